@@ -1,0 +1,27 @@
+# Entry points: make test, make bench, make fuzz, make format.
+JOBS ?= $(shell nproc)
+
+.PHONY: deps test bench fuzz format clean
+
+deps:
+	@scripts/install-deps
+
+test: deps
+	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWEDM_SANITIZE=ON \
+	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g"
+	cmake --build build/test -j $(JOBS)
+	cd build/test && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 \
+	  ctest --output-on-failure -j $(JOBS)
+
+build/release: deps
+	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+
+bench: build/release
+	cmake --build build/release -j $(JOBS)
+	@set -e; for b in build/release/bench/*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done
+
+format:
+	@git ls-files '*.h' '*.cpp' | xargs -r clang-format -i
+
+clean:
+	rm -rf build
