@@ -1,0 +1,276 @@
+#include "platform/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+namespace wedm {
+namespace {
+
+constexpr size_t kBufferSize = 64 * 1024;
+
+// The process umask, read without changing it (umask() would race with other threads).
+mode_t CurrentUmask() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Umask:", 0) == 0)
+            return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+    }
+    return 022;
+}
+
+bool WriteAllAt(int fd, const uint8_t* data, size_t count, int64_t offset) {
+    while (count > 0) {
+        const ssize_t n = pwrite(fd, data, count, offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        count -= static_cast<size_t>(n);
+        offset += n;
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---- FileReader ----
+
+FileReader::~FileReader() {
+    Close();
+}
+
+bool FileReader::Open(const std::filesystem::path& path) {
+    Close();
+    fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0)
+        return false;
+    struct stat st {};
+    if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        Close();
+        return false;
+    }
+    size_ = st.st_size;
+    buffer_.resize(kBufferSize);
+    return true;
+}
+
+void FileReader::Close() {
+    if (fd_ >= 0)
+        close(fd_);
+    fd_ = -1;
+    size_ = -1;
+    position_ = bufferStart_ = 0;
+    bufferLength_ = 0;
+    failed_ = false;
+}
+
+bool FileReader::Fill() {
+    bufferStart_ = position_;
+    bufferLength_ = 0;
+    for (;;) {
+        const ssize_t n = pread(fd_, buffer_.data(), buffer_.size(), bufferStart_);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            failed_ = true;
+            return false;
+        }
+        bufferLength_ = static_cast<size_t>(n);
+        return n > 0;
+    }
+}
+
+size_t FileReader::Read(void* out, size_t count) {
+    if (fd_ < 0)
+        return 0;
+    auto* dest = static_cast<uint8_t*>(out);
+    size_t done = 0;
+    while (done < count) {
+        const int64_t offset = position_ - bufferStart_;
+        if (offset < 0 || offset >= static_cast<int64_t>(bufferLength_)) {
+            if (!Fill())
+                break;
+            continue;
+        }
+        const size_t n = std::min(count - done, bufferLength_ - static_cast<size_t>(offset));
+        std::memcpy(dest + done, buffer_.data() + offset, n);
+        done += n;
+        position_ += static_cast<int64_t>(n);
+    }
+    return done;
+}
+
+bool FileReader::ReadExact(void* out, size_t count) {
+    return Read(out, count) == count;
+}
+
+bool FileReader::ReadAll(std::string& out) {
+    out.clear();
+    if (fd_ < 0)
+        return false;
+    if (size_ > position_)
+        out.reserve(static_cast<size_t>(size_ - position_));
+    char chunk[kBufferSize];
+    for (;;) {
+        const size_t n = Read(chunk, sizeof chunk);
+        if (n == 0)
+            break;
+        out.append(chunk, n);
+    }
+    return !failed_;
+}
+
+bool FileReader::Seek(int64_t position) {
+    if (fd_ < 0 || position < 0)
+        return false;
+    position_ = position;
+    return true;
+}
+
+std::optional<std::string> FileReader::ReadWholeFile(const std::filesystem::path& path) {
+    FileReader reader;
+    std::string data;
+    if (!reader.Open(path) || !reader.ReadAll(data))
+        return std::nullopt;
+    return data;
+}
+
+// ---- SafeFileWriter ----
+
+SafeFileWriter::~SafeFileWriter() {
+    Discard();
+}
+
+bool SafeFileWriter::Open(const std::filesystem::path& target) {
+    Discard();
+    if (target.empty())
+        return false;
+    std::error_code ec;
+    std::filesystem::path real = target;
+    // Saving through a link updates the file it points to.
+    if (std::filesystem::is_symlink(target, ec)) {
+        real = std::filesystem::weakly_canonical(target, ec);
+        if (ec)
+            return false;
+    }
+    struct stat st {};
+    if (stat(real.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode) || access(real.c_str(), W_OK) != 0)
+            return false;
+        mode_ = st.st_mode & 07777;
+    } else if (errno == ENOENT) {
+        mode_ = 0666 & ~CurrentUmask();
+    } else {
+        return false;
+    }
+    std::filesystem::path folder = real.parent_path();
+    if (folder.empty())
+        folder = ".";
+    std::string pattern = (folder / ("." + real.filename().string() + ".XXXXXX")).string();
+    fd_ = mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd_ < 0)
+        return false;
+    temporary_ = pattern;
+    target_ = real;
+    position_ = bufferStart_ = end_ = 0;
+    buffer_.clear();
+    buffer_.reserve(kBufferSize);
+    failed_ = false;
+    return true;
+}
+
+bool SafeFileWriter::Flush() {
+    if (buffer_.empty())
+        return !failed_;
+    if (!failed_ && !WriteAllAt(fd_, buffer_.data(), buffer_.size(), bufferStart_))
+        failed_ = true;
+    bufferStart_ += static_cast<int64_t>(buffer_.size());
+    buffer_.clear();
+    return !failed_;
+}
+
+bool SafeFileWriter::Write(const void* data, size_t count) {
+    if (fd_ < 0 || failed_)
+        return false;
+    if (count == 0)
+        return true;
+    if (data == nullptr)
+        return false;
+    const auto* src = static_cast<const uint8_t*>(data);
+    if (buffer_.size() + count > kBufferSize) {
+        if (!Flush())
+            return false;
+        if (count >= kBufferSize) {
+            if (!WriteAllAt(fd_, src, count, position_)) {
+                failed_ = true;
+                return false;
+            }
+            position_ += static_cast<int64_t>(count);
+            bufferStart_ = position_;
+            end_ = std::max(end_, position_);
+            return true;
+        }
+    }
+    buffer_.insert(buffer_.end(), src, src + count);
+    position_ += static_cast<int64_t>(count);
+    end_ = std::max(end_, position_);
+    return true;
+}
+
+bool SafeFileWriter::Seek(int64_t position) {
+    if (fd_ < 0 || failed_)
+        return false;
+    if (position < 0 || position > end_)
+        return false;
+    if (!Flush())
+        return false;
+    position_ = bufferStart_ = position;
+    return true;
+}
+
+bool SafeFileWriter::Commit() {
+    if (fd_ < 0)
+        return false;
+    bool ok = Flush() && !failed_;
+    ok = ok && fchmod(fd_, mode_) == 0;
+    ok = ok && fsync(fd_) == 0;
+    ok = (close(fd_) == 0) && ok;
+    fd_ = -1;
+    ok = ok && rename(temporary_.c_str(), target_.c_str()) == 0;
+    if (!ok) {
+        unlink(temporary_.c_str());
+        temporary_.clear();
+        return false;
+    }
+    temporary_.clear();
+    // Make the rename itself durable.
+    std::filesystem::path folder = target_.parent_path();
+    const int dirFd =
+        open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        fsync(dirFd);
+        close(dirFd);
+    }
+    return true;
+}
+
+void SafeFileWriter::Discard() {
+    if (fd_ >= 0)
+        close(fd_);
+    fd_ = -1;
+    if (!temporary_.empty())
+        unlink(temporary_.c_str());
+    temporary_.clear();
+    buffer_.clear();
+}
+
+}  // namespace wedm

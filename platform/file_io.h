@@ -1,0 +1,92 @@
+#pragma once
+// Buffered binary file reading and writing. Every save goes through SafeFileWriter: the data
+// is written to a temporary file in the target's folder, flushed to disk and renamed over the
+// target, so a save that fails at any point leaves the old file whole.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wedm {
+
+class FileReader {
+  public:
+    FileReader() = default;
+    FileReader(const FileReader&) = delete;
+    FileReader& operator=(const FileReader&) = delete;
+    ~FileReader();
+
+    bool Open(const std::filesystem::path& path);
+    void Close();
+    bool IsOpen() const { return fd_ >= 0; }
+
+    // Size of the file when it was opened; -1 when no file is open.
+    int64_t Size() const { return size_; }
+    // Reads up to count bytes; fewer at the end of the file, 0 at the end or on an error.
+    size_t Read(void* out, size_t count);
+    // Reads exactly count bytes or fails.
+    bool ReadExact(void* out, size_t count);
+    // Everything from the current position to the end.
+    bool ReadAll(std::string& out);
+    bool Seek(int64_t position);
+    int64_t Tell() const { return position_; }
+    bool AtEnd() const { return position_ >= size_; }
+    // A read error happened (as opposed to reaching the end).
+    bool Failed() const { return failed_; }
+
+    static std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
+
+  private:
+    bool Fill();
+
+    int fd_ = -1;
+    int64_t size_ = -1;
+    int64_t position_ = 0;     // logical position of the next byte handed out
+    int64_t bufferStart_ = 0;  // file offset of buffer_[0]
+    std::vector<uint8_t> buffer_;
+    size_t bufferLength_ = 0;
+    bool failed_ = false;
+};
+
+class SafeFileWriter {
+  public:
+    SafeFileWriter() = default;
+    SafeFileWriter(const SafeFileWriter&) = delete;
+    SafeFileWriter& operator=(const SafeFileWriter&) = delete;
+    // Without a successful Commit the temporary file is removed and the target stays as it was.
+    ~SafeFileWriter();
+
+    // Fails when the target is a folder, exists but cannot be written, or no temporary file
+    // can be made beside it.
+    bool Open(const std::filesystem::path& target);
+    bool IsOpen() const { return fd_ >= 0; }
+    bool Write(const void* data, size_t count);
+    int64_t Tell() const { return IsOpen() ? position_ : -1; }
+    // Any position up to the end of what has been written.
+    bool Seek(int64_t position);
+    // Flushes, syncs and renames the temporary file over the target. Fails, leaving the target
+    // untouched, when any earlier write or seek failed.
+    bool Commit();
+    // Drops the temporary file.
+    void Discard();
+    bool Failed() const { return failed_; }
+    const std::filesystem::path& Target() const { return target_; }
+
+  private:
+    bool Flush();
+
+    int fd_ = -1;
+    std::filesystem::path target_;
+    std::filesystem::path temporary_;
+    int64_t position_ = 0;     // logical write position
+    int64_t bufferStart_ = 0;  // file offset where buffer_ goes
+    int64_t end_ = 0;          // logical end of the file
+    std::vector<uint8_t> buffer_;
+    bool failed_ = false;
+    unsigned mode_ = 0644;
+};
+
+}  // namespace wedm

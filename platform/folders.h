@@ -1,0 +1,36 @@
+#pragma once
+// Where the programs find their files: the program folder (read-only resources), the writable
+// data folder (info.mdb, User.mdb) shared by every program, and the private runtime folder
+// (JQ.TMP, receipts, the clipboard file).
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace wedm {
+
+// The folder of the running executable; the environment variable WEDM_PROGRAM_DIR overrides it.
+std::filesystem::path ProgramFolder();
+
+// The path of a writable data file such as "info.mdb": in the program folder when that folder
+// is writable, otherwise in $XDG_DATA_HOME/trevan/ (~/.local/share/trevan/), where the program
+// folder's copy is placed on first use. Empty for a name that is not a plain file name.
+std::filesystem::path DataFilePath(std::string_view name);
+// The same decision for a given program folder and its writability.
+std::filesystem::path DataFilePathFor(const std::filesystem::path& programFolder,
+                                      bool programFolderWritable, std::string_view name);
+
+// $XDG_RUNTIME_DIR/trevan/, else /tmp/trevan-<uid>/, created with mode 0700. Empty when the
+// folder cannot be made or is not a directory owned by the user with mode 0700.
+std::filesystem::path RuntimeFolder();
+
+// Creates a new file in the runtime folder for writing (mode 0600), refusing an existing name
+// or a symbolic link. Returns the open descriptor, or -1.
+int CreateRuntimeFileExclusive(std::string_view name);
+
+// The regular file in folder whose name equals name without regard to ASCII case; an exact
+// match wins.
+std::optional<std::filesystem::path> FindFileNoCase(const std::filesystem::path& folder,
+                                                    std::string_view name);
+
+}  // namespace wedm

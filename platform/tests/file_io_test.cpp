@@ -1,0 +1,156 @@
+#include "platform/file_io.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace wedm {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileIoTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder_ = fs::path(std::getenv("HOME")) / "file_io" /
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    void Put(const fs::path& p, const std::string& data) {
+        std::ofstream(p, std::ios::binary) << data;
+    }
+    std::string Get(const fs::path& p) { return FileReader::ReadWholeFile(p).value_or("<none>"); }
+    size_t FilesInFolder() {
+        return static_cast<size_t>(std::distance(fs::directory_iterator(folder_), {}));
+    }
+    fs::path folder_;
+};
+
+TEST_F(FileIoTest, ReaderReadsByChunkAndSeeks) {
+    std::string data(200000, '\0');
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<char>(i * 7);
+    Put(folder_ / "in.bin", data);
+    FileReader r;
+    ASSERT_TRUE(r.Open(folder_ / "in.bin"));
+    EXPECT_EQ(r.Size(), 200000);
+    std::string chunk(70000, '\0');
+    EXPECT_EQ(r.Read(chunk.data(), chunk.size()), 70000u);
+    EXPECT_EQ(chunk, data.substr(0, 70000));
+    ASSERT_TRUE(r.Seek(199990));
+    EXPECT_EQ(r.Read(chunk.data(), 100), 10u);
+    EXPECT_EQ(chunk.substr(0, 10), data.substr(199990));
+    EXPECT_TRUE(r.AtEnd());
+    EXPECT_EQ(r.Read(chunk.data(), 1), 0u);
+    EXPECT_FALSE(r.ReadExact(chunk.data(), 1));
+    ASSERT_TRUE(r.Seek(5));
+    std::string rest;
+    ASSERT_TRUE(r.ReadAll(rest));
+    EXPECT_EQ(rest, data.substr(5));
+    EXPECT_FALSE(r.Failed());
+}
+
+TEST_F(FileIoTest, ReaderRefusesMissingFileAndFolder) {
+    FileReader r;
+    EXPECT_FALSE(r.Open(folder_ / "missing"));
+    EXPECT_FALSE(r.Open(folder_));
+    EXPECT_FALSE(FileReader::ReadWholeFile(folder_ / "missing").has_value());
+}
+
+TEST_F(FileIoTest, WriterCommitReplacesTargetAndPatches) {
+    const fs::path target = folder_ / "out.jq";
+    Put(target, "old contents");
+    SafeFileWriter w;
+    ASSERT_TRUE(w.Open(target));
+    std::string big(100000, 'x');
+    ASSERT_TRUE(w.Write("head", 4));
+    ASSERT_TRUE(w.Write(big.data(), big.size()));
+    ASSERT_TRUE(w.Write("tail", 4));
+    EXPECT_EQ(w.Tell(), 100008);
+    EXPECT_EQ(Get(target), "old contents");  // nothing visible before the commit
+    ASSERT_TRUE(w.Seek(1));
+    ASSERT_TRUE(w.Write("EA", 2));
+    EXPECT_EQ(w.Tell(), 3);
+    ASSERT_TRUE(w.Seek(100008));
+    ASSERT_TRUE(w.Write("!", 1));
+    EXPECT_FALSE(w.Seek(200000));  // past the end
+    ASSERT_TRUE(w.Commit());
+    EXPECT_EQ(Get(target), "hEAd" + big + "tail!");
+    EXPECT_EQ(FilesInFolder(), 1u);
+}
+
+TEST_F(FileIoTest, WriterKeepsTheTargetsMode) {
+    const fs::path target = folder_ / "mode.txt";
+    Put(target, "x");
+    chmod(target.c_str(), 0640);
+    SafeFileWriter w;
+    ASSERT_TRUE(w.Open(target));
+    ASSERT_TRUE(w.Write("y", 1));
+    ASSERT_TRUE(w.Commit());
+    struct stat st {};
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(FileIoTest, WriterWithoutCommitLeavesOldFile) {
+    const fs::path target = folder_ / "keep.txt";
+    Put(target, "old");
+    {
+        SafeFileWriter w;
+        ASSERT_TRUE(w.Open(target));
+        ASSERT_TRUE(w.Write("new", 3));
+    }
+    EXPECT_EQ(Get(target), "old");
+    EXPECT_EQ(FilesInFolder(), 1u);
+}
+
+TEST_F(FileIoTest, WriterRefusesBadTargets) {
+    SafeFileWriter w;
+    EXPECT_FALSE(w.Open(folder_));
+    EXPECT_FALSE(w.Open(folder_ / "no" / "such" / "folder.txt"));
+    EXPECT_FALSE(w.Open(""));
+    EXPECT_FALSE(w.Write("x", 1));
+    EXPECT_FALSE(w.Commit());
+    EXPECT_EQ(w.Tell(), -1);
+}
+
+// A save that runs out of space half-way (a file-size limit in a child process) reports the
+// failure and leaves the old file whole.
+TEST_F(FileIoTest, FailedSaveLeavesOldFile) {
+    const fs::path target = folder_ / "big.dat";
+    Put(target, "previous drawing");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{100000, 100000};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        SafeFileWriter w;
+        if (!w.Open(target))
+            _exit(2);
+        std::string block(30000, 'z');
+        bool ok = true;
+        for (int i = 0; i < 10 && ok; ++i)
+            ok = w.Write(block.data(), block.size());
+        ok = w.Commit() && ok;
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(Get(target), "previous drawing");
+    EXPECT_EQ(FilesInFolder(), 1u);
+}
+
+}  // namespace
+}  // namespace wedm

@@ -1,0 +1,136 @@
+#include "platform/text_codec.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace wedm {
+namespace {
+
+struct AnsiCase {
+    const char* label;
+    std::u16string text;
+    std::string gbk;
+};
+
+const AnsiCase kAnsiCases[] = {
+    {"ascii", u"N0001 B1000B2000B3000GXL1", "N0001 B1000B2000B3000GXL1"},
+    {"empty", u"", ""},
+    {"generate code", u"生成加工代码", "\xC9\xFA\xB3\xC9\xBC\xD3\xB9\xA4\xB4\xFA\xC2\xEB"},
+    {"too much code", u"代码量太大，已放弃处理！",
+     "\xB4\xFA\xC2\xEB\xC1\xBF\xCC\xAB\xB4\xF3\xA3\xAC\xD2\xD1\xB7\xC5\xC6\xFA\xB4\xA6\xC0\xED"
+     "\xA3\xA1"},
+    {"mixed", u"JQ线切割编程系统", "JQ\xCF\xDF\xC7\xD0\xB8\xEE\xB1\xE0\xB3\xCC\xCF\xB5\xCD\xB3"},
+    {"end line", u"DD // 全部程序结束", "DD // \xC8\xAB\xB2\xBF\xB3\xCC\xD0\xF2\xBD\xE1\xCA\xF8"},
+    {"euro", u"€5",
+     "\x80"
+     "5"},
+};
+
+TEST(TextCodec, GbkRoundTrip) {
+    for (const AnsiCase& c : kAnsiCases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(Utf16ToAnsi(c.text), c.gbk);
+        EXPECT_EQ(AnsiToUtf16(c.gbk), c.text);
+    }
+}
+
+TEST(TextCodec, EncodingReplacesWhatCp936CannotHold) {
+    const struct {
+        std::u16string text;
+        std::string ansi;
+    } cases[] = {
+        {u"ä", "?"},
+        {u"a\U0001F600b", "a?b"},  // a surrogate pair is one character
+        {u"x\xD800y", "x?y"},      // unpaired surrogate
+        {u"代码\xDC00", "\xB4\xFA\xC2\xEB?"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Utf16ToAnsi(c.text), c.ansi);
+}
+
+TEST(TextCodec, DecodingReadsGb18030) {
+    // Four-byte GB18030 sequences and its own two-byte euro.
+    EXPECT_EQ(AnsiToUtf16("\x94\x39\xFC\x36"), u"\U0001F600");
+    EXPECT_EQ(AnsiToUtf16("\xA2\xE3"), u"€");
+}
+
+TEST(TextCodec, TruncatedDoubleByteIsNotSplit) {
+    const std::string cut = "\xC9\xFA\xB3";  // 生 and the lead byte of 成
+    EXPECT_EQ(AnsiCompletePrefix(cut), 2u);
+    EXPECT_EQ(AnsiToUtf16(cut), u"生?");
+    EXPECT_EQ(AnsiCompletePrefix("\xC9\xFA\xB3\xC9"), 4u);
+    EXPECT_EQ(AnsiCompletePrefix("abc"), 3u);
+    // A cut ANSI form keeps whole characters.
+    EXPECT_EQ(Utf16ToAnsiLimited(u"生成加工", 5), "\xC9\xFA\xB3\xC9");
+    EXPECT_EQ(Utf16ToAnsiLimited(u"ab生", 3), "ab");
+    EXPECT_EQ(Utf16ToAnsiLimited(u"ab生", 4), "ab\xC9\xFA");
+}
+
+TEST(TextCodec, InvalidBytesBecomeQuestionMarks) {
+    EXPECT_EQ(AnsiToUtf16("a\xFF"
+                          "b"),
+              u"a?b");
+}
+
+TEST(TextCodec, DecodeTextHonoursByteOrderMark) {
+    const struct {
+        std::string bytes;
+        std::u16string text;
+    } cases[] = {
+        {std::string("\xFF\xFE\x1F\x75\x10\x62", 6), u"生成"},
+        {std::string("\xFF\xFE"
+                     "A\0B\0C",
+                     7),
+         u"AB"},  // odd last byte ignored
+        {std::string("\xFF\xFE", 2), u""},
+        {"\xC9\xFA\xB3\xC9", u"生成"},
+        {"\xFF", u"?"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DecodeText(c.bytes), c.text);
+}
+
+TEST(TextCodec, Utf16LittleEndianBytes) {
+    EXPECT_EQ(Utf16ToUtf16Le(u"生A", true), std::string("\xFF\xFE\x1F\x75"
+                                                        "A\0",
+                                                        6));
+    EXPECT_EQ(Utf16ToUtf16Le(u"生A", false), std::string("\x1F\x75"
+                                                         "A\0",
+                                                         4));
+    EXPECT_EQ(DecodeText(Utf16ToUtf16Le(u"用户终止\U0001F600", true)), u"用户终止\U0001F600");
+}
+
+TEST(TextCodec, Utf8Conversions) {
+    const struct {
+        std::string utf8;
+        std::u16string text;
+    } valid[] = {
+        {"", u""},
+        {"/home/用户/图纸.DXF", u"/home/用户/图纸.DXF"},
+        {"\xF0\x9F\x98\x80", u"\U0001F600"},
+        {"\xC3\xA4", u"ä"},
+    };
+    for (const auto& c : valid) {
+        EXPECT_EQ(Utf8ToUtf16(c.utf8), c.text);
+        EXPECT_EQ(Utf16ToUtf8(c.text), c.utf8);
+    }
+    EXPECT_EQ(Utf8ToUtf16("a\xC3"), u"a\xFFFD");                    // cut sequence
+    EXPECT_EQ(Utf8ToUtf16("\xC0\x80"), u"\xFFFD\xFFFD");            // overlong
+    EXPECT_EQ(Utf8ToUtf16("\xED\xA0\x80"), u"\xFFFD\xFFFD\xFFFD");  // encoded surrogate
+    EXPECT_EQ(Utf16ToUtf8(u"\xDC00"), "\xEF\xBF\xBD");
+}
+
+TEST(TextCodec, CodePageIsASetting) {
+    EXPECT_EQ(AnsiCodePage(), "GBK");
+    SetAnsiCodePage("no-such-code-page");
+    EXPECT_EQ(AnsiCodePage(), "GBK");
+    SetAnsiCodePage("CP1252");
+    EXPECT_EQ(Utf16ToAnsi(u"ä生"), "\xE4?");
+    EXPECT_EQ(AnsiToUtf16("\xE4"), u"ä");
+    SetAnsiCodePage("GBK");
+    EXPECT_EQ(Utf16ToAnsi(u"生"), "\xC9\xFA");
+}
+
+}  // namespace
+}  // namespace wedm

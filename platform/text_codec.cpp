@@ -1,0 +1,335 @@
+#include "platform/text_codec.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cctype>
+#include <cerrno>
+#include <mutex>
+
+static_assert(std::endian::native == std::endian::little,
+              "char16_t buffers are handed to iconv as UTF-16LE");
+
+namespace wedm {
+namespace {
+
+constexpr char16_t kReplacement = 0xFFFD;
+
+std::mutex codePageMutex;
+std::string codePage = "GBK";
+std::atomic<unsigned> codePageGeneration{0};
+
+std::string Upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// GBK files may hold GB18030 text written by newer tools; reading as GB18030 loses nothing,
+// writing as CP936 keeps the files readable by every GBK reader.
+std::string DecodeCharset(const std::string& cp) {
+    const std::string u = Upper(cp);
+    return (u == "GBK" || u == "CP936") ? "GB18030" : cp;
+}
+
+bool IsGbk(const std::string& cp) {
+    const std::string u = Upper(cp);
+    return u == "GBK" || u == "CP936";
+}
+
+std::string EncodeCharset(const std::string& cp) {
+    const std::string u = Upper(cp);
+    return (u == "GBK" || u == "CP936") ? "CP936" : cp;
+}
+
+class Iconv {
+  public:
+    Iconv() = default;
+    Iconv(const Iconv&) = delete;
+    Iconv& operator=(const Iconv&) = delete;
+    ~Iconv() { Close(); }
+
+    bool Open(const std::string& to, const std::string& from) {
+        Close();
+        handle_ = iconv_open(to.c_str(), from.c_str());
+        return handle_ != reinterpret_cast<iconv_t>(-1);
+    }
+    void Close() {
+        if (handle_ != reinterpret_cast<iconv_t>(-1))
+            iconv_close(handle_);
+        handle_ = reinterpret_cast<iconv_t>(-1);
+    }
+    bool valid() const { return handle_ != reinterpret_cast<iconv_t>(-1); }
+    iconv_t get() const { return handle_; }
+
+  private:
+    iconv_t handle_ = reinterpret_cast<iconv_t>(-1);
+};
+
+// Per-thread converters for the current code page, reopened when the setting changes.
+struct Converters {
+    unsigned generation = ~0u;
+    bool gbk = false;
+    Iconv decode;
+    Iconv encode;
+};
+
+Converters& CurrentConverters() {
+    thread_local Converters conv;
+    const unsigned gen = codePageGeneration.load();
+    if (conv.generation != gen) {
+        const std::string cp = AnsiCodePage();
+        conv.gbk = IsGbk(cp);
+        conv.decode.Open("UTF-16LE", DecodeCharset(cp));
+        conv.encode.Open(EncodeCharset(cp), "UTF-16LE");
+        conv.generation = gen;
+    }
+    return conv;
+}
+
+enum class Stop { kDone, kInvalid, kIncomplete, kFailed };
+
+// Converts as much as possible; in/inLeft are advanced past what was converted.
+Stop Convert(iconv_t cd, const char*& in, size_t& inLeft, std::string& out) {
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char buffer[1024];
+    while (inLeft > 0) {
+        char* outPtr = buffer;
+        size_t outLeft = sizeof buffer;
+        char* inPtr = const_cast<char*>(in);
+        const size_t r = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+        const int err = errno;
+        out.append(buffer, static_cast<size_t>(outPtr - buffer));
+        in = inPtr;
+        if (r != static_cast<size_t>(-1))
+            continue;
+        if (err == E2BIG)
+            continue;
+        if (err == EILSEQ)
+            return Stop::kInvalid;
+        if (err == EINVAL)
+            return Stop::kIncomplete;
+        return Stop::kFailed;
+    }
+    // Flush any shift state (none for the code pages in use, but harmless).
+    char* outPtr = buffer;
+    size_t outLeft = sizeof buffer;
+    iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
+    out.append(buffer, static_cast<size_t>(outPtr - buffer));
+    return Stop::kDone;
+}
+
+std::u16string FromUtf16LeBytes(const std::string& bytes) {
+    std::u16string out(bytes.size() / 2, u'\0');
+    for (size_t i = 0; i < out.size(); ++i) {
+        out[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                       (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+    }
+    return out;
+}
+
+bool IsHighSurrogate(char32_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+bool IsLowSurrogate(char32_t c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+// Number of UTF-16 units of the character that starts at text[i].
+size_t CharUnits(std::u16string_view text, size_t i) {
+    return (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) ? 2 : 1;
+}
+
+}  // namespace
+
+void SetAnsiCodePage(const std::string& name) {
+    Iconv dec, enc;
+    if (name.empty() || !dec.Open("UTF-16LE", DecodeCharset(name)) ||
+        !enc.Open(EncodeCharset(name), "UTF-16LE")) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(codePageMutex);
+    codePage = name;
+    codePageGeneration.fetch_add(1);
+}
+
+std::string AnsiCodePage() {
+    std::lock_guard<std::mutex> lock(codePageMutex);
+    return codePage;
+}
+
+std::u16string AnsiToUtf16(std::string_view ansi) {
+    Converters& conv = CurrentConverters();
+    std::string utf16;
+    const char* in = ansi.data();
+    size_t left = ansi.size();
+    while (left > 0) {
+        const Stop stop = Convert(conv.decode.get(), in, left, utf16);
+        if (stop == Stop::kDone)
+            break;
+        // CP936 writes the euro sign as the single byte 0x80, which GB18030 does not know.
+        const bool euro =
+            conv.gbk && stop == Stop::kInvalid && static_cast<unsigned char>(*in) == 0x80;
+        utf16.append(euro ? "\xAC\x20" : "?\0", 2);
+        if (stop != Stop::kInvalid)
+            break;
+        ++in;
+        --left;
+    }
+    return FromUtf16LeBytes(utf16);
+}
+
+std::string Utf16ToAnsi(std::u16string_view text) {
+    Converters& conv = CurrentConverters();
+    std::string out;
+    const char* const begin = reinterpret_cast<const char*>(text.data());
+    const char* in = begin;
+    size_t left = text.size() * 2;
+    while (left > 0) {
+        const Stop stop = Convert(conv.encode.get(), in, left, out);
+        if (stop == Stop::kDone)
+            break;
+        out.push_back('?');
+        if (stop != Stop::kInvalid)
+            break;
+        const size_t skip = CharUnits(text, static_cast<size_t>(in - begin) / 2) * 2;
+        in += std::min(skip, left);
+        left -= std::min(skip, left);
+    }
+    return out;
+}
+
+std::string Utf16ToAnsiLimited(std::u16string_view text, size_t maxBytes) {
+    std::string whole = Utf16ToAnsi(text);
+    if (whole.size() <= maxBytes)
+        return whole;
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        const size_t units = CharUnits(text, i);
+        const std::string one = Utf16ToAnsi(text.substr(i, units));
+        if (out.size() + one.size() > maxBytes)
+            break;
+        out += one;
+        i += units;
+    }
+    return out;
+}
+
+size_t AnsiCompletePrefix(std::string_view ansi) {
+    Converters& conv = CurrentConverters();
+    std::string sink;
+    const char* in = ansi.data();
+    size_t left = ansi.size();
+    while (left > 0) {
+        const Stop stop = Convert(conv.decode.get(), in, left, sink);
+        sink.clear();
+        if (stop == Stop::kIncomplete)
+            return static_cast<size_t>(in - ansi.data());
+        if (stop != Stop::kInvalid)
+            break;
+        ++in;
+        --left;
+    }
+    return ansi.size();
+}
+
+std::u16string Utf8ToUtf16(std::string_view utf8) {
+    std::u16string out;
+    out.reserve(utf8.size());
+    size_t i = 0;
+    while (i < utf8.size()) {
+        const unsigned char b = static_cast<unsigned char>(utf8[i]);
+        size_t len = 0;
+        char32_t cp = 0;
+        char32_t min = 0;
+        if (b < 0x80) {
+            len = 1, cp = b;
+        } else if ((b & 0xE0) == 0xC0) {
+            len = 2, cp = b & 0x1F, min = 0x80;
+        } else if ((b & 0xF0) == 0xE0) {
+            len = 3, cp = b & 0x0F, min = 0x800;
+        } else if ((b & 0xF8) == 0xF0) {
+            len = 4, cp = b & 0x07, min = 0x10000;
+        }
+        bool ok = len > 0 && i + len <= utf8.size();
+        for (size_t k = 1; ok && k < len; ++k) {
+            const unsigned char c = static_cast<unsigned char>(utf8[i + k]);
+            ok = (c & 0xC0) == 0x80;
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        ok = ok && cp >= min && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+        if (!ok) {
+            out.push_back(kReplacement);
+            ++i;
+            continue;
+        }
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(cp));
+        }
+        i += len;
+    }
+    return out;
+}
+
+std::string Utf16ToUtf8(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        char32_t cp = text[i];
+        if (IsHighSurrogate(cp) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (IsHighSurrogate(cp) || IsLowSurrogate(cp)) {
+            cp = kReplacement;
+        }
+        if (cp < 0x80) {
+            out.push_back(static_cast<char>(cp));
+        } else if (cp < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else if (cp < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        }
+    }
+    return out;
+}
+
+std::u16string Utf16LeToUtf16(std::string_view bytes) {
+    return FromUtf16LeBytes(std::string(bytes.substr(0, bytes.size() & ~size_t{1})));
+}
+
+std::string Utf16ToUtf16Le(std::u16string_view text, bool withByteOrderMark) {
+    std::string out;
+    out.reserve(text.size() * 2 + 2);
+    if (withByteOrderMark)
+        out.append("\xFF\xFE", 2);
+    for (char16_t c : text) {
+        out.push_back(static_cast<char>(c & 0xFF));
+        out.push_back(static_cast<char>(c >> 8));
+    }
+    return out;
+}
+
+std::u16string DecodeText(std::string_view bytes) {
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+        static_cast<unsigned char>(bytes[1]) == 0xFE) {
+        return Utf16LeToUtf16(bytes.substr(2));
+    }
+    return AnsiToUtf16(bytes);
+}
+
+}  // namespace wedm

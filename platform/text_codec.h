@@ -1,0 +1,41 @@
+#pragma once
+// Text conversions between the "ANSI" code page of text files, UTF-16 (the programs' strings)
+// and UTF-8 (paths, Qt). The ANSI code page is a process setting, GBK by default: bytes are
+// decoded as GB18030 (a superset, so nothing readable is lost) and encoded as CP936, with '?'
+// for characters the code page cannot hold.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace wedm {
+
+// Accepts any name glibc iconv knows ("GBK", "CP936", "GB18030", "UTF-8", "CP1252", ...);
+// an unknown name leaves the setting unchanged.
+void SetAnsiCodePage(const std::string& codePage);
+std::string AnsiCodePage();
+
+// Bytes that are not valid in the code page, and an incomplete character at the end,
+// each become '?'.
+std::u16string AnsiToUtf16(std::string_view ansi);
+std::string Utf16ToAnsi(std::u16string_view text);
+
+// The ANSI form of text cut to at most maxBytes on a character boundary.
+std::string Utf16ToAnsiLimited(std::u16string_view text, size_t maxBytes);
+
+// Length of the longest prefix of ansi that ends on a character boundary, so that a reader
+// working by chunks can carry the rest of a double-byte character over to the next chunk.
+size_t AnsiCompletePrefix(std::string_view ansi);
+
+// Invalid sequences and unpaired surrogates become U+FFFD.
+std::u16string Utf8ToUtf16(std::string_view utf8);
+std::string Utf16ToUtf8(std::u16string_view text);
+
+// UTF-16 little-endian bytes (an odd last byte is ignored) and back.
+std::u16string Utf16LeToUtf16(std::string_view bytes);
+std::string Utf16ToUtf16Le(std::u16string_view text, bool withByteOrderMark);
+
+// A whole text file's contents: UTF-16LE after the byte order mark FF FE, ANSI otherwise.
+std::u16string DecodeText(std::string_view bytes);
+
+}  // namespace wedm
