@@ -7,6 +7,7 @@
 #include <bit>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <mutex>
 
 static_assert(std::endian::native == std::endian::little,
@@ -18,7 +19,6 @@ namespace {
 constexpr char16_t kReplacement = 0xFFFD;
 
 std::mutex codePageMutex;
-std::string codePage = "GBK";
 std::atomic<unsigned> codePageGeneration{0};
 
 std::string Upper(std::string_view s) {
@@ -76,6 +76,24 @@ struct Converters {
     Iconv decode;
     Iconv encode;
 };
+
+bool CodePageUsable(const std::string& name) {
+    Iconv dec, enc;
+    return !name.empty() && dec.Open("UTF-16LE", DecodeCharset(name)) &&
+           enc.Open(EncodeCharset(name), "UTF-16LE");
+}
+
+// Every program and library holds its own copy of this setting, so they all start from the
+// same environment variable.
+std::string& CodePage() {
+    static std::string codePage = [] {
+        const char* fromEnvironment = std::getenv("WEDM_ANSI_CODEPAGE");
+        return (fromEnvironment != nullptr && CodePageUsable(fromEnvironment))
+                   ? std::string(fromEnvironment)
+                   : std::string("GBK");
+    }();
+    return codePage;
+}
 
 Converters& CurrentConverters() {
     thread_local Converters conv;
@@ -146,19 +164,16 @@ size_t CharUnits(std::u16string_view text, size_t i) {
 }  // namespace
 
 void SetAnsiCodePage(const std::string& name) {
-    Iconv dec, enc;
-    if (name.empty() || !dec.Open("UTF-16LE", DecodeCharset(name)) ||
-        !enc.Open(EncodeCharset(name), "UTF-16LE")) {
+    if (!CodePageUsable(name))
         return;
-    }
     std::lock_guard<std::mutex> lock(codePageMutex);
-    codePage = name;
+    CodePage() = name;
     codePageGeneration.fetch_add(1);
 }
 
 std::string AnsiCodePage() {
     std::lock_guard<std::mutex> lock(codePageMutex);
-    return codePage;
+    return CodePage();
 }
 
 std::u16string AnsiToUtf16(std::string_view ansi) {

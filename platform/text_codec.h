@@ -11,7 +11,8 @@
 namespace wedm {
 
 // Accepts any name glibc iconv knows ("GBK", "CP936", "GB18030", "UTF-8", "CP1252", ...);
-// an unknown name leaves the setting unchanged.
+// an unknown name leaves the setting unchanged. The environment variable WEDM_ANSI_CODEPAGE
+// gives the starting value.
 void SetAnsiCodePage(const std::string& codePage);
 std::string AnsiCodePage();
 

@@ -1,0 +1,114 @@
+#include "wedm/lodrin.h"
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "platform/file_io.h"
+#include "platform/text_codec.h"
+
+namespace {
+
+// One output file and one mark for the whole library; the caller is the main program's
+// user-interface thread.
+std::unique_ptr<wedm::SafeFileWriter> output;
+uint32_t mark = 0;
+
+std::u16string_view View(const char16_t* text) {
+    return std::u16string_view(text);
+}
+
+bool WriteOffset(int64_t offset) {
+    if (offset < 0 || offset > std::numeric_limits<uint32_t>::max())
+        return false;
+    const auto value = static_cast<uint32_t>(offset);
+    const uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                              static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+    return output->Write(bytes, sizeof bytes);
+}
+
+bool OpenSection() {
+    const int64_t here = output->Tell();
+    if (!WriteOffset(here))
+        return false;
+    mark = static_cast<uint32_t>(here);
+    return true;
+}
+
+bool CloseSection() {
+    const int64_t end = output->Tell();
+    return output->Seek(mark) && WriteOffset(end) && output->Seek(end);
+}
+
+int32_t Result(bool ok) {
+    return ok ? 1 : 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+LODRIN_API int32_t OpenTxtFile(const char16_t* path) {
+    if (output)
+        CloseTxtFile();
+    if (path == nullptr || *path == u'\0')
+        return 0;
+    auto writer = std::make_unique<wedm::SafeFileWriter>();
+    if (!writer->Open(wedm::Utf16ToUtf8(View(path))))
+        return 0;
+    output = std::move(writer);
+    return 1;
+}
+
+LODRIN_API int32_t OpenStdFile(const char16_t* path) {
+    return OpenTxtFile(path);
+}
+
+LODRIN_API int32_t WriteTxtFile(const char16_t* line) {
+    if (!output || line == nullptr)
+        return 0;
+    const std::string bytes = wedm::Utf16ToAnsi(View(line)) + "\r\n";
+    return Result(output->Write(bytes.data(), bytes.size()));
+}
+
+LODRIN_API int32_t WriteStdText(const char16_t* text) {
+    if (!output || text == nullptr)
+        return 0;
+    const std::string bytes = wedm::Utf16ToUtf16Le(View(text), false) + std::string(2, '\0');
+    return Result(output->Write(bytes.data(), bytes.size()));
+}
+
+LODRIN_API int32_t WriteStdFile(const void* data, uint32_t count) {
+    if (!output || (data == nullptr && count > 0))
+        return 0;
+    return Result(output->Write(data, count));
+}
+
+LODRIN_API int32_t BookMark(int32_t type) {
+    if (!output)
+        return 0;
+    switch (type) {
+        case 0:
+            return Result(OpenSection());
+        case 1:
+            return Result(CloseSection());
+        case 2:
+            return Result(CloseSection() && OpenSection());
+        default:
+            return 1;
+    }
+}
+
+LODRIN_API int32_t CloseTxtFile() {
+    if (!output)
+        return 1;
+    const bool ok = output->Commit();
+    output.reset();
+    return Result(ok);
+}
+
+LODRIN_API int32_t CloseStdFile() {
+    return CloseTxtFile();
+}
+}
