@@ -1,0 +1,100 @@
+#include "platform/shared_memory.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace wedm {
+namespace {
+
+constexpr mode_t kPrivateMode = 0600;
+
+bool ValidName(std::string_view name) {
+    return !name.empty() && name.size() < 200 && name.find('/') == std::string_view::npos &&
+           name.find('\0') == std::string_view::npos;
+}
+
+bool OwnedPrivately(const struct stat& st) {
+    return S_ISREG(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 07777) == kPrivateMode;
+}
+
+}  // namespace
+
+SharedMemory::SharedMemory(std::string systemName, int fd, uint8_t* data, size_t size, bool creator)
+    : systemName_(std::move(systemName)), fd_(fd), data_(data), size_(size), creator_(creator) {}
+
+SharedMemory::~SharedMemory() {
+    munmap(data_, size_);
+    close(fd_);
+    if (creator_)
+        shm_unlink(systemName_.c_str());
+}
+
+std::string SharedMemory::SystemName(std::string_view name) {
+    return "/" + std::string(name) + "." + std::to_string(geteuid());
+}
+
+std::unique_ptr<SharedMemory> SharedMemory::Create(std::string_view name, size_t size) {
+    if (!ValidName(name) || size == 0)
+        return nullptr;
+    const std::string systemName = SystemName(name);
+    int fd = shm_open(systemName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kPrivateMode);
+    if (fd < 0 && errno == EEXIST) {
+        // Left behind by an earlier run of the user's; anyone else's is refused.
+        fd = shm_open(systemName.c_str(), O_RDWR | O_CLOEXEC, 0);
+        struct stat st {};
+        if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() ||
+                        fchmod(fd, kPrivateMode) != 0)) {
+            close(fd);
+            return nullptr;
+        }
+    }
+    if (fd < 0)
+        return nullptr;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 ||
+        (static_cast<size_t>(st.st_size) < size && ftruncate(fd, static_cast<off_t>(size)) != 0)) {
+        close(fd);
+        return nullptr;
+    }
+    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (p == MAP_FAILED) {
+        close(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<SharedMemory>(
+        new SharedMemory(systemName, fd, static_cast<uint8_t*>(p), size, true));
+}
+
+std::unique_ptr<SharedMemory> SharedMemory::Open(std::string_view name, size_t minSize) {
+    if (!ValidName(name))
+        return nullptr;
+    const std::string systemName = SystemName(name);
+    const int fd = shm_open(systemName.c_str(), O_RDWR | O_CLOEXEC, 0);
+    if (fd < 0)
+        return nullptr;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !OwnedPrivately(st) || st.st_size <= 0 ||
+        static_cast<size_t>(st.st_size) < minSize) {
+        close(fd);
+        return nullptr;
+    }
+    const auto size = static_cast<size_t>(st.st_size);
+    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (p == MAP_FAILED) {
+        close(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<SharedMemory>(
+        new SharedMemory(systemName, fd, static_cast<uint8_t*>(p), size, false));
+}
+
+bool SharedMemory::Remove(std::string_view name) {
+    return ValidName(name) && shm_unlink(SystemName(name).c_str()) == 0;
+}
+
+}  // namespace wedm

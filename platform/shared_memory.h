@@ -1,0 +1,47 @@
+#pragma once
+// Named shared memory between the programs of one user (the code hand-off, the fee hand-off,
+// the block clipboard). The object's name is the given name plus the user id; it is made with
+// mode 0600, and an opener refuses an object of another owner, with another mode, or smaller
+// than it needs. Readers still bounds-check what they read.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace wedm {
+
+class SharedMemory {
+  public:
+    SharedMemory(const SharedMemory&) = delete;
+    SharedMemory& operator=(const SharedMemory&) = delete;
+    // The creator removes the name; the mapping of an opener stays valid until it is destroyed.
+    ~SharedMemory();
+
+    // Creates the object, or takes over one of the same name the user left behind (growing it
+    // to size when smaller). Null when the name is taken by another user or cannot be made.
+    static std::unique_ptr<SharedMemory> Create(std::string_view name, size_t size);
+    // Opens an existing object of at least minSize bytes; null when missing, too small, or
+    // not the user's own private object.
+    static std::unique_ptr<SharedMemory> Open(std::string_view name, size_t minSize);
+    // Removes the name; true when it existed.
+    static bool Remove(std::string_view name);
+    // The system-wide name used for name ("/JQVER333_CODE.1000").
+    static std::string SystemName(std::string_view name);
+
+    uint8_t* data() { return data_; }
+    const uint8_t* data() const { return data_; }
+    size_t size() const { return size_; }
+
+  private:
+    SharedMemory(std::string systemName, int fd, uint8_t* data, size_t size, bool creator);
+
+    std::string systemName_;
+    int fd_;
+    uint8_t* data_;
+    size_t size_;
+    bool creator_;
+};
+
+}  // namespace wedm
