@@ -1,0 +1,44 @@
+#pragma once
+// One named layer of the drawing with its own element lists.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "JQ/model/element_list.h"
+
+namespace jq {
+
+class CLayer {
+  public:
+    // Empty name and lists; the arc list is paired with the circle list.
+    CLayer();
+    // Deletes construction lines, then arcs, circles, lines and points.
+    ~CLayer();
+    CLayer(const CLayer&) = delete;
+    CLayer& operator=(const CLayer&) = delete;
+
+    // Adds the two axes: construction lines through the origin at 0 and pi/2,
+    // created step -1, axis flag 1.
+    void AddAxes();
+
+    // Entity record buffer (int32 total length counting itself, then tagged
+    // records): adds its elements at `step`. `size` bounds what is read.
+    int ReadEntityBuffer(const std::uint8_t* buffer, std::size_t size, std::int32_t step);
+    // Entity stream file (tagged records without a length field).
+    int ReadEntityStream(const std::string& path, std::int32_t step);
+
+    std::u16string name;
+    std::int32_t on = 0;
+    std::int32_t unlisted = 0;
+    std::int32_t colour = 0;  // 0x00BBGGRR
+    std::int32_t penWidth = 1;
+    double correction = 0.0;
+    CDotList dots;
+    CLineList lines;
+    CCircleList circles;
+    CArcList arcs;
+    CReferList refers;
+};
+
+}  // namespace jq

@@ -1,0 +1,191 @@
+#include "JQ/model/layer_list.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "JQ/model/workspace_services.h"
+#include "platform/text_codec.h"
+
+namespace jq {
+
+namespace {
+
+// Case folding of the scripts with case that layer names use.
+char16_t FoldCase(char16_t c) {
+    if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) ||
+        (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) || (c >= 0x410 && c <= 0x42F)) {
+        return static_cast<char16_t>(c + 0x20);
+    }
+    if (c >= 0x400 && c <= 0x40F) {
+        return static_cast<char16_t>(c + 0x50);
+    }
+    if (c >= 0xFF21 && c <= 0xFF3A) {  // fullwidth Latin
+        return static_cast<char16_t>(c + 0x20);
+    }
+    return c;
+}
+
+constexpr std::size_t kMaxLayerNameLength = 2048;
+
+bool IsPathSeparator(char16_t c) {
+    return c == u'\\' || c == u'/';
+}
+
+}  // namespace
+
+bool SameLayerName(std::u16string_view a, std::u16string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](char16_t x, char16_t y) { return FoldCase(x) == FoldCase(y); });
+}
+
+CLayerList::CLayerList() : fileName(u"无标题.JQ") {}
+
+CLayerList::~CLayerList() {
+    ClearDrawing();
+}
+
+CLayer* CLayerList::AddLayer(std::u16string_view name, std::int32_t penWidth, std::int32_t colour,
+                             int select) {
+    if (name.empty()) {
+        return GetHead();
+    }
+    for (const auto& layer : Items()) {
+        if (SameLayerName(layer->name, name)) {
+            return layer.get();
+        }
+    }
+    auto layer = std::make_unique<CLayer>();
+    layer->name = name;
+    layer->on = 1;
+    layer->unlisted = 0;
+    layer->correction = 0.0;
+    layer->AddAxes();
+    layer->colour = colour;
+    layer->penWidth = penWidth;
+    Workspace().LayerListChanged(layer.get(), select != 0 ? layer_list_change::kAddedAndSelected
+                                                          : layer_list_change::kAdded);
+    return AddTail(std::move(layer));
+}
+
+CLayer* CLayerList::AddLayerMultiByte(std::string_view ansiName) {
+    if (GetCount() >= kImportLayerLimit) {
+        layerOverflow = 1;
+        return GetHead();
+    }
+    std::u16string name = wedm::AnsiToUtf16(ansiName);
+    // Longer names than the conversion buffer holds are cut, not dropped.
+    if (name.size() > kMaxLayerNameLength) {
+        name.resize(kMaxLayerNameLength);
+    }
+    return AddLayer(name, 1, 0xFFFFFF, 0);
+}
+
+void CLayerList::DeleteLayer(Position position) {
+    CLayer* layer = position->get();
+    layer->dots.DeleteAllElements();
+    layer->lines.DeleteAllElements();
+    layer->circles.DeleteAllElements();
+    layer->arcs.DeleteAllElements();
+    layer->refers.DeleteAllElements();
+    Workspace().LayerListChanged(layer, layer_list_change::kRemoving);
+    RemoveAt(position);
+}
+
+void CLayerList::ClearDrawing() {
+    ResetInfo();
+    marks.DeleteAllElements();
+    while (!IsEmpty()) {
+        DeleteLayer(begin());
+    }
+}
+
+void CLayerList::ResetInfo() {
+    path.clear();
+    info = DrawingInfo{};
+}
+
+void CLayerList::NextLayerName(std::u16string& name) const {
+    for (int n = 1;; ++n) {
+        const std::string digits = std::to_string(n);
+        const std::u16string candidate(digits.begin(), digits.end());
+        const bool taken = std::any_of(Items().begin(), Items().end(), [&](const auto& layer) {
+            return SameLayerName(layer->name, candidate);
+        });
+        if (!taken) {
+            name = candidate;
+            return;
+        }
+    }
+}
+
+void CLayerList::SetPathName(std::u16string_view pathName) {
+    path = pathName;
+    const auto separator = std::find_if(path.rbegin(), path.rend(), IsPathSeparator);
+    fileName = std::u16string(separator.base(), path.end());
+    if (info.title.empty()) {
+        info.title = fileName;
+    }
+}
+
+void CLayerList::GetBaseFileName(std::u16string_view folder, std::u16string& name) const {
+    if (path.empty() || folder.empty()) {
+        return;
+    }
+    name = path.find(folder) != std::u16string::npos ? fileName : path;
+    if (name.find(u'.', 1) != std::u16string::npos) {
+        name.erase(name.rfind(u'.'));
+    }
+}
+
+int CLayerList::GetDrawingExtents(double& minX, double& minY, double& maxX, double& maxY) const {
+    minX = minY = 1e10;
+    maxX = maxY = -1e10;
+    bool counted = false;
+    const auto grow = [&](double x, double y) {
+        minX = std::min(minX, x);
+        minY = std::min(minY, y);
+        maxX = std::max(maxX, x);
+        maxY = std::max(maxY, y);
+        counted = true;
+    };
+    for (const auto& layer : Items()) {
+        if (layer->on == 0) {
+            continue;
+        }
+        for (const auto& dot : layer->dots) {
+            if (dot->hidden == 0) {
+                grow(dot->x, dot->y);
+            }
+        }
+        for (const auto& line : layer->lines) {
+            if (line->hidden == 0) {
+                grow(line->x1, line->y1);
+                grow(line->x2, line->y2);
+            }
+        }
+        for (const auto& circle : layer->circles) {
+            if (circle->hidden == 0) {
+                grow(circle->cx - circle->r, circle->cy - circle->r);
+                grow(circle->cx + circle->r, circle->cy + circle->r);
+            }
+        }
+        for (const auto& arc : layer->arcs) {
+            if (arc->hidden == 0) {
+                grow(arc->x1, arc->y1);
+                arc->GetExtents(minX, minY, maxX, maxY);
+            }
+        }
+    }
+    if (!counted || (maxX - minX < 0.01 && maxY - minY < 0.01)) {
+        minX = -150.0;
+        minY = -100.0;
+        maxX = 150.0;
+        maxY = 100.0;
+        return 0;
+    }
+    return 1;
+}
+
+}  // namespace jq

@@ -1,0 +1,143 @@
+#pragma once
+// The drawing database: the ordered layers with their elements, the
+// drawing-wide marks, the drawing information, the file path bookkeeping, the
+// world window drawn last and the DXF reader's scratch storage.
+//
+// Edit operations live in several source files as members of this class; each
+// group is declared below under its own heading.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "JQ/model/double_array.h"
+#include "JQ/model/element_list.h"
+#include "JQ/model/layer.h"
+#include "JQ/model/mark.h"
+#include "JQ/model/owning_list.h"
+#include "JQ/model/prev_line.h"
+
+namespace jq {
+
+// Five texts kept with the drawing.
+struct DrawingInfo {
+    std::u16string title;
+    std::u16string writer;
+    std::u16string customer;
+    std::u16string material;
+    std::u16string remark;
+};
+
+// Importers put at most this many layers into a drawing.
+inline constexpr std::size_t kImportLayerLimit = 32;
+
+class CLayerList : public OwningList<CLayer> {
+  public:
+    CLayerList();
+    ~CLayerList();
+
+    // ---- layers and the drawing ----
+
+    // The layer of that name (case ignored), unchanged, or a new one with its
+    // axes, reported to the workspace before it joins the list. An empty name
+    // gives the first layer (null without layers).
+    CLayer* AddLayer(std::u16string_view name, std::int32_t penWidth, std::int32_t colour,
+                     int select);
+    // For importers: a name in the system code page; from the 32nd layer on
+    // every name gives the first layer and sets `layerOverflow`.
+    CLayer* AddLayerMultiByte(std::string_view ansiName);
+    void DeleteLayer(Position position);
+    void ClearDrawing();
+    void ResetInfo();
+    void NextLayerName(std::u16string& name) const;
+    void SetPathName(std::u16string_view pathName);
+    void GetBaseFileName(std::u16string_view folder, std::u16string& name) const;
+    // 1 with the box of the visible drawing; 0 with (-150, -100)-(150, 100)
+    // when there is nothing usable.
+    int GetDrawingExtents(double& minX, double& minY, double& maxX, double& maxY) const;
+
+    // ---- undo and redo by edit step ----
+
+    // Inverts the hidden flag of every element and mark made or deleted at `step`.
+    void ToggleStep(std::int32_t step);
+    // Renumbers the history so that `step` becomes 1 and everything else 0, and
+    // frees what can no longer come back.
+    void PurgeStep(std::int32_t step);
+
+    // ---- entity stream and block clipboard ----
+
+    int GetClipboardSize() const;
+    int CopyBlockToClipboard();
+
+    // ---- break points ----
+
+    int GetLineBreakPoints(const CLine& line, double& p1x, double& p1y, double& p2x, double& p2y,
+                           double clickX, double clickY);
+    int GetCircleBreakPoints(const CCircle& circle, double& p1x, double& p1y, double& p2x,
+                             double& p2y, double clickX, double clickY);
+    int GetArcBreakPoints(const CArc& arc, double& p1x, double& p1y, double& p2x, double& p2y,
+                          double clickX, double clickY);
+
+    // ---- relative transforms of the whole drawing ----
+
+    void MoveAll(double dx, double dy);
+    void RotateAll(double angle);
+    void MirrorAll(char axis);
+
+    // ---- tilting about an axis ----
+
+    void TiltDrawing(double angle, char axis, std::int32_t step);
+
+    // ---- block selection ----
+
+    void SelectInWindow(double x1, double y1, double x2, double y2);
+    void SetSelection(int flag);
+    void InvertSelection();
+
+    // ---- block delete and block transforms ----
+
+    int DeleteSelection(std::int32_t step);
+    int MoveSelection(int copies, std::int32_t step, int keep, double dx, double dy);
+    int RotateSelection(int copies, std::int32_t step, int keep, double cx, double cy,
+                        double angle);
+    int MirrorSelection(std::int32_t step, int keep, double mx, double my, double angle);
+    int ScaleSelection(double factor, std::int32_t step, int keep);
+
+    // ---- overlap removal ----
+
+    int RemoveOverlaps();
+    int MergeLine(CLine* line);
+    int AbsorbOnCircle(CCircle* circle);
+    int MergeArc(CArc* arc);
+
+    // ---- state ----
+
+    DrawingInfo info;
+    CMarkList marks;
+    std::int32_t MarksShown = 1;
+    std::int32_t AxesShown = 1;
+    std::u16string formatPath;
+    std::u16string path;
+    std::u16string fileName;
+    // Area drawn last, in drawing units: first corner, opposite corner.
+    double windowX1 = 0.0;
+    double windowY1 = 0.0;
+    double windowX2 = 0.0;
+    double windowY2 = 0.0;
+    // Working storage of the DXF reader, empty between readings.
+    CDotList scratchDots;
+    CPrevLineList polylineVertices;
+    CDoubleArray splineKnots;
+    CDoubleArray splineControlX;
+    CDoubleArray splineControlY;
+    std::int32_t layerOverflow = 0;
+    // Shared memory of the block clipboard, kept once a copy has made it.
+    std::shared_ptr<void> clipboardMapping;
+};
+
+// Case-insensitive comparison of layer names.
+bool SameLayerName(std::u16string_view a, std::u16string_view b);
+
+}  // namespace jq

@@ -1,0 +1,90 @@
+#pragma once
+// Ordered list that owns its items and keeps their addresses stable: the head is
+// the oldest item, the tail the newest. Positions stay valid until their own
+// item is removed.
+
+#include <cstddef>
+#include <list>
+#include <memory>
+#include <utility>
+
+namespace jq {
+
+template <class T>
+class OwningList {
+  public:
+    using Storage = std::list<std::unique_ptr<T>>;
+    using Position = typename Storage::iterator;
+    using ConstPosition = typename Storage::const_iterator;
+
+    OwningList() = default;
+    OwningList(const OwningList&) = delete;
+    OwningList& operator=(const OwningList&) = delete;
+
+    T* AddTail(std::unique_ptr<T> item) {
+        items_.push_back(std::move(item));
+        return items_.back().get();
+    }
+    // Removes and deletes the item; returns the position after it.
+    Position RemoveAt(Position position) { return items_.erase(position); }
+    // Removes the item and hands it over.
+    std::unique_ptr<T> Detach(Position position) {
+        std::unique_ptr<T> item = std::move(*position);
+        items_.erase(position);
+        return item;
+    }
+    // Deletes every item, newest first.
+    void RemoveAll() {
+        while (!items_.empty()) {
+            items_.pop_back();
+        }
+    }
+    // Position of `item`, or end() when the list does not hold it.
+    Position Find(const T* item) {
+        for (auto it = items_.begin(); it != items_.end(); ++it) {
+            if (it->get() == item) {
+                return it;
+            }
+        }
+        return items_.end();
+    }
+
+    T* GetHead() const { return items_.empty() ? nullptr : items_.front().get(); }
+    T* GetTail() const { return items_.empty() ? nullptr : items_.back().get(); }
+    std::size_t GetCount() const { return items_.size(); }
+    bool IsEmpty() const { return items_.empty(); }
+
+    // Head to tail (oldest first); rbegin/rend walk newest first.
+    Position begin() { return items_.begin(); }
+    Position end() { return items_.end(); }
+    ConstPosition begin() const { return items_.begin(); }
+    ConstPosition end() const { return items_.end(); }
+    auto rbegin() { return items_.rbegin(); }
+    auto rend() { return items_.rend(); }
+    auto rbegin() const { return items_.rbegin(); }
+    auto rend() const { return items_.rend(); }
+
+    Storage& Items() { return items_; }
+    const Storage& Items() const { return items_; }
+
+  private:
+    Storage items_;
+};
+
+// Walks a list from the tail (newest first) and removes the items for which
+// `remove(item)` returns true; returns how many went.
+template <class T, class Predicate>
+std::size_t RemoveFromTail(OwningList<T>& list, Predicate remove) {
+    std::size_t removed = 0;
+    auto& items = list.Items();
+    for (auto it = items.end(); it != items.begin();) {
+        --it;
+        if (remove(**it)) {
+            it = items.erase(it);
+            ++removed;
+        }
+    }
+    return removed;
+}
+
+}  // namespace jq
