@@ -1,0 +1,51 @@
+#pragma once
+// The settings profile of one program under "trevan": the INI file
+// $XDG_CONFIG_HOME/trevan/<Program>.ini (~/.config when the variable is unset), one INI group
+// per section. Integers and strings are stored as text, binaries (and so 8-byte doubles) as
+// byte arrays. Every write is flushed to disk before it reports success.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+
+#include "wedm/profile_host.h"
+
+class QSettings;
+class QString;
+class QVariant;
+
+namespace wedm {
+
+class ProfileStore : public CProfileHost {
+  public:
+    explicit ProfileStore(std::string_view program);
+    explicit ProfileStore(std::u16string_view program);
+    ~ProfileStore() override;
+    ProfileStore(const ProfileStore&) = delete;
+    ProfileStore& operator=(const ProfileStore&) = delete;
+
+    // The INI file for a program name.
+    static std::filesystem::path FilePath(std::string_view program);
+
+    int32_t GetProfileInt(const char16_t* section, const char16_t* entry, int32_t def) override;
+    int32_t WriteProfileInt(const char16_t* section, const char16_t* entry, int32_t value) override;
+    int32_t GetProfileBinary(const char16_t* section, const char16_t* entry, uint8_t** data,
+                             uint32_t* size) override;
+    int32_t WriteProfileBinary(const char16_t* section, const char16_t* entry, const uint8_t* data,
+                               uint32_t size) override;
+    int32_t GetProfileString(const char16_t* section, const char16_t* entry, const char16_t* def,
+                             char16_t* out, uint32_t capacity) override;
+    // A null entry removes the section, a null value the entry.
+    int32_t WriteProfileString(const char16_t* section, const char16_t* entry,
+                               const char16_t* value) override;
+
+  private:
+    QVariant Read(const char16_t* section, const char16_t* entry) const;
+    int32_t Store(const char16_t* section, const char16_t* entry, const QVariant& value);
+    int32_t Flush();
+
+    std::unique_ptr<QSettings> settings_;
+};
+
+}  // namespace wedm
