@@ -34,6 +34,17 @@ SharedMemory::~SharedMemory() {
         shm_unlink(systemName_.c_str());
 }
 
+std::unique_ptr<SharedMemory> SharedMemory::Map(const std::string& systemName, int fd, size_t size,
+                                                bool creator) {
+    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (p == MAP_FAILED) {
+        close(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<SharedMemory>(
+        new SharedMemory(systemName, fd, static_cast<uint8_t*>(p), size, creator));
+}
+
 std::string SharedMemory::SystemName(std::string_view name) {
     return "/" + std::string(name) + "." + std::to_string(geteuid());
 }
@@ -61,13 +72,7 @@ std::unique_ptr<SharedMemory> SharedMemory::Create(std::string_view name, size_t
         close(fd);
         return nullptr;
     }
-    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (p == MAP_FAILED) {
-        close(fd);
-        return nullptr;
-    }
-    return std::unique_ptr<SharedMemory>(
-        new SharedMemory(systemName, fd, static_cast<uint8_t*>(p), size, true));
+    return Map(systemName, fd, size, true);
 }
 
 std::unique_ptr<SharedMemory> SharedMemory::Open(std::string_view name, size_t minSize) {
@@ -83,14 +88,7 @@ std::unique_ptr<SharedMemory> SharedMemory::Open(std::string_view name, size_t m
         close(fd);
         return nullptr;
     }
-    const auto size = static_cast<size_t>(st.st_size);
-    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (p == MAP_FAILED) {
-        close(fd);
-        return nullptr;
-    }
-    return std::unique_ptr<SharedMemory>(
-        new SharedMemory(systemName, fd, static_cast<uint8_t*>(p), size, false));
+    return Map(systemName, fd, static_cast<size_t>(st.st_size), false);
 }
 
 bool SharedMemory::Remove(std::string_view name) {

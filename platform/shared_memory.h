@@ -36,6 +36,9 @@ class SharedMemory {
 
   private:
     SharedMemory(std::string systemName, int fd, uint8_t* data, size_t size, bool creator);
+    // Maps the whole object; takes over fd, closing it on failure.
+    static std::unique_ptr<SharedMemory> Map(const std::string& systemName, int fd, size_t size,
+                                             bool creator);
 
     std::string systemName_;
     int fd_;
