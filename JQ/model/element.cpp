@@ -16,11 +16,9 @@ void CArc::GetExtents(double& minX, double& minY, double& maxX, double& maxY) co
     };
     grow(x1, y1);
     grow(x2, y2);
-    const long long t = static_cast<long long>(-2.0 * a1 / kPi);
-    for (long long k = 1 - t; k * kHalfPi < a2; ++k) {
-        if (k * kHalfPi <= a1) {
-            continue;
-        }
+    // From the first multiple of pi/2 strictly above a1, also for a1 below 0.
+    const long long first = static_cast<long long>(std::floor(2.0 * a1 / kPi)) + 1;
+    for (long long k = first; k * kHalfPi < a2; ++k) {
         switch (((k % 4) + 4) % 4) {
             case 0:
                 maxX = std::max(maxX, cx + r);

@@ -49,6 +49,12 @@ class WorkspaceServices {
 
     // WM_LAYERLISTCHANGED with wParam = layer and lParam = change.
     virtual void LayerListChanged(CLayer* layer, int change) = 0;
+
+    // Message box of the main window (text, wedm::MessageType); the answer, or
+    // 0 when no box can be shown.
+    virtual std::int32_t ShowMessage(std::u16string_view /*text*/, std::int32_t /*type*/) {
+        return 0;
+    }
 };
 
 // The services in effect: the installed ones, or the built-in plain ones.

@@ -123,6 +123,7 @@ TEST_F(ElementFactoryTest, ArcExtentsCoverQuadrantsInsideSpan) {
         {0.1, kPi - 0.1, std::cos(kPi - 0.1), std::sin(0.1), std::cos(0.1), 1},
         {0, kHalfPi, 0, 0, 1, 1},  // quadrant points at the ends are not "strictly inside"
         {-kHalfPi, 0.5, 0, -1, 1, std::sin(0.5)},
+        {-kPi / 4, kPi / 4, std::cos(kPi / 4), -std::sin(kPi / 4), 1, std::sin(kPi / 4)},
     };
     for (const auto& c : cases) {
         CArc arc;
