@@ -101,6 +101,17 @@ TEST_F(FileIoTest, WriterKeepsTheTargetsMode) {
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
+TEST_F(FileIoTest, SavingThroughALinkUpdatesTheLinkedFile) {
+    Put(folder_ / "real.jq", "old");
+    fs::create_symlink("real.jq", folder_ / "link.jq");
+    SafeFileWriter w;
+    ASSERT_TRUE(w.Open(folder_ / "link.jq"));
+    ASSERT_TRUE(w.Write("new", 3));
+    ASSERT_TRUE(w.Commit());
+    EXPECT_TRUE(fs::is_symlink(folder_ / "link.jq"));
+    EXPECT_EQ(Get(folder_ / "real.jq"), "new");
+}
+
 TEST_F(FileIoTest, WriterWithoutCommitLeavesOldFile) {
     const fs::path target = folder_ / "keep.txt";
     Put(target, "old");
