@@ -1,0 +1,67 @@
+#include "JQ/settings/settings_profile.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "JQ/settings/sys_settings.h"
+#include "wedm/profile_host.h"
+
+namespace jq {
+
+namespace {
+
+// Long enough for any path the view keeps.
+constexpr uint32_t kTextCapacity = 4097;
+
+std::u16string ReadText(CProfileHost& profile, const char16_t* entry, const char16_t* def) {
+    std::vector<char16_t> buffer(kTextCapacity, u'\0');
+    profile.GetProfileString(kSettingsSection, entry, def, buffer.data(), kTextCapacity);
+    buffer.back() = u'\0';
+    return std::u16string(buffer.data());
+}
+
+}  // namespace
+
+void LoadBaseRatio(CProfileHost& profile, CSysSettings& settings) {
+    uint8_t* data = nullptr;
+    uint32_t size = 0;
+    if (profile.GetProfileBinary(kSettingsSection, u"1s1", &data, &size) && data &&
+        size == sizeof(double)) {
+        double ratio = 0.0;
+        std::memcpy(&ratio, data, sizeof ratio);
+        // A zero or broken ratio would make the ratio zoom divide by zero.
+        if (std::isfinite(ratio) && ratio > 0.0) {
+            settings.baseRatio = ratio;
+        }
+    }
+    delete[] data;
+}
+
+void SaveBaseRatio(CProfileHost& profile, const CSysSettings& settings) {
+    uint8_t bytes[sizeof(double)];
+    std::memcpy(bytes, &settings.baseRatio, sizeof bytes);
+    profile.WriteProfileBinary(kSettingsSection, u"1s1", bytes, sizeof bytes);
+}
+
+std::u16string ReadLastDir(CProfileHost& profile) {
+    return ReadText(profile, u"LastDir", u"");
+}
+
+void WriteLastDir(CProfileHost& profile, const std::u16string& folder) {
+    profile.WriteProfileString(kSettingsSection, u"LastDir", folder.c_str());
+}
+
+int32_t ReadCaptureWord(CProfileHost& profile) {
+    return profile.GetProfileInt(kSettingsSection, u"Capture", kDefaultCaptureWord);
+}
+
+void WriteCaptureWord(CProfileHost& profile, int32_t word) {
+    profile.WriteProfileInt(kSettingsSection, u"Capture", word);
+}
+
+std::u16string ReadBrowserProgram(CProfileHost& profile) {
+    return ReadText(profile, u"ie", kDefaultBrowser);
+}
+
+}  // namespace jq

@@ -1,0 +1,312 @@
+#include "JQ/settings/sys_settings.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "Tessik/ado_database.h"
+
+namespace fs = std::filesystem;
+using wedm::FieldValue;
+
+namespace jq {
+namespace {
+
+using namespace print_flags;
+
+class SysSettingsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const char* bin = std::getenv("WEDM_TEST_BIN_DIR");
+        ASSERT_NE(bin, nullptr);
+        folder_ = fs::temp_directory_path() / ("jq_settings_" + std::to_string(getpid()));
+        fs::create_directories(folder_);
+        file_ = folder_ / "info.mdb";
+        fs::copy_file(fs::path(bin) / "info.mdb", file_, fs::copy_options::overwrite_existing);
+    }
+    void TearDown() override {
+        db_.Close();
+        fs::remove_all(folder_);
+    }
+
+    int OpenRecord() { return settings_.Open(db_, print_, folder_.u16string(), file_.u16string()); }
+    // Changes the stored file before the record is loaded from it.
+    void Store(const char16_t* table, const char16_t* field, FieldValue value) {
+        ASSERT_EQ(db_.Open(file_.u16string().c_str(), u""), 1);
+        ASSERT_EQ(db_.OpenSet(table), 1);
+        ASSERT_EQ(db_.PutCollect(field, value), 1);
+        ASSERT_EQ(db_.Update(), 1);
+        db_.Close();
+    }
+    void Drop(const char16_t* table) {
+        ASSERT_EQ(db_.Open(file_.u16string().c_str(), u""), 1);
+        ASSERT_EQ(db_.DeleteTable(table), 1);
+        db_.Close();
+    }
+
+    fs::path folder_;
+    fs::path file_;
+    CAdoDatabase db_;
+    CSysSettings settings_;
+    PRINTINFO print_;
+};
+
+TEST_F(SysSettingsTest, FreshDatabaseLoadsTheDefaults) {
+    ASSERT_EQ(OpenRecord(), 1);
+    const CSysSettings& s = settings_;
+    EXPECT_EQ(s.programFolder, folder_.u16string() + u"/");
+    EXPECT_EQ(s.linkParameterChar, 0x30);
+    EXPECT_EQ(s.tg, 6);
+    EXPECT_EQ(s.ms, 20);
+    EXPECT_EQ(s.hd, 0);
+    EXPECT_DOUBLE_EQ(s.cp, 0.02);
+    EXPECT_EQ(s.cd, 1);
+    EXPECT_EQ(s.rm1, 0);
+    EXPECT_EQ(s.au, 0);
+    EXPECT_EQ(s.dir, u"");
+    EXPECT_DOUBLE_EQ(s.mr, 1000.0);
+    EXPECT_DOUBLE_EQ(s.mrf, 10000.0);
+    EXPECT_DOUBLE_EQ(s.dp, 0.001);
+    EXPECT_DOUBLE_EQ(s.de, 6.0);
+    EXPECT_EQ(s.f, 0);
+    EXPECT_EQ(s.od, u"N%5d:");
+    EXPECT_EQ(s.zeroField + s.p + s.tmp, 0);
+    EXPECT_EQ(s.rm, 1);
+    EXPECT_EQ(s.mnu, u"BCDAEAIFAGAH");
+    EXPECT_EQ(print_.flags,
+              kLoaded | kFitPage | kDrawing | kCodeGraphics | kCodeListing | kDimensions);
+    EXPECT_DOUBLE_EQ(print_.z, 1.0);
+    EXPECT_DOUBLE_EQ(print_.h, 100.0);
+    EXPECT_EQ(print_.ll + print_.rr + print_.tt + print_.bb, 40);
+    EXPECT_EQ(print_.lw, 1);
+    EXPECT_EQ(print_.fs, 12);
+}
+
+TEST_F(SysSettingsTest, EachPrintFieldSetsItsOwnBit) {
+    struct Case {
+        const char16_t* table;
+        const char16_t* field;
+        int32_t mask;
+    };
+    const Case cases[] = {
+        {u"pn1", u"sh", kFixedHeight}, {u"pn1", u"a", kFitWidth},
+        {u"pn1", u"f", kFitPage},      {u"pn2", u"d", kDrawing},
+        {u"pn2", u"t", kCodeGraphics}, {u"pn2", u"c", kCodeListing},
+        {u"pn2", u"m", kDimensions},   {u"pn2", u"r", kConstructionLines},
+        {u"pn2", u"p", kPoints},       {u"pn2", u"l", kTitleBand},
+        {u"pn2", u"i", kDocumentInfo}, {u"pn4", u"b", kAllBlack},
+    };
+    const int32_t seeded = kFitPage | kDrawing | kCodeGraphics | kCodeListing | kDimensions;
+    ASSERT_EQ(db_.Open(file_.u16string().c_str(), u""), 1);
+    for (const Case& c : cases) {
+        const bool wasSet = (seeded & c.mask) != 0;
+        ASSERT_EQ(db_.OpenSet(c.table), 1);
+        ASSERT_EQ(db_.PutCollect(c.field, !wasSet), 1);
+        ASSERT_EQ(db_.Update(), 1);
+        // Bits that belong to the program survive the load.
+        print_.flags = kWindowPrint;
+        EXPECT_EQ(settings_.Load(db_, print_), 1);
+        EXPECT_EQ(print_.flags, (kLoaded | kWindowPrint | seeded) ^ c.mask)
+            << std::string(c.field, c.field + 1);
+        ASSERT_EQ(db_.OpenSet(c.table), 1);
+        ASSERT_EQ(db_.PutCollect(c.field, wasSet), 1);
+        ASSERT_EQ(db_.Update(), 1);
+    }
+}
+
+TEST_F(SysSettingsTest, MissingTableStopsTheLoadThere) {
+    struct Case {
+        const char16_t* table;
+        int32_t tg;  // st1 loaded
+        double mr;   // st2 loaded
+        int32_t rm;  // st3 loaded
+        double z;    // pn1 loaded
+        int32_t ll;  // pn3 loaded
+    };
+    const Case cases[] = {
+        {u"st1", 0, 0.0, 0, 0.0, 0},    {u"st2", 6, 0.0, 0, 0.0, 0},
+        {u"st3", 6, 1000.0, 0, 0.0, 0}, {u"pn1", 6, 1000.0, 1, 0.0, 0},
+        {u"pn3", 6, 1000.0, 1, 1.0, 0}, {u"pn4", 6, 1000.0, 1, 1.0, 10},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Drop(c.table);
+        settings_ = CSysSettings();
+        print_ = PRINTINFO();
+        EXPECT_EQ(OpenRecord(), 0);
+        EXPECT_EQ(settings_.tg, c.tg);
+        EXPECT_EQ(settings_.mr, c.mr);
+        EXPECT_EQ(settings_.rm, c.rm);
+        EXPECT_EQ(settings_.mnu.empty(), c.rm == 0);
+        EXPECT_EQ(print_.z, c.z);
+        EXPECT_EQ(print_.ll, c.ll);
+        EXPECT_EQ(print_.flags & kLoaded, 0);
+        db_.Close();
+    }
+}
+
+TEST_F(SysSettingsTest, UnreadableDatabaseKeepsTheStartValues) {
+    const fs::path notDatabase = folder_ / "text.mdb";
+    std::ofstream(notDatabase) << "Standard Jet DB";
+    for (const fs::path& path : {notDatabase, folder_ / "missing.mdb"}) {
+        settings_ = CSysSettings();
+        print_.flags = kLoaded;
+        EXPECT_EQ(settings_.Open(db_, print_, u"/opt/jq/", path.u16string()), 0);
+        EXPECT_EQ(settings_.programFolder, u"/opt/jq/");
+        EXPECT_EQ(settings_.ms, 20);
+        EXPECT_EQ(settings_.tg, 0);
+        EXPECT_EQ(settings_.rm, 0);
+        EXPECT_EQ(settings_.mnu, u"");
+        EXPECT_EQ(settings_.baseRatio, 1.0);
+        EXPECT_EQ(settings_.showEndPoints + settings_.copyMode + settings_.showAxes, 3);
+        EXPECT_EQ(settings_.codeLineOptions[2], 1);
+        EXPECT_EQ(print_.flags, 0);
+        // Even then no fitting or chord step can be zero.
+        EXPECT_DOUBLE_EQ(settings_.cp, kCurveFitPrecisionMin);
+        EXPECT_DOUBLE_EQ(settings_.dp, kChordPrecisionMin);
+    }
+}
+
+TEST_F(SysSettingsTest, PrecisionsAreBroughtIntoTheirRanges) {
+    struct Case {
+        FieldValue stored;
+        double cp;
+        double dp;
+    };
+    const Case cases[] = {
+        {0.0, 0.001, 0.001}, {-1.0, 0.001, 0.001},  {0.03, 0.03, 0.02},
+        {0.2, 0.05, 0.02},   {0.005, 0.005, 0.005}, {FieldValue(), 0.001, 0.001},
+    };
+    for (const Case& c : cases) {
+        Store(u"st1", u"cp", c.stored);
+        Store(u"st2", u"dp", c.stored);
+        settings_ = CSysSettings();
+        EXPECT_EQ(OpenRecord(), 1);
+        EXPECT_DOUBLE_EQ(settings_.cp, c.cp);
+        EXPECT_DOUBLE_EQ(settings_.dp, c.dp);
+        db_.Close();
+    }
+}
+
+TEST_F(SysSettingsTest, SaversStoreWhatTheNextStartLoads) {
+    ASSERT_EQ(OpenRecord(), 1);
+    CSysSettings changed = settings_;
+    changed.tg = 12;
+    changed.ms = 5;
+    changed.hd = 3;
+    changed.cp = 0.004;
+    changed.cd = 0;
+    changed.rm1 = 1;
+    changed.mr = 500.0;
+    changed.mrf = 20.0;
+    changed.dp = 0.002;
+    changed.de = 9.1;
+    changed.f = 1;
+    changed.zeroField = 1;
+    changed.tmp = 1;
+    changed.od = u"N%04d ";
+    changed.dir = u"/home/op/代码";
+    changed.rm = 0;
+    changed.mnu = u"JAB";
+    PRINTINFO print = print_;
+    print.flags = kLoaded | kAllBlack | kTitleBand | kFitWidth;
+    print.z = 2.5;
+    print.h = 80.0;
+    print.ll = 1;
+    print.rr = 2;
+    print.tt = 3;
+    print.bb = 4;
+    print.lw = 3;
+    print.fs = 9;
+    EXPECT_EQ(changed.SaveGeneral(db_), 1);
+    EXPECT_EQ(changed.SaveCodeSettings(db_), 1);
+    EXPECT_EQ(changed.SaveQuickMenu(db_), 1);
+    EXPECT_EQ(SavePrintInfo(db_, print, print_pages::kAll), 1);
+
+    CSysSettings loaded;
+    PRINTINFO loadedPrint;
+    ASSERT_EQ(loaded.Load(db_, loadedPrint), 1);
+    EXPECT_EQ(loaded.tg, 12);
+    EXPECT_EQ(loaded.ms, 5);
+    EXPECT_EQ(loaded.hd, 3);
+    EXPECT_DOUBLE_EQ(loaded.cp, 0.004);
+    EXPECT_EQ(loaded.cd, 0);
+    EXPECT_EQ(loaded.rm1, 1);
+    EXPECT_DOUBLE_EQ(loaded.mr, 500.0);
+    EXPECT_DOUBLE_EQ(loaded.mrf, 20.0);
+    EXPECT_DOUBLE_EQ(loaded.dp, 0.002);
+    EXPECT_DOUBLE_EQ(loaded.de, 9.1);
+    EXPECT_EQ(loaded.f, 1);
+    EXPECT_EQ(loaded.zeroField, 1);
+    EXPECT_EQ(loaded.tmp, 1);
+    EXPECT_EQ(loaded.od, u"N%04d ");
+    EXPECT_EQ(loaded.dir, u"/home/op/代码");
+    EXPECT_EQ(loaded.rm, 0);
+    EXPECT_EQ(loaded.mnu, u"JAB");
+    EXPECT_EQ(loadedPrint.flags, print.flags);
+    EXPECT_EQ(loadedPrint.z, 2.5);
+    EXPECT_EQ(loadedPrint.h, 80.0);
+    EXPECT_EQ(loadedPrint.ll * 1000 + loadedPrint.rr * 100 + loadedPrint.tt * 10 + loadedPrint.bb,
+              1234);
+    EXPECT_EQ(loadedPrint.lw, 3);
+    EXPECT_EQ(loadedPrint.fs, 9);
+}
+
+TEST_F(SysSettingsTest, EmptyTextsKeepTheStoredOnes) {
+    ASSERT_EQ(OpenRecord(), 1);
+    CSysSettings changed = settings_;
+    changed.od.clear();
+    changed.mnu.clear();
+    changed.dir.clear();
+    changed.rm = 0;
+    EXPECT_EQ(changed.SaveCodeSettings(db_), 1);
+    EXPECT_EQ(changed.SaveQuickMenu(db_), 1);
+    CSysSettings loaded;
+    PRINTINFO print;
+    ASSERT_EQ(loaded.Load(db_, print), 1);
+    EXPECT_EQ(loaded.od, u"N%5d:");
+    EXPECT_EQ(loaded.mnu, u"BCDAEAIFAGAH");
+    EXPECT_EQ(loaded.rm, 0);
+}
+
+TEST_F(SysSettingsTest, PrintPagesAreWrittenInOrderUntilATableIsMissing) {
+    ASSERT_EQ(OpenRecord(), 1);
+    PRINTINFO print = print_;
+    print.z = 4.0;
+    print.flags |= kPoints;
+    print.ll = 7;
+    print.lw = 5;
+    EXPECT_EQ(SavePrintInfo(db_, print, print_pages::kScale | print_pages::kMargins), 1);
+    PRINTINFO loaded;
+    ASSERT_EQ(CSysSettings().Load(db_, loaded), 1);
+    EXPECT_EQ(loaded.z, 4.0);
+    EXPECT_EQ(loaded.ll, 7);
+    EXPECT_EQ(loaded.flags & kPoints, 0);  // the content page was not written
+    EXPECT_EQ(loaded.lw, 1);
+
+    ASSERT_EQ(db_.DeleteTable(u"pn2"), 1);
+    print.z = 8.0;
+    print.ll = 9;
+    EXPECT_EQ(SavePrintInfo(db_, print, print_pages::kAll), 0);
+    ASSERT_EQ(db_.OpenSet(u"pn1"), 1);
+    EXPECT_EQ(db_.GetCollect(u"z").ToDouble(), 8.0);
+    ASSERT_EQ(db_.OpenSet(u"pn3"), 1);
+    EXPECT_EQ(db_.GetCollect(u"ll").ToLong(), 7);
+}
+
+TEST_F(SysSettingsTest, OutOfRangeValuesAreRefusedNotCut) {
+    ASSERT_EQ(OpenRecord(), 1);
+    PRINTINFO print = print_;
+    print.fs = 70000;  // 16-bit field
+    EXPECT_EQ(SavePrintInfo(db_, print, print_pages::kOther), 0);
+    PRINTINFO loaded;
+    ASSERT_EQ(CSysSettings().Load(db_, loaded), 1);
+    EXPECT_EQ(loaded.fs, 12);
+}
+
+}  // namespace
+}  // namespace jq

@@ -1,0 +1,141 @@
+// The shipped settings database as the build makes it in the program folder.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "Tessik/ado_database.h"
+
+using wedm::FieldValue;
+namespace fs = std::filesystem;
+
+namespace {
+
+class InfoDatabaseTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const char* bin = std::getenv("WEDM_TEST_BIN_DIR");
+        ASSERT_NE(bin, nullptr);
+        const fs::path shipped = fs::path(bin) / "info.mdb";
+        ASSERT_TRUE(fs::exists(shipped));
+        // Tests write, so they work on a copy.
+        copy_ = fs::temp_directory_path() / ("info_test_" + std::to_string(getpid()) + ".mdb");
+        fs::copy_file(shipped, copy_, fs::copy_options::overwrite_existing);
+        ASSERT_EQ(db_.Open(copy_.u16string().c_str(), u""), 1);
+    }
+    void TearDown() override {
+        db_.Close();
+        fs::remove(copy_);
+    }
+
+    fs::path copy_;
+    CAdoDatabase db_;
+};
+
+struct Seed {
+    const char16_t* table;
+    const char16_t* field;
+    FieldValue value;
+};
+
+TEST_F(InfoDatabaseTest, EverySettingsTableHoldsItsSeededRecord) {
+    const Seed seeds[] = {
+        {u"st1", u"tg", int32_t{6}},
+        {u"st1", u"ms", int32_t{20}},
+        {u"st1", u"hd", int32_t{0}},
+        {u"st1", u"cp", 0.02},
+        {u"st1", u"cd", true},
+        {u"st1", u"rm1", false},
+        {u"st1", u"au", false},
+        {u"st2", u"dir", u""},
+        {u"st2", u"mr", 1000.0},
+        {u"st2", u"mrf", 10000.0},
+        {u"st2", u"dp", 0.001},
+        {u"st2", u"de", 6.0},
+        {u"st2", u"f", int32_t{0}},
+        {u"st2", u"od", u"N%5d:"},
+        {u"st2", u"0", false},
+        {u"st2", u"p", false},
+        {u"st2", u"tmp", false},
+        {u"st3", u"rm", true},
+        {u"st3", u"mnu", u"BCDAEAIFAGAH"},
+        {u"pn1", u"z", 1.0},
+        {u"pn1", u"h", 100.0},
+        {u"pn1", u"sh", false},
+        {u"pn1", u"a", false},
+        {u"pn1", u"f", true},
+        {u"pn2", u"d", true},
+        {u"pn2", u"t", true},
+        {u"pn2", u"c", true},
+        {u"pn2", u"m", true},
+        {u"pn2", u"r", false},
+        {u"pn2", u"p", false},
+        {u"pn2", u"l", false},
+        {u"pn2", u"i", false},
+        {u"pn3", u"ll", int32_t{10}},
+        {u"pn3", u"rr", int32_t{10}},
+        {u"pn3", u"tt", int32_t{10}},
+        {u"pn3", u"bb", int32_t{10}},
+        {u"pn4", u"lw", int16_t{1}},
+        {u"pn4", u"fs", int16_t{12}},
+        {u"pn4", u"b", false},
+    };
+    for (const Seed& seed : seeds) {
+        const std::string label =
+            std::string(seed.table, seed.table + 3) + "." + std::string(seed.field, seed.field + 1);
+        ASSERT_EQ(db_.OpenSet(seed.table), 1) << label;
+        EXPECT_EQ(db_.GetRecordCount(), 1) << label;
+        EXPECT_EQ(db_.GetCollect(seed.field), seed.value) << label;
+    }
+}
+
+TEST_F(InfoDatabaseTest, FieldsKeepTheirTypesAndRanges) {
+    struct Case {
+        const char16_t* table;
+        const char16_t* field;
+        FieldValue value;
+        int accepted;
+    };
+    const Case cases[] = {
+        {u"st1", u"tg", int32_t{100000}, 1},
+        {u"st2", u"od", u"N%%5d: and then some more text beyond fifty characters", 0},
+        {u"pn4", u"fs", int32_t{40000}, 0},
+        {u"vostel", u"timeout", int32_t{115200}, 1},  // baud rates above 32767 survive
+        {u"vostel", u"type", int32_t{256}, 0},
+        {u"vostel", u"pause2", u"12345678901234567890", 0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(db_.OpenSet(c.table), 1);
+        EXPECT_EQ(db_.PutCollect(c.field, c.value), c.accepted);
+        ASSERT_EQ(db_.Update(), 1);
+        ASSERT_EQ(db_.OpenSet(c.table), 1);
+        if (c.accepted) {
+            EXPECT_EQ(db_.GetCollect(c.field).ToLong(), c.value.ToLong());
+        }
+    }
+}
+
+TEST_F(InfoDatabaseTest, ToolTableStartsEmptyAndPresetsOnePerLinkMode) {
+    EXPECT_EQ(db_.OpenSet(u"tool"), 0);
+    EXPECT_EQ(db_.GetRecordCount(), 0);
+    EXPECT_EQ(db_.AddNew(), 1);
+    for (const char16_t* field : {u"n", u"c", u"p", u"d"}) {
+        EXPECT_EQ(db_.PutCollect(field, u"/usr/bin/x $(CodeName)"), 1);
+    }
+    EXPECT_EQ(db_.Update(), 1);
+    const struct {
+        const char16_t* name;
+        int32_t type;
+    } presets[] = {{u"标准应答(慢)", 0}, {u"标准同步", 1}, {u"串口通讯", 2}};
+    for (const auto& preset : presets) {
+        ASSERT_EQ(db_.OpenSet(u"vostel", preset.name, u"name"), 1);
+        EXPECT_EQ(db_.GetCollect(u"type").ToLong(), preset.type);
+    }
+    ASSERT_EQ(db_.OpenSet(u"vostel"), 1);
+    EXPECT_EQ(db_.GetRecordCount(), 3);
+}
+
+}  // namespace
