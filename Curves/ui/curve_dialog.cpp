@@ -1,0 +1,71 @@
+#include "Curves/ui/curve_dialog.h"
+
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "Curves/curves_module.h"
+#include "Curves/edit_number.h"
+
+namespace curves {
+
+CCurveDialog::CCurveDialog(const QString& caption, QWidget* parent) : QDialog(parent) {
+    setWindowTitle(caption);
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+    grid_ = new QGridLayout;
+    layout->addLayout(grid_);
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* ok = buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("button1"));
+    ok->setDefault(true);
+    QPushButton* cancel = buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("button2"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &CCurveDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &CCurveDialog::reject);
+    layout->addWidget(buttons);
+}
+
+QLineEdit* CCurveDialog::Edit(int id) const {
+    return findChild<QLineEdit*>(QStringLiteral("edit%1").arg(id));
+}
+
+QLineEdit* CCurveDialog::AddEdit(int id, const QString& label) {
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(QStringLiteral("edit%1").arg(id));
+    auto* text = new QLabel(label, this);
+    text->setBuddy(edit);
+    grid_->addWidget(text, rows_, 0);
+    grid_->addWidget(edit, rows_, 1);
+    ++rows_;
+    return edit;
+}
+
+void CCurveDialog::WriteEdit(QLineEdit* edit, double value) {
+    edit->setText(QString::fromStdString(FormatEditNumber(value)));
+}
+
+bool CCurveDialog::ReadEdit(QLineEdit* edit, double& value) const {
+    if (!initialised_) {
+        return false;
+    }
+    ParseEditNumber(edit->text().toStdString(), value);
+    return true;
+}
+
+void CCurveDialog::ShowRefusal(std::u16string_view text) {
+    const QString message = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+    if (refusalHandler_) {
+        refusalHandler_(message);
+        return;
+    }
+    QMessageBox box(QMessageBox::Information, QString::fromUtf16(CCurvesApp::kAppTitle), message,
+                    QMessageBox::Ok, this);
+    box.exec();
+}
+
+}  // namespace curves

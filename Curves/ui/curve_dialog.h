@@ -1,0 +1,67 @@
+#pragma once
+// What every curve parameter dialog shares: the host profile, the initialised and modified
+// flags, "%lg" edits read back as "%lf", and refusals in an information message box captioned
+// with the library's title. The dialog stays open after a refusal.
+
+#include <QDialog>
+#include <QString>
+#include <functional>
+#include <string_view>
+
+class CProfileHost;
+class QLineEdit;
+class QGridLayout;
+
+namespace curves {
+
+class CCurveDialog : public QDialog {
+    Q_OBJECT
+
+  public:
+    using RefusalHandler = std::function<void(const QString&)>;
+
+    explicit CCurveDialog(const QString& caption, QWidget* parent = nullptr);
+
+    void SetHost(CProfileHost* host) { host_ = host; }
+    CProfileHost* Host() const { return host_; }
+    bool Initialised() const { return initialised_; }
+    bool Modified() const { return modified_; }
+
+    // Reads the profile and fills the edits; the exports call it before the dialog runs.
+    virtual void OnInitDialog() = 0;
+    // The confirmation step: builds the curve and closes, or refuses and stays open.
+    virtual void OnOK() = 0;
+    // The OK button and the Enter key lead to OnOK.
+    void accept() override { OnOK(); }
+
+    // Refusals go here; by default to the message box.
+    void SetRefusalHandler(RefusalHandler handler) { refusalHandler_ = std::move(handler); }
+
+    QLineEdit* Edit(int id) const;
+
+  protected:
+    // A labelled edit in the next row of the parameter grid, named "edit<id>".
+    QLineEdit* AddEdit(int id, const QString& label);
+    QGridLayout* ParameterGrid() const { return grid_; }
+
+    // Shows value as "%lg" would; the edit's change handler runs as for typing.
+    static void WriteEdit(QLineEdit* edit, double value);
+    // Only once initialised: parses the edit into value (unchanged when it holds no number).
+    // Returns whether it ran.
+    bool ReadEdit(QLineEdit* edit, double& value) const;
+
+    void ShowRefusal(std::u16string_view text);
+    // Closes with the platform's OK handling.
+    void CloseWithOk() { QDialog::accept(); }
+
+    bool initialised_ = false;
+    bool modified_ = false;
+
+  private:
+    CProfileHost* host_ = nullptr;
+    RefusalHandler refusalHandler_;
+    QGridLayout* grid_ = nullptr;
+    int rows_ = 0;
+};
+
+}  // namespace curves
