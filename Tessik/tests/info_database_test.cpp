@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "Tessik/ado_database.h"
 
@@ -89,6 +90,35 @@ TEST_F(InfoDatabaseTest, EverySettingsTableHoldsItsSeededRecord) {
         ASSERT_EQ(db_.OpenSet(seed.table), 1) << label;
         EXPECT_EQ(db_.GetRecordCount(), 1) << label;
         EXPECT_EQ(db_.GetCollect(seed.field), seed.value) << label;
+    }
+}
+
+TEST_F(InfoDatabaseTest, EveryTableHasItsFields) {
+    struct Table {
+        const char16_t* name;
+        std::vector<const char16_t*> fields;
+    };
+    const Table tables[] = {
+        {u"st1", {u"tg", u"ms", u"hd", u"cp", u"cd", u"rm1", u"au"}},
+        {u"st2", {u"dir", u"mr", u"mrf", u"dp", u"de", u"f", u"od", u"0", u"p", u"tmp"}},
+        {u"st3", {u"rm", u"mnu"}},
+        {u"pn1", {u"z", u"h", u"sh", u"a", u"f"}},
+        {u"pn2", {u"d", u"t", u"c", u"m", u"r", u"p", u"l", u"i"}},
+        {u"pn3", {u"ll", u"rr", u"tt", u"bb"}},
+        {u"pn4", {u"lw", u"fs", u"b"}},
+        {u"tool", {u"n", u"c", u"p", u"d"}},
+        {u"vostel", {u"name",  u"pause2", u"stop2", u"type",  u"date",    u"0",    u"true",
+                     u"mode",  u"answer", u"line",  u"pause", u"stop",    u"fill", u"count",
+                     u"width", u"space",  u"an",    u"cn",    u"timeout", u"idle", u"d"}},
+    };
+    for (const Table& table : tables) {
+        db_.OpenSet(table.name);
+        ASSERT_EQ(db_.AddNew(), 1);
+        for (const char16_t* field : table.fields) {
+            EXPECT_EQ(db_.PutCollect(field, FieldValue()), 1)
+                << std::string(table.name, table.name + 2) << "." << char(field[0]);
+        }
+        EXPECT_EQ(db_.PutCollect(u"unknown", FieldValue()), 0);
     }
 }
 
