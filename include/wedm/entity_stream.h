@@ -198,10 +198,12 @@ enum class EntityReadResult {
     kNonFinite,   // a record holds NaN or infinity; the record is consumed
 };
 
-// Reads records from [data, data + size) and never past it.
+// Reads records from [data, data + size) and never past it. In a stream file
+// (continuations false) 'N' and 'F' are bytes like any other that is no tag.
 class EntityReader {
   public:
-    EntityReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    EntityReader(const std::uint8_t* data, std::size_t size, bool continuations = true)
+        : data_(data), size_(size), continuations_(continuations) {}
 
     std::size_t offset() const { return offset_; }
     std::size_t remaining() const { return size_ - offset_; }
@@ -213,6 +215,10 @@ class EntityReader {
         const std::uint8_t tag = data_[offset_];
         out.tag = tag;
         out.path.clear();
+        if (!continuations_ && (tag == entity_tag::kStreamFile || tag == entity_tag::kNamedFile)) {
+            ++offset_;
+            return EntityReadResult::kSkipped;
+        }
         if (tag == entity_tag::kStreamFile) {
             ++offset_;
             return EntityReadResult::kStreamFile;
@@ -256,6 +262,7 @@ class EntityReader {
 
     const std::uint8_t* data_;
     std::size_t size_;
+    bool continuations_;
     std::size_t offset_ = 0;
 };
 

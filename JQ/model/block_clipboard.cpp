@@ -1,0 +1,124 @@
+// Copying the block into the clipboard's shared memory, and pasting from it.
+
+#include "JQ/model/block_clipboard.h"
+
+#include <memory>
+
+#include "JQ/model/layer.h"
+#include "JQ/model/layer_list.h"
+#include "JQ/model/workspace_services.h"
+#include "platform/shared_memory.h"
+#include "wedm/entity_stream.h"
+#include "wedm/notifier.h"
+
+namespace jq {
+
+namespace {
+
+// Room the copy keeps free beyond the records.
+constexpr std::size_t kClipboardReserve = 20;
+
+template <class Element>
+bool InBlock(const Element& e) {
+    return e.selected != 0 && e.hidden == 0;
+}
+
+// Calls `write(tag, values)` for every record of the block: per layer that is
+// on, points, lines, circles and arcs, each list from its tail.
+template <class Write>
+void ForEachBlockRecord(const CLayerList& drawing, Write write) {
+    using namespace wedm::entity_tag;
+    for (const auto& layer : drawing) {
+        if (layer->on == 0) {
+            continue;
+        }
+        for (auto it = layer->dots.rbegin(); it != layer->dots.rend(); ++it) {
+            const CDot& d = **it;
+            if (InBlock(d)) {
+                const double v[] = {d.x, d.y};
+                write(kPoint, v);
+            }
+        }
+        for (auto it = layer->lines.rbegin(); it != layer->lines.rend(); ++it) {
+            const CLine& l = **it;
+            if (InBlock(l)) {
+                const double v[] = {l.x1, l.y1, l.x2, l.y2};
+                write(kLine, v);
+            }
+        }
+        for (auto it = layer->circles.rbegin(); it != layer->circles.rend(); ++it) {
+            const CCircle& c = **it;
+            if (InBlock(c)) {
+                const double v[] = {c.cx, c.cy, c.r};
+                write(kCircle, v);
+            }
+        }
+        for (auto it = layer->arcs.rbegin(); it != layer->arcs.rend(); ++it) {
+            const CArc& a = **it;
+            if (InBlock(a)) {
+                const double v[] = {a.cx, a.cy, a.x1, a.y1, a.x2, a.y2};
+                write(kArcByPoints, v);
+            }
+        }
+    }
+}
+
+std::shared_ptr<wedm::SharedMemory> OpenOrCreateClipboard() {
+    std::unique_ptr<wedm::SharedMemory> memory =
+        wedm::SharedMemory::Open(kClipboardName, kClipboardSize);
+    if (memory == nullptr) {
+        memory = wedm::SharedMemory::Create(kClipboardName, kClipboardSize);
+    }
+    return std::shared_ptr<wedm::SharedMemory>(std::move(memory));
+}
+
+}  // namespace
+
+int CLayerList::GetClipboardSize() const {
+    std::size_t bytes = 0;
+    ForEachBlockRecord(
+        *this, [&bytes](std::uint8_t tag, const double*) { bytes += wedm::EntityRecordSize(tag); });
+    return static_cast<int>(bytes);
+}
+
+int CLayerList::CopyBlockToClipboard() {
+    const std::size_t bytes = static_cast<std::size_t>(GetClipboardSize());
+    if (bytes + kClipboardReserve > kClipboardSize) {
+        Workspace().ShowMessage(kClipboardTooLarge, wedm::kMbIconInformation);
+        return 1;
+    }
+    // An empty block leaves the clipboard to what was copied last.
+    if (bytes == 0) {
+        return 0;
+    }
+    auto memory = std::static_pointer_cast<wedm::SharedMemory>(clipboardMapping);
+    if (memory == nullptr) {
+        memory = OpenOrCreateClipboard();
+        if (memory == nullptr || memory->size() < kClipboardSize) {
+            Workspace().ShowMessage(kClipboardUnavailable, wedm::kMbIconExclamation);
+            return 1;
+        }
+        // Kept until the program ends, so other instances can paste the block.
+        clipboardMapping = memory;
+    }
+    std::uint8_t* out = memory->data();
+    // A reader meeting the buffer half written sees an empty one.
+    wedm::PutInt32Le(out, 0);
+    std::size_t at = wedm::kEntityLengthFieldSize;
+    ForEachBlockRecord(*this, [&](std::uint8_t tag, const double* values) {
+        at += wedm::WriteEntityRecord(out + at, tag, values);
+    });
+    wedm::PutInt32Le(out, static_cast<std::int32_t>(at));
+    return 1;
+}
+
+int PasteBlockFromClipboard(CLayer& layer, std::int32_t step) {
+    const std::unique_ptr<wedm::SharedMemory> memory =
+        wedm::SharedMemory::Open(kClipboardName, wedm::kEntityLengthFieldSize);
+    if (memory == nullptr) {
+        return 0;
+    }
+    return layer.ReadEntityBuffer(memory->data(), memory->size(), step);
+}
+
+}  // namespace jq

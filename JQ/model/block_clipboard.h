@@ -1,0 +1,23 @@
+#pragma once
+// The block clipboard: one entity record buffer at the start of the user's
+// private named shared memory, which every running instance can paste from.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace jq {
+
+class CLayer;
+
+inline constexpr char kClipboardName[] = "JQ_CLIPBOARD_DATA";
+inline constexpr std::size_t kClipboardSize = 19848378;
+
+// Texts of the copy command.
+inline constexpr char16_t kClipboardTooLarge[] = u"复制失败，数据量太大！";
+inline constexpr char16_t kClipboardUnavailable[] = u"复制失败，无法使用剪贴板！";
+
+// The paste command: reads the clipboard into `layer` at `step`. 0 when there
+// is no clipboard or it holds nothing readable.
+int PasteBlockFromClipboard(CLayer& layer, std::int32_t step);
+
+}  // namespace jq

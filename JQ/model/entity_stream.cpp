@@ -1,0 +1,182 @@
+// Reading entity record buffers and stream files into a layer. A buffer or file
+// is checked whole before anything is added, so a malformed one adds nothing.
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+#include <vector>
+
+#include "JQ/model/element_factory.h"
+#include "JQ/model/geometry.h"
+#include "JQ/model/layer.h"
+#include "platform/folders.h"
+#include "platform/text_codec.h"
+#include "wedm/entity_stream.h"
+
+namespace jq {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kStreamFileName[] = "$$$.tmp";
+
+enum class Parse { kComplete, kStreamFile, kNamedFile, kMalformed };
+
+// Collects the geometry records up to the end or a continuation.
+Parse CollectRecords(wedm::EntityReader& reader, std::vector<wedm::EntityRecord>& records,
+                     std::u16string& continuationPath) {
+    wedm::EntityRecord record;
+    for (;;) {
+        switch (reader.Next(record)) {
+            case wedm::EntityReadResult::kRecord:
+                records.push_back(record);
+                break;
+            case wedm::EntityReadResult::kSkipped:
+                break;
+            case wedm::EntityReadResult::kEnd:
+                return Parse::kComplete;
+            case wedm::EntityReadResult::kStreamFile:
+                return Parse::kStreamFile;
+            case wedm::EntityReadResult::kNamedFile:
+                continuationPath = record.path;
+                return Parse::kNamedFile;
+            case wedm::EntityReadResult::kTruncated:
+            case wedm::EntityReadResult::kNonFinite:
+                return Parse::kMalformed;
+        }
+    }
+}
+
+void AddRecord(CLayer& layer, const wedm::EntityRecord& r, std::int32_t step) {
+    const double* v = r.values;
+    switch (r.tag) {
+        case wedm::entity_tag::kPoint:
+            NewDot(layer.dots, v[0], v[1], step);
+            break;
+        case wedm::entity_tag::kLine:
+            NewLine(step, v[2], v[3], layer.lines, v[0], v[1]);
+            break;
+        case wedm::entity_tag::kCircle:
+            NewCircle(step, v[2], layer.circles, v[0], v[1]);
+            break;
+        case wedm::entity_tag::kArcByPoints:
+            NewArcByPoints(step, v[2], v[3], v[4], v[5], layer.arcs, v[0], v[1]);
+            break;
+        case wedm::entity_tag::kArcByAngles: {
+            // Counter-clockwise from start to end: an end given below the start
+            // lies one turn on, so the stored arc keeps its end above its start.
+            double end = v[4];
+            if (end < v[3]) {
+                end = v[3] + std::fmod(end - v[3], kTwoPi) + kTwoPi;
+            }
+            NewArcByAngles(step, v[2], v[3], end, layer.arcs, v[0], v[1]);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void AddRecords(CLayer& layer, const std::vector<wedm::EntityRecord>& records, std::int32_t step) {
+    for (const wedm::EntityRecord& r : records) {
+        AddRecord(layer, r, step);
+    }
+}
+
+enum class Load { kLoaded, kCannotOpen, kMalformed };
+
+Load LoadStreamFile(const std::string& path, std::vector<wedm::EntityRecord>& records) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return Load::kCannotOpen;
+    }
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
+    wedm::EntityReader reader(bytes.data(), bytes.size(), false);
+    std::u16string unused;
+    return CollectRecords(reader, records, unused) == Parse::kComplete ? Load::kLoaded
+                                                                       : Load::kMalformed;
+}
+
+// A named continuation is followed only into the program's own stream files: a
+// regular file (no link) directly in the private runtime folder.
+bool OwnStreamFile(const std::u16string& path, std::string& resolved) {
+    const fs::path runtime = wedm::RuntimeFolder();
+    if (runtime.empty() || path.empty()) {
+        return false;
+    }
+    const fs::path given(wedm::Utf16ToUtf8(path));
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(given, ec);
+    if (ec || !fs::is_regular_file(status) || !given.is_absolute()) {
+        return false;
+    }
+    const fs::path folder = fs::canonical(given.parent_path(), ec);
+    const fs::path own = fs::canonical(runtime, ec);
+    if (ec || folder != own) {
+        return false;
+    }
+    resolved = (folder / given.filename()).string();
+    return true;
+}
+
+}  // namespace
+
+int CLayer::ReadEntityBuffer(const std::uint8_t* buffer, std::size_t size, std::int32_t step) {
+    if (buffer == nullptr) {
+        return 0;
+    }
+    std::size_t total = 0;
+    if (wedm::CheckEntityBuffer(buffer, size, total) != wedm::EntityBufferCheck::kValid) {
+        return 0;
+    }
+    wedm::EntityReader reader = wedm::EntityBufferRecords(buffer, total);
+    std::vector<wedm::EntityRecord> records;
+    std::u16string namedPath;
+    std::string continuation;
+    switch (CollectRecords(reader, records, namedPath)) {
+        case Parse::kMalformed:
+            return 0;
+        case Parse::kComplete:
+            AddRecords(*this, records, step);
+            return 1;
+        case Parse::kStreamFile: {
+            const fs::path runtime = wedm::RuntimeFolder();
+            if (!runtime.empty()) {
+                continuation = (runtime / kStreamFileName).string();
+            }
+            break;
+        }
+        case Parse::kNamedFile:
+            if (!OwnStreamFile(namedPath, continuation)) {
+                return 0;
+            }
+            break;
+    }
+    std::vector<wedm::EntityRecord> more;
+    const Load load = continuation.empty() ? Load::kCannotOpen : LoadStreamFile(continuation, more);
+    if (load == Load::kMalformed) {
+        return 0;
+    }
+    // The records before the continuation stand even when its file is missing.
+    AddRecords(*this, records, step);
+    if (load == Load::kCannotOpen) {
+        return 0;
+    }
+    AddRecords(*this, more, step);
+    return 1;
+}
+
+int CLayer::ReadEntityStream(const std::string& path, std::int32_t step) {
+    std::vector<wedm::EntityRecord> records;
+    if (LoadStreamFile(path, records) != Load::kLoaded) {
+        return 0;
+    }
+    AddRecords(*this, records, step);
+    return 1;
+}
+
+}  // namespace jq

@@ -1,0 +1,222 @@
+#include "JQ/model/overlap_index.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "JQ/model/element.h"
+#include "JQ/model/geometry.h"
+
+namespace jq {
+
+namespace {
+
+// Direction bins are much wider than the 1e-7 parallel tolerance, so a query
+// touches one or two of them; offset bins are wider than the 0.001 distance.
+constexpr double kDirectionWidth = 1e-6;
+constexpr double kOffsetWidth = 0.05;
+constexpr double kParallel = 1e-7 + 1e-12;
+constexpr double kCellWidth = 0.01;
+// Beyond this, bin numbers lose meaning; such elements are always candidates.
+constexpr double kLargest = 1e9;
+
+bool Indexable(double v) {
+    return std::isfinite(v) && std::fabs(v) <= kLargest;
+}
+
+bool Indexable(const CLine& l) {
+    return Indexable(l.x1) && Indexable(l.y1) && Indexable(l.x2) && Indexable(l.y2) &&
+           std::isfinite(l.angle) && std::isfinite(l.length);
+}
+
+// Carrier direction modulo pi, in [0, pi).
+double CarrierDirection(double angle) {
+    double d = std::fmod(angle, kPi);
+    if (d < 0.0) {
+        d += kPi;
+    }
+    return d >= kPi ? 0.0 : d;
+}
+
+std::int64_t DirectionBin(double d) {
+    return static_cast<std::int64_t>(std::floor(d / kDirectionWidth));
+}
+
+std::int64_t OffsetBin(double o) {
+    return static_cast<std::int64_t>(std::floor(o / kOffsetWidth));
+}
+
+struct Frame {
+    double ux, uy;  // along the bin's direction
+    double nx, ny;  // across it
+};
+
+Frame FrameOf(std::int64_t bin) {
+    const double a = (static_cast<double>(bin) + 0.5) * kDirectionWidth;
+    const double c = std::cos(a), s = std::sin(a);
+    return {c, s, -s, c};
+}
+
+std::size_t Mix(std::size_t h, std::int64_t v) {
+    return h ^ (std::hash<std::int64_t>{}(v) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
+}
+
+void SortUnique(std::vector<std::size_t>& ids) {
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+}
+
+}  // namespace
+
+std::size_t CollinearLineIndex::BinKeyHash::operator()(const BinKey& k) const {
+    return Mix(Mix(0, k.direction), k.offset);
+}
+
+CollinearLineIndex::CollinearLineIndex() = default;
+
+CollinearLineIndex::Slot& CollinearLineIndex::SlotOf(std::size_t id) {
+    if (id >= slots_.size()) {
+        slots_.resize(id + 1);
+    }
+    return slots_[id];
+}
+
+void CollinearLineIndex::Insert(std::size_t id, const CLine& line) {
+    Slot& slot = SlotOf(id);
+    if (slot.present) {
+        Remove(id);
+    }
+    slot.present = true;
+    if (!Indexable(line)) {
+        slot.misfit = true;
+        misfits_.push_back(id);
+        return;
+    }
+    slot.misfit = false;
+    const std::int64_t dir = DirectionBin(CarrierDirection(line.angle));
+    const Frame f = FrameOf(dir);
+    const double xs[2] = {line.x1, line.x2};
+    const double ys[2] = {line.y1, line.y2};
+    for (int i = 0; i < 2; ++i) {
+        const double o = f.nx * xs[i] + f.ny * ys[i];
+        const double t = f.ux * xs[i] + f.uy * ys[i];
+        Bin& bin = bins_[BinKey{dir, OffsetBin(o)}];
+        slot.ends[i].bin = &bin;
+        slot.ends[i].entry = bin.emplace(t, id);
+    }
+}
+
+void CollinearLineIndex::Remove(std::size_t id) {
+    if (id >= slots_.size() || !slots_[id].present) {
+        return;
+    }
+    Slot& slot = slots_[id];
+    slot.present = false;
+    if (slot.misfit) {
+        misfits_.erase(std::find(misfits_.begin(), misfits_.end(), id));
+        return;
+    }
+    // Empty bins stay: they are few and cost nothing to skip.
+    for (Placement& p : slot.ends) {
+        p.bin->erase(p.entry);
+        p.bin = nullptr;
+    }
+}
+
+bool CollinearLineIndex::Query(const CLine& line, double mx, double my, double reach,
+                               std::vector<std::size_t>& out) const {
+    out.clear();
+    if (!Indexable(line) || !Indexable(mx) || !Indexable(my) || !std::isfinite(reach) ||
+        reach > kLargest) {
+        return false;
+    }
+    const double d = CarrierDirection(line.angle);
+    const std::int64_t lastBin = DirectionBin(kPi);
+    struct Range {
+        double from, to;
+    };
+    Range ranges[2];
+    int rangeCount = 0;
+    ranges[rangeCount++] = {std::max(0.0, d - kParallel), std::min(kPi, d + kParallel)};
+    if (d - kParallel < 0.0) {
+        ranges[rangeCount++] = {kPi + (d - kParallel), kPi};
+    } else if (d + kParallel >= kPi) {
+        ranges[rangeCount++] = {0.0, d + kParallel - kPi};
+    }
+
+    const double span = std::hypot(line.x2 - line.x1, line.y2 - line.y1);
+    const double scale = std::max({std::fabs(line.x1), std::fabs(line.y1), std::fabs(line.x2),
+                                   std::fabs(line.y2), std::fabs(mx), std::fabs(my)}) +
+                         reach;
+    const double rounding = 1e-9 * scale + 1e-9;
+    const double across = 0.002 + 1e-5 * (reach + span + line.length) + rounding;
+    const double along = reach + rounding;
+
+    for (int r = 0; r < rangeCount; ++r) {
+        const std::int64_t first = std::max<std::int64_t>(0, DirectionBin(ranges[r].from));
+        const std::int64_t last = std::min(lastBin, DirectionBin(ranges[r].to));
+        for (std::int64_t dir = first; dir <= last; ++dir) {
+            const Frame f = FrameOf(dir);
+            const double oS = f.nx * line.x1 + f.ny * line.y1;
+            const double oE = f.nx * line.x2 + f.ny * line.y2;
+            const double oM = f.nx * mx + f.ny * my;
+            const double tM = f.ux * mx + f.uy * my;
+            const std::int64_t offFirst = OffsetBin(std::min({oS, oE, oM}) - across);
+            const std::int64_t offLast = OffsetBin(std::max({oS, oE, oM}) + across);
+            for (std::int64_t off = offFirst; off <= offLast; ++off) {
+                const auto found = bins_.find(BinKey{dir, off});
+                if (found == bins_.end()) {
+                    continue;
+                }
+                const Bin& bin = found->second;
+                for (auto it = bin.lower_bound(tM - along);
+                     it != bin.end() && it->first <= tM + along; ++it) {
+                    out.push_back(it->second);
+                }
+            }
+        }
+    }
+    out.insert(out.end(), misfits_.begin(), misfits_.end());
+    SortUnique(out);
+    return true;
+}
+
+std::size_t ConcentricIndex::CellKeyHash::operator()(const CellKey& k) const {
+    return Mix(Mix(Mix(0, k.x), k.y), k.r);
+}
+
+namespace {
+std::int64_t Cell(double v) {
+    return static_cast<std::int64_t>(std::floor(v / kCellWidth));
+}
+}  // namespace
+
+void ConcentricIndex::Insert(std::size_t id, double cx, double cy, double r) {
+    if (!Indexable(cx) || !Indexable(cy) || !Indexable(r)) {
+        misfits_.push_back(id);
+        return;
+    }
+    cells_[CellKey{Cell(cx), Cell(cy), Cell(r)}].push_back(id);
+}
+
+bool ConcentricIndex::Query(double cx, double cy, double r, std::vector<std::size_t>& out) const {
+    out.clear();
+    if (!Indexable(cx) || !Indexable(cy) || !Indexable(r)) {
+        return false;
+    }
+    const std::int64_t x = Cell(cx), y = Cell(cy), rr = Cell(r);
+    for (std::int64_t i = x - 1; i <= x + 1; ++i) {
+        for (std::int64_t j = y - 1; j <= y + 1; ++j) {
+            for (std::int64_t k = rr - 1; k <= rr + 1; ++k) {
+                const auto found = cells_.find(CellKey{i, j, k});
+                if (found != cells_.end()) {
+                    out.insert(out.end(), found->second.begin(), found->second.end());
+                }
+            }
+        }
+    }
+    out.insert(out.end(), misfits_.begin(), misfits_.end());
+    SortUnique(out);
+    return true;
+}
+
+}  // namespace jq

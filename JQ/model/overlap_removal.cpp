@@ -1,0 +1,436 @@
+// Overlap removal: collinear overlapping lines merge, duplicate circles and the
+// arcs lying on a circle go, overlapping arcs of one circle merge. What is
+// absorbed is deleted for good (deleted step -1), so undo never brings it back.
+//
+// The pass looks at the other elements through indexes; each index query gives
+// a superset of what the exact tests accept, and the candidates are tested in
+// the order of a whole-drawing walk, so the survivors and their shapes are
+// those of a plain scan.
+
+#include <cmath>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "JQ/model/geometry.h"
+#include "JQ/model/layer_list.h"
+#include "JQ/model/overlap_index.h"
+#include "JQ/model/workspace_services.h"
+
+namespace jq {
+
+namespace {
+
+constexpr double kParallel = 1e-7;
+constexpr double kOnLine = 0.001;
+constexpr double kSameCircle = 0.001;
+constexpr std::int32_t kDeletedForGood = -1;
+
+enum class Outcome { kNext, kAbsorbed, kExtended };
+
+template <class Element>
+void DeleteForGood(Element& e) {
+    e.deletedStep = kDeletedForGood;
+    e.hidden = 1;
+}
+
+// Elements holding values that are no numbers take no part: the angle
+// arithmetic of the arc merge would never settle on them.
+bool Finite(const CLine& l) {
+    return std::isfinite(l.x1) && std::isfinite(l.y1) && std::isfinite(l.x2) &&
+           std::isfinite(l.y2) && std::isfinite(l.angle) && std::isfinite(l.length);
+}
+bool Finite(const CCircle& c) {
+    return std::isfinite(c.cx) && std::isfinite(c.cy) && std::isfinite(c.r);
+}
+bool Finite(const CArc& a) {
+    return std::isfinite(a.x1) && std::isfinite(a.y1) && std::isfinite(a.x2) &&
+           std::isfinite(a.y2) && std::isfinite(a.a1) && std::isfinite(a.a2) &&
+           std::isfinite(a.cx) && std::isfinite(a.cy) && std::isfinite(a.r) &&
+           std::isfinite(a.length);
+}
+
+// ---- the exact tests ----
+
+struct LineReach {
+    double mx, my, h;
+};
+
+LineReach ReachOf(const CLine& l) {
+    return {(l.x1 + l.x2) / 2.0, (l.y1 + l.y2) / 2.0, l.length / 2.0 + 0.002};
+}
+
+// `line` takes over (px, py) as the end it lies beyond.
+void TakeOver(CLine& line, double px, double py) {
+    if (std::hypot(px - line.x2, py - line.y2) > std::hypot(px - line.x1, py - line.y1)) {
+        line.x1 = px, line.y1 = py;
+    } else {
+        line.x2 = px, line.y2 = py;
+    }
+    line.length = std::hypot(line.x2 - line.x1, line.y2 - line.y1);
+}
+
+Outcome LineAgainst(CLine& line, const CLine& other, const LineReach& r) {
+    const double turn = std::fabs(line.angle - other.angle);
+    if (!(turn <= kParallel || std::fabs(turn - kPi) <= kParallel)) {
+        return Outcome::kNext;
+    }
+    if (std::hypot(other.x1 - r.mx, other.y1 - r.my) < r.h) {
+        if (PointToLineDistance(line, other.x1, other.y1) > kOnLine) {
+            return Outcome::kNext;
+        }
+        if (std::hypot(other.x2 - r.mx, other.y2 - r.my) < r.h) {
+            return Outcome::kAbsorbed;
+        }
+        TakeOver(line, other.x2, other.y2);
+        return Outcome::kExtended;
+    }
+    if (std::hypot(other.x2 - r.mx, other.y2 - r.my) <= r.h &&
+        PointToLineDistance(line, other.x2, other.y2) <= kOnLine) {
+        TakeOver(line, other.x1, other.y1);
+        return Outcome::kExtended;
+    }
+    return Outcome::kNext;
+}
+
+bool OnCircleOf(double cx, double cy, double r, const CCircle& c) {
+    return std::fabs(c.r - r) < kSameCircle && std::fabs(c.cx - cx) < kSameCircle &&
+           std::fabs(c.cy - cy) < kSameCircle;
+}
+bool OnCircleOf(double cx, double cy, double r, const CArc& a) {
+    return std::fabs(a.r - r) < kSameCircle && std::fabs(a.cx - cx) < kSameCircle &&
+           std::fabs(a.cy - cy) < kSameCircle;
+}
+
+double Turn(double a) {
+    return std::fmod(a, kTwoPi);
+}
+
+Outcome ArcAgainst(CArc& arc, const CArc& other) {
+    if (!(std::fabs(other.r - arc.r) <= kSameCircle &&
+          std::fabs(other.cx - arc.cx) <= kSameCircle &&
+          std::fabs(other.cy - arc.cy) <= kSameCircle)) {
+        return Outcome::kNext;
+    }
+    const double s = Turn(other.a1);
+    if (PointOnArc(arc, other.x1, other.y1) == 1) {
+        double e = Turn(other.a2);
+        if (s > e) {
+            e += kTwoPi;
+        }
+        double t = Turn(arc.a2);
+        if (s > t) {
+            t += kTwoPi;
+        }
+        if (t - s >= e - s) {
+            return Outcome::kAbsorbed;
+        }
+        arc.x2 = other.x2, arc.y2 = other.y2;
+        const double u = Turn(arc.a2);
+        double v = Turn(other.a2);
+        if (u > v) {
+            v += kTwoPi;
+        }
+        arc.a2 += v - u;
+        arc.length = (arc.a2 - arc.a1) * arc.r;
+        return Outcome::kExtended;
+    }
+    if (PointOnArc(arc, other.x2, other.y2) == 1) {
+        const double e = Turn(other.a2);
+        const double eWhole = s > e ? e + kTwoPi : e;
+        const double t = Turn(arc.a1);
+        const double x = t > e ? e + kTwoPi : e;
+        if (x - t >= eWhole - s) {
+            return Outcome::kAbsorbed;
+        }
+        arc.x1 = other.x1, arc.y1 = other.y1;
+        const double w = Turn(other.a1);
+        double z = Turn(arc.a1);
+        if (w > z) {
+            z += kTwoPi;
+        }
+        arc.a1 -= z - w;
+        if (arc.a1 < 0.0) {
+            arc.a1 += kTwoPi;
+            arc.a2 += kTwoPi;
+        }
+        arc.length = (arc.a2 - arc.a1) * arc.r;
+        return Outcome::kExtended;
+    }
+    return Outcome::kNext;
+}
+
+bool SameArcState(const CArc& a, const CArc& b) {
+    return a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2 && a.a1 == b.a1 &&
+           a.a2 == b.a2 && a.length == b.length;
+}
+
+// Elements of the layers that are on, layer by layer in list order and each
+// list from its tail: the order of every walk of the pass.
+template <class Element>
+struct Walk {
+    std::vector<Element*> items;
+    std::vector<std::size_t> layerStart;  // first item of each layer that is on, plus the end
+};
+
+template <class Element, class ListOf>
+Walk<Element> WalkOf(CLayerList& drawing, ListOf listOf) {
+    Walk<Element> walk;
+    for (auto& layer : drawing) {
+        if (layer->on == 0) {
+            continue;
+        }
+        walk.layerStart.push_back(walk.items.size());
+        auto& list = listOf(*layer);
+        for (auto it = list.rbegin(); it != list.rend(); ++it) {
+            Element* e = it->get();
+            if (e->hidden == 0 && Finite(*e)) {
+                walk.items.push_back(e);
+            }
+        }
+    }
+    walk.layerStart.push_back(walk.items.size());
+    return walk;
+}
+
+void AllOf(std::size_t count, std::vector<std::size_t>& out) {
+    out.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        out[i] = i;
+    }
+}
+
+class OverlapPass {
+  public:
+    explicit OverlapPass(CLayerList& drawing)
+        : lines_(WalkOf<CLine>(drawing, [](CLayer& l) -> CLineList& { return l.lines; })),
+          circles_(WalkOf<CCircle>(drawing, [](CLayer& l) -> CCircleList& { return l.circles; })),
+          arcs_(WalkOf<CArc>(drawing, [](CLayer& l) -> CArcList& { return l.arcs; })) {
+        for (std::size_t i = 0; i < lines_.items.size(); ++i) {
+            lineIndex_.Insert(i, *lines_.items[i]);
+        }
+        for (std::size_t i = 0; i < circles_.items.size(); ++i) {
+            const CCircle& c = *circles_.items[i];
+            circleIndex_.Insert(i, c.cx, c.cy, c.r);
+        }
+        for (std::size_t i = 0; i < arcs_.items.size(); ++i) {
+            const CArc& a = *arcs_.items[i];
+            arcIndex_.Insert(i, a.cx, a.cy, a.r);
+        }
+    }
+
+    int Run() {
+        const std::size_t layers = lines_.layerStart.size() - 1;
+        for (std::size_t layer = 0; layer < layers; ++layer) {
+            for (std::size_t i = lines_.layerStart[layer]; i < lines_.layerStart[layer + 1]; ++i) {
+                if (lines_.items[i]->hidden != 0) {
+                    continue;
+                }
+                while (MergeLine(i) == 1) {
+                    std::this_thread::yield();
+                }
+            }
+            for (std::size_t i = circles_.layerStart[layer]; i < circles_.layerStart[layer + 1];
+                 ++i) {
+                if (circles_.items[i]->hidden == 0) {
+                    AbsorbOnCircle(i);
+                }
+            }
+            for (std::size_t i = arcs_.layerStart[layer]; i < arcs_.layerStart[layer + 1]; ++i) {
+                if (arcs_.items[i]->hidden != 0) {
+                    continue;
+                }
+                while (MergeArcChanged(i)) {
+                    std::this_thread::yield();
+                }
+            }
+        }
+        return deleted_ ? 1 : 0;
+    }
+
+  private:
+    int MergeLine(std::size_t id) {
+        CLine& line = *lines_.items[id];
+        const LineReach reach = ReachOf(line);
+        if (!lineIndex_.Query(line, reach.mx, reach.my, reach.h, candidates_)) {
+            AllOf(lines_.items.size(), candidates_);
+        }
+        for (std::size_t other : candidates_) {
+            CLine& q = *lines_.items[other];
+            if (other == id || q.hidden != 0) {
+                continue;
+            }
+            const Outcome outcome = LineAgainst(line, q, reach);
+            if (outcome == Outcome::kNext) {
+                continue;
+            }
+            DeleteLine(other);
+            if (outcome == Outcome::kExtended) {
+                lineIndex_.Insert(id, line);
+                return 1;
+            }
+        }
+        return 0;
+    }
+
+    void DeleteLine(std::size_t id) {
+        DeleteForGood(*lines_.items[id]);
+        lineIndex_.Remove(id);
+        deleted_ = true;
+    }
+
+    void AbsorbOnCircle(std::size_t id) {
+        const CCircle& circle = *circles_.items[id];
+        if (!circleIndex_.Query(circle.cx, circle.cy, circle.r, candidates_)) {
+            AllOf(circles_.items.size(), candidates_);
+        }
+        for (std::size_t other : candidates_) {
+            CCircle& q = *circles_.items[other];
+            if (other != id && q.hidden == 0 && OnCircleOf(circle.cx, circle.cy, circle.r, q)) {
+                DeleteForGood(q), deleted_ = true;
+            }
+        }
+        if (!arcIndex_.Query(circle.cx, circle.cy, circle.r, candidates_)) {
+            AllOf(arcs_.items.size(), candidates_);
+        }
+        for (std::size_t other : candidates_) {
+            CArc& q = *arcs_.items[other];
+            if (q.hidden == 0 && OnCircleOf(circle.cx, circle.cy, circle.r, q)) {
+                DeleteForGood(q), deleted_ = true;
+            }
+        }
+    }
+
+    // One merge step of the arc; true when another step is due. A step that
+    // reports an extension but changed nothing would repeat itself forever.
+    bool MergeArcChanged(std::size_t id) {
+        CArc& arc = *arcs_.items[id];
+        const CArc before = arc;
+        deletedThisStep_ = false;
+        if (MergeArc(id) == 0) {
+            return false;
+        }
+        return deletedThisStep_ || !SameArcState(before, arc);
+    }
+
+    int MergeArc(std::size_t id) {
+        CArc& arc = *arcs_.items[id];
+        if (!arcIndex_.Query(arc.cx, arc.cy, arc.r, candidates_)) {
+            AllOf(arcs_.items.size(), candidates_);
+        }
+        for (std::size_t other : candidates_) {
+            CArc& q = *arcs_.items[other];
+            if (other == id || q.hidden != 0) {
+                continue;
+            }
+            const Outcome outcome = ArcAgainst(arc, q);
+            if (outcome == Outcome::kAbsorbed) {
+                DeleteForGood(q);
+                deleted_ = deletedThisStep_ = true;
+            } else if (outcome == Outcome::kExtended) {
+                return 1;
+            }
+        }
+        return 0;
+    }
+
+    Walk<CLine> lines_;
+    Walk<CCircle> circles_;
+    Walk<CArc> arcs_;
+    CollinearLineIndex lineIndex_;
+    ConcentricIndex circleIndex_;
+    ConcentricIndex arcIndex_;
+    std::vector<std::size_t> candidates_;
+    bool deleted_ = false;
+    bool deletedThisStep_ = false;
+};
+
+}  // namespace
+
+int CLayerList::RemoveOverlaps() {
+    const int result = OverlapPass(*this).Run();
+    if (result != 0) {
+        // The drawing differs from its file now.
+        MarkDrawingModified();
+    }
+    return result;
+}
+
+// The single steps below scan the whole drawing; the pass above gives the same
+// results through its indexes.
+
+int CLayerList::MergeLine(CLine* line) {
+    if (line == nullptr || !Finite(*line)) {
+        return 0;
+    }
+    const LineReach reach = ReachOf(*line);
+    for (auto& layer : *this) {
+        if (layer->on == 0) {
+            continue;
+        }
+        for (auto it = layer->lines.rbegin(); it != layer->lines.rend(); ++it) {
+            CLine& q = **it;
+            if (&q == line || q.hidden != 0) {
+                continue;
+            }
+            const Outcome outcome = LineAgainst(*line, q, reach);
+            if (outcome == Outcome::kNext) {
+                continue;
+            }
+            DeleteForGood(q);
+            if (outcome == Outcome::kExtended) {
+                return 1;
+            }
+        }
+    }
+    return 0;
+}
+
+int CLayerList::AbsorbOnCircle(CCircle* circle) {
+    if (circle == nullptr) {
+        return 0;
+    }
+    const double cx = circle->cx, cy = circle->cy, r = circle->r;
+    for (auto& layer : *this) {
+        if (layer->on == 0) {
+            continue;
+        }
+        for (auto& q : layer->circles) {
+            if (q.get() != circle && q->hidden == 0 && OnCircleOf(cx, cy, r, *q)) {
+                DeleteForGood(*q);
+            }
+        }
+        for (auto& q : layer->arcs) {
+            if (q->hidden == 0 && OnCircleOf(cx, cy, r, *q)) {
+                DeleteForGood(*q);
+            }
+        }
+    }
+    return 0;
+}
+
+int CLayerList::MergeArc(CArc* arc) {
+    if (arc == nullptr || !Finite(*arc)) {
+        return 0;
+    }
+    for (auto& layer : *this) {
+        if (layer->on == 0) {
+            continue;
+        }
+        for (auto it = layer->arcs.rbegin(); it != layer->arcs.rend(); ++it) {
+            CArc& q = **it;
+            if (&q == arc || q.hidden != 0) {
+                continue;
+            }
+            const Outcome outcome = ArcAgainst(*arc, q);
+            if (outcome == Outcome::kAbsorbed) {
+                DeleteForGood(q);
+            } else if (outcome == Outcome::kExtended) {
+                return 1;
+            }
+        }
+    }
+    return 0;
+}
+
+}  // namespace jq
