@@ -18,21 +18,6 @@ void EmptyAndMark(List& list) {
     }
 }
 
-// Copy i of a point turned about a centre: distance and direction are taken
-// once from the source so rounding does not build up along the copies.
-struct Turn {
-    Turn(double px, double py, double cx, double cy)
-        : cx(cx),
-          cy(cy),
-          radius(std::hypot(px - cx, py - cy)),
-          direction(VectorAngle(px - cx, py - cy)) {}
-    void At(double angle, double& x, double& y) const {
-        x = cx + radius * std::cos(direction + angle);
-        y = cy + radius * std::sin(direction + angle);
-    }
-    double cx, cy, radius, direction;
-};
-
 }  // namespace
 
 CDotList::~CDotList() {
@@ -101,11 +86,10 @@ int CArcList::AddMovedCopies(const CArc& source, int count, std::int32_t step, d
 
 int CDotList::AddRotatedCopies(const CDot& source, int count, std::int32_t step, double cx,
                                double cy, double angle) {
-    const Turn p(source.x, source.y, cx, cy);
     int made = 0;
     for (int i = 1; i <= count; ++i) {
         double x = 0.0, y = 0.0;
-        p.At(i * angle, x, y);
+        RotatePoint(source.x, source.y, cx, cy, i * angle, x, y);
         made += NewDot(*this, x, y, step) != nullptr;
     }
     return made;
@@ -113,13 +97,11 @@ int CDotList::AddRotatedCopies(const CDot& source, int count, std::int32_t step,
 
 int CLineList::AddRotatedCopies(const CLine& source, int count, std::int32_t step, double cx,
                                 double cy, double angle) {
-    const Turn start(source.x1, source.y1, cx, cy);
-    const Turn end(source.x2, source.y2, cx, cy);
     int made = 0;
     for (int i = 1; i <= count; ++i) {
         double sx = 0.0, sy = 0.0, ex = 0.0, ey = 0.0;
-        start.At(i * angle, sx, sy);
-        end.At(i * angle, ex, ey);
+        RotatePoint(source.x1, source.y1, cx, cy, i * angle, sx, sy);
+        RotatePoint(source.x2, source.y2, cx, cy, i * angle, ex, ey);
         made += NewLine(step, ex, ey, *this, sx, sy) != nullptr;
     }
     return made;
@@ -127,11 +109,10 @@ int CLineList::AddRotatedCopies(const CLine& source, int count, std::int32_t ste
 
 int CCircleList::AddRotatedCopies(const CCircle& source, int count, std::int32_t step, double cx,
                                   double cy, double angle) {
-    const Turn centre(source.cx, source.cy, cx, cy);
     int made = 0;
     for (int i = 1; i <= count; ++i) {
         double x = 0.0, y = 0.0;
-        centre.At(i * angle, x, y);
+        RotatePoint(source.cx, source.cy, cx, cy, i * angle, x, y);
         made += NewCircle(step, source.r, *this, x, y) != nullptr;
     }
     return made;
@@ -139,15 +120,12 @@ int CCircleList::AddRotatedCopies(const CCircle& source, int count, std::int32_t
 
 int CArcList::AddRotatedCopies(const CArc& source, int count, std::int32_t step, double cx,
                                double cy, double angle) {
-    const Turn start(source.x1, source.y1, cx, cy);
-    const Turn end(source.x2, source.y2, cx, cy);
-    const Turn centre(source.cx, source.cy, cx, cy);
     int made = 0;
     for (int i = 1; i <= count; ++i) {
         double sx = 0.0, sy = 0.0, ex = 0.0, ey = 0.0, mx = 0.0, my = 0.0;
-        start.At(i * angle, sx, sy);
-        end.At(i * angle, ex, ey);
-        centre.At(i * angle, mx, my);
+        RotatePoint(source.x1, source.y1, cx, cy, i * angle, sx, sy);
+        RotatePoint(source.x2, source.y2, cx, cy, i * angle, ex, ey);
+        RotatePoint(source.cx, source.cy, cx, cy, i * angle, mx, my);
         made += NewArcByPoints(step, sx, sy, ex, ey, *this, mx, my) != nullptr;
     }
     return made;

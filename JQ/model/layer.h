@@ -9,6 +9,8 @@
 
 namespace jq {
 
+class CTrackList;
+
 class CLayer {
   public:
     // Empty name and lists; the arc list is paired with the circle list.
@@ -27,6 +29,9 @@ class CLayer {
     int ReadEntityBuffer(const std::uint8_t* buffer, std::size_t size, std::int32_t step);
     // Entity stream file (tagged records without a length field).
     int ReadEntityStream(const std::string& path, std::int32_t step);
+
+    // Adds the lines and arcs of a wire path at `step`.
+    void AddTrackElements(const CTrackList& path, std::int32_t step);
 
     std::u16string name;
     std::int32_t on = 0;

@@ -21,6 +21,8 @@
 
 namespace jq {
 
+class CBCodeList;
+
 // Five texts kept with the drawing.
 struct DrawingInfo {
     std::u16string title;
@@ -65,6 +67,12 @@ class CLayerList : public OwningList<CLayer> {
     // Renumbers the history so that `step` becomes 1 and everything else 0, and
     // frees what can no longer come back.
     void PurgeStep(std::int32_t step);
+
+    // ---- junction candidates of the wire path ----
+
+    // Offers every way out of the path's end point as an arrow; returns the
+    // number of arrows (0 for a null code list).
+    int CollectArrows(CBCodeList* codeList);
 
     // ---- entity stream and block clipboard ----
 
