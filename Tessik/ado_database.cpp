@@ -2,9 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -98,6 +100,36 @@ struct Connection {
         mode = newMode;
         pending.assign(setTable.columns.size(), std::nullopt);
     }
+    // Onto the first or the last record; false for an empty set. A move ends any edit.
+    bool MoveToEnd(bool last) {
+        if (!setOpen || rows.empty()) {
+            return false;
+        }
+        position = last ? static_cast<ptrdiff_t>(rows.size()) - 1 : 0;
+        currentDeleted = false;
+        mode = EditMode::None;
+        return true;
+    }
+    // One record on (+1) or back (-1); false when the set already stands beyond that end.
+    bool Step(int direction) {
+        if (!setOpen) {
+            return false;
+        }
+        mode = EditMode::None;
+        if (currentDeleted) {
+            // The record after the deleted one already sits at the deleted one's place.
+            currentDeleted = false;
+            position += direction < 0 ? -1 : 0;
+            return true;
+        }
+        const bool beyond =
+            direction > 0 ? position >= static_cast<ptrdiff_t>(rows.size()) : position < 0;
+        if (beyond) {
+            return false;
+        }
+        position += direction;
+        return true;
+    }
 };
 
 Connection connection;
@@ -171,6 +203,14 @@ class Statement {
   private:
     sqlite3_stmt* stmt_ = nullptr;
 };
+
+// The current record's rowid as a statement parameter.
+Stored CurrentRowid() {
+    Stored rowid;
+    rowid.kind = Stored::Kind::Integer;
+    rowid.integer = connection.rows[connection.position];
+    return rowid;
+}
 
 bool Execute(const char* sql) {
     return sqlite3_exec(connection.db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -517,9 +557,7 @@ bool StoreEditedRecord() {
             return false;
         }
     }
-    Stored rowid;
-    rowid.kind = Stored::Kind::Integer;
-    rowid.integer = connection.rows[connection.position];
+    const Stored rowid = CurrentRowid();
     return update.Bind(index, rowid) && update.Run() && sqlite3_changes(connection.db) == 1;
 }
 
@@ -668,9 +706,7 @@ FieldValue CAdoDatabase::GetCollect(const char16_t* field) {
     Statement select(connection.db, "SELECT " + wedm::sqltext::QuoteName(info.name) + " FROM " +
                                         wedm::sqltext::QuoteName(connection.setTable.name) +
                                         " WHERE rowid = ?1");
-    Stored rowid;
-    rowid.kind = Stored::Kind::Integer;
-    rowid.integer = connection.rows[connection.position];
+    const Stored rowid = CurrentRowid();
     if (!select.Bind(1, rowid) || select.Step() != SQLITE_ROW) {
         return {};
     }
@@ -756,9 +792,7 @@ int CAdoDatabase::Delete(int first) {
     Statement remove(
         connection.db,
         "DELETE FROM " + wedm::sqltext::QuoteName(connection.setTable.name) + " WHERE rowid = ?1");
-    Stored rowid;
-    rowid.kind = Stored::Kind::Integer;
-    rowid.integer = connection.rows[connection.position];
+    const Stored rowid = CurrentRowid();
     if (!remove.Bind(1, rowid) || !remove.Run() || sqlite3_changes(connection.db) != 1) {
         return 0;
     }
@@ -771,60 +805,22 @@ int CAdoDatabase::Delete(int first) {
 
 int CAdoDatabase::MoveFirst() {
     Lock lock(connection.mutex);
-    if (!connection.db || !connection.setOpen || connection.rows.empty()) {
-        return 0;
-    }
-    connection.position = 0;
-    connection.currentDeleted = false;
-    connection.mode = EditMode::None;
-    return 1;
+    return connection.db && connection.MoveToEnd(false) ? 1 : 0;
 }
 
 int CAdoDatabase::MoveLast() {
     Lock lock(connection.mutex);
-    if (!connection.db || !connection.setOpen || connection.rows.empty()) {
-        return 0;
-    }
-    connection.position = static_cast<ptrdiff_t>(connection.rows.size()) - 1;
-    connection.currentDeleted = false;
-    connection.mode = EditMode::None;
-    return 1;
+    return connection.db && connection.MoveToEnd(true) ? 1 : 0;
 }
 
 int CAdoDatabase::MoveNext() {
     Lock lock(connection.mutex);
-    if (!connection.db || !connection.setOpen) {
-        return 0;
-    }
-    connection.mode = EditMode::None;
-    if (connection.currentDeleted) {
-        // The record after the deleted one already sits at the deleted one's place.
-        connection.currentDeleted = false;
-        return 1;
-    }
-    if (connection.position >= static_cast<ptrdiff_t>(connection.rows.size())) {
-        return 0;
-    }
-    ++connection.position;
-    return 1;
+    return connection.db && connection.Step(1) ? 1 : 0;
 }
 
 int CAdoDatabase::MovePrev() {
     Lock lock(connection.mutex);
-    if (!connection.db || !connection.setOpen) {
-        return 0;
-    }
-    connection.mode = EditMode::None;
-    if (connection.currentDeleted) {
-        connection.currentDeleted = false;
-        --connection.position;
-        return 1;
-    }
-    if (connection.position < 0) {
-        return 0;
-    }
-    --connection.position;
-    return 1;
+    return connection.db && connection.Step(-1) ? 1 : 0;
 }
 
 long CAdoDatabase::GetRecordCount() {

@@ -1,6 +1,7 @@
 #include "JQ/settings/sys_settings.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "Tessik/ado_database.h"
 
@@ -56,6 +57,20 @@ bool PutFlags(CAdoDatabase& db, const FlagField (&fields)[N], int32_t flags) {
 
 uint8_t Byte(int32_t flag) {
     return flag ? 1 : 0;
+}
+
+struct Put {
+    const char16_t* field;
+    FieldValue value;
+};
+
+// Puts every value even after a refusal, so one bad value costs only its own field.
+bool PutAll(CAdoDatabase& db, std::initializer_list<Put> puts) {
+    bool ok = true;
+    for (const Put& put : puts) {
+        ok = db.PutCollect(put.field, put.value) && ok;
+    }
+    return ok;
 }
 
 // A precision outside its range, or no number at all, is brought to the nearest end.
@@ -170,27 +185,26 @@ int CSysSettings::SaveGeneral(CAdoDatabase& db) const {
     if (!db.OpenSet(u"st1")) {
         return 0;
     }
-    bool ok = db.PutCollect(u"tg", tg);
-    ok = db.PutCollect(u"ms", ms) && ok;
-    ok = db.PutCollect(u"hd", hd) && ok;
-    ok = db.PutCollect(u"cp", cp) && ok;
-    ok = db.PutCollect(u"cd", Byte(cd)) && ok;
-    ok = db.PutCollect(u"rm1", Byte(rm1)) && ok;
-    ok = db.PutCollect(u"au", Byte(au)) && ok;
-    return Finish(db, ok);
+    return Finish(db, PutAll(db, {{u"tg", tg},
+                                  {u"ms", ms},
+                                  {u"hd", hd},
+                                  {u"cp", cp},
+                                  {u"cd", Byte(cd)},
+                                  {u"rm1", Byte(rm1)},
+                                  {u"au", Byte(au)}}));
 }
 
 int CSysSettings::SaveCodeSettings(CAdoDatabase& db) const {
     if (!db.OpenSet(u"st2")) {
         return 0;
     }
-    bool ok = db.PutCollect(u"mr", mr);
-    ok = db.PutCollect(u"mrf", mrf) && ok;
-    ok = db.PutCollect(u"dp", dp) && ok;
-    ok = db.PutCollect(u"de", de) && ok;
-    ok = db.PutCollect(u"f", f) && ok;
-    ok = db.PutCollect(u"0", Byte(zeroField)) && ok;
-    ok = db.PutCollect(u"tmp", Byte(tmp)) && ok;
+    bool ok = PutAll(db, {{u"mr", mr},
+                          {u"mrf", mrf},
+                          {u"dp", dp},
+                          {u"de", de},
+                          {u"f", f},
+                          {u"0", Byte(zeroField)},
+                          {u"tmp", Byte(tmp)}});
     if (!od.empty()) {
         ok = db.PutCollect(u"od", od) && ok;
     }
@@ -212,40 +226,37 @@ int CSysSettings::SaveQuickMenu(CAdoDatabase& db) const {
 }
 
 int SavePrintInfo(CAdoDatabase& db, const PRINTINFO& printInfo, int pages) {
+    const int32_t flags = printInfo.flags;
     bool ok = true;
     if (pages & print_pages::kScale) {
         if (!db.OpenSet(u"pn1")) {
             return 0;
         }
-        bool put = db.PutCollect(u"z", printInfo.z);
-        put = db.PutCollect(u"h", printInfo.h) && put;
-        put = PutFlags(db, kScaleFlags, printInfo.flags) && put;
-        ok = Finish(db, put) && ok;
+        const bool put = PutAll(db, {{u"z", printInfo.z}, {u"h", printInfo.h}});
+        ok = Finish(db, PutFlags(db, kScaleFlags, flags) && put) && ok;
     }
     if (pages & print_pages::kContent) {
         if (!db.OpenSet(u"pn2")) {
             return 0;
         }
-        ok = Finish(db, PutFlags(db, kContentFlags, printInfo.flags)) && ok;
+        ok = Finish(db, PutFlags(db, kContentFlags, flags)) && ok;
     }
     if (pages & print_pages::kMargins) {
         if (!db.OpenSet(u"pn3")) {
             return 0;
         }
-        bool put = db.PutCollect(u"ll", printInfo.ll);
-        put = db.PutCollect(u"rr", printInfo.rr) && put;
-        put = db.PutCollect(u"tt", printInfo.tt) && put;
-        put = db.PutCollect(u"bb", printInfo.bb) && put;
-        ok = Finish(db, put) && ok;
+        ok = Finish(db, PutAll(db, {{u"ll", printInfo.ll},
+                                    {u"rr", printInfo.rr},
+                                    {u"tt", printInfo.tt},
+                                    {u"bb", printInfo.bb}})) &&
+             ok;
     }
     if (pages & print_pages::kOther) {
         if (!db.OpenSet(u"pn4")) {
             return 0;
         }
-        bool put = db.PutCollect(u"lw", printInfo.lw);
-        put = db.PutCollect(u"fs", printInfo.fs) && put;
-        put = PutFlags(db, kOtherFlags, printInfo.flags) && put;
-        ok = Finish(db, put) && ok;
+        const bool put = PutAll(db, {{u"lw", printInfo.lw}, {u"fs", printInfo.fs}});
+        ok = Finish(db, PutFlags(db, kOtherFlags, flags) && put) && ok;
     }
     return ok ? 1 : 0;
 }
