@@ -40,6 +40,28 @@ inline CTrack Arc(char kind, double cx, double cy, double r, double a1, double a
     return t;
 }
 
+// Line from p along `direction`.
+inline CTrack LineFrom(TrackPoint p, double direction, double length) {
+    return Line(p.x, p.y, p.x + length * std::cos(direction), p.y + length * std::sin(direction));
+}
+
+// Arc whose travel starts at p heading along `direction` and turns by `sweep`
+// (left for `N`, right for `S`).
+inline CTrack ArcFrom(char kind, TrackPoint p, double direction, double r, double sweep) {
+    const double toCentre = kind == 'N' ? direction + kHalfPi : direction - kHalfPi;
+    const double cx = p.x + r * std::cos(toCentre);
+    const double cy = p.y + r * std::sin(toCentre);
+    const double at = VectorAngle(p.x - cx, p.y - cy);
+    double a1 = kind == 'N' ? at : at - sweep;
+    if (a1 < 0.0) {
+        a1 += kTwoPi;
+    }
+    CTrack arc = Arc(kind, cx, cy, r, a1, a1 + sweep);
+    // Exact start point: the stored point of travel start is p itself.
+    arc.SetTravelStart(p);
+    return arc;
+}
+
 // A contour in state 3 whose cut-in point is its first element's travel start.
 inline void FillPath(CTrackList& path, const std::vector<CTrack>& elements, bool closed) {
     path.RemoveAll();
