@@ -97,6 +97,7 @@ class CSysSettings {
 
     // Start-up: records the program folder, opens the settings database through db and loads
     // the record. 1 when both succeeded; otherwise the print flags lose their loaded bit.
+    // databasePath is the writable copy, wedm::DataFilePath("info.mdb").
     int Open(CAdoDatabase& db, PRINTINFO& printInfo, const std::u16string& programFolder,
              const std::u16string& databasePath);
     // Reads st1, st2, st3, pn1 to pn4 in that order, stopping at the first table that cannot

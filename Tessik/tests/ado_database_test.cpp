@@ -15,13 +15,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
+fs::path ScratchFolder() {
+    return fs::temp_directory_path() / ("tessik_test_" + std::to_string(getpid()));
+}
+
 fs::path ScratchFile(const std::string& name) {
-    const fs::path folder = fs::temp_directory_path() / ("tessik_test_" + std::to_string(getpid()));
-    fs::create_directories(folder);
-    const fs::path file = folder / name;
+    fs::create_directories(ScratchFolder());
+    const fs::path file = ScratchFolder() / name;
     fs::remove(file);
     return file;
 }
+
+class ScratchCleanup : public ::testing::Environment {
+  public:
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(ScratchFolder(), ignored);
+    }
+};
+const auto* const kCleanup = ::testing::AddGlobalTestEnvironment(new ScratchCleanup);
 
 // A database made with plain SQL, so the class is checked against what it did not write.
 fs::path MakeDatabase(const std::string& name, const std::string& sql) {
