@@ -54,12 +54,15 @@ struct CPrevArc {
 // stay valid while the list lives.
 class CPrevLineList {
   public:
+    using iterator = std::list<CPrevLine>::iterator;
+    using const_iterator = std::list<CPrevLine>::const_iterator;
+
     CPrevLine* AddLine(double x1, double y1, double x2, double y2);
 
-    auto begin() { return lines_.begin(); }
-    auto end() { return lines_.end(); }
-    auto begin() const { return lines_.begin(); }
-    auto end() const { return lines_.end(); }
+    iterator begin() { return lines_.begin(); }
+    iterator end() { return lines_.end(); }
+    const_iterator begin() const { return lines_.begin(); }
+    const_iterator end() const { return lines_.end(); }
     std::size_t size() const { return lines_.size(); }
     bool empty() const { return lines_.empty(); }
     void clear() { lines_.clear(); }
@@ -70,13 +73,18 @@ class CPrevLineList {
 
 class CPrevArcList {
   public:
+    using iterator = std::list<CPrevArc>::iterator;
+    using const_iterator = std::list<CPrevArc>::const_iterator;
+
     CPrevArc* AddArc(double cx, double cy, double sx, double sy, double ex, double ey);
     CPrevArc* AddArcHead(double cx, double cy, double sx, double sy, double ex, double ey);
+    // Removes and deletes the first arc; the list must not be empty.
+    void RemoveHead() { arcs_.pop_front(); }
 
-    auto begin() { return arcs_.begin(); }
-    auto end() { return arcs_.end(); }
-    auto begin() const { return arcs_.begin(); }
-    auto end() const { return arcs_.end(); }
+    iterator begin() { return arcs_.begin(); }
+    iterator end() { return arcs_.end(); }
+    const_iterator begin() const { return arcs_.begin(); }
+    const_iterator end() const { return arcs_.end(); }
     std::size_t size() const { return arcs_.size(); }
     bool empty() const { return arcs_.empty(); }
     void clear() { arcs_.clear(); }

@@ -16,7 +16,10 @@ using testing::IsOneChain;
 using testing::Point;
 using testing::SampleLayer;
 
-constexpr double kFitMargin = 1.5;
+// The fitter keeps its tested samples within the tolerance of the circle through the run's
+// first point; the record's radius comes from the arc's start, which may be the run's other,
+// cut-back end, so the drawn arc can lie up to twice the tolerance off the curve.
+constexpr double kFitMargin = 2;
 
 TEST(EllipseChainTest, DefaultsGive922SamplesClosedAtTheStart) {
     const CDotList chain = EllipseChain(100, 60);
@@ -76,8 +79,6 @@ TEST(EllipseTest, ResultFollowsTheRotatedEllipseWithinTheTolerance) {
         for (const Point& p : SampleLayer(layer)) {
             worst = std::max(worst, DistanceToCurve(p, ellipse, 0, 2 * pi));
         }
-        // The fitter tests its samples, not the second point of a run nor the arc between
-        // samples, so the bound carries a margin.
         EXPECT_LE(worst, c.tol * kFitMargin) << c.parameters.xHalf << "," << c.parameters.yHalf;
     }
 }

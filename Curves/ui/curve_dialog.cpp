@@ -2,6 +2,7 @@
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -34,15 +35,25 @@ QLineEdit* CCurveDialog::Edit(int id) const {
     return findChild<QLineEdit*>(QStringLiteral("edit%1").arg(id));
 }
 
-QLineEdit* CCurveDialog::AddEdit(int id, const QString& label) {
+QLineEdit* CCurveDialog::AddEdit(int id, const QString& label, QGridLayout* grid) {
+    if (grid == nullptr) {
+        grid = grid_;
+    }
     auto* edit = new QLineEdit(this);
     edit->setObjectName(QStringLiteral("edit%1").arg(id));
     auto* text = new QLabel(label, this);
     text->setBuddy(edit);
-    grid_->addWidget(text, rows_, 0);
-    grid_->addWidget(edit, rows_, 1);
-    ++rows_;
+    const int row = rows_[grid]++;
+    grid->addWidget(text, row, 0);
+    grid->addWidget(edit, row, 1);
     return edit;
+}
+
+QGridLayout* CCurveDialog::AddGroup(const QString& title) {
+    auto* group = new QGroupBox(title, this);
+    auto* grid = new QGridLayout(group);
+    grid_->addWidget(group, rows_[grid_]++, 0, 1, 2);
+    return grid;
 }
 
 void CCurveDialog::WriteEdit(QLineEdit* edit, double value) {

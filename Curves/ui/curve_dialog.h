@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QString>
 #include <functional>
+#include <map>
 #include <string_view>
 
 class CProfileHost;
@@ -40,8 +41,11 @@ class CCurveDialog : public QDialog {
     QLineEdit* Edit(int id) const;
 
   protected:
-    // A labelled edit in the next row of the parameter grid, named "edit<id>".
-    QLineEdit* AddEdit(int id, const QString& label);
+    // A labelled edit in the next row of grid (the parameter grid when null), named
+    // "edit<id>".
+    QLineEdit* AddEdit(int id, const QString& label, QGridLayout* grid = nullptr);
+    // A titled group in the next row of the parameter grid; returns its own grid.
+    QGridLayout* AddGroup(const QString& title);
     QGridLayout* ParameterGrid() const { return grid_; }
 
     // Shows value as "%lg" would; the edit's change handler runs as for typing.
@@ -61,7 +65,7 @@ class CCurveDialog : public QDialog {
     CProfileHost* host_ = nullptr;
     RefusalHandler refusalHandler_;
     QGridLayout* grid_ = nullptr;
-    int rows_ = 0;
+    std::map<QGridLayout*, int> rows_;
 };
 
 }  // namespace curves
