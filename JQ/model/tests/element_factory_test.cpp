@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 
 #include "JQ/model/geometry.h"
 #include "JQ/model/testing/fake_workspace.h"
@@ -207,6 +208,37 @@ TEST_F(ElementFactoryTest, EmptyingMarksModifiedOnlyWhenNonEmpty) {
     NewRefer(refers, 0, 0, 0, 1);
     refers.DeleteAllElements();
     EXPECT_EQ(workspace.drawingModified, 0);
+}
+
+TEST_F(ElementFactoryTest, RotatedAndScaledCopiesRebuildThroughFactories) {
+    CArcList arcs;
+    CArc source;
+    source.x1 = 2, source.y1 = 0, source.x2 = 0, source.y2 = 2, source.cx = 0, source.cy = 0;
+    EXPECT_EQ(arcs.AddRotatedCopies(source, 2, 4, 0, 0, kPi), 2);
+    const CArc& half = **std::next(arcs.begin());  // turned a full turn
+    EXPECT_NEAR(half.a1, 0, 1e-9);
+    EXPECT_NEAR(half.a2 - half.a1, kHalfPi, 1e-9);
+    const CArc& opposite = *arcs.GetHead();
+    EXPECT_NEAR(opposite.x1, -2, 1e-9);
+    EXPECT_NEAR(opposite.a2 - opposite.a1, kHalfPi, 1e-9);  // still counter-clockwise
+
+    CCircleList circles;
+    CCircle circle;
+    circle.cx = 1, circle.r = 3;
+    EXPECT_EQ(circles.AddRotatedCopies(circle, 1, 4, 0, 0, kHalfPi), 1);
+    EXPECT_EQ(circles.GetHead()->cx, 0.0);  // snapped
+    EXPECT_NEAR(circles.GetHead()->cy, 1, 1e-12);
+
+    CLineList lines;
+    CLine line;
+    line.x1 = 1, line.y1 = 1, line.x2 = 1.001, line.y2 = 1;
+    EXPECT_EQ(ScaleLine(lines, 0.5, line, 2), nullptr);  // 0.0005 long
+    line.x2 = 3;
+    CLine* scaled = ScaleLine(lines, -2, line, 2);
+    ASSERT_NE(scaled, nullptr);
+    EXPECT_EQ(scaled->x1, -2);
+    EXPECT_EQ(scaled->length, 4);
+    EXPECT_NEAR(scaled->angle, kPi, 1e-12);
 }
 
 }  // namespace
