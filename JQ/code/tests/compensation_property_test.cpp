@@ -270,5 +270,51 @@ TEST(CompensationPropertyTest, SharpContoursStayOnTheOffsetCarriersAndConnected)
     EXPECT_GE(checked, 250);
 }
 
+TEST(CompensationPropertyTest, ReversedPassLandsOnTheForwardPath) {
+    std::mt19937 rng(31337);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    PerLayerCompensation = 1;
+    int checked = 0;
+    for (int attempt = 0; attempt < 600 && checked < 200; ++attempt) {
+        std::vector<CTrack> contour = RandomContour(rng, attempt % 2 == 0);
+        if (SharpestTurn(contour) > 2.0) {
+            continue;
+        }
+        ++checked;
+        // One layer's correction: a reversed copy carries it negated.
+        const double correction = 0.1 * (unit(rng) - 0.5);
+        for (CTrack& e : contour) {
+            e.corr = correction;
+        }
+        const double value = 0.1 + 0.3 * unit(rng);
+        const double side = unit(rng) < 0.5 ? 1.0 : -1.0;
+        const std::string name = "attempt " + std::to_string(attempt);
+
+        CTrackList forward;
+        FillPath(forward, contour, true);
+        ASSERT_EQ(forward.OffsetPath(value, side, 0), 0)
+            << name << " value " << value << " side " << side << Describe(contour)
+            << "\noffset:" << Describe(ToVector(forward));
+        CTrackList source;
+        FillPath(source, contour, true);
+        CTrackList backward;
+        const int reversed = backward.CopyContour(source, 1);
+        ASSERT_EQ(backward.OffsetPath(value, side, reversed), 0) << name;
+
+        const std::vector<CTrack> f = ToVector(forward);
+        const std::vector<CTrack> b = ToVector(backward);
+        ASSERT_EQ(f.size(), b.size()) << name;
+        for (size_t i = 0; i < f.size(); ++i) {
+            const CTrack& there = f[i];
+            const CTrack& back = b[b.size() - 1 - i];
+            ASSERT_LT(Distance(there.TravelStart(), back.TravelEnd()), 1e-7) << name;
+            ASSERT_LT(Distance(there.TravelEnd(), back.TravelStart()), 1e-7) << name;
+            ASSERT_NEAR(there.r, back.r, 1e-9) << name;
+        }
+    }
+    PerLayerCompensation = 0;
+    EXPECT_GE(checked, 150);
+}
+
 }  // namespace
 }  // namespace jq
