@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "JQ/model/element.h"
 #include "JQ/model/geometry.h"
@@ -155,18 +156,25 @@ class BreakSearch {
                 Offer(dot->x, dot->y);
             }
         }
+        nearLines_.clear();
+        nearArcs_.clear();
         for (const auto& line : layer.lines) {
             if (TakesPart(*line) &&
                 !box_.Misses(BoxOfPoints(line->x1, line->y1, line->x2, line->y2))) {
+                nearLines_.push_back(line.get());
                 OfferEnd(line->x1, line->y1);
                 OfferEnd(line->x2, line->y2);
             }
         }
         for (const auto& arc : layer.arcs) {
-            if (arc.get() != arc_ && TakesPart(*arc) &&
-                !box_.Misses(BoxOfCircle(arc->cx, arc->cy, arc->r))) {
-                OfferEnd(arc->x1, arc->y1);
-                OfferEnd(arc->x2, arc->y2);
+            if (TakesPart(*arc) && !box_.Misses(BoxOfCircle(arc->cx, arc->cy, arc->r))) {
+                // The clicked arc has no junctions of its own, but its circle
+                // meets the others' circles.
+                nearArcs_.push_back(arc.get());
+                if (arc.get() != arc_) {
+                    OfferEnd(arc->x1, arc->y1);
+                    OfferEnd(arc->x2, arc->y2);
+                }
             }
         }
     }
@@ -185,9 +193,10 @@ class BreakSearch {
 
     void LineCrossings(const CLayer& layer) {
         const CLine& clicked = *line_;
-        for (const auto& other : layer.lines) {
-            if (other.get() == line_ || !TakesPart(*other) ||
-                box_.Misses(BoxOfPoints(other->x1, other->y1, other->x2, other->y2))) {
+        // Lines and arcs whose box meets the clicked one's were collected with
+        // the junctions.
+        for (const CLine* other : nearLines_) {
+            if (other == line_) {
                 continue;
             }
             double x[2] = {clicked.x1, 0.0}, y[2] = {clicked.y1, 0.0};
@@ -212,10 +221,8 @@ class BreakSearch {
                 LineWithCircle(circle->cx, circle->cy, circle->r, nullptr);
             }
         }
-        for (const auto& arc : layer.arcs) {
-            if (TakesPart(*arc) && !box_.Misses(BoxOfCircle(arc->cx, arc->cy, arc->r))) {
-                LineWithCircle(arc->cx, arc->cy, arc->r, arc.get());
-            }
+        for (const CArc* arc : nearArcs_) {
+            LineWithCircle(arc->cx, arc->cy, arc->r, arc);
         }
     }
 
@@ -237,11 +244,7 @@ class BreakSearch {
     }
 
     void CircleCrossings(const CLayer& layer) {
-        for (const auto& line : layer.lines) {
-            if (!TakesPart(*line) ||
-                box_.Misses(BoxOfPoints(line->x1, line->y1, line->x2, line->y2))) {
-                continue;
-            }
+        for (const CLine* line : nearLines_) {
             double x[2] = {line->x1, 0.0}, y[2] = {line->y1, 0.0};
             const int n = IntersectLineCircle(x, y, line->angle, cx_, cy_, r_);
             for (int i = 0; i < n; ++i) {
@@ -271,10 +274,7 @@ class BreakSearch {
                 Offer(x[i], y[i]);
             }
         }
-        for (const auto& arc : layer.arcs) {
-            if (!TakesPart(*arc) || box_.Misses(BoxOfCircle(arc->cx, arc->cy, arc->r))) {
-                continue;
-            }
+        for (const CArc* arc : nearArcs_) {
             double x[2] = {cx_, 0.0}, y[2] = {cy_, 0.0};
             const int n = IntersectCircles(x, y, r_, arc->cx, arc->cy, arc->r);
             for (int i = 0; i < n; ++i) {
@@ -330,6 +330,8 @@ class BreakSearch {
     double* p2x_ = nullptr;
     double* p2y_ = nullptr;
     double footX_ = 0.0, footY_ = 0.0;
+    std::vector<const CLine*> nearLines_;
+    std::vector<const CArc*> nearArcs_;
     bool haveAngles_ = false;
     double phi1_ = 0.0, phi2_ = 0.0, clickAngle_ = 0.0;
     Box box_{};

@@ -73,6 +73,11 @@ std::size_t CollinearLineIndex::BinKeyHash::operator()(const BinKey& k) const {
 
 CollinearLineIndex::CollinearLineIndex() = default;
 
+void CollinearLineIndex::Reserve(std::size_t count) {
+    bins_.reserve(2 * count);
+    slots_.reserve(count);
+}
+
 CollinearLineIndex::Slot& CollinearLineIndex::SlotOf(std::size_t id) {
     if (id >= slots_.size()) {
         slots_.resize(id + 1);
@@ -203,10 +208,11 @@ bool ConcentricIndex::Query(double cx, double cy, double r, std::vector<std::siz
     if (!Indexable(cx) || !Indexable(cy) || !Indexable(r)) {
         return false;
     }
-    const std::int64_t x = Cell(cx), y = Cell(cy), rr = Cell(r);
-    for (std::int64_t i = x - 1; i <= x + 1; ++i) {
-        for (std::int64_t j = y - 1; j <= y + 1; ++j) {
-            for (std::int64_t k = rr - 1; k <= rr + 1; ++k) {
+    // Only the cells the 0.001 match can reach; usually one.
+    constexpr double kReach = 0.0011;
+    for (std::int64_t i = Cell(cx - kReach); i <= Cell(cx + kReach); ++i) {
+        for (std::int64_t j = Cell(cy - kReach); j <= Cell(cy + kReach); ++j) {
+            for (std::int64_t k = Cell(r - kReach); k <= Cell(r + kReach); ++k) {
                 const auto found = cells_.find(CellKey{i, j, k});
                 if (found != cells_.end()) {
                     out.insert(out.end(), found->second.begin(), found->second.end());

@@ -22,6 +22,8 @@ class CollinearLineIndex {
   public:
     CollinearLineIndex();
 
+    // Room for `count` lines, so that building the index does not rehash.
+    void Reserve(std::size_t count);
     void Insert(std::size_t id, const CLine& line);
     void Remove(std::size_t id);
 
@@ -62,6 +64,7 @@ class CollinearLineIndex {
 // Circles or arcs by centre and radius on a grid coarser than the 0.001 match.
 class ConcentricIndex {
   public:
+    void Reserve(std::size_t count) { cells_.reserve(count); }
     void Insert(std::size_t id, double cx, double cy, double r);
 
     // Every element whose centre coordinates and radius may each lie within

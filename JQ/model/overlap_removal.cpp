@@ -206,6 +206,9 @@ class OverlapPass {
         : lines_(WalkOf<CLine>(drawing, [](CLayer& l) -> CLineList& { return l.lines; })),
           circles_(WalkOf<CCircle>(drawing, [](CLayer& l) -> CCircleList& { return l.circles; })),
           arcs_(WalkOf<CArc>(drawing, [](CLayer& l) -> CArcList& { return l.arcs; })) {
+        lineIndex_.Reserve(lines_.items.size());
+        circleIndex_.Reserve(circles_.items.size());
+        arcIndex_.Reserve(arcs_.items.size());
         for (std::size_t i = 0; i < lines_.items.size(); ++i) {
             lineIndex_.Insert(i, *lines_.items[i]);
         }
