@@ -33,6 +33,22 @@ class CLayer {
     // Adds the lines and arcs of a wire path at `step`.
     void AddTrackElements(const CTrackList& path, std::int32_t step);
 
+    // ---- single-layer drawing files ----
+    // Each reader adds the file's elements to this layer; a file that cannot be
+    // read adds nothing and, when `why` is given, says why there.
+
+    // Autop/YH text drawing; a file that is not such text is read as the binary
+    // pair of its .CRS point file and binary .DAT element file.
+    int ReadDatFile(const std::u16string& path, std::int32_t step, std::u16string* why = nullptr);
+    // The binary pair: 1 when the element file was opened and read.
+    int ReadCrsFile(const std::u16string& crsPath, std::int32_t step,
+                    std::u16string* why = nullptr);
+    // PM-A95 drawing: 1 when read, 0 when it could not be opened or is too short.
+    int ReadGraFile(const std::u16string& path, std::int32_t step, std::u16string* why = nullptr);
+    // The lines and arcs of a 3B/4B code file, chained from the origin, at
+    // edit step 0: 1 when read, 0 when it could not be opened.
+    int ReadCodeAsDrawing(const std::u16string& path, std::u16string* why = nullptr);
+
     std::u16string name;
     std::int32_t on = 0;
     std::int32_t unlisted = 0;

@@ -1,0 +1,54 @@
+#pragma once
+// Helpers shared by the readers of outside drawing formats: little-endian
+// fields, the check that keeps unusable numbers out of the drawing, paths and
+// the texts that say why a file was not read.
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "platform/text_codec.h"
+#include "wedm/entity_stream.h"
+
+namespace jq::import_support {
+
+inline constexpr char16_t kCannotOpen[] = u"无法打开文件！";
+inline constexpr char16_t kNotReadable[] = u"文件格式错误，无法读取！";
+
+// Beyond this a coordinate (mm), radius or angle (degrees) is taken as garbage:
+// no machine works at that size and the geometry would overflow.
+inline constexpr double kLargestValue = 1e9;
+
+inline bool Usable(double v) {
+    return std::isfinite(v) && std::fabs(v) <= kLargestValue;
+}
+
+inline double SnapNearZero(double v) {
+    return std::fabs(v) < 1e-6 ? 0.0 : v;
+}
+
+inline std::uint16_t GetU16Le(const std::uint8_t* in) {
+    return static_cast<std::uint16_t>(in[0] | (in[1] << 8));
+}
+
+inline double GetFloat32Le(const std::uint8_t* in) {
+    return std::bit_cast<float>(wedm::GetUint32Le(in));
+}
+
+inline double GetFloat64Le(const std::uint8_t* in) {
+    return wedm::GetDoubleLe(in);
+}
+
+inline std::filesystem::path FsPath(const std::u16string& path) {
+    return std::filesystem::path(wedm::Utf16ToUtf8(path));
+}
+
+inline void SetWhy(std::u16string* why, std::u16string_view text) {
+    if (why) {
+        *why = text;
+    }
+}
+
+}  // namespace jq::import_support

@@ -1,0 +1,91 @@
+#pragma once
+// Test helpers for the drawing readers: a little-endian byte writer for binary
+// fixtures and a private scratch folder per test.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/text_codec.h"
+
+namespace jq::testing {
+
+class LittleEndianWriter {
+  public:
+    LittleEndianWriter& U16(std::uint16_t v) {
+        return Bytes({std::uint8_t(v), std::uint8_t(v >> 8)});
+    }
+    LittleEndianWriter& F32(float v) { return Uint(std::bit_cast<std::uint32_t>(v), 4); }
+    LittleEndianWriter& F64(double v) { return Uint(std::bit_cast<std::uint64_t>(v), 8); }
+    LittleEndianWriter& Zeros(std::size_t count) {
+        bytes_.insert(bytes_.end(), count, 0);
+        return *this;
+    }
+    LittleEndianWriter& Bytes(std::initializer_list<std::uint8_t> bytes) {
+        bytes_.insert(bytes_.end(), bytes);
+        return *this;
+    }
+    std::size_t Size() const { return bytes_.size(); }
+    // Cuts the bytes to `size`.
+    void Truncate(std::size_t size) { bytes_.resize(size); }
+    const std::vector<std::uint8_t>& Data() const { return bytes_; }
+
+  private:
+    LittleEndianWriter& Uint(std::uint64_t v, int size) {
+        for (int i = 0; i < size; ++i) {
+            bytes_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+        }
+        return *this;
+    }
+    std::vector<std::uint8_t> bytes_;
+};
+
+// A folder of its own for each test, removed afterwards.
+class ScratchFolder {
+  public:
+    ScratchFolder() {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+        for (char& c : name) {
+            if (c == '/') {
+                c = '_';
+            }
+        }
+        folder_ = std::filesystem::temp_directory_path() / ("jq_model_files_" + name);
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+    }
+    ~ScratchFolder() { std::filesystem::remove_all(folder_); }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    std::filesystem::path Path(std::string_view name) const { return folder_ / name; }
+    // The path as the model's readers and writers take it.
+    std::u16string PathText(std::string_view name) const {
+        return wedm::Utf8ToUtf16(Path(name).string());
+    }
+    std::u16string Write(std::string_view name, std::string_view bytes) const {
+        std::ofstream(Path(name), std::ios::binary).write(bytes.data(), bytes.size());
+        return PathText(name);
+    }
+    std::u16string Write(std::string_view name, const LittleEndianWriter& writer) const {
+        const auto& data = writer.Data();
+        return Write(name,
+                     std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+    }
+    std::string Read(std::string_view name) const {
+        std::ifstream in(Path(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+  private:
+    std::filesystem::path folder_;
+};
+
+}  // namespace jq::testing
