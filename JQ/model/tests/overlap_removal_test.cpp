@@ -221,7 +221,17 @@ void RandomDrawing(CLayerList& d, unsigned seed, int elements) {
             const double len = 0.5 + unit(rng) * 10.0;
             const double ox = -std::sin(a) * offset, oy = std::cos(a) * offset;
             const double x1 = ox + std::cos(a) * along, y1 = oy + std::sin(a) * along;
-            NewLine(2, x1 + std::cos(a) * len, y1 + std::sin(a) * len, layer->lines, x1, y1);
+            CLine* line =
+                NewLine(2, x1 + std::cos(a) * len, y1 + std::sin(a) * len, layer->lines, x1, y1);
+            // Stored directions a hair apart, around the parallel tolerance
+            // and across the turn at 0.
+            const double nudges[] = {0.0, 0.0, 5e-8, -5e-8, 1.5e-7, -9e-8};
+            if (line != nullptr) {
+                line->angle += nudges[rng() % 6];
+                if (line->angle < 0.0) {
+                    line->angle += kTwoPi;
+                }
+            }
         } else if (kind == 2 && rng() % 4 == 0) {
             NewCircle(2, 3.0 + static_cast<double>(rng() % 3), layer->circles,
                       static_cast<double>(rng() % 3), 0.0);
