@@ -1,0 +1,48 @@
+#include "Vostel/link_clock.h"
+
+#include <sched.h>
+#include <time.h>
+
+namespace vostel {
+namespace {
+
+// Sleeping ends late by up to a scheduler tick; the last stretch is spun.
+constexpr int64_t kSpinNs = 200000;
+
+timespec ToTimespec(int64_t ns) {
+    return timespec{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+}
+
+}  // namespace
+
+int64_t SystemLinkClock::NowNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+void SystemLinkClock::WaitUntil(int64_t deadlineNs) {
+    if (deadlineNs - NowNs() > kSpinNs) {
+        const timespec until = ToTimespec(deadlineNs - kSpinNs);
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) != 0) {
+        }
+    }
+    while (NowNs() < deadlineNs) {
+    }
+}
+
+void SystemLinkClock::Idle() {
+    sched_yield();
+}
+
+int64_t DelayNs(int n) {
+    if (n <= 0)
+        return 0;
+    return static_cast<int64_t>(n / 10) * 1000000 + static_cast<int64_t>(n) * 1000;
+}
+
+void Delay(LinkClock& clock, int n) {
+    clock.WaitUntil(clock.NowNs() + DelayNs(n));
+}
+
+}  // namespace vostel

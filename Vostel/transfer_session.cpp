@@ -1,0 +1,183 @@
+#include "Vostel/transfer_session.h"
+
+#include "Vostel/format_text.h"
+
+namespace vostel {
+namespace {
+
+constexpr int kControlBusyValue = 8;
+
+}  // namespace
+
+TransferSession::TransferSession(CBCodeList& list, const LinkSettings& settings,
+                                 const LinkParameters& parameters, LinkPorts ports,
+                                 LinkClock& clock, wedm::Notifier& notifier)
+    : list_(list),
+      settings_(settings),
+      ports_(ports),
+      clock_(clock),
+      symbols_(settings, parameters, state_, ports, clock, notifier) {
+    symbols_.SetOnCancel([this] {
+        next_ = -1;
+        if (onWorkerEnded)
+            onWorkerEnded();
+    });
+}
+
+TransferSession::~TransferSession() {
+    Stop();
+}
+
+void TransferSession::Configure() {
+    state_.stopped = false;
+    pending_ = false;
+    const int port = settings_.port;
+    const bool sync = settings_.type == kSynchronousMode;
+    SenderKind sender = SenderKind::kNone;
+    if (port >= 128) {
+        sender = sync ? SenderKind::kParallelSync : SenderKind::kParallelAnswer;
+    } else if (port >= 0) {
+        if (ports_.usb) {
+            ports_.usb->SetPushPull(port, 0, 31);
+            ports_.usb->SetPullUp(port, 0, 31);
+            const int mask = (!sync && settings_.mode == kAutop) ? 0 : 31;
+            ports_.usb->SetPushPull(port, kDataGroup, mask);
+            ports_.usb->SetPullUp(port, kDataGroup, mask);
+        }
+        symbols_.SetIdleLevels(port);
+        sender = sync ? SenderKind::kUsbSync : SenderKind::kUsbAnswer;
+    }
+    symbols_.SetSender(sender);
+    curX_ = list_.startX;
+    curY_ = list_.startY;
+    next_ = 0;
+    state_.running = true;
+    worker_ = std::thread([this] { Worker(); });
+}
+
+void TransferSession::SetupHandshake() {
+    state_.n1 = settings_.an;
+    state_.n2 = settings_.cn;
+    const int line = settings_.line;
+    if (!IsUsbPort(settings_.port)) {
+        state_.inactiveValue = settings_.answer ? 0 : line;
+        state_.activeValue = settings_.answer ? line : 0;
+    } else if (settings_.type == kAnswerMode) {
+        state_.n1 = settings_.an / 10;
+        state_.n2 = settings_.cn / 10;
+        state_.activeValue = line == 32 ? 7 : line == 128 ? 6 : 5;
+    } else {
+        state_.strobePin = line == 64 ? 2 : line == 128 ? 3 : 1;
+    }
+}
+
+void TransferSession::MarkBusy(bool busy) {
+    const int port = settings_.port;
+    if (IsUsbPort(port)) {
+        if (!ports_.usb)
+            return;
+        if (busy) {
+            ports_.usb->ClearPin(port, kBusyPin);
+        } else {
+            ports_.usb->SetPin(port, kBusyPin);
+        }
+    } else if (port >= 128 && ports_.parallel) {
+        ports_.parallel->Write(static_cast<unsigned>(port) + 2, kControlBusyValue);
+    }
+}
+
+void TransferSession::Worker() {
+    SetupHandshake();
+    state_.answered = 0;
+    const int port = settings_.port;
+    symbols_.SetIdleLevels(port);
+    int leadIn = settings_.count;
+    if (settings_.type == kSynchronousMode)
+        leadIn += settings_.cn;
+    if (symbols_.SendFillCodes(leadIn) == kStopTransfer)
+        return;
+    while (state_.running) {
+        clock_.SleepMs(settings_.idle);
+        if (!state_.running)
+            break;
+        if (!pending_) {
+            clock_.Idle();
+            continue;
+        }
+        CBCode& record = *pendingRecord_.load();
+        state_.jnelecCounter = 0;
+        MarkBusy(true);
+        const int result = symbols_.SendRecord(record, list_.codeKind);
+        if (result == kRepeatRecord)
+            continue;
+        // A stop, or a cancelled time-out, ends the worker by itself.
+        if (result == kStopTransfer)
+            break;
+        curX_ = curX_.load() + record.dx;
+        curY_ = curY_.load() + record.dy;
+        if (record.letter == u'E') {
+            state_.stopped = true;
+            next_ = -1;
+            if (onWorkerEnded)
+                onWorkerEnded();
+            symbols_.SetIdleLevels(port);
+            if (IsUsbPort(port) && ports_.usb)
+                ports_.usb->Close(port);
+            return;
+        }
+        if (symbols_.SendFillCodes(settings_.count) == kStopTransfer)
+            break;
+        MarkBusy(false);
+        pending_ = false;
+    }
+}
+
+HandOverResult TransferSession::HandOver() {
+    if (state_.stopped || !state_.running) {
+        if (state_.running && onStopRequest)
+            onStopRequest();
+        if (next_ < 0) {
+            status_ =
+                Ascii(FormatNumber(" NC=%d Length=%1.3lf OffsetX=%1.3lf OffsetY=%1.3lf",
+                                   list_.count, list_.totalLength, curX_.load(), curY_.load()));
+        } else {
+            status_ = u" 按F1获得帮助。";
+        }
+        return HandOverResult::kEnded;
+    }
+    if (pending_)
+        return HandOverResult::kIdle;
+    for (;;) {
+        const long index = next_;
+        if (index < 0 || index >= static_cast<long>(list_.records.size())) {
+            next_ = -1;
+            return HandOverResult::kIdle;
+        }
+        next_ = index + 1;
+        CBCode* record = list_.records[static_cast<size_t>(index)].get();
+        if (!record->enabled)
+            continue;
+        pendingRecord_ = record;
+        pending_ = true;
+        status_ = Ascii(FormatNumber(" %d/%d", record->lineNumber, list_.count));
+        if (onHandOver)
+            onHandOver(*record);
+        return HandOverResult::kHandedOver;
+    }
+}
+
+void TransferSession::Stop() {
+    const bool wasRunning = state_.running.exchange(false);
+    if (worker_.joinable())
+        worker_.join();
+    if (!wasRunning)
+        return;
+    const int port = settings_.port;
+    if ((settings_.type == kAnswerMode || settings_.type == kSynchronousMode) && port >= 0) {
+        symbols_.SetIdleLevels(port);
+        if (IsUsbPort(port) && ports_.usb)
+            ports_.usb->Close(port);
+    }
+}
+
+}  // namespace vostel
