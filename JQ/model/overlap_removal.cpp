@@ -93,17 +93,20 @@ Outcome LineAgainst(CLine& line, const CLine& other, const LineReach& r) {
     return Outcome::kNext;
 }
 
-bool OnCircleOf(double cx, double cy, double r, const CCircle& c) {
-    return std::fabs(c.r - r) < kSameCircle && std::fabs(c.cx - cx) < kSameCircle &&
-           std::fabs(c.cy - cy) < kSameCircle;
-}
-bool OnCircleOf(double cx, double cy, double r, const CArc& a) {
-    return std::fabs(a.r - r) < kSameCircle && std::fabs(a.cx - cx) < kSameCircle &&
-           std::fabs(a.cy - cy) < kSameCircle;
+// Circles and arcs alike: centre and radius each within the tolerance.
+template <class Round>
+bool OnCircleOf(double cx, double cy, double r, const Round& e) {
+    return std::fabs(e.r - r) < kSameCircle && std::fabs(e.cx - cx) < kSameCircle &&
+           std::fabs(e.cy - cy) < kSameCircle;
 }
 
 double Turn(double a) {
     return std::fmod(a, kTwoPi);
+}
+
+// `a`, one turn on when it lies below `from`.
+double NotBelow(double from, double a) {
+    return from > a ? a + kTwoPi : a;
 }
 
 Outcome ArcAgainst(CArc& arc, const CArc& other) {
@@ -114,42 +117,28 @@ Outcome ArcAgainst(CArc& arc, const CArc& other) {
     }
     const double s = Turn(other.a1);
     if (PointOnArc(arc, other.x1, other.y1) == 1) {
-        double e = Turn(other.a2);
-        if (s > e) {
-            e += kTwoPi;
-        }
-        double t = Turn(arc.a2);
-        if (s > t) {
-            t += kTwoPi;
-        }
+        const double e = NotBelow(s, Turn(other.a2));
+        const double t = NotBelow(s, Turn(arc.a2));
         if (t - s >= e - s) {
             return Outcome::kAbsorbed;
         }
+        // Forwards over the other's end.
         arc.x2 = other.x2, arc.y2 = other.y2;
         const double u = Turn(arc.a2);
-        double v = Turn(other.a2);
-        if (u > v) {
-            v += kTwoPi;
-        }
-        arc.a2 += v - u;
+        arc.a2 += NotBelow(u, Turn(other.a2)) - u;
         arc.length = (arc.a2 - arc.a1) * arc.r;
         return Outcome::kExtended;
     }
     if (PointOnArc(arc, other.x2, other.y2) == 1) {
         const double e = Turn(other.a2);
-        const double eWhole = s > e ? e + kTwoPi : e;
         const double t = Turn(arc.a1);
-        const double x = t > e ? e + kTwoPi : e;
-        if (x - t >= eWhole - s) {
+        if (NotBelow(t, e) - t >= NotBelow(s, e) - s) {
             return Outcome::kAbsorbed;
         }
+        // Backwards over the other's start.
         arc.x1 = other.x1, arc.y1 = other.y1;
         const double w = Turn(other.a1);
-        double z = Turn(arc.a1);
-        if (w > z) {
-            z += kTwoPi;
-        }
-        arc.a1 -= z - w;
+        arc.a1 -= NotBelow(w, Turn(arc.a1)) - w;
         if (arc.a1 < 0.0) {
             arc.a1 += kTwoPi;
             arc.a2 += kTwoPi;
