@@ -70,7 +70,7 @@ class CurvesLibraryTest : public ::testing::Test {
 };
 
 TEST_F(CurvesLibraryTest, ExportsAreFoundByName) {
-    for (const char* name : {"DEllipse", "CopyCurveResult"}) {
+    for (const char* name : {"DEllipse", "DParabola", "DSpiral", "DPolygon", "CopyCurveResult"}) {
         EXPECT_NE(dlsym(library, name), nullptr) << name;
     }
 }
