@@ -63,6 +63,16 @@ TEST_F(InvoluteDialogTest, EditedValuesAreBuiltAndStored) {
     EXPECT_NEAR(last.endY, -25 * 2 * pi, 1e-9);
 }
 
+TEST_F(InvoluteDialogTest, CancelAfterEditingKeepsTheProfile) {
+    profile.SetDouble(u"Involute", u"r", 12);
+    dialog.OnInitDialog();
+    dialog.Edit(CDInvolute::kIdcBaseRadius)->setText("40");
+    dialog.reject();
+    EXPECT_EQ(profile.writes, 0);
+    EXPECT_EQ(profile.Double(u"Involute", u"r"), 12);
+    EXPECT_TRUE(CurvesLayer().arcs.empty());
+}
+
 TEST_F(InvoluteDialogTest, SmallBaseRadiusIsRefusedAndTheDialogStays) {
     dialog.OnInitDialog();
     dialog.Edit(CDInvolute::kIdcBaseRadius)->setText("0.0009");
