@@ -92,7 +92,6 @@ class BreakSearch {
     void ForCircle(const CCircle& circle, double& p1x, double& p1y, double& p2x, double& p2y,
                    double clickX, double clickY) {
         kind_ = Kind::kCircle;
-        circle_ = &circle;
         cx_ = circle.cx, cy_ = circle.cy, r_ = circle.r;
         p1x_ = &p1x, p1y_ = &p1y, p2x_ = &p2x, p2y_ = &p2y;
         p1x = p1y = p2x = p2y = 0.0;
@@ -322,7 +321,6 @@ class BreakSearch {
     bool crossing_;
     Kind kind_ = Kind::kLine;
     const CLine* line_ = nullptr;
-    const CCircle* circle_ = nullptr;
     const CArc* arc_ = nullptr;
     double cx_ = 0.0, cy_ = 0.0, r_ = 0.0;
     double* p1x_ = nullptr;
