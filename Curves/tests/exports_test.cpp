@@ -75,8 +75,33 @@ TEST_F(CurvesLibraryTest, ExportsAreFoundByName) {
     }
 }
 
-TEST_F(CurvesLibraryTest, CancelReturnsZero) {
-    EXPECT_EQ(Run("DEllipse", 10, 0.02, 20, [](QDialog& d) { d.reject(); }), 0);
+TEST_F(CurvesLibraryTest, EveryGeneratorReturnsItsRecordsOrZeroOnCancel) {
+    // Expected records with the initial values: the polygon's five sides, the others fitted.
+    const struct {
+        const char* name;
+        int32_t size;
+    } cases[] = {{"DEllipse", -1}, {"DParabola", -1}, {"DSpiral", -1}, {"DPolygon", 5 * 33}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(Run(c.name, 1, 0.02, 2, [](QDialog& d) { d.reject(); }), 0) << c.name;
+        const int32_t size = Run(c.name, 1, 0.02, 2, [](QDialog& d) { d.accept(); });
+        if (c.size >= 0) {
+            EXPECT_EQ(size, c.size) << c.name;
+        }
+        ASSERT_GT(size, 10) << c.name;
+        const std::vector<uint8_t> buffer = Fetch(size);
+        std::size_t total = 0;
+        ASSERT_EQ(wedm::CheckEntityBuffer(buffer.data(), buffer.size(), total),
+                  wedm::EntityBufferCheck::kValid);
+        EXPECT_EQ(total, static_cast<std::size_t>(size) + 4) << c.name;
+        wedm::EntityReader reader = wedm::EntityBufferRecords(buffer.data(), total);
+        wedm::EntityRecord record;
+        std::size_t bytes = 0;
+        while (reader.Next(record) == wedm::EntityReadResult::kRecord) {
+            bytes += record.tag == 'L' ? 33 : 49;
+            EXPECT_TRUE(record.tag == 'L' || record.tag == 'A');
+        }
+        EXPECT_EQ(bytes, static_cast<std::size_t>(size)) << c.name;
+    }
 }
 
 TEST_F(CurvesLibraryTest, ConfirmedEllipseArrivesAtTheOrigin) {
