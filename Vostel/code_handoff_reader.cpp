@@ -1,6 +1,14 @@
 #include "Vostel/code_handoff_reader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
+#include <vector>
+
+#include "platform/folders.h"
+#include "platform/shared_memory.h"
 
 namespace vostel {
 
@@ -17,6 +25,62 @@ bool LoadHandoffBytes(const uint8_t* data, size_t size, wedm::handoff::Form form
     }
     list.LoadBlock(block, jumpPause);
     return true;
+}
+
+namespace {
+
+// A code file far beyond any job is refused rather than read into memory.
+constexpr off_t kMaxCodeFileSize = 64 * 1024 * 1024;
+
+}  // namespace
+
+bool ReadSharedCode(CBCodeList& list, bool jumpPause, wedm::Notifier* notifier) {
+    list.Clear();
+    auto mapping = wedm::SharedMemory::Open(wedm::handoff::kCodeMappingName, 1);
+    if (!mapping)
+        return false;
+    return LoadHandoffBytes(mapping->data(), mapping->size(), wedm::handoff::Form::kMapping, list,
+                            jumpPause, notifier);
+}
+
+bool ReadCodeFile(const std::filesystem::path& path, CBCodeList& list, bool jumpPause,
+                  wedm::Notifier* notifier) {
+    list.Clear();
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    std::vector<uint8_t> bytes;
+    bool usable = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == getuid() &&
+                  st.st_size <= kMaxCodeFileSize;
+    if (usable) {
+        bytes.resize(static_cast<size_t>(st.st_size));
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
+            if (n <= 0)
+                break;
+            done += static_cast<size_t>(n);
+        }
+        bytes.resize(done);
+    }
+    close(fd);
+    if (!usable) {
+        if (notifier)
+            notifier->Show(kBadHandoffText, wedm::kMbOk | wedm::kMbIconExclamation);
+        return false;
+    }
+    return LoadHandoffBytes(bytes.data(), bytes.size(), wedm::handoff::Form::kFile, list, jumpPause,
+                            notifier);
+}
+
+bool ReadCodeTempFile(CBCodeList& list, bool jumpPause, wedm::Notifier* notifier) {
+    const std::filesystem::path folder = wedm::RuntimeFolder();
+    if (folder.empty()) {
+        list.Clear();
+        return false;
+    }
+    return ReadCodeFile(folder / wedm::handoff::kCodeTempFileName, list, jumpPause, notifier);
 }
 
 }  // namespace vostel

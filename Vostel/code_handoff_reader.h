@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 
 #include "Vostel/code_list.h"
 #include "wedm/code_handoff.h"
@@ -16,5 +17,14 @@ inline constexpr char16_t kBadHandoffText[] = u"接收的代码数据不完整�
 // reported through notifier (when given). Returns true when the block was read.
 bool LoadHandoffBytes(const uint8_t* data, size_t size, wedm::handoff::Form form, CBCodeList& list,
                       bool jumpPause, wedm::Notifier* notifier);
+
+// The hand-off the main program left in the shared memory "JQVER333_CODE" (parameter '#').
+// No mapping leaves the list empty without a message.
+bool ReadSharedCode(CBCodeList& list, bool jumpPause, wedm::Notifier* notifier);
+// The hand-off in JQ.TMP of the per-user run-time folder (parameter '*'). The file must be
+// a regular file of the user's own; no file leaves the list empty without a message.
+bool ReadCodeTempFile(CBCodeList& list, bool jumpPause, wedm::Notifier* notifier);
+bool ReadCodeFile(const std::filesystem::path& path, CBCodeList& list, bool jumpPause,
+                  wedm::Notifier* notifier);
 
 }  // namespace vostel

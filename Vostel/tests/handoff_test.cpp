@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "Vostel/code_handoff_reader.h"
+#include "platform/folders.h"
 
 namespace vostel {
 namespace {
@@ -108,6 +116,45 @@ TEST(HandoffTest, ReadBlockBuildsTheListWithItsEndRecord) {
     EXPECT_EQ(list.records[0]->v, -5);
     EXPECT_EQ(list.records[4]->letter, u'E');
     EXPECT_EQ(list.keepAxis, 1);
+}
+
+TEST(HandoffTest, TempFileIsReadFromTheRuntimeFolderOnly) {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    ASSERT_NE(runtime, nullptr);
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
+    const std::filesystem::path folder = wedm::RuntimeFolder();
+    ASSERT_FALSE(folder.empty());
+    const std::filesystem::path file = folder / "JQ.TMP";
+    std::filesystem::remove(file);
+    CBCodeList list;
+    RecordingNotifier notifier;
+    // No file: an empty list and no message.
+    EXPECT_FALSE(ReadCodeTempFile(list, false, &notifier));
+    EXPECT_TRUE(notifier.texts.empty());
+
+    const auto bytes = wedm::handoff::WriteBlock(SampleBlock(5), Form::kFile);
+    {
+        std::ofstream out(file, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+    }
+    ASSERT_TRUE(ReadCodeTempFile(list, false, &notifier));
+    EXPECT_EQ(list.records.size(), 5u);
+    EXPECT_EQ(list.codeKind, 5);
+
+    // A link planted in place of the file is not followed.
+    std::filesystem::remove(file);
+    const std::filesystem::path elsewhere = folder / "elsewhere";
+    {
+        std::ofstream out(elsewhere, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+    }
+    std::filesystem::create_symlink(elsewhere, file);
+    EXPECT_FALSE(ReadCodeTempFile(list, false, &notifier));
+    EXPECT_TRUE(list.Empty());
+    std::filesystem::remove(file);
+    std::filesystem::remove(elsewhere);
 }
 
 }  // namespace

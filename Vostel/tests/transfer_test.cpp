@@ -5,6 +5,7 @@
 
 #include "Vostel/code_handoff_reader.h"
 #include "Vostel/transfer_session.h"
+#include "platform/shared_memory.h"
 #include "simulated_controller.h"
 
 namespace vostel {
@@ -361,10 +362,14 @@ struct Link {
         }
     }
 
+    // As the main program hands the code over: the block in the shared memory.
     void Load(const wedm::handoff::Block& block) {
         const auto bytes = wedm::handoff::WriteBlock(block, wedm::handoff::Form::kMapping);
-        ASSERT_TRUE(LoadHandoffBytes(bytes.data(), bytes.size(), wedm::handoff::Form::kMapping,
-                                     list, false, nullptr));
+        auto mapping = wedm::SharedMemory::Create(wedm::handoff::kCodeMappingName,
+                                                  wedm::handoff::kCodeMappingSize);
+        ASSERT_NE(mapping, nullptr);
+        std::copy(bytes.begin(), bytes.end(), mapping->data());
+        ASSERT_TRUE(ReadSharedCode(list, false, nullptr));
     }
 
     TransferRun Transfer() {
