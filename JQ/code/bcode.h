@@ -1,0 +1,170 @@
+#pragma once
+// The job's machining code: one CBCode per 3B/4B code line, held by the one CBCodeList of
+// the main view together with the generation options and the working wire paths. Records
+// are appended at the end and removed from the end; every record starts where the one
+// before it ended, so rounding to the micrometre grid never accumulates.
+
+#include <cstdint>
+#include <list>
+#include <string>
+
+#include "JQ/code/arrow.h"
+#include "JQ/code/track.h"
+#include "JQ/code/track_list.h"
+#include "wedm/code_record.h"
+#include "wedm/operation_control.h"
+
+namespace jq {
+
+class CBCode : public wedm::CodeRecord {};
+
+// Code settings of table st2 that the code itself reads; the workspace copies them from the
+// settings record.
+struct CodeSettings {
+    double mr = 1000.0;            // largest arc radius written as an arc, mm
+    double dp = 0.001;             // chord precision of longer arcs, mm
+    double mrf = 10000.0;          // largest 4B compensation radius, mm
+    std::int32_t f = 0;            // code file: 0 full, 1 concise
+    std::int32_t keepZeros = 0;    // "BX、BY不全为零"
+    std::int32_t p = 0;            // pause lines use up no line number
+    std::u16string od = u"N%5d:";  // line-number format
+};
+
+inline constexpr std::u16string_view kDefaultLineNumberFormat = u"N%5d:";
+
+// Result codes of generation and rotation.
+namespace code_result {
+inline constexpr int kOk = 0;
+inline constexpr int kStopped = 100;
+inline constexpr int kEmptyPath = 101;
+inline constexpr int kStepMade = 1000;
+}  // namespace code_result
+
+class JunctionIndex;
+
+class CBCodeList {
+  public:
+    using Position = std::list<CBCode>::iterator;
+    using ConstPosition = std::list<CBCode>::const_iterator;
+
+    CBCodeList();
+    ~CBCodeList();
+    CBCodeList(const CBCodeList&) = delete;
+    CBCodeList& operator=(const CBCodeList&) = delete;
+
+    // ---- records ----
+
+    // Appends a decoded record; null (after "未知错误009") when it is no valid record.
+    CBCode* AddCode(std::int32_t bx, std::int32_t by, std::int32_t bj, char16_t g, std::int32_t z);
+    CBCode* AddCodeWith4B(std::int32_t bx, std::int32_t by, std::int32_t bj, std::int32_t r,
+                          char16_t g, std::int32_t z);
+    CBCode* AddPause(std::int32_t z) { return AddCode(0, 0, 0, u'D', z); }
+    void ClearCode();
+    void ClearPaths();
+    void DropCompensation();
+    void DropLastStep();
+
+    // ---- encoding ----
+
+    CBCode* AddLineCode(const TrackGeometry& element);
+    CBCode* AddLineTo(double x, double y, int lead);
+    CBCode* AddArcCode(TrackGeometry& element);
+    CBCode* AddChordCode(const TrackGeometry& element);
+    void PrepareArc(const TrackGeometry& element);
+    std::int32_t ArcKind(char kind, std::int32_t& bx, std::int32_t& by) const;
+    int FitArcCount(std::int32_t bx, std::int32_t by, std::int32_t& bj, char16_t& g);
+
+    // ---- generation ----
+
+    int BuildCodeFromPath();
+    void Assign4BValues(int last);
+    std::int32_t Compensation4B(const CBCode& record, double a, double b) const;
+    static double JunctionAngle(const CBCode& p, const CBCode& q);
+
+    // ---- mirrored, rotated and repeated machining ----
+
+    void MirrorCode(double x, double y, double angle);
+    // 0 done; on a stop the copies made are removed again and the result is 100, or 1100
+    // when a line or arc had already been copied.
+    int RotateCode(int n, double angle, double cx, double cy);
+    void RepeatCodeAt(double x, double y, ConstPosition last);
+
+    // ---- measures ----
+
+    void GetCodeExtents(int init, double& minX, double& minY, double& maxX, double& maxY) const;
+    int GetCutLength(double minLen, int keepLead);
+    int FormatCodeLineNumber(std::u16string& buffer, int numbered, const CBCode& record,
+                             int& counter) const;
+
+    // ---- code files ----
+
+    // 1 written; 0 when the file could not be written (an old file stays as it was).
+    int WriteCodeFile(const std::u16string& path);
+    // Replaces the records by those of a .3b/.4b file.
+    void ReadCodeFile(const std::u16string& path);
+
+    // ---- data ----
+
+    std::list<CBCode> records;
+
+    std::uint8_t CodeType = 0;
+    std::int32_t StartSide = 0;
+    std::int32_t PauseBeforeClose = 0;
+    std::int32_t ContinueBuild = 0;
+    std::int32_t Complex = 0;
+    double CornerRadius = 0.0;
+    double Offset = 0.0;
+    double OffsetSide = 1.0;
+    double OverCut = 0.0;
+    double PauseLength = 0.0;
+    double EffLen = 0.0;
+    double SizeX = 0.0;
+    double SizeY = 0.0;
+    double LeadLen = 0.0;
+    std::int32_t ContourCount = 0;
+    TrackPoint StartPt;
+    TrackPoint CurPt;
+    TrackPoint EndOffset;
+    CTrack WorkArc;
+    std::int32_t RecordCount = 0;
+    std::int32_t GenStatus = 0;
+    CArrowList Arrows;
+    CArrow RefArrow;
+    CTrackList Path;
+    CTrackList WorkPath;
+    std::int32_t NeedsClosure = 0;
+    std::int32_t PathShown = 0;
+    std::int32_t Changed = 0;
+    std::int32_t SideSign = 1;
+    double FitDx = 0.0;
+    double FitDy = 0.0;
+    Position ContourFirst;  // records.end(): none
+    Position ContourLast;
+    char AxisHint = 0;
+    double BestScore = 0.0;
+
+    CodeSettings settings;
+    // Stop (Esc, right button, quit) and progress of generation and rotation.
+    wedm::OperationControl control;
+    // Path of the code file last saved or loaded.
+    std::u16string CodeFileName;
+    // Set while a contour is traced: the drawing's elements by place, for CollectArrows.
+    const JunctionIndex* junctionIndex = nullptr;
+
+    // Shown by the message line every 17 records.
+    static std::u16string ProgressText(std::int32_t count);
+
+  private:
+    CBCode* CopyArc(const CBCode& source, TrackPoint start, TrackPoint end, TrackPoint centre,
+                    char kind);
+    bool DecodeLine(CBCode& record) const;
+    bool DecodeArc(CBCode& record) const;
+    void TruncateTo(std::size_t count);
+};
+
+// Quadrant digit of a vector (1-4), 0 for the zero vector.
+int QuadrantOf(double x, double y);
+// Half away from zero, then truncation.
+double RoundHalfAway(double v);
+
+}  // namespace jq

@@ -1,0 +1,202 @@
+// Extents, cut length and line numbers of the job's code.
+
+#include <cmath>
+
+#include "JQ/code/bcode.h"
+#include "wedm/checked_format.h"
+
+namespace jq {
+
+namespace {
+
+constexpr double kHalfTurn = 3.14159265358979323846;
+
+struct Box {
+    double& minX;
+    double& minY;
+    double& maxX;
+    double& maxY;
+
+    void Take(TrackPoint p) {
+        minX = std::min(minX, p.x);
+        minY = std::min(minY, p.y);
+        maxX = std::max(maxX, p.x);
+        maxY = std::max(maxY, p.y);
+    }
+};
+
+void ArcExtents(const CBCode& r, TrackPoint start, Box& box) {
+    box.Take(start);
+    box.Take({start.x + r.Dx, start.y + r.Dy});
+    const TrackPoint centre{start.x - r.StartX, start.y - r.StartY};
+    // Walk the quarter-turn multiples strictly inside the span.
+    double k = std::floor(r.StartAngle / (kHalfTurn / 2.0)) + 1.0;
+    if (!(r.EndAngle - r.StartAngle < 8.0 * kHalfTurn))
+        return;
+    for (; k * (kHalfTurn / 2.0) < r.EndAngle; k += 1.0) {
+        if (!(k * (kHalfTurn / 2.0) > r.StartAngle))
+            continue;
+        const long long m = static_cast<long long>(k);
+        switch (((m % 4) + 4) % 4) {
+            case 0:
+                box.maxX = std::max(box.maxX, centre.x + r.Radius);
+                break;
+            case 1:
+                box.maxY = std::max(box.maxY, centre.y + r.Radius);
+                break;
+            case 2:
+                box.minX = std::min(box.minX, centre.x - r.Radius);
+                break;
+            default:
+                box.minY = std::min(box.minY, centre.y - r.Radius);
+                break;
+        }
+    }
+}
+
+bool IsPause(const CBCode& r) {
+    return r.G == u'D';
+}
+
+}  // namespace
+
+void CBCodeList::GetCodeExtents(int init, double& minX, double& minY, double& maxX,
+                                double& maxY) const {
+    if (init) {
+        minX = minY = 1e10;
+        maxX = maxY = -1e10;
+    }
+    Box box{minX, minY, maxX, maxY};
+    TrackPoint pos = StartPt;
+    for (const CBCode& r : records) {
+        const TrackPoint start = pos;
+        pos.x += r.Dx;
+        pos.y += r.Dy;
+        if (IsPause(r))
+            continue;
+        if (wedm::SegmentLetter(r.Z) == 'L') {
+            box.Take(start);
+            box.Take(pos);
+        } else {
+            ArcExtents(r, start, box);
+        }
+    }
+    // An empty box would pass the width test too; it gets the default box instead.
+    if (minX >= 1e10 && minY >= 1e10) {
+        minX = -150.0;
+        minY = -100.0;
+        maxX = 150.0;
+        maxY = 100.0;
+    } else if (maxX - minX < 0.01 && maxY - minY < 0.01) {
+        minX -= 150.0;
+        maxX += 150.0;
+        minY -= 100.0;
+        maxY += 100.0;
+    }
+}
+
+int CBCodeList::GetCutLength(double minLen, int keepLead) {
+    ContourCount = 0;
+    EffLen = 0.0;
+    LeadLen = 0.0;
+    if (records.empty())
+        return 0;
+    ContourCount = 1;
+    int shortCount = 0;
+    double length = 0.0;
+    TrackPoint contourStart = StartPt;
+    const CBCode* first = &records.front();
+    bool ended = false;
+    TrackPoint pos = StartPt;
+    const CBCode* previous = nullptr;
+    for (auto it = records.begin(); it != records.end(); ++it) {
+        const CBCode& r = *it;
+        const auto next = std::next(it);
+        pos.x += r.Dx;
+        pos.y += r.Dy;
+        const bool isLine = wedm::SegmentLetter(r.Z) == 'L' && !IsPause(r);
+        const bool beforePause = next == records.end() || IsPause(*next);
+        const bool afterPause = previous && IsPause(*previous);
+        if (isLine && afterPause && beforePause) {
+            if (!ended && length < minLen) {
+                ++shortCount;
+                EffLen -= length;
+            }
+            ++ContourCount;
+            contourStart = pos;
+            length = 0.0;
+            first = nullptr;
+        } else if (isLine && beforePause && first && wedm::SegmentLetter(first->Z) == 'L' &&
+                   !IsPause(*first) &&
+                   std::hypot(pos.x - contourStart.x, pos.y - contourStart.y) < 0.01 &&
+                   std::hypot(r.Dx + first->Dx, r.Dy + first->Dy) < 0.001) {
+            double c = 0.0;
+            if (keepLead) {
+                LeadLen += r.Len;
+                c = length;
+            } else {
+                EffLen -= r.Len;
+                c = length - r.Len;
+            }
+            if (c < minLen) {
+                ++shortCount;
+                EffLen -= c;
+            }
+            ended = true;
+            length = 0.0;
+            first = nullptr;
+        } else {
+            EffLen += r.Len;
+            length += r.Len;
+        }
+        if (IsPause(r)) {
+            if (!first && next != records.end())
+                first = &*next;
+        } else if (first) {
+            ended = false;
+        }
+        previous = &r;
+    }
+    if (!ended && length < minLen) {
+        ++shortCount;
+        EffLen -= length;
+    }
+    EndOffset = {pos.x - StartPt.x, pos.y - StartPt.y};
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    GetCodeExtents(1, minX, minY, maxX, maxY);
+    SizeX = std::fabs(maxX - minX);
+    SizeY = std::fabs(maxY - minY);
+    return shortCount;
+}
+
+int CBCodeList::FormatCodeLineNumber(std::u16string& buffer, int numbered, const CBCode& record,
+                                     int& counter) const {
+    buffer.clear();
+    const char16_t g = record.G;
+    if (numbered) {
+        const wedm::FormatArg arg = wedm::FormatArg::Int(counter);
+        wedm::FormatRules rules;
+        rules.lineNumberOnly = true;
+        rules.conversions = 1;
+        if (!wedm::FormatChecked(settings.od, {&arg, 1}, buffer, rules))
+            wedm::FormatChecked(kDefaultLineNumberFormat, {&arg, 1}, buffer, rules);
+        buffer.push_back(u' ');
+        if (g == u'A') {
+            buffer.assign(buffer.size(), u' ');
+        } else if (g == u'D') {
+            if (settings.p)
+                buffer.assign(buffer.size(), u' ');
+            else
+                ++counter;
+        } else if (g == u'R') {
+            buffer.clear();
+        } else {
+            ++counter;
+        }
+    }
+    if (g != u'A' && g != u'D' && g != u'X' && g != u'Y')
+        buffer.clear();
+    return 0;
+}
+
+}  // namespace jq

@@ -1,0 +1,176 @@
+// Generation steps: lead lines, pauses, stopping, 4B values.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "JQ/code/tests/code_test_support.h"
+
+namespace jq {
+namespace {
+
+using testing::CodeArc;
+using testing::CodeLine;
+constexpr double kPiT = 3.14159265358979323846;
+
+// A closed square of side `side` from (x, y), counter-clockwise, with a lead line from
+// `start` when it differs from the cut-in point.
+void SquarePath(CTrackList& path, TrackPoint start, double x, double y, double side) {
+    path.RemoveAll();
+    if (Distance(start, {x, y}) > 0.002)
+        path.tracks.push_back(CodeLine(start.x, start.y, x, y));
+    const TrackPoint v[4] = {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}};
+    for (int i = 0; i < 4; ++i) {
+        CTrack t = CodeLine(v[i].x, v[i].y, v[(i + 1) % 4].x, v[(i + 1) % 4].y);
+        t.a1 = std::atan2(t.y2 - t.y1, t.x2 - t.x1);
+        if (t.a1 < 0)
+            t.a1 += 2 * kPiT;
+        path.tracks.push_back(t);
+    }
+    path.state = 3;
+    path.closed = 1;
+    path.startX = start.x;
+    path.startY = start.y;
+    path.cutInX = x;
+    path.cutInY = y;
+    path.endX = x;
+    path.endY = y;
+}
+
+std::vector<char16_t> Letters(const CBCodeList& list) {
+    std::vector<char16_t> out;
+    for (const CBCode& r : list.records)
+        out.push_back(r.G == u'D' ? (r.Z ? u'P' : u'p') : r.IsLead ? u'J' : u'L');
+    return out;
+}
+
+TEST(Generation, FirstAndSecondStep) {
+    testing::CodeWorkspace ws;
+    CBCodeList list;
+    SquarePath(list.Path, {-5, 0}, 0, 0, 10);
+    ASSERT_EQ(list.BuildCodeFromPath(), 0);
+    // Lead-in, four sides, lead-out; no pause on an empty list.
+    EXPECT_EQ(list.RecordCount, 6);
+    EXPECT_EQ(list.records.front().Bx, 5000);
+    EXPECT_EQ(list.records.front().Z, wedm::SegmentKind('L', 1));
+    EXPECT_NEAR(list.CurPt.x, -5, 1e-9);
+    EXPECT_TRUE(list.Path.tracks.empty());
+    EXPECT_TRUE(list.WorkPath.tracks.empty());
+    // Sides of the square: their corner bisectors meet half a side away.
+    auto it = std::next(list.records.begin(), 2);
+    EXPECT_EQ(std::abs(it->R4B), 5000);
+    EXPECT_EQ(it->Signed4B, list.SideSign * it->R4B);
+
+    SquarePath(list.Path, {30, 0}, 40, 0, 10);
+    ASSERT_EQ(list.BuildCodeFromPath(), 0);
+    const std::vector<char16_t> expected = {u'L', u'L', u'L', u'L', u'L', u'L', u'P', u'J',
+                                            u'p', u'L', u'L', u'L', u'L', u'L', u'L'};
+    EXPECT_EQ(Letters(list), expected);
+    const CBCode& lead = *std::next(list.records.begin(), 7);
+    EXPECT_EQ(lead.R4B, 0);
+    EXPECT_EQ(lead.Bx, 35000);
+    list.DropLastStep();
+    EXPECT_EQ(list.RecordCount, 6);
+    EXPECT_NEAR(list.CurPt.x, -5, 1e-9);
+}
+
+TEST(Generation, StopBeforeAndAfterRecords) {
+    struct Case {
+        const char* name;
+        bool codeBefore;
+        TrackPoint start;
+        int expected;
+        int recordsLeft;
+    };
+    const Case cases[] = {
+        {"empty list, no lead: nothing made", false, {0, 0}, 100, 0},
+        {"empty list, lead-in made", false, {-5, 0}, 1100, 1},
+        {"code before: pause, lead line, pause", true, {0, 0}, 1100, 6 + 3},
+    };
+    for (const Case& c : cases) {
+        testing::CodeWorkspace ws;
+        CBCodeList list;
+        if (c.codeBefore) {
+            SquarePath(list.Path, {-5, 0}, 0, 0, 10);
+            ASSERT_EQ(list.BuildCodeFromPath(), 0);
+        }
+        SquarePath(list.Path, c.start, 0, 0, 10);
+        list.control.stop = [] { return true; };
+        EXPECT_EQ(list.BuildCodeFromPath(), c.expected) << c.name;
+        EXPECT_EQ(list.RecordCount, c.recordsLeft) << c.name;
+        if (c.expected > 999) {
+            list.DropLastStep();
+            EXPECT_EQ(list.RecordCount, c.codeBefore ? 6 : 0) << c.name;
+        }
+    }
+}
+
+TEST(Generation, LeadLinesCarryTheirLengthAsNegative4BInside) {
+    testing::CodeWorkspace ws;
+    CBCodeList list;
+    list.StartSide = 1;
+    SquarePath(list.Path, {3, 4}, 0, 0, 10);
+    ASSERT_EQ(list.BuildCodeFromPath(), 0);
+    EXPECT_EQ(list.records.front().R4B, -5000);
+    EXPECT_EQ(list.records.front().Signed4B, -5000);
+    EXPECT_EQ(list.records.back().R4B, -5000);
+}
+
+TEST(Generation, PauseBeforeTheLastStretch) {
+    testing::CodeWorkspace ws;
+    CBCodeList list;
+    list.PauseLength = 5;
+    list.PauseBeforeClose = 1;
+    SquarePath(list.Path, {0, 0}, 0, 0, 10);
+    ASSERT_EQ(list.BuildCodeFromPath(), 0);
+    // The last side is cut 5 mm before its end; the pause stands before that stretch.
+    ASSERT_GE(list.records.size(), 6u);
+    const CBCode& pause = *std::prev(list.records.end(), 2);
+    EXPECT_EQ(pause.G, u'D');
+    EXPECT_EQ(pause.Z, 0);
+    EXPECT_NEAR(list.records.back().Len, 5, 1e-9);
+}
+
+TEST(Generation, FullCircleTakesItsOwnJunction) {
+    testing::CodeWorkspace ws;
+    CBCodeList list;
+    list.Path.RemoveAll();
+    list.Path.tracks.push_back(CodeArc('S', 0, 0, 10, 0, 2 * kPiT));
+    list.Path.state = 3;
+    list.Path.closed = 1;
+    list.Path.startX = list.Path.cutInX = list.Path.endX = 10;
+    list.Path.startY = list.Path.cutInY = list.Path.endY = 0;
+    ASSERT_EQ(list.BuildCodeFromPath(), 0);
+    ASSERT_EQ(list.RecordCount, 1);
+    const CBCode& r = list.records.front();
+    EXPECT_EQ(r.Z >> 8, 'S');
+    EXPECT_EQ(r.R4B, 10000);
+    EXPECT_NEAR(list.CurPt.x, 10, 1e-9);
+}
+
+TEST(Generation, Compensation4BLimits) {
+    testing::CodeWorkspace ws;
+    CBCodeList list;
+    CBCode* line = list.AddLineTo(10, 0, 0);
+    ASSERT_NE(line, nullptr);
+    struct Case {
+        double a, b, mrf;
+        std::int32_t expected;
+    };
+    const Case cases[] = {
+        {kPiT / 4, kPiT / 4, 10000, 4999},   // truncated   // bisectors of two right angles
+        {kPiT / 2, kPiT / 2, 10000, 0},      // straight on both ends
+        {kPiT / 4, 3 * kPiT / 4, 10000, 0},  // parallel bisectors
+        {kPiT / 4, kPiT / 4, 4.9, 0},        // beyond the largest radius
+        {0, kPiT / 4, 10000, 0},             // a reversal
+        {kPiT / 2, kPiT / 4, 10000, 9999},   // straight at the start
+        {kPiT / 3, kPiT / 3, 10000, 8660},
+    };
+    for (const Case& c : cases) {
+        list.settings.mrf = c.mrf;
+        EXPECT_EQ(list.Compensation4B(*line, c.a, c.b), c.expected) << c.a << " " << c.b;
+    }
+}
+
+}  // namespace
+}  // namespace jq
