@@ -1,0 +1,86 @@
+#pragma once
+// What every reader target shares: the input as a file in a private scratch
+// folder (the readers take paths), and the check that nothing unusable got
+// into the drawing.
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "JQ/model/layer.h"
+#include "JQ/model/layer_list.h"
+#include "platform/text_codec.h"
+
+namespace fuzz {
+
+inline const std::string& ScratchFolder() {
+    static const std::string folder = [] {
+        char name[] = "/tmp/wedm_fuzz_XXXXXX";
+        if (!mkdtemp(name)) {
+            std::abort();
+        }
+        return std::string(name);
+    }();
+    return folder;
+}
+
+// Writes the bytes to `name` in the scratch folder and returns the path as the
+// model takes it.
+inline std::u16string WriteInput(const char* name, const std::uint8_t* data, std::size_t size) {
+    const std::string path = ScratchFolder() + "/" + name;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        std::abort();
+    }
+    if (size > 0 && std::fwrite(data, 1, size, file) != size) {
+        std::abort();
+    }
+    std::fclose(file);
+    return wedm::Utf8ToUtf16(path);
+}
+
+inline void RequireFinite(double v) {
+    if (!std::isfinite(v)) {
+        __builtin_trap();
+    }
+}
+
+// Every element a reader made has finite numbers and arcs that run forward by
+// at most one turn.
+inline void CheckLayer(const jq::CLayer& layer) {
+    for (const auto& d : layer.dots) {
+        RequireFinite(d->x);
+        RequireFinite(d->y);
+    }
+    for (const auto& l : layer.lines) {
+        for (double v : {l->x1, l->y1, l->x2, l->y2, l->angle, l->length}) {
+            RequireFinite(v);
+        }
+    }
+    for (const auto& c : layer.circles) {
+        for (double v : {c->cx, c->cy, c->r}) {
+            RequireFinite(v);
+        }
+    }
+    for (const auto& a : layer.arcs) {
+        for (double v : {a->x1, a->y1, a->x2, a->y2, a->a1, a->a2, a->cx, a->cy, a->r}) {
+            RequireFinite(v);
+        }
+        if (!(a->a1 <= a->a2) || a->a2 - a->a1 > 2.0 * 3.14159265358979323846 + 1e-6) {
+            __builtin_trap();
+        }
+    }
+}
+
+inline void CheckDrawing(const jq::CLayerList& drawing) {
+    for (const auto& layer : drawing) {
+        CheckLayer(*layer);
+    }
+}
+
+}  // namespace fuzz
