@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Tessik/ado_database.h"
+#include "platform/folders.h"
 
 namespace vostel {
 namespace {
@@ -88,6 +89,13 @@ int LinkPresets::OpenLinkDatabase(const std::filesystem::path& databaseFile) {
     if (!db_->Open(databaseFile.u16string().c_str(), u""))
         return 0;
     return LoadPresets();
+}
+
+int LinkPresets::OpenLinkDatabase() {
+    const std::filesystem::path file = wedm::DataFilePath("info.mdb");
+    if (file.empty())
+        return 0;
+    return OpenLinkDatabase(file);
 }
 
 int LinkPresets::LoadPresets() {

@@ -32,6 +32,8 @@ class LinkPresets {
     // Opens the settings database file and loads the presets; 0 when the database or the
     // table cannot be opened or the table is empty.
     int OpenLinkDatabase(const std::filesystem::path& databaseFile);
+    // The same with the suite's shared info.mdb.
+    int OpenLinkDatabase();
     int LoadPresets();
     // Reads the current row into a new item; 0 for a row without a name.
     int ReadPresetRecord();

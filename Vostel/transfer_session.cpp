@@ -1,5 +1,8 @@
 #include "Vostel/transfer_session.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 #include "Vostel/format_text.h"
 
 namespace vostel {
@@ -29,6 +32,8 @@ TransferSession::~TransferSession() {
 }
 
 void TransferSession::Configure() {
+    if (worker_.joinable())
+        Stop();
     state_.stopped = false;
     pending_ = false;
     const int port = settings_.port;
@@ -87,6 +92,13 @@ void TransferSession::MarkBusy(bool busy) {
 }
 
 void TransferSession::Worker() {
+    // The answer mode polls without sleeping; with the real-time setting the worker asks
+    // for the highest real-time priority (refused without the privilege, which is harmless).
+    if (settings_.realTime) {
+        sched_param priority{};
+        priority.sched_priority = sched_get_priority_max(SCHED_FIFO);
+        pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority);
+    }
     SetupHandshake();
     state_.answered = 0;
     const int port = settings_.port;
