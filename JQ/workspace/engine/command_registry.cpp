@@ -1,0 +1,66 @@
+#include "JQ/workspace/engine/command_registry.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace jq {
+
+namespace {
+
+class FunctionCommand : public InteractiveCommand {
+  public:
+    explicit FunctionCommand(std::function<void(CJQWedmView&)> run) : run_(std::move(run)) {}
+    void Run(CJQWedmView& view) override { run_(view); }
+
+  private:
+    std::function<void(CJQWedmView&)> run_;
+};
+
+}  // namespace
+
+CommandRegistry& CommandRegistry::Global() {
+    static CommandRegistry* registry = [] {
+        auto* made = new CommandRegistry;
+        RegisterFrameworkCommands(*made);
+        return made;
+    }();
+    return *registry;
+}
+
+bool CommandRegistry::Register(CommandInfo info) {
+    if (info.id == 0 || !info.factory || Find(info.id) != nullptr) {
+        return false;
+    }
+    entries_.push_back(std::move(info));
+    return true;
+}
+
+const CommandInfo* CommandRegistry::Find(std::int32_t id) const {
+    const auto it = std::find_if(entries_.begin(), entries_.end(),
+                                 [id](const CommandInfo& entry) { return entry.id == id; });
+    return it == entries_.end() ? nullptr : &*it;
+}
+
+std::function<std::unique_ptr<InteractiveCommand>()> HandlerOf(
+    std::function<void(CJQWedmView&)> run) {
+    return [run = std::move(run)] { return std::make_unique<FunctionCommand>(run); };
+}
+
+std::u16string PlainMenuText(std::u16string_view text) {
+    text = text.substr(0, text.find(u'\t'));
+    std::u16string plain;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        // "(&U)" goes as a whole; a bare "&" only loses itself.
+        if (text[i] == u'(' && i + 3 < text.size() && text[i + 1] == u'&' && text[i + 3] == u')') {
+            i += 3;
+            continue;
+        }
+        if (text[i] == u'&') {
+            continue;
+        }
+        plain.push_back(text[i]);
+    }
+    return plain;
+}
+
+}  // namespace jq

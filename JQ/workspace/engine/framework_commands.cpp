@@ -1,0 +1,19 @@
+#include "JQ/workspace/engine/command_registry.h"
+#include "JQ/workspace/engine/wedm_view.h"
+
+namespace jq {
+
+void RegisterFrameworkCommands(CommandRegistry& registry) {
+    registry.Register({command_id::kUndo, u"取消(&U)", u"Ctrl+Z;Alt+Backspace", "undo",
+                       CommandKind::kImmediate,
+                       HandlerOf([](CJQWedmView& view) { view.OnUndo(); })});
+    registry.Register({command_id::kRedo, u"重做(&R)", u"", "redo", CommandKind::kImmediate,
+                       HandlerOf([](CJQWedmView& view) { view.OnRedo(); })});
+    registry.Register({command_id::kRepeatLastCommand, u"重做上一命令", u"", "",
+                       CommandKind::kImmediate,
+                       HandlerOf([](CJQWedmView& view) { view.OnRepeatLastCommand(); })});
+    registry.Register({command_id::kZoomToFit, u"全屏", u"", "zoom_fit", CommandKind::kImmediate,
+                       HandlerOf([](CJQWedmView& view) { view.ZoomToFit(); })});
+}
+
+}  // namespace jq

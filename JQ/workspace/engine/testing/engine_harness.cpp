@@ -1,0 +1,100 @@
+#include "JQ/workspace/engine/testing/engine_harness.h"
+
+#include <cmath>
+
+namespace jq::testing {
+
+bool RecordingUi::PollStop() {
+    const bool stop = stopAfter >= 0 && polls == stopAfter;
+    ++polls;
+    return stop;
+}
+
+void RecordingUi::Clear() {
+    notifier.shown.clear();
+    repaints = 0;
+    overlayRepaints = 0;
+    activeNotices.clear();
+    layerNotices.clear();
+    forwarded.clear();
+    quickMenus.clear();
+    delays.clear();
+    polls = 0;
+}
+
+namespace {
+
+CSysSettings& Prepared(CSysSettings& settings) {
+    settings.tg = 10;
+    return settings;
+}
+
+}  // namespace
+
+EngineHarness::EngineHarness(CommandRegistry& registry)
+    : view(Prepared(settings), ui, pane, registry) {
+    view.OnShowWindow(true);
+    view.OnSize(800, 600);
+    view.NewDrawing();
+    SetWindow(-400.0, -300.0, 1.0);
+    ui.Clear();
+}
+
+void EngineHarness::SetWindow(double originX, double originY, double scale) {
+    view.originX = originX;
+    view.originY = originY;
+    view.scale = scale;
+    view.farX = originX + view.clientRect.right / scale;
+    view.farY = originY + view.clientHeight / scale;
+    view.pickRadius = settings.tg / scale;
+}
+
+int EngineHarness::PixelX(double x) const {
+    return static_cast<int>(std::lround((x - view.originX) * view.scale));
+}
+
+int EngineHarness::PixelY(double y) const {
+    return static_cast<int>(std::lround(view.clientHeight - (y - view.originY) * view.scale));
+}
+
+void EngineHarness::Click(double x, double y, std::uint32_t flags) {
+    const int px = PixelX(x);
+    const int py = PixelY(y);
+    view.OnLButtonDown(flags | mouse_flag::kLeftButton, px, py);
+    view.OnLButtonUp(flags, px, py);
+}
+
+void EngineHarness::Move(double x, double y, std::uint32_t flags) {
+    view.OnMouseMove(flags, PixelX(x), PixelY(y));
+}
+
+void EngineHarness::Drag(double x1, double y1, double x2, double y2, int moves) {
+    // The hand moves over the screen: the pixels are fixed before the view
+    // starts to pan.
+    const int px1 = PixelX(x1);
+    const int py1 = PixelY(y1);
+    const int px2 = PixelX(x2);
+    const int py2 = PixelY(y2);
+    view.OnLButtonDown(mouse_flag::kLeftButton, px1, py1);
+    for (int i = 1; i <= moves; ++i) {
+        view.OnMouseMove(mouse_flag::kLeftButton, px1 + (px2 - px1) * i / moves,
+                         py1 + (py2 - py1) * i / moves);
+    }
+    view.OnLButtonUp(0, px2, py2);
+}
+
+void EngineHarness::Type(std::u16string_view text) {
+    for (char16_t c : text) {
+        view.OnChar(c);
+    }
+}
+
+void EngineHarness::RightClick() {
+    view.OnRButtonUp(view.mouseX, view.mouseY);
+}
+
+void EngineHarness::Wheel(int delta) {
+    view.OnMouseWheel(0, delta, view.mouseX, view.mouseY);
+}
+
+}  // namespace jq::testing

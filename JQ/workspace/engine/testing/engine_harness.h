@@ -1,0 +1,97 @@
+#pragma once
+// Drives the workspace engine headless the way an operator does: start a
+// command, click or move at world points (with SHIFT or CTRL), type text,
+// Enter, Esc, right click, wheel and keys; then read the prompt, the message
+// line, the message boxes and what the main frame was told.
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "JQ/settings/sys_settings.h"
+#include "JQ/workspace/engine/testing/recording_command_line.h"
+#include "JQ/workspace/engine/wedm_view.h"
+#include "platform/scripted_notifier.h"
+
+namespace jq::testing {
+
+class RecordingUi : public WorkspaceUi {
+  public:
+    wedm::Notifier& Notifier() override { return notifier; }
+    void Repaint() override { ++repaints; }
+    void RepaintOverlays() override { ++overlayRepaints; }
+    void SetCursor(std::int32_t kind) override { cursor = kind; }
+    void ShowWaitCursor(bool on) override { waitCursor = on; }
+    void ActiveCommand(std::int32_t id, std::int32_t running) override {
+        activeNotices.emplace_back(id, running);
+    }
+    void LayerListChanged(CLayer* layer, int change) override {
+        layerNotices.emplace_back(layer, change);
+    }
+    void ForwardCharacter(char16_t character) override { forwarded.push_back(character); }
+    void ShowQuickMenu(int x, int y) override { quickMenus.emplace_back(x, y); }
+    void SetStatusText(std::u16string_view text) override { statusText = text; }
+    // Answers from `stopAfter`: the poll that many calls from now reports a stop.
+    bool PollStop() override;
+    // Forgets what was recorded so far.
+    void Clear();
+    void Delay(int milliseconds) override { delays.push_back(milliseconds); }
+
+    wedm::ScriptedNotifier notifier;
+    int repaints = 0;
+    int overlayRepaints = 0;
+    std::int32_t cursor = 0;
+    bool waitCursor = false;
+    std::vector<std::pair<std::int32_t, std::int32_t>> activeNotices;
+    std::vector<std::pair<CLayer*, int>> layerNotices;
+    std::u16string forwarded;
+    std::vector<std::pair<int, int>> quickMenus;
+    std::u16string statusText;
+    std::vector<int> delays;
+    int polls = 0;
+    int stopAfter = -1;  // negative: never
+};
+
+class EngineHarness {
+  public:
+    // A fresh drawing in an 800 x 600 client area, 1 pixel per millimetre with
+    // the world origin at the centre.
+    explicit EngineHarness(CommandRegistry& registry = CommandRegistry::Global());
+
+    void SetWindow(double originX, double originY, double scale);
+
+    void Start(std::int32_t id) { view.OnCommand(id); }
+    // Press and release at a world point; `flags` adds mouse_flag::kShift or
+    // kControl.
+    void Click(double x, double y, std::uint32_t flags = 0);
+    void Move(double x, double y, std::uint32_t flags = 0);
+    // A drag with the left button from one world point to another in `moves`
+    // mouse moves.
+    void Drag(double x1, double y1, double x2, double y2, int moves);
+    void Type(std::u16string_view text);
+    void Enter() { view.OnKeyDown(virtual_key::kReturn); }
+    void Esc() { view.OnKeyDown(virtual_key::kEscape); }
+    void RightClick();
+    void Wheel(int delta);
+    void Key(int key) { view.OnKeyDown(key); }
+    void Hold(int key) { view.OnKeyDown(key); }
+    void Release(int key) { view.OnKeyUp(key); }
+    void Alt(char16_t key) { view.OnSysKeyDown(key, kKeyFlagAltHeld); }
+
+    const std::u16string& Prompt() const { return pane.promptLabel; }
+    const std::u16string& Message() const { return pane.messageLine; }
+    const std::u16string& LastBox() const { return ui.notifier.LastText(); }
+
+    int PixelX(double x) const;
+    int PixelY(double y) const;
+
+    CSysSettings settings;
+    RecordingUi ui;
+    RecordingCommandLine pane{settings};
+    CJQWedmView view;
+};
+
+}  // namespace jq::testing

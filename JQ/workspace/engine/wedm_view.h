@@ -1,0 +1,226 @@
+#pragma once
+// The workspace engine's view: the drawing, the wire path, the world window,
+// the command state of the interactive command framework, the edit-step
+// counters and the overlay marks. The Qt view forwards its window events to
+// the handlers below and paints what this object holds.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "JQ/code/arrow.h"
+#include "JQ/code/track_list.h"
+#include "JQ/model/each_list.h"
+#include "JQ/model/element_list.h"
+#include "JQ/model/layer_list.h"
+#include "JQ/model/mark.h"
+#include "JQ/model/view_pos.h"
+#include "JQ/model/workspace_services.h"
+#include "JQ/settings/sys_settings.h"
+#include "JQ/workspace/engine/command_ids.h"
+#include "JQ/workspace/engine/command_line_pane.h"
+#include "JQ/workspace/engine/command_registry.h"
+#include "JQ/workspace/engine/pick_service.h"
+#include "JQ/workspace/engine/view_overlays.h"
+#include "JQ/workspace/engine/workspace_ui.h"
+
+namespace jq {
+
+struct ClientRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
+class CJQWedmView : public WorkspaceServices {
+  public:
+    // Installs itself as the model's workspace for its lifetime.
+    CJQWedmView(CSysSettings& settings, WorkspaceUi& ui, CommandLinePane& talkPane,
+                CommandRegistry& registry = CommandRegistry::Global());
+    ~CJQWedmView() override;
+    CJQWedmView(const CJQWedmView&) = delete;
+    CJQWedmView& operator=(const CJQWedmView&) = delete;
+
+    // ---- window events (the Qt view forwards them) ----
+
+    // First showing: the back buffer exists from now on.
+    void OnShowWindow(bool shown);
+    void OnSize(int cx, int cy);
+    void OnLButtonDown(std::uint32_t flags, int x, int y);
+    void OnLButtonUp(std::uint32_t flags, int x, int y);
+    void OnMouseMove(std::uint32_t flags, int x, int y);
+    void OnRButtonUp(int x, int y);
+    void OnContextMenu(int x, int y);
+    void OnMouseWheel(std::uint32_t flags, int delta, int x, int y);
+    void OnChar(char16_t character);
+    void OnKeyDown(int key);
+    void OnKeyUp(int key);
+    void OnSysKeyDown(int key, std::uint32_t keyFlags);
+    // The view's timer: blinks the element or point of the query and break
+    // reports.
+    void OnTimer(int id);
+    // The blink slot of a picked kind holds an element.
+    bool BlinkSlotSet(std::int32_t kind) const;
+    // WM_SETCURRENTLAYER.
+    void SetCurrentLayer(CLayer* layer);
+
+    // ---- command framework ----
+
+    // A command chosen by the operator (menu, toolbar, accelerator, screen
+    // menu). Choosing the running command again changes nothing.
+    void OnCommand(std::int32_t id);
+    // Runs the handler of a command id at the view's step, as re-sending
+    // WM_COMMAND does; unknown ids are ignored.
+    void SendCommand(std::int32_t id);
+    void BeginCommand(std::int32_t id);
+    void SetActiveCommand(std::int32_t id);
+    void AdvanceStep(std::int32_t count);
+    void ReenterCommand(std::int32_t newStep, std::int32_t id);
+    void CancelCommand();
+    void FailCommand(std::uint32_t mask, std::u16string_view prompt);
+    void EndCommand();
+    // The prompt of a step: stored anew while the mask is still 0, otherwise
+    // after moving the previous answer to the message line.
+    void ShowStepPrompt(std::u16string_view text);
+    // Mode 0 sets the point; mode -1 toggles the cross (blinking).
+    void SetReferencePoint(double x, double y, int mode = 0);
+    // Mode 2 erases the pick mark; otherwise it moves to the pixel (x, y).
+    void DrawPickMark(int mode, int x, int y);
+
+    // Keys that run no command (stepped zoom, key pan, the code report) call
+    // what is registered for them here.
+    void SetKeyAction(int key, std::function<void(CJQWedmView&)> action);
+    void SetPickService(PickService* service) { pickService_ = service; }
+
+    // ---- edit steps ----
+
+    void CommitEditStep();
+    void OnUndo();
+    void OnRedo();
+
+    // ---- drawing and view ----
+
+    void NewDrawing();
+    void ZoomToFit();
+    // The world point under pixel (px, py) stays where it is.
+    void ZoomAbout(double factor, int px, int py);
+    void OnRepeatLastCommand();
+    // Menu text of "重做上一命令"; `enabled` tells whether it can run.
+    std::u16string RepeatLastCommandText(bool& enabled) const;
+
+    // ---- mapping ----
+
+    double WorldX(int px) const { return px / scale + originX; }
+    double WorldY(int py) const { return (clientHeight - py) / scale + originY; }
+    int PixelX(double wx) const { return static_cast<int>((wx - originX) * scale); }
+    int PixelY(double wy) const { return static_cast<int>(clientHeight - (wy - originY) * scale); }
+    bool InClient(int px, int py) const;
+
+    // Message box of the main window (text, wedm::MessageType).
+    std::int32_t MessageBox(std::u16string_view text, std::int32_t type);
+
+    // ---- WorkspaceServices ----
+
+    std::int32_t CurrentEditStep() const override { return editStep; }
+    std::int32_t CtrlKeyHeld() const override { return settings.ctrlHeld; }
+    std::int32_t CopyMode() const override { return settings.copyMode; }
+    void SetDrawingModifiedFlag(std::int32_t modified) override { settings.modified = modified; }
+    std::int32_t DrawingModifiedFlag() const override { return settings.modified; }
+    void SetMessageLine(std::u16string_view text) override;
+    void ShowProgress(long long done, long long total) override;
+    double CurveFitPrecision() const override { return settings.cp; }
+    std::int32_t CadBreakStyle() const override { return settings.cd; }
+    void LayerListChanged(CLayer* layer, int change) override;
+    std::int32_t ShowMessage(std::u16string_view text, std::int32_t type) override;
+
+    // ---- members ----
+
+    CSysSettings& settings;
+    WorkspaceUi& ui;
+    CommandLinePane& talkPane;
+    CommandRegistry& registry;
+
+    CLayerList layers;
+    CTrackList workPath;
+    CDotList scratchDots;
+    CArrow workArrow;
+    CEachList transforms;
+    CViewPosList viewHistory;
+    CMark scratchMark;
+    CLayer* currentLayer = nullptr;
+    std::u16string currentFolder;
+    std::int32_t snapMask = 31;
+
+    ClientRect clientRect;
+    std::int32_t clientHeight = 0;
+    double originX = 0.0;
+    double originY = 0.0;
+    double farX = 0.0;
+    double farY = 0.0;
+    double scale = 1.0;
+    std::int32_t backBufferReady = 0;
+
+    std::int32_t editStep = 0;
+    std::int32_t undoPosition = 0;
+    std::int32_t redoLimit = 0;
+    std::int32_t afterUndo = 0;
+    std::int32_t axesShown = 0;
+
+    std::int32_t command = 0;
+    std::int32_t lastCommand = 0;
+    std::int32_t step = 0;
+    std::int32_t savedStep = 0;
+    std::uint32_t inputMask = 0;
+    std::int32_t pickKind = 0;
+    std::uint16_t keyLetter = 0;
+    double inputX = 0.0;
+    double inputY = 0.0;
+    CLine* pickedLine = nullptr;
+    CCircle* pickedCircle = nullptr;
+    CArc* pickedArc = nullptr;
+    CRefer* pickedRefer = nullptr;
+    CMark* pickedMark = nullptr;
+    std::int32_t mouseX = 0;
+    std::int32_t mouseY = 0;
+    std::int32_t anchorX = 0;
+    std::int32_t anchorY = 0;
+    std::int32_t dragging = 0;
+    std::int32_t dragMoves = 0;
+    double pickRadius = 10.0;
+    std::int32_t cursorKind = 0;
+    // Id last reported to the main frame as running.
+    std::int32_t activeCommandShown = 0;
+
+    double candidates[65] = {};
+
+    // Elements of the query commands that blink, and the phase (1 or 2).
+    CLine* blinkLine = nullptr;
+    CCircle* blinkCircle = nullptr;
+    CArc* blinkArc = nullptr;
+    CRefer* blinkRefer = nullptr;
+    std::int32_t blinkPhase = 1;
+
+    ViewOverlays overlays;
+
+  private:
+    InteractiveCommand* HandlerFor(std::int32_t id);
+    void OnEnter();
+    // Mouse flags of the modifier keys held now (for clicks made by Enter).
+    std::uint32_t HeldKeyFlags() const;
+    bool PickAt(std::uint32_t flags, double wx, double wy);
+    void AcceptPoint(double x, double y);
+    void PanByDrag();
+    void EraseBandOfMask();
+
+    PickService defaultPickService_;
+    PickService* pickService_ = &defaultPickService_;
+    std::map<std::int32_t, std::unique_ptr<InteractiveCommand>> handlers_;
+    std::map<int, std::function<void(CJQWedmView&)>> keyActions_;
+    WorkspaceServices* previousServices_ = nullptr;
+};
+
+}  // namespace jq

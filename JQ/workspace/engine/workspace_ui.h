@@ -1,0 +1,53 @@
+#pragma once
+// What the workspace engine asks of the user interface around it: the main
+// window's message boxes, repaints, cursors, the main frame's notices and the
+// polling of Esc and the right button during long loops. The Qt view
+// implements it; tests record the calls.
+
+#include <cstdint>
+#include <string_view>
+
+#include "wedm/notifier.h"
+
+namespace jq {
+
+class CLayer;
+
+class WorkspaceUi {
+  public:
+    virtual ~WorkspaceUi() = default;
+
+    // Message boxes of the main window.
+    virtual wedm::Notifier& Notifier() = 0;
+
+    // The whole view is redrawn from the drawing (back buffer rebuilt).
+    virtual void Repaint() {}
+    // Only the overlay marks changed: the back buffer is copied and the marks
+    // painted again.
+    virtual void RepaintOverlays() {}
+    // Cursor over the drawing (0 to 4); the wait cursor on top of it.
+    virtual void SetCursor(std::int32_t /*kind*/) {}
+    virtual void ShowWaitCursor(bool /*on*/) {}
+    virtual void TakeFocus() {}
+
+    // Main frame notices: the running command (lParam 1 while it runs, 0 when
+    // it ended) and changes of the layer list.
+    virtual void ActiveCommand(std::int32_t /*id*/, std::int32_t /*running*/) {}
+    virtual void LayerListChanged(CLayer* /*layer*/, int /*change*/) {}
+    // A character typed while no command runs goes to the main frame, which
+    // offers it to the screen menu.
+    virtual void ForwardCharacter(char16_t /*character*/) {}
+    // Quick menu at a client point.
+    virtual void ShowQuickMenu(int /*x*/, int /*y*/) {}
+    // Main frame's message line and progress of long operations.
+    virtual void SetStatusText(std::u16string_view /*text*/) {}
+    virtual void ShowProgress(long long /*done*/, long long /*total*/) {}
+
+    // Takes one pending input event, if any, and drops it: true when it was
+    // Esc, a right-button press or a request to quit.
+    virtual bool PollStop() { return false; }
+    // Waits between mouse moves before a drag pans (anti-skid).
+    virtual void Delay(int /*milliseconds*/) {}
+};
+
+}  // namespace jq
