@@ -34,9 +34,10 @@ constexpr off_t kMaxCodeFileSize = 64 * 1024 * 1024;
 
 }  // namespace
 
-bool ReadSharedCode(CBCodeList& list, bool jumpPause, wedm::Notifier* notifier) {
+bool ReadSharedCode(CBCodeList& list, bool jumpPause, wedm::Notifier* notifier,
+                    std::string_view name) {
     list.Clear();
-    auto mapping = wedm::SharedMemory::Open(wedm::handoff::kCodeMappingName, 1);
+    auto mapping = wedm::SharedMemory::Open(name, 1);
     if (!mapping)
         return false;
     return LoadHandoffBytes(mapping->data(), mapping->size(), wedm::handoff::Form::kMapping, list,

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <string_view>
 
 #include "Vostel/code_list.h"
 #include "wedm/code_handoff.h"
@@ -20,7 +21,8 @@ bool LoadHandoffBytes(const uint8_t* data, size_t size, wedm::handoff::Form form
 
 // The hand-off the main program left in the shared memory "JQVER333_CODE" (parameter '#').
 // No mapping leaves the list empty without a message.
-bool ReadSharedCode(CBCodeList& list, bool jumpPause, wedm::Notifier* notifier);
+bool ReadSharedCode(CBCodeList& list, bool jumpPause, wedm::Notifier* notifier,
+                    std::string_view name = wedm::handoff::kCodeMappingName);
 // The hand-off in JQ.TMP of the per-user run-time folder (parameter '*'). The file must be
 // a regular file of the user's own; no file leaves the list empty without a message.
 bool ReadCodeTempFile(CBCodeList& list, bool jumpPause, wedm::Notifier* notifier);

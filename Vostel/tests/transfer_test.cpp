@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <optional>
 
@@ -362,14 +364,15 @@ struct Link {
         }
     }
 
-    // As the main program hands the code over: the block in the shared memory.
+    // As the main program hands the code over: the block in shared memory (under a name of
+    // this test's own, so that tests running at the same time do not meet).
     void Load(const wedm::handoff::Block& block) {
         const auto bytes = wedm::handoff::WriteBlock(block, wedm::handoff::Form::kMapping);
-        auto mapping = wedm::SharedMemory::Create(wedm::handoff::kCodeMappingName,
-                                                  wedm::handoff::kCodeMappingSize);
+        const std::string name = "JQVER333_CODE_transfer_test_" + std::to_string(getpid());
+        auto mapping = wedm::SharedMemory::Create(name, wedm::handoff::kCodeMappingSize);
         ASSERT_NE(mapping, nullptr);
         std::copy(bytes.begin(), bytes.end(), mapping->data());
-        ASSERT_TRUE(ReadSharedCode(list, false, nullptr));
+        ASSERT_TRUE(ReadSharedCode(list, false, nullptr, name));
     }
 
     TransferRun Transfer() {
