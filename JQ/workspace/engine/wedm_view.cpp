@@ -56,6 +56,7 @@ void CJQWedmView::NewDrawing() {
     blinkCircle = nullptr;
     blinkArc = nullptr;
     blinkRefer = nullptr;
+    codeList.ClearCode();
     workPath.RemoveAll();
     layers.ClearDrawing();
     currentLayer = layers.AddLayer(u"0", 1, 0xFFFFFF, 0);

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "JQ/code/arrow.h"
+#include "JQ/code/bcode.h"
 #include "JQ/code/track_list.h"
 #include "JQ/model/each_list.h"
 #include "JQ/model/element_list.h"
@@ -105,6 +106,10 @@ class CJQWedmView : public WorkspaceServices {
     // ---- drawing and view ----
 
     void NewDrawing();
+    // Follows the contour from the end of the code list's path while exactly
+    // one way goes on: 0 when it closed, came to a dead end or was stopped
+    // (status 100), otherwise the number of ways where it stopped.
+    std::int32_t TraceClosedContour();
     void ZoomToFit();
     // The world point under pixel (px, py) stays where it is.
     void ZoomAbout(double factor, int px, int py);
@@ -145,6 +150,7 @@ class CJQWedmView : public WorkspaceServices {
     CommandRegistry& registry;
 
     CLayerList layers;
+    CBCodeList codeList;
     CTrackList workPath;
     CDotList scratchDots;
     CArrow workArrow;
