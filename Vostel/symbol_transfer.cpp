@@ -161,91 +161,74 @@ int SymbolTransfer::Send(int code) {
     }
 }
 
-int SymbolTransfer::ParallelSyncSender(int code) {
+void SymbolTransfer::StrobeWrite(bool usb, int code, bool strobe) {
+    if (usb) {
+        UsbStrobeWrite(code, strobe);
+    } else {
+        ParallelStrobeWrite(code, strobe);
+    }
+}
+
+void SymbolTransfer::RawStrobeWrite(bool usb, uint8_t raw, bool strobe) {
+    if (!usb) {
+        WriteParallelTwice(strobe ? raw | static_cast<uint8_t>(settings_.line) : raw);
+        return;
+    }
+    if (!ports_.usb)
+        return;
+    if (strobe) {
+        ports_.usb->SetPin(Port(), state_.strobePin);
+    } else {
+        ports_.usb->ClearPin(Port(), state_.strobePin);
+    }
+    WriteUsbTwice(raw);
+}
+
+// One symbol of the synchronous mode; the sequence is the same on both ports.
+int SymbolTransfer::SyncSend(bool usb, int code) {
     const int d1 = settings_.width, d2 = settings_.space;
     switch (settings_.mode) {
         case kAutop:
-            ParallelStrobeWrite(code, true);
+            StrobeWrite(usb, code, true);
             Delay(clock_, d1);
-            WriteParallelTwice(settings_.date ? 0x00 : 0xFF);
+            RawStrobeWrite(usb, settings_.date ? 0x00 : 0xFF, false);
             Delay(clock_, d2);
             break;
         case kCaxa:
-            ParallelStrobeWrite(code, false);
+            StrobeWrite(usb, code, false);
             Delay(clock_, d2);
-            ParallelStrobeWrite(code, true);
+            StrobeWrite(usb, code, true);
             Delay(clock_, d1);
-            ParallelStrobeWrite(code, false);
+            StrobeWrite(usb, code, false);
             Delay(clock_, d2);
             break;
         case kTowedm:
-            ParallelStrobeWrite(code, false);
+            StrobeWrite(usb, code, false);
             Delay(clock_, d2);
-            ParallelStrobeWrite(code, true);
+            StrobeWrite(usb, code, true);
             Delay(clock_, d1);
             break;
-        case kJnElec: {
-            const uint8_t raw = RawByte(code);
-            WriteParallelTwice(raw);
+        case kJnElec:
+            RawStrobeWrite(usb, RawByte(code), false);
             Delay(clock_, d2);
-            WriteParallelTwice(raw | static_cast<uint8_t>(settings_.line));
+            RawStrobeWrite(usb, RawByte(code), true);
             Delay(clock_, d1);
-            WriteParallelTwice(raw);
+            RawStrobeWrite(usb, RawByte(code), false);
             Delay(clock_, d2);
             ++state_.jnelecCounter;
             break;
-        }
         default:
             break;
     }
     return kSent;
 }
 
+int SymbolTransfer::ParallelSyncSender(int code) {
+    return SyncSend(false, code);
+}
+
 int SymbolTransfer::UsbSyncSender(int code) {
-    const int d1 = settings_.width, d2 = settings_.space;
-    switch (settings_.mode) {
-        case kAutop:
-            UsbStrobeWrite(code, true);
-            Delay(clock_, d1);
-            if (ports_.usb)
-                ports_.usb->ClearPin(Port(), state_.strobePin);
-            WriteUsbTwice(settings_.date ? 0x00 : 0xFF);
-            Delay(clock_, d2);
-            break;
-        case kCaxa:
-            UsbStrobeWrite(code, false);
-            Delay(clock_, d2);
-            UsbStrobeWrite(code, true);
-            Delay(clock_, d1);
-            UsbStrobeWrite(code, false);
-            Delay(clock_, d2);
-            break;
-        case kTowedm:
-            UsbStrobeWrite(code, false);
-            Delay(clock_, d2);
-            UsbStrobeWrite(code, true);
-            Delay(clock_, d1);
-            break;
-        case kJnElec: {
-            const uint8_t raw = RawByte(code);
-            if (!ports_.usb)
-                break;
-            ports_.usb->ClearPin(Port(), state_.strobePin);
-            WriteUsbTwice(raw);
-            Delay(clock_, d2);
-            ports_.usb->SetPin(Port(), state_.strobePin);
-            WriteUsbTwice(raw);
-            Delay(clock_, d1);
-            ports_.usb->ClearPin(Port(), state_.strobePin);
-            WriteUsbTwice(raw);
-            Delay(clock_, d2);
-            ++state_.jnelecCounter;
-            break;
-        }
-        default:
-            break;
-    }
-    return kSent;
+    return SyncSend(true, code);
 }
 
 int SymbolTransfer::WaitParallelLevel(int value, int need) {

@@ -101,6 +101,10 @@ class SymbolTransfer {
     bool TowedmAnswer() const;
     void WriteParallelTwice(uint8_t byte);
     void WriteUsbTwice(uint8_t byte);
+    void StrobeWrite(bool usb, int code, bool strobe);
+    // A byte written as it is, with or without the strobe.
+    void RawStrobeWrite(bool usb, uint8_t raw, bool strobe);
+    int SyncSend(bool usb, int code);
     int SendAll(std::initializer_list<int> codes);
     // Waits for count > need consecutive equal handshake reads; kSent when seen.
     int WaitParallelLevel(int value, int need);
