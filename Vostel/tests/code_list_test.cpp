@@ -114,6 +114,36 @@ TEST(CodeListTest, JumpLinesAndLonePauses) {
     }
 }
 
+TEST(CodeListTest, IsoPauseFramesGetMarkersAroundJumpLines) {
+    wedm::handoff::Block block;
+    block.codeKind = 6;
+    block.records = {{'X', SegmentKind('L', 1), 0, 0, 0, 0, 0, 0, 1, 0},
+                     Pause(),
+                     {'X', SegmentKind('L', 1), 0, 0, 0, 0, 0, 0, 2, 0},
+                     Pause(),
+                     {'Y', SegmentKind('L', 2), 0, 0, 0, 0, 0, 0, 0, 3}};
+    struct Case {
+        const char16_t* marker1;
+        const char16_t* marker2;
+        const char16_t* letters;
+    };
+    const Case cases[] = {{u"", u"", u"XDXDYE"},
+                          {u"M1", u"", u"X1DXDYE"},
+                          {u"", u"M2", u"XDXD2YE"},
+                          {u"M1", u"M2", u"X1DXD2YE"}};
+    for (const Case& c : cases) {
+        CBCodeList list;
+        list.iso.marker1 = c.marker1;
+        list.iso.marker2 = c.marker2;
+        list.LoadBlock(block, false);
+        std::u16string letters;
+        for (const auto& r : list.records)
+            letters.push_back(r->letter);
+        EXPECT_EQ(letters, c.letters);
+        EXPECT_EQ(list.count, static_cast<int>(letters.size()));
+    }
+}
+
 TEST(CodeListTest, KindSevenReadsAsFiveAndEmptyBlockStaysEmpty) {
     wedm::handoff::Block block;
     block.codeKind = 7;
