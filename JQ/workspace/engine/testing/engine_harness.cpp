@@ -32,7 +32,7 @@ CSysSettings& Prepared(CSysSettings& settings) {
 }  // namespace
 
 EngineHarness::EngineHarness(CommandRegistry& registry)
-    : view(Prepared(settings), ui, pane, registry) {
+    : view(Prepared(settings), ui, paneInput, registry) {
     view.OnShowWindow(true);
     view.OnSize(800, 600);
     view.NewDrawing();

@@ -12,13 +12,14 @@
 #include <vector>
 
 #include "JQ/settings/sys_settings.h"
-#include "JQ/workspace/engine/testing/recording_command_line.h"
+#include "JQ/workspace/engine/command_line.h"
+#include "JQ/workspace/engine/talk_pane_adapter.h"
 #include "JQ/workspace/engine/wedm_view.h"
 #include "platform/scripted_notifier.h"
 
 namespace jq::testing {
 
-class RecordingUi : public WorkspaceUi {
+class RecordingUi : public WorkspaceUi, public TalkPaneHost {
   public:
     wedm::Notifier& Notifier() override { return notifier; }
     void Repaint() override { ++repaints; }
@@ -81,8 +82,8 @@ class EngineHarness {
     void Release(int key) { view.OnKeyUp(key); }
     void Alt(char16_t key) { view.OnSysKeyDown(key, kKeyFlagAltHeld); }
 
-    const std::u16string& Prompt() const { return pane.promptLabel; }
-    const std::u16string& Message() const { return pane.messageLine; }
+    const std::u16string& Prompt() const { return pane.promptLabel.text; }
+    const std::u16string& Message() const { return pane.messageLine.text; }
     const std::u16string& LastBox() const { return ui.notifier.LastText(); }
 
     int PixelX(double x) const;
@@ -90,7 +91,8 @@ class EngineHarness {
 
     CSysSettings settings;
     RecordingUi ui;
-    RecordingCommandLine pane{settings};
+    CJQTalkPane pane{settings, ui};
+    TalkPaneAdapter paneInput{pane};
     CJQWedmView view;
 };
 
