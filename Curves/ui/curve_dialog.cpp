@@ -3,6 +3,7 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -11,13 +12,16 @@
 
 #include "Curves/curves_module.h"
 #include "Curves/edit_number.h"
+#include "Curves/ui/curve_picture.h"
 
 namespace curves {
 
 CCurveDialog::CCurveDialog(const QString& caption, QWidget* parent) : QDialog(parent) {
     setWindowTitle(caption);
     setModal(true);
-    auto* layout = new QVBoxLayout(this);
+    outer_ = new QHBoxLayout(this);
+    auto* layout = new QVBoxLayout;
+    outer_->addLayout(layout);
     grid_ = new QGridLayout;
     layout->addLayout(grid_);
     auto* buttons = new QDialogButtonBox(this);
@@ -29,6 +33,10 @@ CCurveDialog::CCurveDialog(const QString& caption, QWidget* parent) : QDialog(pa
     connect(buttons, &QDialogButtonBox::accepted, this, &CCurveDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CCurveDialog::reject);
     layout->addWidget(buttons);
+}
+
+void CCurveDialog::SetPicture(std::function<void(QPainter&, const QRectF&)> paint) {
+    outer_->insertWidget(0, new CurvePicture(std::move(paint), this));
 }
 
 QLineEdit* CCurveDialog::Edit(int id) const {

@@ -12,6 +12,9 @@
 class CProfileHost;
 class QLineEdit;
 class QGridLayout;
+class QHBoxLayout;
+class QPainter;
+class QRectF;
 
 namespace curves {
 
@@ -47,6 +50,8 @@ class CCurveDialog : public QDialog {
     // A titled group in the next row of the parameter grid; returns its own grid.
     QGridLayout* AddGroup(const QString& title);
     QGridLayout* ParameterGrid() const { return grid_; }
+    // The explanatory picture on the left, drawn white on black by paint.
+    void SetPicture(std::function<void(QPainter&, const QRectF&)> paint);
 
     // Shows value as "%lg" would; the edit's change handler runs as for typing.
     static void WriteEdit(QLineEdit* edit, double value);
@@ -64,6 +69,7 @@ class CCurveDialog : public QDialog {
   private:
     CProfileHost* host_ = nullptr;
     RefusalHandler refusalHandler_;
+    QHBoxLayout* outer_ = nullptr;
     QGridLayout* grid_ = nullptr;
     std::map<QGridLayout*, int> rows_;
 };

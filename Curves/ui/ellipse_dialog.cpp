@@ -5,6 +5,7 @@
 #include "Curves/curve_profile.h"
 #include "Curves/curves_module.h"
 #include "Curves/ui/curve_export.h"
+#include "Curves/ui/curve_pictures.h"
 
 namespace curves {
 
@@ -13,6 +14,7 @@ constexpr const char16_t* kSection = u"Ellipse";
 }
 
 CDEllipse::CDEllipse(QWidget* parent) : CCurveDialog(QStringLiteral("椭圆参数设置"), parent) {
+    SetPicture(PaintEllipsePicture);
     angleEdit_ = AddEdit(kIdcAngle, QStringLiteral("旋转角度"));
     xHalfEdit_ = AddEdit(kIdcXHalf, QStringLiteral("长半轴"));
     yHalfEdit_ = AddEdit(kIdcYHalf, QStringLiteral("短半轴"));

@@ -5,6 +5,7 @@
 #include "Curves/curve_profile.h"
 #include "Curves/curves_module.h"
 #include "Curves/ui/curve_export.h"
+#include "Curves/ui/curve_pictures.h"
 
 namespace curves {
 
@@ -13,6 +14,7 @@ constexpr const char16_t* kSection = u"Parabola";
 }
 
 CDParabola::CDParabola(QWidget* parent) : CCurveDialog(QStringLiteral("抛物线参数设置"), parent) {
+    SetPicture(PaintParabolaPicture);
     QGridLayout* first = AddGroup(QStringLiteral("参数一"));
     focalEdit_ = AddEdit(kIdcFocal, QStringLiteral("准距"), first);
     t1Edit_ = AddEdit(kIdcT1, QStringLiteral("起始参数(t1)"), first);

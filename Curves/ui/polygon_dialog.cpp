@@ -9,6 +9,7 @@
 #include "Curves/curves_module.h"
 #include "Curves/edit_number.h"
 #include "Curves/ui/curve_export.h"
+#include "Curves/ui/curve_pictures.h"
 
 namespace curves {
 
@@ -17,6 +18,7 @@ constexpr const char16_t* kSection = u"Polygon";
 }
 
 CDPolygon::CDPolygon(QWidget* parent) : CCurveDialog(QStringLiteral("多边形参数设置"), parent) {
+    SetPicture(PaintPolygonPicture);
     sidesEdit_ = AddEdit(kIdcSides, QStringLiteral("边数(&C)"));
     sidesEdit_->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), sidesEdit_));

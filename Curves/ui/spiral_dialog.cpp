@@ -5,6 +5,7 @@
 #include "Curves/curve_profile.h"
 #include "Curves/curves_module.h"
 #include "Curves/ui/curve_export.h"
+#include "Curves/ui/curve_pictures.h"
 
 namespace curves {
 
@@ -13,6 +14,7 @@ constexpr const char16_t* kSection = u"Spiral";
 }
 
 CDSpiral::CDSpiral(QWidget* parent) : CCurveDialog(QStringLiteral("阿基米德螺线参数设置"), parent) {
+    SetPicture(PaintSpiralPicture);
     startAngleEdit_ = AddEdit(kIdcStartAngle, QStringLiteral("起始点角度"));
     startRadiusEdit_ = AddEdit(kIdcStartRadius, QStringLiteral("起始点半径"));
     endAngleEdit_ = AddEdit(kIdcEndAngle, QStringLiteral("终止点角度"));

@@ -21,6 +21,8 @@
 
 namespace jq {
 
+class CTextFile;
+
 class CBCodeList;
 
 // Five texts kept with the drawing.
@@ -93,6 +95,30 @@ class CLayerList : public OwningList<CLayer> {
     void MoveAll(double dx, double dy);
     void RotateAll(double angle);
     void MirrorAll(char axis);
+
+    // ---- drawing files ----
+
+    // Native drawing file, written in the newest version: 1 written, 0 when
+    // the file could not be opened.
+    int WriteDrawingFile(const std::u16string& path);
+    // Adds the file's layers, elements and marks at `step`: 1 read, 0 when it
+    // could not be opened or its tag is unknown (`why` says which).
+    int ReadDrawingFile(const std::u16string& path, std::int32_t step,
+                        std::u16string* why = nullptr);
+    // DXF: 1 read, 0 when the file could not be opened or is not a text DXF
+    // file; a refused file leaves the drawing as it was.
+    int ReadDxfFile(const std::u16string& path, std::int32_t step, std::u16string* why = nullptr);
+    int WriteDxfFile(const std::u16string& path);
+    // Entity readers, each called right after its keyword was read.
+    void ReadDxfPoint(CTextFile& file, std::int32_t step);
+    void ReadDxfLine(CTextFile& file, std::int32_t step);
+    void ReadDxfCircle(CTextFile& file, std::int32_t step);
+    void ReadDxfArc(CTextFile& file, std::int32_t step);
+    void ReadDxfEllipse(CTextFile& file, std::int32_t step);
+    void ReadDxfLwPolyline(CTextFile& file, std::int32_t step);
+    void ReadDxfPolyline(CTextFile& file, std::int32_t step);
+    void ReadDxfVertices(CTextFile& file, std::int32_t step);
+    void ReadDxfSpline(CTextFile& file, std::int32_t step);
 
     // ---- tilting about an axis ----
 

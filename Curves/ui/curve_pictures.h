@@ -1,0 +1,14 @@
+#pragma once
+// The pictures of the curve dialogs: each shows its curve with the values the dialog asks for.
+
+class QPainter;
+class QRectF;
+
+namespace curves {
+
+void PaintEllipsePicture(QPainter& painter, const QRectF& area);
+void PaintParabolaPicture(QPainter& painter, const QRectF& area);
+void PaintPolygonPicture(QPainter& painter, const QRectF& area);
+void PaintSpiralPicture(QPainter& painter, const QRectF& area);
+
+}  // namespace curves
