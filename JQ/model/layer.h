@@ -30,6 +30,11 @@ class CLayer {
     // Entity stream file (tagged records without a length field).
     int ReadEntityStream(const std::string& path, std::int32_t step);
 
+    // One segment of a DXF polyline from (x[0], y[0]) to (x[1], y[1]) with its
+    // bulge (a line when the bulge is below 1e-6), at `step`.
+    void AddBulgeArc(const double x[2], const double y[2], std::int32_t step, double bulge,
+                     double extrusionZ);
+
     // Adds the lines and arcs of a wire path at `step`.
     void AddTrackElements(const CTrackList& path, std::int32_t step);
 

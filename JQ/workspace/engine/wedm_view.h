@@ -27,6 +27,7 @@
 #include "JQ/workspace/engine/pick_service.h"
 #include "JQ/workspace/engine/view_overlays.h"
 #include "JQ/workspace/engine/workspace_ui.h"
+#include "wedm/profile_host.h"
 
 namespace jq {
 
@@ -48,6 +49,12 @@ class CJQWedmView : public WorkspaceServices {
 
     // ---- window events (the Qt view forwards them) ----
 
+    // Takes the folder, the snap word and the 1:1 display ratio from the
+    // profile and starts a new drawing (the caller then opens a file named on
+    // the command line).
+    void OnInitialUpdate(CProfileHost& profile);
+    // Keeps the folder and the snap word in the profile.
+    void OnDestroy(CProfileHost& profile);
     // First showing: the back buffer exists from now on.
     void OnShowWindow(bool shown);
     void OnSize(int cx, int cy);

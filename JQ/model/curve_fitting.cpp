@@ -1,0 +1,213 @@
+#include "JQ/model/curve_fitting.h"
+
+#include <cmath>
+
+#include "JQ/model/element_factory.h"
+#include "JQ/model/geometry.h"
+#include "JQ/model/layer.h"
+#include "JQ/model/workspace_services.h"
+
+namespace jq {
+
+namespace {
+
+double SnapToZero(double value) {
+    return std::fabs(value) < kSnapToZero ? 0.0 : value;
+}
+
+double SquaredDistance(const ChainPoint& a, const ChainPoint& b) {
+    const double dx = b.x - a.x;
+    const double dy = b.y - a.y;
+    return dx * dx + dy * dy;
+}
+
+// The walk both run checks share: points from the third up to the one before
+// `end` are measured with `deviation`; a run of more than two fitting points
+// that then leaves the band is cut at its last fitting point, and a deviation
+// that rises and falls again moves `end` to its peak.
+template <class Deviation>
+int WalkRun(const std::vector<ChainPoint>& points, std::size_t first, std::size_t& end,
+            double limit, int accept, int acceptAtThird, Deviation deviation) {
+    if (end <= first) {
+        end = first;
+        return 0;
+    }
+    if (end == first + 1) {
+        return 1;
+    }
+    if (end == first + 2) {
+        end = first + 1;
+        return acceptAtThird;
+    }
+    int count = 0;
+    bool rising = false;
+    for (std::size_t x = first + 2; x < end; ++x) {
+        const double d = deviation(points[x]);
+        if (d > limit) {
+            if (!rising && count > 2) {
+                end = x - 1;
+                return accept;
+            }
+            rising = true;
+            limit = d;
+        } else if (rising) {
+            end = x - 1;
+            return 0;
+        } else {
+            ++count;
+        }
+    }
+    if (!rising) {
+        return accept;
+    }
+    --end;
+    return 0;
+}
+
+// Centre of the circle through three points; the first midpoint when they are
+// collinear.
+void CircleThrough(const ChainPoint& p0, const ChainPoint& pa, const ChainPoint& q, double& cx,
+                   double& cy) {
+    double x[2] = {(p0.x + pa.x) / 2.0, 0.0};
+    double y[2] = {(p0.y + pa.y) / 2.0, 0.0};
+    const double mx2 = (pa.x + q.x) / 2.0;
+    const double my2 = (pa.y + q.y) / 2.0;
+    const double b1 = VectorAngle(pa.x - p0.x, pa.y - p0.y) + kHalfPi;
+    const double b2 = VectorAngle(q.x - pa.x, q.y - pa.y) + kHalfPi;
+    IntersectLines(x, y, b1, mx2, my2, b2);
+    cx = x[0];
+    cy = y[0];
+}
+
+void AddFittedArc(CLayer& layer, std::int32_t step, const ChainPoint& p0, const ChainPoint& pa,
+                  const ChainPoint& pe, double cx, double cy) {
+    const double as = std::fmod(VectorAngle(p0.x - cx, p0.y - cy), kTwoPi);
+    const double ae = std::fmod(VectorAngle(pe.x - cx, pe.y - cy), kTwoPi);
+    double sweep = ae - as;
+    if (as > ae) {
+        sweep += kTwoPi;
+    }
+    // Pa seeing the chord at an obtuse angle lies on the shorter arc.
+    const bool obtuse = SquaredDistance(p0, pe) > SquaredDistance(p0, pa) + SquaredDistance(pa, pe);
+    const bool forward = obtuse ? sweep <= kPi : sweep >= kPi;
+    if (forward) {
+        NewArcByPoints(step, p0.x, p0.y, pe.x, pe.y, layer.arcs, cx, cy);
+    } else {
+        NewArcByPoints(step, pe.x, pe.y, p0.x, p0.y, layer.arcs, cx, cy);
+    }
+}
+
+}  // namespace
+
+int ArcRunCheck(const std::vector<ChainPoint>& points, std::size_t first, std::size_t& end,
+                double radius, double tolerance, double cx, double cy) {
+    return WalkRun(points, first, end, 1.29 * tolerance, 2, 0, [&](const ChainPoint& p) {
+        return std::fabs(std::hypot(p.x - cx, p.y - cy) - radius);
+    });
+}
+
+int LineRunCheck(const std::vector<ChainPoint>& points, std::size_t first, std::size_t& end,
+                 double direction, double tolerance, double sx, double sy) {
+    return WalkRun(points, first, end, tolerance, 1, 1, [&](const ChainPoint& p) {
+        double fx = 0.0;
+        double fy = 0.0;
+        FootOfPerpendicular(sx, sy, direction, p.x, p.y, fx, fy);
+        return std::hypot(p.x - fx, p.y - fy);
+    });
+}
+
+int FitPointChain(CLayer& layer, double tolerance, std::vector<ChainPoint>& points,
+                  std::int32_t step) {
+    std::size_t first = 0;
+    for (;;) {
+        const std::size_t n = points.size() - first;
+        if (n < 2) {
+            break;
+        }
+        const ChainPoint p0 = points[first];
+        const ChainPoint pa = points[first + (n > 2 ? 2 : 1)];
+        if (n < 4) {
+            NewLine(step, pa.x, pa.y, layer.lines, p0.x, p0.y);
+            first += 2;
+            continue;
+        }
+        const double theta = VectorAngle(pa.x - p0.x, pa.y - p0.y);
+        std::size_t end = points.size() - 1;
+        double cx = 0.0;
+        double cy = 0.0;
+        int verdict = 0;
+        for (;;) {
+            CircleThrough(p0, pa, points[end], cx, cy);
+            const double radius = std::hypot(cx - p0.x, cy - p0.y);
+            verdict = ArcRunCheck(points, first, end, radius, tolerance, cx, cy);
+            if (verdict != 0) {
+                break;
+            }
+            verdict = LineRunCheck(points, first, end, theta, tolerance, p0.x, p0.y);
+            if (verdict != 0) {
+                break;
+            }
+        }
+        const ChainPoint pe = points[end];
+        if (verdict == 1) {
+            NewLine(step, pe.x, pe.y, layer.lines, p0.x, p0.y);
+        } else {
+            AddFittedArc(layer, step, p0, pa, pe, cx, cy);
+        }
+        first = end;
+    }
+    if (!points.empty()) {
+        MarkDrawingModified();
+    }
+    points.clear();
+    return 1;
+}
+
+int FitPointChain(CLayer& layer, double tolerance, CDotList& points, std::int32_t step) {
+    std::vector<ChainPoint> chain;
+    chain.reserve(points.GetCount());
+    for (const auto& dot : points) {
+        chain.push_back({dot->x, dot->y});
+    }
+    points.DeleteAllElements();
+    return FitPointChain(layer, tolerance, chain, step);
+}
+
+void ApproximateEllipse(CLayer& layer, double a, double b, std::int32_t step, double t1, double t2,
+                        double cx, double cy, double rotation) {
+    if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(t1) || !std::isfinite(t2) ||
+        !std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(rotation)) {
+        return;
+    }
+    double h = kPi / (a + b + 300.0);
+    if (!(h > 0.0) || (t2 - t1) / h > kMaxEllipseSamples) {
+        h = (t2 - t1) / kMaxEllipseSamples;
+    }
+    if (!(h > 0.0)) {
+        h = kPi / 300.0;
+    }
+    std::vector<ChainPoint> samples;
+    auto sample = [&](double t) {
+        const double u = a * std::cos(t);
+        const double v = b * std::sin(t);
+        const double r = std::hypot(u, v);
+        const double phi = VectorAngle(u, v) + rotation;
+        samples.push_back({SnapToZero(r * std::cos(phi) + cx), SnapToZero(r * std::sin(phi) + cy)});
+    };
+    sample(t1);
+    double last = t1;
+    for (std::size_t i = 1;; ++i) {
+        const double t = t1 + static_cast<double>(i) * h;
+        if (!(t < t2)) {
+            break;
+        }
+        sample(t);
+        last = t;
+    }
+    if (!(t2 <= last - h)) {
+        sample(t2);
+    }
+    FitPointChain(layer, Workspace().CurveFitPrecision(), samples, step);
+}
+
+}  // namespace jq

@@ -1,0 +1,168 @@
+#include "JQ/model/text_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/text_codec.h"
+
+namespace jq {
+namespace {
+
+class TextFileTest : public ::testing::Test {
+  protected:
+    std::filesystem::path Write(const std::string& bytes) {
+        const auto path =
+            std::filesystem::path(::testing::TempDir()) /
+            ("text_file_" + std::to_string(getpid()) + "_" + std::to_string(counter_++) + ".txt");
+        std::ofstream(path, std::ios::binary) << bytes;
+        files_.push_back(path);
+        return path;
+    }
+    ~TextFileTest() override {
+        for (const auto& path : files_) {
+            std::filesystem::remove(path);
+        }
+    }
+    std::vector<std::u16string> Lines(const std::string& bytes, ShortLine rule) {
+        CTextFile file;
+        EXPECT_TRUE(file.Open(Write(bytes), CTextFile::modeRead));
+        std::vector<std::u16string> lines;
+        std::u16string line;
+        while (file.ReadString(line, rule)) {
+            lines.push_back(line);
+        }
+        EXPECT_TRUE(line.empty());
+        return lines;
+    }
+
+  private:
+    int counter_ = 0;
+    std::vector<std::filesystem::path> files_;
+};
+
+struct LineCase {
+    const char* name;
+    std::string bytes;
+    ShortLine rule;
+    std::vector<std::u16string> expected;
+};
+
+TEST_F(TextFileTest, ReadsLinesByTheShortLineRuleOfTheCaller) {
+    const std::string utf16 =
+        std::string("\xFF\xFE", 2) + wedm::Utf16ToUtf16Le(u"第一行\r\nabc", false);
+    const LineCase cases[] = {
+        {"ansi with CR LF", "P 1 2\r\nL 3 4\r\n", ShortLine::kEndsFile, {u"P 1 2", u"L 3 4"}},
+        {"blank line ends", "abc\r\n\r\ndef\r\n", ShortLine::kEndsFile, {u"abc"}},
+        {"one letter ends", "abc\nD\ndef\n", ShortLine::kEndsFile, {u"abc"}},
+        {"blank kept", "abc\r\n\r\ndef\r\n", ShortLine::kDelivered, {u"abc", u"", u"def"}},
+        {"one letter kept", "abc\nD\ndef", ShortLine::kDelivered, {u"abc", u"D", u"def"}},
+        {"last line without end", "abc\r\nlast", ShortLine::kEndsFile, {u"abc", u"last"}},
+        {"empty file", "", ShortLine::kDelivered, {}},
+        {"utf16 after the mark", utf16, ShortLine::kEndsFile, {u"第一行", u"abc"}},
+        {"gbk text", "\xB5\xDA\xD2\xBB\xD0\xD0\r\n", ShortLine::kEndsFile, {u"第一行"}},
+    };
+    for (const LineCase& c : cases) {
+        EXPECT_EQ(Lines(c.bytes, c.rule), c.expected) << c.name;
+    }
+}
+
+TEST_F(TextFileTest, LongLinesComeInPiecesAndKeepDoubleByteCharacters) {
+    const auto pieces = Lines(std::string(600, 'x') + "\r\n", ShortLine::kEndsFile);
+    ASSERT_EQ(pieces.size(), 3u);
+    EXPECT_EQ(pieces[0].size(), 259u);
+    EXPECT_EQ(pieces[1].size(), 259u);
+    EXPECT_EQ(pieces[2].size(), 82u);
+
+    // 258 ASCII bytes, then a GBK character whose second byte falls past the cut.
+    const auto split = Lines(std::string(258, 'a') + "\xD6\xD0" + "bc\n", ShortLine::kEndsFile);
+    ASSERT_EQ(split.size(), 2u);
+    EXPECT_EQ(split[0], std::u16string(258, u'a'));
+    EXPECT_EQ(split[1], u"中bc");
+}
+
+TEST_F(TextFileTest, GroupCodesArePackedFromTheirCharacters) {
+    struct Case {
+        std::string text;
+        int zeroIsZero;
+        std::int32_t expected;
+    };
+    const Case cases[] = {
+        {"  10\n", 1, 0x3130},
+        {"10\n", 1, 0x3130},
+        {"10 \n", 1, 0x313020},
+        {"8\n", 1, 0x38},
+        {"100\n", 1, 0x313030},
+        {"1000\n", 1, 0},
+        {"-1\n20\n", 1, 0x3230},
+        {"TEXT\n40\n", 1, 0x3430},
+        {"0\n", 1, 0},
+        {"0\n", 0, 0x30},
+        {"", 1, 0},
+    };
+    for (const Case& c : cases) {
+        CTextFile file;
+        ASSERT_TRUE(file.Open(Write(c.text), CTextFile::modeRead));
+        EXPECT_EQ(file.ReadGroupCode(c.zeroIsZero), c.expected) << c.text;
+    }
+    EXPECT_EQ(PackGroupCode("210"), 0x323130);
+}
+
+TEST_F(TextFileTest, KeywordsCompareWithoutCaseAndWholeTokens) {
+    CTextFile file;
+    ASSERT_TRUE(file.Open(Write("line\r\n  Line\nLINE\nLINE \nLWPOLYLINE\nentities\nVERTEX\n"
+                                "ENDSEC\nSPLINE\nother\n" +
+                                std::string(300, 'y') + "\nARC"),
+                          CTextFile::modeRead));
+    const int expected[] = {'F', 'F', 'F', 0, 'G', 'A', 'K', 'B', 'J', 0, 0, 'I', 'Z', 'Z'};
+    for (int code : expected) {
+        EXPECT_EQ(file.ReadDxfKeyword(), code);
+    }
+}
+
+TEST_F(TextFileTest, TokensStopAt255BytesAndTheFileEnd) {
+    CTextFile file;
+    ASSERT_TRUE(file.Open(Write(std::string(300, 'z') + "\r\n\t tail"), CTextFile::modeRead));
+    EXPECT_EQ(file.ReadToken(), 255);
+    EXPECT_EQ(file.TokenView(), std::string(255, 'z'));
+    EXPECT_EQ(file.ReadToken(), 4);
+    EXPECT_EQ(file.TokenView(), "tail");
+    EXPECT_EQ(file.ReadToken(), -1);
+}
+
+TEST_F(TextFileTest, WrittenLinesAreAnsiCutAtTheBuffer) {
+    const auto path = Write("");
+    {
+        CTextFile file;
+        ASSERT_TRUE(file.Open(path, CTextFile::modeWrite));
+        file.WriteString(u"图层 A");
+        file.WriteString(std::u16string(300, u'w'));
+        EXPECT_EQ(file.Close(), 1);
+    }
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, "\xCD\xBC\xB2\xE3 A\r\n" + std::string(259, 'w') + "\r\n");
+}
+
+TEST_F(TextFileTest, DecodesTokensInTheFileEncoding) {
+    CTextFile file;
+    ASSERT_TRUE(file.Open(Write("\xE5\x9B\xBE\xE5\xB1\x82\n"), CTextFile::modeRead));
+    EXPECT_FALSE(file.SetTextEncoding("NO-SUCH-ENCODING"));
+    ASSERT_TRUE(file.SetTextEncoding("UTF-8"));
+    file.ReadToken();
+    EXPECT_EQ(file.DecodeToken(), u"图层");
+}
+
+TEST_F(TextFileTest, MissingFileIsNotOpened) {
+    CTextFile file;
+    int error = 0;
+    EXPECT_EQ(file.Open("/nonexistent/folder/file.txt", CTextFile::modeRead, &error), 0);
+    EXPECT_NE(error, 0);
+}
+
+}  // namespace
+}  // namespace jq

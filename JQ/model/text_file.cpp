@@ -1,0 +1,340 @@
+#include "JQ/model/text_file.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/text_codec.h"
+
+namespace jq {
+
+namespace {
+
+constexpr std::size_t kReadChunk = 64 * 1024;
+
+struct Keyword {
+    std::string_view text;
+    int code;
+};
+
+constexpr Keyword kKeywords[] = {
+    {"ENTITIES", 'A'}, {"ENDSEC", 'B'}, {"ELLIPSE", 'C'},    {"POINT", 'D'},
+    {"POLYLINE", 'E'}, {"LINE", 'F'},   {"LWPOLYLINE", 'G'}, {"CIRCLE", 'H'},
+    {"ARC", 'I'},      {"SPLINE", 'J'}, {"VERTEX", 'K'},
+};
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i];
+        char y = b[i];
+        if (x >= 'a' && x <= 'z') {
+            x = static_cast<char>(x - 'a' + 'A');
+        }
+        if (y >= 'a' && y <= 'z') {
+            y = static_cast<char>(y - 'a' + 'A');
+        }
+        if (x != y) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Drops the line end (LF, CR, or both in either order) from the end of `text`.
+template <class String>
+void StripLineEnd(String& text) {
+    for (int i = 0; i < 2 && !text.empty(); ++i) {
+        const auto last = text.back();
+        if (last != '\n' && last != '\r') {
+            break;
+        }
+        text.pop_back();
+    }
+}
+
+}  // namespace
+
+CTextFile::CTextFile() = default;
+
+CTextFile::~CTextFile() {
+    Close();
+}
+
+int CTextFile::Open(const std::filesystem::path& name, unsigned flags, int* osError) {
+    Close();
+    if (flags & modeWrite) {
+        auto writer = std::make_unique<wedm::SafeFileWriter>();
+        if (!writer->Open(name)) {
+            if (osError) {
+                *osError = errno != 0 ? errno : EACCES;
+            }
+            return 0;
+        }
+        writer_ = std::move(writer);
+        return 1;
+    }
+    if (!reader_.Open(name)) {
+        if (osError) {
+            *osError = errno != 0 ? errno : ENOENT;
+        }
+        return 0;
+    }
+    buffer_.resize(kReadChunk);
+    next_ = end_ = buffer_.data();
+    readFailed_ = false;
+    endReached_ = false;
+    sawNul_ = false;
+    utf16_ = 0;
+    const int first = NextByte();
+    const int second = first < 0 ? -1 : NextByte();
+    if (first == 0xFF && second == 0xFE) {
+        utf16_ = 1;
+    } else {
+        // Back to the first byte: it is still in the buffer.
+        next_ = buffer_.data();
+    }
+    return 1;
+}
+
+int CTextFile::Close() {
+    int saved = 1;
+    if (writer_) {
+        saved = writer_->Commit() ? 1 : 0;
+        writer_.reset();
+    }
+    reader_.Close();
+    next_ = end_ = nullptr;
+    carry_.clear();
+    return saved;
+}
+
+bool CTextFile::Refill() {
+    if (!reader_.IsOpen() || readFailed_) {
+        return false;
+    }
+    const std::size_t got = reader_.Read(buffer_.data(), buffer_.size());
+    if (got == 0) {
+        // The pointers stay, so the byte before them can still be stepped back to.
+        readFailed_ = reader_.Failed();
+        return false;
+    }
+    next_ = buffer_.data();
+    end_ = next_ + got;
+    return true;
+}
+
+int CTextFile::ReadString(std::u16string& line, ShortLine shortLine) {
+    line.clear();
+    if (!reader_.IsOpen()) {
+        return 0;
+    }
+    return utf16_ ? ReadUtf16Line(line, shortLine) : ReadAnsiLine(line, shortLine);
+}
+
+int CTextFile::ReadAnsiLine(std::u16string& line, ShortLine shortLine) {
+    std::string raw = std::move(carry_);
+    carry_.clear();
+    bool ended = false;
+    while (raw.size() < kMaxLineChars) {
+        const int byte = NextByte();
+        if (byte < 0) {
+            break;
+        }
+        if (byte == '\r') {
+            // Text mode: CR LF arrives as LF.
+            const int after = NextByte();
+            if (after == '\n') {
+                raw.push_back('\n');
+                ended = true;
+                break;
+            }
+            raw.push_back('\r');
+            if (after < 0) {
+                break;
+            }
+            --next_;
+            continue;
+        }
+        raw.push_back(static_cast<char>(byte));
+        if (byte == '\n') {
+            ended = true;
+            break;
+        }
+    }
+    if (raw.empty()) {
+        return 0;
+    }
+    if (shortLine == ShortLine::kEndsFile && raw.size() < 3) {
+        return 0;
+    }
+    if (!ended) {
+        // A piece cut inside a double-byte character keeps its lead byte for
+        // the next piece.
+        const std::size_t whole = wedm::AnsiCompletePrefix(raw);
+        if (whole > 0 && whole < raw.size()) {
+            carry_ = raw.substr(whole);
+            raw.resize(whole);
+        }
+    }
+    StripLineEnd(raw);
+    line = wedm::AnsiToUtf16(raw);
+    return 1;
+}
+
+int CTextFile::ReadUtf16Line(std::u16string& line, ShortLine shortLine) {
+    std::u16string raw;
+    auto nextUnit = [this]() -> int {
+        const int low = NextByte();
+        if (low < 0) {
+            return -1;
+        }
+        const int high = NextByte();
+        if (high < 0) {
+            return -1;
+        }
+        return low | (high << 8);
+    };
+    while (raw.size() < kMaxLineChars) {
+        const int unit = nextUnit();
+        if (unit < 0) {
+            break;
+        }
+        if (unit == u'\r') {
+            const int after = nextUnit();
+            if (after == u'\n') {
+                raw.push_back(u'\n');
+                break;
+            }
+            raw.push_back(u'\r');
+            if (after < 0) {
+                break;
+            }
+            raw.push_back(static_cast<char16_t>(after));
+            if (after == u'\n') {
+                break;
+            }
+            continue;
+        }
+        raw.push_back(static_cast<char16_t>(unit));
+        if (unit == u'\n') {
+            break;
+        }
+    }
+    if (raw.empty()) {
+        return 0;
+    }
+    if (shortLine == ShortLine::kEndsFile && raw.size() < 3) {
+        return 0;
+    }
+    StripLineEnd(raw);
+    line = std::move(raw);
+    return 1;
+}
+
+void CTextFile::WriteString(std::u16string_view text) {
+    if (!writer_) {
+        return;
+    }
+    const std::string bytes = wedm::Utf16ToAnsiLimited(text, kWriteBufferSize - 1);
+    writer_->Write(bytes.data(), bytes.size());
+    writer_->Write("\r\n", 2);
+}
+
+int CTextFile::ReadToken() {
+    std::size_t kept = 0;
+    int byte = NextByte();
+    while (byte == '\t' || byte == '\n' || byte == '\r' || byte == ' ') {
+        byte = NextByte();
+    }
+    if (byte < 0) {
+        endReached_ = true;
+        tokenLength_ = 0;
+        token_[0] = '\0';
+        return -1;
+    }
+    while (byte >= 0 && byte != '\n' && byte != '\r') {
+        if (kept < kTokenBufferSize - 1) {
+            token_[kept++] = static_cast<char>(byte);
+        }
+        sawNul_ = sawNul_ || byte == 0;
+        byte = NextByte();
+    }
+    endReached_ = byte < 0;
+    token_[kept] = '\0';
+    tokenLength_ = kept;
+    return static_cast<int>(kept);
+}
+
+std::int32_t CTextFile::ReadGroupCode(int zeroIsZero) {
+    for (;;) {
+        if (ReadToken() < 0) {
+            return 0;
+        }
+        if (token_[0] >= '0' && token_[0] <= '9') {
+            break;
+        }
+    }
+    if (tokenLength_ == 1 && token_[0] == '0' && zeroIsZero) {
+        return 0;
+    }
+    return PackGroupCode(TokenView());
+}
+
+int CTextFile::ReadDxfKeyword() {
+    if (ReadToken() < 0) {
+        return 'Z';
+    }
+    const std::string_view token = TokenView();
+    for (const Keyword& keyword : kKeywords) {
+        if (EqualNoCase(token, keyword.text)) {
+            return keyword.code;
+        }
+    }
+    return 0;
+}
+
+bool CTextFile::SetTextEncoding(const std::string& iconvName) {
+    if (iconvName.empty()) {
+        encoding_.clear();
+        converter_.reset();
+        return true;
+    }
+    iconv_t descriptor = iconv_open("UTF-16LE", iconvName.c_str());
+    if (descriptor == reinterpret_cast<iconv_t>(-1)) {
+        return false;
+    }
+    encoding_ = iconvName;
+    converter_ = std::shared_ptr<void>(descriptor, [](void* d) { iconv_close(d); });
+    return true;
+}
+
+std::u16string CTextFile::DecodeToken() const {
+    if (!converter_) {
+        return wedm::AnsiToUtf16(TokenView());
+    }
+    iconv_t descriptor = converter_.get();
+    iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
+    char16_t output[kTokenBufferSize * 2];
+    std::u16string text;
+    char* in = const_cast<char*>(token_);
+    std::size_t inLeft = tokenLength_;
+    while (inLeft > 0) {
+        char* out = reinterpret_cast<char*>(output);
+        std::size_t outLeft = sizeof output;
+        const std::size_t result = iconv(descriptor, &in, &inLeft, &out, &outLeft);
+        text.append(output, (sizeof output - outLeft) / sizeof(char16_t));
+        if (result == static_cast<std::size_t>(-1) && errno != E2BIG) {
+            // A byte the encoding cannot read stands as a question mark.
+            text.push_back(u'?');
+            ++in;
+            --inLeft;
+        }
+    }
+    return text;
+}
+
+}  // namespace jq

@@ -1,0 +1,125 @@
+#pragma once
+// The main program's text file: reads lines (UTF-16 after the byte order mark
+// FF FE, ANSI otherwise), reads DXF files token by token, and writes ANSI lines
+// ended by CR LF. A file is read either by lines or by tokens, never both.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_io.h"
+
+namespace jq {
+
+// What a caller of ReadString wants done with a line of fewer than three
+// characters (line end included): the drawing readers have always taken it as
+// the end of the file; code-file readers need blank and one-letter lines.
+enum class ShortLine {
+    kEndsFile,
+    kDelivered,
+};
+
+// Packed DXF group codes as ReadGroupCode returns them.
+constexpr std::int32_t PackGroupCode(std::string_view code) {
+    std::int32_t packed = 0;
+    for (char c : code) {
+        packed = packed * 256 + static_cast<unsigned char>(c);
+    }
+    return code.size() > 3 ? 0 : packed;
+}
+
+class CTextFile {
+  public:
+    // Open flags (the values of the platform file class).
+    static constexpr unsigned modeRead = 0x0000;
+    static constexpr unsigned modeWrite = 0x0001;
+
+    static constexpr std::size_t kTokenBufferSize = 256;
+    // A line longer than this comes in pieces of it.
+    static constexpr std::size_t kMaxLineChars = 259;
+    // Bytes of one written line before CR LF.
+    static constexpr std::size_t kWriteBufferSize = 260;
+
+    CTextFile();
+    virtual ~CTextFile();
+    CTextFile(const CTextFile&) = delete;
+    CTextFile& operator=(const CTextFile&) = delete;
+
+    // Non-zero when opened; `osError`, when given, receives errno on failure.
+    // A file opened for writing is built beside its target and replaces it on
+    // Close, so a failed save leaves the old file whole.
+    virtual int Open(const std::filesystem::path& name, unsigned flags, int* osError = nullptr);
+    // For a written file: 1 when it was saved.
+    int Close();
+
+    // 1 with the next line in `line` (emptied first), 0 at the end of the file
+    // or after a read error.
+    virtual int ReadString(std::u16string& line, ShortLine shortLine = ShortLine::kEndsFile);
+    // The text in the ANSI code page, cut at 260 bytes, then CR LF.
+    virtual void WriteString(std::u16string_view text);
+
+    // The length of the token now in the token buffer, or -1 at the end.
+    int ReadToken();
+    // The next group code in packed form, or 0 at the end of the file; "0" is
+    // 0 only with `zeroIsZero`.
+    std::int32_t ReadGroupCode(int zeroIsZero);
+    // Letter code of the next token: 'A' ENTITIES ... 'K' VERTEX, 'Z' at the
+    // end of the file, 0 for anything else.
+    int ReadDxfKeyword();
+
+    // Text values of a DXF file follow its own code page: an iconv name, or
+    // empty for the system ANSI code page. False, leaving the setting as it
+    // was, when the name is unknown.
+    bool SetTextEncoding(const std::string& iconvName);
+    // The token converted to UTF-16 in that encoding.
+    std::u16string DecodeToken() const;
+    // The end of the file was reached by the tokenizer.
+    bool EndReached() const { return endReached_; }
+    // A NUL byte was met in a token: the file is not text.
+    bool SawNulByte() const { return sawNul_; }
+
+    const char* Token() const { return token_; }
+    std::string_view TokenView() const { return {token_, tokenLength_}; }
+    bool IsUtf16() const { return utf16_ != 0; }
+    bool IsOpen() const { return reader_.IsOpen() || writer_ != nullptr; }
+    // A read error happened (reading stops there as at the end of the file).
+    bool ReadFailed() const { return readFailed_; }
+
+  private:
+    // Next byte of the file, or -1 at the end.
+    int NextByte() {
+        if (next_ < end_) {
+            return static_cast<unsigned char>(*next_++);
+        }
+        return Refill() ? static_cast<unsigned char>(*next_++) : -1;
+    }
+    bool Refill();
+    int ReadAnsiLine(std::u16string& line, ShortLine shortLine);
+    int ReadUtf16Line(std::u16string& line, ShortLine shortLine);
+
+    char token_[kTokenBufferSize] = {};
+    std::size_t tokenLength_ = 0;
+    std::uint8_t utf16_ = 0;
+
+    wedm::FileReader reader_;
+    std::vector<char> buffer_;
+    const char* next_ = nullptr;
+    const char* end_ = nullptr;
+    bool readFailed_ = false;
+    // Bytes of a double-byte character cut at the end of a line piece.
+    std::string carry_;
+
+    std::unique_ptr<wedm::SafeFileWriter> writer_;
+
+    bool endReached_ = false;
+    bool sawNul_ = false;
+    std::string encoding_;
+    // iconv descriptor for encoding_ (opaque here).
+    std::shared_ptr<void> converter_;
+};
+
+}  // namespace jq
