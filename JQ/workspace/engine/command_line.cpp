@@ -30,7 +30,7 @@ std::u16string_view ErrorMessage(std::int32_t code) {
 
 // Indexed by the sum of the held-key values (TAB 1, SHIFT 2, CTRL 4).
 constexpr std::u16string_view kModifierTexts[8] = {
-    u"",     u"TAB",          u"SHIFT",        u"SHIFT + TAB",
+    u"",     u"TAB",        u"SHIFT",        u"SHIFT + TAB",
     u"CTRL", u"CTRL + TAB", u"SHIFT + CTRL", u"SHIFT + CTRL + TAB",
 };
 
@@ -38,7 +38,9 @@ std::u16string PointText(double x, double y, int decimals) {
     return FormatFixed(x, decimals) + u',' + FormatFixed(y, decimals);
 }
 
-bool Printable(char16_t c) { return c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0); }
+bool Printable(char16_t c) {
+    return c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0);
+}
 
 }  // namespace
 
