@@ -1,0 +1,184 @@
+// Code files: the lines written, and files read back into equal records.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "JQ/code/tests/code_test_support.h"
+#include "platform/text_codec.h"
+
+namespace jq {
+namespace {
+
+constexpr double kPiT = 3.14159265358979323846;
+
+class CodeFiles : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("jq_code_files_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    std::u16string PathOf(const char* name) const {
+        return wedm::Utf8ToUtf16((folder_ / name).string());
+    }
+    std::string Bytes(const std::u16string& path) const {
+        std::ifstream in(wedm::Utf16ToUtf8(path), std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    // Lead-in, a line, a pause, a counter-clockwise and a clockwise arc, a lead line.
+    static void FillCode(CBCodeList& list) {
+        list.StartPt = list.CurPt = {0, 0};
+        list.AddLineTo(5, 0, 0)->R4B = 120;
+        list.AddLineTo(5, 3.5, 0)->R4B = -340;
+        list.AddPause(0);
+        CTrack ccw = testing::CodeArc('N', 0, 3.5, 5, 0, kPiT / 2);
+        list.AddArcCode(ccw);
+        CTrack cw = testing::CodeArc('S', 0, 11.5, 3, 3 * kPiT / 2, 2 * kPiT);
+        cw.x2 = 0;
+        cw.y2 = 8.5;
+        list.AddArcCode(cw);
+        list.AddLineTo(0, 0, 1);
+        ASSERT_EQ(list.RecordCount, 6);
+    }
+
+    std::filesystem::path folder_;
+};
+
+TEST_F(CodeFiles, FullFormatLines) {
+    testing::CodeWorkspace ws;
+    CBCodeList list;
+    list.CodeType = 3;
+    list.CornerRadius = 0.2;
+    list.Offset = 0.1;
+    list.AddLineTo(1.234, 0, 0);
+    list.AddPause(0);
+    list.AddLineTo(1.234, 2, 1);
+    list.GetCutLength(0, 1);
+    const std::u16string path = PathOf("full.3b");
+    ASSERT_EQ(list.WriteCodeFile(path), 1);
+    EXPECT_EQ(list.Changed, 0);
+    const std::string expected =
+        std::string(51, '*') + "\r\nJQ_Full  " + wedm::Utf16ToUtf8(path) + "\r\n" +
+        wedm::Utf16ToAnsi(u"Round=0.20,Offset=0.10;Size=1.23×2.00;EffLen=1.23") + "\r\n" +
+        std::string(51, '*') + "\r\n" + "Start Point  =      0.000,      0.000  ;\r\n" +
+        "N    1: B          0 B          0 B       1234    GX   L1  ;   1.234,   0.000\r\n" +
+        wedm::Utf16ToAnsi(u"N    2: D      ////本条暂停，请在此执行完必要的辅助操作") + "\r\n" +
+        "N    3: B          0 B          0 B       2000    GY   L2   /J ;   1.234,   2.000\r\n" +
+        wedm::Utf16ToAnsi(u"DD // 全部程序结束") + "\r\n";
+    EXPECT_EQ(Bytes(path), expected);
+}
+
+TEST_F(CodeFiles, WrittenAndReadBackEqual) {
+    struct Case {
+        const char* name;
+        std::uint8_t kind;
+        int concise;
+        int keepZeros;
+        int p;
+        bool fourB;
+    };
+    const Case cases[] = {
+        {"3B full", 3, 0, 0, 0, false},       {"3B concise", 3, 1, 1, 0, false},
+        {"L4B full", 4, 0, 0, 1, true},       {"L4B concise", 4, 1, 0, 0, true},
+        {"D4B full", 5, 0, 1, 0, true},       {"D4B concise", 5, 1, 0, 0, true},
+        {"D4B(hang) full", 7, 0, 0, 1, true},
+    };
+    for (const Case& c : cases) {
+        testing::CodeWorkspace ws;
+        CBCodeList list;
+        FillCode(list);
+        list.CodeType = c.kind;
+        list.settings.f = c.concise;
+        list.settings.keepZeros = c.keepZeros;
+        list.settings.p = c.p;
+        const std::u16string path = PathOf("job.4b");
+        ASSERT_EQ(list.WriteCodeFile(path), 1) << c.name;
+
+        CBCodeList back;
+        back.ReadCodeFile(path);
+        EXPECT_EQ(back.CodeType, c.kind == 7 ? 5 : c.kind) << c.name;
+        ASSERT_EQ(back.records.size(), list.records.size()) << c.name;
+        auto it = back.records.begin();
+        for (const CBCode& r : list.records) {
+            EXPECT_EQ(it->Bx, r.Bx) << c.name;
+            EXPECT_EQ(it->By, r.By) << c.name;
+            EXPECT_EQ(it->BJ, r.BJ) << c.name;
+            EXPECT_EQ(it->G, r.G) << c.name;
+            EXPECT_EQ(it->Z, r.G == u'D' ? 0 : r.Z) << c.name;
+            if (c.fourB)
+                EXPECT_EQ(it->R4B, r.R4B) << c.name;
+            ++it;
+        }
+        EXPECT_NEAR(back.CurPt.x, list.CurPt.x, 1e-9) << c.name;
+        EXPECT_NEAR(back.CurPt.y, list.CurPt.y, 1e-9) << c.name;
+        EXPECT_EQ(back.Changed, 0);
+        EXPECT_EQ(back.CodeFileName, path);
+    }
+}
+
+TEST_F(CodeFiles, ReaderVariants) {
+    testing::CodeWorkspace ws;
+    const std::u16string path = PathOf("other.3b");
+    {
+        std::ofstream out(wedm::Utf16ToUtf8(path), std::ios::binary);
+        out << "N   12: B 1000 B 0 B 1000 GX L1\r\n"  // line number dropped
+            << "B 0 B 0 B 2000 GY L2\r\n"             // axis line
+            << "B B B 2000 GY L2\r\n"                 // blank values: skipped
+            << "DD\r\n"                               // ends nothing
+            << "L3 250 B 1000 B 0 B 1000 GX L1\r\n"   // L4B, negative
+            << "B 10 B 0 B 10 B 7 GX DD L1\r\n"       // D4B positive
+            << "B 10 B 0 B 10 B 7 GX D L3\r\n"        // D4B negative
+            << "B 99999999999 B 0 B 5 GX L1\r\n"      // out of int32: skipped
+            << "B 0 B 0 B 0 GX L1\r\n"                // all zero: a pause
+            << "D\r\n"
+            << "B 5 B 0 B 5 GX Q1\r\n";  // no segment: skipped
+    }
+    CBCodeList list;
+    list.AddPause(1);
+    list.ReadCodeFile(path);
+    ASSERT_EQ(list.RecordCount, 7);
+    auto it = list.records.begin();
+    EXPECT_EQ(it->Bx, 1000);
+    EXPECT_DOUBLE_EQ(it->Dx, 1);
+    ++it;
+    EXPECT_EQ(it->By, 2000);
+    ++it;
+    EXPECT_EQ(it->R4B, -250);
+    ++it;
+    EXPECT_EQ(it->R4B, 7);
+    ++it;
+    EXPECT_EQ(it->R4B, -7);
+    EXPECT_EQ(it->Z, wedm::SegmentKind('L', 3));
+    ++it;
+    EXPECT_EQ(it->G, u'D');
+    ++it;
+    EXPECT_EQ(it->G, u'D');
+    EXPECT_EQ(list.CodeType, 5);
+    EXPECT_TRUE(ws.boxes.empty());
+}
+
+TEST_F(CodeFiles, FailedWriteKeepsTheOldFile) {
+    testing::CodeWorkspace ws;
+    CBCodeList list;
+    FillCode(list);
+    list.CodeType = 3;
+    EXPECT_EQ(list.WriteCodeFile(PathOf("missing/folder/job.3b")), 0);
+    EXPECT_EQ(list.Changed, 1);
+    // A target that is a folder cannot be replaced: the folder stays.
+    const std::u16string target = PathOf("taken.3b");
+    std::filesystem::create_directories(wedm::Utf16ToUtf8(target) + "/inside");
+    EXPECT_EQ(list.WriteCodeFile(target), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(wedm::Utf16ToUtf8(target) + "/inside"));
+}
+
+}  // namespace
+}  // namespace jq
