@@ -19,11 +19,6 @@ char16_t Upper(char16_t c) {
     return c >= u'a' && c <= u'z' ? c - u'a' + u'A' : c;
 }
 
-// One part of a point; an empty part gives `empty`.
-double ReadPart(std::string_view part, double empty) {
-    return part.empty() ? empty : Evaluate(part);
-}
-
 }  // namespace
 
 std::u16string FormatFixed(double value, int decimals) {
@@ -94,18 +89,16 @@ int ReadTypedPoint(std::u16string_view typed, double referenceX, double referenc
     }
     const std::string_view first = std::string_view(text).substr(0, comma);
     const std::string_view second = std::string_view(text).substr(comma + 1);
-    // Offsets and polar parts are 0 when left out; absolute parts keep the
-    // reference point's coordinate, already in millimetres.
-    const bool fromReference = form == '@' || form == '<';
-    const double scale = form == 'I' ? kMillimetresPerInch : 1.0;
-    const double a = ReadPart(first, fromReference ? 0.0 : referenceX / scale);
+    const double a = first.empty() ? 0.0 : Evaluate(first);
     if (evalError != 0) {
         return 0;
     }
-    const double b = ReadPart(second, fromReference ? 0.0 : referenceY / scale);
+    const double b = second.empty() ? 0.0 : Evaluate(second);
     if (evalError != 0) {
         return 0;
     }
+    // Offsets and polar parts left out are 0; absolute parts left out keep
+    // the reference point's coordinate, already in millimetres.
     if (form == '@') {
         x = referenceX + a;
         y = referenceY + b;
@@ -113,8 +106,9 @@ int ReadTypedPoint(std::u16string_view typed, double referenceX, double referenc
         x = referenceX + b * std::cos(a * kDegree);
         y = referenceY + b * std::sin(a * kDegree);
     } else {
-        x = a * scale;
-        y = b * scale;
+        const double scale = form == 'I' ? kMillimetresPerInch : 1.0;
+        x = first.empty() ? referenceX : a * scale;
+        y = second.empty() ? referenceY : b * scale;
     }
     return 1;
 }

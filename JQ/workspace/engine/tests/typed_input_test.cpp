@@ -42,6 +42,7 @@ TEST(TypedInputTest, PointForms) {
         {u"o", 0.0, 0.0},
         {u"i1,1", 25.4, 25.4},
         {u"I1/2,", 12.7, kReferenceY},
+        {u"I,2", kReferenceX, 50.8},
         {u"@5,0", kReferenceX + 5.0, kReferenceY},
         {u"@-1,-2", kReferenceX - 1.0, kReferenceY - 2.0},
         {u"@,5", kReferenceX, kReferenceY + 5.0},
