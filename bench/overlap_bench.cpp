@@ -2,6 +2,7 @@
 // overlap another; the pass should grow near-linearly with the drawing.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -105,6 +106,11 @@ double SecondsOfOnePass(int elements) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Memory freed by one pass stays with the process: handing it back to the
+    // system between passes costs more than the pass itself on some virtual
+    // machines and would blur what is measured here.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

@@ -56,8 +56,12 @@ Frame FrameOf(std::int64_t bin) {
     return {c, s, -s, c};
 }
 
-std::size_t Mix(std::size_t h, std::int64_t v) {
-    return h ^ (std::hash<std::int64_t>{}(v) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
+// Spreads the bits of a cell so that neighbouring cells land apart.
+std::uint64_t Scramble(std::uint64_t x) {
+    x += 0x9e3779b97f4a7c15ULL;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+    return x ^ (x >> 31);
 }
 
 void SortUnique(std::vector<std::size_t>& ids) {
@@ -65,16 +69,22 @@ void SortUnique(std::vector<std::size_t>& ids) {
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
 }
 
+std::int64_t Cell(double v) {
+    return static_cast<std::int64_t>(std::floor(v / kCellWidth));
+}
+
 }  // namespace
 
-std::size_t CollinearLineIndex::BinKeyHash::operator()(const BinKey& k) const {
-    return Mix(Mix(0, k.direction), k.offset);
+std::size_t CellKeyHash::operator()(const CellKey& k) const {
+    return static_cast<std::size_t>(Scramble(
+        Scramble(Scramble(static_cast<std::uint64_t>(k.a)) ^ static_cast<std::uint64_t>(k.b)) ^
+        static_cast<std::uint64_t>(k.c)));
 }
 
 CollinearLineIndex::CollinearLineIndex() = default;
 
 void CollinearLineIndex::Reserve(std::size_t count) {
-    bins_.reserve(2 * count);
+    packed_.Reserve(2 * count);
     slots_.reserve(count);
 }
 
@@ -104,10 +114,22 @@ void CollinearLineIndex::Insert(std::size_t id, const CLine& line) {
     for (int i = 0; i < 2; ++i) {
         const double o = f.nx * xs[i] + f.ny * ys[i];
         const double t = f.ux * xs[i] + f.uy * ys[i];
-        Bin& bin = bins_[BinKey{dir, OffsetBin(o)}];
+        const CellKey key{dir, OffsetBin(o), 0};
+        if (!built_) {
+            packed_.Add(key, EndPoint{t, id});
+            continue;
+        }
+        Bin& bin = bins_[key];
         slot.ends[i].bin = &bin;
         slot.ends[i].entry = bin.emplace(t, id);
     }
+    slot.packed = !built_;
+    slot.moved = built_;
+}
+
+void CollinearLineIndex::Build() {
+    packed_.Build([](const EndPoint& x, const EndPoint& y) { return x.along < y.along; });
+    built_ = true;
 }
 
 void CollinearLineIndex::Remove(std::size_t id) {
@@ -116,14 +138,18 @@ void CollinearLineIndex::Remove(std::size_t id) {
     }
     Slot& slot = slots_[id];
     slot.present = false;
+    slot.packed = false;
     if (slot.misfit) {
         misfits_.erase(std::find(misfits_.begin(), misfits_.end(), id));
         return;
     }
-    // Empty bins stay: they are few and cost nothing to skip.
-    for (Placement& p : slot.ends) {
-        p.bin->erase(p.entry);
-        p.bin = nullptr;
+    if (slot.moved) {
+        // Empty bins stay: they are few and cost nothing to skip.
+        for (Placement& p : slot.ends) {
+            p.bin->erase(p.entry);
+            p.bin = nullptr;
+        }
+        slot.moved = false;
     }
 }
 
@@ -168,14 +194,27 @@ bool CollinearLineIndex::Query(const CLine& line, double mx, double my, double r
             const std::int64_t offFirst = OffsetBin(std::min({oS, oE, oM}) - across);
             const std::int64_t offLast = OffsetBin(std::max({oS, oE, oM}) + across);
             for (std::int64_t off = offFirst; off <= offLast; ++off) {
-                const auto found = bins_.find(BinKey{dir, off});
+                const CellKey key{dir, off, 0};
+                const PackedCells<EndPoint>::Entry* end = nullptr;
+                const PackedCells<EndPoint>::Entry* it = packed_.Find(key, end);
+                if (it != nullptr) {
+                    it = std::lower_bound(it, end, tM - along, [](const auto& e, double v) {
+                        return e.value.along < v;
+                    });
+                    for (; it != end && it->value.along <= tM + along; ++it) {
+                        if (slots_[it->value.id].packed) {
+                            out.push_back(it->value.id);
+                        }
+                    }
+                }
+                const auto found = bins_.find(key);
                 if (found == bins_.end()) {
                     continue;
                 }
                 const Bin& bin = found->second;
-                for (auto it = bin.lower_bound(tM - along);
-                     it != bin.end() && it->first <= tM + along; ++it) {
-                    out.push_back(it->second);
+                for (auto b = bin.lower_bound(tM - along); b != bin.end() && b->first <= tM + along;
+                     ++b) {
+                    out.push_back(b->second);
                 }
             }
         }
@@ -185,22 +224,16 @@ bool CollinearLineIndex::Query(const CLine& line, double mx, double my, double r
     return true;
 }
 
-std::size_t ConcentricIndex::CellKeyHash::operator()(const CellKey& k) const {
-    return Mix(Mix(Mix(0, k.x), k.y), k.r);
-}
-
-namespace {
-std::int64_t Cell(double v) {
-    return static_cast<std::int64_t>(std::floor(v / kCellWidth));
-}
-}  // namespace
-
 void ConcentricIndex::Insert(std::size_t id, double cx, double cy, double r) {
     if (!Indexable(cx) || !Indexable(cy) || !Indexable(r)) {
         misfits_.push_back(id);
         return;
     }
-    cells_[CellKey{Cell(cx), Cell(cy), Cell(r)}].push_back(id);
+    packed_.Add(CellKey{Cell(cx), Cell(cy), Cell(r)}, id);
+}
+
+void ConcentricIndex::Build() {
+    packed_.Build([](std::size_t x, std::size_t y) { return x < y; });
 }
 
 bool ConcentricIndex::Query(double cx, double cy, double r, std::vector<std::size_t>& out) const {
@@ -213,9 +246,10 @@ bool ConcentricIndex::Query(double cx, double cy, double r, std::vector<std::siz
     for (std::int64_t i = Cell(cx - kReach); i <= Cell(cx + kReach); ++i) {
         for (std::int64_t j = Cell(cy - kReach); j <= Cell(cy + kReach); ++j) {
             for (std::int64_t k = Cell(r - kReach); k <= Cell(r + kReach); ++k) {
-                const auto found = cells_.find(CellKey{i, j, k});
-                if (found != cells_.end()) {
-                    out.insert(out.end(), found->second.begin(), found->second.end());
+                const PackedCells<std::size_t>::Entry* end = nullptr;
+                for (auto* it = packed_.Find(CellKey{i, j, k}, end); it != nullptr && it != end;
+                     ++it) {
+                    out.push_back(it->value);
                 }
             }
         }

@@ -155,32 +155,51 @@ bool SameArcState(const CArc& a, const CArc& b) {
 }
 
 // Elements of the layers that are on, layer by layer in list order and each
-// list from its tail: the order of every walk of the pass.
+// list from its tail: the order of every walk of the pass. The pass works on
+// packed copies, which keeps its memory small and in walk order, and writes
+// them back at the end; nothing else looks at the elements meanwhile.
 template <class Element>
-struct Walk {
-    std::vector<Element*> items;
-    std::vector<std::size_t> layerStart;  // first item of each layer that is on, plus the end
-};
-
-template <class Element, class ListOf>
-Walk<Element> WalkOf(CLayerList& drawing, ListOf listOf) {
-    Walk<Element> walk;
-    for (auto& layer : drawing) {
-        if (layer->on == 0) {
-            continue;
-        }
-        walk.layerStart.push_back(walk.items.size());
-        auto& list = listOf(*layer);
-        for (auto it = list.rbegin(); it != list.rend(); ++it) {
-            Element* e = it->get();
-            if (e->hidden == 0 && Finite(*e)) {
-                walk.items.push_back(e);
+class Walk {
+  public:
+    template <class ListOf>
+    Walk(CLayerList& drawing, ListOf listOf) {
+        for (auto& layer : drawing) {
+            if (layer->on == 0) {
+                continue;
+            }
+            layerStart_.push_back(sources_.size());
+            auto& list = listOf(*layer);
+            for (auto it = list.rbegin(); it != list.rend(); ++it) {
+                Element* e = it->get();
+                if (e->hidden == 0 && Finite(*e)) {
+                    sources_.push_back(e);
+                }
             }
         }
+        layerStart_.push_back(sources_.size());
+        copies_.reserve(sources_.size());
+        for (const Element* e : sources_) {
+            copies_.push_back(*e);
+        }
     }
-    walk.layerStart.push_back(walk.items.size());
-    return walk;
-}
+
+    std::size_t size() const { return copies_.size(); }
+    Element& operator[](std::size_t i) { return copies_[i]; }
+    std::size_t Layers() const { return layerStart_.size() - 1; }
+    std::size_t LayerBegin(std::size_t layer) const { return layerStart_[layer]; }
+    std::size_t LayerEnd(std::size_t layer) const { return layerStart_[layer + 1]; }
+
+    void WriteBack() const {
+        for (std::size_t i = 0; i < sources_.size(); ++i) {
+            *sources_[i] = copies_[i];
+        }
+    }
+
+  private:
+    std::vector<Element*> sources_;
+    std::vector<Element> copies_;
+    std::vector<std::size_t> layerStart_;  // first item of each layer that is on, plus the end
+};
 
 void AllOf(std::size_t count, std::vector<std::size_t>& out) {
     out.resize(count);
@@ -192,44 +211,46 @@ void AllOf(std::size_t count, std::vector<std::size_t>& out) {
 class OverlapPass {
   public:
     explicit OverlapPass(CLayerList& drawing)
-        : lines_(WalkOf<CLine>(drawing, [](CLayer& l) -> CLineList& { return l.lines; })),
-          circles_(WalkOf<CCircle>(drawing, [](CLayer& l) -> CCircleList& { return l.circles; })),
-          arcs_(WalkOf<CArc>(drawing, [](CLayer& l) -> CArcList& { return l.arcs; })) {
-        lineIndex_.Reserve(lines_.items.size());
-        circleIndex_.Reserve(circles_.items.size());
-        arcIndex_.Reserve(arcs_.items.size());
-        for (std::size_t i = 0; i < lines_.items.size(); ++i) {
-            lineIndex_.Insert(i, *lines_.items[i]);
+        : lines_(drawing, [](CLayer& l) -> CLineList& { return l.lines; }),
+          circles_(drawing, [](CLayer& l) -> CCircleList& { return l.circles; }),
+          arcs_(drawing, [](CLayer& l) -> CArcList& { return l.arcs; }) {
+        lineIndex_.Reserve(lines_.size());
+        circleIndex_.Reserve(circles_.size());
+        arcIndex_.Reserve(arcs_.size());
+        for (std::size_t i = 0; i < lines_.size(); ++i) {
+            lineIndex_.Insert(i, lines_[i]);
         }
-        for (std::size_t i = 0; i < circles_.items.size(); ++i) {
-            const CCircle& c = *circles_.items[i];
+        for (std::size_t i = 0; i < circles_.size(); ++i) {
+            const CCircle& c = circles_[i];
             circleIndex_.Insert(i, c.cx, c.cy, c.r);
         }
-        for (std::size_t i = 0; i < arcs_.items.size(); ++i) {
-            const CArc& a = *arcs_.items[i];
+        for (std::size_t i = 0; i < arcs_.size(); ++i) {
+            const CArc& a = arcs_[i];
             arcIndex_.Insert(i, a.cx, a.cy, a.r);
         }
+        lineIndex_.Build();
+        circleIndex_.Build();
+        arcIndex_.Build();
     }
 
     int Run() {
-        const std::size_t layers = lines_.layerStart.size() - 1;
+        const std::size_t layers = lines_.Layers();
         for (std::size_t layer = 0; layer < layers; ++layer) {
-            for (std::size_t i = lines_.layerStart[layer]; i < lines_.layerStart[layer + 1]; ++i) {
-                if (lines_.items[i]->hidden != 0) {
+            for (std::size_t i = lines_.LayerBegin(layer); i < lines_.LayerEnd(layer); ++i) {
+                if (lines_[i].hidden != 0) {
                     continue;
                 }
                 while (MergeLine(i) == 1) {
                     std::this_thread::yield();
                 }
             }
-            for (std::size_t i = circles_.layerStart[layer]; i < circles_.layerStart[layer + 1];
-                 ++i) {
-                if (circles_.items[i]->hidden == 0) {
+            for (std::size_t i = circles_.LayerBegin(layer); i < circles_.LayerEnd(layer); ++i) {
+                if (circles_[i].hidden == 0) {
                     AbsorbOnCircle(i);
                 }
             }
-            for (std::size_t i = arcs_.layerStart[layer]; i < arcs_.layerStart[layer + 1]; ++i) {
-                if (arcs_.items[i]->hidden != 0) {
+            for (std::size_t i = arcs_.LayerBegin(layer); i < arcs_.LayerEnd(layer); ++i) {
+                if (arcs_[i].hidden != 0) {
                     continue;
                 }
                 while (MergeArcChanged(i)) {
@@ -237,18 +258,21 @@ class OverlapPass {
                 }
             }
         }
+        lines_.WriteBack();
+        circles_.WriteBack();
+        arcs_.WriteBack();
         return deleted_ ? 1 : 0;
     }
 
   private:
     int MergeLine(std::size_t id) {
-        CLine& line = *lines_.items[id];
+        CLine& line = lines_[id];
         const LineReach reach = ReachOf(line);
         if (!lineIndex_.Query(line, reach.mx, reach.my, reach.h, candidates_)) {
-            AllOf(lines_.items.size(), candidates_);
+            AllOf(lines_.size(), candidates_);
         }
         for (std::size_t other : candidates_) {
-            CLine& q = *lines_.items[other];
+            CLine& q = lines_[other];
             if (other == id || q.hidden != 0) {
                 continue;
             }
@@ -266,27 +290,27 @@ class OverlapPass {
     }
 
     void DeleteLine(std::size_t id) {
-        DeleteForGood(*lines_.items[id]);
+        DeleteForGood(lines_[id]);
         lineIndex_.Remove(id);
         deleted_ = true;
     }
 
     void AbsorbOnCircle(std::size_t id) {
-        const CCircle& circle = *circles_.items[id];
+        const CCircle& circle = circles_[id];
         if (!circleIndex_.Query(circle.cx, circle.cy, circle.r, candidates_)) {
-            AllOf(circles_.items.size(), candidates_);
+            AllOf(circles_.size(), candidates_);
         }
         for (std::size_t other : candidates_) {
-            CCircle& q = *circles_.items[other];
+            CCircle& q = circles_[other];
             if (other != id && q.hidden == 0 && OnCircleOf(circle.cx, circle.cy, circle.r, q)) {
                 DeleteForGood(q), deleted_ = true;
             }
         }
         if (!arcIndex_.Query(circle.cx, circle.cy, circle.r, candidates_)) {
-            AllOf(arcs_.items.size(), candidates_);
+            AllOf(arcs_.size(), candidates_);
         }
         for (std::size_t other : candidates_) {
-            CArc& q = *arcs_.items[other];
+            CArc& q = arcs_[other];
             if (q.hidden == 0 && OnCircleOf(circle.cx, circle.cy, circle.r, q)) {
                 DeleteForGood(q), deleted_ = true;
             }
@@ -296,7 +320,7 @@ class OverlapPass {
     // One merge step of the arc; true when another step is due. A step that
     // reports an extension but changed nothing would repeat itself forever.
     bool MergeArcChanged(std::size_t id) {
-        CArc& arc = *arcs_.items[id];
+        CArc& arc = arcs_[id];
         const CArc before = arc;
         deletedThisStep_ = false;
         if (MergeArc(id) == 0) {
@@ -306,12 +330,12 @@ class OverlapPass {
     }
 
     int MergeArc(std::size_t id) {
-        CArc& arc = *arcs_.items[id];
+        CArc& arc = arcs_[id];
         if (!arcIndex_.Query(arc.cx, arc.cy, arc.r, candidates_)) {
-            AllOf(arcs_.items.size(), candidates_);
+            AllOf(arcs_.size(), candidates_);
         }
         for (std::size_t other : candidates_) {
-            CArc& q = *arcs_.items[other];
+            CArc& q = arcs_[other];
             if (other == id || q.hidden != 0) {
                 continue;
             }
