@@ -1,0 +1,342 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "JQ/model/element_factory.h"
+#include "JQ/model/geometry.h"
+#include "JQ/model/layer_list.h"
+#include "JQ/model/testing/fake_workspace.h"
+#include "platform/text_codec.h"
+
+namespace jq {
+namespace {
+
+// Little-endian builder of drawing files with back-patched end offsets.
+class FileBuilder {
+  public:
+    FileBuilder& Raw(const std::string& bytes) {
+        bytes_ += bytes;
+        return *this;
+    }
+    FileBuilder& Tag(const std::string& tag) { return Raw(tag + std::string(1, '\0')); }
+    FileBuilder& I32(std::int32_t value) { return Put(&value, 4); }
+    FileBuilder& F64(double value) { return Put(&value, 8); }
+    FileBuilder& Text(const std::u16string& text, bool utf16) {
+        if (utf16) {
+            return Raw(wedm::Utf16ToUtf16Le(text, false) + std::string(2, '\0'));
+        }
+        return Raw(wedm::Utf16ToAnsi(text) + std::string(1, '\0'));
+    }
+    // Opens a section: a placeholder for its end offset.
+    FileBuilder& Open() {
+        open_.push_back(bytes_.size());
+        return I32(0);
+    }
+    FileBuilder& Close() {
+        const std::uint32_t end = static_cast<std::uint32_t>(bytes_.size());
+        std::memcpy(&bytes_[open_.back()], &end, 4);
+        open_.pop_back();
+        return *this;
+    }
+    const std::string& Bytes() const { return bytes_; }
+
+  private:
+    FileBuilder& Put(const void* data, std::size_t size) {
+        bytes_.append(static_cast<const char*>(data), size);
+        return *this;
+    }
+    std::string bytes_;
+    std::vector<std::size_t> open_;
+};
+
+struct VersionCase {
+    std::string tag;
+    bool utf16;
+    bool material;
+    bool byteAfterTitle;
+    bool lengthWithNul;
+    std::size_t reserved;
+    bool correction;
+};
+
+const VersionCase kVersions[] = {
+    {"JQ2", false, false, true, false, 0, false},   {"JQ3", false, false, true, false, 0, false},
+    {"JQ4", false, false, true, false, 0, false},   {"JQ5", true, false, false, true, 0, false},
+    {"JQ6", false, false, true, true, 0, false},    {"JQ7", true, true, false, true, 0, false},
+    {"Ulmix0", true, true, false, true, 0, false},  {"JQ8", false, true, false, true, 0, false},
+    {"Ulmix00", true, true, false, true, 5, false}, {"Ulmix01", true, true, false, true, 13, true},
+    {"*.JQ330", true, true, false, true, 17, true}, {"*.JQ333", true, true, false, true, 28, true},
+};
+
+// One file of a version: a text mark, a distance mark, and one layer "切割"
+// holding one element of each kind.
+std::string VersionFile(const VersionCase& v) {
+    FileBuilder f;
+    f.Tag(v.tag).Open().Text(u"标题", v.utf16);
+    if (v.byteAfterTitle) {
+        f.Raw(std::string(1, 'x'));
+    }
+    f.Text(u"writer", v.utf16).Text(u"customer", v.utf16);
+    if (v.material) {
+        f.Text(u"steel", v.utf16);
+    }
+    f.Text(u"remark", v.utf16).Close().Open();
+    auto mark = [&](std::int32_t kind, const double values[9], const std::u16string& text) {
+        f.I32(kind);
+        for (int i = 0; i < 9; ++i) {
+            f.F64(values[i]);
+        }
+        const std::string bytes = v.utf16 ? wedm::Utf16ToUtf16Le(text, false) + std::string(2, '\0')
+                                          : wedm::Utf16ToAnsi(text) + std::string(1, '\0');
+        f.I32(static_cast<std::int32_t>(bytes.size() - (v.lengthWithNul ? 0 : 1))).Raw(bytes);
+    };
+    const double textValues[9] = {0, 0, 0, 7, 8, 0, 0, 0, 0};
+    mark(9, textValues, u"注释");
+    const double distance[9] = {0, 0, 0, 1, 1, 11, 1, 0, 0};
+    mark(0, distance, u"");
+    f.Close().Raw(std::string(v.reserved, '\0'));
+    f.Open().Text(u"切割", v.utf16).Close().I32(1).I32(2).I32(0x00FF00);
+    if (v.correction) {
+        f.F64(0.25);
+    }
+    f.Open().F64(1).F64(2).Close();
+    f.Open().F64(0).F64(0).F64(10).F64(0).Close();
+    f.Open().F64(5).F64(5).F64(3).Close();
+    f.Open().F64(0).F64(0).F64(4).F64(0).F64(0).F64(4).Close();
+    f.Open().F64(1).F64(1).F64(0.5).Close();
+    return f.Bytes();
+}
+
+class NativeFileTest : public ::testing::Test {
+  protected:
+    std::u16string Path(const std::string& name) {
+        const auto dir = std::filesystem::path(::testing::TempDir()) /
+                         ("native_file_" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir);
+        return wedm::Utf8ToUtf16((dir / name).string());
+    }
+    std::u16string Write(const std::string& name, const std::string& bytes) {
+        const std::u16string path = Path(name);
+        std::ofstream(wedm::Utf16ToUtf8(path), std::ios::binary) << bytes;
+        return path;
+    }
+    static std::string Read(const std::u16string& path) {
+        std::ifstream in(wedm::Utf16ToUtf8(path), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    testing::FakeWorkspace workspace;
+};
+
+TEST_F(NativeFileTest, ReadsEveryVersion) {
+    for (const VersionCase& v : kVersions) {
+        CLayerList drawing;
+        drawing.AddLayer(u"0", 1, 0xFFFFFF, 0);
+        drawing.info.material = u"kept";
+        ASSERT_EQ(drawing.ReadDrawingFile(Write("v.jq", VersionFile(v)), 3), 1) << v.tag;
+        EXPECT_EQ(drawing.info.title, u"标题") << v.tag;
+        EXPECT_EQ(drawing.info.writer, u"writer") << v.tag;
+        EXPECT_EQ(drawing.info.remark, u"remark") << v.tag;
+        EXPECT_EQ(drawing.info.material, v.material ? u"steel" : u"kept") << v.tag;
+        ASSERT_EQ(drawing.marks.GetCount(), 2u) << v.tag;
+        const CMark& text = *drawing.marks.GetHead();
+        EXPECT_EQ(text.kind, mark_kind::kText);
+        EXPECT_EQ(text.text, u"注释") << v.tag;
+        EXPECT_EQ(text.createdStep, 3);
+        const CMark& distance = *drawing.marks.GetTail();
+        EXPECT_EQ(distance.kind, mark_kind::kDistance);
+        ASSERT_EQ(drawing.GetCount(), 2u);
+        const CLayer& layer = *drawing.GetTail();
+        EXPECT_EQ(layer.name, u"切割") << v.tag;
+        EXPECT_EQ(layer.penWidth, 2);
+        EXPECT_EQ(layer.colour, 0x00FF00);
+        EXPECT_EQ(layer.on, 1);
+        EXPECT_EQ(layer.correction, v.correction ? 0.25 : 0.0) << v.tag;
+        ASSERT_EQ(layer.dots.GetCount(), 1u) << v.tag;
+        EXPECT_EQ(layer.dots.GetHead()->y, 2.0);
+        ASSERT_EQ(layer.lines.GetCount(), 1u) << v.tag;
+        EXPECT_EQ(layer.lines.GetHead()->length, 10.0);
+        ASSERT_EQ(layer.circles.GetCount(), 1u) << v.tag;
+        ASSERT_EQ(layer.arcs.GetCount(), 1u) << v.tag;
+        EXPECT_NEAR(layer.arcs.GetHead()->a2 - layer.arcs.GetHead()->a1, kHalfPi, 1e-12);
+        ASSERT_EQ(layer.refers.GetCount(), 3u) << v.tag;
+        EXPECT_EQ(layer.refers.GetTail()->axis, 0);
+        EXPECT_EQ(layer.refers.GetTail()->createdStep, 3);
+    }
+}
+
+TEST_F(NativeFileTest, UnknownOrMissingFilesChangeNothing) {
+    struct Case {
+        std::string bytes;
+        bool message;
+    };
+    const Case cases[] = {{"", false},
+                          {"JQ9" + std::string(20, '\0'), true},
+                          {"JQ", true},
+                          {"jq3" + std::string(20, '\0'), true}};
+    for (const Case& c : cases) {
+        CLayerList drawing;
+        std::u16string why;
+        EXPECT_EQ(drawing.ReadDrawingFile(Write("bad.jq", c.bytes), 0, &why), 0);
+        EXPECT_FALSE(why.empty());
+        EXPECT_TRUE(drawing.IsEmpty());
+    }
+    CLayerList drawing;
+    EXPECT_EQ(drawing.ReadDrawingFile(Path("missing.jq"), 0), 0);
+}
+
+TEST_F(NativeFileTest, EmptyDrawingHasTheDocumentedLayout) {
+    CLayerList drawing;
+    drawing.AddLayer(u"", 1, 0, 0);
+    drawing.AddLayer(u"0", 1, 0xFFFFFF, 0);
+    const std::u16string path = Path("empty.jq");
+    ASSERT_EQ(drawing.WriteDrawingFile(path), 1);
+    FileBuilder expected;
+    expected.Tag("*.JQ333").Open();
+    for (int i = 0; i < 5; ++i) {
+        expected.Text(u"", true);
+    }
+    expected.Close().Open().Close().Raw(std::string(28, '\0'));
+    expected.Open().Text(u"0", true).Close().I32(1).I32(1).I32(0xFFFFFF).F64(0.0);
+    for (int i = 0; i < 5; ++i) {
+        expected.Open().Close();
+    }
+    const std::string bytes = Read(path);
+    EXPECT_EQ(bytes, expected.Bytes());
+    std::uint32_t infoEnd = 0;
+    std::memcpy(&infoEnd, bytes.data() + 8, 4);
+    EXPECT_EQ(infoEnd, 22u);
+}
+
+TEST_F(NativeFileTest, WrittenDrawingReadsBackAsItWas) {
+    CLayerList source;
+    source.info = {u"t", u"w", u"c", u"m", u"r"};
+    CLayer* first = source.AddLayer(u"0", 1, 0xFFFFFF, 0);
+    CLayer* second = source.AddLayer(u"孔", 3, 0x0000FF, 0);
+    second->on = 0;
+    second->correction = -0.125;
+    NewDot(first->dots, 1.5, -2.5, 0);
+    NewLine(0, 10, 5, first->lines, 0, 0);
+    NewCircle(0, 3, first->circles, 4, 4);
+    NewArcByAngles(0, 5, 6.0, 7.0, second->arcs, 1, 1);
+    NewRefer(second->refers, 2, 3, 0.75, 0);
+    CLine* deleted = NewLine(0, 20, 20, second->lines, 0, 0);
+    deleted->hidden = 1;
+    NewCoordinateMark(0, 5, 6, source.marks, 1, 2);
+    NewTextMark(source.marks, 3, 4, u"文字", 0);
+    NewAngleMark(0, 5, 0.5, 1.5, source.marks, 0, 0);
+    LoadDistanceMark(0, 10, 0, 0, 3, 10, 3, source.marks, 0, 0);
+    NewRadiusMark(0, 5, 8, 8, source.marks, 1, 1);
+    NewDiameterMark(0, 5, 8, 8, source.marks, 1, 1);
+    CMark* old = NewRadiusMark(0, 4, 7, 7, source.marks, 1, 1);
+    old->kind = mark_kind::kOldRadius;
+    NewTextMark(source.marks, 0, 0, u"gone", 0)->hidden = 1;
+
+    const std::u16string path = Path("round.jq");
+    ASSERT_EQ(source.WriteDrawingFile(path), 1);
+    CLayerList copy;
+    ASSERT_EQ(copy.ReadDrawingFile(path, 0), 1);
+
+    EXPECT_EQ(copy.info.material, u"m");
+    ASSERT_EQ(copy.marks.GetCount(), 7u);
+    auto mark = copy.marks.begin();
+    for (const auto& original : source.marks) {
+        if (original->hidden) {
+            continue;
+        }
+        EXPECT_EQ((*mark)->kind, original->kind);
+        EXPECT_EQ((*mark)->text, original->text);
+        // Values 8 and 9 are stored for every kind but rebuilt only by angles.
+        const int used = original->kind == mark_kind::kAngle ? 9 : 7;
+        for (int i = 0; i < used; ++i) {
+            EXPECT_NEAR((*mark)->value[i], original->value[i], 1e-9) << original->kind << " " << i;
+        }
+        ++mark;
+    }
+    ASSERT_EQ(copy.GetCount(), 2u);
+    const CLayer& a = *copy.GetHead();
+    const CLayer& b = *copy.GetTail();
+    EXPECT_EQ(b.name, u"孔");
+    EXPECT_EQ(b.on, 1);
+    EXPECT_EQ(b.penWidth, 3);
+    EXPECT_EQ(b.correction, -0.125);
+    EXPECT_EQ(a.dots.GetHead()->x, 1.5);
+    EXPECT_EQ(a.lines.GetCount(), 1u);
+    EXPECT_EQ(a.circles.GetHead()->r, 3.0);
+    EXPECT_EQ(b.lines.GetCount(), 0u);
+    ASSERT_EQ(b.arcs.GetCount(), 1u);
+    EXPECT_NEAR(b.arcs.GetHead()->a1, 6.0, 1e-9);
+    EXPECT_NEAR(b.arcs.GetHead()->a2, 7.0, 1e-9);
+    ASSERT_EQ(b.refers.GetCount(), 3u);
+    EXPECT_EQ(b.refers.GetTail()->angle, 0.75);
+}
+
+TEST_F(NativeFileTest, DamagedSectionsKeepWhatCameBefore) {
+    const std::string good = VersionFile(kVersions[11]);
+    struct Case {
+        const char* name;
+        std::size_t cut;      // bytes kept, 0 for all
+        std::size_t patchAt;  // offset field to overwrite, 0 for none
+        std::uint32_t patchTo;
+        std::size_t marks;
+        std::size_t layers;
+    };
+    // The marks section starts right after the information section.
+    std::uint32_t infoEnd = 0;
+    std::memcpy(&infoEnd, good.data() + 8, 4);
+    std::uint32_t marksEnd = 0;
+    std::memcpy(&marksEnd, good.data() + infoEnd, 4);
+    const std::size_t layerAt = marksEnd + 28;
+    const Case cases[] = {
+        {"whole", 0, 0, 0, 2, 1},
+        {"cut in the points", layerAt + 60, 0, 0, 2, 1},
+        {"marks end before itself", 0, infoEnd, 4, 0, 0},
+        {"marks end past the file", 0, infoEnd, 0xFFFFFFF0u, 0, 0},
+        {"layer name end backwards", 0, layerAt, 2, 2, 0},
+        {"mark kind 7 stops the marks", 0, infoEnd + 4, 7, 0, 1},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = c.cut ? good.substr(0, c.cut) : good;
+        if (c.patchAt) {
+            std::memcpy(&bytes[c.patchAt], &c.patchTo, 4);
+        }
+        CLayerList drawing;
+        drawing.AddLayer(u"0", 1, 0, 0);
+        EXPECT_EQ(drawing.ReadDrawingFile(Write("d.jq", bytes), 0), 1) << c.name;
+        EXPECT_EQ(drawing.marks.GetCount(), c.marks) << c.name;
+        EXPECT_EQ(drawing.GetCount() - 1, c.layers) << c.name;
+    }
+}
+
+TEST_F(NativeFileTest, EmptyNameGoesToTheFirstLayerAndMergeKeepsLayerLooks) {
+    FileBuilder f;
+    f.Tag("*.JQ333").Open();
+    for (int i = 0; i < 5; ++i) {
+        f.Text(u"", true);
+    }
+    f.Close().Open().Close().Raw(std::string(28, '\0'));
+    for (const char16_t* name : {u"", u"CUT"}) {
+        f.Open().Text(name, true).Close().I32(1).I32(9).I32(0x123456).F64(0);
+        f.Open().F64(1).F64(1).Close();
+        for (int i = 0; i < 4; ++i) {
+            f.Open().Close();
+        }
+    }
+    CLayerList drawing;
+    CLayer* first = drawing.AddLayer(u"0", 1, 0xFFFFFF, 0);
+    CLayer* cut = drawing.AddLayer(u"cut", 2, 0xFF, 0);
+    ASSERT_EQ(drawing.ReadDrawingFile(Write("m.jq", f.Bytes()), 6), 1);
+    EXPECT_EQ(drawing.GetCount(), 2u);
+    EXPECT_EQ(first->dots.GetCount(), 1u);
+    EXPECT_EQ(cut->dots.GetCount(), 1u);
+    EXPECT_EQ(cut->penWidth, 2);
+    EXPECT_EQ(cut->colour, 0xFF);
+    EXPECT_EQ(cut->dots.GetHead()->createdStep, 6);
+}
+
+}  // namespace
+}  // namespace jq
