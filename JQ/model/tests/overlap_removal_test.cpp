@@ -149,6 +149,19 @@ TEST_F(OverlapRemovalTest, ElementsThatAreNoNumbersTakeNoPart) {
     EXPECT_EQ(broken->hidden, 0);
 }
 
+TEST_F(OverlapRemovalTest, FarAwayElementsMergeToo) {
+    // Beyond the range the indexes bin, elements are checked against everything.
+    CLine* older = Line(first, 2e9, 0, 2e9 + 10, 0);
+    CLine* newer = Line(first, 2e9 + 5, 0, 2e9 + 15, 0);
+    CCircle* circle = NewCircle(2, 5, first->circles, 3e9, 0);
+    CArc* onIt = NewArcByAngles(2, 5, 0, 1, first->arcs, 3e9, 0);
+    EXPECT_EQ(drawing.RemoveOverlaps(), 1);
+    EXPECT_EQ(older->hidden, 1);
+    ExpectLine(*newer, 2e9, 0, 2e9 + 15, 0);
+    EXPECT_EQ(circle->hidden, 0);
+    EXPECT_EQ(onIt->hidden, 1);
+}
+
 TEST_F(OverlapRemovalTest, DrawingWithoutOverlapsIsUnchanged) {
     Line(first, 0, 0, 10, 0);
     Line(first, 0, 1, 10, 1);
