@@ -120,6 +120,28 @@ class CLayerList : public OwningList<CLayer> {
     void ReadDxfVertices(CTextFile& file, std::int32_t step);
     void ReadDxfSpline(CTextFile& file, std::int32_t step);
 
+    // ---- Autop/YH drawings and the isolated-point export ----
+
+    // Every layer's lines, circles and arcs as text records, without layers:
+    // 1 written, 0 when the file could not be written.
+    int WriteDatFile(const std::u16string& path);
+    // The drawing's points as text point records after a point at the origin.
+    int ExportIsolatedPoints(const std::u16string& path);
+
+    // ---- drawing files by extension ----
+
+    // The writer of the path's extension (.JQ, .DAT, .DXF): 1 saved, 0 not
+    // saved (also for any other extension).
+    int SaveDrawingByType(const std::u16string& path);
+    // Reads a drawing file into the drawing; `layer` receives the elements of
+    // the single-layer formats (.DAT, .GRA, .3B, .4B). A file that could not
+    // be read leaves `why` saying why, for the caller to show.
+    void OpenDrawingByType(const std::u16string& path, CLayer* layer,
+                           std::u16string* why = nullptr);
+    // Adds a drawing file (no code files) at `step`.
+    void MergeDrawingByType(const std::u16string& path, CLayer* layer, std::int32_t step,
+                            std::u16string* why = nullptr);
+
     // ---- tilting about an axis ----
 
     void TiltDrawing(double angle, char axis, std::int32_t step);

@@ -55,6 +55,12 @@ class WorkspaceServices {
     virtual std::int32_t ShowMessage(std::u16string_view /*text*/, std::int32_t /*type*/) {
         return 0;
     }
+
+    // Command-line pane after a drawing was saved by type: it clears its
+    // message line; then, when saved, resets its typed input and shows `text`
+    // on its status line, otherwise its one-shot 100 ms timer shows `text`
+    // with the warning icon.
+    virtual void ShowSaveResult(std::int32_t /*saved*/, std::u16string_view /*text*/) {}
 };
 
 // The services in effect: the installed ones, or the built-in plain ones.

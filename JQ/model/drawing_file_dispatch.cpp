@@ -1,0 +1,161 @@
+// Choosing the reader or writer of a drawing file by its extension, compared
+// without regard to case. Paths are kept as given: the file system tells
+// letter cases apart.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "JQ/model/layer.h"
+#include "JQ/model/layer_list.h"
+#include "JQ/model/workspace_services.h"
+#include "wedm/notifier.h"
+
+namespace jq {
+
+namespace {
+
+constexpr char16_t kSaved[] = u"已保存";
+constexpr char16_t kSaveFailed[] =
+    u"存盘失败，文件或者文件夹只读，   \n或者文件可能已被其它程序打开！";
+constexpr char16_t kUnknownFormat[] = u"未知格式图形文件！";
+constexpr char16_t kLayerOverflow[] = u"图层数太大，已将部分图层内容转入0图层！";
+
+enum class Format { kNone, kNative, kDat, kDxf, kGra, kCode };
+
+char16_t AsciiUpper(char16_t c) {
+    return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
+}
+
+bool EndsWithNoCase(std::u16string_view path, std::u16string_view extension) {
+    if (path.size() < extension.size()) {
+        return false;
+    }
+    const std::u16string_view end = path.substr(path.size() - extension.size());
+    for (std::size_t i = 0; i < end.size(); ++i) {
+        if (AsciiUpper(end[i]) != extension[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+Format FormatOf(std::u16string_view path) {
+    struct Ending {
+        std::u16string_view extension;
+        Format format;
+    };
+    static constexpr std::array<Ending, 6> kEndings = {{
+        {u".JQ", Format::kNative},
+        {u".DAT", Format::kDat},
+        {u".DXF", Format::kDxf},
+        {u".GRA", Format::kGra},
+        {u".3B", Format::kCode},
+        {u".4B", Format::kCode},
+    }};
+    for (const auto& ending : kEndings) {
+        if (EndsWithNoCase(path, ending.extension)) {
+            return ending.format;
+        }
+    }
+    return Format::kNone;
+}
+
+void SetWhy(std::u16string* why, std::u16string_view text) {
+    if (why) {
+        *why = text;
+    }
+}
+
+}  // namespace
+
+int CLayerList::SaveDrawingByType(const std::u16string& path) {
+    formatPath = path;
+    SetPathName(path);
+    int saved = 0;
+    switch (FormatOf(path)) {
+        case Format::kNative:
+            saved = WriteDrawingFile(path);
+            break;
+        case Format::kDat:
+            saved = WriteDatFile(path);
+            break;
+        case Format::kDxf:
+            saved = WriteDxfFile(path);
+            break;
+        default:
+            break;
+    }
+    Workspace().ShowSaveResult(saved, saved ? kSaved : kSaveFailed);
+    return saved;
+}
+
+void CLayerList::OpenDrawingByType(const std::u16string& path, CLayer* layer, std::u16string* why) {
+    SetWhy(why, u"");
+    formatPath = path;
+    SetPathName(path);
+    layerOverflow = 0;
+    const Format format = FormatOf(path);
+    if (format == Format::kNone) {
+        if (!path.empty()) {
+            Workspace().ShowMessage(kUnknownFormat, wedm::kMbIconInformation);
+        }
+        return;
+    }
+    if (!layer && format != Format::kNative && format != Format::kDxf) {
+        return;
+    }
+    switch (format) {
+        case Format::kNative:
+            ReadDrawingFile(path, 0, why);
+            break;
+        case Format::kDat:
+            layer->ReadDatFile(path, 0, why);
+            break;
+        case Format::kDxf:
+            ReadDxfFile(path, 0, why);
+            break;
+        case Format::kGra:
+            layer->ReadGraFile(path, 0, why);
+            break;
+        case Format::kCode:
+            layer->ReadCodeAsDrawing(path, why);
+            break;
+        case Format::kNone:
+            break;
+    }
+    if (layerOverflow) {
+        Workspace().ShowMessage(kLayerOverflow, wedm::kMbIconInformation);
+    }
+}
+
+void CLayerList::MergeDrawingByType(const std::u16string& path, CLayer* layer, std::int32_t step,
+                                    std::u16string* why) {
+    SetWhy(why, u"");
+    const Format format = FormatOf(path);
+    switch (format) {
+        case Format::kNative:
+            ReadDrawingFile(path, step, why);
+            return;
+        case Format::kDxf:
+            ReadDxfFile(path, step, why);
+            return;
+        case Format::kDat:
+            if (layer) {
+                layer->ReadDatFile(path, step, why);
+            }
+            return;
+        case Format::kGra:
+            if (layer) {
+                layer->ReadGraFile(path, step, why);
+            }
+            return;
+        default:
+            break;
+    }
+    // Code files cannot be merged.
+    Workspace().ShowMessage(kUnknownFormat, wedm::kMbIconInformation);
+}
+
+}  // namespace jq

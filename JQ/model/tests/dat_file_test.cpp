@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "JQ/model/element_factory.h"
+#include "JQ/model/geometry.h"
+#include "JQ/model/layer.h"
+#include "JQ/model/layer_list.h"
+#include "JQ/model/testing/fake_workspace.h"
+#include "JQ/model/tests/drawing_file_fixture.h"
+
+namespace jq {
+namespace {
+
+using testing::LittleEndianWriter;
+using namespace std::string_view_literals;
+
+class DatFileTest : public ::testing::Test {
+  protected:
+    DatFileTest() { layer.arcs.pairedCircles = &layer.circles; }
+    testing::FakeWorkspace workspace;
+    testing::ScratchFolder scratch;
+    CLayer layer;
+    std::u16string why;
+};
+
+TEST_F(DatFileTest, WritesEveryLayerWithoutLayers) {
+    CLayerList drawing;
+    CLayer* zero = drawing.AddLayer(u"0", 1, 0xFFFFFF, 0);
+    CLayer* one = drawing.AddLayer(u"1", 1, 0xFFFFFF, 0);
+    NewLine(0, 10, 5, zero->lines, 0, 0);
+    NewLine(0, 3, 4, zero->lines, 1, 2);
+    NewLine(0, 7, 7, zero->lines, 6, 6)->hidden = 1;
+    NewArcByPoints(0, 2, 0, 0, 2, zero->arcs, 0, 0);
+    NewDot(zero->dots, 1, 1, 0);
+    NewLine(0, -1, -1, one->lines, 0, 0);
+    ASSERT_EQ(drawing.WriteDatFile(scratch.PathText("out.dat")), 1);
+    EXPECT_EQ(scratch.Read("out.dat"),
+              "L   1=   1.00000,   2.00000,   3.00000,   4.00000\r\n"
+              "L   2=   0.00000,   0.00000,  10.00000,   5.00000\r\n"
+              "A   1=   0.00000,   0.00000,   2.00000,   0.00000,   0.00000,   2.00000,N\r\n"
+              "L   1=   0.00000,   0.00000,  -1.00000,  -1.00000\r\n");
+}
+
+TEST_F(DatFileTest, WrittenDrawingReadsBack) {
+    CLayerList drawing;
+    CLayer* zero = drawing.AddLayer(u"0", 1, 0xFFFFFF, 0);
+    NewLine(0, 10.5, -5.25, zero->lines, 0.125, 0);
+    NewCircle(0, 5, zero->circles, 0, 0);
+    // An arc across the zero direction.
+    NewArcByAngles(0, 3, 5.5, 7.0, zero->arcs, 1, 1);
+    ASSERT_EQ(drawing.WriteDatFile(scratch.PathText("round.DAT")), 1);
+
+    ASSERT_EQ(layer.ReadDatFile(scratch.PathText("round.DAT"), 6, &why), 1);
+    ASSERT_EQ(layer.lines.GetCount(), 1u);
+    ASSERT_EQ(layer.circles.GetCount(), 1u);
+    ASSERT_EQ(layer.arcs.GetCount(), 1u);
+    const CLine& line = *layer.lines.GetHead();
+    EXPECT_DOUBLE_EQ(line.x1, 0.125);
+    EXPECT_DOUBLE_EQ(line.y2, -5.25);
+    EXPECT_EQ(line.createdStep, 6);
+    const CCircle& circle = *layer.circles.GetHead();
+    EXPECT_EQ(circle.cx, 0.0);
+    EXPECT_EQ(circle.cy, 0.0);
+    EXPECT_EQ(circle.r, 5.0);
+    const CArc& arc = *layer.arcs.GetHead();
+    const CArc& written = *zero->arcs.GetHead();
+    EXPECT_NEAR(arc.r, 3.0, 1e-5);
+    EXPECT_NEAR(arc.a1, written.a1, 1e-5);
+    EXPECT_NEAR(arc.a2, written.a2, 1e-5);
+}
+
+TEST_F(DatFileTest, TextRecords) {
+    const struct {
+        const char* what;
+        std::string_view text;
+        std::size_t dots, lines, circles, arcs;
+    } cases[] = {
+        {"points snap near zero", "P   1=   0.0000001,  -2.5\r\nP 2=1,1\r\n"sv, 2, 0, 0, 0},
+        {"blanks around commas", "L 1 =  1 , 2 ,3,  4\r\n", 0, 1, 0, 0},
+        {"no equals sign", "L 1 1,2,3,4\r\nC 1=0,0,5\r\n", 0, 0, 1, 0},
+        {"values missing", "L 1=1,2,3\r\nC 1=0,0\r\nA 1=0,0,1,0\r\nP 1=5\r\nL 2=0,0,1,1\r\n", 0, 1,
+         0, 0},
+        {"unusable numbers", "L 1=nan,0,1,1\r\nL 2=1e400,0,1,1\r\nC 1=0,0,1e30\r\nP 1=0,inf\r\n", 0,
+         0, 0, 0},
+        {"a short line ends the file", "L 1=0,0,1,1\r\n\r\nL 2=0,0,2,2\r\n", 0, 1, 0, 0},
+        {"UTF-16 text",
+         "\xFF\xFE"
+         "C\0 \0"
+         "1\0=\0"
+         "0\0,\0"
+         "0\0,\0"
+         "2\0\r\0\n\0"sv,
+         0, 0, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CLayer fresh;
+        ASSERT_EQ(fresh.ReadDatFile(scratch.Write("t.dat", c.text), 0), 1);
+        EXPECT_EQ(fresh.dots.GetCount(), c.dots);
+        EXPECT_EQ(fresh.lines.GetCount(), c.lines);
+        EXPECT_EQ(fresh.circles.GetCount(), c.circles);
+        EXPECT_EQ(fresh.arcs.GetCount(), c.arcs);
+    }
+}
+
+TEST_F(DatFileTest, ClockwiseArcIsTheCounterClockwiseArcReversed) {
+    const std::u16string path = scratch.Write(
+        "arcs.dat", "A   1=0,0, 0,5, 5,0,S\r\nA   2=0,0, 5,0, 0,5,N\r\nA   3=0,0, 5,0, 0,5\r\n");
+    ASSERT_EQ(layer.ReadDatFile(path, 0), 1);
+    ASSERT_EQ(layer.arcs.GetCount(), 3u);
+    for (const auto& arc : layer.arcs) {
+        EXPECT_NEAR(arc->a1, 0.0, 1e-12);
+        EXPECT_NEAR(arc->a2, kHalfPi, 1e-12);
+        EXPECT_EQ(arc->r, 5.0);
+    }
+}
+
+TEST_F(DatFileTest, PointExportWritesOnlyPoints) {
+    CLayerList drawing;
+    CLayer* zero = drawing.AddLayer(u"0", 1, 0xFFFFFF, 0);
+    NewLine(0, 10, 5, zero->lines, 0, 0);
+    ASSERT_EQ(drawing.ExportIsolatedPoints(scratch.PathText("none.dat")), 1);
+    EXPECT_EQ(scratch.Read("none.dat"), "P   0=   0.00000,   0.00000\r\n");
+
+    CLayer* one = drawing.AddLayer(u"1", 1, 0xFFFFFF, 0);
+    NewDot(zero->dots, 1.5, 2, 0);
+    NewDot(zero->dots, -3, 4.25, 0);
+    NewDot(zero->dots, 9, 9, 0)->hidden = 1;
+    NewDot(one->dots, 7, 8, 0);
+    ASSERT_EQ(drawing.ExportIsolatedPoints(scratch.PathText("points.dat")), 1);
+    EXPECT_EQ(scratch.Read("points.dat"),
+              "P   0=   0.00000,   0.00000\r\n"
+              "P   1=  -3.00000,   4.25000\r\n"
+              "P   2=   1.50000,   2.00000\r\n"
+              "P   1=   7.00000,   8.00000\r\n");
+    // The export reads back as points.
+    ASSERT_EQ(layer.ReadDatFile(scratch.PathText("points.dat"), 0), 1);
+    EXPECT_EQ(layer.dots.GetCount(), 4u);
+}
+
+TEST_F(DatFileTest, UnwritableFileIsNoSave) {
+    CLayerList drawing;
+    EXPECT_EQ(drawing.WriteDatFile(scratch.PathText("missing/out.dat")), 0);
+    EXPECT_EQ(drawing.ExportIsolatedPoints(scratch.PathText("missing/out.dat")), 0);
+    EXPECT_FALSE(std::filesystem::exists(scratch.Path("missing")));
+}
+
+// ---- the binary pair ----
+
+struct Pair {
+    std::uint16_t first, second;
+};
+
+struct Record {
+    std::uint16_t type;
+    float x, y, a, b, angle;
+    std::vector<Pair> pairs;
+    int claimedCount = -1;  // the count field, when it should lie
+};
+
+LittleEndianWriter CrsFile(const std::vector<std::pair<float, float>>& points) {
+    LittleEndianWriter w;
+    w.Zeros(2);
+    for (const auto& [x, y] : points) {
+        w.F32(x).F32(y).Zeros(12);
+    }
+    return w;
+}
+
+LittleEndianWriter ElementFile(const std::vector<Record>& records) {
+    LittleEndianWriter w;
+    for (const auto& r : records) {
+        const std::size_t start = w.Size();
+        const std::size_t count = r.claimedCount < 0 ? r.pairs.size() : r.claimedCount;
+        w.U16(r.type).U16(count).Zeros(2).F32(r.x).F32(r.y).F32(r.a).F32(r.b).F32(r.angle);
+        const bool isLong = count > 6;
+        if (isLong) {
+            w.Zeros(52 - 26);
+        }
+        for (const auto& p : r.pairs) {
+            w.U16(p.first).U16(p.second);
+        }
+        w.Zeros(start + (isLong ? 1652 : 50) - w.Size());
+    }
+    return w;
+}
+
+TEST_F(DatFileTest, BinaryPairIsReadWhenTheDatIsNotText) {
+    const std::vector<std::pair<float, float>> points = {{0, 0}, {10, 0}, {10, 10}, {1e-7f, 10}};
+    std::vector<Pair> many;
+    for (int i = 0; i < 8; ++i) {
+        many.push_back({std::uint16_t(i % 2), std::uint16_t(2 + i % 2)});
+    }
+    const std::vector<Record> records = {
+        {0, 1, 1, 4, 5, 0, {}},                // straight by type: a line by its values
+        {3, 2, 2, 3, 0, -1, {}},               // round: a circle of radius a
+        {3, 0, 0, 0, 1, 1, {{0, 1}, {1, 2}}},  // straight by b and angle: lines between points
+        {1, 0, 0, 0, 0, 0, {{1, 3}}},          // round: arc from point 1 to point 3
+        {0, 0, 0, 0, 0, 0, many},              // long record
+        {0, 0, 0, 0, 0, 0, {{3, 99}}},         // a number beyond the list is its last point
+    };
+    scratch.Write("PART.CRS", CrsFile(points));
+    const std::u16string datPath = scratch.Write("part.dat", ElementFile(records));
+    ASSERT_EQ(layer.ReadDatFile(datPath, 3, &why), 1);
+    EXPECT_EQ(why, u"");
+    EXPECT_EQ(layer.circles.GetCount(), 1u);
+    EXPECT_EQ(layer.circles.GetHead()->r, 3.0);
+    ASSERT_EQ(layer.arcs.GetCount(), 1u);
+    EXPECT_NEAR(layer.arcs.GetHead()->a1, 0.0, 1e-12);
+    EXPECT_NEAR(layer.arcs.GetHead()->a2, kHalfPi, 1e-12);
+    // 1 + 2 + 8 + 0 (from point 3 to itself).
+    ASSERT_EQ(layer.lines.GetCount(), 11u);
+    EXPECT_EQ(layer.lines.GetHead()->x2, 4.0);
+    EXPECT_EQ(layer.lines.GetHead()->y2, 5.0);
+    EXPECT_EQ(layer.lines.GetHead()->createdStep, 3);
+    // The point table adds no points.
+    EXPECT_TRUE(layer.dots.IsEmpty());
+}
+
+TEST_F(DatFileTest, LyingCountsAreBoundedByTheRecord) {
+    scratch.Write("bad.crs", CrsFile({{0, 0}, {10, 0}}));
+    Record liar{0, 0, 0, 0, 0, 0, {{0, 1}}, 65535};
+    Record next{0, 5, 5, 6, 6, 0, {}};
+    const std::u16string datPath = scratch.Write("bad.dat", ElementFile({liar, next}));
+    ASSERT_EQ(layer.ReadDatFile(datPath, 0), 1);
+    // One real pair, then the zero pairs of the long record's rest, then the
+    // next record 1652 bytes on.
+    ASSERT_EQ(layer.lines.GetCount(), 2u);
+    EXPECT_EQ(layer.lines.GetTail()->x1, 5.0);
+}
+
+TEST_F(DatFileTest, TruncatedElementFileKeepsWholeRecords) {
+    scratch.Write("cut.CRS", CrsFile({{0, 0}, {10, 0}}));
+    LittleEndianWriter file = ElementFile({{0, 1, 1, 4, 5, 0, {}}, {0, 0, 0, 0, 0, 0, {{0, 1}}}});
+    file.Truncate(50 + 10);
+    ASSERT_EQ(layer.ReadDatFile(scratch.Write("cut.dat", file), 0), 1);
+    EXPECT_EQ(layer.lines.GetCount(), 1u);
+}
+
+TEST_F(DatFileTest, MissingFilesAreReported) {
+    EXPECT_EQ(layer.ReadDatFile(scratch.PathText("none.dat"), 0, &why), 0);
+    EXPECT_EQ(why, u"无法打开文件！");
+    // Text records, then a line of another kind without a .CRS beside it: the
+    // records read stay.
+    EXPECT_EQ(layer.ReadDatFile(scratch.Write("mixed.dat", "L 1=0,0,1,1\r\nEOF\r\n"), 0, &why), 0);
+    EXPECT_EQ(why, u"无法打开文件！");
+    EXPECT_EQ(layer.lines.GetCount(), 1u);
+    // A point file without its element file.
+    scratch.Write("lonely.crs", CrsFile({{0, 0}}));
+    EXPECT_EQ(layer.ReadCrsFile(scratch.PathText("lonely.crs"), 0, &why), 0);
+    EXPECT_EQ(layer.lines.GetCount(), 1u);
+}
+
+}  // namespace
+}  // namespace jq
