@@ -1,0 +1,10 @@
+// DXF drawings.
+
+#include "fuzz/fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    jq::CLayerList drawing;
+    drawing.ReadDxfFile(fuzz::WriteInput("input.dxf", data, size), 0);
+    fuzz::CheckDrawing(drawing);
+    return 0;
+}
