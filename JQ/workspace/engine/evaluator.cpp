@@ -90,17 +90,19 @@ class Parser {
         return value;
     }
 
-    double Signed() {
+    // Leading signs, then a power, or only an operand where a function's
+    // argument is read (SIN-30^2 squares the sine).
+    double Signed(bool power = true) {
         if (++depth_ > kMaxDepth) {
             return Fail(eval_error::kIllegalCharacter);
         }
         double value = 0.0;
         if (Peek() == '+' || Peek() == '-') {
             const char sign = text_[pos_++];
-            value = Signed();
+            value = Signed(power);
             value = sign == '-' ? -value : value;
         } else {
-            value = Power();
+            value = power ? Power() : Operand();
         }
         --depth_;
         return value;
@@ -123,23 +125,6 @@ class Parser {
         return value;
     }
 
-    // A function's argument: signs, then one operand (SIN-30, SIN(30+15)).
-    double Argument() {
-        if (++depth_ > kMaxDepth) {
-            return Fail(eval_error::kIllegalCharacter);
-        }
-        double value = 0.0;
-        if (Peek() == '+' || Peek() == '-') {
-            const char sign = text_[pos_++];
-            value = Argument();
-            value = sign == '-' ? -value : value;
-        } else {
-            value = Operand();
-        }
-        --depth_;
-        return value;
-    }
-
     double Operand() {
         const char c = Peek();
         if (c == '(' || c == '[' || c == '{') {
@@ -151,7 +136,7 @@ class Parser {
         for (const FunctionName& f : kFunctions) {
             if (text_.substr(pos_).starts_with(f.name)) {
                 pos_ += f.name.size();
-                const double argument = Argument();
+                const double argument = Signed(false);
                 return error_ == 0 ? Apply(f.function, argument) : 0.0;
             }
         }
