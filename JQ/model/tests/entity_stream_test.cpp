@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -311,6 +313,32 @@ TEST_F(EntityRecords, ArcByAnglesEndingBelowItsStartRunsOnToItsEnd) {
     const CArc& a = *layer->arcs.GetHead();
     EXPECT_EQ(a.a1, 1.5);
     EXPECT_NEAR(a.a2, 0.5 + kTwoPi, 1e-12);
+}
+
+TEST_F(EntityRecords, CutAndScrambledBuffersAreNeverReadPastTheirMemory) {
+    wedm::EntityWriter w;
+    w.Point(1, 1);
+    w.Line(0, 0, 5, 5);
+    w.ArcByAngles(0, 0, 2, 0, 1);
+    w.NamedFileContinuation(u"x");
+    w.Finish();
+    const std::vector<std::uint8_t> whole = w.bytes();
+    std::mt19937 rng(5);
+    for (int round = 0; round < 2000; ++round) {
+        // The memory ends where the cut falls; the length field may claim more.
+        std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + rng() % (whole.size() + 1));
+        for (std::size_t flips = rng() % 4; flips > 0 && !cut.empty(); --flips) {
+            cut[rng() % cut.size()] = static_cast<std::uint8_t>(rng());
+        }
+        const std::size_t before = layer->dots.GetCount() + layer->lines.GetCount();
+        const int result = layer->ReadEntityBuffer(cut.data(), cut.size(), 2);
+        // A refused buffer adds nothing (a missing stream file behind an 'N'
+        // keeps what came before it).
+        const bool streamFile = std::find(cut.begin(), cut.end(), 'N') != cut.end();
+        if (result == 0 && !streamFile) {
+            EXPECT_EQ(layer->dots.GetCount() + layer->lines.GetCount(), before);
+        }
+    }
 }
 
 TEST_F(EntityRecords, StreamFileThatCannotBeOpened) {
