@@ -1,0 +1,467 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "JQ/model/dxf_reader.h"
+#include "JQ/model/element_factory.h"
+#include "JQ/model/geometry.h"
+#include "JQ/model/layer_list.h"
+#include "JQ/model/testing/fake_workspace.h"
+#include "JQ/model/tests/dxf_test_support.h"
+#include "platform/text_codec.h"
+
+namespace jq {
+namespace {
+
+using testing::DxfText;
+
+class DxfReaderTest : public ::testing::Test {
+  protected:
+    DxfReaderTest() { first = drawing.AddLayer(u"0", 1, 0xFFFFFF, 0); }
+    std::u16string Write(const std::string& bytes) {
+        const auto dir = std::filesystem::path(::testing::TempDir()) /
+                         ("dxf_reader_" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir);
+        const auto path = dir / ("f" + std::to_string(counter_++) + ".dxf");
+        std::ofstream(path, std::ios::binary) << bytes;
+        return wedm::Utf8ToUtf16(path.string());
+    }
+    int Read(const std::string& bytes, std::int32_t step = 0) {
+        return drawing.ReadDxfFile(Write(bytes), step);
+    }
+    // Entities after a bare ENTITIES section head, as the writer makes them.
+    int ReadEntities(const DxfText& entities) {
+        return Read(DxfText().BeginEntities().Text() + entities.Text() + DxfText().End().Text());
+    }
+    CLayer* Layer(const std::u16string& name) {
+        for (const auto& layer : drawing) {
+            if (layer->name == name) {
+                return layer.get();
+            }
+        }
+        return nullptr;
+    }
+    testing::FakeWorkspace workspace;
+    CLayerList drawing;
+    CLayer* first = nullptr;
+
+  private:
+    int counter_ = 0;
+};
+
+struct Counts {
+    std::size_t dots, lines, circles, arcs;
+};
+
+struct EntityCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> groups;
+    Counts expected;
+    std::function<void(const CLayer&)> check;
+};
+
+TEST_F(DxfReaderTest, EntitiesAreBuiltOnlyWhenComplete) {
+    const EntityCase cases[] = {
+        {"point",
+         {{"0", "POINT"}, {"8", "A"}, {"10", "1e-9"}, {"20", "-4.5"}},
+         {1, 0, 0, 0},
+         [](const CLayer& l) { EXPECT_EQ(l.dots.GetHead()->x, 0.0); }},
+        {"line with its layer last",
+         {{"0", "LINE"}, {"10", "0"}, {"20", "0"}, {"11", "10"}, {"21", "5"}, {"8", "A"}},
+         {0, 1, 0, 0},
+         [](const CLayer& l) { EXPECT_EQ(l.lines.GetHead()->y2, 5.0); }},
+        {"line without layer",
+         {{"0", "LINE"}, {"10", "0"}, {"20", "0"}, {"11", "10"}, {"21", "5"}},
+         {0, 0, 0, 0},
+         nullptr},
+        {"line with two group 10",
+         {{"0", "LINE"},
+          {"8", "A"},
+          {"10", "0"},
+          {"10", "1"},
+          {"20", "0"},
+          {"11", "10"},
+          {"21", "5"}},
+         {0, 0, 0, 0},
+         nullptr},
+        {"circle with negative extrusion",
+         {{"0", "CIRCLE"},
+          {"8", "A"},
+          {"10", "5"},
+          {"20", "3"},
+          {"40", "2"},
+          {"210", "0"},
+          {"220", "0"},
+          {"230", "-1"}},
+         {0, 0, 1, 0},
+         [](const CLayer& l) { EXPECT_EQ(l.circles.GetHead()->cx, -5.0); }},
+        {"tilted circle",
+         {{"0", "CIRCLE"},
+          {"8", "A"},
+          {"10", "5"},
+          {"20", "3"},
+          {"40", "2"},
+          {"220", "1"},
+          {"230", "0"}},
+         {0, 0, 0, 0},
+         nullptr},
+        {"arc across zero",
+         {{"0", "ARC"},
+          {"8", "A"},
+          {"10", "0"},
+          {"20", "0"},
+          {"40", "10"},
+          {"50", "350"},
+          {"51", "10"}},
+         {0, 0, 0, 1},
+         [](const CLayer& l) {
+             EXPECT_NEAR(l.arcs.GetHead()->a2 - l.arcs.GetHead()->a1, 20.0 * kPi / 180.0, 1e-9);
+             EXPECT_NEAR(l.arcs.GetHead()->a2, 10.0 * kPi / 180.0 + kTwoPi, 1e-9);
+         }},
+        {"mirrored arc",
+         {{"0", "ARC"},
+          {"8", "A"},
+          {"10", "5"},
+          {"20", "0"},
+          {"40", "2"},
+          {"50", "0"},
+          {"51", "90"},
+          {"230", "-1"}},
+         {0, 0, 0, 1},
+         [](const CLayer& l) {
+             const CArc& a = *l.arcs.GetHead();
+             EXPECT_NEAR(a.cx, -5.0, 1e-9);
+             EXPECT_NEAR(a.x1, -5.0, 1e-9);
+             EXPECT_NEAR(a.y1, 2.0, 1e-9);
+             EXPECT_NEAR(a.x2, -7.0, 1e-9);
+             EXPECT_NEAR(a.a2 - a.a1, kHalfPi, 1e-9);
+         }},
+        {"full-turn arc",
+         {{"0", "ARC"},
+          {"8", "A"},
+          {"10", "5"},
+          {"20", "0"},
+          {"40", "2"},
+          {"50", "30"},
+          {"51", "30"},
+          {"230", "-1"}},
+         {0, 0, 1, 0},
+         [](const CLayer& l) { EXPECT_EQ(l.circles.GetHead()->cx, -5.0); }},
+        {"closed square",
+         {{"0", "LWPOLYLINE"},
+          {"8", "A"},
+          {"70", "1"},
+          {"10", "0"},
+          {"20", "0"},
+          {"10", "10"},
+          {"20", "0"},
+          {"10", "10"},
+          {"20", "10"},
+          {"10", "0"},
+          {"20", "10"}},
+         {0, 4, 0, 0},
+         nullptr},
+        {"square flagged 129",
+         {{"0", "LWPOLYLINE"},
+          {"8", "A"},
+          {"70", "129"},
+          {"10", "0"},
+          {"20", "0"},
+          {"10", "10"},
+          {"20", "0"},
+          {"10", "10"},
+          {"20", "10"},
+          {"10", "0"},
+          {"20", "10"}},
+         {0, 3, 0, 0},
+         nullptr},
+        {"bulges 1, -1 and 0",
+         {{"0", "LWPOLYLINE"},
+          {"8", "A"},
+          {"10", "0"},
+          {"20", "0"},
+          {"42", "1"},
+          {"10", "2"},
+          {"20", "0"},
+          {"42", "-1"},
+          {"10", "4"},
+          {"20", "0"},
+          {"42", "0"},
+          {"10", "6"},
+          {"20", "0"}},
+         {0, 1, 0, 2},
+         [](const CLayer& l) {
+             const CArc& below = *l.arcs.GetHead();
+             EXPECT_NEAR(below.cx, 1.0, 1e-9);
+             EXPECT_NEAR(below.r, 1.0, 1e-9);
+             EXPECT_NEAR(below.a1, kPi, 1e-9);  // from (0, 0) under the chord
+             const CArc& above = *l.arcs.GetTail();
+             EXPECT_NEAR(above.cx, 3.0, 1e-9);
+             EXPECT_NEAR(above.a1, 0.0, 1e-9);  // from (4, 0) over the chord back to (2, 0)
+             EXPECT_NEAR(above.a2, kPi, 1e-9);
+         }},
+        {"quarter bulge",
+         {{"0", "LWPOLYLINE"},
+          {"8", "A"},
+          {"10", "0"},
+          {"20", "0"},
+          {"42", "0.41421356237"},
+          {"10", "10"},
+          {"20", "0"}},
+         {0, 0, 0, 1},
+         [](const CLayer& l) {
+             const CArc& a = *l.arcs.GetHead();
+             EXPECT_NEAR(a.a2 - a.a1, kHalfPi, 1e-6);
+             EXPECT_NEAR(a.cy, 5.0, 1e-6);
+         }},
+        {"tilted polyline then a plain one",
+         {{"0", "LWPOLYLINE"},
+          {"8", "A"},
+          {"10", "0"},
+          {"20", "0"},
+          {"10", "5"},
+          {"20", "5"},
+          {"210", "1"},
+          {"0", "LWPOLYLINE"},
+          {"8", "A"},
+          {"10", "0"},
+          {"20", "1"},
+          {"10", "3"},
+          {"20", "1"}},
+         {0, 1, 0, 0},
+         [](const CLayer& l) { EXPECT_EQ(l.lines.GetHead()->y1, 1.0); }},
+        {"old polyline with vertices",
+         {{"0", "POLYLINE"}, {"8", "A"},      {"66", "1"}, {"70", "1"},     {"10", "0"},
+          {"20", "0"},       {"0", "VERTEX"}, {"8", "A"},  {"10", "0"},     {"20", "0"},
+          {"0", "VERTEX"},   {"8", "A"},      {"10", "4"}, {"20", "0"},     {"0", "VERTEX"},
+          {"8", "A"},        {"10", "4"},     {"20", "3"}, {"0", "SEQEND"}, {"0", "LINE"},
+          {"8", "A"},        {"10", "9"},     {"20", "9"}, {"11", "12"},    {"21", "9"}},
+         {0, 3, 0, 0},
+         nullptr},
+        {"clamped cubic spline",
+         {{"0", "SPLINE"}, {"8", "A"},    {"70", "8"},  {"71", "3"}, {"72", "8"},  {"73", "4"},
+          {"40", "0"},     {"40", "0"},   {"40", "0"},  {"40", "0"}, {"40", "1"},  {"40", "1"},
+          {"40", "1"},     {"40", "1"},   {"10", "0"},  {"20", "0"}, {"10", "10"}, {"20", "20"},
+          {"10", "20"},    {"20", "-20"}, {"10", "30"}, {"20", "0"}},
+         {0, 0, 0, 0},
+         [](const CLayer& l) {
+             ASSERT_GT(l.lines.GetCount() + l.arcs.GetCount(), 1u);
+             // The chain starts at the first control point.
+             const bool fromLine = !l.lines.IsEmpty() && l.lines.GetHead()->x1 == 0.0;
+             const bool fromArc =
+                 !l.arcs.IsEmpty() && (l.arcs.GetHead()->x1 == 0.0 || l.arcs.GetHead()->x2 == 0.0);
+             EXPECT_TRUE(fromLine || fromArc);
+         }},
+        {"uniform spline",
+         {{"0", "SPLINE"}, {"8", "A"},   {"71", "3"},   {"73", "4"},  {"40", "0"},
+          {"40", "1"},     {"40", "2"},  {"40", "3"},   {"40", "4"},  {"40", "5"},
+          {"40", "6"},     {"40", "7"},  {"10", "0"},   {"20", "0"},  {"10", "10"},
+          {"20", "20"},    {"10", "20"}, {"20", "-20"}, {"10", "30"}, {"20", "0"}},
+         {0, 0, 0, 0},
+         nullptr},
+        {"spline short of knots",
+         {{"0", "SPLINE"},
+          {"8", "A"},
+          {"71", "3"},
+          {"73", "6"},
+          {"40", "0"},
+          {"40", "0"},
+          {"40", "0"},
+          {"40", "0"},
+          {"40", "1"},
+          {"10", "0"},
+          {"20", "0"},
+          {"10", "10"},
+          {"20", "20"},
+          {"10", "20"},
+          {"20", "-20"},
+          {"10", "30"},
+          {"20", "0"}},
+         {0, 0, 0, 0},
+         nullptr},
+        {"spline of high degree short of control points",
+         {{"0", "SPLINE"},
+          {"8", "A"},
+          {"71", "9"},
+          {"73", "40"},
+          {"40", "0"},
+          {"40", "1"},
+          {"10", "0"},
+          {"20", "0"},
+          {"10", "1"},
+          {"20", "1"},
+          {"10", "2"},
+          {"20", "0"}},
+         {0, 0, 0, 0},
+         nullptr},
+        {"round ellipse",
+         {{"0", "ELLIPSE"},
+          {"8", "A"},
+          {"10", "1"},
+          {"20", "2"},
+          {"11", "30"},
+          {"21", "0"},
+          {"40", "1"},
+          {"41", "0"},
+          {"42", "6.283185307179586"}},
+         {0, 0, 0, 0},
+         [](const CLayer& l) {
+             ASSERT_FALSE(l.arcs.IsEmpty());
+             for (const auto& arc : l.arcs) {
+                 EXPECT_NEAR(arc->r, 30.0, 0.02);
+             }
+         }},
+        {"elliptic arc across zero",
+         {{"0", "ELLIPSE"},
+          {"8", "A"},
+          {"10", "0"},
+          {"20", "0"},
+          {"11", "0"},
+          {"21", "40"},
+          {"40", "0.5"},
+          {"41", "5.5"},
+          {"42", "0.5"}},
+         {0, 0, 0, 0},
+         [](const CLayer& l) { EXPECT_FALSE(l.arcs.IsEmpty() && l.lines.IsEmpty()); }},
+    };
+    for (const EntityCase& c : cases) {
+        drawing.ClearDrawing();
+        drawing.AddLayer(u"0", 1, 0xFFFFFF, 0);
+        ASSERT_EQ(ReadEntities(DxfText().Groups(c.groups)), 1) << c.name;
+        const CLayer* layer = Layer(u"A");
+        const Counts got = layer ? Counts{layer->dots.GetCount(), layer->lines.GetCount(),
+                                          layer->circles.GetCount(), layer->arcs.GetCount()}
+                                 : Counts{0, 0, 0, 0};
+        if (c.check) {
+            ASSERT_NE(layer, nullptr) << c.name;
+            c.check(*layer);
+        } else {
+            EXPECT_EQ(got.dots, c.expected.dots) << c.name;
+            EXPECT_EQ(got.lines, c.expected.lines) << c.name;
+            EXPECT_EQ(got.circles, c.expected.circles) << c.name;
+            EXPECT_EQ(got.arcs, c.expected.arcs) << c.name;
+        }
+    }
+}
+
+TEST_F(DxfReaderTest, EntitiesCarryTheStepAndTheCountsOfTheCase) {
+    DxfText entities;
+    entities.Groups(
+        {{"0", "LINE"}, {"8", "A"}, {"10", "0"}, {"20", "0"}, {"11", "1"}, {"21", "1"}});
+    ASSERT_EQ(ReadEntities(entities), 1);
+    ASSERT_NE(Layer(u"A"), nullptr);
+    EXPECT_EQ(Layer(u"A")->lines.GetHead()->createdStep, 0);
+    ASSERT_EQ(drawing.ReadDxfFile(Write(DxfText().BeginEntities().Text() + entities.Text()), 9), 1);
+    EXPECT_EQ(Layer(u"A")->lines.GetTail()->createdStep, 9);
+    EXPECT_EQ(drawing.GetCount(), 2u);
+}
+
+TEST_F(DxfReaderTest, LayerNamesFollowTheFileEncoding) {
+    struct Case {
+        const char* name;
+        std::string version;
+        std::string codePage;
+        std::string layerBytes;
+        std::u16string expected;
+    };
+    const Case cases[] = {
+        {"R12 in the system code page", "AC1009", "", "\xB2\xE3\x31", u"层1"},
+        {"R2000 in GBK", "AC1015", "ANSI_936", "\xC7\xD0\xB8\xEE", u"切割"},
+        {"R2000 in code page 1252", "AC1015", "ANSI_1252", "K\xC4SE", u"KÄSE"},
+        {"R2007 in UTF-8", "AC1021", "ANSI_936", "\xE5\x88\x87\xE5\x89\xB2", u"切割"},
+        {"R2018 in UTF-8", "AC1032", "ANSI_1252", "\xC3\x84", u"Ä"},
+    };
+    for (const Case& c : cases) {
+        drawing.ClearDrawing();
+        drawing.AddLayer(u"0", 1, 0xFFFFFF, 0);
+        DxfText file;
+        file.Header(c.version, c.codePage).BeginEntities();
+        file.Groups({{"0", "CIRCLE"}, {"8", c.layerBytes}, {"10", "1"}, {"20", "1"}, {"40", "1"}});
+        file.End();
+        ASSERT_EQ(Read(file.Text()), 1) << c.name;
+        ASSERT_EQ(drawing.GetCount(), 2u) << c.name;
+        EXPECT_EQ(drawing.GetTail()->name, c.expected) << c.name;
+        EXPECT_EQ(drawing.GetTail()->circles.GetCount(), 1u) << c.name;
+    }
+}
+
+TEST_F(DxfReaderTest, LayersBeyondThirtyTwoGoToTheFirstLayer) {
+    DxfText entities;
+    for (int i = 0; i < 40; ++i) {
+        entities.Groups({{"0", "POINT"}, {"8", "L" + std::to_string(i)}, {"10", "1"}, {"20", "1"}});
+    }
+    entities.Groups({{"0", "POINT"}, {"8", "L0"}, {"10", "2"}, {"20", "2"}});
+    ASSERT_EQ(ReadEntities(entities), 1);
+    EXPECT_EQ(drawing.GetCount(), 32u);
+    EXPECT_EQ(drawing.layerOverflow, 1);
+    EXPECT_EQ(first->dots.GetCount(), 10u);
+    EXPECT_EQ(Layer(u"L0")->dots.GetCount(), 1u);
+}
+
+TEST_F(DxfReaderTest, RefusedFilesLeaveTheDrawingAsItWas) {
+    NewLine(1, 5, 5, first->lines, 0, 0);
+    workspace.drawingModified = 0;
+    const std::string good = DxfText()
+                                 .BeginEntities()
+                                 .Groups({{"0", "LINE"},
+                                          {"8", "NEW"},
+                                          {"10", "0"},
+                                          {"20", "0"},
+                                          {"11", "9"},
+                                          {"21", "9"},
+                                          {"0", "POINT"},
+                                          {"8", "0"},
+                                          {"10", "3"},
+                                          {"20", "3"}})
+                                 .Text();
+    const std::string cases[] = {
+        std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + "\x00\x00ENTITIES",
+        good + std::string("\0\0\0\0", 4) + "LINE\r\n",
+        good + "  0\r\nCIRCLE\r\n  8\r\n0\r\n 10\r\n1" + std::string(1, '\0') +
+            "\r\n 20\r\n1\r\n 40\r\n2\r\n",
+    };
+    for (const std::string& bytes : cases) {
+        std::u16string why;
+        EXPECT_EQ(drawing.ReadDxfFile(Write(bytes), 0, &why), 0);
+        EXPECT_FALSE(why.empty());
+        EXPECT_EQ(drawing.GetCount(), 1u);
+        EXPECT_EQ(first->lines.GetCount(), 1u);
+        EXPECT_EQ(first->dots.GetCount(), 0u);
+        EXPECT_EQ(first->circles.GetCount(), 0u);
+        EXPECT_EQ(workspace.drawingModified, 0);
+    }
+    std::u16string why;
+    EXPECT_EQ(drawing.ReadDxfFile(Write(good), 0, &why), 1);
+    EXPECT_TRUE(why.empty());
+    EXPECT_EQ(first->dots.GetCount(), 1u);
+    EXPECT_EQ(drawing.ReadDxfFile(u"/nonexistent/x.dxf", 0), 0);
+    EXPECT_EQ(Read("  0\r\nSECTION\r\n  2\r\nHEADER\r\n"), 1);
+}
+
+TEST_F(DxfReaderTest, SplineValueAgreesWithTheBasisRecursion) {
+    const double knots[] = {0, 0, 0, 0, 0.3, 0.7, 1, 1, 1, 1};
+    const double values[] = {1, 4, -2, 7, 3, 5};
+    for (double t : {0.0, 0.1, 0.35, 0.5, 0.69, 0.9, 0.999}) {
+        const std::size_t span = t < 0.3 ? 3 : t < 0.7 ? 4 : 5;
+        double sum = 0.0;
+        for (std::size_t i = span - 3; i <= span; ++i) {
+            sum += values[i] * BSplineBasis(knots, 10, i, t, 4);
+        }
+        EXPECT_EQ(BSplineValue(4, span, t, values, knots), static_cast<float>(sum)) << t;
+    }
+    // Partition of unity of the recursion itself.
+    double total = 0.0;
+    for (std::size_t i = 0; i < 6; ++i) {
+        total += BSplineBasis(knots, 10, i, 0.42, 4);
+    }
+    EXPECT_NEAR(total, 1.0, 1e-12);
+}
+
+}  // namespace
+}  // namespace jq
