@@ -168,7 +168,16 @@ int CJQTalkPane::CheckInput(int pointExpected) {
     if (typedInput.empty()) {
         return 0;
     }
-    typedInput = SubstituteLastResult(typedInput, lastResult);
+    if (typedInput.find(u'?') != std::u16string::npos) {
+        // The line shows the number too, so that Backspace takes back what
+        // it shows and never reaches into the prompt.
+        const std::u16string substituted = SubstituteLastResult(typedInput, lastResult);
+        if (lineText.ends_with(typedInput)) {
+            lineText.replace(lineText.size() - typedInput.size(), typedInput.size(), substituted);
+            promptLabel.text = lineText;
+        }
+        typedInput = substituted;
+    }
     if (TypedInputComplete(typedInput, pointExpected != 0)) {
         return 1;
     }

@@ -165,6 +165,16 @@ TEST_F(CommandLineTest, PointWaitsForItsSecondPart) {
     EXPECT_EQ(y, 20.0);
 }
 
+TEST_F(CommandLineTest, LastResultShownWhileThePointWaits) {
+    pane.lastResult = 2.0;
+    pane.SetPrompt(u"P:");
+    Type(u"?");
+    EXPECT_EQ(pane.CheckInput(1), 0);
+    EXPECT_EQ(pane.promptLabel.text, u"P:2.000000,");
+    pane.OnChar(8, 20);
+    EXPECT_EQ(pane.promptLabel.text, u"P:") << "Backspace stops at the prompt";
+}
+
 TEST_F(CommandLineTest, ValuePrefixesFollowThePrompt) {
     struct Case {
         const char16_t* typed;
