@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "JQ/model/element_factory.h"
+#include "JQ/model/geometry.h"
+#include "JQ/model/layer_list.h"
+#include "JQ/model/testing/fake_workspace.h"
+#include "platform/text_codec.h"
+
+namespace jq {
+namespace {
+
+class DxfWriterTest : public ::testing::Test {
+  protected:
+    std::u16string Path() {
+        const auto dir = std::filesystem::path(::testing::TempDir()) /
+                         ("dxf_writer_" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir);
+        return wedm::Utf8ToUtf16((dir / ("f" + std::to_string(counter_++) + ".dxf")).string());
+    }
+    // The written file's lines; every line must end in CR LF.
+    std::vector<std::string> WrittenLines(CLayerList& drawing) {
+        const std::u16string path = Path();
+        EXPECT_EQ(drawing.WriteDxfFile(path), 1);
+        std::ifstream in(wedm::Utf16ToUtf8(path), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+        std::vector<std::string> lines;
+        std::size_t start = 0;
+        while (start < bytes.size()) {
+            const std::size_t end = bytes.find("\r\n", start);
+            EXPECT_NE(end, std::string::npos);
+            if (end == std::string::npos) {
+                break;
+            }
+            lines.push_back(bytes.substr(start, end - start));
+            start = end + 2;
+        }
+        return lines;
+    }
+    testing::FakeWorkspace workspace;
+
+  private:
+    int counter_ = 0;
+};
+
+TEST_F(DxfWriterTest, EmptyDrawingIsOneEmptySection) {
+    CLayerList drawing;
+    drawing.AddLayer(u"0", 1, 0xFFFFFF, 0);
+    const std::vector<std::string> expected = {"  0", "SECTION", "  2", "ENTITIES",
+                                               "  0", "ENDSEC",  "  0", "EOF"};
+    EXPECT_EQ(WrittenLines(drawing), expected);
+}
+
+TEST_F(DxfWriterTest, EntitiesByKindWithinEachLayer) {
+    CLayerList drawing;
+    CLayer* layer = drawing.AddLayer(u"0", 1, 0xFFFFFF, 0);
+    CLayer* other = drawing.AddLayer(u"图层", 1, 0xFFFFFF, 0);
+    CLayer* unlisted = drawing.AddLayer(u"hidden", 1, 0xFFFFFF, 0);
+    unlisted->unlisted = 1;
+    NewLine(0, 1, 1, unlisted->lines, 0, 0);
+    NewDot(layer->dots, 1, 2, 0);
+    NewCircle(0, 2.5, layer->circles, -1, 0);
+    NewArcByAngles(0, 10, 350 * kPi / 180, 370 * kPi / 180, layer->arcs, 0, 0);
+    NewLine(0, 10, 5, layer->lines, 0, 0);
+    NewLine(0, 3, 3, layer->lines, 1, 1)->hidden = 1;
+    NewRefer(layer->refers, 0, 0, 1.0, 0);
+    NewCoordinateMark(0, 1, 1, drawing.marks, 0, 0);
+    NewLine(0, 7, 0, other->lines, 0, 0);
+    const std::vector<std::string> expected = {
+        "  0", "SECTION",  "  2", "ENTITIES",   "  0", "LINE",       "  8", "0",
+        " 10", "0.000000", " 20", "0.000000",   " 30", "0.0",        " 11", "10.000000",
+        " 21", "5.000000", " 31", "0.0",        "  0", "ARC",        "  8", "0",
+        " 10", "0.000000", " 20", "0.000000",   " 30", "0.0",        " 40", "10.000000",
+        "100", "AcDbArc",  " 50", "350.000000", " 51", "370.000000", "  0", "CIRCLE",
+        "  8", "0",        " 10", "-1.000000",  " 20", "0.000000",   " 30", "0.0",
+        " 40", "2.500000", "  0", "POINT",      "  8", "0",          " 10", "1.000000",
+        " 20", "2.000000", " 30", "0.0",        "  0", "LINE",       "  8", "\xCD\xBC\xB2\xE3",
+        " 10", "0.000000", " 20", "0.000000",   " 30", "0.0",        " 11", "7.000000",
+        " 21", "0.000000", " 31", "0.0",        "  0", "ENDSEC",     "  0", "EOF"};
+    EXPECT_EQ(WrittenLines(drawing), expected);
+}
+
+TEST_F(DxfWriterTest, WrittenFileReadsBackTheSameDrawing) {
+    CLayerList source;
+    CLayer* a = source.AddLayer(u"0", 1, 0xFFFFFF, 0);
+    CLayer* b = source.AddLayer(u"Cut", 1, 0xFFFFFF, 0);
+    NewLine(0, 12.5, -3.25, a->lines, 1, 2);
+    NewArcByAngles(0, 10, 350 * kPi / 180, 370 * kPi / 180, a->arcs, 5, 5);
+    NewArcByAngles(0, 4, 0.5, 2.5, b->arcs, -5, 5);
+    NewCircle(0, 2.5, b->circles, -1, 0);
+    NewDot(b->dots, 7, 8, 0);
+    const std::u16string path = Path();
+    ASSERT_EQ(source.WriteDxfFile(path), 1);
+
+    CLayerList copy;
+    copy.AddLayer(u"0", 1, 0xFFFFFF, 0);
+    ASSERT_EQ(copy.ReadDxfFile(path, 0), 1);
+    ASSERT_EQ(copy.GetCount(), 2u);
+    auto original = source.begin();
+    for (const auto& layer : copy) {
+        const CLayer& s = **original++;
+        EXPECT_EQ(layer->name, s.name);
+        ASSERT_EQ(layer->lines.GetCount(), s.lines.GetCount());
+        ASSERT_EQ(layer->arcs.GetCount(), s.arcs.GetCount());
+        ASSERT_EQ(layer->circles.GetCount(), s.circles.GetCount());
+        ASSERT_EQ(layer->dots.GetCount(), s.dots.GetCount());
+        auto sa = s.arcs.begin();
+        for (const auto& arc : layer->arcs) {
+            EXPECT_NEAR(arc->cx, (*sa)->cx, 1e-6);
+            EXPECT_NEAR(arc->r, (*sa)->r, 1e-6);
+            EXPECT_NEAR(arc->a1, (*sa)->a1, 1e-6);
+            EXPECT_NEAR(arc->a2, (*sa)->a2, 1e-6);
+            ++sa;
+        }
+        for (const auto& line : layer->lines) {
+            EXPECT_NEAR(line->x2, s.lines.GetHead()->x2, 1e-6);
+            EXPECT_NEAR(line->y2, s.lines.GetHead()->y2, 1e-6);
+        }
+    }
+}
+
+TEST_F(DxfWriterTest, UnwritablePathWritesNothing) {
+    CLayerList drawing;
+    EXPECT_EQ(drawing.WriteDxfFile(u"/nonexistent/folder/x.dxf"), 0);
+    EXPECT_EQ(drawing.WriteDrawingFile(u"/nonexistent/folder/x.jq"), 0);
+}
+
+}  // namespace
+}  // namespace jq
