@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "Curves/curve_profile.h"
 #include "Curves/curves_module.h"
 #include "Curves/edit_number.h"
 #include "Curves/ui/curve_picture.h"
@@ -55,6 +56,36 @@ QLineEdit* CCurveDialog::AddEdit(int id, const QString& label, QGridLayout* grid
     grid->addWidget(text, row, 0);
     grid->addWidget(edit, row, 1);
     return edit;
+}
+
+QLineEdit* CCurveDialog::AddDoubleEdit(int id, const QString& label, const char16_t* entry,
+                                       double& value, QGridLayout* grid) {
+    QLineEdit* edit = AddEdit(id, label, grid);
+    doubleEntries_.push_back({entry, &value, edit});
+    connect(edit, &QLineEdit::textChanged, this, [this, edit, &value] {
+        if (ReadEdit(edit, value)) {
+            modified_ = true;
+        }
+    });
+    return edit;
+}
+
+void CCurveDialog::ReadDoubleEntries(const char16_t* section) {
+    for (const DoubleEntry& e : doubleEntries_) {
+        ReadProfileDouble(host_, section, e.entry, *e.value);
+    }
+}
+
+void CCurveDialog::ShowDoubleEntries() {
+    for (const DoubleEntry& e : doubleEntries_) {
+        WriteEdit(e.edit, *e.value);
+    }
+}
+
+void CCurveDialog::WriteDoubleEntries(const char16_t* section) {
+    for (const DoubleEntry& e : doubleEntries_) {
+        WriteProfileDouble(host_, section, e.entry, *e.value);
+    }
 }
 
 QGridLayout* CCurveDialog::AddGroup(const QString& title) {

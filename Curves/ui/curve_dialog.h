@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <string_view>
+#include <vector>
 
 class CProfileHost;
 class QLineEdit;
@@ -47,6 +48,15 @@ class CCurveDialog : public QDialog {
     // A labelled edit in the next row of grid (the parameter grid when null), named
     // "edit<id>".
     QLineEdit* AddEdit(int id, const QString& label, QGridLayout* grid = nullptr);
+    // A labelled edit for a double that the profile section keeps under entry: its change
+    // handler reads it (once initialised) and marks the dialog modified.
+    QLineEdit* AddDoubleEdit(int id, const QString& label, const char16_t* entry, double& value,
+                             QGridLayout* grid = nullptr);
+    // The doubles of AddDoubleEdit: read from the profile, shown in their edits, written back.
+    void ReadDoubleEntries(const char16_t* section);
+    void ShowDoubleEntries();
+    void WriteDoubleEntries(const char16_t* section);
+
     // A titled group in the next row of the parameter grid; returns its own grid.
     QGridLayout* AddGroup(const QString& title);
     QGridLayout* ParameterGrid() const { return grid_; }
@@ -69,6 +79,12 @@ class CCurveDialog : public QDialog {
   private:
     CProfileHost* host_ = nullptr;
     RefusalHandler refusalHandler_;
+    struct DoubleEntry {
+        const char16_t* entry;
+        double* value;
+        QLineEdit* edit;
+    };
+    std::vector<DoubleEntry> doubleEntries_;
     QHBoxLayout* outer_ = nullptr;
     QGridLayout* grid_ = nullptr;
     std::map<QGridLayout*, int> rows_;

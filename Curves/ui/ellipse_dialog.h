@@ -22,12 +22,7 @@ class CDEllipse : public CCurveDialog {
     const EllipseParameters& Parameters() const { return parameters_; }
 
   private:
-    void OnEditChange(QLineEdit* edit, double& value);
-
     EllipseParameters parameters_;
-    QLineEdit* angleEdit_;
-    QLineEdit* xHalfEdit_;
-    QLineEdit* yHalfEdit_;
 };
 
 }  // namespace curves

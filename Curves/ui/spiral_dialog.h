@@ -23,13 +23,7 @@ class CDSpiral : public CCurveDialog {
     const SpiralParameters& Parameters() const { return parameters_; }
 
   private:
-    void OnEditChange(QLineEdit* edit, double& value);
-
     SpiralParameters parameters_;
-    QLineEdit* startAngleEdit_;
-    QLineEdit* startRadiusEdit_;
-    QLineEdit* endAngleEdit_;
-    QLineEdit* endRadiusEdit_;
 };
 
 }  // namespace curves
