@@ -102,6 +102,11 @@ class CBCodeList {
     int WriteCodeFile(const std::u16string& path);
     // Replaces the records by those of a .3b/.4b file.
     void ReadCodeFile(const std::u16string& path);
+    // The load command's answer "yes" to dropping the old code: code, options and start
+    // point back to their empty state.
+    void DropCodeForLoad();
+    // The load command with a chosen file: paths cleared, code read from the origin.
+    void LoadCodeFile(const std::u16string& path);
 
     // ---- data ----
 
@@ -161,6 +166,10 @@ class CBCodeList {
     bool DecodeArc(CBCode& record) const;
     void TruncateTo(std::size_t count);
 };
+
+// File dialog filters of the save and load commands.
+std::u16string CodeSaveFilter(std::uint8_t codeType);
+inline constexpr std::u16string_view kCodeLoadFilter = u"线切割加工代码(*.3b;*.4b)|*.3b;*.4b||";
 
 // Quadrant digit of a vector (1-4), 0 for the zero vector.
 int QuadrantOf(double x, double y);

@@ -181,4 +181,26 @@ void CBCodeList::ReadCodeFile(const std::u16string& path) {
     Changed = 0;
 }
 
+std::u16string CodeSaveFilter(std::uint8_t codeType) {
+    return codeType == 3 ? u"线切割加工代码(*.3b)|*.3b||" : u"线切割加工代码(*.4b)|*.4b||";
+}
+
+void CBCodeList::DropCodeForLoad() {
+    ClearCode();
+    CornerRadius = 0.0;
+    Offset = 0.0;
+    ContourCount = 0;
+    OffsetSide = 1.0;
+    CodeType = 0;
+    StartPt = {};
+}
+
+void CBCodeList::LoadCodeFile(const std::u16string& path) {
+    ClearPaths();
+    StartPt = {};
+    ReadCodeFile(path);
+    Changed = 0;
+    GenStatus = 0;
+}
+
 }  // namespace jq

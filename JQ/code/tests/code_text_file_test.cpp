@@ -180,5 +180,32 @@ TEST_F(CodeFiles, FailedWriteKeepsTheOldFile) {
     EXPECT_TRUE(std::filesystem::is_directory(wedm::Utf16ToUtf8(target) + "/inside"));
 }
 
+TEST_F(CodeFiles, LoadStartsFromTheOrigin) {
+    testing::CodeWorkspace ws;
+    CBCodeList list;
+    FillCode(list);
+    list.CodeType = 4;
+    const std::u16string path = PathOf("load.4b");
+    ASSERT_EQ(list.WriteCodeFile(path), 1);
+    EXPECT_EQ(CodeSaveFilter(4), u"线切割加工代码(*.4b)|*.4b||");
+    EXPECT_EQ(CodeSaveFilter(3), u"线切割加工代码(*.3b)|*.3b||");
+
+    list.Offset = 0.2;
+    list.StartPt = {7, 7};
+    list.GenStatus = 100;
+    list.DropCodeForLoad();
+    EXPECT_EQ(list.RecordCount, 0);
+    EXPECT_EQ(list.Offset, 0);
+    EXPECT_EQ(list.CodeType, 0);
+    EXPECT_EQ(list.StartPt.x, 0);
+    list.Path.tracks.push_back(testing::CodeLine(0, 0, 1, 1));
+    list.LoadCodeFile(path);
+    EXPECT_TRUE(list.Path.tracks.empty());
+    EXPECT_EQ(list.RecordCount, 6);
+    EXPECT_EQ(list.CodeType, 4);
+    EXPECT_EQ(list.GenStatus, 0);
+    EXPECT_EQ(list.Changed, 0);
+}
+
 }  // namespace
 }  // namespace jq
