@@ -166,13 +166,14 @@ bool CBCodeList::DecodeArc(CBCode& r) const {
     const long long r2 = R * R;
     if (countX) {
         x = (q == 1 || q == 2) ? u - rest : u + rest;
-        if (x * x > r2)
+        // A count length that overruns the circle.
+        if (x > R || x < -R)
             return false;
         const long long h = RoundHalfUp(std::sqrt(static_cast<double>(r2 - x * x)));
         y = (q == 1 || q == 2) ? h : -h;
     } else {
         y = (q == 2 || q == 3) ? v - rest : v + rest;
-        if (y * y > r2)
+        if (y > R || y < -R)
             return false;
         const long long h = RoundHalfUp(std::sqrt(static_cast<double>(r2 - y * y)));
         x = (q == 2 || q == 3) ? -h : h;

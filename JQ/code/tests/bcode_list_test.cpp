@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
+#include <random>
 
 #include "JQ/code/tests/code_test_support.h"
 
@@ -119,6 +121,37 @@ TEST(CodeRecords, DropLastStep) {
             EXPECT_EQ(&*list.ContourFirst, &list.records.back());
         }
     }
+}
+
+// Whatever the numbers, a record either decodes to finite geometry or is refused.
+TEST(CodeRecords, RandomRecordsDecodeOrAreRefused) {
+    testing::CodeWorkspace ws;
+    std::mt19937 rng(99);
+    std::uniform_int_distribution<int> small(0, 20000), any(INT_MIN, INT_MAX), digit(0, 5),
+        pick(0, 3);
+    const char letters[] = {'L', 'N', 'S', 'Q'};
+    const char16_t axes[] = {u'X', u'Y', u'R', u'D'};
+    CBCodeList list;
+    int refused = 0;
+    for (int i = 0; i < 20000; ++i) {
+        auto value = [&] { return i % 3 == 0 ? any(rng) : small(rng); };
+        const int bx = value(), by = value(), bj = value();
+        const std::int32_t z = wedm::SegmentKind(letters[pick(rng)], digit(rng));
+        CBCode* r = list.AddCode(bx, by, bj, axes[pick(rng)], z);
+        if (!r) {
+            ++refused;
+            continue;
+        }
+        EXPECT_TRUE(std::isfinite(r->Dx) && std::isfinite(r->Dy) && std::isfinite(r->Len));
+        EXPECT_GE(r->Len, 0.0);
+        if (wedm::IsArcKind(z)) {
+            EXPECT_LE(r->EndAngle - r->StartAngle, 2 * 3.14159265358979323846 + 1e-3);
+            EXPECT_GE(r->EndAngle, r->StartAngle);
+        }
+    }
+    EXPECT_EQ(ws.boxes.size(), static_cast<size_t>(refused));
+    EXPECT_GT(refused, 0);
+    EXPECT_EQ(list.RecordCount + refused, 20000);
 }
 
 }  // namespace
