@@ -350,10 +350,10 @@ void CJQWedmView::OnKeyDown(int key) {
             CancelCommand();
             break;
         case vk::kInsert:
-            SendCommand(command_id::kGenerateCode);
+            OnCommand(command_id::kGenerateCode);
             break;
         case vk::kDelete:
-            SendCommand(command_id::kDelete);
+            OnCommand(command_id::kDelete);
             break;
         case vk::kF3:
             talkPane.ToggleEndPoints();
@@ -364,16 +364,16 @@ void CJQWedmView::OnKeyDown(int key) {
             ui.Repaint();
             break;
         case vk::kF5:
-            SendCommand(command_id::kRefresh);
+            OnCommand(command_id::kRefresh);
             break;
         case vk::kF8:
-            SendCommand(command_id::kSendCodeToConsole);
+            OnCommand(command_id::kSendCodeToConsole);
             break;
         case vk::kF11:
-            SendCommand(command_id::kShowDimensions);
+            OnCommand(command_id::kShowDimensions);
             break;
         case vk::kF12:
-            SendCommand(command_id::kHideCodePath);
+            OnCommand(command_id::kHideCodePath);
             break;
         default:
             if (const auto action = keyActions_.find(key); action != keyActions_.end()) {

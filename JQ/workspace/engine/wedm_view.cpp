@@ -212,4 +212,14 @@ std::int32_t CJQWedmView::ShowMessage(std::u16string_view text, std::int32_t typ
     return MessageBox(text, type);
 }
 
+void CJQWedmView::ShowSaveResult(std::int32_t saved, std::u16string_view text) {
+    talkPane.SetMessageLine(u"");
+    if (saved != 0) {
+        talkPane.ResetTypedInput();
+        talkPane.ShowPrompt(2, text);
+    } else {
+        ui.ShowWarningLater(text);
+    }
+}
+
 }  // namespace jq

@@ -148,6 +148,7 @@ class CJQWedmView : public WorkspaceServices {
     std::int32_t CadBreakStyle() const override { return settings.cd; }
     void LayerListChanged(CLayer* layer, int change) override;
     std::int32_t ShowMessage(std::u16string_view text, std::int32_t type) override;
+    void ShowSaveResult(std::int32_t saved, std::u16string_view text) override;
 
     // ---- members ----
 

@@ -43,6 +43,12 @@ class WorkspaceUi {
     virtual void SetStatusText(std::u16string_view /*text*/) {}
     virtual void ShowProgress(long long /*done*/, long long /*total*/) {}
 
+    // A warning shown once the current event is over (the pane's one-shot
+    // timer); here at once unless the window defers it.
+    virtual void ShowWarningLater(std::u16string_view text) {
+        Notifier().Show(text, wedm::kMbIconExclamation);
+    }
+
     // Takes one pending input event, if any, and drops it: true when it was
     // Esc, a right-button press or a request to quit.
     virtual bool PollStop() { return false; }

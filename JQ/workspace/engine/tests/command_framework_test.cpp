@@ -230,6 +230,12 @@ const MaskCase kMaskCases[] = {
          h.Enter();
      },
      1, 70, 0},
+    {"enter_under_letter_mask_carries_no_letter", 0x400,
+     [](EngineHarness& h) {
+         h.Type(u"k");
+         h.Enter();
+     },
+     1, 0, 0},
     {"tracking_move", 0x18400, [](EngineHarness& h) { h.Move(1, 1); }, 1, 0, 0},
 };
 
@@ -270,6 +276,29 @@ TEST_F(FrameworkTest, TypedAndClickedPointsArriveAsTheirCoordinates) {
     EXPECT_DOUBLE_EQ(h.view.inputX, 7);
     EXPECT_DOUBLE_EQ(h.view.inputY, 8);
     EXPECT_DOUBLE_EQ(h.pane.referenceX, 7);
+}
+
+TEST_F(FrameworkTest, ARefusedTypedValueKeepsTheStepAndShowsWhy) {
+    log.mask = 0x1;
+    h.Start(kProbe);
+    h.Type(u"1/0");
+    h.Enter();
+    EXPECT_EQ(log.entries.size(), 1u);
+    EXPECT_EQ(h.LastBox(), u"错误，除数为零！");
+    h.Type(u"6/4");
+    h.Enter();
+    EXPECT_EQ(log.entries.back(), (Entry{kProbe, 1, 70}));
+    EXPECT_DOUBLE_EQ(h.view.inputX, 1.5);
+}
+
+TEST_F(FrameworkTest, QueryAndDeleteTakeNoFreePoint) {
+    for (const std::int32_t id : {command_id::kQueryProperties, command_id::kDelete}) {
+        RegisterProbe(registry, id, log, u"选择");
+        h.Start(id);
+        h.Click(-20, 30);
+        EXPECT_EQ(log.entries.back(), (Entry{id, 0, 0}));
+        h.Esc();
+    }
 }
 
 TEST_F(FrameworkTest, KeyXPicksTheCurrentLayersXAxis) {

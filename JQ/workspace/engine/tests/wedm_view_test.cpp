@@ -177,5 +177,17 @@ TEST_F(ViewTest, InstalledAsTheModelsWorkspace) {
     EXPECT_EQ(h.LastBox(), u"注意");
 }
 
+TEST_F(ViewTest, SaveResultShowsOnThePaneOrWarns) {
+    h.pane.SetMessageLine(u"旧");
+    Workspace().ShowSaveResult(1, u"已存盘");
+    EXPECT_EQ(h.Message(), u"");
+    EXPECT_EQ(h.Prompt(), u"已存盘");
+    EXPECT_TRUE(h.ui.notifier.shown.empty());
+    Workspace().ShowSaveResult(0, u"存盘失败");
+    ASSERT_EQ(h.ui.notifier.shown.size(), 1u);
+    EXPECT_EQ(h.LastBox(), u"存盘失败");
+    EXPECT_EQ(h.ui.notifier.shown.back().second, 0x30);
+}
+
 }  // namespace
 }  // namespace jq
