@@ -172,5 +172,34 @@ TEST(Generation, Compensation4BLimits) {
     }
 }
 
+// Compensated contours with corner arcs, rounded before or after the compensation: the
+// code returns to the machining start and every corner arc carries its radius as 4B value.
+TEST(Generation, CompensatedContourWithCornerArcsCloses) {
+    for (int complex : {0, 1}) {
+        for (double side : {1.0, -1.0}) {
+            testing::CodeWorkspace ws;
+            CBCodeList list;
+            list.Offset = 0.1;
+            list.OffsetSide = side;
+            list.CornerRadius = 0.5;
+            list.Complex = complex;
+            list.StartSide = 2;
+            SquarePath(list.Path, {-5, 0}, 0, 0, 10);
+            ASSERT_EQ(list.BuildCodeFromPath(), 0) << complex << side;
+            EXPECT_NEAR(list.CurPt.x, -5, 0.001);
+            EXPECT_NEAR(list.CurPt.y, 0, 0.001);
+            int arcs = 0;
+            for (const CBCode& r : list.records) {
+                if ((r.Z >> 8) == 'N' || (r.Z >> 8) == 'S') {
+                    ++arcs;
+                    EXPECT_EQ(std::abs(r.R4B), static_cast<int>(std::lround(r.Radius * 1000)));
+                    EXPECT_EQ(r.Signed4B, list.SideSign * r.R4B);
+                }
+            }
+            EXPECT_GE(arcs, 3) << complex << side;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace jq
