@@ -178,9 +178,12 @@ void BM_TraceContour(benchmark::State& state) {
         const double x = coord(rng), y = coord(rng);
         jq::NewLine(2, x + 0.5, y + 0.3, layer->lines, x, y);
     }
+    const bool buildOnly = state.range(2) != 0;
     for (auto _ : state) {
         jq::CBCodeList list;
         jq::JunctionIndexScope scope(drawing, list);
+        if (buildOnly)
+            continue;
         list.Path.SetStartPoint(r, 0);
         int steps = 0;
         while (steps < contour && drawing.CollectArrows(&list) >= 1) {
@@ -191,8 +194,9 @@ void BM_TraceContour(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TraceContour)
-    ->Args({1000, 10000})
-    ->Args({10000, 100000})
+    ->Args({1000, 10000, 0})
+    ->Args({10000, 100000, 0})
+    ->Args({10000, 100000, 1})  // the index alone
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
