@@ -102,7 +102,9 @@ void AddFittedArc(CLayer& layer, std::int32_t step, const ChainPoint& p0, const 
 int ArcRunCheck(const std::vector<ChainPoint>& points, std::size_t first, std::size_t& end,
                 double radius, double tolerance, double cx, double cy) {
     return WalkRun(points, first, end, 1.29 * tolerance, 2, 0, [&](const ChainPoint& p) {
-        return std::fabs(std::hypot(p.x - cx, p.y - cy) - radius);
+        const double dx = p.x - cx;
+        const double dy = p.y - cy;
+        return std::fabs(std::sqrt(dx * dx + dy * dy) - radius);
     });
 }
 

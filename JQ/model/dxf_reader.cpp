@@ -324,14 +324,15 @@ double BSplineBasis(const double* knots, std::size_t count, std::size_t i, doubl
     return value;
 }
 
-double BSplineValue(int order, std::size_t span, double t, const double* values,
-                    const double* knots) {
-    // The order-k basis functions that are not zero on the span, built up from
-    // order 1 in one triangle instead of the exponential recursion.
+namespace {
+
+// The order-k basis functions that are not zero on the span, built up from
+// order 1 in one triangle instead of the exponential recursion.
+void SpanBasis(int order, std::size_t span, double t, const double* knots, double* basis) {
     const int p = order - 1;
-    double basis[kMaxSplineDegree + 1] = {1.0};
     double left[kMaxSplineDegree + 1] = {};
     double right[kMaxSplineDegree + 1] = {};
+    basis[0] = 1.0;
     for (int j = 1; j <= p; ++j) {
         left[j] = t - knots[span + 1 - j];
         right[j] = knots[span + j] - t;
@@ -344,11 +345,23 @@ double BSplineValue(int order, std::size_t span, double t, const double* values,
         }
         basis[j] = saved;
     }
+}
+
+double Combine(int order, std::size_t span, const double* basis, const double* values) {
     double sum = 0.0;
-    for (int r = 0; r <= p; ++r) {
-        sum += values[span - p + r] * basis[r];
+    for (int r = 0; r < order; ++r) {
+        sum += values[span - static_cast<std::size_t>(order - 1) + r] * basis[r];
     }
     return static_cast<float>(sum);
+}
+
+}  // namespace
+
+double BSplineValue(int order, std::size_t span, double t, const double* values,
+                    const double* knots) {
+    double basis[kMaxSplineDegree + 1];
+    SpanBasis(order, span, t, knots, basis);
+    return Combine(order, span, basis, values);
 }
 
 void CLayer::AddBulgeArc(const double x[2], const double y[2], std::int32_t step, double bulge,
@@ -693,9 +706,12 @@ void CLayerList::ReadDxfSpline(CTextFile& file, std::int32_t step) {
             if (!(t < knots[i + 1])) {
                 break;
             }
+            // One basis serves both coordinates.
             const int order = static_cast<int>(k);
-            const double x = BSplineValue(order, i, t, controlX.data(), knots.data());
-            const double y = BSplineValue(order, i, t, controlY.data(), knots.data());
+            double basis[kMaxSplineDegree + 1];
+            SpanBasis(order, i, t, knots.data(), basis);
+            const double x = Combine(order, i, basis, controlX.data());
+            const double y = Combine(order, i, basis, controlY.data());
             chain.push_back(
                 {std::fabs(x) < kSnapToZero ? 0.0 : x, std::fabs(y) < kSnapToZero ? 0.0 : y});
         }
