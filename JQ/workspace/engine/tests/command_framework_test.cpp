@@ -236,6 +236,10 @@ const MaskCase kMaskCases[] = {
          h.Enter();
      },
      1, 0, 0},
+    // A click on a rubber band advances once and is then taken as a point.
+    {"circle_band_click", 0x80000, [](EngineHarness& h) { h.Click(3, 3); }, 2, 9, 0},
+    {"circle_band_move", 0x80000, [](EngineHarness& h) { h.Move(3, 3); }, 1, 0, 0},
+    {"line_band_move", 0x100000, [](EngineHarness& h) { h.Move(3, 3); }, 1, 0, 0},
     {"tracking_move", 0x18400, [](EngineHarness& h) { h.Move(1, 1); }, 1, 0, 0},
 };
 
@@ -299,6 +303,24 @@ TEST_F(FrameworkTest, QueryAndDeleteTakeNoFreePoint) {
         EXPECT_EQ(log.entries.back(), (Entry{id, 0, 0}));
         h.Esc();
     }
+}
+
+TEST_F(FrameworkTest, PlusAndMinusMoveTheCircleBandPointAwayAndBack) {
+    log.mask = 0x80000;
+    h.Start(kProbe);
+    h.view.anchorX = h.PixelX(0);
+    h.view.anchorY = h.PixelY(0);
+    h.Move(10, 10);
+    EXPECT_DOUBLE_EQ(h.view.overlays.bandX, 10);
+    EXPECT_DOUBLE_EQ(h.view.overlays.bandY, 10);
+    h.Type(u"+");
+    EXPECT_DOUBLE_EQ(h.view.overlays.bandX, 12);
+    EXPECT_DOUBLE_EQ(h.view.overlays.bandY, 12);
+    h.Type(u"-");
+    EXPECT_DOUBLE_EQ(h.view.overlays.bandX, 10);
+    EXPECT_TRUE(h.view.overlays.circleBandShown);
+    h.Esc();
+    EXPECT_FALSE(h.view.overlays.circleBandShown);
 }
 
 TEST_F(FrameworkTest, KeyXPicksTheCurrentLayersXAxis) {
