@@ -7,6 +7,7 @@
 
 #include "JQ/code/bcode.h"
 #include "JQ/model/text_file.h"
+#include "JQ/model/workspace_services.h"
 #include "platform/text_codec.h"
 
 namespace jq {
@@ -134,6 +135,11 @@ void CBCodeList::ReadCodeFile(const std::u16string& path) {
         if (line[0] != u'B')
             continue;
         const int n = ParseBValues(line, values);
+        if (n < 0) {
+            // Numbers beyond the code grid make no record: refused as the code list refuses.
+            Workspace().ShowMessage(u"未知错误009", 0);
+            continue;
+        }
         if (n < 3)
             continue;
         if (n == 4) {

@@ -163,7 +163,8 @@ TEST_F(CodeFiles, ReaderVariants) {
     ++it;
     EXPECT_EQ(it->G, u'D');
     EXPECT_EQ(list.CodeType, 5);
-    EXPECT_TRUE(ws.boxes.empty());
+    ASSERT_EQ(ws.boxes.size(), 1u);  // the out-of-range line, refused once
+    EXPECT_EQ(ws.boxes[0], u"未知错误009");
 }
 
 TEST_F(CodeFiles, FailedWriteKeepsTheOldFile) {
