@@ -110,12 +110,13 @@ int ArcRunCheck(const std::vector<ChainPoint>& points, std::size_t first, std::s
 
 int LineRunCheck(const std::vector<ChainPoint>& points, std::size_t first, std::size_t& end,
                  double direction, double tolerance, double sx, double sy) {
-    return WalkRun(points, first, end, tolerance, 1, 1, [&](const ChainPoint& p) {
-        double fx = 0.0;
-        double fy = 0.0;
-        FootOfPerpendicular(sx, sy, direction, p.x, p.y, fx, fy);
-        return std::hypot(p.x - fx, p.y - fy);
-    });
+    // Distance from the line through (sx, sy) along `direction`: the cross
+    // product with its unit vector, which is its foot-of-perpendicular
+    // distance without the slope's trouble near vertical lines.
+    const double c = std::cos(direction);
+    const double s = std::sin(direction);
+    return WalkRun(points, first, end, tolerance, 1, 1,
+                   [&](const ChainPoint& p) { return std::fabs((p.y - sy) * c - (p.x - sx) * s); });
 }
 
 int FitPointChain(CLayer& layer, double tolerance, std::vector<ChainPoint>& points,
