@@ -121,6 +121,13 @@ int LineRunCheck(const std::vector<ChainPoint>& points, std::size_t first, std::
 
 int FitPointChain(CLayer& layer, double tolerance, std::vector<ChainPoint>& points,
                   std::int32_t step) {
+    // Samples that overflowed (an absurd axis or control point) make nothing.
+    for (const ChainPoint& p : points) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
+            points.clear();
+            return 1;
+        }
+    }
     std::size_t first = 0;
     for (;;) {
         const std::size_t n = points.size() - first;

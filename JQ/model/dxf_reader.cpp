@@ -382,6 +382,10 @@ void CLayer::AddBulgeArc(const double x[2], const double y[2], std::int32_t step
     const double sign = extrusionZ > 0.0 ? 1.0 : -1.0;
     const double cx = mx + sign * h * std::cos(d);
     const double cy = my + sign * h * std::sin(d);
+    // A bulge so large that the centre runs off to infinity makes nothing.
+    if (!std::isfinite(cx) || !std::isfinite(cy)) {
+        return;
+    }
     const bool fromFirst = (bulge > 0.0) == (extrusionZ > 0.0);
     const int s = fromFirst ? 0 : 1;
     NewArcByPoints(step, x[s], y[s], x[1 - s], y[1 - s], arcs, cx, cy);

@@ -25,11 +25,14 @@ enum class ShortLine {
 
 // Packed DXF group codes as ReadGroupCode returns them.
 constexpr std::int32_t PackGroupCode(std::string_view code) {
+    if (code.size() > 3) {
+        return 0;
+    }
     std::int32_t packed = 0;
     for (char c : code) {
         packed = packed * 256 + static_cast<unsigned char>(c);
     }
-    return code.size() > 3 ? 0 : packed;
+    return packed;
 }
 
 class CTextFile {

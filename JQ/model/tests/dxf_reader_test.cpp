@@ -465,3 +465,96 @@ TEST_F(DxfReaderTest, SplineValueAgreesWithTheBasisRecursion) {
 
 }  // namespace
 }  // namespace jq
+
+namespace jq {
+namespace {
+
+// Damaged copies of a file with every entity kind must read without harm.
+TEST_F(DxfReaderTest, DamagedFilesNeverCrash) {
+    DxfText file;
+    file.Header("AC1015", "ANSI_936").BeginEntities();
+    file.Groups({{"0", "LWPOLYLINE"},
+                 {"8", "A"},
+                 {"70", "1"},
+                 {"10", "0"},
+                 {"20", "0"},
+                 {"42", "1e300"},
+                 {"10", "5"},
+                 {"20", "0"},
+                 {"42", "-0.5"},
+                 {"10", "5"},
+                 {"20", "5"}});
+    file.Groups({{"0", "SPLINE"}, {"8", "A"},  {"71", "3"}, {"73", "5"},   {"40", "0"},
+                 {"40", "0"},     {"40", "0"}, {"40", "0"}, {"40", "0.5"}, {"40", "1"},
+                 {"40", "1"},     {"40", "1"}, {"40", "1"}, {"10", "0"},   {"20", "0"},
+                 {"10", "1e300"}, {"20", "1"}, {"10", "2"}, {"20", "0"},   {"10", "3"},
+                 {"20", "2"},     {"10", "4"}, {"20", "0"}});
+    file.Groups({{"0", "ELLIPSE"},
+                 {"8", "A"},
+                 {"10", "0"},
+                 {"20", "0"},
+                 {"11", "1e200"},
+                 {"21", "0"},
+                 {"40", "1e200"},
+                 {"41", "0"},
+                 {"42", "1"}});
+    file.Groups({{"0", "POLYLINE"},
+                 {"8", "A"},
+                 {"0", "VERTEX"},
+                 {"8", "A"},
+                 {"10", "1"},
+                 {"20", "1"},
+                 {"0", "VERTEX"},
+                 {"10", "2"},
+                 {"20", "3"},
+                 {"0", "SEQEND"}});
+    file.Groups({{"0", "ARC"},
+                 {"8", "B"},
+                 {"10", "1"},
+                 {"20", "1"},
+                 {"40", "1"},
+                 {"50", "0"},
+                 {"51", "90"}});
+    file.End();
+    const std::string good = file.Text();
+    std::uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    for (int round = 0; round < 300; ++round) {
+        std::string bytes = good;
+        const int edits = 1 + static_cast<int>(next() % 4);
+        for (int e = 0; e < edits; ++e) {
+            const std::size_t at = next() % bytes.size();
+            switch (next() % 3) {
+                case 0:
+                    bytes[at] = static_cast<char>(next() % 128);
+                    break;
+                case 1:
+                    bytes.erase(at, 1 + next() % 20);
+                    break;
+                default:
+                    bytes.resize(at);
+                    break;
+            }
+            if (bytes.empty()) {
+                break;
+            }
+        }
+        CLayerList target;
+        target.AddLayer(u"0", 1, 0xFFFFFF, 0);
+        target.ReadDxfFile(Write(bytes), 0);
+        for (const auto& layer : target) {
+            for (const auto& arc : layer->arcs) {
+                ASSERT_TRUE(std::isfinite(arc->cx) && std::isfinite(arc->r));
+            }
+            for (const auto& line : layer->lines) {
+                ASSERT_TRUE(std::isfinite(line->x1) && std::isfinite(line->x2));
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace jq

@@ -340,3 +340,34 @@ TEST_F(NativeFileTest, EmptyNameGoesToTheFirstLayerAndMergeKeepsLayerLooks) {
 
 }  // namespace
 }  // namespace jq
+
+namespace jq {
+namespace {
+
+// Damaged copies of a file of every version must read without harm.
+TEST_F(NativeFileTest, DamagedFilesNeverCrash) {
+    std::uint32_t seed = 777;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    for (const VersionCase& v : kVersions) {
+        const std::string good = VersionFile(v);
+        for (int round = 0; round < 60; ++round) {
+            std::string bytes = good;
+            for (int e = 0; e < 3; ++e) {
+                const std::size_t at = 8 + next() % (bytes.size() - 8);
+                if (next() % 4 == 0) {
+                    bytes.resize(at);
+                    break;
+                }
+                bytes[at] = static_cast<char>(next());
+            }
+            CLayerList drawing;
+            drawing.ReadDrawingFile(Write("fuzz.jq", bytes), 0);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace jq
