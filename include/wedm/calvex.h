@@ -41,4 +41,8 @@ CALVEX_API const char16_t* GetMainString(const wedm::CodeRecord* record, int32_t
                                          const char16_t* text);
 // "DD // 全部程序结束", or for kind 6 `text` itself.
 CALVEX_API const char16_t* GetEndString(int32_t kind, const char16_t* text);
+
+// The suite's message box; `type` takes the wedm::MessageType values. Returns the button
+// (wedm::MessageAnswer; Esc and the close box give 2), 0 when the box cannot be shown.
+CALVEX_API int32_t MsgBox(const char16_t* text, int32_t type);
 }
