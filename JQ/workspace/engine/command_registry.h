@@ -52,7 +52,7 @@ class CommandRegistry {
     std::vector<CommandInfo> entries_;
 };
 
-// Undo, redo, repeat-last-command and fit-to-window.
+// Undo, redo, repeat-last-command, the two layer commands and fit-to-window.
 void RegisterFrameworkCommands(CommandRegistry& registry);
 
 // A handler made of a function, for commands written as one free function.

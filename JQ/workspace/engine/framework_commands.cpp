@@ -12,6 +12,12 @@ void RegisterFrameworkCommands(CommandRegistry& registry) {
     registry.Register({command_id::kRepeatLastCommand, u"重做上一命令", u"", "",
                        CommandKind::kImmediate,
                        HandlerOf([](CJQWedmView& view) { view.OnRepeatLastCommand(); })});
+    registry.Register({command_id::kNewLayer, u"新建图层", u"", "new_layer",
+                       CommandKind::kImmediate,
+                       HandlerOf([](CJQWedmView& view) { view.OnNewLayer(); })});
+    registry.Register({command_id::kLayerControl, u"图层控制", u"", "layer_control",
+                       CommandKind::kImmediate,
+                       HandlerOf([](CJQWedmView& view) { view.OnLayerControl(); })});
     registry.Register({command_id::kZoomToFit, u"全屏", u"", "zoom_fit", CommandKind::kImmediate,
                        HandlerOf([](CJQWedmView& view) { view.ZoomToFit(); })});
 }

@@ -143,6 +143,28 @@ void CJQWedmView::OnRepeatLastCommand() {
     }
 }
 
+void CJQWedmView::OnNewLayer() {
+    std::u16string name;
+    layers.NextLayerName(name);
+    std::int32_t penWidth = 1;
+    std::int32_t colour = 0xFFFFFF;
+    if (ui.RunNewLayerDialog(name, penWidth, colour)) {
+        if (CLayer* layer = layers.AddLayer(name, penWidth, colour, 1)) {
+            currentLayer = layer;
+        }
+    }
+}
+
+void CJQWedmView::OnLayerControl() {
+    CLayer* current = currentLayer;
+    if (ui.RunLayerControlDialog(layers, current)) {
+        if (current != nullptr) {
+            currentLayer = current;
+        }
+        ui.Repaint();
+    }
+}
+
 std::u16string CJQWedmView::RepeatLastCommandText(bool& enabled) const {
     const CommandInfo* info = lastCommand != 0 ? registry.Find(lastCommand) : nullptr;
     enabled = info != nullptr;

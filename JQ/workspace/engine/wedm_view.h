@@ -121,6 +121,9 @@ class CJQWedmView : public WorkspaceServices {
     // The world point under pixel (px, py) stays where it is.
     void ZoomAbout(double factor, int px, int py);
     void OnRepeatLastCommand();
+    // "新建图层" and "图层控制".
+    void OnNewLayer();
+    void OnLayerControl();
     // Menu text of "重做上一命令"; `enabled` tells whether it can run.
     std::u16string RepeatLastCommandText(bool& enabled) const;
 

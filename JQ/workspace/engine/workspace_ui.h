@@ -5,6 +5,7 @@
 // implements it; tests record the calls.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "wedm/notifier.h"
@@ -12,6 +13,7 @@
 namespace jq {
 
 class CLayer;
+class CLayerList;
 
 class WorkspaceUi {
   public:
@@ -47,6 +49,18 @@ class WorkspaceUi {
     // timer); here at once unless the window defers it.
     virtual void ShowWarningLater(std::u16string_view text) {
         Notifier().Show(text, wedm::kMbIconExclamation);
+    }
+
+    // The new-layer dialog with a proposed name: true on OK with the entered
+    // name, pen width and colour.
+    virtual bool RunNewLayerDialog(std::u16string& /*name*/, std::int32_t& /*penWidth*/,
+                                   std::int32_t& /*colour*/) {
+        return false;
+    }
+    // The layer-control dialog on the drawing: true on OK with the layer it
+    // leaves current.
+    virtual bool RunLayerControlDialog(CLayerList& /*layers*/, CLayer*& /*current*/) {
+        return false;
     }
 
     // Takes one pending input event, if any, and drops it: true when it was

@@ -10,6 +10,26 @@ bool RecordingUi::PollStop() {
     return stop;
 }
 
+bool RecordingUi::RunNewLayerDialog(std::u16string& name, std::int32_t& penWidth,
+                                    std::int32_t& colour) {
+    proposedLayerName = name;
+    if (newLayerName.empty()) {
+        return false;
+    }
+    name = newLayerName;
+    penWidth = newLayerPenWidth;
+    colour = newLayerColour;
+    return true;
+}
+
+bool RecordingUi::RunLayerControlDialog(CLayerList& /*layers*/, CLayer*& current) {
+    if (layerControlChoice == nullptr) {
+        return false;
+    }
+    current = layerControlChoice;
+    return true;
+}
+
 void RecordingUi::Clear() {
     notifier.shown.clear();
     repaints = 0;

@@ -35,6 +35,12 @@ class RecordingUi : public WorkspaceUi, public TalkPaneHost {
     void ForwardCharacter(char16_t character) override { forwarded.push_back(character); }
     void ShowQuickMenu(int x, int y) override { quickMenus.emplace_back(x, y); }
     void SetStatusText(std::u16string_view text) override { statusText = text; }
+    // The new-layer dialog records the proposed name and answers OK with
+    // `newLayerName` when that is not empty.
+    bool RunNewLayerDialog(std::u16string& name, std::int32_t& penWidth,
+                           std::int32_t& colour) override;
+    // The layer-control dialog answers OK with `layerControlChoice` when set.
+    bool RunLayerControlDialog(CLayerList& layers, CLayer*& current) override;
     // Answers from `stopAfter`: the poll that many calls from now reports a stop.
     bool PollStop() override;
     // Forgets what was recorded so far.
@@ -52,6 +58,11 @@ class RecordingUi : public WorkspaceUi, public TalkPaneHost {
     std::vector<std::pair<int, int>> quickMenus;
     std::u16string statusText;
     std::vector<int> delays;
+    std::u16string proposedLayerName;
+    std::u16string newLayerName;
+    std::int32_t newLayerPenWidth = 1;
+    std::int32_t newLayerColour = 0xFFFFFF;
+    CLayer* layerControlChoice = nullptr;
     int polls = 0;
     int stopAfter = -1;  // negative: never
 };

@@ -177,6 +177,31 @@ TEST_F(ViewTest, InstalledAsTheModelsWorkspace) {
     EXPECT_EQ(h.LastBox(), u"注意");
 }
 
+TEST_F(ViewTest, NewLayerProposesTheNextNameAndBecomesCurrentOnOk) {
+    CLayer* first = h.view.currentLayer;
+    h.Start(command_id::kNewLayer);
+    EXPECT_EQ(h.ui.proposedLayerName, u"1");
+    EXPECT_EQ(h.view.currentLayer, first);
+    EXPECT_EQ(h.view.layers.GetCount(), 1u);
+
+    h.ui.newLayerName = u"轮廓";
+    h.ui.newLayerPenWidth = 2;
+    h.ui.newLayerColour = 0xFF;
+    h.Start(command_id::kNewLayer);
+    ASSERT_EQ(h.view.layers.GetCount(), 2u);
+    CLayer* added = h.view.layers.GetTail();
+    EXPECT_EQ(h.view.currentLayer, added);
+    EXPECT_EQ(added->name, u"轮廓");
+    EXPECT_EQ(added->penWidth, 2);
+    EXPECT_EQ(added->colour, 0xFF);
+    ASSERT_FALSE(h.ui.layerNotices.empty());
+    EXPECT_EQ(h.ui.layerNotices.back().second, 1);  // added and selected
+
+    h.ui.layerControlChoice = first;
+    h.Start(command_id::kLayerControl);
+    EXPECT_EQ(h.view.currentLayer, first);
+}
+
 TEST_F(ViewTest, SaveResultShowsOnThePaneOrWarns) {
     h.pane.SetMessageLine(u"旧");
     Workspace().ShowSaveResult(1, u"已存盘");
