@@ -6,6 +6,8 @@
 
 namespace jq {
 
+class CArrow;
+
 struct ViewOverlays {
     // Pick mark at a client pixel.
     bool pickMarkShown = false;
@@ -39,6 +41,17 @@ struct ViewOverlays {
     bool readoutCirclePreviewShown = false;
     // Candidate arrows of the code list being cycled.
     bool arrowsCycling = false;
+    const CArrow* cycledArrow = nullptr;
+    // Construction-line candidates, and the count and current row of each
+    // candidate family (circles, arcs, construction lines, lines).
+    bool referPreviewShown = false;
+    int candidateCount[4] = {};
+    int candidateIndex[4] = {};
+    // Pair of compensation-side arrows at a world point.
+    bool directionArrowsShown = false;
+    double directionX = 0.0;
+    double directionY = 0.0;
+    double directionAngle = 0.0;
     // Orange blinking cross at the input point (a broken contour's break point).
     bool inputCrossShown = false;
     // The picked element drawn once in red over the window.

@@ -1,0 +1,599 @@
+#include "JQ/workspace/engine/scene_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "JQ/code/arrow.h"
+#include "JQ/code/bcode.h"
+#include "JQ/model/element.h"
+#include "JQ/model/geometry.h"
+#include "JQ/model/layer.h"
+#include "JQ/model/layer_list.h"
+#include "JQ/model/mark.h"
+#include "JQ/model/render_state.h"
+#include "JQ/workspace/engine/wedm_view.h"
+
+namespace jq {
+
+namespace {
+
+std::u16string Ascii(const char* text) {
+    std::u16string out;
+    for (const char* p = text; *p != 0; ++p) {
+        out.push_back(static_cast<unsigned char>(*p));
+    }
+    return out;
+}
+
+std::u16string Format(const char* format, double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, format, value);
+    return Ascii(buffer);
+}
+
+bool InWindow(const CLayerList& layers, double x, double y) {
+    return x >= layers.windowX1 && x <= layers.windowX2 && y >= layers.windowY2 &&
+           y <= layers.windowY1;
+}
+
+}  // namespace
+
+std::u16string TrimTrailingZeros(std::u16string text) {
+    while (!text.empty() && text.back() == u'0') {
+        text.pop_back();
+    }
+    return text;
+}
+
+bool MarkTexts(const CMark& mark, std::u16string& first, std::u16string& second) {
+    const double* v = mark.value;
+    second.clear();
+    switch (mark.kind) {
+        case mark_kind::kCoordinate:
+            first = TrimTrailingZeros(Format("x%1.3lf", v[0]));
+            second = TrimTrailingZeros(Format("y%1.3lf", v[1]));
+            return true;
+        case mark_kind::kText:
+            first = mark.text;
+            return true;
+        case mark_kind::kAngle:
+            first = u"∠" + TrimTrailingZeros(Format("%1.3lf", v[9]));
+            return true;
+        case mark_kind::kDistance:
+            first = TrimTrailingZeros(Format("%1.3lf", v[9]));
+            return true;
+        case mark_kind::kRadius:
+            first = u"Ｒ" + TrimTrailingZeros(Format("%1.3lf", v[6]));
+            return true;
+        case mark_kind::kDiameter:
+            first = u"Φ" + TrimTrailingZeros(Format("%1.3lf", v[9]));
+            return true;
+        default:
+            return false;
+    }
+}
+
+SceneRenderer::SceneRenderer(CJQWedmView& view, Canvas& canvas) : view_(view), canvas_(canvas) {}
+
+void SceneRenderer::Use(const CanvasPen& pen) {
+    if (!penSet_ || !(pen == pen_)) {
+        FlushPath();
+        pen_ = pen;
+        penSet_ = true;
+        canvas_.SetPen(pen);
+    }
+}
+
+bool SceneRenderer::Inside(double px, double py) const {
+    const ClientRect& r = view_.clientRect;
+    return px >= r.left && px < r.right && py >= r.top && py < r.bottom;
+}
+
+void SceneRenderer::MoveTo(int x, int y) {
+    FlushPath();
+    path_.push_back({x, y});
+}
+
+void SceneRenderer::LineTo(int x, int y) {
+    if (path_.empty()) {
+        path_.push_back({x, y});
+        return;
+    }
+    path_.push_back({x, y});
+}
+
+void SceneRenderer::FlushPath() {
+    if (path_.size() == 2) {
+        canvas_.Segment(path_[0].x, path_[0].y, path_[1].x, path_[1].y);
+    } else if (path_.size() > 2) {
+        canvas_.Polyline(path_.data(), path_.size());
+    }
+    path_.clear();
+}
+
+// ---- primitives ----
+
+int SceneRenderer::DrawSegment(double x1, double y1, double x2, double y2) {
+    const CJQWedmView& v = view_;
+    double ax = (x1 - v.originX) * v.scale;
+    double ay = v.clientHeight - (y1 - v.originY) * v.scale;
+    double bx = (x2 - v.originX) * v.scale;
+    double by = v.clientHeight - (y2 - v.originY) * v.scale;
+    const double left = v.clientRect.left;
+    const double right = v.clientRect.right;
+    const double top = v.clientRect.top;
+    const double bottom = v.clientRect.bottom;
+    const auto code = [&](double x, double y) {
+        int c = 0;
+        if (x < left) {
+            c |= 1;
+        } else if (x > right) {
+            c |= 2;
+        }
+        if (y < top) {
+            c |= 4;
+        } else if (y > bottom) {
+            c |= 8;
+        }
+        return c;
+    };
+    int ca = code(ax, ay);
+    int cb = code(bx, by);
+    while ((ca | cb) != 0) {
+        if ((ca & cb) != 0) {
+            return 0;
+        }
+        const bool first = ca != 0;
+        double& px = first ? ax : bx;
+        double& py = first ? ay : by;
+        const int c = first ? ca : cb;
+        const double dx = bx - ax;
+        const double dy = by - ay;
+        // Both slopes are taken from the longer side so nothing divides by 0.
+        const auto yAt = [&](double x) {
+            return std::fabs(dx) <= std::fabs(dy) ? ay + (x - ax) / (dx / dy)
+                                                  : ay + (x - ax) * (dy / dx);
+        };
+        const auto xAt = [&](double y) {
+            return std::fabs(dx) <= std::fabs(dy) ? ax + (y - ay) * (dx / dy)
+                                                  : ax + (y - ay) / (dy / dx);
+        };
+        if ((c & 1) != 0) {
+            py = yAt(left);
+            px = left;
+        } else if ((c & 2) != 0) {
+            py = yAt(right);
+            px = right;
+        } else if ((c & 4) != 0) {
+            px = xAt(top);
+            py = top;
+        } else {
+            px = xAt(bottom);
+            py = bottom;
+        }
+        if (first) {
+            ca = code(ax, ay);
+        } else {
+            cb = code(bx, by);
+        }
+    }
+    FlushPath();
+    canvas_.Segment(static_cast<int>(ax), static_cast<int>(ay), static_cast<int>(bx),
+                    static_cast<int>(by));
+    return 1;
+}
+
+namespace {
+
+// Arc length in pixels the circle must travel from an outside point before it
+// can come back over one edge of the client area.
+double Reentry(double p, double previous, double low, double high, double centre, double radius) {
+    if (p > high) {
+        if (p > previous) {
+            const double e = radius + centre - p;
+            return e < radius ? e * kPi : (e - radius) * 2 + kPi * radius;
+        }
+        return p - high;
+    }
+    if (p < low) {
+        if (p < previous) {
+            const double e = p - (centre - radius);
+            return e < radius ? e * kPi : (e - radius) * 2 + kPi * radius;
+        }
+        return low - p;
+    }
+    return 0.0;
+}
+
+}  // namespace
+
+int SceneRenderer::DrawWorldArc(double radius, double startAngle, double endAngle, double cx,
+                                double cy) {
+    const CJQWedmView& v = view_;
+    const double r = radius * v.scale;
+    // A negative radius would step backwards for ever.
+    if (!(r > 1e-6) || !std::isfinite(r)) {
+        return 0;
+    }
+    const double pcx = (cx - v.originX) * v.scale;
+    const double pcy = v.clientHeight - (cy - v.originY) * v.scale;
+    const ClientRect& rect = v.clientRect;
+    int result = 0;
+    bool previousInside = false;
+    int px = static_cast<int>(pcx + r * std::cos(startAngle));
+    int py = static_cast<int>(pcy - r * std::sin(startAngle));
+    if (Inside(px, py)) {
+        MoveTo(px, py);
+        result = 1;
+        previousInside = true;
+    }
+    const double step = 1.0 / r;
+    for (double t = startAngle + step; t <= endAngle + step; t += 2 * step) {
+        const int x = static_cast<int>(pcx + r * std::cos(t));
+        const int y = static_cast<int>(pcy - r * std::sin(t));
+        if (Inside(x, y)) {
+            if (previousInside) {
+                LineTo(x, y);
+            } else {
+                MoveTo(x, y);
+            }
+            result = 1;
+            previousInside = true;
+            px = x;
+            py = y;
+            continue;
+        }
+        const double j = Reentry(x, px, rect.left, rect.right, pcx, r);
+        const double l = Reentry(y, py, rect.top, rect.bottom, pcy, r);
+        if (j > l) {
+            t += j * step;
+        } else if (l > 0) {
+            t += l * step;
+        }
+        px = static_cast<int>(pcx + r * std::cos(t));
+        py = static_cast<int>(pcy - r * std::sin(t));
+        previousInside = false;
+    }
+    FlushPath();
+    return result;
+}
+
+void SceneRenderer::DrawDashedArc(double startAngle, double endAngle, double cx, double cy,
+                                  double radius) {
+    const CJQWedmView& v = view_;
+    const double r = radius * v.scale;
+    if (!(r > 1e-6) || !std::isfinite(r)) {
+        return;
+    }
+    const double pcx = (cx - v.originX) * v.scale;
+    const double pcy = v.clientHeight - (cy - v.originY) * v.scale;
+    const ClientRect& rect = v.clientRect;
+    int px = static_cast<int>(pcx + r * std::cos(startAngle));
+    int py = static_cast<int>(pcy - r * std::sin(startAngle));
+    MoveTo(px, py);
+    bool previousInside = false;
+    int c = 0;
+    const double step = 1.0 / r;
+    for (double t = startAngle + step; t < endAngle; t += step) {
+        int x = static_cast<int>(pcx + r * std::cos(t));
+        int y = static_cast<int>(pcy - r * std::sin(t));
+        if (Inside(x, y)) {
+            if (previousInside) {
+                c = (c + 1) % 8;
+                if (c < 5) {
+                    LineTo(x, y);
+                } else {
+                    MoveTo(x, y);
+                }
+            } else {
+                MoveTo(x, y);
+            }
+            previousInside = true;
+        } else {
+            const auto away = [](double p, double previous, double low, double high, double centre,
+                                 double radius) {
+                if (p > high) {
+                    return p > previous ? 2 * (radius + centre - p) : p - high;
+                }
+                if (p < low) {
+                    return p < previous ? 2 * (p - (centre - radius)) : low - p;
+                }
+                return 0.0;
+            };
+            const double j = away(x, px, rect.left, rect.right, pcx, r);
+            const double l = away(y, py, rect.top, rect.bottom, pcy, r);
+            if (j > l) {
+                t += j / r;
+            } else if (l > 0) {
+                t += l / r;
+            }
+            x = static_cast<int>(pcx + r * std::cos(t));
+            y = static_cast<int>(pcy - r * std::sin(t));
+            previousInside = false;
+        }
+        px = x;
+        py = y;
+    }
+    FlushPath();
+}
+
+int SceneRenderer::DrawInfiniteLine(double angle, double x, double y) {
+    const CJQWedmView& v = view_;
+    double a = std::fmod(angle, kTwoPi);
+    if (a < 0) {
+        a += kTwoPi;
+    }
+    const Slope slope = SlopeOfAngle(a);
+    if (slope.vertical) {
+        return DrawSegment(x, v.originY, x, v.farY);
+    }
+    const double t = slope.value;
+    const double u = y - t * x;
+    if (t > 1) {
+        return DrawSegment((v.originY - u) / t, v.originY, (v.farY - u) / t, v.farY);
+    }
+    return DrawSegment(v.originX, t * v.originX + u, v.farX, t * v.farX + u);
+}
+
+// ---- elements ----
+
+void SceneRenderer::EndMarks(bool start, double x1, double y1, bool end, double x2, double y2) {
+    if (view_.settings.showEndPoints == 0) {
+        return;
+    }
+    FlushPath();
+    if (start) {
+        canvas_.Dot(view_.PixelX(x1), view_.PixelY(y1));
+    }
+    if (end) {
+        canvas_.Dot(view_.PixelX(x2), view_.PixelY(y2));
+    }
+}
+
+void SceneRenderer::DrawPoint(CDot& dot) {
+    if (!InWindow(view_.layers, dot.x, dot.y)) {
+        dot.shown = 0;
+        dot.snapPoints = 0;
+        return;
+    }
+    dot.shown = 1;
+    dot.snapPoints = snap_bit::kCentre;
+    const CanvasPen layerPen = pen_;
+    if (dot.selected != 0) {
+        Use(scene_pen::kYellow);
+    }
+    FlushPath();
+    canvas_.Dot(view_.PixelX(dot.x), view_.PixelY(dot.y));
+    Use(layerPen);
+}
+
+int SceneRenderer::StrokeLine(const CLine& line) {
+    return DrawSegment(line.x1, line.y1, line.x2, line.y2);
+}
+
+int SceneRenderer::StrokeCircle(const CCircle& circle) {
+    return DrawWorldArc(circle.r, 0.0, kTwoPi, circle.cx, circle.cy);
+}
+
+int SceneRenderer::StrokeArc(const CArc& arc) {
+    return DrawWorldArc(arc.r, arc.a1, arc.a2, arc.cx, arc.cy);
+}
+
+void SceneRenderer::DrawLine(CLine& line) {
+    const CanvasPen layerPen = pen_;
+    if (line.selected != 0) {
+        Use(scene_pen::kYellow);
+    }
+    line.shown = StrokeLine(line);
+    EndMarks((line.snapPoints & snap_bit::kStart) != 0, line.x1, line.y1,
+             (line.snapPoints & snap_bit::kEnd) != 0, line.x2, line.y2);
+    Use(layerPen);
+}
+
+void SceneRenderer::DrawCircle(CCircle& circle) {
+    const CanvasPen layerPen = pen_;
+    if (circle.selected != 0) {
+        Use(scene_pen::kYellow);
+    }
+    circle.shown = StrokeCircle(circle);
+    Use(layerPen);
+}
+
+void SceneRenderer::DrawArcElement(CArc& arc) {
+    const CanvasPen layerPen = pen_;
+    if (arc.selected != 0) {
+        Use(scene_pen::kYellow);
+    }
+    arc.shown = StrokeArc(arc);
+    EndMarks((arc.snapPoints & snap_bit::kStart) != 0, arc.x1, arc.y1,
+             (arc.snapPoints & snap_bit::kEnd) != 0, arc.x2, arc.y2);
+    Use(layerPen);
+}
+
+void SceneRenderer::DrawLayer(CLayer& layer) {
+    if (layer.on == 0) {
+        return;
+    }
+    Use(CanvasPen{static_cast<std::uint32_t>(layer.colour), layer.penWidth, PenStyle::kSolid});
+    for (auto& dot : layer.dots) {
+        if (dot->hidden == 0) {
+            DrawPoint(*dot);
+        }
+    }
+    for (auto& line : layer.lines) {
+        if (line->hidden == 0) {
+            DrawLine(*line);
+        }
+    }
+    for (auto& circle : layer.circles) {
+        if (circle->hidden == 0) {
+            DrawCircle(*circle);
+        }
+    }
+    for (auto& arc : layer.arcs) {
+        if (arc->hidden == 0) {
+            DrawArcElement(*arc);
+        }
+    }
+    Use(scene_pen::kWhite);
+}
+
+void SceneRenderer::DrawCodeRecord(const CBCode& record, double& x, double& y, int number) {
+    double labelX = 0.0;
+    double labelY = 0.0;
+    bool drawn = false;
+    if (wedm::IsLineKind(record.Z)) {
+        const CanvasPen previous = pen_;
+        if (record.IsLead != 0) {
+            Use(scene_pen::kPurple);
+        }
+        DrawSegment(x, y, x + record.Dx, y + record.Dy);
+        Use(previous);
+        labelX = x + record.Dx / 2;
+        labelY = y + record.Dy / 2;
+        drawn = true;
+    } else if (wedm::IsArcKind(record.Z)) {
+        const double cx = x - record.StartX;
+        const double cy = y - record.StartY;
+        DrawWorldArc(record.Radius, record.StartAngle, record.EndAngle, cx, cy);
+        const double middle = (record.StartAngle + record.EndAngle) / 2;
+        labelX = cx + record.Radius * std::cos(middle);
+        labelY = cy + record.Radius * std::sin(middle);
+        drawn = true;
+    }
+    if (!drawn) {
+        return;
+    }
+    x += record.Dx;
+    y += record.Dy;
+    if (number < 0 || view_.command != kPathSimulationCommand) {
+        return;
+    }
+    const int lx = view_.PixelX(labelX);
+    const int ly = view_.PixelY(labelY);
+    if (!Inside(lx, ly)) {
+        return;
+    }
+    FlushPath();
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", number);
+    canvas_.Text(CanvasRect{lx - 20, ly - 10, lx + 20, ly + 10}, Ascii(text));
+    const int px = view_.PixelX(x);
+    const int py = view_.PixelY(y);
+    for (int row = py - 2; row <= py + 2; ++row) {
+        canvas_.Segment(px - 2, row, px + 3, row);
+    }
+}
+
+void SceneRenderer::DrawCodeRecords() {
+    const CBCodeList& code = view_.codeList;
+    if (code.PathShown == 0 || code.records.empty()) {
+        return;
+    }
+    Use(scene_pen::kRose);
+    double x = code.StartPt.x;
+    double y = code.StartPt.y;
+    int n = 0;
+    for (const CBCode& record : code.records) {
+        if (code.settings.p == 0 || record.G == u'X' || record.G == u'Y') {
+            ++n;
+        }
+        DrawCodeRecord(record, x, y, n);
+    }
+    FlushPath();
+}
+
+void SceneRenderer::DrawWirePath() {
+    const CTrackList& path = view_.codeList.Path;
+    if (path.tracks.empty()) {
+        return;
+    }
+    Use(scene_pen::kWirePath);
+    for (const CTrack& element : path.tracks) {
+        DrawTrackElement(element);
+    }
+    FlushPath();
+}
+
+void SceneRenderer::DrawTrackElement(const TrackGeometry& element) {
+    if (element.IsLine()) {
+        DrawSegment(element.x1, element.y1, element.x2, element.y2);
+    } else if (element.IsArc()) {
+        DrawWorldArc(element.r, element.a1, element.a2, element.cx, element.cy);
+    }
+}
+
+void SceneRenderer::DrawMarkerSquare(double x, double y) {
+    const int px = view_.PixelX(x);
+    const int py = view_.PixelY(y);
+    if (Inside(px, py)) {
+        FlushPath();
+        canvas_.FillRect(CanvasRect{px - 2, py - 2, px + 3, py + 3}, 0x00FF00);
+    }
+}
+
+// ---- the paint ----
+
+bool SceneRenderer::OnDraw() {
+    if (!DrawScene()) {
+        return false;
+    }
+    DrawOverlays();
+    return true;
+}
+
+bool SceneRenderer::DrawScene() {
+    CJQWedmView& v = view_;
+    if (v.backBufferReady == 0 || v.currentLayer == nullptr) {
+        return false;
+    }
+    CLayerList& layers = v.layers;
+    const ClientRect& r = v.clientRect;
+    const double minX = r.left / v.scale + v.originX;
+    const double topY = (v.clientHeight - r.top) / v.scale + v.originY;
+    const double maxX = r.right / v.scale + v.originX;
+    const double bottomY = (v.clientHeight - r.bottom) / v.scale + v.originY;
+    layers.AxesShown = v.settings.showAxes;
+    // The model's break points and window selection act on what was shown.
+    UpdateRenderState(layers, minX, topY, maxX, bottomY);
+    layers.windowX1 = minX;
+    layers.windowY1 = topY;
+    layers.windowX2 = maxX;
+    layers.windowY2 = bottomY;
+
+    penSet_ = false;
+    canvas_.FillRect(CanvasRect{r.left, r.top, r.right, r.bottom}, 0x000000);
+
+    Use(scene_pen::kGreenDash);
+    for (auto& layer : layers) {
+        if (layer->on == 0) {
+            continue;
+        }
+        for (auto& refer : layer->refers) {
+            if (refer->hidden != 0 || (refer->axis != 0 && v.settings.showAxes == 0)) {
+                continue;
+            }
+            refer->shown = DrawInfiniteLine(refer->angle, refer->x, refer->y);
+        }
+    }
+    for (auto& layer : layers) {
+        if (layer.get() != v.currentLayer) {
+            DrawLayer(*layer);
+        }
+    }
+    DrawLayer(*v.currentLayer);
+
+    if (layers.MarksShown != 0) {
+        Use(scene_pen::kBlueThin);
+        for (const auto& mark : layers.marks) {
+            DrawMark(*mark);
+        }
+    }
+    DrawWirePath();
+    DrawCodeRecords();
+    FlushPath();
+    return true;
+}
+
+}  // namespace jq

@@ -1,0 +1,127 @@
+#pragma once
+// Paints the view: the drawing, the dimensions, the wire path and the machining
+// code into the back buffer in their fixed order, then the overlay marks the
+// view keeps as state. Coordinates follow the view's world window.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "JQ/workspace/engine/canvas.h"
+
+namespace jq {
+
+class CJQWedmView;
+class CArc;
+class CArrow;
+class CBCode;
+class CCircle;
+class CDot;
+class CLayer;
+class CLine;
+class CMark;
+class CRefer;
+struct TrackGeometry;
+
+// The view's pens.
+namespace scene_pen {
+inline constexpr CanvasPen kPurple{0xAF228F, 1, PenStyle::kSolid};
+inline constexpr CanvasPen kRose{0x7F00FF, 1, PenStyle::kSolid};
+inline constexpr CanvasPen kBlueThin{0xFF0000, 1, PenStyle::kSolid};
+inline constexpr CanvasPen kWhite{0xFFFFFF, 1, PenStyle::kSolid};
+inline constexpr CanvasPen kGreenDash{0x00FF00, 1, PenStyle::kDashDotDot};
+inline constexpr CanvasPen kYellow{0x00FFFF, 2, PenStyle::kSolid};
+inline constexpr CanvasPen kBlueThick{0xFF0000, 2, PenStyle::kSolid};
+inline constexpr CanvasPen kWirePath{0xFF0000, 2, PenStyle::kSolid};
+inline constexpr CanvasPen kPickMark{0x0000FF, 2, PenStyle::kSolid};
+inline constexpr CanvasPen kReferenceCross{0x00FF00, 1, PenStyle::kSolid};
+inline constexpr CanvasPen kInputCross{0x3F9FFF, 3, PenStyle::kSolid};
+inline constexpr CanvasPen kPreview{0x00FFFF, 1, PenStyle::kDashDotDot};
+inline constexpr CanvasPen kArrow{0x00FFFF, 2, PenStyle::kSolid};
+inline constexpr CanvasPen kDragRect{0xFFFFFF, 1, PenStyle::kDash};
+inline constexpr CanvasPen kHighlight{0x0000FF, 1, PenStyle::kSolid};
+}  // namespace scene_pen
+
+// Path simulation: code records are numbered while it runs.
+inline constexpr std::int32_t kPathSimulationCommand = 32807;
+// Width in pixels of a dimension's text shelf when it shows no text.
+inline constexpr int kBareShelfWidth = 45;
+
+class SceneRenderer {
+  public:
+    SceneRenderer(CJQWedmView& view, Canvas& canvas);
+
+    // A whole repaint: the scene, then the overlays. False when there is
+    // nothing to paint yet (no back buffer or no current layer).
+    bool OnDraw();
+    // The back buffer only, writing the render state of every drawn element.
+    bool DrawScene();
+    // Every shown overlay over the copied back buffer.
+    void DrawOverlays();
+
+    // ---- primitives in world coordinates, clipped to the client area ----
+
+    int DrawSegment(double x1, double y1, double x2, double y2);
+    // Counter-clockwise from `startAngle` to `endAngle`, in chords of about
+    // two pixels of arc.
+    int DrawWorldArc(double radius, double startAngle, double endAngle, double cx, double cy);
+    int DrawInfiniteLine(double angle, double x, double y);
+    // Dashes of 5 pixels with gaps of 3, in one-pixel steps, that go on
+    // where the arc re-enters the client area.
+    void DrawDashedArc(double startAngle, double endAngle, double cx, double cy, double radius);
+
+    // ---- elements ----
+
+    void DrawPoint(CDot& dot);
+    void DrawLine(CLine& line);
+    void DrawCircle(CCircle& circle);
+    void DrawArcElement(CArc& arc);
+    void DrawLayer(CLayer& layer);
+    void DrawCodeRecord(const CBCode& record, double& x, double& y, int number);
+    void DrawCodeRecords();
+    void DrawWirePath();
+    void DrawMarkerSquare(double x, double y);
+
+    // ---- dimensions ----
+
+    void DrawMark(const CMark& mark);
+    void DrawMarkGeometry(const CMark& mark, int shelfWidth);
+
+    // ---- overlays ----
+
+    void DrawBlink();
+    void DrawTrackArrow(const CArrow& arrow);
+    void DrawArrowHead(double x, double y, double angle, int shaft);
+
+  private:
+    void Use(const CanvasPen& pen);
+    bool Inside(double px, double py) const;
+    void MoveTo(int x, int y);
+    void LineTo(int x, int y);
+    void FlushPath();
+    // Draws without touching the elements' render state.
+    int StrokeLine(const CLine& line);
+    int StrokeCircle(const CCircle& circle);
+    int StrokeArc(const CArc& arc);
+    void EndMarks(bool start, double x1, double y1, bool end, double x2, double y2);
+    void DrawCandidates();
+    void DrawPickedHighlight();
+    void DrawTrackElement(const TrackGeometry& element);
+    void DrawDirectionArrows();
+    void DrawDragRect();
+
+    CJQWedmView& view_;
+    Canvas& canvas_;
+    CanvasPen pen_;
+    bool penSet_ = false;
+    std::vector<CanvasPoint> path_;
+};
+
+// Cuts the run of '0' characters that ends the text (the decimal point stays).
+std::u16string TrimTrailingZeros(std::u16string text);
+
+// The texts of a mark as drawn: the first line, and the second line of a
+// coordinate mark (empty for other kinds). False for kinds that draw nothing.
+bool MarkTexts(const CMark& mark, std::u16string& first, std::u16string& second);
+
+}  // namespace jq

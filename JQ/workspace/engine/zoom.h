@@ -1,0 +1,50 @@
+#pragma once
+// Zoom and pan of the view's world window: stepped zoom by key, key pan, the
+// previous view, reset window, and the zoom, window, ratio and move commands.
+
+#include <cstdint>
+#include <functional>
+
+class CProfileHost;
+
+namespace jq {
+
+class CJQWedmView;
+class CommandRegistry;
+
+namespace zoom_command {
+inline constexpr std::int32_t kResetWindow = 32881;
+inline constexpr std::int32_t kZoomIn = 32882;
+inline constexpr std::int32_t kZoomOut = 32883;
+inline constexpr std::int32_t kPreviousView = 32886;
+inline constexpr std::int32_t kWindowZoom = 29680;
+inline constexpr std::int32_t kRatioZoom = 29682;
+inline constexpr std::int32_t kMoveView = 29700;
+}  // namespace zoom_command
+
+// What the ratio zoom needs of the command-line pane and the profile: a typed
+// value may start with = or // (which then sets the base ratio itself), and the
+// new base ratio is kept in the profile.
+struct RatioZoomHooks {
+    std::function<void(bool)> allowEquals;
+    std::function<bool()> equalsTyped;
+    CProfileHost* profile = nullptr;
+};
+
+// Page Up / Page Down with the held modifiers; other keys do nothing.
+void StepZoom(CJQWedmView& view, int key);
+// Zoom factor of Page Up and Page Down for the held TAB, SHIFT and CTRL.
+double StepZoomFactor(int key, bool tab, bool shift, bool ctrl);
+// Arrow keys move the window by pick radii (more with CTRL, SHIFT, TAB).
+void PanByKey(CJQWedmView& view, int key);
+void OnPreviousView(CJQWedmView& view);
+void OnResetWindow(CJQWedmView& view);
+// Sets the scale to `ratio` times the base ratio about the client centre;
+// with `setBase` the product becomes the base ratio (at least 1) first.
+void ApplyRatioZoom(CJQWedmView& view, double ratio, bool setBase, CProfileHost* profile);
+
+void RegisterZoomCommands(CommandRegistry& registry, RatioZoomHooks hooks = {});
+// Page Up, Page Down and the arrow keys on the view.
+void InstallZoomKeys(CJQWedmView& view);
+
+}  // namespace jq
