@@ -94,6 +94,7 @@ TEST(FitArcsTest, StrayPointEndsTheArcBeforeIt) {
     CDotList points = CirclePoints(10, 0, 180, 30);
     points[5].x += 1;
     const CDot beforeStray = points[4];
+    ASSERT_NEAR(points.back().x, -10, 1e-12);
     layer.FitArcs(points);
     ASSERT_GE(layer.arcs.size(), 1u);
     const CPrevArc& arc = *layer.arcs.begin();
@@ -101,9 +102,15 @@ TEST(FitArcsTest, StrayPointEndsTheArcBeforeIt) {
     EXPECT_NEAR(arc.startX, beforeStray.x, 1e-9);
     EXPECT_NEAR(arc.startY, -beforeStray.y, 1e-9);
     EXPECT_NEAR(arc.endX, 10, 1e-9);
-    // The next run starts there, at the arc's start, and reaches the last point.
-    std::size_t elements = layer.arcs.size() + layer.lines.size();
-    EXPECT_GE(elements, 2u);
+    // The next run starts there; the stray point is its untested second point, so one arc of
+    // the same circle reaches the last point.
+    ASSERT_EQ(layer.arcs.size(), 2u);
+    EXPECT_TRUE(layer.lines.empty());
+    const CPrevArc& rest = *std::next(layer.arcs.begin());
+    EXPECT_NEAR(rest.radius, 10, 1e-9);
+    EXPECT_NEAR(rest.endX, beforeStray.x, 1e-9);
+    EXPECT_NEAR(rest.endY, -beforeStray.y, 1e-9);
+    EXPECT_NEAR(rest.startX, -10, 1e-9);
 }
 
 TEST(FitArcsTest, StraightRunsBecomeLines) {
