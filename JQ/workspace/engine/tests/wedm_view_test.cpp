@@ -42,7 +42,8 @@ class ViewTest : public ::testing::Test {
 TEST_F(ViewTest, NewDrawingStartsFromOneLayerAndZeroCounters) {
     auto line = std::make_unique<CLine>();
     line->x2 = 10;
-    h.view.currentLayer->lines.AddTail(std::move(line));
+    h.view.pickedLine = h.view.currentLayer->lines.AddTail(std::move(line));
+    h.view.blinkLine = h.view.pickedLine;
     h.view.layers.AddLayer(u"1", 1, 0xFF, 0);
     h.view.editStep = 7;
     h.view.undoPosition = 5;
@@ -61,6 +62,9 @@ TEST_F(ViewTest, NewDrawingStartsFromOneLayerAndZeroCounters) {
     EXPECT_EQ(layer->colour, 0xFFFFFF);
     EXPECT_EQ(layer->penWidth, 1);
     EXPECT_TRUE(layer->lines.IsEmpty());
+    // Nothing points into the drawing that went away.
+    EXPECT_EQ(h.view.pickedLine, nullptr);
+    EXPECT_EQ(h.view.blinkLine, nullptr);
     EXPECT_TRUE(h.view.codeList.records.empty());
     EXPECT_EQ(h.view.editStep, 0);
     EXPECT_EQ(h.view.undoPosition, 0);
