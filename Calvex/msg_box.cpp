@@ -108,6 +108,13 @@ void CDlgMsg::reject() {
     EndWith(kIdCancel);
 }
 
+void CDlgMsg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // The box comes up in front even when its caller's window is not active.
+    raise();
+    activateWindow();
+}
+
 void CDlgMsg::EndWith(int32_t id) {
     result_ = id;
     accept();

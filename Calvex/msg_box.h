@@ -9,6 +9,7 @@
 
 class QLabel;
 class QPushButton;
+class QShowEvent;
 
 namespace wedm {
 
@@ -29,6 +30,7 @@ class CDlgMsg : public QDialog {
   protected:
     // Esc and the close box act as button 2.
     void reject() override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     void SetUpIcon();

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "Calvex/calvex_notifier.h"
+#include "platform/qt/tests/test_application.h"
 #include "wedm/calvex.h"
 
 namespace {
@@ -39,25 +40,8 @@ struct Seen {
     bool topmost = false;
 };
 
-QApplication* gApp = nullptr;
-
-// The application goes before the process exits: Qt's statics must outlive it.
-class AppTeardown : public testing::Environment {
-  public:
-    void TearDown() override {
-        delete gApp;
-        gApp = nullptr;
-    }
-};
-const auto* const kAppTeardown = testing::AddGlobalTestEnvironment(new AppTeardown);
-
 QApplication& App() {
-    static int argc = 1;
-    static char name[] = "msg_box_test";
-    static char* argv[] = {name, nullptr};
-    if (!gApp)
-        gApp = new QApplication(argc, argv);
-    return *gApp;
+    return wedm::test::Application();
 }
 
 QDialog* FindBox() {

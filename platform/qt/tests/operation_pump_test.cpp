@@ -17,30 +17,15 @@
 #include <vector>
 
 #include "platform/qt/operation_pump.h"
+#include "platform/qt/tests/test_application.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using wedm::OperationPump;
 
-QApplication* gApp = nullptr;
-
-// The application goes before the process exits: Qt's statics must outlive it.
-class AppTeardown : public testing::Environment {
-  public:
-    void TearDown() override {
-        delete gApp;
-        gApp = nullptr;
-    }
-};
-const auto* const kAppTeardown = testing::AddGlobalTestEnvironment(new AppTeardown);
-
 void MakeApp() {
-    static int argc = 1;
-    static char name[] = "operation_pump_test";
-    static char* argv[] = {name, nullptr};
-    if (!gApp)
-        gApp = new QApplication(argc, argv);
+    wedm::test::Application();
 }
 
 // Counts the events that get through to it.
