@@ -149,8 +149,8 @@ void CDlgMsg::FitToText() {
     int boxHeight = kBoxHeight;
     int buttonTop = kButtonTop;
     QRect iconRect = kIconRect;
-    // A text taller than the box would run over the caption and the buttons: the box grows
-    // down so that all of it shows.
+    // A text taller than the box would run over its top edge and the buttons: the box grows
+    // taller so that all of it shows.
     if (textRect.top() < kEdge) {
         const int shift = kEdge - textRect.top();
         textRect.translate(0, shift);
