@@ -1,0 +1,70 @@
+#include "JQ/workspace/jq_wedm_app.h"
+
+#include <QStringList>
+
+#include "JQ/workspace/engine/command_registry.h"
+#include "JQ/workspace/main_frame.h"
+#include "JQ/workspace/wedm_view_widget.h"
+#include "Tessik/ado_database.h"
+#include "platform/folders.h"
+
+#if __has_include("JQ/workspace/engine/zoom.h")
+#include "JQ/workspace/engine/zoom.h"
+#define JQ_HAVE_ZOOM_COMMANDS 1
+#endif
+#if __has_include("JQ/workspace/engine/snapping.h")
+#include "JQ/workspace/engine/snapping.h"
+#define JQ_HAVE_SNAP_COMMANDS 1
+#endif
+
+namespace jq {
+
+CAdoDatabase& TheDatabase() {
+    static CAdoDatabase database;
+    return database;
+}
+
+void RegisterWorkspaceCommands(CommandRegistry& registry) {
+#ifdef JQ_HAVE_ZOOM_COMMANDS
+    RegisterZoomCommands(registry);
+#endif
+#ifdef JQ_HAVE_SNAP_COMMANDS
+    RegisterSnapCommands(registry);
+#endif
+    (void)registry;
+}
+
+std::u16string CommandLineOf(const QStringList& arguments) {
+    return arguments.mid(1).join(u' ').toStdU16String();
+}
+
+CJQWedmApp::CJQWedmApp(std::u16string commandLine_) : commandLine(std::move(commandLine_)) {}
+
+CJQWedmApp::~CJQWedmApp() = default;
+
+bool CJQWedmApp::InitInstance() {
+    // Without the database the record keeps its start values and the
+    // program runs on them.
+    const std::u16string programFolder = wedm::ProgramFolder().u16string() + u'/';
+    const std::u16string databasePath = wedm::DataFilePath("info.mdb").u16string();
+    settingsOpened = settings.Open(TheDatabase(), printInfo, programFolder, databasePath);
+
+    RegisterWorkspaceCommands(CommandRegistry::Global());
+    mainFrame_ = std::make_unique<CMainFrame>(settings, notifier_, profile_);
+    notifier_.SetOwner(mainFrame_.get());
+    mainFrame_->show();
+    mainFrame_->View().OnInitialUpdate(profile_, commandLine);
+    return true;
+}
+
+int CJQWedmApp::ExitInstance() {
+    return 0;
+}
+
+void CJQWedmApp::OpenDocumentFile(const QString& path) {
+    if (mainFrame_ != nullptr) {
+        mainFrame_->View().OpenDrawingFile(path);
+    }
+}
+
+}  // namespace jq

@@ -1,0 +1,60 @@
+#pragma once
+// The application object of JQ: start-up (settings database and record, the
+// main frame and its view, the drawing named on the command line), the
+// profile the libraries share, and the hand-over of files to the view.
+
+#include <QString>
+
+#include <memory>
+#include <string>
+
+#include "JQ/settings/sys_settings.h"
+#include "JQ/workspace/message_box_notifier.h"
+#include "platform/qt/profile_store.h"
+
+class CAdoDatabase;
+
+namespace jq {
+
+class CMainFrame;
+class CommandRegistry;
+
+// The one settings database object of the program.
+CAdoDatabase& TheDatabase();
+
+// Every command family of the workspace joins the registry.
+void RegisterWorkspaceCommands(CommandRegistry& registry);
+
+// The command line as one text: the arguments after the program's name.
+std::u16string CommandLineOf(const QStringList& arguments);
+
+class CJQWedmApp {
+  public:
+    explicit CJQWedmApp(std::u16string commandLine);
+    ~CJQWedmApp();
+    CJQWedmApp(const CJQWedmApp&) = delete;
+    CJQWedmApp& operator=(const CJQWedmApp&) = delete;
+
+    // Opens the settings, builds and shows the main window and opens the
+    // drawing named on the command line; false when there is no window.
+    bool InitInstance();
+    int ExitInstance();
+    // A file from the shell or the recent-file list goes to the view.
+    void OpenDocumentFile(const QString& path);
+
+    CMainFrame* MainFrame() const { return mainFrame_.get(); }
+    CProfileHost& Profile() { return profile_; }
+    // 1 when the settings database opened and the record loaded.
+    int settingsOpened = 0;
+
+    CSysSettings settings;
+    PRINTINFO printInfo;
+    std::u16string commandLine;
+
+  private:
+    MessageBoxNotifier notifier_;
+    wedm::ProfileStore profile_{"JQ"};
+    std::unique_ptr<CMainFrame> mainFrame_;
+};
+
+}  // namespace jq

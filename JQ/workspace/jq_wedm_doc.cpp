@@ -1,0 +1,80 @@
+#include "JQ/workspace/jq_wedm_doc.h"
+
+#include <QFileInfo>
+
+#include <string>
+#include <vector>
+
+#include "wedm/profile_host.h"
+
+namespace jq {
+
+namespace {
+
+constexpr char16_t kRecentSection[] = u"Recent File List";
+constexpr std::uint32_t kPathCapacity = 4096;
+
+std::u16string EntryName(int index) {
+    return u"File" + QString::number(index + 1).toStdU16String();
+}
+
+}  // namespace
+
+CJQWedmDoc::CJQWedmDoc(CProfileHost* profile, QObject* parent)
+    : QObject(parent), profile_(profile) {
+    LoadRecentFiles();
+}
+
+void CJQWedmDoc::SetTitle(const QString& title) {
+    QString shown = title;
+    const QFileInfo file(title);
+    if (!title.isEmpty() && file.exists()) {
+        AddRecentFile(file.absoluteFilePath());
+        readOnly = file.isWritable() ? 0 : 1;
+        if (readOnly != 0) {
+            shown += QStringLiteral(" (只读)");
+        }
+    }
+    title_ = shown;
+    emit TitleChanged(title_);
+}
+
+void CJQWedmDoc::AddRecentFile(const QString& path) {
+    recentFiles_.removeAll(path);
+    recentFiles_.prepend(path);
+    while (recentFiles_.size() > kRecentFileCount) {
+        recentFiles_.removeLast();
+    }
+    SaveRecentFiles();
+    emit RecentFilesChanged();
+}
+
+void CJQWedmDoc::LoadRecentFiles() {
+    if (profile_ == nullptr) {
+        return;
+    }
+    std::vector<char16_t> buffer(kPathCapacity);
+    for (int i = 0; i < kRecentFileCount; ++i) {
+        const std::u16string entry = EntryName(i);
+        const int32_t length = profile_->GetProfileString(kRecentSection, entry.c_str(), u"",
+                                                          buffer.data(), kPathCapacity);
+        if (length > 0) {
+            recentFiles_.append(QString::fromUtf16(buffer.data(), length));
+        }
+    }
+}
+
+void CJQWedmDoc::SaveRecentFiles() const {
+    if (profile_ == nullptr) {
+        return;
+    }
+    for (int i = 0; i < kRecentFileCount; ++i) {
+        const std::u16string entry = EntryName(i);
+        const std::u16string path =
+            i < recentFiles_.size() ? recentFiles_[i].toStdU16String() : std::u16string();
+        profile_->WriteProfileString(kRecentSection, entry.c_str(),
+                                     i < recentFiles_.size() ? path.c_str() : nullptr);
+    }
+}
+
+}  // namespace jq

@@ -1,0 +1,50 @@
+#pragma once
+// The thin document: the window title (the drawing's path) with its
+// read-only state, and the recent-file list. The drawing itself belongs to
+// the view.
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+class CProfileHost;
+
+namespace jq {
+
+class CJQWedmDoc : public QObject {
+    Q_OBJECT
+
+  public:
+    static constexpr int kRecentFileCount = 6;
+
+    // The recent files are kept in the profile when one is given.
+    explicit CJQWedmDoc(CProfileHost* profile = nullptr, QObject* parent = nullptr);
+
+    // The full path of a drawing, or a plain title. An existing file joins the
+    // recent-file list and, when it cannot be written, the title gets
+    // " (只读)" and the document becomes read-only; a title that names no file
+    // is taken as it is and the read-only flag keeps its value.
+    void SetTitle(const QString& title);
+    const QString& Title() const { return title_; }
+    bool ReadOnly() const { return readOnly != 0; }
+    const QStringList& RecentFiles() const { return recentFiles_; }
+
+    std::int32_t readOnly = 0;
+
+  signals:
+    void TitleChanged(const QString& title);
+    void RecentFilesChanged();
+
+  private:
+    void AddRecentFile(const QString& path);
+    void LoadRecentFiles();
+    void SaveRecentFiles() const;
+
+    CProfileHost* profile_;
+    QString title_;
+    QStringList recentFiles_;
+};
+
+}  // namespace jq

@@ -1,0 +1,17 @@
+#include <QApplication>
+
+#include <clocale>
+
+#include "JQ/workspace/jq_wedm_app.h"
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    jq::CJQWedmApp theApp(jq::CommandLineOf(QApplication::arguments()));
+    if (!theApp.InitInstance()) {
+        return 1;
+    }
+    const int result = QApplication::exec();
+    theApp.ExitInstance();
+    return result;
+}

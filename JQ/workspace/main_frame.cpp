@@ -1,0 +1,266 @@
+#include "JQ/workspace/main_frame.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+
+#include <array>
+
+#include "JQ/settings/sys_settings.h"
+#include "JQ/workspace/jq_wedm_doc.h"
+#include "JQ/workspace/menu_layout.h"
+#include "JQ/workspace/talk_pane_widget.h"
+#include "JQ/workspace/wedm_view_widget.h"
+
+namespace jq {
+
+namespace {
+
+constexpr char16_t kSaveQuestion[] = u"文件未保存，要现在保存吗？";
+// The screen menu's first command, started at once when the settings ask.
+constexpr std::int32_t kFirstScreenMenuCommand = 29605;
+
+// Commands whose button is checked while they run.
+constexpr std::array<std::int32_t, 13> kCheckedWhileRunning = {
+    33050, 29700, 32731, 32730, 32808, 32809, 32818, 32810, 32815, 32701, 32882, 32883, 29680};
+
+QString Q(std::u16string_view text) {
+    return QString::fromStdU16String(std::u16string(text));
+}
+
+QList<QKeySequence> ShortcutsOf(const QString& keys) {
+    QList<QKeySequence> shortcuts;
+    for (const QString& key : keys.split(u';', Qt::SkipEmptyParts)) {
+        shortcuts.append(QKeySequence::fromString(key.trimmed(), QKeySequence::PortableText));
+    }
+    return shortcuts;
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(CSysSettings& settings, wedm::Notifier& notifier, CProfileHost& profile,
+                       CommandRegistry& registry, QWidget* parent)
+    : QMainWindow(parent),
+      settings_(settings),
+      notifier_(notifier),
+      profile_(profile),
+      registry_(registry) {
+    setObjectName(QStringLiteral("mainFrame"));
+    document_ = new CJQWedmDoc(&profile_, this);
+    talkPane_ = new CJQTalkPaneWidget(settings_, notifier_, this);
+    view_ = new CJQWedmViewWidget(settings_, notifier_, talkPane_->Input(), *document_, this);
+    talkPane_->SetRepaintView([this] { view_->Repaint(); });
+    settings_.talkPane = &talkPane_->Pane();
+    setCentralWidget(view_);
+
+    frameHandlers_ = {
+        {frame_command::kFileNew, [this] { view_->OnFileNew(); }},
+        {frame_command::kFileOpen, [this] { view_->OnFileOpen(); }},
+        {frame_command::kFileMerge, [this] { view_->OnFileMerge(); }},
+        {frame_command::kFileSave, [this] { view_->OnFileSave(); }},
+        {frame_command::kFileSaveAs, [this] { view_->OnFileSaveAs(); }},
+        {frame_command::kAppExit, [this] { close(); }},
+    };
+
+    BuildMenuBar();
+    BuildToolBars();
+    BuildStatusBar();
+
+    auto* dock = new QDockWidget(this);
+    dock->setObjectName(QStringLiteral("talkPaneDock"));
+    dock->setTitleBarWidget(new QWidget(dock));
+    dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    dock->setWidget(talkPane_);
+    addDockWidget(Qt::BottomDockWidgetArea, dock);
+
+    connect(view_, &CJQWedmViewWidget::CommandActivity, this, &CMainFrame::OnActiveCommand);
+    connect(view_, &CJQWedmViewWidget::StatusText, this,
+            [this](const QString& text) { statusBar()->showMessage(text); });
+    connect(document_, &CJQWedmDoc::TitleChanged, this, [this](const QString& title) {
+        setWindowTitle(title + QStringLiteral(" - ") + Q(kAppTitle));
+    });
+    setWindowTitle(QStringLiteral("无标题 - ") + Q(kAppTitle));
+
+    if (settings_.rm1 != 0) {
+        QTimer::singleShot(0, this, [this] { RunCommand(kFirstScreenMenuCommand); });
+    }
+    resize(1024, 720);
+}
+
+CMainFrame::~CMainFrame() = default;
+
+QAction* CMainFrame::Action(std::int32_t id) const {
+    const auto found = actions_.find(id);
+    return found == actions_.end() ? nullptr : found->second;
+}
+
+QAction* CMainFrame::ActionFor(std::int32_t id) {
+    if (QAction* made = Action(id)) {
+        return made;
+    }
+    const CommandInfo* entry = registry_.Find(id);
+    const QString text = entry != nullptr ? Q(entry->text) : Q(LayoutText(id));
+    const qsizetype tab = text.indexOf(u'\t');
+    auto* action = new QAction(tab < 0 ? text : text.left(tab), this);
+    action->setObjectName(QString::number(id));
+    const QString keys = entry != nullptr ? Q(entry->key) : tab < 0 ? QString() : text.mid(tab + 1);
+    action->setShortcuts(ShortcutsOf(keys));
+    // A command that is not built yet stays visible but cannot be chosen.
+    action->setEnabled(entry != nullptr || frameHandlers_.contains(id));
+    if (std::find(kCheckedWhileRunning.begin(), kCheckedWhileRunning.end(), id) !=
+            kCheckedWhileRunning.end() ||
+        (entry != nullptr && entry->kind == CommandKind::kToggle)) {
+        action->setCheckable(true);
+    }
+    connect(action, &QAction::triggered, this, [this, id, action] {
+        if (action->isCheckable()) {
+            action->setChecked(runningCommand == id);
+        }
+        RunCommand(id);
+    });
+    actions_.emplace(id, action);
+    return action;
+}
+
+void CMainFrame::RunCommand(std::int32_t id) {
+    if (const auto handler = frameHandlers_.find(id); handler != frameHandlers_.end()) {
+        handler->second();
+        return;
+    }
+    if (registry_.Find(id) != nullptr) {
+        view_->View().OnCommand(id);
+        view_->setFocus();
+    }
+}
+
+void CMainFrame::BuildMenuBar() {
+    for (const MenuDefinition& definition : MenuBarLayout()) {
+        QMenu* menu = menuBar()->addMenu(Q(definition.title));
+        for (const MenuItem& item : definition.items) {
+            if (item.id == 0) {
+                menu->addSeparator();
+            } else if (item.id == frame_command::kRecentFiles) {
+                recentMenu_ = menu->addMenu(Q(item.text));
+                recentMenu_->setObjectName(QStringLiteral("recentFiles"));
+                connect(recentMenu_, &QMenu::aboutToShow, this,
+                        [this] { FillRecentFiles(recentMenu_); });
+            } else {
+                menu->addAction(ActionFor(item.id));
+            }
+        }
+        if (definition.items.front().id == command_id::kUndo) {
+            connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateEditMenu);
+        }
+    }
+}
+
+void CMainFrame::FillRecentFiles(QMenu* menu) {
+    menu->clear();
+    int number = 1;
+    for (const QString& path : document_->RecentFiles()) {
+        QAction* entry = menu->addAction(QStringLiteral("&%1 %2").arg(number++).arg(path));
+        connect(entry, &QAction::triggered, this, [this, path] { view_->OpenDrawingFile(path); });
+    }
+    menu->setEnabled(!document_->RecentFiles().isEmpty());
+}
+
+void CMainFrame::UpdateEditMenu() {
+    QAction* repeat = Action(command_id::kRepeatLastCommand);
+    if (repeat == nullptr) {
+        return;
+    }
+    bool enabled = false;
+    const QString text = Q(view_->View().RepeatLastCommandText(enabled));
+    repeat->setText(text.section(u'\t', 0, 0));
+    repeat->setEnabled(enabled);
+}
+
+void CMainFrame::BuildToolBars() {
+    struct Bar {
+        const char16_t* title;
+        std::span<const std::int32_t> ids;
+        Qt::ToolBarArea area;
+    };
+    const std::array<Bar, 2> bars = {{
+        {u"第一工具栏", MainToolBarLayout(), Qt::TopToolBarArea},
+        {u"第二工具栏", SecondToolBarLayout(), Qt::LeftToolBarArea},
+    }};
+    for (const Bar& bar : bars) {
+        QToolBar* toolBar = new QToolBar(Q(bar.title), this);
+        toolBar->setObjectName(Q(bar.title));
+        toolBar->setIconSize(QSize(20, 20));
+        for (const std::int32_t id : bar.ids) {
+            if (id == 0) {
+                toolBar->addSeparator();
+            } else if (id == frame_command::kLayerSelector) {
+                // The layer selector's place; the layer controls fill it.
+                auto* selector = new QComboBox(toolBar);
+                selector->setObjectName(QString::number(id));
+                selector->setFixedWidth(200);
+                selector->setEnabled(false);
+                toolBar->addWidget(selector);
+            } else {
+                toolBar->addAction(ActionFor(id));
+            }
+        }
+        addToolBar(bar.area, toolBar);
+    }
+}
+
+void CMainFrame::BuildStatusBar() {
+    for (const char* indicator : {"CAP", "NUM", "SCRL"}) {
+        auto* label = new QLabel(QString::fromLatin1(indicator), statusBar());
+        label->setEnabled(false);
+        statusBar()->addPermanentWidget(label);
+    }
+}
+
+void CMainFrame::ShowStatusPane(bool shown) {
+    statusBar()->setVisible(shown);
+}
+
+void CMainFrame::OnActiveCommand(int id, int running) {
+    if (running != 0) {
+        runningCommand = id;
+    } else if (runningCommand == id) {
+        runningCommand = 0;
+    }
+    for (const std::int32_t checked : kCheckedWhileRunning) {
+        if (QAction* action = Action(checked)) {
+            action->setChecked(runningCommand == checked);
+        }
+    }
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (settings_.modified != 0) {
+        switch (notifier_.Show(kSaveQuestion, wedm::kMbYesNoCancel | wedm::kMbIconExclamation)) {
+            case wedm::kIdYes:
+                // Only a drawing that was saved may go away with the window.
+                if (!view_->OnFileSave()) {
+                    event->ignore();
+                    return;
+                }
+                break;
+            case wedm::kIdCancel:
+                event->ignore();
+                return;
+            default:
+                break;
+        }
+    }
+    if (!destroyed_) {
+        view_->OnDestroy(profile_);
+        destroyed_ = true;
+    }
+    event->accept();
+}
+
+}  // namespace jq

@@ -1,0 +1,75 @@
+#pragma once
+// The main window: menu bar and toolbars built from the command registry,
+// the status bar, the command-line pane, the view, and the prompt to save a
+// modified drawing when the window closes.
+
+#include <QMainWindow>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+
+#include "JQ/workspace/engine/command_registry.h"
+#include "wedm/notifier.h"
+
+class CProfileHost;
+class QLabel;
+class QMenu;
+
+namespace jq {
+
+class CJQTalkPaneWidget;
+class CJQWedmDoc;
+class CJQWedmViewWidget;
+class CSysSettings;
+
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+
+  public:
+    // The window title after the document's title.
+    static constexpr char16_t kAppTitle[] = u"JQ线切割编程系统";
+
+    CMainFrame(CSysSettings& settings, wedm::Notifier& notifier, CProfileHost& profile,
+               CommandRegistry& registry = CommandRegistry::Global(), QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    CJQWedmViewWidget& View() { return *view_; }
+    CJQTalkPaneWidget& TalkPane() { return *talkPane_; }
+    CJQWedmDoc& Document() { return *document_; }
+    // The action of a command id in the menus and toolbars; null when none.
+    QAction* Action(std::int32_t id) const;
+
+    // The running interactive command, as the view reports it.
+    std::int32_t runningCommand = 0;
+
+    // Shows or hides the status bar (printing shows it while a job runs).
+    void ShowStatusPane(bool shown);
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void BuildMenuBar();
+    void BuildToolBars();
+    void BuildStatusBar();
+    QAction* ActionFor(std::int32_t id);
+    void RunCommand(std::int32_t id);
+    void OnActiveCommand(int id, int running);
+    void UpdateEditMenu();
+    void FillRecentFiles(QMenu* menu);
+
+    CSysSettings& settings_;
+    wedm::Notifier& notifier_;
+    CProfileHost& profile_;
+    CommandRegistry& registry_;
+    CJQWedmDoc* document_ = nullptr;
+    CJQTalkPaneWidget* talkPane_ = nullptr;
+    CJQWedmViewWidget* view_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
+    std::map<std::int32_t, std::function<void()>> frameHandlers_;
+    std::map<std::int32_t, QAction*> actions_;
+    bool destroyed_ = false;
+};
+
+}  // namespace jq

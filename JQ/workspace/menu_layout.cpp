@@ -1,0 +1,153 @@
+#include "JQ/workspace/menu_layout.h"
+
+#include <array>
+
+namespace jq {
+
+namespace {
+
+constexpr MenuItem kFileMenu[] = {
+    {57600, u"新建(&N)\tCtrl+N"},
+    {57601, u"打开(&O)...\tCtrl+O"},
+    {32789, u"并入文件..."},
+    {57603, u"保存(&S)\tCtrl+S"},
+    {57604, u"另存为(&A)..."},
+    {0, u""},
+    {32792, u"批转换..."},
+    {0, u""},
+    {57607, u"打印(&P)...\tCtrl+P"},
+    {57609, u"打印预览(&V)"},
+    {32797, u"打印页面设置(&M)..."},
+    {0, u""},
+    {57616, u"最近的文件"},
+    {0, u""},
+    {57665, u"退出(&X)"},
+};
+
+constexpr MenuItem kEditMenu[] = {
+    {57643, u"取消(&U)\tCtrl+Z"},
+    {57644, u"重做(&R)"},
+    {33170, u"重做上一命令"},
+    {0, u""},
+    {57635, u"剪切(&T)\tCtrl+X"},
+    {57634, u"复制(&C)\tCtrl+C"},
+    {57637, u"粘贴(&P)\tCtrl+V"},
+    {29502, u"删除\tDel"},
+    {0, u""},
+    {32701, u"等距偏移"},
+    {32700, u"清除重合线"},
+};
+
+constexpr MenuItem kDrawMenu[] = {
+    {29532, u"两点直线"},
+    {33050, u"十字参照线"},
+    {32731, u"多边形..."},
+    {32730, u"椭圆..."},
+};
+
+constexpr MenuItem kViewMenu[] = {
+    {32882, u"放大"},
+    {32883, u"缩小"},
+    {29680, u"窗口缩放"},
+    {29681, u"全屏"},
+    {29700, u"移动"},
+    {32886, u"上一屏图形"},
+    {0, u""},
+    {32864, u"刷新\tF5"},
+    {33000, u"显示标注\tF11"},
+    {32816, u"隐藏加工路线\tF12"},
+    {0, u""},
+    {32765, u"右手菜单栏"},
+};
+
+constexpr MenuItem kSnapMenu[] = {
+    {32717, u"捕捉任意点"}, {32710, u"捕捉圆心"}, {32711, u"捕捉象限点"},
+    {32713, u"捕捉中点"},   {32714, u"捕捉交点"},
+};
+
+constexpr MenuItem kCodeMenu[] = {
+    {32802, u"生成加工代码\tIns"},
+    {32804, u"上一步加工路线"},
+    {32807, u"轨迹仿真"},
+    {0, u""},
+    {32808, u"起始对刀点"},
+    {32809, u"终止对刀点"},
+    {0, u""},
+    {32818, u"对称加工"},
+    {32810, u"旋转加工"},
+    {32815, u"自由阵列"},
+    {0, u""},
+    {32813, u"查看代码"},
+    {32805, u"代码存盘"},
+    {33100, u"代码送控制台\tF8"},
+};
+
+constexpr MenuItem kToolsMenu[] = {
+    {33130, u"系统设置..."},
+    {0, u""},
+    {33060, u"整理外部工具..."},
+};
+
+constexpr MenuItem kHelpMenu[] = {
+    {57670, u"帮助主题(&H)"},
+    {32962, u"技术支持站点"},
+    {0, u""},
+    {57664, u"关于 JQ(&A)..."},
+};
+
+constexpr std::array<MenuDefinition, 8> kMenuBar = {{
+    {u"文件(&F)", kFileMenu},
+    {u"编辑(&E)", kEditMenu},
+    {u"绘图(&D)", kDrawMenu},
+    {u"视图(&V)", kViewMenu},
+    {u"捕捉(&C)", kSnapMenu},
+    {u"加工(&M)", kCodeMenu},
+    {u"外部工具(&G)", kToolsMenu},
+    {u"帮助(&H)", kHelpMenu},
+}};
+
+constexpr std::int32_t kMainToolBar[] = {
+    29290, 29291, 0, 32767, 0,     29323, 29324, 29325, 0,     32731, 32730, 33050, 0,     32802,
+    32804, 32807, 0, 32808, 32809, 0,     32818, 32810, 32815, 0,     32813, 32805, 33100,
+};
+
+constexpr std::int32_t kSecondToolBar[] = {
+    57600, 57601, 32789, 57603, 0, 32701, 32700, 0,     32882, 32883,
+    29680, 0,     29700, 32886, 0, 32717, 32710, 32711, 32713, 32714,
+};
+
+constexpr MenuItem kToolBarOnly[] = {
+    {29290, u"新建图层"}, {29291, u"图层控制"}, {29323, u"点"}, {29324, u"直线"}, {29325, u"圆"},
+};
+
+}  // namespace
+
+std::span<const MenuDefinition> MenuBarLayout() {
+    return kMenuBar;
+}
+
+std::span<const std::int32_t> MainToolBarLayout() {
+    return kMainToolBar;
+}
+
+std::span<const std::int32_t> SecondToolBarLayout() {
+    return kSecondToolBar;
+}
+
+std::u16string_view LayoutText(std::int32_t id) {
+    for (const MenuDefinition& menu : kMenuBar) {
+        for (const MenuItem& item : menu.items) {
+            if (item.id == id && id != 0) {
+                return item.text;
+            }
+        }
+    }
+    for (const MenuItem& item : kToolBarOnly) {
+        if (item.id == id) {
+            return item.text;
+        }
+    }
+    return {};
+}
+
+}  // namespace jq

@@ -1,0 +1,46 @@
+#pragma once
+// The menu bar and the two toolbars of the main frame as command ids. Texts
+// of commands in the command registry come from there; the texts here serve
+// the frame's own commands and commands not yet in the registry.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace jq {
+
+namespace frame_command {
+inline constexpr std::int32_t kFileNew = 57600;
+inline constexpr std::int32_t kFileOpen = 57601;
+inline constexpr std::int32_t kFileSave = 57603;
+inline constexpr std::int32_t kFileSaveAs = 57604;
+inline constexpr std::int32_t kFileMerge = 32789;
+inline constexpr std::int32_t kAppExit = 57665;
+inline constexpr std::int32_t kAppAbout = 57664;
+inline constexpr std::int32_t kBatchConvert = 32792;
+inline constexpr std::int32_t kPageSetup = 32797;
+inline constexpr std::int32_t kSettings = 33130;
+inline constexpr std::int32_t kMenuPane = 32765;
+inline constexpr std::int32_t kLayerSelector = 32767;
+// Place of the recent-file entries in the File menu.
+inline constexpr std::int32_t kRecentFiles = 57616;
+}  // namespace frame_command
+
+struct MenuItem {
+    std::int32_t id;  // 0: separator
+    std::u16string_view text;
+};
+
+struct MenuDefinition {
+    std::u16string_view title;
+    std::span<const MenuItem> items;
+};
+
+std::span<const MenuDefinition> MenuBarLayout();
+// Toolbar "第一工具栏" and "第二工具栏": button ids in order, 0 a separator.
+std::span<const std::int32_t> MainToolBarLayout();
+std::span<const std::int32_t> SecondToolBarLayout();
+// The text the layout gives a command id; empty when it has none.
+std::u16string_view LayoutText(std::int32_t id);
+
+}  // namespace jq

@@ -1,0 +1,78 @@
+#include "JQ/workspace/qt_canvas.h"
+
+#ifdef JQ_HAVE_SCENE_CANVAS
+
+#include <QFontMetrics>
+#include <QPen>
+#include <QPolygon>
+#include <QString>
+
+namespace jq {
+
+QColor ColourOf(std::uint32_t colour) {
+    return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                  static_cast<int>((colour >> 16) & 0xFF));
+}
+
+QtCanvas::QtCanvas(QPainter& painter) : painter_(painter) {}
+
+void QtCanvas::SetPen(const CanvasPen& pen) {
+    QPen qpen(ColourOf(pen.colour));
+    qpen.setWidth(pen.width);
+    qpen.setCosmetic(true);
+    switch (pen.style) {
+        case PenStyle::kDash:
+            qpen.setStyle(Qt::DashLine);
+            break;
+        case PenStyle::kDashDotDot:
+            qpen.setStyle(Qt::DashDotDotLine);
+            break;
+        case PenStyle::kSolid:
+            qpen.setStyle(Qt::SolidLine);
+            break;
+    }
+    painter_.setPen(qpen);
+}
+
+void QtCanvas::Segment(int x1, int y1, int x2, int y2) {
+    painter_.drawLine(x1, y1, x2, y2);
+}
+
+void QtCanvas::Polyline(const CanvasPoint* points, std::size_t count) {
+    QPolygon polygon(static_cast<int>(count));
+    for (std::size_t i = 0; i < count; ++i) {
+        polygon.setPoint(static_cast<int>(i), points[i].x, points[i].y);
+    }
+    painter_.drawPolyline(polygon);
+}
+
+void QtCanvas::Dot(int x, int y) {
+    painter_.save();
+    painter_.setBrush(Qt::white);
+    painter_.drawEllipse(x - 2, y - 2, 5, 5);
+    painter_.restore();
+}
+
+void QtCanvas::FillRect(const CanvasRect& rect, std::uint32_t colour) {
+    painter_.fillRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                      ColourOf(colour));
+}
+
+void QtCanvas::Text(const CanvasRect& box, std::u16string_view text) {
+    painter_.save();
+    const QRect area(box.left, box.top, box.right - box.left, box.bottom - box.top);
+    painter_.fillRect(area, Qt::black);
+    painter_.setPen(Qt::white);
+    painter_.drawText(area, Qt::AlignCenter, QString::fromStdU16String(std::u16string(text)));
+    painter_.restore();
+}
+
+TextExtent QtCanvas::TextSize(std::u16string_view text) {
+    const QFontMetrics metrics(painter_.font());
+    const QString shown = QString::fromStdU16String(std::u16string(text));
+    return TextExtent{metrics.horizontalAdvance(shown), metrics.height()};
+}
+
+}  // namespace jq
+
+#endif

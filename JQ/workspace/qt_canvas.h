@@ -1,0 +1,35 @@
+#pragma once
+// The scene renderer's surface on a QPainter: the view's back buffer, or the
+// window itself for the overlay marks.
+
+#if __has_include("JQ/workspace/engine/canvas.h")
+#define JQ_HAVE_SCENE_CANVAS 1
+
+#include <QPainter>
+
+#include "JQ/workspace/engine/canvas.h"
+
+namespace jq {
+
+class QtCanvas : public Canvas {
+  public:
+    explicit QtCanvas(QPainter& painter);
+
+    void SetPen(const CanvasPen& pen) override;
+    void Segment(int x1, int y1, int x2, int y2) override;
+    void Polyline(const CanvasPoint* points, std::size_t count) override;
+    void Dot(int x, int y) override;
+    void FillRect(const CanvasRect& rect, std::uint32_t colour) override;
+    void Text(const CanvasRect& box, std::u16string_view text) override;
+    TextExtent TextSize(std::u16string_view text) override;
+
+  private:
+    QPainter& painter_;
+};
+
+// A 0x00BBGGRR colour.
+QColor ColourOf(std::uint32_t colour);
+
+}  // namespace jq
+
+#endif

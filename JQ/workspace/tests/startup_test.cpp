@@ -1,0 +1,120 @@
+// Start-up of JQ: with and without the settings database, and with a drawing
+// named on the command line.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QImage>
+
+#include <cstdlib>
+
+#include "JQ/workspace/jq_wedm_app.h"
+#include "JQ/workspace/jq_wedm_doc.h"
+#include "JQ/workspace/main_frame.h"
+#include "JQ/workspace/tests/qt_test_support.h"
+#include "JQ/workspace/wedm_view_widget.h"
+#include "Tessik/ado_database.h"
+
+namespace jq {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FreshFolder;
+using testing::Q;
+using testing::TestApp;
+
+// A program folder of its own, with or without the shipped info.mdb.
+fs::path PrepareProgramFolder(const std::string& name, bool withDatabase) {
+    const fs::path folder = FreshFolder(name);
+    if (withDatabase) {
+        const fs::path shipped = fs::path(std::getenv("WEDM_TEST_BIN_DIR")) / "info.mdb";
+        fs::copy_file(shipped, folder / "info.mdb");
+    }
+    setenv("WEDM_PROGRAM_DIR", folder.c_str(), 1);
+    // The connection is process-wide; each start-up here is a new program.
+    TheDatabase().Close();
+    return folder;
+}
+
+struct StartCase {
+    const char* name;
+    bool withDatabase;
+    int opened;
+};
+
+class StartUp : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(StartUp, ShowsTheMainWindowOnAnEmptyDrawing) {
+    TestApp();
+    PrepareProgramFolder(GetParam().name, GetParam().withDatabase);
+    CJQWedmApp app(u"");
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_EQ(app.settingsOpened, GetParam().opened);
+    EXPECT_EQ((app.printInfo.flags & print_flags::kLoaded) != 0, GetParam().opened == 1);
+
+    CMainFrame& frame = *app.MainFrame();
+    EXPECT_TRUE(frame.isVisible());
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("无标题 - JQ线切割编程系统"));
+    CJQWedmView& view = frame.View().View();
+    ASSERT_NE(view.currentLayer, nullptr);
+    EXPECT_EQ(view.currentLayer->name, u"0");
+    EXPECT_GT(view.scale, 0.0);
+    // Built commands can be chosen, the others are shown disabled.
+    ASSERT_NE(frame.Action(57600), nullptr);
+    EXPECT_TRUE(frame.Action(57600)->isEnabled());
+    EXPECT_TRUE(frame.Action(command_id::kUndo)->isEnabled());
+    ASSERT_NE(frame.Action(32802), nullptr);
+    EXPECT_FALSE(frame.Action(32802)->isEnabled());
+    frame.close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Database, StartUp,
+                         ::testing::Values(StartCase{"with_database", true, 1},
+                                           StartCase{"without_database", false, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct CommandLineCase {
+    const char* name;
+    bool quoted;
+    bool opens;
+};
+
+class CommandLine : public ::testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(CommandLine, OpensTheDrawingItNames) {
+    TestApp();
+    const fs::path folder = PrepareProgramFolder(std::string("cmd_") + GetParam().name, true);
+    const fs::path drawings = folder / "my drawings";
+    fs::create_directories(drawings);
+    const fs::path file = drawings / "part.jq";
+    testing::WriteDrawing(file, 3);
+    const std::u16string path =
+        GetParam().opens ? file.u16string() : (drawings / "missing.jq").u16string();
+    CJQWedmApp app(GetParam().quoted ? u"\"" + path + u"\"" : path);
+    ASSERT_TRUE(app.InitInstance());
+
+    CMainFrame& frame = *app.MainFrame();
+    CJQWedmView& view = frame.View().View();
+    if (GetParam().opens) {
+        EXPECT_EQ(testing::VisibleLines(view.layers), 3);
+        EXPECT_EQ(frame.Document().Title(), Q(file));
+        EXPECT_EQ(view.currentFolder, drawings.u16string() + u"/");
+        EXPECT_EQ(app.settings.modified, 0);
+        // The loaded elements are never undone.
+        view.OnUndo();
+        EXPECT_EQ(testing::VisibleLines(view.layers), 3);
+    } else {
+        EXPECT_EQ(testing::VisibleLines(view.layers), 0);
+        EXPECT_EQ(frame.Document().Title(), QString());
+    }
+    frame.close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, CommandLine,
+                         ::testing::Values(CommandLineCase{"quoted", true, true},
+                                           CommandLineCase{"bare", false, true},
+                                           CommandLineCase{"unknown_file", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace jq

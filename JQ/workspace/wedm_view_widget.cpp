@@ -1,0 +1,219 @@
+#include "JQ/workspace/wedm_view_widget.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QShowEvent>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include "JQ/workspace/jq_wedm_doc.h"
+#include "JQ/workspace/key_translation.h"
+#include "JQ/workspace/qt_canvas.h"
+
+#if defined(JQ_HAVE_SCENE_CANVAS) && __has_include("JQ/workspace/engine/scene_renderer.h")
+#include "JQ/workspace/engine/scene_renderer.h"
+#define JQ_HAVE_SCENE_RENDERER 1
+#endif
+#if __has_include("JQ/workspace/engine/zoom.h")
+#include "JQ/workspace/engine/zoom.h"
+#define JQ_HAVE_ZOOM_KEYS 1
+#endif
+
+namespace jq {
+
+CJQWedmViewWidget::CJQWedmViewWidget(CSysSettings& settings, wedm::Notifier& notifier,
+                                     CommandLinePane& talkPane, CJQWedmDoc& document,
+                                     QWidget* parent)
+    : QWidget(parent),
+      settings_(settings),
+      notifier_(notifier),
+      document_(document),
+      view_(std::make_unique<CJQWedmView>(settings, *this, talkPane)) {
+    setObjectName(QStringLiteral("view"));
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    // Typed commands are letters: no input method composes them.
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMinimumSize(100, 100);
+    backBuffer_ = QImage(100, 100, QImage::Format_RGB32);
+    backBuffer_.fill(Qt::black);
+    setCursor(Qt::CrossCursor);
+#ifdef JQ_HAVE_ZOOM_KEYS
+    InstallZoomKeys(*view_);
+#endif
+}
+
+CJQWedmViewWidget::~CJQWedmViewWidget() = default;
+
+void CJQWedmViewWidget::OnInitialUpdate(CProfileHost& profile, const std::u16string& commandLine) {
+    view_->OnInitialUpdate(profile);
+    OpenFromCommandLine(commandLine);
+}
+
+void CJQWedmViewWidget::OnDestroy(CProfileHost& profile) {
+    view_->OnDestroy(profile);
+}
+
+// ---- painting ----
+
+void CJQWedmViewWidget::Repaint() {
+    sceneDirty_ = true;
+    update();
+}
+
+void CJQWedmViewWidget::RebuildBackBuffer() {
+    backBuffer_.fill(Qt::black);
+#ifdef JQ_HAVE_SCENE_RENDERER
+    QPainter painter(&backBuffer_);
+    QtCanvas canvas(painter);
+    SceneRenderer(*view_, canvas).DrawScene();
+#endif
+    sceneDirty_ = false;
+}
+
+void CJQWedmViewWidget::paintEvent(QPaintEvent* /*event*/) {
+    if (sceneDirty_) {
+        RebuildBackBuffer();
+    }
+    QPainter painter(this);
+    painter.drawImage(0, 0, backBuffer_);
+#ifdef JQ_HAVE_SCENE_RENDERER
+    QtCanvas canvas(painter);
+    SceneRenderer(*view_, canvas).DrawOverlays();
+#endif
+}
+
+void CJQWedmViewWidget::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (view_->backBufferReady == 0) {
+        view_->OnShowWindow(true);
+        view_->OnSize(width(), height());
+        backBuffer_ = QImage(size(), QImage::Format_RGB32);
+        Repaint();
+    }
+}
+
+void CJQWedmViewWidget::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    view_->OnSize(event->size().width(), event->size().height());
+    if (view_->backBufferReady != 0) {
+        backBuffer_ = QImage(event->size(), QImage::Format_RGB32);
+        Repaint();
+    }
+}
+
+// ---- cursors ----
+
+void CJQWedmViewWidget::SetCursor(std::int32_t kind) {
+    switch (kind) {
+        case 0:
+            setCursor(Qt::CrossCursor);
+            break;
+        case 1:
+            setCursor(Qt::PointingHandCursor);
+            break;
+        case 2:
+            setCursor(Qt::SizeAllCursor);
+            break;
+        case 3:
+            setCursor(Qt::OpenHandCursor);
+            break;
+        case 4:
+            setCursor(Qt::ClosedHandCursor);
+            break;
+        default:
+            break;
+    }
+}
+
+void CJQWedmViewWidget::ShowWaitCursor(bool on) {
+    if (on) {
+        ++waitCursors_;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else if (waitCursors_ > 0) {
+        --waitCursors_;
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+void CJQWedmViewWidget::ShowWarningLater(std::u16string_view text) {
+    // After the event that saved, as the pane's one-shot timer does.
+    QTimer::singleShot(100, this, [this, shown = std::u16string(text)] {
+        notifier_.Show(shown, wedm::kMbIconExclamation);
+    });
+}
+
+// ---- input ----
+
+void CJQWedmViewWidget::mousePressEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    if (event->button() == Qt::LeftButton) {
+        view_->OnLButtonDown(MouseFlagsOf(event->buttons(), event->modifiers()), at.x(), at.y());
+    }
+}
+
+void CJQWedmViewWidget::mouseReleaseEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    if (event->button() == Qt::LeftButton) {
+        view_->OnLButtonUp(MouseFlagsOf(event->buttons(), event->modifiers()), at.x(), at.y());
+    } else if (event->button() == Qt::RightButton) {
+        view_->OnRButtonUp(at.x(), at.y());
+    }
+}
+
+void CJQWedmViewWidget::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    view_->OnMouseMove(MouseFlagsOf(event->buttons(), event->modifiers()), at.x(), at.y());
+}
+
+void CJQWedmViewWidget::wheelEvent(QWheelEvent* event) {
+    const QPoint at = event->position().toPoint();
+    const int delta = event->angleDelta().y();
+    if (delta != 0) {
+        view_->OnMouseWheel(MouseFlagsOf(event->buttons(), event->modifiers()), delta, at.x(),
+                            at.y());
+    }
+    event->accept();
+}
+
+void CJQWedmViewWidget::keyPressEvent(QKeyEvent* event) {
+    const int key = VirtualKeyOf(event->key());
+    if ((event->modifiers() & Qt::AltModifier) && key != 0) {
+        view_->OnSysKeyDown(key, kKeyFlagAltHeld);
+        return;
+    }
+    if (key != 0) {
+        view_->OnKeyDown(key);
+    }
+    // The character follows its key, as the platform's translated messages do.
+    const QString text = event->text();
+    if (!text.isEmpty() && !(event->modifiers() & Qt::ControlModifier)) {
+        view_->OnChar(text.at(0).unicode());
+    }
+}
+
+void CJQWedmViewWidget::keyReleaseEvent(QKeyEvent* event) {
+    if (event->isAutoRepeat()) {
+        return;
+    }
+    if (const int key = VirtualKeyOf(event->key()); key != 0) {
+        view_->OnKeyUp(key);
+    }
+}
+
+void CJQWedmViewWidget::contextMenuEvent(QContextMenuEvent* event) {
+    // The right button's release already ran the context-menu handler.
+    event->accept();
+}
+
+bool CJQWedmViewWidget::focusNextPrevChild(bool /*next*/) {
+    // TAB is a modifier of the command line here, not a focus move.
+    return false;
+}
+
+}  // namespace jq

@@ -1,0 +1,128 @@
+#pragma once
+// The main view's window: owns the workspace engine's view, translates the
+// window's mouse, key and wheel events into its handlers, paints its scene
+// through a back buffer and runs the file commands that need dialogs.
+
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "JQ/workspace/engine/wedm_view.h"
+#include "JQ/workspace/engine/workspace_ui.h"
+
+class CProfileHost;
+
+namespace jq {
+
+class CJQWedmDoc;
+
+class CJQWedmViewWidget : public QWidget, public WorkspaceUi {
+    Q_OBJECT
+
+  public:
+    static constexpr int kOpenMode = 1;
+    static constexpr int kSaveMode = 0;
+
+    // The file dialog: mode, starting folder, filter in the "text|pattern|"
+    // form, and the proposed name on entry, the chosen path on return; true
+    // when a file was chosen.
+    using FileDialogRunner =
+        std::function<bool(int mode, const QString& folder, const QString& filter, QString& path)>;
+
+    CJQWedmViewWidget(CSysSettings& settings, wedm::Notifier& notifier, CommandLinePane& talkPane,
+                      CJQWedmDoc& document, QWidget* parent = nullptr);
+    ~CJQWedmViewWidget() override;
+
+    CJQWedmView& View() { return *view_; }
+    CJQWedmDoc& Document() { return document_; }
+    const QImage& BackBuffer() const { return backBuffer_; }
+
+    // Initial update: the profile values, a new drawing, then the drawing
+    // named on the command line.
+    void OnInitialUpdate(CProfileHost& profile, const std::u16string& commandLine);
+    // Keeps the view's profile values (the window is going away).
+    void OnDestroy(CProfileHost& profile);
+
+    // ---- file commands ----
+
+    void OnFileNew();
+    void OnFileOpen();
+    // Adds a drawing file to the drawing as one edit step.
+    void OnFileMerge();
+    // True when the drawing was saved.
+    bool OnFileSave();
+    bool OnFileSaveAs();
+    // The open-document message: a path from the recent-file list or the
+    // application.
+    void OpenDrawingFile(const QString& path);
+    bool OpenFromCommandLine(const std::u16string& commandLine);
+    void SetCurrentFolder(const std::u16string& path);
+    // 1 when a file was chosen (and, when saving, may be written), else 0.
+    int RunFileDialog(int mode, const QString& filter, QString& path);
+    void SetFileDialogRunner(FileDialogRunner runner) { fileDialog_ = std::move(runner); }
+
+    // ---- WorkspaceUi ----
+
+    wedm::Notifier& Notifier() override { return notifier_; }
+    void Repaint() override;
+    void RepaintOverlays() override { update(); }
+    void SetCursor(std::int32_t kind) override;
+    void ShowWaitCursor(bool on) override;
+    void TakeFocus() override { setFocus(); }
+    void ActiveCommand(std::int32_t id, std::int32_t running) override {
+        emit CommandActivity(id, running);
+    }
+    void LayerListChanged(CLayer* layer, int change) override {
+        emit LayerListChange(layer, change);
+    }
+    void ForwardCharacter(char16_t character) override { emit CharacterForwarded(character); }
+    void SetStatusText(std::u16string_view text) override {
+        emit StatusText(QString::fromStdU16String(std::u16string(text)));
+    }
+    void ShowWarningLater(std::u16string_view text) override;
+
+  signals:
+    void CommandActivity(int id, int running);
+    void LayerListChange(CLayer* layer, int change);
+    void CharacterForwarded(char16_t character);
+    void StatusText(const QString& text);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+  private:
+    // Asks to save a modified drawing: true to go on (saved or discarded).
+    bool SaveModifiedFirst();
+    // Reads a drawing file into a new drawing. A file that cannot be read
+    // keeps the drawing shown.
+    bool LoadDrawing(const std::u16string& path);
+    void RebuildBackBuffer();
+
+    CSysSettings& settings_;
+    wedm::Notifier& notifier_;
+    CJQWedmDoc& document_;
+    std::unique_ptr<CJQWedmView> view_;
+    QImage backBuffer_;
+    bool sceneDirty_ = true;
+    int waitCursors_ = 0;
+    FileDialogRunner fileDialog_;
+};
+
+// "text|pattern|text|pattern||" as a file dialog's name filters.
+QString DialogFilterOf(const QString& filter);
+
+}  // namespace jq
