@@ -12,6 +12,7 @@
 #include "JQ/model/layer_list.h"
 #include "JQ/model/mark.h"
 #include "JQ/model/render_state.h"
+#include "JQ/workspace/engine/spatial_index.h"
 #include "JQ/workspace/engine/wedm_view.h"
 
 namespace jq {
@@ -557,6 +558,9 @@ bool SceneRenderer::DrawScene() {
     layers.AxesShown = v.settings.showAxes;
     // The model's break points and window selection act on what was shown.
     UpdateRenderState(layers, minX, topY, maxX, bottomY);
+    if (index_ != nullptr) {
+        index_->Invalidate();
+    }
     layers.windowX1 = minX;
     layers.windowY1 = topY;
     layers.windowX2 = maxX;

@@ -21,6 +21,7 @@ class CLayer;
 class CLine;
 class CMark;
 class CRefer;
+class SpatialIndex;
 struct TrackGeometry;
 
 // The view's pens.
@@ -56,6 +57,9 @@ class SceneRenderer {
     bool OnDraw();
     // The back buffer only, writing the render state of every drawn element.
     bool DrawScene();
+    // The snapping index to rebuild after each scene, which may follow an edit
+    // made in place.
+    void SetIndex(SpatialIndex* index) { index_ = index; }
     // Every shown overlay over the copied back buffer.
     void DrawOverlays();
 
@@ -115,6 +119,7 @@ class SceneRenderer {
     CanvasPen pen_;
     bool penSet_ = false;
     std::vector<CanvasPoint> path_;
+    SpatialIndex* index_ = nullptr;
 };
 
 // Cuts the run of '0' characters that ends the text (the decimal point stays).

@@ -61,6 +61,7 @@ class SceneSnapper : public PickService {
 
     // The drawing changed in place (a repaint after an edit calls it).
     void Invalidate() { index_.Invalidate(); }
+    SpatialIndex& Index() { return index_; }
 
     CDot* pickedPoint = nullptr;
     std::int32_t firstKind = 0;

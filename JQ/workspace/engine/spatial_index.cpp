@@ -191,7 +191,8 @@ const std::vector<const IndexedElement*>& SpatialIndex::Near(double x, double y,
     const double r0 = std::floor((qy0 - minY_) / cell_);
     const double r1 = std::floor((qy1 - minY_) / cell_);
     const bool outside = c1 < 0 || r1 < 0 || c0 >= cols_ || r0 >= rows_;
-    if (!std::isfinite(c0) || !std::isfinite(c1) || !std::isfinite(r0) || !std::isfinite(r1) ||
+    if (walkAll_ || !std::isfinite(c0) || !std::isfinite(c1) || !std::isfinite(r0) ||
+        !std::isfinite(r1) ||
         (!outside && (std::min(c1, cols_ - 1.0) - std::max(c0, 0.0) + 1) *
                              (std::min(r1, rows_ - 1.0) - std::max(r0, 0.0) + 1) >
                          kQueryCellLimit)) {

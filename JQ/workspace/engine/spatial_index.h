@@ -32,6 +32,8 @@ class SpatialIndex {
     // Rebuilt when the lists changed since the last build or after Invalidate.
     void Refresh(CLayerList& layers);
     void Invalidate() { valid_ = false; }
+    // Every query walks all elements (the reference the grid must agree with).
+    void WalkAll(bool on) { walkAll_ = on; }
     // Elements whose box comes within `reach` of (x, y), in walk order.
     // `kinds` is a bit set of 1 << indexed_kind.
     const std::vector<const IndexedElement*>& Near(double x, double y, double reach,
@@ -60,6 +62,7 @@ class SpatialIndex {
     int cols_ = 0;
     int rows_ = 0;
     bool valid_ = false;
+    bool walkAll_ = false;
     std::vector<std::uintptr_t> signature_;
 };
 
