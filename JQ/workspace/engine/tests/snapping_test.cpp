@@ -202,6 +202,21 @@ TEST_F(SnapTest, SnapModeCommandsFlipTheirBitsOnly) {
     }
 }
 
+TEST_F(SnapTest, IndexFollowsRemovedAndMovedElements) {
+    h.view.snapMask = 0x07;  // the axes would meet at the origin
+    NewLine(0, 60, 0, Layer().lines, 0, 0);
+    Paint();
+    ASSERT_EQ(Snap(1, 1), 2);
+    Layer().lines.DeleteAllElements();
+    EXPECT_EQ(Snap(1, 1), 0);
+    CLine* line = NewLine(0, 60, 0, Layer().lines, 0, 0);
+    Paint();
+    line->x1 = line->x2 = 200;  // moved in place, then repainted
+    line->y2 = 60;
+    Paint();
+    EXPECT_EQ(Snap(201, 59), 2);
+}
+
 // The grid must find exactly what a walk over every element finds.
 TEST_F(SnapTest, IndexedSearchesAgreeWithAFullWalk) {
     std::mt19937 random(7);
