@@ -12,6 +12,7 @@
 
 namespace jq {
 
+class CBCodeList;
 class CLayer;
 class CLayerList;
 
@@ -68,6 +69,28 @@ class WorkspaceUi {
     virtual bool PollStop() { return false; }
     // Waits between mouse moves before a drag pans (anti-skid).
     virtual void Delay(int /*milliseconds*/) {}
+
+    // ---- wire-cut commands ----
+
+    // The file dialog (mode 1 open, 0 save as) in the view's current folder
+    // with a filter such as "text|*.3b||"; `path` gives the proposed name and
+    // receives the chosen path. 1 when a file was chosen, else 0.
+    virtual std::int32_t RunFileDialog(std::int32_t /*mode*/, std::u16string_view /*filter*/,
+                                       std::u16string& /*path*/) {
+        return 0;
+    }
+    // The code options dialog on the drawing and the code: true on OK.
+    virtual bool RunCodeOptionsDialog(CLayerList& /*layers*/, CBCodeList& /*code*/) {
+        return false;
+    }
+    // Starts a program of the program folder, detached, with that folder as
+    // its working folder and one parameter; nothing is waited for.
+    virtual void StartProgram(std::u16string_view /*program*/, std::u16string_view /*parameter*/) {}
+    // The talk pane's second message line.
+    virtual void SetTalkStatusLine(std::u16string_view /*text*/) {}
+    // The view's timers (1: the blinking break point).
+    virtual void StartViewTimer(int /*id*/, int /*milliseconds*/) {}
+    virtual void StopViewTimer(int /*id*/) {}
 };
 
 }  // namespace jq
