@@ -30,7 +30,8 @@ void CJQWedmDoc::SetTitle(const QString& title) {
     const QFileInfo file(title);
     if (!title.isEmpty() && file.exists()) {
         AddRecentFile(file.absoluteFilePath());
-        readOnly = file.isWritable() ? 0 : 1;
+        // The owner's write bit plays the read-only attribute's part.
+        readOnly = file.permission(QFileDevice::WriteOwner) ? 0 : 1;
         if (readOnly != 0) {
             shown += QStringLiteral(" (只读)");
         }

@@ -55,7 +55,8 @@ CMainFrame::CMainFrame(CSysSettings& settings, wedm::Notifier& notifier, CProfil
     setObjectName(QStringLiteral("mainFrame"));
     document_ = new CJQWedmDoc(&profile_, this);
     talkPane_ = new CJQTalkPaneWidget(settings_, notifier_, this);
-    view_ = new CJQWedmViewWidget(settings_, notifier_, talkPane_->Input(), *document_, this);
+    view_ = new CJQWedmViewWidget(settings_, notifier_, talkPane_->Input(), *document_, registry_,
+                                  this);
     talkPane_->SetRepaintView([this] { view_->Repaint(); });
     settings_.talkPane = &talkPane_->Pane();
     setCentralWidget(view_);

@@ -86,7 +86,7 @@ int CJQWedmViewWidget::RunFileDialog(int mode, const QString& filter, QString& p
         return chosen ? 1 : 0;
     }
     const QFileInfo target(path);
-    if (!target.exists() || target.isWritable()) {
+    if (!target.exists() || target.permission(QFileDevice::WriteOwner)) {
         return 1;
     }
     if (notifier_.Show(kReadOnlyQuestion, wedm::kMbYesNo | wedm::kMbIconQuestion) != wedm::kIdYes) {

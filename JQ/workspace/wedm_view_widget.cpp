@@ -27,12 +27,12 @@ namespace jq {
 
 CJQWedmViewWidget::CJQWedmViewWidget(CSysSettings& settings, wedm::Notifier& notifier,
                                      CommandLinePane& talkPane, CJQWedmDoc& document,
-                                     QWidget* parent)
+                                     CommandRegistry& registry, QWidget* parent)
     : QWidget(parent),
       settings_(settings),
       notifier_(notifier),
       document_(document),
-      view_(std::make_unique<CJQWedmView>(settings, *this, talkPane)) {
+      view_(std::make_unique<CJQWedmView>(settings, *this, talkPane, registry)) {
     setObjectName(QStringLiteral("view"));
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);

@@ -34,7 +34,8 @@ class CJQWedmViewWidget : public QWidget, public WorkspaceUi {
         std::function<bool(int mode, const QString& folder, const QString& filter, QString& path)>;
 
     CJQWedmViewWidget(CSysSettings& settings, wedm::Notifier& notifier, CommandLinePane& talkPane,
-                      CJQWedmDoc& document, QWidget* parent = nullptr);
+                      CJQWedmDoc& document, CommandRegistry& registry = CommandRegistry::Global(),
+                      QWidget* parent = nullptr);
     ~CJQWedmViewWidget() override;
 
     CJQWedmView& View() { return *view_; }

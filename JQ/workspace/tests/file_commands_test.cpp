@@ -1,0 +1,145 @@
+// New, open, save and save as of the view, with the question about unsaved
+// changes, read-only files and files that cannot be opened.
+
+#include <QFile>
+
+#include "JQ/workspace/tests/frame_fixture.h"
+
+namespace jq {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FrameFixture;
+using testing::Q;
+using testing::VisibleLines;
+
+constexpr char16_t kSaveQuestion[] = u"文件未保存，要现在保存吗？";
+
+class FileCommands : public FrameFixture {};
+
+struct UnsavedCase {
+    const char* name;
+    int answer;
+    bool saveAsChosen;  // the Save As dialog of a "yes" names a file
+    int linesAfter;
+    bool written;
+};
+
+class UnsavedDrawing : public FrameFixture, public ::testing::WithParamInterface<UnsavedCase> {};
+
+TEST_P(UnsavedDrawing, NewGoesOnOnlyAfterTheAnswerAllowsIt) {
+    const UnsavedCase& c = GetParam();
+    DrawLines(2);
+    ASSERT_EQ(settings.modified, 1);
+    const fs::path target = folder / "kept.jq";
+    notifier.Answer({c.answer});
+    dialogAnswers.push_back(c.saveAsChosen ? Q(target) : QString());
+
+    frame->View().OnFileNew();
+
+    ASSERT_FALSE(notifier.shown.empty());
+    EXPECT_EQ(notifier.shown.front().first, kSaveQuestion);
+    EXPECT_EQ(notifier.shown.front().second, wedm::kMbYesNoCancel | wedm::kMbIconExclamation);
+    EXPECT_EQ(VisibleLines(View().layers), c.linesAfter);
+    EXPECT_EQ(fs::exists(target), c.written);
+    if (c.linesAfter == 0) {
+        EXPECT_EQ(frame->Document().Title(), QStringLiteral("无标题"));
+        EXPECT_EQ(settings.modified, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, UnsavedDrawing,
+    ::testing::Values(UnsavedCase{"cancel_keeps", wedm::kIdCancel, false, 2, false},
+                      UnsavedCase{"no_discards", wedm::kIdNo, false, 0, false},
+                      UnsavedCase{"yes_saves_first", wedm::kIdYes, true, 0, true},
+                      UnsavedCase{"yes_but_save_cancelled_keeps", wedm::kIdYes, false, 2, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FileCommands, SaveOfANonNativeDrawingGoesToSaveAsAndTakesTheChosenPath) {
+    const fs::path dxf = folder / "part.dxf";
+    DrawLines(1);
+    ASSERT_EQ(View().layers.WriteDxfFile(dxf.u16string()), 1);
+    notifier.Answer({wedm::kIdNo});
+    frame->View().OpenDrawingFile(Q(dxf));
+    ASSERT_EQ(VisibleLines(View().layers), 1);
+
+    const fs::path chosen = folder / "Part.jq";
+    dialogAnswers.push_back(Q(chosen));
+    EXPECT_TRUE(frame->View().OnFileSave());
+    ASSERT_EQ(dialogCalls.size(), 1u);
+    EXPECT_EQ(dialogCalls[0].mode, CJQWedmViewWidget::kSaveMode);
+    EXPECT_TRUE(fs::exists(chosen));
+    EXPECT_EQ(View().layers.path, chosen.u16string());
+    EXPECT_EQ(frame->Document().Title(), Q(chosen));
+
+    // Now native: saved in place without a dialog.
+    DrawLines(1);
+    EXPECT_TRUE(frame->View().OnFileSave());
+    EXPECT_EQ(dialogCalls.size(), 1u);
+    EXPECT_EQ(settings.modified, 0);
+}
+
+TEST_F(FileCommands, AFileThatCannotBeOpenedKeepsTheDrawingAndItsTitle) {
+    const fs::path file = folder / "shown.jq";
+    testing::WriteDrawing(file, 2);
+    settings.modified = 0;
+    frame->View().OpenDrawingFile(Q(file));
+    ASSERT_EQ(VisibleLines(View().layers), 2);
+
+    dialogAnswers.push_back(Q(folder / "missing.jq"));
+    frame->View().OnFileOpen();
+
+    EXPECT_EQ(notifier.LastText(), u"未知错误，打开文件失败！");
+    EXPECT_EQ(VisibleLines(View().layers), 2);
+    EXPECT_EQ(frame->Document().Title(), Q(file));
+}
+
+TEST_F(FileCommands, AReadOnlyDrawingIsTitledSoAndSavedThroughSaveAs) {
+    const fs::path file = folder / "locked.jq";
+    testing::WriteDrawing(file, 1);
+    settings.modified = 0;
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    frame->View().OpenDrawingFile(Q(file));
+    EXPECT_EQ(frame->Document().Title(), Q(file) + QStringLiteral(" (只读)"));
+
+    // Saving over it asks first; "no" writes nothing.
+    dialogAnswers.push_back(Q(file));
+    notifier.Answer({wedm::kIdNo});
+    EXPECT_FALSE(frame->View().OnFileSave());
+    EXPECT_EQ(notifier.LastText(), u"文件已设置只读，你确定要取消只读、继续保存吗？");
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::owner_write, fs::perms::none);
+
+    // "Yes" clears the attribute and saves.
+    dialogAnswers.push_back(Q(file));
+    notifier.Answer({wedm::kIdYes});
+    EXPECT_TRUE(frame->View().OnFileSave());
+    EXPECT_NE(fs::status(file).permissions() & fs::perms::owner_write, fs::perms::none);
+}
+
+TEST_F(FileCommands, TheCurrentFolderIsThePathUpToItsLastSeparator) {
+    struct Case {
+        const char16_t* path;
+        const char16_t* folder;
+    };
+    const Case cases[] = {
+        {u"/home/op/parts/a.jq", u"/home/op/parts/"},
+        {u"b.jq", u""},
+        {u"/c.dxf", u"/"},
+        {u"A:\\floppy\\d.jq", u"/kept/"},
+        {u"b:e.jq", u"/kept/"},
+    };
+    for (const Case& c : cases) {
+        View().currentFolder = u"/kept/";
+        frame->View().SetCurrentFolder(c.path);
+        EXPECT_EQ(View().currentFolder, c.folder);
+    }
+}
+
+TEST(DialogFilter, BarSeparatedFiltersBecomeNameFilters) {
+    EXPECT_EQ(DialogFilterOf(QStringLiteral("JQ 图形文件(*.jq)|*.jq|代码(*.3b,*.4b)|*.3b;*.4b||")),
+              QStringLiteral("JQ 图形文件(*.jq) (*.jq);;代码(*.3b,*.4b) (*.3b *.4b)"));
+}
+
+}  // namespace
+}  // namespace jq
