@@ -1,6 +1,7 @@
 #include "Curves/ellipse.h"
 
 #include <cmath>
+#include <vector>
 
 #include "curve_preview/plane_geometry.h"
 
@@ -12,17 +13,57 @@ double SnapToZero(double v) {
     return std::fabs(v) < 1e-6 ? 0 : v;
 }
 
+CDot EllipsePoint(double a, double b, double s) {
+    return {SnapToZero(a * std::cos(s)), SnapToZero(b * std::sin(s)), 0};
+}
+
+// Calls add(parameter) for the samples between the two ends of the chain.
+template <typename Add>
+void ForEachSample(double a, double b, Add add) {
+    const double d = pi / (a + b + 300);
+    for (double s = 0; s + d < 2 * pi; s += d) {
+        add(s + d / 2);
+    }
+}
+
+// The chain cut at the ends of the long axis, each cut point ending one piece and starting
+// the next.
+std::vector<CDotList> ChainCutAtLongAxis(double a, double b) {
+    std::vector<double> cuts =
+        a >= b ? std::vector<double>{pi} : std::vector<double>{pi / 2, 3 * pi / 2};
+    std::vector<CDotList> pieces(1);
+    pieces.back().push_back(EllipsePoint(a, b, 0));
+    std::size_t next = 0;
+    ForEachSample(a, b, [&](double s) {
+        if (next < cuts.size() && s > cuts[next]) {
+            const CDot cut = EllipsePoint(a, b, cuts[next]);
+            pieces.back().push_back(cut);
+            pieces.push_back({cut});
+            ++next;
+        }
+        pieces.back().push_back(EllipsePoint(a, b, s));
+    });
+    pieces.back().push_back(EllipsePoint(a, b, 0));
+    return pieces;
+}
+
+// Fitted arcs of a convex closed curve turn through one turn at most; more means a run was
+// taken round a vertex sharper than the tolerance and an arc went the long way.
+bool FoldedBack(const CPrevLayer& fitted) {
+    double sweep = 0;
+    for (const CPrevArc& arc : fitted.arcs) {
+        sweep += arc.endAngle - arc.startAngle;
+    }
+    return sweep > 2 * pi + 1e-6;
+}
+
 }  // namespace
 
 CDotList EllipseChain(double a, double b) {
-    const double d = pi / (a + b + 300);
     CDotList chain;
-    chain.push_back({SnapToZero(a), 0, 0});
-    for (double s = 0; s + d < 2 * pi; s += d) {
-        chain.push_back(
-            {SnapToZero(a * std::cos(s + d / 2)), SnapToZero(b * std::sin(s + d / 2)), 0});
-    }
-    chain.push_back({SnapToZero(a), 0, 0});
+    chain.push_back(EllipsePoint(a, b, 0));
+    ForEachSample(a, b, [&](double s) { chain.push_back(EllipsePoint(a, b, s)); });
+    chain.push_back(EllipsePoint(a, b, 0));
     return chain;
 }
 
@@ -35,15 +76,26 @@ Generated GenerateEllipse(CPrevLayer& layer, const EllipseParameters& parameters
     if (a + b > kMaxEllipseHalfAxes) {
         return Generated::Refused(kEllipseTooLarge);
     }
+    CPrevLayer fitted;
+    fitted.tolerance = layer.tolerance;
     CDotList chain = EllipseChain(a, b);
-    layer.FitArcs(chain);
+    fitted.FitArcs(chain);
+    if (FoldedBack(fitted)) {
+        fitted.lines.clear();
+        fitted.arcs.clear();
+        for (CDotList& piece : ChainCutAtLongAxis(a, b)) {
+            fitted.FitArcs(piece);
+        }
+    }
     const double w = parameters.angle * pi / 180;
-    for (CPrevArc& arc : layer.arcs) {
+    for (CPrevArc& arc : fitted.arcs) {
         arc.Rotate(w);
     }
-    for (CPrevLine& line : layer.lines) {
+    for (CPrevLine& line : fitted.lines) {
         line.Rotate(w);
     }
+    layer.arcs.Append(fitted.arcs);
+    layer.lines.Append(fitted.lines);
     return Generated::Built();
 }
 

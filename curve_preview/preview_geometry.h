@@ -58,6 +58,8 @@ class CPrevLineList {
     using const_iterator = std::list<CPrevLine>::const_iterator;
 
     CPrevLine* AddLine(double x1, double y1, double x2, double y2);
+    // Moves every line of other, in order, to the tail.
+    void Append(CPrevLineList& other) { lines_.splice(lines_.end(), other.lines_); }
 
     iterator begin() { return lines_.begin(); }
     iterator end() { return lines_.end(); }
@@ -78,6 +80,8 @@ class CPrevArcList {
 
     CPrevArc* AddArc(double cx, double cy, double sx, double sy, double ex, double ey);
     CPrevArc* AddArcHead(double cx, double cy, double sx, double sy, double ex, double ey);
+    // Moves every arc of other, in order, to the tail.
+    void Append(CPrevArcList& other) { arcs_.splice(arcs_.end(), other.arcs_); }
     // Removes and deletes the first arc; the list must not be empty.
     void RemoveHead() { arcs_.pop_front(); }
 

@@ -61,8 +61,17 @@ TEST(EllipseTest, ResultFollowsTheRotatedEllipseWithinTheTolerance) {
         EllipseParameters parameters;
         double tol;
     } cases[] = {
-        {{30, 100, 60}, 0.02}, {{0, 50, 80}, 0.01},   {{-45, 5, 1}, 0.001},
-        {{90, 20, 20}, 0.05},  {{200, 300, 3}, 0.02}, {{10, 40, 8}, 0.02},
+        {{30, 100, 60}, 0.02},
+        {{0, 50, 80}, 0.01},
+        {{-45, 5, 1}, 0.001},
+        {{90, 20, 20}, 0.05},
+        {{200, 300, 3}, 0.02},
+        {{10, 40, 8}, 0.02},
+        // Thinner than the tolerance at the vertices: the long axis' ends cut the chain.
+        {{0, 100, 0.3}, 0.02},
+        {{0, 10, 0.001}, 0.02},
+        {{45, 0.003, 10}, 0.05},
+        {{0, 10, 0.01}, 0.001},
     };
     for (const auto& c : cases) {
         CPrevLayer layer;

@@ -43,6 +43,25 @@ TEST(PrevArcTest, AnglesAcrossTheZeroDirection) {
     EXPECT_EQ(list.size(), 3u);
 }
 
+TEST(PrevListTest, AppendMovesElementsInOrder) {
+    CPrevLineList lines;
+    lines.AddLine(0, 0, 1, 0);
+    CPrevLineList more;
+    more.AddLine(1, 0, 2, 0);
+    more.AddLine(2, 0, 3, 0);
+    lines.Append(more);
+    EXPECT_TRUE(more.empty());
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(std::prev(lines.end())->x2, 3);
+
+    CPrevArcList arcs;
+    CPrevArcList moreArcs;
+    moreArcs.AddArc(0, 0, 1, 0, 1, 0)->Rotate(0.5);
+    arcs.Append(moreArcs);
+    ASSERT_EQ(arcs.size(), 1u);
+    EXPECT_NEAR(arcs.begin()->endAngle - arcs.begin()->startAngle, 2 * pi, 1e-12);
+}
+
 TEST(PrevArcTest, RotatingAClosedArcMakesAWholeTurn) {
     CPrevArcList list;
     CPrevArc* arc = list.AddArc(1, 0, 2, 0, 2, 0);
