@@ -300,6 +300,76 @@ bool FindEntities(CTextFile& file) {
     return true;
 }
 
+// An entity whose needed groups are its layer and one real number for each
+// code: the layer when every needed group came and none twice (counted
+// together, as the format's readers always have), else null.
+template <std::size_t N>
+CLayer* ReadFixedEntity(CLayerList& drawing, CTextFile& file, const std::int32_t (&codes)[N],
+                        double (&values)[N], Extrusion* extrusion) {
+    CLayer* layer = nullptr;
+    std::size_t count = 0;
+    ReadGroups(file, [&](std::int32_t code, std::string_view value) {
+        if (code == kGroup8) {
+            layer = DxfLayer(drawing, file);
+            ++count;
+            return true;
+        }
+        for (std::size_t i = 0; i < N; ++i) {
+            if (code == codes[i]) {
+                ParseReal(value, values[i]);
+                ++count;
+                return true;
+            }
+        }
+        if (extrusion) {
+            extrusion->Read(code, value);
+        }
+        return true;
+    });
+    return count == N + 1 ? layer : nullptr;
+}
+
+// The groups LWPOLYLINE and POLYLINE share: layer, vertices with their
+// bulges, extrusion.
+class PolylineReader {
+  public:
+    PolylineReader(CLayerList& drawing, const CTextFile& file) : drawing_(drawing), file_(file) {}
+
+    void Read(std::int32_t code, std::string_view value) {
+        if (code == kGroup8) {
+            layer_ = DxfLayer(drawing_, file_);
+        } else if (code == kGroup10) {
+            ParseReal(value, pendingX_);
+        } else if (code == kGroup20) {
+            PolylineVertex vertex;
+            vertex.x = pendingX_;
+            ParseReal(value, vertex.y);
+            vertices_.push_back(vertex);
+        } else if (code == kGroup42) {
+            if (!vertices_.empty()) {
+                ParseReal(value, vertices_.back().bulge);
+                vertices_.back().bulgeGiven = true;
+            }
+        } else {
+            extrusion_.Read(code, value);
+        }
+    }
+
+    void Build(bool closed, std::int32_t step) {
+        if (layer_ && extrusion_.InPlane() && !vertices_.empty()) {
+            BuildPolyline(*layer_, vertices_, closed, extrusion_.z, step);
+        }
+    }
+
+  private:
+    CLayerList& drawing_;
+    const CTextFile& file_;
+    CLayer* layer_ = nullptr;
+    std::vector<PolylineVertex> vertices_;
+    double pendingX_ = 0.0;
+    Extrusion extrusion_;
+};
+
 }  // namespace
 
 double BSplineBasis(const double* knots, std::size_t count, std::size_t i, double t, int order) {
@@ -392,121 +462,44 @@ void CLayer::AddBulgeArc(const double x[2], const double y[2], std::int32_t step
 }
 
 void CLayerList::ReadDxfPoint(CTextFile& file, std::int32_t step) {
-    CLayer* layer = nullptr;
-    int count = 0;
-    double x = 0.0;
-    double y = 0.0;
-    ReadGroups(file, [&](std::int32_t code, std::string_view value) {
-        if (code == kGroup8) {
-            layer = DxfLayer(*this, file);
-        } else if (code == kGroup10) {
-            ParseReal(value, x);
-        } else if (code == kGroup20) {
-            ParseReal(value, y);
-        } else {
-            return true;
-        }
-        ++count;
-        return true;
-    });
-    if (count == 3 && layer) {
-        NewDot(layer->dots, x, y, step);
+    double v[2] = {};
+    if (CLayer* layer = ReadFixedEntity(*this, file, {kGroup10, kGroup20}, v, nullptr)) {
+        NewDot(layer->dots, v[0], v[1], step);
     }
 }
 
 void CLayerList::ReadDxfLine(CTextFile& file, std::int32_t step) {
-    CLayer* layer = nullptr;
-    int count = 0;
     double v[4] = {};
-    ReadGroups(file, [&](std::int32_t code, std::string_view value) {
-        if (code == kGroup8) {
-            layer = DxfLayer(*this, file);
-        } else if (code == kGroup10) {
-            ParseReal(value, v[0]);
-        } else if (code == kGroup20) {
-            ParseReal(value, v[1]);
-        } else if (code == kGroup11) {
-            ParseReal(value, v[2]);
-        } else if (code == kGroup21) {
-            ParseReal(value, v[3]);
-        } else {
-            return true;
-        }
-        ++count;
-        return true;
-    });
-    if (count == 5 && layer) {
+    if (CLayer* layer =
+            ReadFixedEntity(*this, file, {kGroup10, kGroup20, kGroup11, kGroup21}, v, nullptr)) {
         NewLine(step, v[2], v[3], layer->lines, v[0], v[1]);
     }
 }
 
 void CLayerList::ReadDxfCircle(CTextFile& file, std::int32_t step) {
-    CLayer* layer = nullptr;
-    int count = 0;
-    double cx = 0.0;
-    double cy = 0.0;
-    double r = 0.0;
+    double v[3] = {};
     Extrusion extrusion;
-    ReadGroups(file, [&](std::int32_t code, std::string_view value) {
-        if (code == kGroup8) {
-            layer = DxfLayer(*this, file);
-        } else if (code == kGroup10) {
-            ParseReal(value, cx);
-        } else if (code == kGroup20) {
-            ParseReal(value, cy);
-        } else if (code == kGroup40) {
-            ParseReal(value, r);
-        } else {
-            extrusion.Read(code, value);
-            return true;
-        }
-        ++count;
-        return true;
-    });
-    if (count == 4 && layer && extrusion.InPlane()) {
-        NewCircle(step, r, layer->circles, extrusion.z < 0.0 ? -cx : cx, cy);
+    CLayer* layer = ReadFixedEntity(*this, file, {kGroup10, kGroup20, kGroup40}, v, &extrusion);
+    if (layer && extrusion.InPlane()) {
+        NewCircle(step, v[2], layer->circles, extrusion.z < 0.0 ? -v[0] : v[0], v[1]);
     }
 }
 
 void CLayerList::ReadDxfArc(CTextFile& file, std::int32_t step) {
-    CLayer* layer = nullptr;
-    int count = 0;
-    double cx = 0.0;
-    double cy = 0.0;
-    double r = 0.0;
-    double start = 0.0;
-    double end = 0.0;
+    double v[5] = {};  // centre x, y, radius, start and end angle in degrees
     Extrusion extrusion;
-    ReadGroups(file, [&](std::int32_t code, std::string_view value) {
-        if (code == kGroup8) {
-            layer = DxfLayer(*this, file);
-        } else if (code == kGroup10) {
-            ParseReal(value, cx);
-        } else if (code == kGroup20) {
-            ParseReal(value, cy);
-        } else if (code == kGroup40) {
-            ParseReal(value, r);
-        } else if (code == kGroup50) {
-            ParseReal(value, start);
-        } else if (code == kGroup51) {
-            ParseReal(value, end);
-        } else {
-            extrusion.Read(code, value);
-            return true;
-        }
-        ++count;
-        return true;
-    });
-    if (count != 6 || !layer || !extrusion.InPlane()) {
+    CLayer* layer = ReadFixedEntity(*this, file, {kGroup10, kGroup20, kGroup40, kGroup50, kGroup51},
+                                    v, &extrusion);
+    if (!layer || !extrusion.InPlane()) {
         return;
     }
-    const double a1 = start * kDegree;
-    double a2 = end * kDegree;
+    const double a1 = v[3] * kDegree;
+    double a2 = v[4] * kDegree;
     if (a2 <= a1) {
         a2 += kTwoPi;
     }
     const std::size_t circlesBefore = layer->circles.GetCount();
-    CArc* arc = NewArcByAngles(step, r, a1, a2, layer->arcs, cx, cy);
+    CArc* arc = NewArcByAngles(step, v[2], a1, a2, layer->arcs, v[0], v[1]);
     if (extrusion.z >= 0.0) {
         return;
     }
@@ -518,26 +511,11 @@ void CLayerList::ReadDxfArc(CTextFile& file, std::int32_t step) {
 }
 
 void CLayerList::ReadDxfEllipse(CTextFile& file, std::int32_t step) {
-    CLayer* layer = nullptr;
-    int count = 0;
-    double v[7] = {};  // 10, 20, 11, 21, 40, 41, 42
-    constexpr std::int32_t kCodes[7] = {kGroup10, kGroup20, kGroup11, kGroup21,
-                                        kGroup40, kGroup41, kGroup42};
-    ReadGroups(file, [&](std::int32_t code, std::string_view value) {
-        if (code == kGroup8) {
-            layer = DxfLayer(*this, file);
-            ++count;
-            return true;
-        }
-        for (int i = 0; i < 7; ++i) {
-            if (code == kCodes[i]) {
-                ParseReal(value, v[i]);
-                ++count;
-            }
-        }
-        return true;
-    });
-    if (count != 8 || !layer) {
+    double v[7] = {};  // centre, major-axis end, ratio, start and end parameter
+    CLayer* layer = ReadFixedEntity(
+        *this, file, {kGroup10, kGroup20, kGroup11, kGroup21, kGroup40, kGroup41, kGroup42}, v,
+        nullptr);
+    if (!layer) {
         return;
     }
     const double a = std::hypot(v[2], v[3]);
@@ -551,70 +529,33 @@ void CLayerList::ReadDxfEllipse(CTextFile& file, std::int32_t step) {
 }
 
 void CLayerList::ReadDxfLwPolyline(CTextFile& file, std::int32_t step) {
-    CLayer* layer = nullptr;
-    std::vector<PolylineVertex> vertices;
-    double pendingX = 0.0;
+    PolylineReader polyline(*this, file);
     std::int32_t flags = 0;
-    Extrusion extrusion;
     ReadGroups(file, [&](std::int32_t code, std::string_view value) {
-        if (code == kGroup8) {
-            layer = DxfLayer(*this, file);
-        } else if (code == kGroup10) {
-            ParseReal(value, pendingX);
-        } else if (code == kGroup20) {
-            PolylineVertex vertex;
-            vertex.x = pendingX;
-            ParseReal(value, vertex.y);
-            vertices.push_back(vertex);
-        } else if (code == kGroup42) {
-            if (!vertices.empty()) {
-                ParseReal(value, vertices.back().bulge);
-                vertices.back().bulgeGiven = true;
-            }
-        } else if (code == kGroup70) {
+        if (code == kGroup70) {
             ParseInt(value, flags);
         } else {
-            extrusion.Read(code, value);
+            polyline.Read(code, value);
         }
         return true;
     });
-    if (layer && extrusion.InPlane() && !vertices.empty()) {
-        BuildPolyline(*layer, vertices, flags == 1, extrusion.z, step);
-    }
+    polyline.Build(flags == 1, step);
 }
 
 void CLayerList::ReadDxfPolyline(CTextFile& file, std::int32_t step) {
-    CLayer* layer = nullptr;
-    std::vector<PolylineVertex> vertices;
-    double pendingX = 0.0;
+    PolylineReader polyline(*this, file);
     bool cut = false;
-    Extrusion extrusion;
     ReadGroups(file, [&](std::int32_t code, std::string_view value) {
+        // A vertex keyword after another group ends the header at once.
         if (EqualNoCase(value, "VERTEX")) {
             cut = true;
             return false;
         }
-        if (code == kGroup8) {
-            layer = DxfLayer(*this, file);
-        } else if (code == kGroup10) {
-            ParseReal(value, pendingX);
-        } else if (code == kGroup20) {
-            PolylineVertex vertex;
-            vertex.x = pendingX;
-            ParseReal(value, vertex.y);
-            vertices.push_back(vertex);
-        } else if (code == kGroup42) {
-            if (!vertices.empty()) {
-                ParseReal(value, vertices.back().bulge);
-                vertices.back().bulgeGiven = true;
-            }
-        } else {
-            extrusion.Read(code, value);
-        }
+        polyline.Read(code, value);
         return true;
     });
-    if (!cut && layer && extrusion.InPlane() && !vertices.empty()) {
-        BuildPolyline(*layer, vertices, false, extrusion.z, step);
+    if (!cut) {
+        polyline.Build(false, step);
     }
 }
 
