@@ -12,6 +12,7 @@
 #include "JQ/model/element_factory.h"
 #include "JQ/model/geometry.h"
 #include "JQ/model/layer.h"
+#include "JQ/model/render_state.h"
 #include "JQ/workspace/engine/scene_renderer.h"
 #include "JQ/workspace/engine/testing/engine_harness.h"
 
@@ -154,9 +155,16 @@ void BM_DirectDrawing(benchmark::State& state) {
         const double pcx = (cx - v.originX) * v.scale;
         const double pcy = v.clientHeight - (cy - v.originY) * v.scale;
         chord.clear();
+        // Chord points by the same rotation the renderer uses.
+        const double tc = std::cos(2 / pr);
+        const double ts = std::sin(2 / pr);
+        double c = std::cos(a0);
+        double s = std::sin(a0);
         for (double t = a0; t <= a1 + 1 / pr; t += 2 / pr) {
-            chord.push_back({static_cast<int>(pcx + pr * std::cos(t)),
-                             static_cast<int>(pcy - pr * std::sin(t))});
+            chord.push_back({static_cast<int>(pcx + pr * c), static_cast<int>(pcy - pr * s)});
+            const double next = c * tc - s * ts;
+            s = s * tc + c * ts;
+            c = next;
         }
         canvas.Polyline(chord.data(), chord.size());
     };
@@ -167,17 +175,31 @@ void BM_DirectDrawing(benchmark::State& state) {
         }
         for (const auto& l : layer.lines) {
             canvas.Segment(v.PixelX(l->x1), v.PixelY(l->y1), v.PixelX(l->x2), v.PixelY(l->y2));
+            canvas.Dot(v.PixelX(l->x1), v.PixelY(l->y1));
+            canvas.Dot(v.PixelX(l->x2), v.PixelY(l->y2));
         }
         for (const auto& c : layer.circles) {
             arc(c->r, 0, kTwoPi, c->cx, c->cy);
         }
         for (const auto& a : layer.arcs) {
             arc(a->r, a->a1, a->a2, a->cx, a->cy);
+            canvas.Dot(v.PixelX(a->x1), v.PixelY(a->y1));
+            canvas.Dot(v.PixelX(a->x2), v.PixelY(a->y2));
         }
     }
     benchmark::DoNotOptimize(canvas.sum);
 }
 BENCHMARK(BM_DirectDrawing)->Unit(benchmark::kMillisecond);
+
+// The render state the repaint writes for the model, part of the render.
+void BM_RenderStateOnly(benchmark::State& state) {
+    Scene& scene = TheScene();
+    CJQWedmView& v = scene.h.view;
+    for (auto _ : state) {
+        UpdateRenderState(v.layers, v.originX, v.farY, v.farX, v.originY);
+    }
+}
+BENCHMARK(BM_RenderStateOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

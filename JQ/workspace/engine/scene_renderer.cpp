@@ -230,9 +230,26 @@ int SceneRenderer::DrawWorldArc(double radius, double startAngle, double endAngl
         previousInside = true;
     }
     const double step = 1.0 / r;
+    // The chord points turn by a fixed angle: a rotation, taken afresh from
+    // the angle every few steps and after every jump so no error builds up.
+    const double turnCos = std::cos(2 * step);
+    const double turnSin = std::sin(2 * step);
+    double c = 0.0;
+    double s = 0.0;
+    int fresh = 0;
     for (double t = startAngle + step; t <= endAngle + step; t += 2 * step) {
-        const int x = static_cast<int>(pcx + r * std::cos(t));
-        const int y = static_cast<int>(pcy - r * std::sin(t));
+        if (fresh == 0) {
+            c = std::cos(t);
+            s = std::sin(t);
+            fresh = 32;
+        } else {
+            const double next = c * turnCos - s * turnSin;
+            s = s * turnCos + c * turnSin;
+            c = next;
+        }
+        --fresh;
+        const int x = static_cast<int>(pcx + r * c);
+        const int y = static_cast<int>(pcy - r * s);
         if (Inside(x, y)) {
             if (previousInside) {
                 LineTo(x, y);
@@ -255,6 +272,7 @@ int SceneRenderer::DrawWorldArc(double radius, double startAngle, double endAngl
         px = static_cast<int>(pcx + r * std::cos(t));
         py = static_cast<int>(pcy - r * std::sin(t));
         previousInside = false;
+        fresh = 0;
     }
     FlushPath();
     return result;
