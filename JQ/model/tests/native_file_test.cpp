@@ -371,3 +371,49 @@ TEST_F(NativeFileTest, DamagedFilesNeverCrash) {
 
 }  // namespace
 }  // namespace jq
+
+namespace jq {
+namespace {
+
+// Legacy mark kinds become today's marks.
+TEST_F(NativeFileTest, LegacyMarkKindsAreRebuilt) {
+    struct Case {
+        std::int32_t stored;
+        std::string tag;
+        std::int32_t kind;
+    };
+    const Case cases[] = {
+        {1, "JQ7", mark_kind::kOldRadius}, {2, "JQ7", mark_kind::kDiameter},
+        {3, "JQ7", mark_kind::kAngle},     {4, "JQ7", mark_kind::kCoordinate},
+        {48, "JQ3", mark_kind::kDiameter}, {35, "*.JQ333", mark_kind::kOldRadius}};
+    for (const Case& c : cases) {
+        const bool utf16 = c.tag != "JQ3";
+        FileBuilder f;
+        f.Tag(c.tag).Open();
+        for (int i = 0; i < 5; ++i) {
+            f.Text(u"", utf16);
+        }
+        if (!utf16) {
+            f.Raw(std::string(1, '\0'));
+        }
+        f.Close().Open().I32(c.stored);
+        // Centre (1, 2), radius 5, direction point (9, 2), angles 0.5 and 1.
+        for (double value : {1.0, 2.0, 5.0, 6.0, 2.0, 9.0, 2.0, 0.5, 1.0}) {
+            f.F64(value);
+        }
+        f.I32(0).Close().Raw(std::string(c.tag == "*.JQ333" ? 28 : 0, '\0'));
+        CLayerList drawing;
+        ASSERT_EQ(drawing.ReadDrawingFile(Write("legacy.jq", f.Bytes()), 0), 1) << c.stored;
+        ASSERT_EQ(drawing.marks.GetCount(), 1u) << c.stored;
+        const CMark& mark = *drawing.marks.GetHead();
+        EXPECT_EQ(mark.kind, c.kind) << c.stored;
+        // The old diameter is rebuilt from centre, radius and direction: its
+        // first point lies on the circle then.
+        const double expectedX = c.tag == "JQ3" ? 9.0 : 1.0;
+        EXPECT_NEAR(mark.value[0], expectedX, 1e-9) << c.stored;
+        EXPECT_NEAR(mark.value[1], 2.0, 1e-9) << c.stored;
+    }
+}
+
+}  // namespace
+}  // namespace jq
