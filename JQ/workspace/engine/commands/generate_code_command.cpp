@@ -483,8 +483,4 @@ void RegisterGenerateCodeCommands(CommandRegistry& registry) {
                        })});
 }
 
-void RegisterWireCutCommands(CommandRegistry& registry) {
-    RegisterGenerateCodeCommands(registry);
-}
-
 }  // namespace jq

@@ -1,0 +1,10 @@
+#include "JQ/workspace/engine/commands/wire_cut_commands.h"
+
+namespace jq {
+
+void RegisterWireCutCommands(CommandRegistry& registry) {
+    RegisterGenerateCodeCommands(registry);
+    RegisterCodeHandoffCommand(registry);
+}
+
+}  // namespace jq
