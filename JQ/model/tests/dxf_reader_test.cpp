@@ -382,12 +382,59 @@ TEST_F(DxfReaderTest, LayerNamesFollowTheFileEncoding) {
         drawing.AddLayer(u"0", 1, 0xFFFFFF, 0);
         DxfText file;
         file.Header(c.version, c.codePage).BeginEntities();
-        file.Groups({{"0", "CIRCLE"}, {"8", c.layerBytes}, {"10", "1"}, {"20", "1"}, {"40", "1"}});
+        const std::string& l = c.layerBytes;
+        file.Groups({{"0", "CIRCLE"}, {"8", l}, {"10", "1"}, {"20", "1"}, {"40", "1"}});
+        file.Groups({{"0", "POINT"}, {"8", l}, {"10", "1"}, {"20", "1"}});
+        file.Groups({{"0", "LINE"}, {"8", l}, {"10", "0"}, {"20", "0"}, {"11", "3"}, {"21", "0"}});
+        file.Groups({{"0", "ARC"},
+                     {"8", l},
+                     {"10", "0"},
+                     {"20", "0"},
+                     {"40", "2"},
+                     {"50", "0"},
+                     {"51", "45"}});
+        file.Groups({{"0", "ELLIPSE"},
+                     {"8", l},
+                     {"10", "0"},
+                     {"20", "0"},
+                     {"11", "20"},
+                     {"21", "0"},
+                     {"40", "0.5"},
+                     {"41", "0"},
+                     {"42", "3.14159"}});
+        file.Groups({{"0", "LWPOLYLINE"},
+                     {"8", l},
+                     {"10", "0"},
+                     {"20", "5"},
+                     {"42", "0.5"},
+                     {"10", "4"},
+                     {"20", "5"}});
+        file.Groups({{"0", "POLYLINE"},
+                     {"8", l},
+                     {"0", "VERTEX"},
+                     {"8", l},
+                     {"10", "0"},
+                     {"20", "9"},
+                     {"0", "VERTEX"},
+                     {"8", l},
+                     {"10", "5"},
+                     {"20", "9"},
+                     {"0", "SEQEND"}});
+        file.Groups({{"0", "SPLINE"}, {"8", l},     {"71", "3"},  {"73", "4"},  {"40", "0"},
+                     {"40", "0"},     {"40", "0"},  {"40", "0"},  {"40", "1"},  {"40", "1"},
+                     {"40", "1"},     {"40", "1"},  {"10", "0"},  {"20", "20"}, {"10", "5"},
+                     {"20", "30"},    {"10", "10"}, {"20", "10"}, {"10", "15"}, {"20", "20"}});
         file.End();
         ASSERT_EQ(Read(file.Text()), 1) << c.name;
         ASSERT_EQ(drawing.GetCount(), 2u) << c.name;
-        EXPECT_EQ(drawing.GetTail()->name, c.expected) << c.name;
-        EXPECT_EQ(drawing.GetTail()->circles.GetCount(), 1u) << c.name;
+        const CLayer& layer = *drawing.GetTail();
+        EXPECT_EQ(layer.name, c.expected) << c.name;
+        EXPECT_EQ(layer.circles.GetCount(), 1u) << c.name;
+        EXPECT_EQ(layer.dots.GetCount(), 1u) << c.name;
+        // The line, the polyline's two and the old polyline's one, and what
+        // the ellipse and the spline were fitted to.
+        EXPECT_GE(layer.lines.GetCount() + layer.arcs.GetCount(), 6u) << c.name;
+        EXPECT_GE(layer.arcs.GetCount(), 3u) << c.name;
     }
 }
 
