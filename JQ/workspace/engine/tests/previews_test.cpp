@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "JQ/code/arrow.h"
+#include "JQ/model/element.h"
 #include "JQ/model/geometry.h"
 #include "JQ/workspace/engine/previews.h"
 #include "JQ/workspace/engine/scene_renderer.h"
@@ -192,6 +193,27 @@ TEST_F(PreviewTest, RubberBandOfTheMaskReplacesTheOtherMarks) {
     h.view.inputMask = input_mask::kLineBand;
     EXPECT_EQ(Overlay(0x00FFFF), 1u);
     EXPECT_TRUE(canvas.Strokes(0x0000FF).empty());
+}
+
+TEST_F(PreviewTest, BlinkAlternatesDottedBlackAndRed) {
+    CLine line;
+    line.x2 = 100;
+    h.view.blinkLine = &line;
+    h.view.pickKind = pick_kind::kLine;
+    h.view.blinkPhase = 1;
+    canvas.Clear();
+    renderer.DrawOverlays();
+    const auto dotted = canvas.Of(CanvasCall::kSegment);
+    ASSERT_EQ(dotted.size(), 1u);
+    EXPECT_EQ(dotted[0].pen, (CanvasPen{0x000000, 1, PenStyle::kDashDotDot}));
+    h.view.blinkPhase = 2;
+    canvas.Clear();
+    renderer.DrawOverlays();
+    const auto red = canvas.Of(CanvasCall::kSegment);
+    ASSERT_EQ(red.size(), 1u);
+    EXPECT_EQ(red[0].pen, (CanvasPen{0x0000FF, 1, PenStyle::kSolid}));
+    h.view.blinkLine = nullptr;
+    EXPECT_EQ(Overlay(0x0000FF), 0u);
 }
 
 TEST_F(PreviewTest, InputCrossTogglesInsideTheClientAreaOnly) {
