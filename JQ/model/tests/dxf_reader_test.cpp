@@ -431,8 +431,8 @@ TEST_F(DxfReaderTest, LayerNamesFollowTheFileEncoding) {
         EXPECT_EQ(layer.name, c.expected) << c.name;
         EXPECT_EQ(layer.circles.GetCount(), 1u) << c.name;
         EXPECT_EQ(layer.dots.GetCount(), 1u) << c.name;
-        // The line, the polyline's two and the old polyline's one, and what
-        // the ellipse and the spline were fitted to.
+        // The line, the bulged segment, the old polyline's line and what the
+        // ellipse and the spline were fitted to.
         EXPECT_GE(layer.lines.GetCount() + layer.arcs.GetCount(), 6u) << c.name;
         EXPECT_GE(layer.arcs.GetCount(), 3u) << c.name;
     }
