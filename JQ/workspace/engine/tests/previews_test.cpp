@@ -118,6 +118,13 @@ TEST_F(PreviewTest, ShownCandidateIsPaintedUntilStopped) {
     for (const auto& [a, b] : canvas.Strokes(0x00FFFF)) {
         EXPECT_LE(std::hypot(a.x - b.x, a.y - b.y), 2.0);
     }
+    // Half off screen: no stray line across the hidden half.
+    SetRow(0, -400, 0, 100, 0, 0);
+    EXPECT_GT(Overlay(0x00FFFF), 0u);
+    for (const auto& [a, b] : canvas.Strokes(0x00FFFF)) {
+        EXPECT_LE(std::hypot(a.x - b.x, a.y - b.y), 2.0);
+        EXPECT_GE(std::min(a.x, b.x), 0);
+    }
     PreviewCircleCandidates(h.view, preview_op::kStop, index, 1);
     EXPECT_EQ(Overlay(0x00FFFF), 0u);
     EXPECT_EQ(h.pane.promptLabel.text.find(u"Raidus"), std::u16string::npos);
