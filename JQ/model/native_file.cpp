@@ -458,11 +458,12 @@ int CLayerList::ReadDrawingFile(const std::u16string& path, std::int32_t step,
     const Version* version =
         FindVersion(std::string_view(*bytes).substr(0, std::min<std::size_t>(8, bytes->size())));
     if (!version) {
+        // The refusal is shown here, so the caller has nothing more to say.
         if (!bytes->empty()) {
             Workspace().ShowMessage(kUnknownVersion, wedm::kMbIconInformation);
         }
         if (why) {
-            *why = kUnknownVersion;
+            why->clear();
         }
         return 0;
     }

@@ -129,7 +129,20 @@ class NativeFileTest : public ::testing::Test {
         std::ifstream in(wedm::Utf16ToUtf8(path), std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
-    testing::FakeWorkspace workspace;
+    // Records the message boxes the reader shows.
+    class Workspace : public testing::FakeWorkspace {
+      public:
+        explicit Workspace(std::vector<std::u16string>& shown) : shown_(shown) {}
+        std::int32_t ShowMessage(std::u16string_view text, std::int32_t) override {
+            shown_.emplace_back(text);
+            return 1;
+        }
+
+      private:
+        std::vector<std::u16string>& shown_;
+    };
+    std::vector<std::u16string> messages;
+    Workspace workspace{messages};
 };
 
 TEST_F(NativeFileTest, ReadsEveryVersion) {
@@ -180,13 +193,18 @@ TEST_F(NativeFileTest, UnknownOrMissingFilesChangeNothing) {
                           {"jq3" + std::string(20, '\0'), true}};
     for (const Case& c : cases) {
         CLayerList drawing;
-        std::u16string why;
+        std::u16string why = u"stale";
+        const std::size_t shown = messages.size();
         EXPECT_EQ(drawing.ReadDrawingFile(Write("bad.jq", c.bytes), 0, &why), 0);
-        EXPECT_FALSE(why.empty());
+        // The reader shows the refusal itself; nothing is left for the caller.
+        EXPECT_TRUE(why.empty());
+        EXPECT_EQ(messages.size() - shown, c.message ? 1u : 0u);
         EXPECT_TRUE(drawing.IsEmpty());
     }
     CLayerList drawing;
-    EXPECT_EQ(drawing.ReadDrawingFile(Path("missing.jq"), 0), 0);
+    std::u16string why;
+    EXPECT_EQ(drawing.ReadDrawingFile(Path("missing.jq"), 0, &why), 0);
+    EXPECT_FALSE(why.empty());
 }
 
 TEST_F(NativeFileTest, EmptyDrawingHasTheDocumentedLayout) {
