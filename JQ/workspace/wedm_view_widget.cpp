@@ -5,14 +5,19 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProcess>
 #include <QResizeEvent>
 #include <QShowEvent>
 #include <QTimer>
+
 #include <QWheelEvent>
+#include <chrono>
+#include <thread>
 
 #include "JQ/workspace/jq_wedm_doc.h"
 #include "JQ/workspace/key_translation.h"
 #include "JQ/workspace/qt_canvas.h"
+#include "platform/folders.h"
 
 #if defined(JQ_HAVE_SCENE_CANVAS) && __has_include("JQ/workspace/engine/scene_renderer.h")
 #include "JQ/workspace/engine/scene_renderer.h"
@@ -146,6 +151,94 @@ void CJQWedmViewWidget::ShowWarningLater(std::u16string_view text) {
     QTimer::singleShot(100, this, [this, shown = std::u16string(text)] {
         notifier_.Show(shown, wedm::kMbIconExclamation);
     });
+}
+
+// ---- long operations, programs and timers ----
+
+namespace {
+
+// Swallows user input while a long loop lets events through, remembering
+// whether the operator asked to stop.
+class StopFilter : public QObject {
+  public:
+    bool stop = false;
+
+  protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::KeyPress:
+                stop = stop || static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
+                return true;
+            case QEvent::MouseButtonPress:
+                stop = stop || static_cast<QMouseEvent*>(event)->button() == Qt::RightButton;
+                return true;
+            case QEvent::Close:
+                stop = true;
+                event->ignore();
+                return true;
+            case QEvent::KeyRelease:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseMove:
+            case QEvent::Wheel:
+            case QEvent::ContextMenu:
+            case QEvent::Shortcut:
+            case QEvent::ShortcutOverride:
+                return true;
+            default:
+                return false;
+        }
+    }
+};
+
+}  // namespace
+
+bool CJQWedmViewWidget::PollStop() {
+    if (sincePoll_.isValid() && sincePoll_.elapsed() < 30) {
+        return false;
+    }
+    sincePoll_.start();
+    StopFilter filter;
+    QCoreApplication::instance()->installEventFilter(&filter);
+    QCoreApplication::processEvents();
+    QCoreApplication::instance()->removeEventFilter(&filter);
+    return filter.stop;
+}
+
+void CJQWedmViewWidget::Delay(int milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+std::int32_t CJQWedmViewWidget::RunFileDialog(std::int32_t mode, std::u16string_view filter,
+                                              std::u16string& path) {
+    QString chosen = QString::fromStdU16String(path);
+    const int result = RunFileDialog(static_cast<int>(mode),
+                                     QString::fromStdU16String(std::u16string(filter)), chosen);
+    if (result != 0) {
+        path = chosen.toStdU16String();
+    }
+    return result;
+}
+
+void CJQWedmViewWidget::StartProgram(std::u16string_view program, std::u16string_view parameter) {
+    const QString folder = QString::fromStdU16String(wedm::ProgramFolder().u16string());
+    QProcess::startDetached(folder + u'/' + QString::fromStdU16String(std::u16string(program)),
+                            {QString::fromStdU16String(std::u16string(parameter))}, folder);
+}
+
+void CJQWedmViewWidget::StartViewTimer(int id, int milliseconds) {
+    QTimer*& timer = timers_[id];
+    if (timer == nullptr) {
+        timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, [this, id] { view_->OnTimer(id); });
+    }
+    timer->start(milliseconds);
+}
+
+void CJQWedmViewWidget::StopViewTimer(int id) {
+    if (const auto found = timers_.find(id); found != timers_.end()) {
+        found->second->stop();
+    }
 }
 
 // ---- input ----

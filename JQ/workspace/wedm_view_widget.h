@@ -7,7 +7,10 @@
 #include <QString>
 #include <QWidget>
 
+#include <QElapsedTimer>
+
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -15,6 +18,7 @@
 #include "JQ/workspace/engine/workspace_ui.h"
 
 class CProfileHost;
+class QTimer;
 
 namespace jq {
 
@@ -85,6 +89,15 @@ class CJQWedmViewWidget : public QWidget, public WorkspaceUi {
         emit StatusText(QString::fromStdU16String(std::u16string(text)));
     }
     void ShowWarningLater(std::u16string_view text) override;
+    // Drops the input that arrived meanwhile, at most every 30 ms: true for
+    // Esc, a right-button press or a request to close.
+    bool PollStop() override;
+    void Delay(int milliseconds) override;
+    std::int32_t RunFileDialog(std::int32_t mode, std::u16string_view filter,
+                               std::u16string& path) override;
+    void StartProgram(std::u16string_view program, std::u16string_view parameter) override;
+    void StartViewTimer(int id, int milliseconds) override;
+    void StopViewTimer(int id) override;
 
   signals:
     void CommandActivity(int id, int running);
@@ -121,6 +134,8 @@ class CJQWedmViewWidget : public QWidget, public WorkspaceUi {
     bool sceneDirty_ = true;
     int waitCursors_ = 0;
     FileDialogRunner fileDialog_;
+    std::map<int, QTimer*> timers_;
+    QElapsedTimer sincePoll_;
 };
 
 // "text|pattern|text|pattern||" as a file dialog's name filters.

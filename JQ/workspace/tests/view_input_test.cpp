@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -156,6 +157,33 @@ TEST(KeyTranslation, QtKeysBecomeVirtualKeys) {
     EXPECT_EQ(MouseFlagsOf(Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier),
               mouse_flag::kLeftButton | mouse_flag::kShift | mouse_flag::kControl);
     EXPECT_EQ(MouseFlagsOf(Qt::RightButton, Qt::NoModifier), mouse_flag::kRightButton);
+}
+
+}  // namespace
+}  // namespace jq
+
+namespace jq {
+namespace {
+
+TEST_F(ViewInput, PollingForAStopSwallowsInputAndReportsEsc) {
+    CJQWedmViewWidget& widget = frame->View();
+    frame->Action(command_id::kTwoPointLine)->trigger();
+    QCoreApplication::postEvent(&widget,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, "5"));
+    EXPECT_FALSE(widget.PollStop());
+    EXPECT_EQ(frame->TalkPane().Pane().typedInput, u"");
+
+    QCoreApplication::postEvent(&widget,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    // Polls come at most every 30 ms; the event waits for the next one.
+    bool stopped = false;
+    QElapsedTimer waited;
+    waited.start();
+    while (!stopped && waited.elapsed() < 5000) {
+        stopped = widget.PollStop();
+    }
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(View().command, command_id::kTwoPointLine);
 }
 
 }  // namespace
