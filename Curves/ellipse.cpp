@@ -47,14 +47,21 @@ std::vector<CDotList> ChainCutAtLongAxis(double a, double b) {
     return pieces;
 }
 
-// Fitted arcs of a convex closed curve turn through one turn at most; more means a run was
-// taken round a vertex sharper than the tolerance and an arc went the long way.
-bool FoldedBack(const CPrevLayer& fitted) {
-    double sweep = 0;
+// A run taken round a vertex sharper than the tolerance can give an arc that goes the long
+// way round a huge circle, far outside the ellipse; every proper arc stays near it.
+bool FoldedBack(const CPrevLayer& fitted, double a, double b) {
+    const double margin = 3 * fitted.tolerance;
     for (const CPrevArc& arc : fitted.arcs) {
-        sweep += arc.endAngle - arc.startAngle;
+        for (int quarter = 1; quarter <= 3; ++quarter) {
+            const double t = arc.startAngle + (arc.endAngle - arc.startAngle) * quarter / 4;
+            const double x = arc.centreX + arc.radius * std::cos(t);
+            const double y = arc.centreY + arc.radius * std::sin(t);
+            if (std::fabs(x) > a + margin || std::fabs(y) > b + margin) {
+                return true;
+            }
+        }
     }
-    return sweep > 2 * pi + 1e-6;
+    return false;
 }
 
 }  // namespace
@@ -80,7 +87,7 @@ Generated GenerateEllipse(CPrevLayer& layer, const EllipseParameters& parameters
     fitted.tolerance = layer.tolerance;
     CDotList chain = EllipseChain(a, b);
     fitted.FitArcs(chain);
-    if (FoldedBack(fitted)) {
+    if (FoldedBack(fitted, a, b)) {
         fitted.lines.clear();
         fitted.arcs.clear();
         for (CDotList& piece : ChainCutAtLongAxis(a, b)) {

@@ -1,7 +1,9 @@
 #include "Curves/parabola.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace curves {
 
@@ -43,17 +45,55 @@ bool ParametersFromDimensions(const ParabolaDimensions& d, ParabolaParameters& p
     return true;
 }
 
+namespace {
+
+// The sample parameters: t1, t1 + 0.01, ... while below t2 by more than a step, then t2.
+std::vector<double> SampleParameters(const ParabolaParameters& p) {
+    std::vector<double> ts;
+    // The count bound also ends the loop where a step no longer changes t.
+    for (double t = p.t1; t + kParabolaStep < p.t2 && ts.size() <= kMaxParabolaSamples;
+         t += kParabolaStep) {
+        ts.push_back(t);
+    }
+    ts.push_back(p.t2);
+    return ts;
+}
+
+CDot SamplePoint(const ParabolaParameters& p, double t) {
+    return {SnapToZero(p.dk * t * t), SnapToZero(-p.dk * t), 0};
+}
+
+// A run taken round a vertex sharper than the tolerance can give an arc that goes the long
+// way round a huge circle, far outside the segment's box; every proper arc stays near it.
+bool FoldedBack(const CPrevLayer& fitted, const ParabolaParameters& p) {
+    const double xs[] = {p.dk * p.t1 * p.t1, p.dk * p.t2 * p.t2,
+                         p.t1 < 0 && p.t2 > 0 ? 0.0 : p.dk * p.t1 * p.t1};
+    const double left = std::min({xs[0], xs[1], xs[2]});
+    const double right = std::max({xs[0], xs[1], xs[2]});
+    const double bottom = std::min(p.dk * p.t1, p.dk * p.t2);
+    const double top = std::max(p.dk * p.t1, p.dk * p.t2);
+    const double margin = 3 * fitted.tolerance;
+    for (const CPrevArc& arc : fitted.arcs) {
+        for (int quarter = 1; quarter <= 3; ++quarter) {
+            const double a = arc.startAngle + (arc.endAngle - arc.startAngle) * quarter / 4;
+            const double x = arc.centreX + arc.radius * std::cos(a);
+            const double y = arc.centreY + arc.radius * std::sin(a);
+            if (x < left - margin || x > right + margin || y < bottom - margin ||
+                y > top + margin) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 CDotList ParabolaSamples(const ParabolaParameters& p) {
     CDotList samples;
-    const auto add = [&](double t) {
-        samples.push_back({SnapToZero(p.dk * t * t), SnapToZero(-p.dk * t), 0});
-    };
-    // The count bound also ends the loop where a step no longer changes t.
-    for (double t = p.t1; t + kParabolaStep < p.t2 && samples.size() <= kMaxParabolaSamples;
-         t += kParabolaStep) {
-        add(t);
+    for (double t : SampleParameters(p)) {
+        samples.push_back(SamplePoint(p, t));
     }
-    add(p.t2);
     return samples;
 }
 
@@ -63,8 +103,25 @@ Generated GenerateParabola(CPrevLayer& layer, ParabolaParameters& parameters) {
     if (!((parameters.t2 - parameters.t1) / kParabolaStep <= kMaxParabolaSamples)) {
         return Generated::Refused(kParabolaTooLong);
     }
+    CPrevLayer fitted;
+    fitted.tolerance = layer.tolerance;
     CDotList samples = ParabolaSamples(parameters);
-    layer.FitArcs(samples);
+    fitted.FitArcs(samples);
+    if (parameters.t1 < 0 && parameters.t2 > 0 && FoldedBack(fitted, parameters)) {
+        // Fitted again in two pieces that meet at the vertex.
+        fitted.lines.clear();
+        fitted.arcs.clear();
+        CDotList before;
+        CDotList after{SamplePoint(parameters, 0)};
+        for (double t : SampleParameters(parameters)) {
+            (t < 0 ? before : after).push_back(SamplePoint(parameters, t));
+        }
+        before.push_back(SamplePoint(parameters, 0));
+        fitted.FitArcs(before);
+        fitted.FitArcs(after);
+    }
+    layer.arcs.Append(fitted.arcs);
+    layer.lines.Append(fitted.lines);
     return Generated::Built();
 }
 

@@ -124,8 +124,15 @@ TEST(ParabolaTest, SegmentFollowsTheParabolaWithinTheTolerance) {
     const struct {
         ParabolaParameters p;
         double tol;
-    } cases[] = {{{2, -1, 2}, 0.02}, {{0.2, -10, 10}, 0.01}, {{10, 0, 1.5}, 0.001},
-                 {{1, 3, -2}, 0.05}, {{-4, -2, 2}, 0.02},    {{50, -0.3, 0.4}, 0.02}};
+    } cases[] = {{{2, -1, 2}, 0.02},
+                 {{0.2, -10, 10}, 0.01},
+                 {{10, 0, 1.5}, 0.001},
+                 {{1, 3, -2}, 0.05},
+                 {{-4, -2, 2}, 0.02},
+                 {{50, -0.3, 0.4}, 0.02},
+                 // Vertices sharper than the tolerance: fitted in two pieces.
+                 {{0.001, -100, 70}, 0.05},
+                 {{0.0001, -100, 70}, 0.02}};
     for (const auto& c : cases) {
         CPrevLayer layer;
         layer.tolerance = c.tol;
@@ -135,7 +142,7 @@ TEST(ParabolaTest, SegmentFollowsTheParabolaWithinTheTolerance) {
         const auto curve = [&](double t) { return Point{p.dk * t * t, p.dk * t}; };
         double worst = 0;
         for (const Point& s : SampleLayer(layer)) {
-            worst = std::max(worst, DistanceToCurve(s, curve, p.t1, p.t2));
+            worst = std::max(worst, DistanceToCurve(s, curve, p.t1, p.t2, 20000));
         }
         EXPECT_LE(worst, c.tol * kFitMargin) << p.dk << " " << p.t1 << ".." << p.t2;
     }
