@@ -5,6 +5,7 @@ namespace jq {
 void RegisterWireCutCommands(CommandRegistry& registry) {
     RegisterGenerateCodeCommands(registry);
     RegisterCodeHandoffCommand(registry);
+    RegisterCodeFileCommands(registry);
 }
 
 }  // namespace jq

@@ -144,8 +144,9 @@ class WireCutHarness {
         NewCircle(0, r, view.currentLayer->circles, cx, cy);
     }
 
-    // "G Z Bx By BJ R" per record, pauses as "D z".
-    std::vector<std::string> Records() const {
+    // "G Z Bx By BJ R" per record, pauses as "D z"; R the directed 4B value,
+    // or the plain one.
+    std::vector<std::string> Records(bool directed = true) const {
         std::vector<std::string> out;
         for (const CBCode& c : view.codeList.records) {
             std::string line;
@@ -157,7 +158,7 @@ class WireCutHarness {
                        " " + std::to_string(c.Bx) + " " + std::to_string(c.By) + " " +
                        std::to_string(c.BJ);
                 if (view.codeList.CodeType != 3) {
-                    line += " " + std::to_string(c.Signed4B);
+                    line += " " + std::to_string(directed ? c.Signed4B : c.R4B);
                 }
             }
             out.push_back(line);

@@ -1,0 +1,103 @@
+// "代码存盘" and "载入代码": the job's code to and from .3b/.4b text files.
+
+#include <memory>
+#include <string>
+
+#include "JQ/workspace/engine/commands/wire_cut_commands.h"
+#include "JQ/workspace/engine/wedm_view.h"
+
+namespace jq {
+
+namespace {
+
+constexpr std::int32_t kSaveMode = 0;
+constexpr std::int32_t kOpenMode = 1;
+
+// The drawing's file name without folder and extension.
+std::u16string ProposedCodeName(const CJQWedmView& view) {
+    std::u16string name;
+    view.layers.GetBaseFileName(view.currentFolder, name);
+    const std::size_t slash = name.find_last_of(u"/\\");
+    if (slash != std::u16string::npos) {
+        name.erase(0, slash + 1);
+    }
+    return name;
+}
+
+void RememberCodeFile(CJQWedmView& view, const std::u16string& path) {
+    view.codeList.CodeFileName = path;
+    view.settings.codeFileName = path;
+}
+
+}  // namespace
+
+void ApplyCodeSettings(CJQWedmView& view) {
+    const CSysSettings& s = view.settings;
+    CodeSettings& c = view.codeList.settings;
+    c.f = s.f;
+    c.keepZeros = s.zeroField;
+    c.p = s.p;
+    if (!s.od.empty()) {
+        c.od = s.od;
+    }
+}
+
+void SaveCode(CJQWedmView& view) {
+    CBCodeList& code = view.codeList;
+    if (code.records.empty()) {
+        return;
+    }
+    if (!view.settings.dir.empty()) {
+        view.currentFolder = view.settings.dir;
+    }
+    std::u16string path = ProposedCodeName(view);
+    if (view.ui.RunFileDialog(kSaveMode, CodeSaveFilter(code.CodeType), path) == 0) {
+        return;
+    }
+    view.ui.SetTalkStatusLine(u"");
+    ApplyCodeSettings(view);
+    if (code.WriteCodeFile(path) != 0) {
+        RememberCodeFile(view, path);
+        view.talkPane.ResetTypedInput();
+        view.talkPane.SetMessageLine(u"已保存");
+    } else {
+        view.ui.ShowWarningLater(
+            u"存盘失败，文件或者文件夹只读，   \n或者文件可能已被其它程序打开！");
+    }
+}
+
+void LoadCode(CJQWedmView& view) {
+    CBCodeList& code = view.codeList;
+    if (!code.records.empty()) {
+        if (view.MessageBox(u"取消旧代码 Y/N ？", wedm::kMbYesNo | wedm::kMbIconExclamation) !=
+            wedm::kIdYes) {
+            return;
+        }
+        code.DropCodeForLoad();
+        view.ui.Repaint();
+        // Starts over with the list empty.
+        view.SendCommand(command_id::kLoadCode);
+        return;
+    }
+    const std::u16string folder = view.currentFolder;
+    if (!view.settings.dir.empty()) {
+        view.currentFolder = view.settings.dir;
+    }
+    std::u16string path;
+    if (view.ui.RunFileDialog(kOpenMode, kCodeLoadFilter, path) != 0) {
+        code.LoadCodeFile(path);
+        RememberCodeFile(view, path);
+    }
+    view.currentFolder = folder;
+    view.ui.Repaint();
+    ReportCodeResult(view, 0);
+}
+
+void RegisterCodeFileCommands(CommandRegistry& registry) {
+    registry.Register({command_id::kSaveCode, u"代码存盘", u"", "save_code",
+                       CommandKind::kImmediate, HandlerOf(SaveCode)});
+    registry.Register({command_id::kLoadCode, u"载入代码", u"", "load_code",
+                       CommandKind::kImmediate, HandlerOf(LoadCode)});
+}
+
+}  // namespace jq
