@@ -3,19 +3,12 @@
 #include <QStringList>
 
 #include "JQ/workspace/engine/command_registry.h"
+#include "JQ/workspace/engine/snapping.h"
+#include "JQ/workspace/engine/zoom.h"
 #include "JQ/workspace/main_frame.h"
 #include "JQ/workspace/wedm_view_widget.h"
 #include "Tessik/ado_database.h"
 #include "platform/folders.h"
-
-#if __has_include("JQ/workspace/engine/zoom.h")
-#include "JQ/workspace/engine/zoom.h"
-#define JQ_HAVE_ZOOM_COMMANDS 1
-#endif
-#if __has_include("JQ/workspace/engine/snapping.h")
-#include "JQ/workspace/engine/snapping.h"
-#define JQ_HAVE_SNAP_COMMANDS 1
-#endif
 
 namespace jq {
 
@@ -25,13 +18,8 @@ CAdoDatabase& TheDatabase() {
 }
 
 void RegisterWorkspaceCommands(CommandRegistry& registry) {
-#ifdef JQ_HAVE_ZOOM_COMMANDS
     RegisterZoomCommands(registry);
-#endif
-#ifdef JQ_HAVE_SNAP_COMMANDS
     RegisterSnapCommands(registry);
-#endif
-    (void)registry;
 }
 
 std::u16string CommandLineOf(const QStringList& arguments) {
@@ -51,7 +39,6 @@ bool CJQWedmApp::InitInstance() {
 
     RegisterWorkspaceCommands(CommandRegistry::Global());
     mainFrame_ = std::make_unique<CMainFrame>(settings, notifier_, profile_);
-    notifier_.SetOwner(mainFrame_.get());
     mainFrame_->show();
     mainFrame_->View().OnInitialUpdate(profile_, commandLine);
     return true;

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "Calvex/calvex_notifier.h"
 #include "JQ/settings/sys_settings.h"
-#include "JQ/workspace/message_box_notifier.h"
 #include "platform/qt/profile_store.h"
 
 class CAdoDatabase;
@@ -52,7 +52,7 @@ class CJQWedmApp {
     std::u16string commandLine;
 
   private:
-    MessageBoxNotifier notifier_;
+    wedm::CalvexNotifier notifier_;
     wedm::ProfileStore profile_{"JQ"};
     std::unique_ptr<CMainFrame> mainFrame_;
 };

@@ -1,7 +1,5 @@
 #include "JQ/workspace/qt_canvas.h"
 
-#ifdef JQ_HAVE_SCENE_CANVAS
-
 #include <QFontMetrics>
 #include <QPen>
 #include <QPolygon>
@@ -74,5 +72,3 @@ TextExtent QtCanvas::TextSize(std::u16string_view text) {
 }
 
 }  // namespace jq
-
-#endif

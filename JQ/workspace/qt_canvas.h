@@ -2,9 +2,6 @@
 // The scene renderer's surface on a QPainter: the view's back buffer, or the
 // window itself for the overlay marks.
 
-#if __has_include("JQ/workspace/engine/canvas.h")
-#define JQ_HAVE_SCENE_CANVAS 1
-
 #include <QPainter>
 
 #include "JQ/workspace/engine/canvas.h"
@@ -31,5 +28,3 @@ class QtCanvas : public Canvas {
 QColor ColourOf(std::uint32_t colour);
 
 }  // namespace jq
-
-#endif

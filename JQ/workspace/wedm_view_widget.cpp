@@ -14,19 +14,13 @@
 #include <chrono>
 #include <thread>
 
+#include "JQ/workspace/engine/scene_renderer.h"
+#include "JQ/workspace/engine/zoom.h"
 #include "JQ/workspace/jq_wedm_doc.h"
 #include "JQ/workspace/key_translation.h"
 #include "JQ/workspace/qt_canvas.h"
 #include "platform/folders.h"
-
-#if defined(JQ_HAVE_SCENE_CANVAS) && __has_include("JQ/workspace/engine/scene_renderer.h")
-#include "JQ/workspace/engine/scene_renderer.h"
-#define JQ_HAVE_SCENE_RENDERER 1
-#endif
-#if __has_include("JQ/workspace/engine/zoom.h")
-#include "JQ/workspace/engine/zoom.h"
-#define JQ_HAVE_ZOOM_KEYS 1
-#endif
+#include "platform/qt/operation_pump.h"
 
 namespace jq {
 
@@ -48,9 +42,7 @@ CJQWedmViewWidget::CJQWedmViewWidget(CSysSettings& settings, wedm::Notifier& not
     backBuffer_ = QImage(100, 100, QImage::Format_RGB32);
     backBuffer_.fill(Qt::black);
     setCursor(Qt::CrossCursor);
-#ifdef JQ_HAVE_ZOOM_KEYS
     InstallZoomKeys(*view_);
-#endif
 }
 
 CJQWedmViewWidget::~CJQWedmViewWidget() = default;
@@ -73,11 +65,9 @@ void CJQWedmViewWidget::Repaint() {
 
 void CJQWedmViewWidget::RebuildBackBuffer() {
     backBuffer_.fill(Qt::black);
-#ifdef JQ_HAVE_SCENE_RENDERER
     QPainter painter(&backBuffer_);
     QtCanvas canvas(painter);
     SceneRenderer(*view_, canvas).DrawScene();
-#endif
     sceneDirty_ = false;
 }
 
@@ -87,10 +77,8 @@ void CJQWedmViewWidget::paintEvent(QPaintEvent* /*event*/) {
     }
     QPainter painter(this);
     painter.drawImage(0, 0, backBuffer_);
-#ifdef JQ_HAVE_SCENE_RENDERER
     QtCanvas canvas(painter);
     SceneRenderer(*view_, canvas).DrawOverlays();
-#endif
 }
 
 void CJQWedmViewWidget::showEvent(QShowEvent* event) {
@@ -155,54 +143,16 @@ void CJQWedmViewWidget::ShowWarningLater(std::u16string_view text) {
 
 // ---- long operations, programs and timers ----
 
-namespace {
-
-// Swallows user input while a long loop lets events through, remembering
-// whether the operator asked to stop.
-class StopFilter : public QObject {
-  public:
-    bool stop = false;
-
-  protected:
-    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
-        switch (event->type()) {
-            case QEvent::KeyPress:
-                stop = stop || static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
-                return true;
-            case QEvent::MouseButtonPress:
-                stop = stop || static_cast<QMouseEvent*>(event)->button() == Qt::RightButton;
-                return true;
-            case QEvent::Close:
-                stop = true;
-                event->ignore();
-                return true;
-            case QEvent::KeyRelease:
-            case QEvent::MouseButtonRelease:
-            case QEvent::MouseButtonDblClick:
-            case QEvent::MouseMove:
-            case QEvent::Wheel:
-            case QEvent::ContextMenu:
-            case QEvent::Shortcut:
-            case QEvent::ShortcutOverride:
-                return true;
-            default:
-                return false;
-        }
-    }
-};
-
-}  // namespace
-
 bool CJQWedmViewWidget::PollStop() {
-    if (sincePoll_.isValid() && sincePoll_.elapsed() < 30) {
+    if (pump_ == nullptr) {
+        pump_ = std::make_unique<wedm::OperationPump>();
+    }
+    if (!pump_->Poll()) {
         return false;
     }
-    sincePoll_.start();
-    StopFilter filter;
-    QCoreApplication::instance()->installEventFilter(&filter);
-    QCoreApplication::processEvents();
-    QCoreApplication::instance()->removeEventFilter(&filter);
-    return filter.stop;
+    // The stop is reported once; the next long loop starts afresh.
+    pump_.reset();
+    return true;
 }
 
 void CJQWedmViewWidget::Delay(int milliseconds) {

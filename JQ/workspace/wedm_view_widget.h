@@ -7,8 +7,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <QElapsedTimer>
-
 #include <functional>
 #include <map>
 #include <memory>
@@ -19,6 +17,10 @@
 
 class CProfileHost;
 class QTimer;
+
+namespace wedm {
+class OperationPump;
+}
 
 namespace jq {
 
@@ -89,8 +91,8 @@ class CJQWedmViewWidget : public QWidget, public WorkspaceUi {
         emit StatusText(QString::fromStdU16String(std::u16string(text)));
     }
     void ShowWarningLater(std::u16string_view text) override;
-    // Drops the input that arrived meanwhile, at most every 30 ms: true for
-    // Esc, a right-button press or a request to close.
+    // Lets pending events through, at most every 30 ms, swallowing input: true
+    // for Esc, a right-button press or a request to close.
     bool PollStop() override;
     void Delay(int milliseconds) override;
     std::int32_t RunFileDialog(std::int32_t mode, std::u16string_view filter,
@@ -135,7 +137,7 @@ class CJQWedmViewWidget : public QWidget, public WorkspaceUi {
     int waitCursors_ = 0;
     FileDialogRunner fileDialog_;
     std::map<int, QTimer*> timers_;
-    QElapsedTimer sincePoll_;
+    std::unique_ptr<wedm::OperationPump> pump_;
 };
 
 // "text|pattern|text|pattern||" as a file dialog's name filters.

@@ -47,6 +47,23 @@ TEST_P(SampleDrawing, OpensAndIsPictured) {
     EXPECT_EQ(circles, GetParam().circles);
     EXPECT_TRUE(frame.windowTitle().startsWith(testing::Q(sample)));
 
+    // The back buffer shows the plate's edge in white on black.
+    const CJQWedmView& view = frame.View().View();
+    const QImage& buffer = frame.View().BackBuffer();
+    const auto whiteNear = [&](double wx, double wy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            for (int dy = -1; dy <= 1; ++dy) {
+                if (buffer.pixelColor(view.PixelX(wx) + dx, view.PixelY(wy) + dy) == Qt::white) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(whiteNear(50.0, -60.0));
+    EXPECT_TRUE(whiteNear(100.0, 20.0));
+    EXPECT_FALSE(whiteNear(50.0, -40.0));
+
     const fs::path shots = fs::path(std::getenv("WEDM_TEST_BIN_DIR")).parent_path() / "screenshots";
     fs::create_directories(shots);
     const fs::path picture = shots / (std::string("main_window_") + GetParam().file + ".png");
