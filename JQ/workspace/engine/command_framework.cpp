@@ -120,6 +120,8 @@ void CJQWedmView::EndCommand() {
         }
     }
     overlays.arrowsCycling = false;
+    overlays.referPreviewShown = false;
+    overlays.directionArrowsShown = false;
     viewHistory.AddPos(originX, originY, scale);
     dragging = 0;
     ui.RepaintOverlays();

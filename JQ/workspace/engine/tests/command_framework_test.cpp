@@ -377,5 +377,16 @@ TEST_F(FrameworkTest, DragPansOnlyAfterTheAntiSkidMoves) {
     EXPECT_NEAR(h.view.farX, 400 - 50, 1e-9);
 }
 
+TEST_F(FrameworkTest, EndingACommandErasesEveryPreviewItShowed) {
+    h.Start(kProbe);
+    h.view.overlays.referPreviewShown = true;
+    h.view.overlays.directionArrowsShown = true;
+    h.view.overlays.dragRectShown = true;
+    h.Esc();
+    EXPECT_FALSE(h.view.overlays.referPreviewShown);
+    EXPECT_FALSE(h.view.overlays.directionArrowsShown);
+    EXPECT_FALSE(h.view.overlays.dragRectShown);
+}
+
 }  // namespace
 }  // namespace jq
