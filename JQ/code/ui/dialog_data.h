@@ -1,0 +1,27 @@
+#pragma once
+// Number fields of the dialogs: how a double is shown in an edit and read back.
+
+#include <QLocale>
+#include <QString>
+
+namespace jq {
+
+// As the dialogs' data exchange writes a double: shortest form with 15 significant digits.
+inline QString DoubleText(double value) {
+    return QString::number(value, 'g', 15);
+}
+
+// A whole edit text as a double in the C locale; false when it holds no number.
+inline bool ReadDouble(const QString& text, double& value) {
+    bool ok = false;
+    const double parsed = QLocale::c().toDouble(text.trimmed(), &ok);
+    if (ok) {
+        value = parsed;
+    }
+    return ok;
+}
+
+// The message of a refused number entry.
+inline constexpr char16_t kEnterNumber[] = u"请输入一个数字。";
+
+}  // namespace jq
