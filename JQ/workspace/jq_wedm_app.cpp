@@ -2,7 +2,10 @@
 
 #include <QStringList>
 
+#include "JQ/workspace/engine/command_line.h"
 #include "JQ/workspace/engine/command_registry.h"
+#include "JQ/workspace/engine/commands/special_curve_commands.h"
+#include "JQ/workspace/engine/commands/wire_cut_commands.h"
 #include "JQ/workspace/engine/snapping.h"
 #include "JQ/workspace/engine/zoom.h"
 #include "JQ/workspace/main_frame.h"
@@ -17,9 +20,23 @@ CAdoDatabase& TheDatabase() {
     return database;
 }
 
-void RegisterWorkspaceCommands(CommandRegistry& registry) {
-    RegisterZoomCommands(registry);
+void RegisterWorkspaceCommands(CommandRegistry& registry, CSysSettings& settings,
+                               CProfileHost& profile) {
+    RatioZoomHooks hooks;
+    // The ratio zoom reads "=" and "//" through whichever pane is the program's.
+    hooks.allowEquals = [&settings](bool allowed) {
+        if (settings.talkPane != nullptr) {
+            settings.talkPane->equalsAllowed = allowed ? 1 : 0;
+        }
+    };
+    hooks.equalsTyped = [&settings] {
+        return settings.talkPane != nullptr && settings.talkPane->equalsTyped != 0;
+    };
+    hooks.profile = &profile;
+    RegisterZoomCommands(registry, hooks);
     RegisterSnapCommands(registry);
+    RegisterWireCutCommands(registry);
+    RegisterSpecialCurveCommands(registry, SpecialCurveServices{nullptr, &profile});
 }
 
 std::u16string CommandLineOf(const QStringList& arguments) {
@@ -37,7 +54,12 @@ bool CJQWedmApp::InitInstance() {
     const std::u16string databasePath = wedm::DataFilePath("info.mdb").u16string();
     settingsOpened = settings.Open(TheDatabase(), printInfo, programFolder, databasePath);
 
-    RegisterWorkspaceCommands(CommandRegistry::Global());
+    // The registry is the process's: its commands join it once.
+    static const bool registered = [this] {
+        RegisterWorkspaceCommands(CommandRegistry::Global(), settings, profile_);
+        return true;
+    }();
+    (void)registered;
     mainFrame_ = std::make_unique<CMainFrame>(settings, notifier_, profile_);
     mainFrame_->show();
     mainFrame_->View().OnInitialUpdate(profile_, commandLine);

@@ -11,6 +11,7 @@
 #include "JQ/workspace/jq_wedm_app.h"
 #include "JQ/workspace/jq_wedm_doc.h"
 #include "JQ/workspace/main_frame.h"
+#include "JQ/workspace/menu_layout.h"
 #include "JQ/workspace/tests/qt_test_support.h"
 #include "JQ/workspace/wedm_view_widget.h"
 #include "Tessik/ado_database.h"
@@ -63,8 +64,9 @@ TEST_P(StartUp, ShowsTheMainWindowOnAnEmptyDrawing) {
     ASSERT_NE(frame.Action(57600), nullptr);
     EXPECT_TRUE(frame.Action(57600)->isEnabled());
     EXPECT_TRUE(frame.Action(command_id::kUndo)->isEnabled());
-    ASSERT_NE(frame.Action(32802), nullptr);
-    EXPECT_FALSE(frame.Action(32802)->isEnabled());
+    EXPECT_TRUE(frame.Action(command_id::kGenerateCode)->isEnabled());
+    ASSERT_NE(frame.Action(frame_command::kBatchConvert), nullptr);
+    EXPECT_FALSE(frame.Action(frame_command::kBatchConvert)->isEnabled());
     frame.close();
 }
 
