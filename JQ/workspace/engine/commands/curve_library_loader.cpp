@@ -25,7 +25,8 @@ bool FolderCurveLibraryLoader::Bind(std::string_view library, std::string_view g
         return false;
     }
     const std::string generatorName(generator);
-    exports.generator = reinterpret_cast<CurveGeneratorExport>(dlsym(handle, generatorName.c_str()));
+    exports.generator =
+        reinterpret_cast<CurveGeneratorExport>(dlsym(handle, generatorName.c_str()));
     exports.copyResult = reinterpret_cast<CopyCurveResultExport>(dlsym(handle, "CopyCurveResult"));
     if (exports.generator == nullptr || exports.copyResult == nullptr) {
         exports = {};

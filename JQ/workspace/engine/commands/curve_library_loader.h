@@ -36,8 +36,7 @@ class CurveLibraryLoader {
 class FolderCurveLibraryLoader : public CurveLibraryLoader {
   public:
     explicit FolderCurveLibraryLoader(std::filesystem::path folder);
-    bool Bind(std::string_view library, std::string_view generator,
-              CurveExports& exports) override;
+    bool Bind(std::string_view library, std::string_view generator, CurveExports& exports) override;
 
   private:
     std::filesystem::path folder_;
