@@ -1,0 +1,418 @@
+#include "JQ/code/ui/system_setting.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "JQ/code/ui/code_setting.h"
+#include "JQ/code/ui/dialog_data.h"
+#include "JQ/settings/sys_settings.h"
+#include "wedm/notifier.h"
+
+namespace jq {
+namespace {
+
+QString Q(const char16_t* text) {
+    return QString::fromUtf16(text);
+}
+QString Q(const std::u16string& text) {
+    return QString::fromStdU16String(text);
+}
+
+template <typename T>
+T* Named(T* widget, int id) {
+    widget->setObjectName(QString::number(id));
+    return widget;
+}
+
+constexpr char16_t kSeparatorLetter = u'A';
+constexpr char16_t kSeparatorText[] = u"------";
+constexpr int kClickSlipMax = 30;
+constexpr int kClickSlipDefault = 20;
+constexpr int kPickBoxDefault = 6;
+
+QListWidgetItem* MenuItem(char16_t letter) {
+    auto* item = new QListWidgetItem(Q(QuickMenuText(letter)));
+    item->setData(Qt::UserRole, static_cast<int>(letter));
+    return item;
+}
+
+char16_t LetterOf(const QListWidgetItem* item) {
+    return static_cast<char16_t>(item->data(Qt::UserRole).toInt());
+}
+
+}  // namespace
+
+std::u16string QuickMenuText(char16_t letter) {
+    switch (letter) {
+        case u'A':
+            return kSeparatorText;
+        case u'B':
+            return u"交点";
+        case u'C':
+            return u"打断";
+        case u'D':
+            return u"删除";
+        case u'E':
+            return u"尖点变圆弧";
+        case u'F':
+            return u"十字参照线";
+        case u'G':
+            return u"延长相交";
+        case u'H':
+            return u"上一屏图形";
+        case u'I':
+            return u"直线平移";
+        case u'J':
+            return u"等距偏移";
+        default:
+            return {};
+    }
+}
+
+// ---- general page ----
+
+CStdSetting::CStdSetting(CSysSettings& settings, CAdoDatabase& db, wedm::Notifier& notifier,
+                         QWidget* parent)
+    : QWidget(parent), settings_(settings), db_(db), notifier_(notifier) {
+    setObjectName(QString::number(kIdd));
+    auto* grid = new QGridLayout(this);
+    auto* group = new QLabel(Q(u"捕捉靶框"), this);
+    pickBox_ = Named(new QSlider(Qt::Horizontal, this), kIdcPickBox);
+    sample_ = Named(new QLabel(this), kIdcPickBoxSample);
+    sample_->setMinimumSize(40, 40);
+    sample_->setFrameShape(QFrame::Box);
+    grid->addWidget(group, 0, 0);
+    grid->addWidget(pickBox_, 0, 1);
+    grid->addWidget(sample_, 0, 2);
+
+    clickSlip_ = Named(new QLineEdit(this), kIdcClickSlip);
+    grid->addWidget(new QLabel(Q(u"单击防滑参数"), this), 1, 0);
+    grid->addWidget(clickSlip_, 1, 1);
+    style_ = Named(new QComboBox(this), kIdcStyle);
+    for (const char16_t* item : {u"蓝色", u"深色", u"银色", u"浅色"}) {
+        style_->addItem(Q(item));
+    }
+    grid->addWidget(new QLabel(Q(u"界面风格"), this), 2, 0);
+    grid->addWidget(style_, 2, 1);
+    curveFit_ = Named(new QLineEdit(this), kIdcCurveFit);
+    grid->addWidget(new QLabel(Q(u"曲线拟合精度"), this), 3, 0);
+    grid->addWidget(curveFit_, 3, 1);
+    cadBreak_ = Named(new QCheckBox(Q(u"启用CAD打断风格"), this), kIdcCadBreak);
+    firstSubItem_ =
+        Named(new QCheckBox(Q(u"选择右手层叠菜单时自动选中首个子菜单"), this), kIdcFirstSubItem);
+    grid->addWidget(cadBreak_, 4, 0, 1, 3);
+    grid->addWidget(firstSubItem_, 5, 0, 1, 3);
+    grid->setRowStretch(6, 1);
+
+    // Initialisation.
+    pickBox_->setRange(2, 18);
+    pickBox_->setValue(settings_.tg);
+    style_->setCurrentIndex(settings_.hd >= 0 && settings_.hd < 4 ? settings_.hd : 0);
+    curveFit = settings_.cp;
+    SetQuietly(curveFit_, DoubleText(curveFit));
+    cadBreak_->setChecked(settings_.cd != 0);
+    firstSubItem_->setChecked(settings_.rm1 != 0);
+    SetQuietly(clickSlip_, QString::number(settings_.ms));
+
+    connect(pickBox_, &QSlider::sliderReleased, this, &CStdSetting::OnSliderReleased);
+    connect(clickSlip_, &QLineEdit::textChanged, this, &CStdSetting::OnClickSlipChanged);
+    connect(curveFit_, &QLineEdit::textChanged, this, &CStdSetting::OnCurveFitChanged);
+    connect(style_, &QComboBox::currentIndexChanged, this, &CStdSetting::OnChoice);
+    connect(cadBreak_, &QCheckBox::clicked, this, &CStdSetting::OnChoice);
+    connect(firstSubItem_, &QCheckBox::clicked, this, &CStdSetting::OnChoice);
+    initialised = 1;
+}
+
+void CStdSetting::SetQuietly(QLineEdit* edit, const QString& text) {
+    filling_ = true;
+    edit->setText(text);
+    filling_ = false;
+}
+
+void CStdSetting::OnChoice() {
+    if (initialised) {
+        modified = 1;
+    }
+}
+
+void CStdSetting::OnSliderReleased() {
+    if (!initialised) {
+        return;
+    }
+    settings_.tg = pickBox_->value();
+    modified = 1;
+}
+
+void CStdSetting::OnClickSlipChanged() {
+    if (!initialised || filling_) {
+        return;
+    }
+    if (clickSlip_->text().trimmed().toInt() <= kClickSlipMax) {
+        modified = 1;
+        return;
+    }
+    notifier_.Show(u"单击防滑参数建议取值0--30之间。", wedm::kMbIconInformation);
+    SetQuietly(clickSlip_, QString::number(kClickSlipDefault));
+}
+
+void CStdSetting::OnCurveFitChanged() {
+    if (!initialised || filling_) {
+        return;
+    }
+    double value = 0.0;
+    // A text that is no number yet (while typing) waits for more.
+    if (!ReadDouble(curveFit_->text(), value)) {
+        return;
+    }
+    if (value < kCurveFitPrecisionMin || value > kCurveFitPrecisionMax) {
+        notifier_.Show(u"曲线拟合精度建议取0.001至0.05之间的值", wedm::kMbIconInformation);
+        SetQuietly(curveFit_, DoubleText(curveFit));
+        return;
+    }
+    curveFit = value;
+    settings_.cp = value;
+    modified = 1;
+}
+
+void CStdSetting::Save() {
+    if (!modified) {
+        return;
+    }
+    settings_.hd = style_->currentIndex() < 0 ? 0 : style_->currentIndex();
+    settings_.cd = cadBreak_->isChecked() ? 1 : 0;
+    settings_.rm1 = firstSubItem_->isChecked() ? 1 : 0;
+    settings_.ms = clickSlip_->text().trimmed().toInt();
+    settings_.SaveGeneral(db_);
+}
+
+void CStdSetting::Defaults() {
+    pickBox_->setValue(kPickBoxDefault);
+    settings_.tg = kPickBoxDefault;
+    settings_.ms = kClickSlipDefault;
+    settings_.cp = 0.02;
+    settings_.au = 0;
+    settings_.cd = 1;
+    settings_.hd = 0;
+    settings_.rm1 = 0;
+    style_->setCurrentIndex(0);
+    curveFit = 0.02;
+    SetQuietly(curveFit_, DoubleText(curveFit));
+    cadBreak_->setChecked(true);
+    firstSubItem_->setChecked(false);
+    SetQuietly(clickSlip_, QString::number(kClickSlipDefault));
+    modified = 1;
+}
+
+// ---- quick-menu page ----
+
+CRMenuSetting::CRMenuSetting(CSysSettings& settings, CAdoDatabase& db, QWidget* parent)
+    : QWidget(parent), settings_(settings), db_(db) {
+    setObjectName(QString::number(kIdd));
+    auto* grid = new QGridLayout(this);
+    enabled_ = Named(new QCheckBox(Q(u"启用右键快捷菜单"), this), kIdcEnabled);
+    available_ = Named(new QListWidget(this), kIdcAvailable);
+    chosen_ = Named(new QListWidget(this), kIdcChosen);
+    for (QListWidget* list : {available_, chosen_}) {
+        list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        list->setMinimumWidth(82);
+    }
+    auto* buttons = new QVBoxLayout;
+    auto* add = Named(new QPushButton(QStringLiteral(">>"), this), kIdcAdd);
+    auto* remove = Named(new QPushButton(QStringLiteral("<<"), this), kIdcRemove);
+    auto* up = Named(new QPushButton(Q(u"上移"), this), kIdcUp);
+    auto* down = Named(new QPushButton(Q(u"下移"), this), kIdcDown);
+    buttons->addStretch();
+    for (QPushButton* b : {add, remove, up, down}) {
+        buttons->addWidget(b);
+    }
+    buttons->addStretch();
+    grid->addWidget(enabled_, 0, 0, 1, 3);
+    grid->addWidget(available_, 1, 0);
+    grid->addLayout(buttons, 1, 1);
+    grid->addWidget(chosen_, 1, 2);
+
+    enabled_->setChecked(settings_.rm != 0);
+    working = settings_.mnu;
+    FillLists();
+    connect(add, &QPushButton::clicked, this, &CRMenuSetting::OnAdd);
+    connect(remove, &QPushButton::clicked, this, &CRMenuSetting::OnRemove);
+    connect(up, &QPushButton::clicked, this, &CRMenuSetting::OnUp);
+    connect(down, &QPushButton::clicked, this, &CRMenuSetting::OnDown);
+    connect(enabled_, &QCheckBox::clicked, this, [this] { modified = 1; });
+    initialised = 1;
+}
+
+void CRMenuSetting::FillLists() {
+    available_->addItem(MenuItem(kSeparatorLetter));
+    for (char16_t letter = u'B'; letter <= u'J'; ++letter) {
+        if (working.find(letter) == std::u16string::npos) {
+            available_->addItem(MenuItem(letter));
+        }
+    }
+    // Letters this program never writes are left out of the page.
+    for (char16_t letter : working) {
+        if (letter >= u'A' && letter <= u'J') {
+            chosen_->addItem(MenuItem(letter));
+        }
+    }
+}
+
+void CRMenuSetting::OnAdd() {
+    const QList<QListWidgetItem*> selected = available_->selectedItems();
+    if (selected.isEmpty()) {
+        return;
+    }
+    int row = available_->count();
+    for (int i = 0; i < available_->count(); ++i) {
+        if (available_->item(i)->isSelected()) {
+            row = i;
+            break;
+        }
+    }
+    const char16_t letter = LetterOf(available_->item(row));
+    // The separator stays available, so it can be added any number of times.
+    if (!(row == 0 && letter == kSeparatorLetter)) {
+        delete available_->takeItem(row);
+    }
+    chosen_->addItem(MenuItem(letter));
+    modified = 1;
+}
+
+void CRMenuSetting::OnRemove() {
+    int row = 0;
+    while (row < chosen_->count()) {
+        if (!chosen_->item(row)->isSelected()) {
+            ++row;
+            continue;
+        }
+        const char16_t letter = LetterOf(chosen_->item(row));
+        delete chosen_->takeItem(row);
+        if (letter != kSeparatorLetter) {
+            available_->addItem(MenuItem(letter));
+            break;
+        }
+    }
+    modified = 1;
+}
+
+bool CRMenuSetting::SelectedBlock(int& first, int& last) const {
+    first = -1;
+    last = -1;
+    for (int i = 0; i < chosen_->count(); ++i) {
+        if (chosen_->item(i)->isSelected()) {
+            if (first < 0) {
+                first = i;
+            }
+            last = i;
+        }
+    }
+    return first >= 0;
+}
+
+void CRMenuSetting::OnUp() {
+    int first = 0;
+    int last = 0;
+    if (SelectedBlock(first, last) && first > 0) {
+        QListWidgetItem* above = chosen_->takeItem(first - 1);
+        chosen_->insertItem(last, above);
+    }
+    modified = 1;
+}
+
+void CRMenuSetting::OnDown() {
+    int first = 0;
+    int last = 0;
+    if (SelectedBlock(first, last) && last + 1 < chosen_->count()) {
+        QListWidgetItem* below = chosen_->takeItem(last + 1);
+        chosen_->insertItem(first, below);
+    }
+    modified = 1;
+}
+
+void CRMenuSetting::Save() {
+    if (!modified) {
+        return;
+    }
+    working.clear();
+    for (int i = 0; i < chosen_->count(); ++i) {
+        working.push_back(LetterOf(chosen_->item(i)));
+    }
+    settings_.mnu = working;
+    settings_.rm = enabled_->isChecked() ? 1 : 0;
+    settings_.SaveQuickMenu(db_);
+}
+
+void CRMenuSetting::Defaults() {
+    available_->clear();
+    chosen_->clear();
+    working = kDefaultMenu;
+    FillLists();
+    enabled_->setChecked(true);
+    modified = 1;
+}
+
+// ---- the dialog ----
+
+CSetting::CSetting(CSysSettings& settings, CAdoDatabase& db, wedm::Notifier& notifier,
+                   QWidget* parent)
+    : QDialog(parent) {
+    setObjectName(QString::number(kIdd));
+    setWindowTitle(Q(u"系统设置"));
+    auto* layout = new QVBoxLayout(this);
+    tab_ = Named(new QTabWidget(this), kIdcTab);
+    layout->addWidget(tab_);
+
+    general_ = new CStdSetting(settings, db, notifier);
+    code_ = new CCodeSetting(settings, db, notifier);
+    menu_ = new CRMenuSetting(settings, db);
+    tab_->addTab(general_, Q(u"常规      "));
+    tab_->addTab(code_, Q(u"代码生成  "));
+    tab_->addTab(menu_, Q(u"快捷菜单   "));
+    tab_->setCurrentIndex(0);
+
+    auto* buttons = new QDialogButtonBox(this);
+    auto* defaults =
+        Named(buttons->addButton(Q(u"缺省值"), QDialogButtonBox::ResetRole), kIdcDefaults);
+    auto* ok = Named(buttons->addButton(Q(u"确定"), QDialogButtonBox::AcceptRole), kIdOk);
+    Named(buttons->addButton(Q(u"取消"), QDialogButtonBox::RejectRole), kIdCancel);
+    ok->setDefault(true);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &CSetting::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &CSetting::reject);
+    connect(defaults, &QPushButton::clicked, this, &CSetting::OnDefaults);
+}
+
+void CSetting::accept() {
+    general_->Save();
+    if (!code_->SaveSettings()) {
+        tab_->setCurrentWidget(code_);
+        return;
+    }
+    menu_->Save();
+    QDialog::accept();
+}
+
+void CSetting::OnDefaults() {
+    general_->Defaults();
+    code_->SetDefaults();
+    menu_->Defaults();
+}
+
+int RunSystemSettingsDialog(CSysSettings& settings, CAdoDatabase& db, wedm::Notifier& notifier,
+                            QWidget* parent) {
+    CSetting dialog(settings, db, notifier, parent);
+    return dialog.exec();
+}
+
+}  // namespace jq
