@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProcess>
@@ -19,6 +20,7 @@
 #include "JQ/workspace/jq_wedm_doc.h"
 #include "JQ/workspace/key_translation.h"
 #include "JQ/workspace/qt_canvas.h"
+#include "JQ/workspace/quick_menu.h"
 #include "platform/folders.h"
 #include "platform/qt/operation_pump.h"
 
@@ -139,6 +141,31 @@ void CJQWedmViewWidget::ShowWarningLater(std::u16string_view text) {
     QTimer::singleShot(100, this, [this, shown = std::u16string(text)] {
         notifier_.Show(shown, wedm::kMbIconExclamation);
     });
+}
+
+// ---- quick menu ----
+
+void CJQWedmViewWidget::ShowQuickMenu(int x, int y) {
+    QMenu menu(this);
+    bool enabled = false;
+    const QString repeatText = QString::fromStdU16String(view_->RepeatLastCommandText(enabled));
+    QAction* repeat = menu.addAction(repeatText.section(u'\t', 0, 0));
+    repeat->setEnabled(enabled);
+    connect(repeat, &QAction::triggered, this, [this] { view_->OnRepeatLastCommand(); });
+    menu.addSeparator();
+    for (const QuickMenuItem& item : QuickMenuItems(settings_.mnu)) {
+        if (item.id == 0) {
+            menu.addSeparator();
+            continue;
+        }
+        const CommandInfo* entry = view_->registry.Find(item.id);
+        const std::u16string text =
+            entry != nullptr ? PlainMenuText(entry->text) : std::u16string(item.text);
+        QAction* action = menu.addAction(QString::fromStdU16String(text));
+        action->setEnabled(entry != nullptr);
+        connect(action, &QAction::triggered, this, [this, id = item.id] { view_->OnCommand(id); });
+    }
+    menu.exec(mapToGlobal(QPoint(x, y)));
 }
 
 // ---- long operations, programs and timers ----

@@ -91,6 +91,8 @@ class CJQWedmViewWidget : public QWidget, public WorkspaceUi {
         emit StatusText(QString::fromStdU16String(std::u16string(text)));
     }
     void ShowWarningLater(std::u16string_view text) override;
+    // "重做上一命令", a separator and the commands of the settings' letters.
+    void ShowQuickMenu(int x, int y) override;
     // Lets pending events through, at most every 30 ms, swallowing input: true
     // for Esc, a right-button press or a request to close.
     bool PollStop() override;

@@ -14,6 +14,7 @@
 #include "JQ/workspace/engine/command_registry.h"
 #include "JQ/workspace/key_translation.h"
 #include "JQ/workspace/main_frame.h"
+#include "JQ/workspace/quick_menu.h"
 #include "JQ/workspace/talk_pane_widget.h"
 #include "JQ/workspace/tests/qt_test_support.h"
 #include "JQ/workspace/wedm_view_widget.h"
@@ -184,6 +185,31 @@ TEST_F(ViewInput, PollingForAStopSwallowsInputAndReportsEsc) {
     }
     EXPECT_TRUE(stopped);
     EXPECT_EQ(View().command, command_id::kTwoPointLine);
+}
+
+}  // namespace
+}  // namespace jq
+
+namespace jq {
+namespace {
+
+TEST(QuickMenu, LettersGiveTheirCommandsInOrder) {
+    struct Case {
+        const char16_t* letters;
+        std::vector<std::int32_t> ids;
+    };
+    const Case cases[] = {
+        {u"BCDAEAIFAGAH", {29500, 29501, 29502, 0, 29439, 0, 29540, 33050, 0, 32304, 0, 32886}},
+        {u"", {}},
+        {u"JZb", {32701}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::int32_t> ids;
+        for (const QuickMenuItem& item : QuickMenuItems(c.letters)) {
+            ids.push_back(item.id);
+        }
+        EXPECT_EQ(ids, c.ids);
+    }
 }
 
 }  // namespace
