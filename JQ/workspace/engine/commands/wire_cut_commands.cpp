@@ -6,6 +6,7 @@ void RegisterWireCutCommands(CommandRegistry& registry) {
     RegisterGenerateCodeCommands(registry);
     RegisterCodeHandoffCommand(registry);
     RegisterCodeFileCommands(registry);
+    RegisterToolSettingCommands(registry);
 }
 
 }  // namespace jq

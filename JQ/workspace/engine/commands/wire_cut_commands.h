@@ -72,6 +72,9 @@ void ApplyCodeSettings(CJQWedmView& view);
 void SaveCode(CJQWedmView& view);
 void LoadCode(CJQWedmView& view);
 
+// Menu text of the path-visibility switch.
+std::u16string HidePathMenuText(const CJQWedmView& view);
+
 // printf-style numbers for the report texts.
 std::u16string FormatNumber(const char* format, double value);
 
