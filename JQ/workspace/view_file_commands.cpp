@@ -21,6 +21,9 @@ constexpr char16_t kUntitled[] = u"无标题";
 constexpr char16_t kOpenFilter[] =
     u"JQ线切割图形文件(*.jq)|*.jq|CAD图形交文件(*.dxf)|*.dxf|AUTOP或YH文件(*.dat)|*.dat|"
     u"傲强PM-A95文件(*.gra)|*.gra|线切割加工代码(*.3b,*.4b)|*.3b;*.4b||";
+constexpr char16_t kMergeFilter[] =
+    u"JQ线切割图形文件(*.jq)|*.jq|CAD图形交文件(*.dxf)|*.dxf|AUTOP或YH文件(*.dat)|*.dat|"
+    u"傲强PM-A95文件(*.gra)|*.gra||";
 constexpr char16_t kSaveAsFilter[] =
     u"JQ 图形文件(*.jq)|*.jq|Autop 图形文件(*.dat)|*.dat|CAD图形交换文件(*.dxf)|*.dxf||";
 
@@ -210,18 +213,6 @@ bool CJQWedmViewWidget::LoadDrawing(const std::u16string& path) {
     view_->ZoomToFit();
     return why.empty();
 }
-
-}  // namespace jq
-
-namespace jq {
-
-namespace {
-
-constexpr char16_t kMergeFilter[] =
-    u"JQ线切割图形文件(*.jq)|*.jq|CAD图形交文件(*.dxf)|*.dxf|AUTOP或YH文件(*.dat)|*.dat|"
-    u"傲强PM-A95文件(*.gra)|*.gra||";
-
-}  // namespace
 
 void CJQWedmViewWidget::OnFileMerge() {
     QString path;

@@ -117,6 +117,21 @@ TEST_F(FileCommands, AReadOnlyDrawingIsTitledSoAndSavedThroughSaveAs) {
     EXPECT_NE(fs::status(file).permissions() & fs::perms::owner_write, fs::perms::none);
 }
 
+TEST_F(FileCommands, AMergedFileIsOneEditStepThatOneUndoTakesBack) {
+    const fs::path file = folder / "added.jq";
+    testing::WriteDrawing(file, 2);
+    View().NewDrawing();
+    DrawLines(2);
+    dialogAnswers.push_back(Q(file));
+
+    frame->View().OnFileMerge();
+
+    EXPECT_EQ(VisibleLines(View().layers), 4);
+    EXPECT_EQ(View().currentFolder, folder.u16string() + u"/");
+    View().OnUndo();
+    EXPECT_EQ(VisibleLines(View().layers), 2);
+}
+
 TEST_F(FileCommands, TheCurrentFolderIsThePathUpToItsLastSeparator) {
     struct Case {
         const char16_t* path;
