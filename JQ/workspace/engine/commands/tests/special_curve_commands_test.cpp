@@ -192,6 +192,16 @@ TEST_F(SpecialCurveTest, OneUndoTakesBackTheWholeCurve) {
     EXPECT_EQ(ShownLines() + ShownArcs(), 4);
 }
 
+TEST_F(SpecialCurveTest, TypedPointIsTheOrigin) {
+    h.Start(command_id::kSpiral);
+    h.Type(u"12.5,-7");
+    h.Enter();
+    EXPECT_DOUBLE_EQ(fake.x, 12.5);
+    EXPECT_DOUBLE_EQ(fake.y, -7.0);
+    EXPECT_EQ(ShownLines() + ShownArcs(), 2);
+    EXPECT_EQ(h.view.command, 0);
+}
+
 TEST_F(SpecialCurveTest, EscBeforeThePointRunsNoGenerator) {
     h.Start(command_id::kPolygon);
     h.Esc();
