@@ -3,6 +3,7 @@
 
 #include <QLocale>
 #include <QString>
+#include <cstdlib>
 
 namespace jq {
 
@@ -19,6 +20,25 @@ inline bool ReadDouble(const QString& text, double& value) {
         value = parsed;
     }
     return ok;
+}
+
+// As "%lg" writes a double.
+inline QString ShortDoubleText(double value) {
+    return QString::number(value, 'g', 6);
+}
+
+// As "%lf" scans a text: the number at its start, after blanks; false (value untouched) when
+// there is none. The programs run with the C numeric locale.
+inline bool ScanDouble(const QString& text, double& value) {
+    const QByteArray bytes = text.toLatin1();
+    const char* begin = bytes.constData();
+    char* end = nullptr;
+    const double parsed = std::strtod(begin, &end);
+    if (end == begin) {
+        return false;
+    }
+    value = parsed;
+    return true;
 }
 
 // The message of a refused number entry.
