@@ -13,7 +13,9 @@
 
 #include <array>
 
+#include "JQ/code/ui/system_setting.h"
 #include "JQ/settings/sys_settings.h"
+#include "JQ/workspace/jq_wedm_app.h"
 #include "JQ/workspace/jq_wedm_doc.h"
 #include "JQ/workspace/menu_layout.h"
 #include "JQ/workspace/talk_pane_widget.h"
@@ -68,6 +70,7 @@ CMainFrame::CMainFrame(CSysSettings& settings, wedm::Notifier& notifier, CProfil
         {frame_command::kFileSave, [this] { view_->OnFileSave(); }},
         {frame_command::kFileSaveAs, [this] { view_->OnFileSaveAs(); }},
         {frame_command::kAppExit, [this] { close(); }},
+        {frame_command::kSettings, [this] { OnSystemSettings(); }},
     };
 
     BuildMenuBar();
@@ -139,6 +142,11 @@ void CMainFrame::RunCommand(std::int32_t id) {
         view_->View().OnCommand(id);
         view_->setFocus();
     }
+}
+
+void CMainFrame::OnSystemSettings() {
+    RunSystemSettingsDialog(settings_, TheDatabase(), notifier_, this);
+    view_->View().OnCommand(command_id::kRefresh);
 }
 
 void CMainFrame::BuildMenuBar() {

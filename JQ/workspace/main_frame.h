@@ -57,6 +57,8 @@ class CMainFrame : public QMainWindow {
     void RunCommand(std::int32_t id);
     void OnActiveCommand(int id, int running);
     void UpdateEditMenu();
+    // The settings dialog, then the view is refreshed.
+    void OnSystemSettings();
     void FillRecentFiles(QMenu* menu);
 
     CSysSettings& settings_;
