@@ -1,0 +1,136 @@
+#include "JQ/code/ui/code_view.h"
+
+#include <QCheckBox>
+#include <QFont>
+#include <QListWidget>
+#include <QResizeEvent>
+#include <cstdint>
+#include <string>
+
+#include "JQ/code/bcode.h"
+#include "JQ/settings/sys_settings.h"
+#include "Tessik/ado_database.h"
+#include "wedm/calvex.h"
+#include "wedm/profile_host.h"
+
+namespace jq {
+namespace {
+
+constexpr char16_t kSection[] = u"CodeView";
+
+QString Q(const char16_t* text) {
+    return QString::fromUtf16(text);
+}
+
+}  // namespace
+
+CCodeView::CCodeView(CBCodeList& code, CSysSettings& settings, CAdoDatabase& db,
+                     CProfileHost& profile, QWidget* parent)
+    : QDialog(parent), CodeList(&code), settings_(settings), db_(db), profile_(profile) {
+    setObjectName(QString::number(kIdd));
+    setWindowTitle(Q(u"代码查看"));
+    List = new QListWidget(this);
+    List->setObjectName(QString::number(kIdcList));
+    pauseNumbering_ = new QCheckBox(Q(u"不显示暂停码序号(暂停码不计算入代码总条数)"), this);
+    pauseNumbering_->setObjectName(QString::number(kIdcPauseNumbering));
+    connect(pauseNumbering_, &QCheckBox::clicked, this, &CCodeView::OnPauseNumbering);
+
+    QFont font(QStringLiteral("FixedSys"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    List->setFont(font);
+    Width = profile_.GetProfileInt(kSection, u"Width", kDefaultWidth);
+    Height = profile_.GetProfileInt(kSection, u"Height", kDefaultHeight);
+    Left = pos().x();
+    Top = pos().y();
+    setGeometry(Left, Top, Width, Height);
+    LayOut();
+    pauseNumbering_->setChecked(settings_.p != 0);
+    FillList(0);
+    Ready = 1;
+}
+
+CCodeView::~CCodeView() {
+    if (Resized) {
+        profile_.WriteProfileInt(kSection, u"Width", Width);
+        profile_.WriteProfileInt(kSection, u"Height", Height);
+    }
+}
+
+void CCodeView::LayOut() {
+    const int w = width();
+    const int h = height();
+    List->setGeometry(10, 10, w - 21, h - 41);
+    pauseNumbering_->setGeometry(10, h - 26, w - 21, 20);
+}
+
+void CCodeView::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    // The size given at opening comes back as a pending event when the dialog is shown.
+    if (Ready && event->size() != QSize(Width, Height)) {
+        Resized = 1;
+        Width = event->size().width();
+        Height = event->size().height();
+    }
+    LayOut();
+}
+
+void CCodeView::FillList(int refill) {
+    CBCodeList& code = *CodeList;
+    double x = code.StartPt.x;
+    double y = code.StartPt.y;
+    const int32_t kind = code.CodeType;
+    if (!refill) {
+        std::u16string head = GetHeadString(kind, x, y, nullptr);
+        const std::u16string tag = u"Start Point";
+        const size_t at = head.find(tag);
+        if (at != std::u16string::npos) {
+            head.replace(at, tag.size(), u"加工起始点 <X,Y> = ");
+        }
+        List->insertItem(0, QString::fromStdU16String(head));
+    }
+    uint32_t flags = wedm::code_flags::kAnnotate | wedm::code_flags::kMillimetres;
+    if (settings_.zeroField) {
+        flags |= wedm::code_flags::kKeepZeros;
+    }
+    int counter = 1;
+    int line = 1;
+    std::u16string prefix;
+    for (const CBCode& record : code.records) {
+        if (refill) {
+            delete List->takeItem(line);
+        }
+        code.FormatCodeLineNumber(prefix, 1, record, counter);
+        const char16_t* text = GetMainString(&record, kind & 63, flags, &x, &y, prefix.c_str());
+        List->insertItem(line, QString::fromUtf16(text));
+        ++line;
+    }
+    if (!refill) {
+        List->addItem(QString::fromUtf16(GetEndString(kind, nullptr)));
+    }
+}
+
+void CCodeView::OnPauseNumbering() {
+    if (!Ready) {
+        return;
+    }
+    settings_.p = 1 - settings_.p;
+    CodeList->settings.p = settings_.p;
+    if (db_.OpenSet(u"st2")) {
+        db_.PutCollect(u"p", static_cast<uint8_t>(settings_.p));
+        db_.Update();
+        db_.CloseSet();
+        FillList(1);
+    }
+}
+
+void ShowCodeView(CBCodeList& code, CSysSettings& settings, CAdoDatabase& db, CProfileHost& profile,
+                  QWidget* parent) {
+    if (code.records.empty()) {
+        return;
+    }
+    CCodeView dialog(code, settings, db, profile, parent);
+    dialog.exec();
+}
+
+}  // namespace jq
