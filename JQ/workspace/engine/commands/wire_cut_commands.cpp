@@ -7,6 +7,7 @@ void RegisterWireCutCommands(CommandRegistry& registry) {
     RegisterCodeHandoffCommand(registry);
     RegisterCodeFileCommands(registry);
     RegisterToolSettingCommands(registry);
+    RegisterTracePointCommands(registry);
 }
 
 }  // namespace jq
