@@ -160,7 +160,7 @@ void CMainFrame::BuildMenuBar() {
                 recentMenu_->setObjectName(QStringLiteral("recentFiles"));
                 connect(recentMenu_, &QMenu::aboutToShow, this,
                         [this] { FillRecentFiles(recentMenu_); });
-            } else {
+            } else if (!item.text.empty() || registry_.Find(item.id) != nullptr) {
                 menu->addAction(ActionFor(item.id));
             }
         }

@@ -28,6 +28,7 @@ inline constexpr std::int32_t kRecentFiles = 57616;
 
 struct MenuItem {
     std::int32_t id;  // 0: separator
+    // Empty for commands that are shown only once the registry has them.
     std::u16string_view text;
 };
 

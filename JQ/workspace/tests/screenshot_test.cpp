@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QMenu>
+#include <QMenuBar>
 #include <QPixmap>
 
 #include <cstdlib>
@@ -68,6 +70,14 @@ TEST_P(SampleDrawing, OpensAndIsPictured) {
     fs::create_directories(shots);
     const fs::path picture = shots / (std::string("main_window_") + GetParam().file + ".png");
     EXPECT_TRUE(frame.grab().save(testing::Q(picture), "PNG"));
+    int number = 0;
+    for (QAction* entry : frame.menuBar()->actions()) {
+        QMenu* menu = entry->menu();
+        menu->popup(frame.mapToGlobal(QPoint(0, 0)));
+        const fs::path shot = shots / ("menu_" + std::to_string(++number) + ".png");
+        EXPECT_TRUE(menu->grab().save(testing::Q(shot), "PNG"));
+        menu->hide();
+    }
     frame.close();
 }
 
