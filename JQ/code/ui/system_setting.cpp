@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -77,6 +78,43 @@ std::u16string QuickMenuText(char16_t letter) {
             return u"等距偏移";
         default:
             return {};
+    }
+}
+
+int QuickMenuCommand(char16_t letter) {
+    switch (letter) {
+        case u'B':
+            return 29500;
+        case u'C':
+            return 29501;
+        case u'D':
+            return 29502;
+        case u'E':
+            return 29439;
+        case u'F':
+            return 33050;
+        case u'G':
+            return 32304;
+        case u'H':
+            return 32886;
+        case u'I':
+            return 29540;
+        case u'J':
+            return 32701;
+        default:
+            return 0;
+    }
+}
+
+void BuildQuickMenu(QMenu& menu, const std::u16string& letters) {
+    for (char16_t letter : letters) {
+        if (letter == kSeparatorLetter) {
+            menu.addSeparator();
+        } else if (const int id = QuickMenuCommand(letter)) {
+            QAction* action = menu.addAction(Q(QuickMenuText(letter)));
+            action->setData(id);
+            action->setObjectName(QString::number(id));
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QListWidget>
+#include <QPixmap>
 
 #include "JQ/code/bcode.h"
 #include "JQ/code/ui/tests/ui_test_support.h"
@@ -59,6 +60,9 @@ TEST_F(CodeViewTest, ListsStartRecordAndEndLines) {
         << lines[3].toStdString();
     EXPECT_EQ(lines[4], QString::fromUtf16(u"DD // 全部程序结束"));
     EXPECT_TRUE(view->List->font().fixedPitch());
+    view->show();
+    EXPECT_TRUE(view->grab().save(QStringLiteral(JQ_CODE_UI_SHOT_DIR "/code_listing.png")));
+    view->hide();
 }
 
 TEST_F(CodeViewTest, PauseNumberingFollowsTheSettingAndIsStoredAtOnce) {
