@@ -95,6 +95,7 @@ TEST_F(SystemSettingTest, DefaultsResetEveryPage) {
     EXPECT_EQ(Control<QLineEdit>(d, 1172)->text(), "0.02");
     EXPECT_TRUE(Control<QCheckBox>(d, 1266)->isChecked());
     EXPECT_FALSE(Control<QCheckBox>(d, 1261)->isChecked());
+    EXPECT_EQ(record_.tg, 6);
     EXPECT_EQ(record_.ms, 20);
     EXPECT_EQ(record_.cp, 0.02);
     EXPECT_EQ(record_.cd, 1);
@@ -141,6 +142,20 @@ TEST_F(SystemSettingTest, GeneralEntriesOutOfRangeAreCorrectedOnTheSpot) {
         // The curve-fit precision reaches the record at once, even before OK.
         EXPECT_EQ(record_.cp, c.cp);
     }
+}
+
+TEST_F(SystemSettingTest, ReleasedSliderSetsThePickBoxAtOnce) {
+    auto* slider = Control<QSlider>(*dialog_, 1129);
+    EXPECT_EQ(slider->minimum(), 2);
+    EXPECT_EQ(slider->maximum(), 18);
+    slider->setValue(14);
+    EXPECT_EQ(record_.tg, 10);
+    emit slider->sliderReleased();
+    EXPECT_EQ(record_.tg, 14);
+    // Kept in the record after Cancel, not stored.
+    dialog_->reject();
+    EXPECT_EQ(record_.tg, 14);
+    EXPECT_NE(data_.Stored(u"st1", u"tg").ToLong(), 14);
 }
 
 TEST_F(SystemSettingTest, CancelStoresNothing) {
