@@ -7,6 +7,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -87,6 +88,7 @@ CMainFrame::CMainFrame(CSysSettings& settings, wedm::Notifier& notifier, CProfil
     connect(view_, &CJQWedmViewWidget::CommandActivity, this, &CMainFrame::OnActiveCommand);
     connect(view_, &CJQWedmViewWidget::StatusText, this,
             [this](const QString& text) { statusBar()->showMessage(text); });
+    connect(view_, &CJQWedmViewWidget::Progress, this, &CMainFrame::ShowProgress);
     connect(document_, &CJQWedmDoc::TitleChanged, this, [this](const QString& title) {
         setWindowTitle(title + QStringLiteral(" - ") + Q(kAppTitle));
     });
@@ -224,10 +226,24 @@ void CMainFrame::BuildToolBars() {
 }
 
 void CMainFrame::BuildStatusBar() {
+    progress_ = new QProgressBar(statusBar());
+    progress_->setObjectName(QStringLiteral("progress"));
+    progress_->setRange(0, 1000);
+    progress_->setMaximumWidth(200);
+    progress_->hide();
+    statusBar()->addPermanentWidget(progress_);
     for (const char* indicator : {"CAP", "NUM", "SCRL"}) {
         auto* label = new QLabel(QString::fromLatin1(indicator), statusBar());
         label->setEnabled(false);
         statusBar()->addPermanentWidget(label);
+    }
+}
+
+void CMainFrame::ShowProgress(long long done, long long total) {
+    const bool running = total > 0 && done < total;
+    progress_->setVisible(running);
+    if (running) {
+        progress_->setValue(static_cast<int>(done * 1000 / total));
     }
 }
 

@@ -15,6 +15,7 @@
 class CProfileHost;
 class QLabel;
 class QMenu;
+class QProgressBar;
 
 namespace jq {
 
@@ -45,6 +46,8 @@ class CMainFrame : public QMainWindow {
 
     // Shows or hides the status bar (printing shows it while a job runs).
     void ShowStatusPane(bool shown);
+    // Progress of a long operation; hidden when it is done.
+    void ShowProgress(long long done, long long total);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -69,6 +72,7 @@ class CMainFrame : public QMainWindow {
     CJQTalkPaneWidget* talkPane_ = nullptr;
     CJQWedmViewWidget* view_ = nullptr;
     QMenu* recentMenu_ = nullptr;
+    QProgressBar* progress_ = nullptr;
     std::map<std::int32_t, std::function<void()>> frameHandlers_;
     std::map<std::int32_t, QAction*> actions_;
     bool destroyed_ = false;

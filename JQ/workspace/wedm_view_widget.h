@@ -91,6 +91,11 @@ class CJQWedmViewWidget : public QWidget, public WorkspaceUi {
         emit StatusText(QString::fromStdU16String(std::u16string(text)));
     }
     void ShowWarningLater(std::u16string_view text) override;
+    void ShowProgress(long long done, long long total) override { emit Progress(done, total); }
+    // The pane's line under the prompt.
+    void SetTalkStatusLine(std::u16string_view text) override {
+        view_->talkPane.SetMessageLine(text);
+    }
     // "重做上一命令", a separator and the commands of the settings' letters.
     void ShowQuickMenu(int x, int y) override;
     // Lets pending events through, at most every 30 ms, swallowing input: true
@@ -108,6 +113,7 @@ class CJQWedmViewWidget : public QWidget, public WorkspaceUi {
     void LayerListChange(CLayer* layer, int change);
     void CharacterForwarded(char16_t character);
     void StatusText(const QString& text);
+    void Progress(long long done, long long total);
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QTimer>
 
 #include "JQ/workspace/menu_layout.h"
@@ -58,6 +59,16 @@ TEST_F(MainFrame, RunningCommandsCheckTheirButtonsUntilTheyEnd) {
     frame->View().CommandActivity(32882, 0);
     EXPECT_FALSE(zoomIn->isChecked());
     EXPECT_EQ(frame->runningCommand, 0);
+}
+
+TEST_F(MainFrame, ProgressShowsWhileAnOperationRuns) {
+    auto* bar = frame->findChild<QProgressBar*>(QStringLiteral("progress"));
+    ASSERT_NE(bar, nullptr);
+    View().ShowProgress(25, 100);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->value(), 250);
+    View().ShowProgress(100, 100);
+    EXPECT_FALSE(bar->isVisible());
 }
 
 }  // namespace
