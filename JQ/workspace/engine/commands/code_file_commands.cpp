@@ -34,6 +34,16 @@ void RememberCodeFile(CJQWedmView& view, const std::u16string& path) {
 void ApplyCodeSettings(CJQWedmView& view) {
     const CSysSettings& s = view.settings;
     CodeSettings& c = view.codeList.settings;
+    // Unset (zero) limits keep the code's defaults.
+    if (s.mr > 0.0) {
+        c.mr = s.mr;
+    }
+    if (s.dp > 0.0) {
+        c.dp = s.dp;
+    }
+    if (s.mrf > 0.0) {
+        c.mrf = s.mrf;
+    }
     c.f = s.f;
     c.keepZeros = s.zeroField;
     c.p = s.p;

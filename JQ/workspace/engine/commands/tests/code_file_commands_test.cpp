@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "JQ/workspace/engine/commands/tests/wire_cut_harness.h"
@@ -122,6 +123,33 @@ TEST(CodeFileCommandsTest, CodeFolderIsOfferedAndTheViewFolderRestoredAfterLoadi
     EXPECT_EQ(h.ui.dialogs.size(), 1u);
     EXPECT_EQ(h.view.currentFolder, u"/home/drawings");
 }
+
+struct FormatCase {
+    const char* name;
+    std::int32_t concise;
+    bool header;
+};
+
+const FormatCase kFormats[] = {{"full", 0, true}, {"concise", 1, false}};
+
+class SavedFormatTest : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(SavedFormatTest, SettingsRecordChoosesTheFileFormat) {
+    const FormatCase& c = GetParam();
+    WireCutHarness h;
+    MakeCode(h, 3);
+    h.settings.f = c.concise;
+    const auto path = Folder() / (std::string(c.name) + ".3b");
+    h.ui.chosenPath = path.u16string();
+    h.Start(command_id::kSaveCode);
+    std::ifstream in(path, std::ios::binary);
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first.rfind("*****", 0) == 0, c.header) << first;
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SavedFormatTest, ::testing::ValuesIn(kFormats),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CodeFileCommandsTest, NothingToSaveAndFailedSaves) {
     WireCutHarness h;
