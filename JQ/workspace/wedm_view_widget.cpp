@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <QWheelEvent>
+#include <array>
 #include <chrono>
 #include <thread>
 
@@ -105,24 +106,12 @@ void CJQWedmViewWidget::resizeEvent(QResizeEvent* event) {
 // ---- cursors ----
 
 void CJQWedmViewWidget::SetCursor(std::int32_t kind) {
-    switch (kind) {
-        case 0:
-            setCursor(Qt::CrossCursor);
-            break;
-        case 1:
-            setCursor(Qt::PointingHandCursor);
-            break;
-        case 2:
-            setCursor(Qt::SizeAllCursor);
-            break;
-        case 3:
-            setCursor(Qt::OpenHandCursor);
-            break;
-        case 4:
-            setCursor(Qt::ClosedHandCursor);
-            break;
-        default:
-            break;
+    // The engine's cursor kinds 0 to 4; another value keeps the cursor.
+    static constexpr std::array<Qt::CursorShape, 5> kShapes = {
+        Qt::CrossCursor, Qt::PointingHandCursor, Qt::SizeAllCursor, Qt::OpenHandCursor,
+        Qt::ClosedHandCursor};
+    if (kind >= 0 && kind < static_cast<std::int32_t>(kShapes.size())) {
+        setCursor(kShapes[static_cast<std::size_t>(kind)]);
     }
 }
 
