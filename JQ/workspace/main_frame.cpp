@@ -14,6 +14,7 @@
 
 #include <array>
 
+#include "JQ/code/ui/code_view.h"
 #include "JQ/code/ui/system_setting.h"
 #include "JQ/settings/sys_settings.h"
 #include "JQ/workspace/jq_wedm_app.h"
@@ -72,6 +73,10 @@ CMainFrame::CMainFrame(CSysSettings& settings, wedm::Notifier& notifier, CProfil
         {frame_command::kFileSaveAs, [this] { view_->OnFileSaveAs(); }},
         {frame_command::kAppExit, [this] { close(); }},
         {frame_command::kSettings, [this] { OnSystemSettings(); }},
+        {frame_command::kShowCode,
+         [this] {
+             ShowCodeView(view_->View().codeList, settings_, TheDatabase(), profile_, this);
+         }},
     };
 
     BuildMenuBar();

@@ -20,6 +20,7 @@ inline constexpr std::int32_t kAppAbout = 57664;
 inline constexpr std::int32_t kBatchConvert = 32792;
 inline constexpr std::int32_t kPageSetup = 32797;
 inline constexpr std::int32_t kSettings = 33130;
+inline constexpr std::int32_t kShowCode = 32813;
 inline constexpr std::int32_t kMenuPane = 32765;
 inline constexpr std::int32_t kLayerSelector = 32767;
 // Place of the recent-file entries in the File menu.

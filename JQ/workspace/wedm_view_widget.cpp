@@ -16,6 +16,7 @@
 #include <chrono>
 #include <thread>
 
+#include "JQ/code/ui/code_options.h"
 #include "JQ/workspace/engine/scene_renderer.h"
 #include "JQ/workspace/engine/zoom.h"
 #include "JQ/workspace/jq_wedm_doc.h"
@@ -51,6 +52,7 @@ CJQWedmViewWidget::CJQWedmViewWidget(CSysSettings& settings, wedm::Notifier& not
 CJQWedmViewWidget::~CJQWedmViewWidget() = default;
 
 void CJQWedmViewWidget::OnInitialUpdate(CProfileHost& profile, const std::u16string& commandLine) {
+    profile_ = &profile;
     view_->OnInitialUpdate(profile);
     OpenFromCommandLine(commandLine);
 }
@@ -190,6 +192,10 @@ void CJQWedmViewWidget::StartProgram(std::u16string_view program, std::u16string
     const QString folder = QString::fromStdU16String(wedm::ProgramFolder().u16string());
     QProcess::startDetached(folder + u'/' + QString::fromStdU16String(std::u16string(program)),
                             {QString::fromStdU16String(std::u16string(parameter))}, folder);
+}
+
+bool CJQWedmViewWidget::RunCodeOptionsDialog(CLayerList& layers, CBCodeList& code) {
+    return profile_ != nullptr && jq::RunCodeOptionsDialog(layers, code, *profile_, this);
 }
 
 void CJQWedmViewWidget::StartViewTimer(int id, int milliseconds) {

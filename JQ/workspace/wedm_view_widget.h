@@ -105,6 +105,7 @@ class CJQWedmViewWidget : public QWidget, public WorkspaceUi {
     std::int32_t RunFileDialog(std::int32_t mode, std::u16string_view filter,
                                std::u16string& path) override;
     void StartProgram(std::u16string_view program, std::u16string_view parameter) override;
+    bool RunCodeOptionsDialog(CLayerList& layers, CBCodeList& code) override;
     void StartViewTimer(int id, int milliseconds) override;
     void StopViewTimer(int id) override;
 
@@ -146,6 +147,8 @@ class CJQWedmViewWidget : public QWidget, public WorkspaceUi {
     FileDialogRunner fileDialog_;
     std::map<int, QTimer*> timers_;
     std::unique_ptr<wedm::OperationPump> pump_;
+    // The program's profile, from the initial update on.
+    CProfileHost* profile_ = nullptr;
 };
 
 // "text|pattern|text|pattern||" as a file dialog's name filters.

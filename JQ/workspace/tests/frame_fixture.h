@@ -12,6 +12,7 @@
 
 #include "JQ/settings/sys_settings.h"
 #include "JQ/workspace/engine/command_registry.h"
+#include "JQ/workspace/engine/commands/wire_cut_commands.h"
 #include "JQ/workspace/jq_wedm_doc.h"
 #include "JQ/workspace/main_frame.h"
 #include "JQ/workspace/tests/qt_test_support.h"
@@ -32,6 +33,7 @@ class FrameFixture : public ::testing::Test {
         TestApp();
         folder = FreshFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
         RegisterFrameworkCommands(registry);
+        RegisterWireCutCommands(registry);
         frame = std::make_unique<CMainFrame>(settings, notifier, profile, registry);
         frame->show();
         frame->View().OnInitialUpdate(profile, u"");

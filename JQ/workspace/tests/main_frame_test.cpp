@@ -17,7 +17,9 @@ using testing::FrameFixture;
 
 class MainFrame : public FrameFixture {};
 
-TEST_F(MainFrame, SettingsCommandRunsTheSettingsDialog) {
+// Triggers a command and cancels the modal dialog it opens: the dialog's
+// caption, or empty when none came up.
+QString CaptionOfDialogOf(QAction* action) {
     QString caption;
     QTimer::singleShot(0, [&caption] {
         if (QWidget* dialog = QApplication::activeModalWidget()) {
@@ -25,9 +27,27 @@ TEST_F(MainFrame, SettingsCommandRunsTheSettingsDialog) {
             static_cast<QDialog*>(dialog)->reject();
         }
     });
-    ASSERT_TRUE(frame->Action(frame_command::kSettings)->isEnabled());
-    frame->Action(frame_command::kSettings)->trigger();
-    EXPECT_EQ(caption, QStringLiteral("系统设置"));
+    action->trigger();
+    QApplication::processEvents();
+    return caption;
+}
+
+TEST_F(MainFrame, CommandsWithDialogsRunThem) {
+    struct Case {
+        std::int32_t id;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {frame_command::kSettings, "系统设置"},
+        {command_id::kGenerateCode, "生成加工代码"},
+        // Without code the listing has nothing to show.
+        {frame_command::kShowCode, ""},
+    };
+    for (const Case& c : cases) {
+        QAction* action = frame->Action(c.id);
+        ASSERT_NE(action, nullptr) << c.id;
+        EXPECT_EQ(CaptionOfDialogOf(action), QString::fromUtf8(c.caption)) << c.id;
+    }
 }
 
 TEST_F(MainFrame, RepeatLastCommandNamesTheCommandOnceOneHasRun) {
