@@ -35,6 +35,10 @@ constexpr std::int32_t kFirstScreenMenuCommand = 29605;
 constexpr std::array<std::int32_t, 13> kCheckedWhileRunning = {
     33050, 29700, 32731, 32730, 32808, 32809, 32818, 32810, 32815, 32701, 32882, 32883, 29680};
 
+// Registered commands whose dialogs the program does not have yet.
+constexpr std::array<std::int32_t, 2> kWaitingForDialogs = {command_id::kNewLayer,
+                                                            command_id::kLayerControl};
+
 QString Q(std::u16string_view text) {
     return QString::fromStdU16String(std::u16string(text));
 }
@@ -124,7 +128,9 @@ QAction* CMainFrame::ActionFor(std::int32_t id) {
     const QString keys = entry != nullptr ? Q(entry->key) : tab < 0 ? QString() : text.mid(tab + 1);
     action->setShortcuts(ShortcutsOf(keys));
     // A command that is not built yet stays visible but cannot be chosen.
-    action->setEnabled(entry != nullptr || frameHandlers_.contains(id));
+    const bool waiting = std::find(kWaitingForDialogs.begin(), kWaitingForDialogs.end(), id) !=
+                         kWaitingForDialogs.end();
+    action->setEnabled((entry != nullptr && !waiting) || frameHandlers_.contains(id));
     if (std::find(kCheckedWhileRunning.begin(), kCheckedWhileRunning.end(), id) !=
             kCheckedWhileRunning.end() ||
         (entry != nullptr && entry->kind == CommandKind::kToggle)) {
@@ -143,6 +149,9 @@ QAction* CMainFrame::ActionFor(std::int32_t id) {
 void CMainFrame::RunCommand(std::int32_t id) {
     if (const auto handler = frameHandlers_.find(id); handler != frameHandlers_.end()) {
         handler->second();
+        return;
+    }
+    if (const QAction* action = Action(id); action != nullptr && !action->isEnabled()) {
         return;
     }
     if (registry_.Find(id) != nullptr) {
