@@ -453,6 +453,8 @@ void RegisterGenerateCodeCommands(CommandRegistry& registry) {
                            view.BeginCommand(command_id::kSimulatePath);
                            if (view.step == 0) {
                                ReportCodeResult(view, 0);
+                               // Any click or Enter ends it.
+                               view.inputMask = input_mask::kClick;
                            } else {
                                view.EndCommand();
                            }

@@ -310,6 +310,19 @@ TEST(GenerateCodeTest, StopDuringGenerationDropsTheStepAndReportsIt) {
     EXPECT_EQ(h.view.command, 0);
 }
 
+TEST(GenerateCodeTest, SimulationShowsTheSummaryUntilTheNextInput) {
+    WireCutHarness h;
+    DrawPlate(h);
+    h.Start(command_id::kGenerateCode);
+    CutOuter(h);
+    h.view.talkPane.SetMessageLine(u"");
+    h.Start(command_id::kSimulatePath);
+    EXPECT_EQ(h.view.command, command_id::kSimulatePath);
+    EXPECT_NE(h.Message().find(u"代码条数=8;"), std::u16string::npos);
+    h.Click(100, 100);
+    EXPECT_EQ(h.view.command, 0);
+}
+
 TEST(GenerateCodeTest, DropLastStepAndCancelOldPath) {
     WireCutHarness h;
     DrawPlate(h);
