@@ -117,6 +117,25 @@ TEST_F(FileCommands, AReadOnlyDrawingIsTitledSoAndSavedThroughSaveAs) {
     EXPECT_NE(fs::status(file).permissions() & fs::perms::owner_write, fs::perms::none);
 }
 
+TEST_F(FileCommands, OpenedDrawingsJoinTheRecentFilesKeptInTheProfile) {
+    std::vector<QString> opened;
+    for (int i = 0; i < CJQWedmDoc::kRecentFileCount + 1; ++i) {
+        const fs::path file = folder / ("recent" + std::to_string(i) + ".jq");
+        testing::WriteDrawing(file, 1);
+        settings.modified = 0;
+        frame->View().OpenDrawingFile(Q(file));
+        opened.push_back(Q(file));
+    }
+    // Reopening moves a file to the top instead of listing it twice.
+    frame->View().OpenDrawingFile(opened[3]);
+
+    const CJQWedmDoc reloaded(&profile);
+    ASSERT_EQ(reloaded.RecentFiles().size(), CJQWedmDoc::kRecentFileCount);
+    EXPECT_EQ(reloaded.RecentFiles().front(), opened[3]);
+    EXPECT_EQ(reloaded.RecentFiles()[1], opened.back());
+    EXPECT_FALSE(reloaded.RecentFiles().contains(opened[0]));
+}
+
 TEST_F(FileCommands, AMergedFileIsOneEditStepThatOneUndoTakesBack) {
     const fs::path file = folder / "added.jq";
     testing::WriteDrawing(file, 2);
