@@ -12,7 +12,10 @@ QColor ColourOf(std::uint32_t colour) {
                   static_cast<int>((colour >> 16) & 0xFF));
 }
 
-QtCanvas::QtCanvas(QPainter& painter) : painter_(painter) {}
+// Lines and polylines never fill, so the point marks' white fill can stay set.
+QtCanvas::QtCanvas(QPainter& painter) : painter_(painter) {
+    painter_.setBrush(Qt::white);
+}
 
 void QtCanvas::SetPen(const CanvasPen& pen) {
     QPen qpen(ColourOf(pen.colour));
@@ -45,10 +48,7 @@ void QtCanvas::Polyline(const CanvasPoint* points, std::size_t count) {
 }
 
 void QtCanvas::Dot(int x, int y) {
-    painter_.save();
-    painter_.setBrush(Qt::white);
     painter_.drawEllipse(x - 2, y - 2, 5, 5);
-    painter_.restore();
 }
 
 void QtCanvas::FillRect(const CanvasRect& rect, std::uint32_t colour) {
