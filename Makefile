@@ -1,7 +1,7 @@
-# Entry points: make test, make bench, make fuzz, make format.
+# Entry points: make run, make test, make bench, make fuzz, make format.
 JOBS ?= $(shell nproc)
 
-.PHONY: deps test bench fuzz format clean
+.PHONY: deps run test bench fuzz format clean
 
 deps:
 	@scripts/install-deps
@@ -15,6 +15,10 @@ test: deps
 
 build/release: deps
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
+
+run: build/release
+	cmake --build build/release --target JQ -j $(JOBS)
+	build/release/bin/JQ samples/plate.jq
 
 bench: build/release
 	cmake --build build/release -j $(JOBS)
