@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -190,8 +191,14 @@ std::int32_t CJQWedmViewWidget::RunFileDialog(std::int32_t mode, std::u16string_
 
 void CJQWedmViewWidget::StartProgram(std::u16string_view program, std::u16string_view parameter) {
     const QString folder = QString::fromStdU16String(wedm::ProgramFolder().u16string());
-    QProcess::startDetached(folder + u'/' + QString::fromStdU16String(std::u16string(program)),
-                            {QString::fromStdU16String(std::u16string(parameter))}, folder);
+    const QString path = folder + u'/' + QString::fromStdU16String(std::u16string(program));
+    // The operator must know when the code did not go anywhere.
+    if (!QFileInfo(path).isExecutable() ||
+        !QProcess::startDetached(path, {QString::fromStdU16String(std::u16string(parameter))},
+                                 folder)) {
+        notifier_.Show(u"无法启动程序 " + std::u16string(program) + u"，请检查程序文件夹！",
+                       wedm::kMbIconExclamation);
+    }
 }
 
 bool CJQWedmViewWidget::RunCodeOptionsDialog(CLayerList& layers, CBCodeList& code) {

@@ -91,5 +91,12 @@ TEST_F(MainFrame, ProgressShowsWhileAnOperationRuns) {
     EXPECT_FALSE(bar->isVisible());
 }
 
+TEST_F(MainFrame, AMissingLinkProgramIsReported) {
+    frame->View().StartProgram(u"NoSuchLinkProgram", u"##");
+    ASSERT_FALSE(notifier.shown.empty());
+    EXPECT_NE(notifier.shown.back().first.find(u"NoSuchLinkProgram"), std::u16string::npos);
+    EXPECT_EQ(notifier.shown.back().second, wedm::kMbIconExclamation);
+}
+
 }  // namespace
 }  // namespace jq
