@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include "JQ/model/workspace_services.h"
 #include "JQ/workspace/jq_wedm_doc.h"
 #include "JQ/workspace/wedm_view_widget.h"
 
@@ -192,6 +193,20 @@ bool CJQWedmViewWidget::OpenFromCommandLine(const std::u16string& commandLine) {
     return LoadDrawing(file.absoluteFilePath().toStdU16String());
 }
 
+// A file the reader refuses must not cost the drawing on screen: it is read into a
+// scratch drawing first, with the workspace's notices held back.
+bool CJQWedmViewWidget::ReaderAccepts(const std::u16string& path, std::u16string& why) {
+    PlainWorkspaceServices quiet;
+    quiet.curveFitPrecision = Workspace().CurveFitPrecision();
+    WorkspaceServices* previous = InstallWorkspace(&quiet);
+    {
+        CLayerList scratch;
+        scratch.OpenDrawingByType(path, scratch.AddLayer(u"0", 1, 0xFFFFFF, 0), &why);
+    }
+    InstallWorkspace(previous);
+    return why.empty();
+}
+
 bool CJQWedmViewWidget::LoadDrawing(const std::u16string& path) {
     // A file that cannot be read must not cost the drawing on screen.
     QFile probe(Q(path));
@@ -200,9 +215,13 @@ bool CJQWedmViewWidget::LoadDrawing(const std::u16string& path) {
         return false;
     }
     probe.close();
+    std::u16string why;
+    if (!ReaderAccepts(path, why)) {
+        notifier_.Show(why, wedm::kMbIconExclamation);
+        return false;
+    }
     view_->NewDrawing();
     SetCurrentFolder(path);
-    std::u16string why;
     view_->layers.OpenDrawingByType(path, view_->currentLayer, &why);
     if (!why.empty()) {
         notifier_.Show(why, wedm::kMbIconExclamation);

@@ -135,6 +135,7 @@ class CJQWedmViewWidget : public QWidget, public WorkspaceUi {
     // Reads a drawing file into a new drawing. A file that cannot be read
     // keeps the drawing shown.
     bool LoadDrawing(const std::u16string& path);
+    bool ReaderAccepts(const std::u16string& path, std::u16string& why);
     void RebuildBackBuffer();
 
     CSysSettings& settings_;

@@ -2,6 +2,7 @@
 // changes, read-only files and files that cannot be opened.
 
 #include <QFile>
+#include <cstdio>
 
 #include "JQ/workspace/tests/frame_fixture.h"
 
@@ -91,6 +92,30 @@ TEST_F(FileCommands, AFileThatCannotBeOpenedKeepsTheDrawingAndItsTitle) {
     frame->View().OnFileOpen();
 
     EXPECT_EQ(notifier.LastText(), u"未知错误，打开文件失败！");
+    EXPECT_EQ(VisibleLines(View().layers), 2);
+    EXPECT_EQ(frame->Document().Title(), Q(file));
+}
+
+TEST_F(FileCommands, AFileTheReaderRefusesKeepsTheDrawingAndItsTitle) {
+    const fs::path file = folder / "shown.jq";
+    testing::WriteDrawing(file, 2);
+    settings.modified = 0;
+    frame->View().OpenDrawingFile(Q(file));
+    ASSERT_EQ(VisibleLines(View().layers), 2);
+
+    // A DXF with a NUL byte in it is refused by its reader.
+    const fs::path refused = folder / "broken.dxf";
+    {
+        std::FILE* out = std::fopen(refused.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        const char bytes[] = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\0\n";
+        std::fwrite(bytes, 1, sizeof bytes, out);
+        std::fclose(out);
+    }
+    dialogAnswers.push_back(Q(refused));
+    frame->View().OnFileOpen();
+
+    EXPECT_FALSE(notifier.LastText().empty());
     EXPECT_EQ(VisibleLines(View().layers), 2);
     EXPECT_EQ(frame->Document().Title(), Q(file));
 }
