@@ -40,7 +40,7 @@ inline std::filesystem::path FreshFolder(const std::string& name) {
     return folder;
 }
 
-// A native drawing of `lines` horizontal lines and one circle.
+// A drawing of `lines` horizontal lines and one circle.
 inline void WriteDrawing(const std::filesystem::path& path, int lines) {
     CLayerList drawing;
     CLayer* layer = drawing.AddLayer(u"0", 1, 0xFFFFFF, 0);
@@ -48,7 +48,8 @@ inline void WriteDrawing(const std::filesystem::path& path, int lines) {
         NewLine(0, 50.0, 10.0 * i, layer->lines, 0.0, 10.0 * i);
     }
     NewCircle(0, 5.0, layer->circles, 25.0, -20.0);
-    drawing.WriteDrawingFile(path.u16string());
+    // Written in the format its extension names.
+    drawing.SaveDrawingByType(path.u16string());
 }
 
 // Lines of the drawing's layers that are not hidden.

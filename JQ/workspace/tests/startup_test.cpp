@@ -80,6 +80,7 @@ struct CommandLineCase {
     const char* name;
     bool quoted;
     bool opens;
+    const char* file = "part.jq";
 };
 
 class CommandLine : public ::testing::TestWithParam<CommandLineCase> {};
@@ -89,7 +90,7 @@ TEST_P(CommandLine, OpensTheDrawingItNames) {
     const fs::path folder = PrepareProgramFolder(std::string("cmd_") + GetParam().name, true);
     const fs::path drawings = folder / "my drawings";
     fs::create_directories(drawings);
-    const fs::path file = drawings / "part.jq";
+    const fs::path file = drawings / GetParam().file;
     testing::WriteDrawing(file, 3);
     const std::u16string path =
         GetParam().opens ? file.u16string() : (drawings / "missing.jq").u16string();
@@ -116,7 +117,9 @@ TEST_P(CommandLine, OpensTheDrawingItNames) {
 INSTANTIATE_TEST_SUITE_P(Paths, CommandLine,
                          ::testing::Values(CommandLineCase{"quoted", true, true},
                                            CommandLineCase{"bare", false, true},
-                                           CommandLineCase{"unknown_file", true, false}),
+                                           CommandLineCase{"unknown_file", true, false},
+                                           CommandLineCase{"dxf", true, true, "part.DXF"},
+                                           CommandLineCase{"dat", false, true, "part.dat"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
