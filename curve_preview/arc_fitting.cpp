@@ -113,6 +113,70 @@ class RunFitter {
         return kRetry;
     }
 
+  public:
+    // Whether the element the run would draw (a line from the first point to end, or the arc
+    // about centre as AddFittedArc draws it, whose radius comes from its start point) keeps
+    // every sample of the run, and the curve between neighbouring samples, within the
+    // tolerance. The run's tests only bound the circle through the first point, so a cut-back
+    // end can otherwise leave the drawn arc up to twice the tolerance off the curve.
+    bool DrawnWithinTolerance(int result, Point centre, std::size_t end) const {
+        if (end <= first_ + 1) {
+            return true;  // one chord: nothing better can be drawn
+        }
+        const Point p1 = At(first_);
+        const Point e = At(end);
+        const double radius = Distance(centre, ArcStart(centre, p1, At(first_ + 2), e));
+        const auto deviation = [&](Point x) {
+            return result == kMakeLine ? SegmentDistance(x, p1, e)
+                                       : std::fabs(Distance(x, centre) - radius);
+        };
+        for (std::size_t i = first_; i < end; ++i) {
+            if ((i > first_ && deviation(At(i)) > tol_) || deviation(CurveBetween(i, end)) > tol_) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The start point of the counter-clockwise mirrored arc about c from p1 to e by p3.
+    static Point ArcStart(Point c, Point p1, Point p3, Point e) {
+        const double l13 = Distance(p1, p3);
+        const double l3e = Distance(p3, e);
+        const double l1e = Distance(p1, e);
+        const double s = SweepAngle(Direction(c, p1), Direction(c, e));
+        const bool fromP1 = l1e * l1e > l13 * l13 + l3e * l3e ? s > pi : s < pi;
+        return fromP1 ? p1 : e;
+    }
+
+  private:
+    static double SegmentDistance(Point x, Point a, Point b) {
+        const double dx = b.x - a.x;
+        const double dy = b.y - a.y;
+        const double len2 = dx * dx + dy * dy;
+        double t = len2 > 0 ? ((x.x - a.x) * dx + (x.y - a.y) * dy) / len2 : 0;
+        t = t < 0 ? 0 : (t > 1 ? 1 : t);
+        return Distance(x, {a.x + t * dx, a.y + t * dy});
+    }
+
+    // The curve's middle between samples i and i + 1, taken on the circle through them and a
+    // neighbour within the run [first, end] (the chord's middle where the three are in line).
+    Point CurveBetween(std::size_t i, std::size_t end) const {
+        const Point a = At(i);
+        const Point b = At(i + 1);
+        const Point mid = Mid(a, b);
+        const std::size_t k = i + 2 <= end ? i + 2 : i - 1;
+        const Point c = At(k);
+        const Point m2 = Mid(b, c);
+        const Point centre =
+            Intersect(mid, Direction(a, b) + kHalfPi, m2, Direction(b, c) + kHalfPi, mid);
+        const double r = Distance(centre, a);
+        const double d = Distance(centre, mid);
+        if (d < 1e-12 || r > 1e6) {
+            return mid;
+        }
+        return {centre.x + (mid.x - centre.x) * r / d, centre.y + (mid.y - centre.y) * r / d};
+    }
+
     const CDotList& points_;
     std::size_t first_;
     double tol_;
@@ -120,18 +184,8 @@ class RunFitter {
 
 // The counter-clockwise arc about c from p1 to e that passes by p3, mirrored in y.
 void AddFittedArc(CPrevArcList& arcs, Point c, Point p1, Point p3, Point e) {
-    const double l13 = Distance(p1, p3);
-    const double l3e = Distance(p3, e);
-    const double l1e = Distance(p1, e);
-    const double s = SweepAngle(Direction(c, p1), Direction(c, e));
-    bool fromP1;
-    if (l1e * l1e > l13 * l13 + l3e * l3e) {
-        fromP1 = s > pi;
-    } else {
-        fromP1 = s < pi;
-    }
-    const Point start = fromP1 ? p1 : e;
-    const Point finish = fromP1 ? e : p1;
+    const Point start = RunFitter::ArcStart(c, p1, p3, e);
+    const Point finish = start.x == p1.x && start.y == p1.y ? e : p1;
     arcs.AddArc(c.x, -c.y, start.x, -start.y, finish.x, -finish.y);
 }
 
@@ -161,6 +215,11 @@ int32_t CPrevLayer::FitArcs(CDotList& points) {
             result = fitter.TryArcRun(centre, Distance(centre, p1), end);
             if (result == kRetry) {
                 result = fitter.TryLineRun(p1, a13, end);
+            }
+            if (result != kRetry && !fitter.DrawnWithinTolerance(result, centre, end)) {
+                // Refused like a failed candidate: end the run one point earlier.
+                end -= 1;
+                result = kRetry;
             }
         }
         const Point e = fitter.At(end);

@@ -16,11 +16,6 @@ using testing::IsOneChain;
 using testing::Point;
 using testing::SampleLayer;
 
-// The fitter keeps its tested samples within the tolerance of the circle through the run's
-// first point; the record's radius comes from the arc's start, which may be the run's other,
-// cut-back end, so the drawn arc can lie up to twice the tolerance off the curve.
-constexpr double kFitMargin = 2;
-
 TEST(EllipseChainTest, DefaultsGive922SamplesClosedAtTheStart) {
     const CDotList chain = EllipseChain(100, 60);
     ASSERT_EQ(chain.size(), 922u);
@@ -88,7 +83,7 @@ TEST(EllipseTest, ResultFollowsTheRotatedEllipseWithinTheTolerance) {
         for (const Point& p : SampleLayer(layer)) {
             worst = std::max(worst, DistanceToCurve(p, ellipse, 0, 2 * pi));
         }
-        EXPECT_LE(worst, c.tol * kFitMargin) << c.parameters.xHalf << "," << c.parameters.yHalf;
+        EXPECT_LE(worst, c.tol) << c.parameters.xHalf << "," << c.parameters.yHalf;
     }
 }
 

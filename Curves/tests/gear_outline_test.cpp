@@ -148,7 +148,7 @@ TEST_P(GearOutlineTable, TeethAreInvoluteFlanksBetweenTipAndRootArcs) {
                 best = std::min({best, std::fabs(Wrap(right - turn)),
                                  std::fabs(Wrap(left - (2 * axis - turn)))});
             }
-            EXPECT_LT(best * gear.rb, 1.5 * c.tolerance) << p.x << "," << p.y;
+            EXPECT_LE(best * gear.rb, c.tolerance) << p.x << "," << p.y;
         }
     }
     EXPECT_EQ(tips, static_cast<int>(teeth));

@@ -16,11 +16,6 @@ using testing::IsOneChain;
 using testing::Point;
 using testing::SampleLayer;
 
-// The fitter keeps its tested samples within the tolerance of the circle through the run's
-// first point; the record's radius comes from the arc's start, which may be the run's other,
-// cut-back end, so the drawn arc can lie up to twice the tolerance off the curve.
-constexpr double kFitMargin = 2;
-
 // End points of the open chain: the element ends that meet no other end.
 std::vector<Point> OpenEnds(const CPrevLayer& layer) {
     std::vector<Point> ends;
@@ -144,7 +139,7 @@ TEST(ParabolaTest, SegmentFollowsTheParabolaWithinTheTolerance) {
         for (const Point& s : SampleLayer(layer)) {
             worst = std::max(worst, DistanceToCurve(s, curve, p.t1, p.t2, 20000));
         }
-        EXPECT_LE(worst, c.tol * kFitMargin) << p.dk << " " << p.t1 << ".." << p.t2;
+        EXPECT_LE(worst, c.tol) << p.dk << " " << p.t1 << ".." << p.t2;
     }
 }
 

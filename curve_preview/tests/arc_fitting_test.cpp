@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -88,28 +91,36 @@ TEST(FitArcsTest, PointsOnOneCircleGiveOneArcFromFirstToLast) {
     }
 }
 
-TEST(FitArcsTest, StrayPointEndsTheArcBeforeIt) {
+TEST(FitArcsTest, StrayPointEndsTheArcBeforeItAndIsReachedByLines) {
     CPrevLayer layer;
     layer.tolerance = 0.02;
     CDotList points = CirclePoints(10, 0, 180, 30);
     points[5].x += 1;
     const CDot beforeStray = points[4];
+    const CDot stray = points[5];
+    const CDot afterStray = points[6];
     ASSERT_NEAR(points.back().x, -10, 1e-12);
     layer.FitArcs(points);
-    ASSERT_GE(layer.arcs.size(), 1u);
+    ASSERT_EQ(layer.arcs.size(), 2u);
     const CPrevArc& arc = *layer.arcs.begin();
     // The first run ends at the fifth point; mirrored, it is the arc's start.
     EXPECT_NEAR(arc.startX, beforeStray.x, 1e-9);
     EXPECT_NEAR(arc.startY, -beforeStray.y, 1e-9);
     EXPECT_NEAR(arc.endX, 10, 1e-9);
-    // The next run starts there; the stray point is its untested second point, so one arc of
-    // the same circle reaches the last point.
-    ASSERT_EQ(layer.arcs.size(), 2u);
-    EXPECT_TRUE(layer.lines.empty());
+    // No arc of the circle may pass 1 mm from the stray sample, so two lines go to it and
+    // back, and the rest of the circle is one arc to the last point.
+    ASSERT_EQ(layer.lines.size(), 2u);
+    const CPrevLine& in = *layer.lines.begin();
+    const CPrevLine& out = *std::next(layer.lines.begin());
+    EXPECT_EQ(in.x1, beforeStray.x);
+    EXPECT_EQ(in.x2, stray.x);
+    EXPECT_EQ(out.x1, stray.x);
+    EXPECT_EQ(out.x2, afterStray.x);
+    EXPECT_EQ(out.y2, -afterStray.y);
     const CPrevArc& rest = *std::next(layer.arcs.begin());
     EXPECT_NEAR(rest.radius, 10, 1e-9);
-    EXPECT_NEAR(rest.endX, beforeStray.x, 1e-9);
-    EXPECT_NEAR(rest.endY, -beforeStray.y, 1e-9);
+    EXPECT_NEAR(rest.endX, afterStray.x, 1e-9);
+    EXPECT_NEAR(rest.endY, -afterStray.y, 1e-9);
     EXPECT_NEAR(rest.startX, -10, 1e-9);
 }
 
@@ -132,6 +143,80 @@ TEST(FitArcsTest, StraightRunsBecomeLines) {
     EXPECT_EQ(second.x2, 10);
     EXPECT_EQ(first.y1, -2);
     EXPECT_EQ(second.y2, -2);
+}
+
+// Largest distance from points along every drawn line and arc to the polyline through the
+// mirrored, densely sampled curve.
+double WorstDeviation(const CPrevLayer& layer,
+                      const std::vector<std::pair<double, double>>& dense) {
+    const auto toCurve = [&](double x, double y) {
+        double best = 1e300;
+        for (std::size_t i = 0; i + 1 < dense.size(); ++i) {
+            const double ax = dense[i].first;
+            const double ay = -dense[i].second;
+            const double dx = dense[i + 1].first - ax;
+            const double dy = -dense[i + 1].second - ay;
+            const double len2 = dx * dx + dy * dy;
+            double t = len2 > 0 ? ((x - ax) * dx + (y - ay) * dy) / len2 : 0;
+            t = std::clamp(t, 0.0, 1.0);
+            best = std::min(best, std::hypot(x - ax - t * dx, y - ay - t * dy));
+        }
+        return best;
+    };
+    double worst = 0;
+    constexpr int kSteps = 24;
+    for (const CPrevLine& line : layer.lines) {
+        for (int k = 0; k <= kSteps; ++k) {
+            const double t = static_cast<double>(k) / kSteps;
+            worst = std::max(worst, toCurve(line.x1 + t * (line.x2 - line.x1),
+                                            line.y1 + t * (line.y2 - line.y1)));
+        }
+    }
+    for (const CPrevArc& arc : layer.arcs) {
+        for (int k = 0; k <= kSteps; ++k) {
+            const double a = arc.startAngle + (arc.endAngle - arc.startAngle) * k / kSteps;
+            worst = std::max(worst, toCurve(arc.centreX + arc.radius * std::cos(a),
+                                            arc.centreY + arc.radius * std::sin(a)));
+        }
+    }
+    return worst;
+}
+
+TEST(FitArcsTest, EveryDrawnElementStaysWithinTheToleranceOfTheCurve) {
+    using Curve = std::pair<double, double> (*)(double);
+    const Curve ellipse = [](double t) { return std::pair{100 * std::cos(t), 60 * std::sin(t)}; };
+    const Curve flat = [](double t) { return std::pair{10 * std::cos(t), 0.3 * std::sin(t)}; };
+    const Curve parabola = [](double t) { return std::pair{t, -t * t / 8}; };
+    const Curve wave = [](double t) { return std::pair{t, 3 * std::sin(t)}; };
+    const struct {
+        Curve curve;
+        double from;
+        double to;
+        int samples;
+        double tol;
+    } cases[] = {
+        {ellipse, 0, 2 * pi, 922, 0.02}, {ellipse, 0, 2 * pi, 922, 0.001},
+        {ellipse, 0, 2 * pi, 300, 0.05}, {flat, 0, 2 * pi, 620, 0.02},
+        {flat, 0, 2 * pi, 620, 0.001},   {parabola, -30, 30, 400, 0.02},
+        {parabola, -30, 30, 160, 0.01},  {wave, 0, 4 * pi, 500, 0.005},
+        {wave, 0, 4 * pi, 200, 0.05},
+    };
+    for (const auto& c : cases) {
+        CPrevLayer layer;
+        layer.tolerance = c.tol;
+        CDotList points;
+        for (int i = 0; i < c.samples; ++i) {
+            const auto [x, y] = c.curve(c.from + (c.to - c.from) * i / (c.samples - 1));
+            points.push_back({x, y, 0});
+        }
+        layer.FitArcs(points);
+        std::vector<std::pair<double, double>> dense;
+        for (int i = 0; i <= 8000; ++i) {
+            dense.push_back(c.curve(c.from + (c.to - c.from) * i / 8000));
+        }
+        EXPECT_LE(WorstDeviation(layer, dense), c.tol)
+            << c.samples << " samples, tol " << c.tol << ", " << layer.arcs.size() << " arcs";
+    }
 }
 
 TEST(InvoluteStepTest, ShrinksByQuartersUntilWithinTolerance) {
