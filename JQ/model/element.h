@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "JQ/model/element_pool.h"
+
 namespace jq {
 
 // Deleted step of an element that has never been deleted.
@@ -25,6 +27,8 @@ inline constexpr std::int32_t kMidpoint = 0x80;
 
 class CDot {
   public:
+    JQ_POOLED_ELEMENT(CDot)
+
     double x = 0.0;
     double y = 0.0;
     std::int32_t createdStep = 0;
@@ -37,6 +41,8 @@ class CDot {
 
 class CLine {
   public:
+    JQ_POOLED_ELEMENT(CLine)
+
     double x1 = 0.0;
     double y1 = 0.0;
     double x2 = 0.0;
@@ -53,6 +59,8 @@ class CLine {
 
 class CCircle {
   public:
+    JQ_POOLED_ELEMENT(CCircle)
+
     double cx = 0.0;
     double cy = 0.0;
     double r = 0.0;
@@ -68,6 +76,8 @@ class CCircle {
 // 2pi.
 class CArc {
   public:
+    JQ_POOLED_ELEMENT(CArc)
+
     double x1 = 0.0;
     double y1 = 0.0;
     double x2 = 0.0;
@@ -94,6 +104,8 @@ class CArc {
 // drawing's modified state and never in the block.
 class CRefer {
   public:
+    JQ_POOLED_ELEMENT(CRefer)
+
     double x = 0.0;
     double y = 0.0;
     double angle = 0.0;

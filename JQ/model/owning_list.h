@@ -8,12 +8,15 @@
 #include <memory>
 #include <utility>
 
+#include "JQ/model/element_pool.h"
+
 namespace jq {
 
 template <class T>
 class OwningList {
   public:
-    using Storage = std::list<std::unique_ptr<T>>;
+    // Nodes come from the block pools: see element_pool.h.
+    using Storage = std::list<std::unique_ptr<T>, pool::Allocator<std::unique_ptr<T>>>;
     using Position = typename Storage::iterator;
     using ConstPosition = typename Storage::const_iterator;
 

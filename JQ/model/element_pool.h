@@ -1,0 +1,137 @@
+#pragma once
+// Fixed-size block pools for drawing elements and their list nodes: a large
+// import makes millions of small objects, and one heap call per object (plus
+// the frees of a cleared drawing) dominated its time. Blocks come from chunks
+// that are never handed back, so addresses stay stable and a freed block is
+// simply reused. Each thread has its own pools, so no locking is needed; a
+// block freed on another thread just joins that thread's free list.
+// Under AddressSanitizer the ordinary heap is used so use-after-free stays
+// visible.
+
+#include <cstddef>
+#include <memory>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define JQ_ELEMENT_POOL_OFF 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define JQ_ELEMENT_POOL_OFF 1
+#endif
+#endif
+
+namespace jq::pool {
+
+template <std::size_t Size, std::size_t Align>
+class BlockPool {
+    struct FreeBlock {
+        FreeBlock* next;
+    };
+    static constexpr std::size_t kAlign = Align < alignof(FreeBlock) ? alignof(FreeBlock) : Align;
+    static constexpr std::size_t kRaw = Size < sizeof(FreeBlock) ? sizeof(FreeBlock) : Size;
+    static constexpr std::size_t kBlock = (kRaw + kAlign - 1) / kAlign * kAlign;
+    static constexpr std::size_t kBlocksPerChunk = 4096;
+
+  public:
+    static BlockPool& Local() {
+        thread_local BlockPool pool;
+        return pool;
+    }
+
+    void* Allocate() {
+        if (free_ == nullptr) {
+            Grow();
+        }
+        FreeBlock* block = free_;
+        free_ = block->next;
+        return block;
+    }
+
+    void Release(void* pointer) {
+        FreeBlock* block = static_cast<FreeBlock*>(pointer);
+        block->next = free_;
+        free_ = block;
+    }
+
+  private:
+    void Grow() {
+        char* chunk = static_cast<char*>(
+            ::operator new(kBlock * kBlocksPerChunk, std::align_val_t(kAlign)));
+        // Linked in address order so consecutive objects sit side by side.
+        for (std::size_t i = kBlocksPerChunk; i-- > 0;) {
+            FreeBlock* block = reinterpret_cast<FreeBlock*>(chunk + i * kBlock);
+            block->next = free_;
+            free_ = block;
+        }
+    }
+
+    FreeBlock* free_ = nullptr;
+};
+
+template <class T>
+void* New(std::size_t size) {
+#ifndef JQ_ELEMENT_POOL_OFF
+    if (size == sizeof(T)) {
+        return BlockPool<sizeof(T), alignof(T)>::Local().Allocate();
+    }
+#endif
+    return ::operator new(size);
+}
+
+template <class T>
+void Delete(void* pointer, std::size_t size) noexcept {
+    if (pointer == nullptr) {
+        return;
+    }
+#ifndef JQ_ELEMENT_POOL_OFF
+    if (size == sizeof(T)) {
+        BlockPool<sizeof(T), alignof(T)>::Local().Release(pointer);
+        return;
+    }
+#endif
+    ::operator delete(pointer, size);
+}
+
+// Standard allocator over the pools for single-node containers such as
+// std::list; requests for more than one object go to the heap.
+template <class T>
+class Allocator {
+  public:
+    using value_type = T;
+
+    Allocator() noexcept = default;
+    template <class U>
+    Allocator(const Allocator<U>&) noexcept {}
+
+    T* allocate(std::size_t n) {
+        if (n == 1) {
+            return static_cast<T*>(New<T>(sizeof(T)));
+        }
+        return std::allocator<T>().allocate(n);
+    }
+    void deallocate(T* pointer, std::size_t n) noexcept {
+        if (n == 1) {
+            Delete<T>(pointer, sizeof(T));
+            return;
+        }
+        std::allocator<T>().deallocate(pointer, n);
+    }
+
+    template <class U>
+    bool operator==(const Allocator<U>&) const noexcept {
+        return true;
+    }
+    template <class U>
+    bool operator!=(const Allocator<U>&) const noexcept {
+        return false;
+    }
+};
+
+}  // namespace jq::pool
+
+// Class-level operators that route an element's new/delete through its pool.
+#define JQ_POOLED_ELEMENT(Type)                                                              \
+    static void* operator new(std::size_t size) { return ::jq::pool::New<Type>(size); }     \
+    static void operator delete(void* pointer, std::size_t size) noexcept {                  \
+        ::jq::pool::Delete<Type>(pointer, size);                                             \
+    }
