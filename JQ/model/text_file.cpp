@@ -245,25 +245,49 @@ void CTextFile::WriteString(std::u16string_view text) {
 }
 
 int CTextFile::ReadToken() {
-    std::size_t kept = 0;
-    int byte = NextByte();
-    while (byte == '\t' || byte == '\n' || byte == '\r' || byte == ' ') {
-        byte = NextByte();
-    }
-    if (byte < 0) {
-        endReached_ = true;
-        tokenLength_ = 0;
-        token_[0] = '\0';
-        return -1;
-    }
-    while (byte >= 0 && byte != '\n' && byte != '\r') {
-        if (kept < kTokenBufferSize - 1) {
-            token_[kept++] = static_cast<char>(byte);
+    // Scans the read buffer in place rather than byte by byte through NextByte.
+    for (;;) {
+        while (next_ < end_ &&
+               (*next_ == '\t' || *next_ == '\n' || *next_ == '\r' || *next_ == ' ')) {
+            ++next_;
         }
-        sawNul_ = sawNul_ || byte == 0;
-        byte = NextByte();
+        if (next_ < end_) {
+            break;
+        }
+        if (!Refill()) {
+            endReached_ = true;
+            tokenLength_ = 0;
+            token_[0] = '\0';
+            return -1;
+        }
     }
-    endReached_ = byte < 0;
+    std::size_t kept = 0;
+    bool ended = false;
+    for (;;) {
+        const char* stop = next_;
+        while (stop < end_ && *stop != '\n' && *stop != '\r') {
+            ++stop;
+        }
+        const std::size_t length = static_cast<std::size_t>(stop - next_);
+        if (!sawNul_ && length > 0 && std::memchr(next_, 0, length) != nullptr) {
+            sawNul_ = true;
+        }
+        const std::size_t room = kTokenBufferSize - 1 - kept;
+        const std::size_t copied = length < room ? length : room;
+        std::memcpy(token_ + kept, next_, copied);
+        kept += copied;
+        next_ = stop;
+        if (stop < end_) {
+            // The line end is consumed with the token.
+            ++next_;
+            break;
+        }
+        if (!Refill()) {
+            ended = true;
+            break;
+        }
+    }
+    endReached_ = ended;
     token_[kept] = '\0';
     tokenLength_ = kept;
     return static_cast<int>(kept);
