@@ -105,12 +105,51 @@ void ReadGroups(CTextFile& file, Handler handle) {
 
 // Layer of a group 8 value: found or added while the drawing holds fewer than
 // the import limit, the first layer after that.
+// While one file is imported its layers only grow, so the same group 8 bytes
+// always name the same layer: the last answer is kept to spare the decoding
+// and the search by name.
+struct LayerMemo {
+    const CLayerList* drawing = nullptr;
+    const CTextFile* file = nullptr;
+    std::string raw;
+    CLayer* layer = nullptr;
+};
+
+thread_local LayerMemo* activeLayerMemo = nullptr;
+
+// Enables the memo for one ReadDxfFile call.
+class LayerMemoScope {
+  public:
+    LayerMemoScope(const CLayerList& drawing, const CTextFile& file) : previous_(activeLayerMemo) {
+        memo_.drawing = &drawing;
+        memo_.file = &file;
+        activeLayerMemo = &memo_;
+    }
+    ~LayerMemoScope() { activeLayerMemo = previous_; }
+    LayerMemoScope(const LayerMemoScope&) = delete;
+    LayerMemoScope& operator=(const LayerMemoScope&) = delete;
+
+  private:
+    LayerMemo memo_;
+    LayerMemo* previous_;
+};
+
 CLayer* DxfLayer(CLayerList& drawing, const CTextFile& file) {
     if (drawing.GetCount() >= kImportLayerLimit) {
         drawing.layerOverflow = 1;
         return drawing.GetHead();
     }
-    return drawing.AddLayer(file.DecodeToken(), 1, 0xFFFFFF, 0);
+    LayerMemo* memo = activeLayerMemo;
+    if (memo == nullptr || memo->drawing != &drawing || memo->file != &file) {
+        return drawing.AddLayer(file.DecodeToken(), 1, 0xFFFFFF, 0);
+    }
+    if (memo->layer != nullptr && memo->raw == file.TokenView()) {
+        return memo->layer;
+    }
+    CLayer* layer = drawing.AddLayer(file.DecodeToken(), 1, 0xFFFFFF, 0);
+    memo->raw.assign(file.TokenView());
+    memo->layer = layer;
+    return layer;
 }
 
 // Extrusion direction of an entity; only entities in the drawing plane are built.
@@ -681,6 +720,7 @@ int CLayerList::ReadDxfFile(const std::u16string& path, std::int32_t step, std::
     }
     DrawingSnapshot before(*this);
     if (FindEntities(file)) {
+        LayerMemoScope layerMemo(*this, file);
         for (;;) {
             const int keyword = file.ReadDxfKeyword();
             if (keyword == 'Z' || file.SawNulByte()) {
