@@ -64,17 +64,17 @@ int WalkRun(const std::vector<ChainPoint>& points, std::size_t first, std::size_
     return 0;
 }
 
-// Centre of the circle through three points; the first midpoint when they are
-// collinear.
-void CircleThrough(const ChainPoint& p0, const ChainPoint& pa, const ChainPoint& q, double& cx,
-                   double& cy) {
-    double x[2] = {(p0.x + pa.x) / 2.0, 0.0};
-    double y[2] = {(p0.y + pa.y) / 2.0, 0.0};
+// Centre of the circle through p0, pa and q, from the midpoint of p0-pa and
+// that chord's bisector direction (both fixed for a run); the first midpoint
+// when the points are collinear.
+void CircleThroughFrom(double mx1, double my1, double bisector1, const ChainPoint& pa,
+                       const ChainPoint& q, double& cx, double& cy) {
+    double x[2] = {mx1, 0.0};
+    double y[2] = {my1, 0.0};
     const double mx2 = (pa.x + q.x) / 2.0;
     const double my2 = (pa.y + q.y) / 2.0;
-    const double b1 = VectorAngle(pa.x - p0.x, pa.y - p0.y) + kHalfPi;
     const double b2 = VectorAngle(q.x - pa.x, q.y - pa.y) + kHalfPi;
-    IntersectLines(x, y, b1, mx2, my2, b2);
+    IntersectLines(x, y, bisector1, mx2, my2, b2);
     cx = x[0];
     cy = y[0];
 }
@@ -108,15 +108,24 @@ int ArcRunCheck(const std::vector<ChainPoint>& points, std::size_t first, std::s
     });
 }
 
+namespace {
+
+// LineRunCheck with the direction's cosine and sine already known.
+int LineRunCheckCosSin(const std::vector<ChainPoint>& points, std::size_t first, std::size_t& end,
+                       double c, double s, double tolerance, double sx, double sy) {
+    return WalkRun(points, first, end, tolerance, 1, 1,
+                   [&](const ChainPoint& p) { return std::fabs((p.y - sy) * c - (p.x - sx) * s); });
+}
+
+}  // namespace
+
 int LineRunCheck(const std::vector<ChainPoint>& points, std::size_t first, std::size_t& end,
                  double direction, double tolerance, double sx, double sy) {
     // Distance from the line through (sx, sy) along `direction`: the cross
     // product with its unit vector, which is its foot-of-perpendicular
     // distance without the slope's trouble near vertical lines.
-    const double c = std::cos(direction);
-    const double s = std::sin(direction);
-    return WalkRun(points, first, end, tolerance, 1, 1,
-                   [&](const ChainPoint& p) { return std::fabs((p.y - sy) * c - (p.x - sx) * s); });
+    return LineRunCheckCosSin(points, first, end, std::cos(direction), std::sin(direction),
+                              tolerance, sx, sy);
 }
 
 int FitPointChain(CLayer& layer, double tolerance, std::vector<ChainPoint>& points,
@@ -142,18 +151,26 @@ int FitPointChain(CLayer& layer, double tolerance, std::vector<ChainPoint>& poin
             continue;
         }
         const double theta = VectorAngle(pa.x - p0.x, pa.y - p0.y);
+        // What depends only on p0 and pa is worked out once per run, not per
+        // candidate end point.
+        const double lineCos = std::cos(theta);
+        const double lineSin = std::sin(theta);
+        const double bisector1 = theta + kHalfPi;
+        const double mx1 = (p0.x + pa.x) / 2.0;
+        const double my1 = (p0.y + pa.y) / 2.0;
         std::size_t end = points.size() - 1;
         double cx = 0.0;
         double cy = 0.0;
         int verdict = 0;
         for (;;) {
-            CircleThrough(p0, pa, points[end], cx, cy);
+            CircleThroughFrom(mx1, my1, bisector1, pa, points[end], cx, cy);
             const double radius = std::hypot(cx - p0.x, cy - p0.y);
             verdict = ArcRunCheck(points, first, end, radius, tolerance, cx, cy);
             if (verdict != 0) {
                 break;
             }
-            verdict = LineRunCheck(points, first, end, theta, tolerance, p0.x, p0.y);
+            verdict =
+                LineRunCheckCosSin(points, first, end, lineCos, lineSin, tolerance, p0.x, p0.y);
             if (verdict != 0) {
                 break;
             }
