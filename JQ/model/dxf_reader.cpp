@@ -10,6 +10,7 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "JQ/model/curve_fitting.h"
@@ -106,13 +107,12 @@ void ReadGroups(CTextFile& file, Handler handle) {
 // Layer of a group 8 value: found or added while the drawing holds fewer than
 // the import limit, the first layer after that.
 // While one file is imported its layers only grow, so the same group 8 bytes
-// always name the same layer: the last answer is kept to spare the decoding
-// and the search by name.
+// always name the same layer: the answers are kept to spare the decoding and
+// the search by name.
 struct LayerMemo {
     const CLayerList* drawing = nullptr;
     const CTextFile* file = nullptr;
-    std::string raw;
-    CLayer* layer = nullptr;
+    std::vector<std::pair<std::string, CLayer*>> known;
 };
 
 thread_local LayerMemo* activeLayerMemo = nullptr;
@@ -143,12 +143,18 @@ CLayer* DxfLayer(CLayerList& drawing, const CTextFile& file) {
     if (memo == nullptr || memo->drawing != &drawing || memo->file != &file) {
         return drawing.AddLayer(file.DecodeToken(), 1, 0xFFFFFF, 0);
     }
-    if (memo->layer != nullptr && memo->raw == file.TokenView()) {
-        return memo->layer;
+    const std::string_view raw = file.TokenView();
+    for (const auto& [bytes, layer] : memo->known) {
+        if (bytes == raw) {
+            return layer;
+        }
     }
     CLayer* layer = drawing.AddLayer(file.DecodeToken(), 1, 0xFFFFFF, 0);
-    memo->raw.assign(file.TokenView());
-    memo->layer = layer;
+    // Bounded like the layers themselves (names that differ only in case or
+    // decode alike still count once each).
+    if (memo->known.size() < 4 * kImportLayerLimit) {
+        memo->known.emplace_back(std::string(raw), layer);
+    }
     return layer;
 }
 

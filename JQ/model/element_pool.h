@@ -39,11 +39,22 @@ class BlockPool {
     }
 
     void* Allocate() {
-        if (free_ == nullptr) {
-            Grow();
+        if (free_ != nullptr) {
+            FreeBlock* block = free_;
+            free_ = block->next;
+            // The next block is usually cold (freed long ago): fetch its link
+            // while the caller fills this one.
+            __builtin_prefetch(free_, 1);
+            return block;
         }
-        FreeBlock* block = free_;
-        free_ = block->next;
+        if (fresh_ == freshEnd_) {
+            // A new chunk is handed out front to back without touching it first.
+            fresh_ = static_cast<char*>(
+                ::operator new(kBlock * kBlocksPerChunk, std::align_val_t(kAlign)));
+            freshEnd_ = fresh_ + kBlock * kBlocksPerChunk;
+        }
+        void* block = fresh_;
+        fresh_ += kBlock;
         return block;
     }
 
@@ -54,18 +65,9 @@ class BlockPool {
     }
 
   private:
-    void Grow() {
-        char* chunk = static_cast<char*>(
-            ::operator new(kBlock * kBlocksPerChunk, std::align_val_t(kAlign)));
-        // Linked in address order so consecutive objects sit side by side.
-        for (std::size_t i = kBlocksPerChunk; i-- > 0;) {
-            FreeBlock* block = reinterpret_cast<FreeBlock*>(chunk + i * kBlock);
-            block->next = free_;
-            free_ = block;
-        }
-    }
-
     FreeBlock* free_ = nullptr;
+    char* fresh_ = nullptr;
+    char* freshEnd_ = nullptr;
 };
 
 template <class T>

@@ -265,13 +265,13 @@ int CTextFile::ReadToken() {
     bool ended = false;
     for (;;) {
         const char* stop = next_;
+        bool nul = false;
         while (stop < end_ && *stop != '\n' && *stop != '\r') {
+            nul = nul || *stop == '\0';
             ++stop;
         }
         const std::size_t length = static_cast<std::size_t>(stop - next_);
-        if (!sawNul_ && length > 0 && std::memchr(next_, 0, length) != nullptr) {
-            sawNul_ = true;
-        }
+        sawNul_ = sawNul_ || nul;
         const std::size_t room = kTokenBufferSize - 1 - kept;
         const std::size_t copied = length < room ? length : room;
         std::memcpy(token_ + kept, next_, copied);
