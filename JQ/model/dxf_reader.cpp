@@ -8,6 +8,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -470,6 +471,58 @@ double Combine(int order, std::size_t span, const double* basis, const double* v
     return static_cast<float>(sum);
 }
 
+// The sample walk of one knot vector: for each sample its span and its
+// `order` basis values, kept for the next spline with the same knots.
+struct SplineBasisTable {
+    std::vector<double> knots;
+    std::size_t order = 0;
+    std::size_t lastSpan = 0;
+    bool valid = false;
+    std::vector<std::size_t> spans;
+    std::vector<double> basis;
+
+    bool Matches(const std::vector<double>& other, std::size_t k, std::size_t last) const {
+        // Bitwise, so signed zeros and NaNs count as the values they are.
+        return valid && order == k && lastSpan == last && knots.size() == other.size() &&
+               std::memcmp(knots.data(), other.data(), other.size() * sizeof(double)) == 0;
+    }
+
+    void Fill(const std::vector<double>& source, std::size_t k, std::size_t last,
+              std::size_t divisions) {
+        knots = source;
+        order = k;
+        lastSpan = last;
+        valid = true;
+        spans.clear();
+        basis.clear();
+        const int p = static_cast<int>(k);
+        for (std::size_t i = 0; i <= last; ++i) {
+            if (!(knots[i] < knots[i + 1])) {
+                continue;
+            }
+            if (i < k - 1) {
+                break;
+            }
+            const double h = (knots[i + 1] - knots[i]) / static_cast<double>(divisions);
+            for (std::size_t j = 0; j < divisions; ++j) {
+                const double t = knots[i] + static_cast<double>(j) * h;
+                if (!(t < knots[i + 1])) {
+                    break;
+                }
+                double values[kMaxSplineDegree + 1];
+                SpanBasis(p, i, t, knots.data(), values);
+                spans.push_back(i);
+                basis.insert(basis.end(), values, values + k);
+            }
+        }
+    }
+};
+
+SplineBasisTable& LocalBasisTable() {
+    thread_local SplineBasisTable table;
+    return table;
+}
+
 }  // namespace
 
 double BSplineValue(int order, std::size_t span, double t, const double* values,
@@ -682,29 +735,23 @@ void CLayerList::ReadDxfSpline(CTextFile& file, std::int32_t step) {
     }
     const std::size_t divisions =
         std::clamp<std::size_t>(kMaxSplineSamples / std::max<std::size_t>(intervals, 1), 1, 50);
+    const int order = static_cast<int>(k);
+    // The samples' spans and basis values depend on the knots alone, and
+    // drawings repeat the same knot vector spline after spline.
+    SplineBasisTable& table = LocalBasisTable();
+    if (!table.Matches(knots, k, lastSpan)) {
+        table.Fill(knots, k, lastSpan, divisions);
+    }
     std::vector<ChainPoint> chain;
-    for (std::size_t i = 0; i <= lastSpan; ++i) {
-        if (!(knots[i] < knots[i + 1])) {
-            continue;
-        }
-        if (i < k - 1) {
-            break;
-        }
-        const double h = (knots[i + 1] - knots[i]) / static_cast<double>(divisions);
-        for (std::size_t j = 0; j < divisions; ++j) {
-            const double t = knots[i] + static_cast<double>(j) * h;
-            if (!(t < knots[i + 1])) {
-                break;
-            }
-            // One basis serves both coordinates.
-            const int order = static_cast<int>(k);
-            double basis[kMaxSplineDegree + 1];
-            SpanBasis(order, i, t, knots.data(), basis);
-            const double x = Combine(order, i, basis, controlX.data());
-            const double y = Combine(order, i, basis, controlY.data());
-            chain.push_back(
-                {std::fabs(x) < kSnapToZero ? 0.0 : x, std::fabs(y) < kSnapToZero ? 0.0 : y});
-        }
+    chain.reserve(table.spans.size() + 1);
+    for (std::size_t sample = 0; sample < table.spans.size(); ++sample) {
+        // One basis serves both coordinates.
+        const std::size_t i = table.spans[sample];
+        const double* basis = table.basis.data() + sample * k;
+        const double x = Combine(order, i, basis, controlX.data());
+        const double y = Combine(order, i, basis, controlY.data());
+        chain.push_back(
+            {std::fabs(x) < kSnapToZero ? 0.0 : x, std::fabs(y) < kSnapToZero ? 0.0 : y});
     }
     if (chain.empty()) {
         return;
