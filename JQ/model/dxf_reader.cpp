@@ -691,9 +691,15 @@ void CLayerList::ReadDxfVertices(CTextFile& file, std::int32_t step) {
 
 void CLayerList::ReadDxfSpline(CTextFile& file, std::int32_t step) {
     CLayer* layer = nullptr;
-    std::vector<double> knots;
-    std::vector<double> controlX;
-    std::vector<double> controlY;
+    // Scratch kept from spline to spline so their buffers are not reallocated.
+    thread_local std::vector<double> knots;
+    thread_local std::vector<double> controlX;
+    thread_local std::vector<double> controlY;
+    thread_local std::vector<ChainPoint> chain;
+    knots.clear();
+    controlX.clear();
+    controlY.clear();
+    chain.clear();
     std::int32_t flags = 0;
     std::int32_t degree = 4;
     std::int32_t controlCount = 0;
@@ -742,7 +748,6 @@ void CLayerList::ReadDxfSpline(CTextFile& file, std::int32_t step) {
     if (!table.Matches(knots, k, lastSpan)) {
         table.Fill(knots, k, lastSpan, divisions);
     }
-    std::vector<ChainPoint> chain;
     chain.reserve(table.spans.size() + 1);
     for (std::size_t sample = 0; sample < table.spans.size(); ++sample) {
         // One basis serves both coordinates.
