@@ -35,17 +35,33 @@ void StopOnEsc(CJQWedmView& view) {
     view.codeList.control.stop = [&ui] { return ui.PollStop(); };
 }
 
-void StartToolPoint(CJQWedmView& view) {
-    if (!BeginOnCode(view, command_id::kStartToolPoint)) {
-        return;
+// A point command on the code: asks at step 0, ends on any step but 1. True when
+// the point has arrived; the caller uses it and calls AskForNextPoint.
+bool PointArrived(CJQWedmView& view, std::int32_t id, std::u16string_view prompt) {
+    if (!BeginOnCode(view, id)) {
+        return false;
     }
-    constexpr std::u16string_view prompt = u"起始对刀点 <X,Y> = ";
     if (view.step == 0) {
         PromptFor(view, prompt, kMaskPoint);
-        return;
+        return false;
     }
     if (view.step != 1) {
         view.EndCommand();
+        return false;
+    }
+    return true;
+}
+
+// The command repeats until Esc.
+void AskForNextPoint(CJQWedmView& view, std::u16string_view prompt) {
+    view.ui.Repaint();
+    view.step = 0;
+    PromptFor(view, prompt, kMaskPoint);
+}
+
+void StartToolPoint(CJQWedmView& view) {
+    constexpr std::u16string_view prompt = u"起始对刀点 <X,Y> = ";
+    if (!PointArrived(view, command_id::kStartToolPoint, prompt)) {
         return;
     }
     CBCodeList& code = view.codeList;
@@ -59,22 +75,12 @@ void StartToolPoint(CJQWedmView& view) {
         code.StartPt = {view.inputX, view.inputY};
     }
     code.CurPt = kept;
-    view.ui.Repaint();
-    view.step = 0;
-    PromptFor(view, prompt, kMaskPoint);
+    AskForNextPoint(view, prompt);
 }
 
 void EndToolPoint(CJQWedmView& view) {
-    if (!BeginOnCode(view, command_id::kEndToolPoint)) {
-        return;
-    }
     constexpr std::u16string_view prompt = u"终止对刀点 <X,Y> = ";
-    if (view.step == 0) {
-        PromptFor(view, prompt, kMaskPoint);
-        return;
-    }
-    if (view.step != 1) {
-        view.EndCommand();
+    if (!PointArrived(view, command_id::kEndToolPoint, prompt)) {
         return;
     }
     CBCodeList& code = view.codeList;
@@ -83,9 +89,7 @@ void EndToolPoint(CJQWedmView& view) {
         code.AddLineTo(view.inputX, view.inputY, 1);
         code.EndOffset = {code.CurPt.x - code.StartPt.x, code.CurPt.y - code.StartPt.y};
     }
-    view.ui.Repaint();
-    view.step = 0;
-    PromptFor(view, prompt, kMaskPoint);
+    AskForNextPoint(view, prompt);
 }
 
 void MirrorCode(CJQWedmView& view) {
