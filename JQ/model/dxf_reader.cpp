@@ -8,6 +8,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -58,17 +59,35 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
            });
 }
 
-// "%lf": a number at the start of the value; anything else, or a value that
-// is not finite, leaves `out` as it was.
-void ParseReal(std::string_view value, double& out) {
-    if (!value.empty() && value.front() == '+') {
-        value.remove_prefix(1);
+// Plain decimals such as "-12.345000", as drawing programs write them: up to
+// 15 significant digits, which one division by an exact power of ten rounds
+// just as the general parser does. False for anything else.
+bool ParsePlainDecimal(std::string_view value, double& out) {
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* p = value.data();
+    const char* const end = p + value.size();
+    const bool negative = p < end && *p == '-';
+    p += negative ? 1 : 0;
+    std::uint64_t mantissa = 0;
+    int digits = 0;
+    int fraction = 0;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p, ++digits) {
+        mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
     }
-    double parsed = 0.0;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), parsed);
-    if (error == std::errc() && end != value.data() && std::isfinite(parsed)) {
-        out = parsed;
+    if (p < end && *p == '.') {
+        for (++p; p < end && *p >= '0' && *p <= '9'; ++p, ++digits, ++fraction) {
+            mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+        }
     }
+    // 15 digits keep the mantissa below 2^53, so it converts exactly.
+    if (digits == 0 || digits > 15 || (p < end && (*p == 'e' || *p == 'E'))) {
+        return false;
+    }
+    const double magnitude = static_cast<double>(mantissa) / kPowers[fraction];
+    out = negative ? -magnitude : magnitude;
+    return true;
 }
 
 void ParseInt(std::string_view value, std::int32_t& out) {
@@ -166,11 +185,11 @@ struct Extrusion {
     double z = 1.0;
     bool Read(std::int32_t code, std::string_view value) {
         if (code == kGroup210) {
-            ParseReal(value, x);
+            ParseDxfReal(value, x);
         } else if (code == kGroup220) {
-            ParseReal(value, y);
+            ParseDxfReal(value, y);
         } else if (code == kGroup230) {
-            ParseReal(value, z);
+            ParseDxfReal(value, z);
         } else {
             return false;
         }
@@ -362,7 +381,7 @@ CLayer* ReadFixedEntity(CLayerList& drawing, CTextFile& file, const std::int32_t
         }
         for (std::size_t i = 0; i < N; ++i) {
             if (code == codes[i]) {
-                ParseReal(value, values[i]);
+                ParseDxfReal(value, values[i]);
                 ++count;
                 return true;
             }
@@ -385,15 +404,15 @@ class PolylineReader {
         if (code == kGroup8) {
             layer_ = DxfLayer(drawing_, file_);
         } else if (code == kGroup10) {
-            ParseReal(value, pendingX_);
+            ParseDxfReal(value, pendingX_);
         } else if (code == kGroup20) {
             PolylineVertex vertex;
             vertex.x = pendingX_;
-            ParseReal(value, vertex.y);
+            ParseDxfReal(value, vertex.y);
             vertices_.push_back(vertex);
         } else if (code == kGroup42) {
             if (!vertices_.empty()) {
-                ParseReal(value, vertices_.back().bulge);
+                ParseDxfReal(value, vertices_.back().bulge);
                 vertices_.back().bulgeGiven = true;
             }
         } else {
@@ -417,6 +436,20 @@ class PolylineReader {
 };
 
 }  // namespace
+
+void ParseDxfReal(std::string_view value, double& out) {
+    if (!value.empty() && value.front() == '+') {
+        value.remove_prefix(1);
+    }
+    if (ParsePlainDecimal(value, out)) {
+        return;
+    }
+    double parsed = 0.0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), parsed);
+    if (error == std::errc() && end != value.data() && std::isfinite(parsed)) {
+        out = parsed;
+    }
+}
 
 double BSplineBasis(const double* knots, std::size_t count, std::size_t i, double t, int order) {
     if (order <= 1) {
@@ -673,10 +706,10 @@ void CLayerList::ReadDxfVertices(CTextFile& file, std::int32_t step) {
         if (code == kGroup8) {
             layer = DxfLayer(*this, file);
         } else if (code == kGroup10) {
-            ParseReal(value, pendingX);
+            ParseDxfReal(value, pendingX);
         } else if (code == kGroup20) {
             double y = 0.0;
-            ParseReal(value, y);
+            ParseDxfReal(value, y);
             points.push_back({std::fabs(pendingX) < kSnapToZero ? 0.0 : pendingX,
                               std::fabs(y) < kSnapToZero ? 0.0 : y});
         }
@@ -708,13 +741,13 @@ void CLayerList::ReadDxfSpline(CTextFile& file, std::int32_t step) {
         if (code == kGroup8) {
             layer = DxfLayer(*this, file);
         } else if (code == kGroup10) {
-            ParseReal(value, number);
+            ParseDxfReal(value, number);
             controlX.push_back(number);
         } else if (code == kGroup20) {
-            ParseReal(value, number);
+            ParseDxfReal(value, number);
             controlY.push_back(number);
         } else if (code == kGroup40) {
-            ParseReal(value, number);
+            ParseDxfReal(value, number);
             knots.push_back(number);
         } else if (code == kGroup70) {
             ParseInt(value, flags);

@@ -1,9 +1,14 @@
 #pragma once
-// Spline evaluation of the DXF reader.
+// Number parsing and spline evaluation of the DXF reader.
 
 #include <cstddef>
+#include <string_view>
 
 namespace jq {
+
+// "%lf" on a group value: the number at its start; a value that does not
+// start with a finite number leaves `out` as it was.
+void ParseDxfReal(std::string_view value, double& out);
 
 // Cox-de Boor basis N(i, order) at t; a term whose denominator is 0, or that
 // would read past the `count` knots, is 0.

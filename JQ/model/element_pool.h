@@ -12,6 +12,8 @@
 #include <memory>
 #include <new>
 
+#include "platform/large_block.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 #define JQ_ELEMENT_POOL_OFF 1
 #elif defined(__has_feature)
@@ -30,7 +32,7 @@ class BlockPool {
     static constexpr std::size_t kAlign = Align < alignof(FreeBlock) ? alignof(FreeBlock) : Align;
     static constexpr std::size_t kRaw = Size < sizeof(FreeBlock) ? sizeof(FreeBlock) : Size;
     static constexpr std::size_t kBlock = (kRaw + kAlign - 1) / kAlign * kAlign;
-    static constexpr std::size_t kBlocksPerChunk = 4096;
+    static constexpr std::size_t kChunkBytes = wedm::kLargePageSize;
 
   public:
     static BlockPool& Local() {
@@ -47,11 +49,13 @@ class BlockPool {
             __builtin_prefetch(free_, 1);
             return block;
         }
-        if (fresh_ == freshEnd_) {
+        if (static_cast<std::size_t>(freshEnd_ - fresh_) < kBlock) {
             // A new chunk is handed out front to back without touching it first.
-            fresh_ = static_cast<char*>(
-                ::operator new(kBlock * kBlocksPerChunk, std::align_val_t(kAlign)));
-            freshEnd_ = fresh_ + kBlock * kBlocksPerChunk;
+            fresh_ = static_cast<char*>(wedm::MapLargeBlock(kChunkBytes));
+            if (fresh_ == nullptr) {
+                fresh_ = static_cast<char*>(::operator new(kChunkBytes, std::align_val_t(kAlign)));
+            }
+            freshEnd_ = fresh_ + kChunkBytes / kBlock * kBlock;
         }
         void* block = fresh_;
         fresh_ += kBlock;
@@ -132,8 +136,10 @@ class Allocator {
 }  // namespace jq::pool
 
 // Class-level operators that route an element's new/delete through its pool.
-#define JQ_POOLED_ELEMENT(Type)                                                              \
-    static void* operator new(std::size_t size) { return ::jq::pool::New<Type>(size); }     \
-    static void operator delete(void* pointer, std::size_t size) noexcept {                  \
-        ::jq::pool::Delete<Type>(pointer, size);                                             \
+#define JQ_POOLED_ELEMENT(Type)                                             \
+    static void* operator new(std::size_t size) {                           \
+        return ::jq::pool::New<Type>(size);                                 \
+    }                                                                       \
+    static void operator delete(void* pointer, std::size_t size) noexcept { \
+        ::jq::pool::Delete<Type>(pointer, size);                            \
     }

@@ -2,7 +2,9 @@
 
 #include <iconv.h>
 
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/text_codec.h"
@@ -42,6 +44,31 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
         }
     }
     return true;
+}
+
+// First CR, LF or NUL byte in [from, end), or end; eight bytes at a time.
+const char* FindLineEndOrNul(const char* from, const char* end) {
+    static_assert(std::endian::native == std::endian::little);
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHighs = 0x8080808080808080u;
+    while (end - from >= 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, from, sizeof word);
+        const std::uint64_t cr = word ^ (kOnes * '\r');
+        const std::uint64_t lf = word ^ (kOnes * '\n');
+        // A zero byte of cr, lf or word sets its high bit; the lowest one set
+        // is always a true match.
+        const std::uint64_t found =
+            (((cr - kOnes) & ~cr) | ((lf - kOnes) & ~lf) | ((word - kOnes) & ~word)) & kHighs;
+        if (found != 0) {
+            return from + std::countr_zero(found) / 8;
+        }
+        from += 8;
+    }
+    while (from < end && *from != '\r' && *from != '\n' && *from != '\0') {
+        ++from;
+    }
+    return from;
 }
 
 // Drops the line end (LF, CR, or both in either order) from the end of `text`.
@@ -245,7 +272,6 @@ void CTextFile::WriteString(std::u16string_view text) {
 }
 
 int CTextFile::ReadToken() {
-    // Scans the read buffer in place rather than byte by byte through NextByte.
     for (;;) {
         while (next_ < end_ &&
                (*next_ == '\t' || *next_ == '\n' || *next_ == '\r' || *next_ == ' ')) {
@@ -256,22 +282,27 @@ int CTextFile::ReadToken() {
         }
         if (!Refill()) {
             endReached_ = true;
+            tokenData_ = token_;
             tokenLength_ = 0;
-            token_[0] = '\0';
             return -1;
         }
     }
+    // Usually the whole line is in the buffer: the token is read where it lies.
+    const char* stop = FindLineEnd(next_, end_);
+    if (stop < end_) {
+        const std::size_t length = static_cast<std::size_t>(stop - next_);
+        tokenData_ = next_;
+        tokenLength_ = length < kTokenBufferSize - 1 ? length : kTokenBufferSize - 1;
+        next_ = stop + 1;
+        endReached_ = false;
+        return static_cast<int>(tokenLength_);
+    }
+    // The line runs past the buffer: it is gathered piece by piece.
     std::size_t kept = 0;
     bool ended = false;
     for (;;) {
-        const char* stop = next_;
-        bool nul = false;
-        while (stop < end_ && *stop != '\n' && *stop != '\r') {
-            nul = nul || *stop == '\0';
-            ++stop;
-        }
+        stop = FindLineEnd(next_, end_);
         const std::size_t length = static_cast<std::size_t>(stop - next_);
-        sawNul_ = sawNul_ || nul;
         const std::size_t room = kTokenBufferSize - 1 - kept;
         const std::size_t copied = length < room ? length : room;
         std::memcpy(token_ + kept, next_, copied);
@@ -288,9 +319,19 @@ int CTextFile::ReadToken() {
         }
     }
     endReached_ = ended;
-    token_[kept] = '\0';
+    tokenData_ = token_;
     tokenLength_ = kept;
     return static_cast<int>(kept);
+}
+
+const char* CTextFile::FindLineEnd(const char* from, const char* end) {
+    const char* stop = FindLineEndOrNul(from, end);
+    // A NUL byte marks the file as not text; the token still runs to the line end.
+    while (stop < end && *stop == '\0') {
+        sawNul_ = true;
+        stop = FindLineEndOrNul(stop + 1, end);
+    }
+    return stop;
 }
 
 std::int32_t CTextFile::ReadGroupCode(int zeroIsZero) {
@@ -298,11 +339,11 @@ std::int32_t CTextFile::ReadGroupCode(int zeroIsZero) {
         if (ReadToken() < 0) {
             return 0;
         }
-        if (token_[0] >= '0' && token_[0] <= '9') {
+        if (tokenData_[0] >= '0' && tokenData_[0] <= '9') {
             break;
         }
     }
-    if (tokenLength_ == 1 && token_[0] == '0' && zeroIsZero) {
+    if (tokenLength_ == 1 && tokenData_[0] == '0' && zeroIsZero) {
         return 0;
     }
     return PackGroupCode(TokenView());
@@ -344,7 +385,7 @@ std::u16string CTextFile::DecodeToken() const {
     iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
     char16_t output[kTokenBufferSize * 2];
     std::u16string text;
-    char* in = const_cast<char*>(token_);
+    char* in = const_cast<char*>(tokenData_);
     std::size_t inLeft = tokenLength_;
     while (inLeft > 0) {
         char* out = reinterpret_cast<char*>(output);

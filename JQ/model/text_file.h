@@ -85,8 +85,8 @@ class CTextFile {
     // A NUL byte was met in a token: the file is not text.
     bool SawNulByte() const { return sawNul_; }
 
-    const char* Token() const { return token_; }
-    std::string_view TokenView() const { return {token_, tokenLength_}; }
+    // Valid until the next read.
+    std::string_view TokenView() const { return {tokenData_, tokenLength_}; }
     bool IsUtf16() const { return utf16_ != 0; }
     bool IsOpen() const { return reader_.IsOpen() || writer_ != nullptr; }
     // A read error happened (reading stops there as at the end of the file).
@@ -101,10 +101,14 @@ class CTextFile {
         return Refill() ? static_cast<unsigned char>(*next_++) : -1;
     }
     bool Refill();
+    // The CR or LF ending the line that starts at `from`, or `end`; notes NUL bytes.
+    const char* FindLineEnd(const char* from, const char* end);
     int ReadAnsiLine(std::u16string& line, ShortLine shortLine);
     int ReadUtf16Line(std::u16string& line, ShortLine shortLine);
 
+    // A token lies in the read buffer, or in token_ when it spans two reads.
     char token_[kTokenBufferSize] = {};
+    const char* tokenData_ = token_;
     std::size_t tokenLength_ = 0;
     std::uint8_t utf16_ = 0;
 

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -489,6 +492,72 @@ TEST_F(DxfReaderTest, RefusedFilesLeaveTheDrawingAsItWas) {
     EXPECT_EQ(first->dots.GetCount(), 1u);
     EXPECT_EQ(drawing.ReadDxfFile(u"/nonexistent/x.dxf", 0), 0);
     EXPECT_EQ(Read("  0\r\nSECTION\r\n  2\r\nHEADER\r\n"), 1);
+}
+
+// The shortcut for plain decimals must give the general parser's double to
+// the last bit, and leave alone what that parser leaves alone.
+TEST(DxfRealTest, NumbersReadAsTheGeneralParserReadsThem) {
+    auto general = [](std::string_view text) {
+        double value = -7.0;
+        if (!text.empty() && text.front() == '+') {
+            text.remove_prefix(1);
+        }
+        double parsed = 0.0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+        if (error == std::errc() && end != text.data() && std::isfinite(parsed)) {
+            value = parsed;
+        }
+        return value;
+    };
+    std::vector<std::string> values = {"0",
+                                       "-0",
+                                       "+0.5",
+                                       "-.5",
+                                       "1.",
+                                       ".",
+                                       "-",
+                                       "",
+                                       "abc",
+                                       "inf",
+                                       "nan",
+                                       "1e999",
+                                       "1e5",
+                                       "1.5e-3",
+                                       "2.5E2",
+                                       "1.5x",
+                                       "3.25 ",
+                                       "1.2.3",
+                                       "--5",
+                                       "+-5",
+                                       "007.50",
+                                       "1.5e",
+                                       " 1",
+                                       "0x10",
+                                       "123456789012345",
+                                       "1234567890123456",
+                                       "0.1234567890123456789",
+                                       "9007199254740993",
+                                       "-99999999999999.9",
+                                       "0.000000000000001"};
+    std::mt19937_64 random(11);
+    for (int i = 0; i < 20000; ++i) {
+        std::string text = random() % 4 == 0 ? "-" : "";
+        const int digits = 1 + static_cast<int>(random() % 18);
+        const int point = static_cast<int>(random() % (digits + 1));
+        for (int d = 0; d < digits; ++d) {
+            if (d == point) {
+                text += '.';
+            }
+            text += static_cast<char>('0' + random() % 10);
+        }
+        values.push_back(text);
+    }
+    for (const std::string& text : values) {
+        double value = -7.0;
+        ParseDxfReal(text, value);
+        const double expected = general(text);
+        EXPECT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << text;
+    }
 }
 
 TEST_F(DxfReaderTest, SplineValueAgreesWithTheBasisRecursion) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -132,6 +134,61 @@ TEST_F(TextFileTest, TokensStopAt255BytesAndTheFileEnd) {
     EXPECT_EQ(file.ReadToken(), 4);
     EXPECT_EQ(file.TokenView(), "tail");
     EXPECT_EQ(file.ReadToken(), -1);
+}
+
+// Tokens read in place and tokens gathered across buffer refills agree with a
+// plain reading of the rule: blanks skipped, the rest of the line, 255 bytes kept.
+TEST_F(TextFileTest, TokensAcrossBufferRefillsMatchTheRule) {
+    std::mt19937 random(7);
+    std::string bytes;
+    const char* ends[] = {"\r\n", "\n", "\r", "\n\r"};
+    while (bytes.size() < 300 * 1024) {
+        bytes += std::string(random() % 3, random() % 2 ? ' ' : '\t');
+        const std::size_t length = random() % 7 == 0 ? 200 + random() % 200 : 1 + random() % 20;
+        for (std::size_t i = 0; i < length; ++i) {
+            bytes += static_cast<char>('!' + random() % 90);
+        }
+        bytes += ends[random() % 4];
+    }
+    std::vector<std::string> expected;
+    for (std::size_t at = 0;;) {
+        at = bytes.find_first_not_of(" \t\r\n", at);
+        if (at == std::string::npos) {
+            break;
+        }
+        const std::size_t stop = std::min(bytes.find_first_of("\r\n", at), bytes.size());
+        expected.push_back(bytes.substr(at, std::min<std::size_t>(stop - at, 255)));
+        at = stop + 1;
+    }
+    CTextFile file;
+    ASSERT_TRUE(file.Open(Write(bytes), CTextFile::modeRead));
+    for (const std::string& token : expected) {
+        ASSERT_EQ(file.ReadToken(), static_cast<int>(token.size()));
+        ASSERT_EQ(file.TokenView(), token);
+    }
+    EXPECT_EQ(file.ReadToken(), -1);
+    EXPECT_FALSE(file.SawNulByte());
+}
+
+TEST_F(TextFileTest, NulBytesAnywhereInALineAreNoticed) {
+    struct Case {
+        std::string bytes;
+        bool nul;
+    };
+    const Case cases[] = {
+        {"abc\ndef\n", false},
+        {std::string("ab\0c\n", 5), true},
+        {std::string(300, 'x') + std::string(1, '\0') + "\n", true},
+        {std::string(70000, 'y') + std::string(1, '\0') + "z\n", true},
+        {std::string("\0", 1), true},
+    };
+    for (const Case& c : cases) {
+        CTextFile file;
+        ASSERT_TRUE(file.Open(Write(c.bytes), CTextFile::modeRead));
+        while (file.ReadToken() >= 0) {
+        }
+        EXPECT_EQ(file.SawNulByte(), c.nul) << c.bytes.size();
+    }
 }
 
 TEST_F(TextFileTest, WrittenLinesAreAnsiCutAtTheBuffer) {
