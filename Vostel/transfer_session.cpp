@@ -128,8 +128,10 @@ void TransferSession::Worker() {
         curX_ = curX_.load() + record.dx;
         curY_ = curY_.load() + record.dy;
         if (record.letter == u'E') {
-            state_.stopped = true;
+            // The end mark first: HandOver may see `stopped` at once and
+            // must then report the finished transfer.
             next_ = -1;
+            state_.stopped = true;
             if (onWorkerEnded)
                 onWorkerEnded();
             symbols_.SetIdleLevels(port);
