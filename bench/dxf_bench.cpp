@@ -170,7 +170,8 @@ void BM_DxfImport(benchmark::State& state) {
     state.counters["times_line_count"] =
         imported / static_cast<double>(state.iterations()) / lineCount;
 }
-BENCHMARK(BM_DxfImport)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Wall time: the import works on several threads.
+BENCHMARK(BM_DxfImport)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 

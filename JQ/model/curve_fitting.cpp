@@ -79,7 +79,7 @@ void CircleThroughFrom(double mx1, double my1, double bisector1, const ChainPoin
     cy = y[0];
 }
 
-void AddFittedArc(CLayer& layer, std::int32_t step, const ChainPoint& p0, const ChainPoint& pa,
+void AddFittedArc(ElementSink& sink, std::int32_t step, const ChainPoint& p0, const ChainPoint& pa,
                   const ChainPoint& pe, double cx, double cy) {
     const double as = std::fmod(VectorAngle(p0.x - cx, p0.y - cy), kTwoPi);
     const double ae = std::fmod(VectorAngle(pe.x - cx, pe.y - cy), kTwoPi);
@@ -91,9 +91,9 @@ void AddFittedArc(CLayer& layer, std::int32_t step, const ChainPoint& p0, const 
     const bool obtuse = SquaredDistance(p0, pe) > SquaredDistance(p0, pa) + SquaredDistance(pa, pe);
     const bool forward = obtuse ? sweep <= kPi : sweep >= kPi;
     if (forward) {
-        NewArcByPoints(step, p0.x, p0.y, pe.x, pe.y, layer.arcs, cx, cy);
+        sink.AddArc(step, p0.x, p0.y, pe.x, pe.y, cx, cy);
     } else {
-        NewArcByPoints(step, pe.x, pe.y, p0.x, p0.y, layer.arcs, cx, cy);
+        sink.AddArc(step, pe.x, pe.y, p0.x, p0.y, cx, cy);
     }
 }
 
@@ -128,7 +128,26 @@ int LineRunCheck(const std::vector<ChainPoint>& points, std::size_t first, std::
                               tolerance, sx, sy);
 }
 
+void LayerSink::AddLine(std::int32_t step, double x2, double y2, double x1, double y1) {
+    NewLine(step, x2, y2, layer_.lines, x1, y1);
+}
+
+void LayerSink::AddArc(std::int32_t step, double sx, double sy, double ex, double ey, double cx,
+                       double cy) {
+    NewArcByPoints(step, sx, sy, ex, ey, layer_.arcs, cx, cy);
+}
+
+void LayerSink::MarkModified() {
+    MarkDrawingModified();
+}
+
 int FitPointChain(CLayer& layer, double tolerance, std::vector<ChainPoint>& points,
+                  std::int32_t step) {
+    LayerSink sink(layer);
+    return FitPointChain(sink, tolerance, points, step);
+}
+
+int FitPointChain(ElementSink& sink, double tolerance, std::vector<ChainPoint>& points,
                   std::int32_t step) {
     // Samples that overflowed (an absurd axis or control point) make nothing.
     for (const ChainPoint& p : points) {
@@ -146,7 +165,7 @@ int FitPointChain(CLayer& layer, double tolerance, std::vector<ChainPoint>& poin
         const ChainPoint p0 = points[first];
         const ChainPoint pa = points[first + (n > 2 ? 2 : 1)];
         if (n < 4) {
-            NewLine(step, pa.x, pa.y, layer.lines, p0.x, p0.y);
+            sink.AddLine(step, pa.x, pa.y, p0.x, p0.y);
             first += 2;
             continue;
         }
@@ -177,14 +196,14 @@ int FitPointChain(CLayer& layer, double tolerance, std::vector<ChainPoint>& poin
         }
         const ChainPoint pe = points[end];
         if (verdict == 1) {
-            NewLine(step, pe.x, pe.y, layer.lines, p0.x, p0.y);
+            sink.AddLine(step, pe.x, pe.y, p0.x, p0.y);
         } else {
-            AddFittedArc(layer, step, p0, pa, pe, cx, cy);
+            AddFittedArc(sink, step, p0, pa, pe, cx, cy);
         }
         first = end;
     }
     if (!points.empty()) {
-        MarkDrawingModified();
+        sink.MarkModified();
     }
     points.clear();
     return 1;
@@ -202,6 +221,12 @@ int FitPointChain(CLayer& layer, double tolerance, CDotList& points, std::int32_
 
 void ApproximateEllipse(CLayer& layer, double a, double b, std::int32_t step, double t1, double t2,
                         double cx, double cy, double rotation) {
+    LayerSink sink(layer);
+    ApproximateEllipse(sink, Workspace().CurveFitPrecision(), a, b, step, t1, t2, cx, cy, rotation);
+}
+
+void ApproximateEllipse(ElementSink& sink, double tolerance, double a, double b, std::int32_t step,
+                        double t1, double t2, double cx, double cy, double rotation) {
     if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(t1) || !std::isfinite(t2) ||
         !std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(rotation)) {
         return;
@@ -234,7 +259,7 @@ void ApproximateEllipse(CLayer& layer, double a, double b, std::int32_t step, do
     if (!(t2 <= last - h)) {
         sample(t2);
     }
-    FitPointChain(layer, Workspace().CurveFitPrecision(), samples, step);
+    FitPointChain(sink, tolerance, samples, step);
 }
 
 }  // namespace jq

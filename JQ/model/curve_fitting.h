@@ -24,16 +24,46 @@ struct ChainPoint {
     double y = 0.0;
 };
 
+// Where fitted lines and arcs go, as the factories NewLine and NewArcByPoints
+// take them: a layer, or a buffer filled away from the drawing.
+class ElementSink {
+  public:
+    virtual ~ElementSink() = default;
+    virtual void AddLine(std::int32_t step, double x2, double y2, double x1, double y1) = 0;
+    virtual void AddArc(std::int32_t step, double sx, double sy, double ex, double ey, double cx,
+                        double cy) = 0;
+    // Something was made of the curve (even when every piece was too small).
+    virtual void MarkModified() = 0;
+};
+
+// The sink that adds to a layer's lists through the factories.
+class LayerSink final : public ElementSink {
+  public:
+    explicit LayerSink(CLayer& layer) : layer_(layer) {}
+    void AddLine(std::int32_t step, double x2, double y2, double x1, double y1) override;
+    void AddArc(std::int32_t step, double sx, double sy, double ex, double ey, double cx,
+                double cy) override;
+    void MarkModified() override;
+
+  private:
+    CLayer& layer_;
+};
+
 // Adds lines and arcs to the layer at `step` and empties `points`; always 1.
 int FitPointChain(CLayer& layer, double tolerance, CDotList& points, std::int32_t step);
 // The same over plain samples (consumed as well).
 int FitPointChain(CLayer& layer, double tolerance, std::vector<ChainPoint>& points,
+                  std::int32_t step);
+int FitPointChain(ElementSink& sink, double tolerance, std::vector<ChainPoint>& points,
                   std::int32_t step);
 
 // The ellipse x = a cos t, y = b sin t for t from t1 to t2, turned by
 // `rotation` and moved to (cx, cy), fitted with the curve-fit precision.
 void ApproximateEllipse(CLayer& layer, double a, double b, std::int32_t step, double t1, double t2,
                         double cx, double cy, double rotation);
+// The same with the precision given.
+void ApproximateEllipse(ElementSink& sink, double tolerance, double a, double b, std::int32_t step,
+                        double t1, double t2, double cx, double cy, double rotation);
 
 // Run tests over points[first..]: `end` is an index into `points`, read and
 // moved towards `first`. Verdicts: 0 try again with the moved end, 1 a line

@@ -30,51 +30,44 @@ void RotatePoint(double px, double py, double cx, double cy, double angle, doubl
     ry = cy + radius * std::sin(direction + angle);
 }
 
-CDot* NewDot(CDotList& list, double x, double y, std::int32_t step) {
-    auto dot = std::make_unique<CDot>();
-    dot->x = SnapToZero(x);
-    dot->y = SnapToZero(y);
-    dot->createdStep = step;
-    MarkDrawingModified();
-    return list.AddTail(std::move(dot));
+void MakeDot(double x, double y, std::int32_t step, CDot& dot) {
+    dot.x = SnapToZero(x);
+    dot.y = SnapToZero(y);
+    dot.createdStep = step;
 }
 
-CLine* NewLine(std::int32_t step, double x2, double y2, CLineList& list, double x1, double y1) {
+bool MakeLine(std::int32_t step, double x2, double y2, double x1, double y1, CLine& line) {
     const double length = std::hypot(x2 - x1, y2 - y1);
     if (length < kMinLineLength) {
-        return nullptr;
+        return false;
     }
-    auto line = std::make_unique<CLine>();
-    line->x1 = x1;
-    line->y1 = y1;
-    line->x2 = x2;
-    line->y2 = y2;
-    line->angle = VectorAngle(x2 - x1, y2 - y1);
-    line->length = length;
-    line->createdStep = step;
-    MarkDrawingModified();
-    return list.AddTail(std::move(line));
+    line.x1 = x1;
+    line.y1 = y1;
+    line.x2 = x2;
+    line.y2 = y2;
+    line.angle = VectorAngle(x2 - x1, y2 - y1);
+    line.length = length;
+    line.createdStep = step;
+    return true;
 }
 
-CCircle* NewCircle(std::int32_t step, double radius, CCircleList& list, double cx, double cy) {
+bool MakeCircle(std::int32_t step, double radius, double cx, double cy, CCircle& circle) {
     if (radius < kMinRadius) {
-        return nullptr;
+        return false;
     }
-    auto circle = std::make_unique<CCircle>();
-    circle->cx = SnapToZero(cx);
-    circle->cy = SnapToZero(cy);
-    circle->r = radius;
-    circle->createdStep = step;
-    MarkDrawingModified();
-    return list.AddTail(std::move(circle));
+    circle.cx = SnapToZero(cx);
+    circle.cy = SnapToZero(cy);
+    circle.r = radius;
+    circle.createdStep = step;
+    return true;
 }
 
-CArc* NewArcByPoints(std::int32_t step, double sx, double sy, double ex, double ey, CArcList& list,
-                     double cx, double cy) {
+bool MakeArcByPoints(std::int32_t step, double sx, double sy, double ex, double ey, double cx,
+                     double cy, CArc& arc) {
     const double r1 = std::hypot(sx - cx, sy - cy);
     const double r2 = std::hypot(ex - cx, ey - cy);
     if (r1 < kMinRadius || r2 < kMinRadius || std::hypot(ex - sx, ey - sy) < kMinChord) {
-        return nullptr;
+        return false;
     }
     if (std::fabs(r1 - r2) > 1e-4) {
         const double r = (r1 + r2) / 2.0;
@@ -88,51 +81,96 @@ CArc* NewArcByPoints(std::int32_t step, double sx, double sy, double ex, double 
             cy = y[nearer];
         }
     }
-    auto arc = std::make_unique<CArc>();
-    arc->a1 = VectorAngle(sx - cx, sy - cy);
-    arc->a2 = VectorAngle(ex - cx, ey - cy);
-    if (arc->a1 > arc->a2) {
-        arc->a2 += kTwoPi;
+    arc.a1 = VectorAngle(sx - cx, sy - cy);
+    arc.a2 = VectorAngle(ex - cx, ey - cy);
+    if (arc.a1 > arc.a2) {
+        arc.a2 += kTwoPi;
     }
-    arc->x1 = sx;
-    arc->y1 = sy;
-    arc->x2 = ex;
-    arc->y2 = ey;
-    arc->cx = cx;
-    arc->cy = cy;
-    arc->r = std::hypot(sx - cx, sy - cy);
-    arc->length = (arc->a2 - arc->a1) * arc->r;
-    arc->createdStep = step;
+    arc.x1 = sx;
+    arc.y1 = sy;
+    arc.x2 = ex;
+    arc.y2 = ey;
+    arc.cx = cx;
+    arc.cy = cy;
+    arc.r = std::hypot(sx - cx, sy - cy);
+    arc.length = (arc.a2 - arc.a1) * arc.r;
+    arc.createdStep = step;
+    return true;
+}
+
+ArcOrCircle MakeArcByAngles(std::int32_t step, double radius, double a1, double a2, double cx,
+                            double cy, CArc& arc, CCircle& circle) {
+    const double length = std::fabs(a2 - a1) * radius;
+    if (radius < kMinRadius || length < kMinChord) {
+        return ArcOrCircle::kNothing;
+    }
+    if (std::fabs(kTwoPi * radius - length) < 0.002) {
+        return MakeCircle(step, radius, cx, cy, circle) ? ArcOrCircle::kCircle
+                                                        : ArcOrCircle::kNothing;
+    }
+    arc.a1 = a1;
+    arc.a2 = a2;
+    arc.cx = cx;
+    arc.cy = cy;
+    arc.r = radius;
+    arc.length = length;
+    arc.x1 = cx + radius * std::cos(a1);
+    arc.y1 = cy + radius * std::sin(a1);
+    arc.x2 = cx + radius * std::cos(a2);
+    arc.y2 = cy + radius * std::sin(a2);
+    arc.createdStep = step;
+    return ArcOrCircle::kArc;
+}
+
+namespace {
+
+// Adds a made element at the tail and marks the drawing modified.
+template <class T, class List>
+T* AddMade(List& list, const T& made) {
     MarkDrawingModified();
-    return list.AddTail(std::move(arc));
+    return list.AddTail(std::make_unique<T>(made));
+}
+
+}  // namespace
+
+CDot* NewDot(CDotList& list, double x, double y, std::int32_t step) {
+    CDot dot;
+    MakeDot(x, y, step, dot);
+    return AddMade(list, dot);
+}
+
+CLine* NewLine(std::int32_t step, double x2, double y2, CLineList& list, double x1, double y1) {
+    CLine line;
+    return MakeLine(step, x2, y2, x1, y1, line) ? AddMade(list, line) : nullptr;
+}
+
+CCircle* NewCircle(std::int32_t step, double radius, CCircleList& list, double cx, double cy) {
+    CCircle circle;
+    return MakeCircle(step, radius, cx, cy, circle) ? AddMade(list, circle) : nullptr;
+}
+
+CArc* NewArcByPoints(std::int32_t step, double sx, double sy, double ex, double ey, CArcList& list,
+                     double cx, double cy) {
+    CArc arc;
+    return MakeArcByPoints(step, sx, sy, ex, ey, cx, cy, arc) ? AddMade(list, arc) : nullptr;
 }
 
 CArc* NewArcByAngles(std::int32_t step, double radius, double a1, double a2, CArcList& list,
                      double cx, double cy) {
-    const double length = std::fabs(a2 - a1) * radius;
-    if (radius < kMinRadius || length < kMinChord) {
-        return nullptr;
+    CArc arc;
+    CCircle circle;
+    switch (MakeArcByAngles(step, radius, a1, a2, cx, cy, arc, circle)) {
+        case ArcOrCircle::kArc:
+            return AddMade(list, arc);
+        case ArcOrCircle::kCircle:
+            if (list.pairedCircles != nullptr) {
+                AddMade(*list.pairedCircles, circle);
+            }
+            return nullptr;
+        case ArcOrCircle::kNothing:
+            break;
     }
-    if (std::fabs(kTwoPi * radius - length) < 0.002) {
-        if (list.pairedCircles != nullptr) {
-            NewCircle(step, radius, *list.pairedCircles, cx, cy);
-        }
-        return nullptr;
-    }
-    auto arc = std::make_unique<CArc>();
-    arc->a1 = a1;
-    arc->a2 = a2;
-    arc->cx = cx;
-    arc->cy = cy;
-    arc->r = radius;
-    arc->length = length;
-    arc->x1 = cx + radius * std::cos(a1);
-    arc->y1 = cy + radius * std::sin(a1);
-    arc->x2 = cx + radius * std::cos(a2);
-    arc->y2 = cy + radius * std::sin(a2);
-    arc->createdStep = step;
-    MarkDrawingModified();
-    return list.AddTail(std::move(arc));
+    return nullptr;
 }
 
 CRefer* NewRefer(CReferList& list, double x, double y, double angle, std::int32_t step) {

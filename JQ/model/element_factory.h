@@ -17,6 +17,17 @@ inline constexpr double kMinRadius = 0.001;
 inline constexpr double kMinChord = 0.001;
 inline constexpr double kMinLineLength = 0.002;
 
+// The element a factory below would add, made without adding it: false (or
+// nothing) where the factory makes nothing.
+void MakeDot(double x, double y, std::int32_t step, CDot& dot);
+bool MakeLine(std::int32_t step, double x2, double y2, double x1, double y1, CLine& line);
+bool MakeCircle(std::int32_t step, double radius, double cx, double cy, CCircle& circle);
+bool MakeArcByPoints(std::int32_t step, double sx, double sy, double ex, double ey, double cx,
+                     double cy, CArc& arc);
+enum class ArcOrCircle { kNothing, kArc, kCircle };
+ArcOrCircle MakeArcByAngles(std::int32_t step, double radius, double a1, double a2, double cx,
+                            double cy, CArc& arc, CCircle& circle);
+
 CDot* NewDot(CDotList& list, double x, double y, std::int32_t step);
 CLine* NewLine(std::int32_t step, double x2, double y2, CLineList& list, double x1, double y1);
 CCircle* NewCircle(std::int32_t step, double radius, CCircleList& list, double cx, double cy);

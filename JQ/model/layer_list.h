@@ -109,16 +109,6 @@ class CLayerList : public OwningList<CLayer> {
     // file; a refused file leaves the drawing as it was.
     int ReadDxfFile(const std::u16string& path, std::int32_t step, std::u16string* why = nullptr);
     int WriteDxfFile(const std::u16string& path);
-    // Entity readers, each called right after its keyword was read.
-    void ReadDxfPoint(CTextFile& file, std::int32_t step);
-    void ReadDxfLine(CTextFile& file, std::int32_t step);
-    void ReadDxfCircle(CTextFile& file, std::int32_t step);
-    void ReadDxfArc(CTextFile& file, std::int32_t step);
-    void ReadDxfEllipse(CTextFile& file, std::int32_t step);
-    void ReadDxfLwPolyline(CTextFile& file, std::int32_t step);
-    void ReadDxfPolyline(CTextFile& file, std::int32_t step);
-    void ReadDxfVertices(CTextFile& file, std::int32_t step);
-    void ReadDxfSpline(CTextFile& file, std::int32_t step);
 
     // ---- Autop/YH drawings and the isolated-point export ----
 

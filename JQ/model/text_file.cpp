@@ -377,16 +377,16 @@ bool CTextFile::SetTextEncoding(const std::string& iconvName) {
     return true;
 }
 
-std::u16string CTextFile::DecodeToken() const {
+std::u16string CTextFile::Decode(std::string_view bytes) const {
     if (!converter_) {
-        return wedm::AnsiToUtf16(TokenView());
+        return wedm::AnsiToUtf16(bytes);
     }
     iconv_t descriptor = converter_.get();
     iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
     char16_t output[kTokenBufferSize * 2];
     std::u16string text;
-    char* in = const_cast<char*>(tokenData_);
-    std::size_t inLeft = tokenLength_;
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
     while (inLeft > 0) {
         char* out = reinterpret_cast<char*>(output);
         std::size_t outLeft = sizeof output;

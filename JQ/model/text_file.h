@@ -78,8 +78,9 @@ class CTextFile {
     // empty for the system ANSI code page. False, leaving the setting as it
     // was, when the name is unknown.
     bool SetTextEncoding(const std::string& iconvName);
-    // The token converted to UTF-16 in that encoding.
-    std::u16string DecodeToken() const;
+    // The token, or other bytes of the file, converted to UTF-16 in that encoding.
+    std::u16string DecodeToken() const { return Decode(TokenView()); }
+    std::u16string Decode(std::string_view bytes) const;
     // The end of the file was reached by the tokenizer.
     bool EndReached() const { return endReached_; }
     // A NUL byte was met in a token: the file is not text.

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -492,6 +494,110 @@ TEST_F(DxfReaderTest, RefusedFilesLeaveTheDrawingAsItWas) {
     EXPECT_EQ(first->dots.GetCount(), 1u);
     EXPECT_EQ(drawing.ReadDxfFile(u"/nonexistent/x.dxf", 0), 0);
     EXPECT_EQ(Read("  0\r\nSECTION\r\n  2\r\nHEADER\r\n"), 1);
+}
+
+// A file of many batches: every element lands on its layer in file order,
+// with the values the factories give, whoever worked it out.
+TEST_F(DxfReaderTest, LargeFilesKeepFileOrderAcrossBatches) {
+    const char* layers[] = {"L0", "L1", "L2", "L3", "L4"};
+    DxfText entities;
+    CLayerList expected;
+    expected.AddLayer(u"0", 1, 0xFFFFFF, 0);
+    auto expectedLayer = [&](int i) {
+        return expected.AddLayer(wedm::Utf8ToUtf16(layers[i % 5]), 1, 0xFFFFFF, 0);
+    };
+    auto number = [](double value) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.6f", value);
+        return std::string(text);
+    };
+    for (int i = 0; i < 6000; ++i) {
+        const double x = (i * 37) % 1000 / 7.0;
+        const double y = i / 1000.0 - 2.5;
+        CLayer& layer = *expectedLayer(i);
+        switch (i % 4) {
+            case 0:
+                entities.Groups({{"0", "LINE"},
+                                 {"8", layers[i % 5]},
+                                 {"10", number(x)},
+                                 {"20", number(y)},
+                                 {"11", number(x + 1.5)},
+                                 {"21", number(-y)}});
+                NewLine(3, std::stod(number(x + 1.5)), std::stod(number(-y)), layer.lines,
+                        std::stod(number(x)), std::stod(number(y)));
+                break;
+            case 1: {
+                // Every 20th arc is a whole turn and makes a circle.
+                const double end = i % 20 == 1 ? 360.0 : 75.0 + i % 90;
+                entities.Groups({{"0", "ARC"},
+                                 {"8", layers[i % 5]},
+                                 {"10", number(x)},
+                                 {"20", number(y)},
+                                 {"40", "2.5"},
+                                 {"50", "0"},
+                                 {"51", number(end)}});
+                NewArcByAngles(3, 2.5, 0.0, std::stod(number(end)) * (kPi / 180.0), layer.arcs,
+                               std::stod(number(x)), std::stod(number(y)));
+                break;
+            }
+            case 2: {
+                entities.Groups({{"0", "LWPOLYLINE"},
+                                 {"8", layers[i % 5]},
+                                 {"70", "1"},
+                                 {"10", number(x)},
+                                 {"20", number(y)},
+                                 {"42", "0.5"},
+                                 {"10", number(x + 4)},
+                                 {"20", number(y)},
+                                 {"10", number(x + 4)},
+                                 {"20", number(y + 3)}});
+                const double px[] = {std::stod(number(x)), std::stod(number(x + 4)),
+                                     std::stod(number(x + 4))};
+                const double py[] = {std::stod(number(y)), std::stod(number(y)),
+                                     std::stod(number(y + 3))};
+                const double ax[2] = {px[0], px[1]};
+                const double ay[2] = {py[0], py[1]};
+                layer.AddBulgeArc(ax, ay, 3, 0.5, 1.0);
+                NewLine(3, px[2], py[2], layer.lines, px[1], py[1]);
+                NewLine(3, px[0], py[0], layer.lines, px[2], py[2]);
+                break;
+            }
+            default:
+                entities.Groups(
+                    {{"0", "POINT"}, {"8", layers[i % 5]}, {"10", number(x)}, {"20", number(y)}});
+                NewDot(layer.dots, std::stod(number(x)), std::stod(number(y)), 3);
+                break;
+        }
+    }
+    ASSERT_EQ(Read(DxfText().BeginEntities().Text() + entities.Text() + DxfText().End().Text(), 3),
+              1);
+    ASSERT_EQ(drawing.GetCount(), expected.GetCount());
+    auto same = [](const auto& got, const auto& want, auto fields) {
+        ASSERT_EQ(got.GetCount(), want.GetCount());
+        auto g = got.begin();
+        for (auto w = want.begin(); w != want.end(); ++w, ++g) {
+            const auto a = fields(**g);
+            const auto b = fields(**w);
+            ASSERT_EQ(std::memcmp(a.data(), b.data(), sizeof a), 0);
+        }
+    };
+    auto e = expected.begin();
+    for (auto g = drawing.begin(); g != drawing.end(); ++g, ++e) {
+        EXPECT_EQ((*g)->name, (*e)->name);
+        same((*g)->lines, (*e)->lines, [](const CLine& l) {
+            return std::array<double, 7>{
+                l.x1, l.y1, l.x2, l.y2, l.angle, l.length, double(l.createdStep)};
+        });
+        same((*g)->arcs, (*e)->arcs, [](const CArc& a) {
+            return std::array<double, 10>{a.x1, a.y1, a.x2, a.y2, a.a1,
+                                          a.a2, a.cx, a.cy, a.r,  a.length};
+        });
+        same((*g)->circles, (*e)->circles, [](const CCircle& c) {
+            return std::array<double, 3>{c.cx, c.cy, c.r};
+        });
+        same((*g)->dots, (*e)->dots, [](const CDot& d) { return std::array<double, 2>{d.x, d.y}; });
+    }
+    EXPECT_GT(Layer(u"L1")->circles.GetCount(), 0u);
 }
 
 // The shortcut for plain decimals must give the general parser's double to

@@ -1,0 +1,72 @@
+#pragma once
+// A DXF import runs in three stages on three threads: the entity readers turn
+// the text into entity records, the geometry stage turns the records into
+// element values (fitting ellipses and splines), and the calling thread names
+// the layers and adds the elements, in file order. Records travel in batches.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "JQ/model/element.h"
+
+namespace jq {
+
+class CTextFile;
+
+// One entity as its reader left it. Numbers, by kind (the keyword letter):
+//   'D' point x y; 'F' line x1 y1 x2 y2; 'H' circle cx cy r z;
+//   'I' arc cx cy r a1 a2 (degrees) z; 'C' ellipse cx cy mx my ratio t1 t2;
+//   'E', 'G' polyline z, then x y bulge given (0 or 1) per vertex;
+//   'K' vertex chain x y per point; 'J' spline knots, then x values, then y values.
+struct DxfEntity {
+    int kind = 0;
+    // The reader got what the entity needs; it is built when a layer was named too.
+    bool build = false;
+    // Group 8 values in the order met: each names a layer, the last one holds.
+    std::uint32_t firstName = 0;
+    std::uint32_t nameCount = 0;
+    std::uint32_t firstNumber = 0;
+    std::uint32_t numberCount = 0;
+    // Polyline: closed; spline: flag word.
+    std::int32_t flags = 0;
+    // Spline only.
+    std::int32_t degree = 0;
+    std::uint32_t knotCount = 0;
+    std::uint32_t controlCount = 0;
+    // Filled by the geometry stage.
+    std::uint32_t firstElement = 0;
+    std::uint32_t elementCount = 0;
+    bool marksModified = false;
+};
+
+using DxfElement = std::variant<CDot, CLine, CCircle, CArc>;
+
+struct DxfBatch {
+    std::vector<DxfEntity> entities;
+    std::vector<double> numbers;
+    std::string nameBytes;
+    // Name i is nameBytes from nameEnds[i - 1] (0 for the first) to nameEnds[i].
+    std::vector<std::uint32_t> nameEnds;
+    std::vector<DxfElement> elements;
+
+    std::string_view Name(std::uint32_t index) const {
+        const std::uint32_t begin = index == 0 ? 0 : nameEnds[index - 1];
+        return std::string_view(nameBytes).substr(begin, nameEnds[index] - begin);
+    }
+    const double* Numbers(const DxfEntity& entity) const {
+        return numbers.data() + entity.firstNumber;
+    }
+    bool Full() const { return entities.size() >= 1024 || numbers.size() >= 32768; }
+};
+
+// Reads one entity after its keyword into the batch; false for a keyword
+// that is no entity of the reader.
+bool ReadDxfEntity(CTextFile& file, int keyword, DxfBatch& batch);
+
+// Works out the elements of every entity of the batch.
+void BuildDxfElements(DxfBatch& batch, std::int32_t step, double tolerance);
+
+}  // namespace jq

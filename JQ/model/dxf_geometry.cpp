@@ -1,0 +1,377 @@
+// The geometry stage of a DXF import: element values from entity records,
+// worked out away from the drawing, with the same factories' arithmetic.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "JQ/model/curve_fitting.h"
+#include "JQ/model/dxf_entities.h"
+#include "JQ/model/dxf_reader.h"
+#include "JQ/model/element_factory.h"
+#include "JQ/model/geometry.h"
+#include "JQ/model/layer.h"
+
+namespace jq {
+
+namespace {
+
+constexpr double kDegree = kPi / 180.0;
+
+// Collects what the factories would add, for one entity of a batch.
+class BatchSink final : public ElementSink {
+  public:
+    BatchSink(DxfBatch& batch, DxfEntity& entity) : batch_(batch), entity_(entity) {}
+
+    void AddLine(std::int32_t step, double x2, double y2, double x1, double y1) override {
+        CLine line;
+        if (MakeLine(step, x2, y2, x1, y1, line)) {
+            batch_.elements.emplace_back(line);
+        }
+    }
+    void AddArc(std::int32_t step, double sx, double sy, double ex, double ey, double cx,
+                double cy) override {
+        CArc arc;
+        if (MakeArcByPoints(step, sx, sy, ex, ey, cx, cy, arc)) {
+            batch_.elements.emplace_back(arc);
+        }
+    }
+    void MarkModified() override { entity_.marksModified = true; }
+
+  private:
+    DxfBatch& batch_;
+    DxfEntity& entity_;
+};
+
+// One polyline segment from (x[0], y[0]) to (x[1], y[1]).
+void AddBulgeSegment(ElementSink& sink, const double x[2], const double y[2], std::int32_t step,
+                     double bulge, double extrusionZ) {
+    if (std::fabs(bulge) < 1e-6) {
+        sink.AddLine(step, x[1], y[1], x[0], y[0]);
+        return;
+    }
+    const double a = std::atan(std::fabs(bulge));
+    const double chord = std::hypot(x[1] - x[0], y[1] - y[0]);
+    const double mx = (x[0] + x[1]) / 2.0;
+    const double my = (y[0] + y[1]) / 2.0;
+    const double h = (chord / 2.0) / SlopeOfAngle(2.0 * a).value;
+    double d = VectorAngle(mx - x[0], my - y[0]) + kHalfPi;
+    if (bulge < 0.0) {
+        d += kPi;
+    }
+    const double sign = extrusionZ > 0.0 ? 1.0 : -1.0;
+    const double cx = mx + sign * h * std::cos(d);
+    const double cy = my + sign * h * std::sin(d);
+    // A bulge so large that the centre runs off to infinity makes nothing.
+    if (!std::isfinite(cx) || !std::isfinite(cy)) {
+        return;
+    }
+    const bool fromFirst = (bulge > 0.0) == (extrusionZ > 0.0);
+    const int s = fromFirst ? 0 : 1;
+    sink.AddArc(step, x[s], y[s], x[1 - s], y[1 - s], cx, cy);
+}
+
+// Turns an arc into its mirror image about the Y axis, still counter-clockwise.
+void MirrorArcAboutY(CArc& arc) {
+    const double sx = -arc.x2;
+    const double sy = arc.y2;
+    const double ex = -arc.x1;
+    const double ey = arc.y1;
+    arc.x1 = sx;
+    arc.y1 = sy;
+    arc.x2 = ex;
+    arc.y2 = ey;
+    arc.cx = -arc.cx;
+    arc.a1 = VectorAngle(sx - arc.cx, sy - arc.cy);
+    arc.a2 = VectorAngle(ex - arc.cx, ey - arc.cy);
+    if (arc.a2 <= arc.a1) {
+        arc.a2 += kTwoPi;
+    }
+}
+
+}  // namespace
+
+double BSplineBasis(const double* knots, std::size_t count, std::size_t i, double t, int order) {
+    if (order <= 1) {
+        return i + 1 < count && knots[i] <= t && t < knots[i + 1] ? 1.0 : 0.0;
+    }
+    const std::size_t k = static_cast<std::size_t>(order);
+    double value = 0.0;
+    if (i + k - 1 < count) {
+        const double denominator = knots[i + k - 1] - knots[i];
+        if (denominator != 0.0) {
+            value += (t - knots[i]) / denominator * BSplineBasis(knots, count, i, t, order - 1);
+        }
+    }
+    if (i + k < count) {
+        const double denominator = knots[i + k] - knots[i + 1];
+        if (denominator != 0.0) {
+            value +=
+                (knots[i + k] - t) / denominator * BSplineBasis(knots, count, i + 1, t, order - 1);
+        }
+    }
+    return value;
+}
+
+namespace {
+
+// The order-k basis functions that are not zero on the span, built up from
+// order 1 in one triangle instead of the exponential recursion.
+void SpanBasis(int order, std::size_t span, double t, const double* knots, double* basis) {
+    const int p = order - 1;
+    double left[kMaxSplineDegree + 1] = {};
+    double right[kMaxSplineDegree + 1] = {};
+    basis[0] = 1.0;
+    for (int j = 1; j <= p; ++j) {
+        left[j] = t - knots[span + 1 - j];
+        right[j] = knots[span + j] - t;
+        double saved = 0.0;
+        for (int r = 0; r < j; ++r) {
+            const double denominator = right[r + 1] + left[j - r];
+            const double temp = denominator == 0.0 ? 0.0 : basis[r] / denominator;
+            basis[r] = saved + right[r + 1] * temp;
+            saved = left[j - r] * temp;
+        }
+        basis[j] = saved;
+    }
+}
+
+double Combine(int order, std::size_t span, const double* basis, const double* values) {
+    double sum = 0.0;
+    for (int r = 0; r < order; ++r) {
+        sum += values[span - static_cast<std::size_t>(order - 1) + r] * basis[r];
+    }
+    return static_cast<float>(sum);
+}
+
+// The sample walk of one knot vector: for each sample its span and its
+// `order` basis values, kept for the next spline with the same knots.
+struct SplineBasisTable {
+    std::vector<double> knots;
+    std::size_t order = 0;
+    std::size_t lastSpan = 0;
+    bool valid = false;
+    std::vector<std::size_t> spans;
+    std::vector<double> basis;
+
+    bool Matches(const std::vector<double>& other, std::size_t k, std::size_t last) const {
+        // Bitwise, so signed zeros and NaNs count as the values they are.
+        return valid && order == k && lastSpan == last && knots.size() == other.size() &&
+               std::memcmp(knots.data(), other.data(), other.size() * sizeof(double)) == 0;
+    }
+
+    void Fill(const std::vector<double>& source, std::size_t k, std::size_t last,
+              std::size_t divisions) {
+        knots = source;
+        order = k;
+        lastSpan = last;
+        valid = true;
+        spans.clear();
+        basis.clear();
+        const int p = static_cast<int>(k);
+        for (std::size_t i = 0; i <= last; ++i) {
+            if (!(knots[i] < knots[i + 1])) {
+                continue;
+            }
+            if (i < k - 1) {
+                break;
+            }
+            const double h = (knots[i + 1] - knots[i]) / static_cast<double>(divisions);
+            for (std::size_t j = 0; j < divisions; ++j) {
+                const double t = knots[i] + static_cast<double>(j) * h;
+                if (!(t < knots[i + 1])) {
+                    break;
+                }
+                double values[kMaxSplineDegree + 1];
+                SpanBasis(p, i, t, knots.data(), values);
+                spans.push_back(i);
+                basis.insert(basis.end(), values, values + k);
+            }
+        }
+    }
+};
+
+SplineBasisTable& LocalBasisTable() {
+    thread_local SplineBasisTable table;
+    return table;
+}
+
+void BuildArc(DxfBatch& batch, const double* v, std::int32_t step) {
+    const double a1 = v[3] * kDegree;
+    double a2 = v[4] * kDegree;
+    if (a2 <= a1) {
+        a2 += kTwoPi;
+    }
+    CArc arc;
+    CCircle circle;
+    const bool mirrored = v[5] < 0.0;
+    switch (MakeArcByAngles(step, v[2], a1, a2, v[0], v[1], arc, circle)) {
+        case ArcOrCircle::kArc:
+            if (mirrored) {
+                MirrorArcAboutY(arc);
+            }
+            batch.elements.emplace_back(arc);
+            break;
+        case ArcOrCircle::kCircle:
+            if (mirrored) {
+                circle.cx = -circle.cx;
+            }
+            batch.elements.emplace_back(circle);
+            break;
+        case ArcOrCircle::kNothing:
+            break;
+    }
+}
+
+void BuildEllipse(BatchSink& sink, const double* v, std::int32_t step, double tolerance) {
+    const double a = std::hypot(v[2], v[3]);
+    double t2 = v[6];
+    // An elliptic arc runs counter-clockwise from its start parameter, also
+    // across the zero parameter.
+    if (t2 <= v[5]) {
+        t2 += kTwoPi;
+    }
+    ApproximateEllipse(sink, tolerance, a, a * v[4], step, v[5], t2, v[0], v[1],
+                       VectorAngle(v[2], v[3]));
+}
+
+// v: extrusion z, then x, y, bulge, bulge given per vertex.
+void BuildPolyline(BatchSink& sink, const double* v, std::size_t count, bool closed,
+                   std::int32_t step) {
+    const double extrusionZ = v[0];
+    const std::size_t vertices = (count - 1) / 4;
+    auto vertex = [&](std::size_t i) { return v + 1 + 4 * i; };
+    auto segment = [&](const double* from, const double* to) {
+        // Negating a copy is what negating the vertex list was.
+        const double x[2] = {extrusionZ <= 0.0 ? -from[0] : from[0],
+                             extrusionZ <= 0.0 ? -to[0] : to[0]};
+        const double y[2] = {from[1], to[1]};
+        if (from[3] != 0.0) {
+            AddBulgeSegment(sink, x, y, step, from[2], extrusionZ);
+        } else {
+            sink.AddLine(step, x[1], y[1], x[0], y[0]);
+        }
+    };
+    for (std::size_t i = 0; i + 1 < vertices; ++i) {
+        segment(vertex(i), vertex(i + 1));
+    }
+    if (closed && vertices > 0) {
+        segment(vertex(vertices - 1), vertex(0));
+    }
+}
+
+void BuildSpline(BatchSink& sink, const DxfEntity& entity, const double* v, std::int32_t step,
+                 double tolerance) {
+    thread_local std::vector<double> knots;
+    thread_local std::vector<ChainPoint> chain;
+    knots.assign(v, v + entity.knotCount);
+    chain.clear();
+    const double* controlX = v + entity.knotCount;
+    const double* controlY = controlX + entity.controlCount;
+    const std::size_t n = entity.controlCount;
+    const std::size_t k = static_cast<std::size_t>(entity.degree) + 1;
+    const std::size_t lastSpan = std::min(n - 1, knots.size() - k);
+    std::size_t intervals = 0;
+    for (std::size_t i = k - 1; i <= lastSpan; ++i) {
+        intervals += knots[i] < knots[i + 1] ? 1 : 0;
+    }
+    const std::size_t divisions =
+        std::clamp<std::size_t>(kMaxSplineSamples / std::max<std::size_t>(intervals, 1), 1, 50);
+    const int order = static_cast<int>(k);
+    // The samples' spans and basis values depend on the knots alone, and
+    // drawings repeat the same knot vector spline after spline.
+    SplineBasisTable& table = LocalBasisTable();
+    if (!table.Matches(knots, k, lastSpan)) {
+        table.Fill(knots, k, lastSpan, divisions);
+    }
+    chain.reserve(table.spans.size() + 1);
+    for (std::size_t sample = 0; sample < table.spans.size(); ++sample) {
+        // One basis serves both coordinates.
+        const std::size_t i = table.spans[sample];
+        const double* basis = table.basis.data() + sample * k;
+        const double x = Combine(order, i, basis, controlX);
+        const double y = Combine(order, i, basis, controlY);
+        chain.push_back(
+            {std::fabs(x) < kSnapToZero ? 0.0 : x, std::fabs(y) < kSnapToZero ? 0.0 : y});
+    }
+    if (chain.empty()) {
+        return;
+    }
+    sink.MarkModified();
+    if (entity.flags & 1) {
+        chain.push_back(chain.front());
+    }
+    FitPointChain(sink, tolerance, chain, step);
+}
+
+void BuildEntity(DxfBatch& batch, DxfEntity& entity, std::int32_t step, double tolerance) {
+    BatchSink sink(batch, entity);
+    const double* v = batch.Numbers(entity);
+    switch (entity.kind) {
+        case 'D': {
+            CDot dot;
+            MakeDot(v[0], v[1], step, dot);
+            batch.elements.emplace_back(dot);
+            break;
+        }
+        case 'F':
+            sink.AddLine(step, v[2], v[3], v[0], v[1]);
+            break;
+        case 'H': {
+            CCircle circle;
+            if (MakeCircle(step, v[2], v[3] < 0.0 ? -v[0] : v[0], v[1], circle)) {
+                batch.elements.emplace_back(circle);
+            }
+            break;
+        }
+        case 'I':
+            BuildArc(batch, v, step);
+            break;
+        case 'C':
+            BuildEllipse(sink, v, step, tolerance);
+            break;
+        case 'E':
+        case 'G':
+            BuildPolyline(sink, v, entity.numberCount, entity.flags != 0, step);
+            break;
+        case 'K':
+            for (std::size_t i = 0; i + 3 < entity.numberCount; i += 2) {
+                sink.AddLine(step, v[i + 2], v[i + 3], v[i], v[i + 1]);
+            }
+            break;
+        case 'J':
+            BuildSpline(sink, entity, v, step, tolerance);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+void BuildDxfElements(DxfBatch& batch, std::int32_t step, double tolerance) {
+    for (DxfEntity& entity : batch.entities) {
+        entity.firstElement = static_cast<std::uint32_t>(batch.elements.size());
+        if (entity.build) {
+            BuildEntity(batch, entity, step, tolerance);
+        }
+        entity.elementCount =
+            static_cast<std::uint32_t>(batch.elements.size()) - entity.firstElement;
+    }
+}
+
+double BSplineValue(int order, std::size_t span, double t, const double* values,
+                    const double* knots) {
+    double basis[kMaxSplineDegree + 1];
+    SpanBasis(order, span, t, knots, basis);
+    return Combine(order, span, basis, values);
+}
+
+void CLayer::AddBulgeArc(const double x[2], const double y[2], std::int32_t step, double bulge,
+                         double extrusionZ) {
+    LayerSink sink(*this);
+    AddBulgeSegment(sink, x, y, step, bulge, extrusionZ);
+}
+
+}  // namespace jq
