@@ -94,8 +94,11 @@ void Delete(void* pointer, std::size_t size) noexcept {
         BlockPool<sizeof(T), alignof(T)>::Local().Release(pointer);
         return;
     }
+#else
+    (void)size;
 #endif
-    ::operator delete(pointer, size);
+    // Unsized: not every compiler enables sized deallocation by default.
+    ::operator delete(pointer);
 }
 
 // Standard allocator over the pools for single-node containers such as
