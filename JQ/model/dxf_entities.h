@@ -59,6 +59,15 @@ struct DxfBatch {
     const double* Numbers(const DxfEntity& entity) const {
         return numbers.data() + entity.firstNumber;
     }
+    // Empty again, keeping the memory: growing fresh vectors batch after
+    // batch cost the reader as much as reading.
+    void Clear() {
+        entities.clear();
+        numbers.clear();
+        nameBytes.clear();
+        nameEnds.clear();
+        elements.clear();
+    }
     bool Full() const { return entities.size() >= 1024 || numbers.size() >= 32768; }
 };
 

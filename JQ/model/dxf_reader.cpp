@@ -76,15 +76,19 @@ bool ParsePlainDecimal(std::string_view value, double& out) {
     const bool negative = p < end && *p == '-';
     p += negative ? 1 : 0;
     std::uint64_t mantissa = 0;
-    int digits = 0;
-    int fraction = 0;
-    for (; p < end && *p >= '0' && *p <= '9'; ++p, ++digits) {
-        mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
-    }
-    if (p < end && *p == '.') {
-        for (++p; p < end && *p >= '0' && *p <= '9'; ++p, ++digits, ++fraction) {
-            mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+    auto digitsFrom = [&](const char* start) {
+        for (unsigned digit = 0;
+             p < end && (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9; ++p) {
+            mantissa = mantissa * 10 + digit;
         }
+        return p - start;
+    };
+    std::ptrdiff_t digits = digitsFrom(p);
+    std::ptrdiff_t fraction = 0;
+    if (p < end && *p == '.') {
+        ++p;
+        fraction = digitsFrom(p);
+        digits += fraction;
     }
     // 15 digits keep the mantissa below 2^53, so it converts exactly.
     if (digits == 0 || digits > 15 || (p < end && (*p == 'e' || *p == 'E'))) {
@@ -506,8 +510,13 @@ using BatchQueue = StageQueue<std::shared_ptr<PendingBatch>>;
 
 // Reads the entities up to the end of the file (or a NUL byte) into batches,
 // each sent both to the geometry threads and to the calling thread.
-void ReadEntities(CTextFile& file, BatchQueue& toBuild, BatchQueue& toAdd) {
-    auto pending = std::make_shared<PendingBatch>();
+void ReadEntities(CTextFile& file, BatchQueue& toBuild, BatchQueue& toAdd, BatchQueue& spare) {
+    // Batches the calling thread is done with come back with their memory.
+    auto take = [&] {
+        std::optional<std::shared_ptr<PendingBatch>> used = spare.TryPop();
+        return used ? std::move(*used) : std::make_shared<PendingBatch>();
+    };
+    auto pending = take();
     auto send = [&] { return toAdd.Push(pending) && toBuild.Push(pending); };
     for (;;) {
         const int keyword = file.ReadDxfKeyword();
@@ -518,7 +527,7 @@ void ReadEntities(CTextFile& file, BatchQueue& toBuild, BatchQueue& toAdd) {
             if (!send()) {
                 return;
             }
-            pending = std::make_shared<PendingBatch>();
+            pending = take();
         }
     }
     if (!pending->batch.entities.empty()) {
@@ -539,6 +548,8 @@ void ImportEntities(CLayerList& drawing, CTextFile& file, std::int32_t step) {
     const unsigned builders = GeometryThreads();
     BatchQueue toBuild(2 * builders);
     BatchQueue toAdd(4 * builders);
+    // Room for every batch that can be on its way at once.
+    BatchQueue spare(6 * builders + 4);
     // Guards the batches' states, `stopped` and `failure`.
     std::mutex mutex;
     std::condition_variable settled;
@@ -566,7 +577,7 @@ void ImportEntities(CLayerList& drawing, CTextFile& file, std::int32_t step) {
     std::vector<std::thread> threads;
     threads.emplace_back([&] {
         try {
-            ReadEntities(file, toBuild, toAdd);
+            ReadEntities(file, toBuild, toAdd, spare);
         } catch (...) {
             fail();
         }
@@ -598,12 +609,19 @@ void ImportEntities(CLayerList& drawing, CTextFile& file, std::int32_t step) {
                 }
             }
             AddBatch(next.batch, names);
+            next.batch.Clear();
+            {
+                std::lock_guard lock(mutex);
+                next.state = PendingBatch::kWaiting;
+            }
+            spare.TryPush(std::move(*pending));
         }
     } catch (...) {
         fail();
     }
     toBuild.Cancel();
     toAdd.Cancel();
+    spare.Cancel();
     for (std::thread& thread : threads) {
         thread.join();
     }

@@ -44,6 +44,29 @@ class StageQueue {
         return item;
     }
 
+    // The next item when one is waiting, else nothing at once.
+    std::optional<T> TryPop() {
+        std::lock_guard lock(mutex_);
+        if (cancelled_ || items_.empty()) {
+            return std::nullopt;
+        }
+        T item = std::move(items_.front());
+        items_.pop_front();
+        roomFreed_.notify_one();
+        return item;
+    }
+
+    // Adds the item when there is room at once; false otherwise.
+    bool TryPush(T item) {
+        std::lock_guard lock(mutex_);
+        if (cancelled_ || closed_ || items_.size() >= capacity_) {
+            return false;
+        }
+        items_.push_back(std::move(item));
+        itemAdded_.notify_one();
+        return true;
+    }
+
     void Close() {
         std::lock_guard lock(mutex_);
         closed_ = true;

@@ -2,6 +2,10 @@
 
 #include <iconv.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <bit>
 #include <cerrno>
 #include <cstdint>
@@ -46,8 +50,25 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-// First CR, LF or NUL byte in [from, end), or end; eight bytes at a time.
-const char* FindLineEndOrNul(const char* from, const char* end) {
+// First CR, LF or NUL byte in [from, end), or end; sixteen bytes at a time
+// (eight without SSE2), as most tokens fit in one step.
+[[gnu::always_inline]] inline const char* FindLineEndOrNul(const char* from, const char* end) {
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i nul = _mm_setzero_si128();
+    while (end - from >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const __m128i hits =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
+                         _mm_cmpeq_epi8(bytes, nul));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+        if (mask != 0) {
+            return from + std::countr_zero(mask);
+        }
+        from += 16;
+    }
+#else
     static_assert(std::endian::native == std::endian::little);
     constexpr std::uint64_t kOnes = 0x0101010101010101u;
     constexpr std::uint64_t kHighs = 0x8080808080808080u;
@@ -65,10 +86,19 @@ const char* FindLineEndOrNul(const char* from, const char* end) {
         }
         from += 8;
     }
+#endif
     while (from < end && *from != '\r' && *from != '\n' && *from != '\0') {
         ++from;
     }
     return from;
+}
+
+// Blanks before a token: space, tab and the line ends.
+inline bool IsBlank(char c) {
+    constexpr std::uint64_t kBlanks =
+        (1ull << ' ') | (1ull << '\t') | (1ull << '\n') | (1ull << '\r');
+    const auto byte = static_cast<unsigned char>(c);
+    return byte <= ' ' && ((kBlanks >> byte) & 1) != 0;
 }
 
 // Drops the line end (LF, CR, or both in either order) from the end of `text`.
@@ -271,10 +301,20 @@ void CTextFile::WriteString(std::u16string_view text) {
     writer_->Write("\r\n", 2);
 }
 
+inline const char* CTextFile::FindLineEnd(const char* from, const char* end) {
+    const char* stop = FindLineEndOrNul(from, end);
+    // A NUL byte marks the file as not text; the token still runs to the line end.
+    while (stop < end && *stop == '\0')
+        [[unlikely]] {
+            sawNul_ = true;
+            stop = FindLineEndOrNul(stop + 1, end);
+        }
+    return stop;
+}
+
 int CTextFile::ReadToken() {
     for (;;) {
-        while (next_ < end_ &&
-               (*next_ == '\t' || *next_ == '\n' || *next_ == '\r' || *next_ == ' ')) {
+        while (next_ < end_ && IsBlank(*next_)) {
             ++next_;
         }
         if (next_ < end_) {
@@ -322,16 +362,6 @@ int CTextFile::ReadToken() {
     tokenData_ = token_;
     tokenLength_ = kept;
     return static_cast<int>(kept);
-}
-
-const char* CTextFile::FindLineEnd(const char* from, const char* end) {
-    const char* stop = FindLineEndOrNul(from, end);
-    // A NUL byte marks the file as not text; the token still runs to the line end.
-    while (stop < end && *stop == '\0') {
-        sawNul_ = true;
-        stop = FindLineEndOrNul(stop + 1, end);
-    }
-    return stop;
 }
 
 std::int32_t CTextFile::ReadGroupCode(int zeroIsZero) {
