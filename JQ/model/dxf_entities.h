@@ -14,6 +14,7 @@
 
 namespace jq {
 
+class CLayerList;
 class CTextFile;
 
 // One entity as its reader left it. Numbers, by kind (the keyword letter):
@@ -70,6 +71,12 @@ struct DxfBatch {
     }
     bool Full() const { return entities.size() >= 1024 || numbers.size() >= 32768; }
 };
+
+// Reads the entities that follow the ENTITIES keyword into the drawing, on
+// threads of their own when they can be had, else (or with `oneThread`) on
+// the calling thread.
+void ImportDxfEntities(CLayerList& drawing, CTextFile& file, std::int32_t step,
+                       bool oneThread = false);
 
 // Reads one entity after its keyword into the batch; false for a keyword
 // that is no entity of the reader.

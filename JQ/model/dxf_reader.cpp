@@ -508,31 +508,41 @@ struct PendingBatch {
 
 using BatchQueue = StageQueue<std::shared_ptr<PendingBatch>>;
 
-// Reads the entities up to the end of the file (or a NUL byte) into batches,
-// each sent both to the geometry threads and to the calling thread.
-void ReadEntities(CTextFile& file, BatchQueue& toBuild, BatchQueue& toAdd, BatchQueue& spare) {
-    // Batches the calling thread is done with come back with their memory.
-    auto take = [&] {
-        std::optional<std::shared_ptr<PendingBatch>> used = spare.TryPop();
-        return used ? std::move(*used) : std::make_shared<PendingBatch>();
-    };
-    auto pending = take();
-    auto send = [&] { return toAdd.Push(pending) && toBuild.Push(pending); };
+// Reads the entities up to the end of the file (or a NUL byte) into batches:
+// `take` gives an empty batch, `deliver` takes each full one and the last,
+// and returns false to stop the reading.
+template <class Take, class Deliver>
+void ReadEntities(CTextFile& file, Take take, Deliver deliver) {
+    std::shared_ptr<PendingBatch> pending = take();
     for (;;) {
         const int keyword = file.ReadDxfKeyword();
         if (keyword == 'Z' || file.SawNulByte()) {
             break;
         }
         if (ReadDxfEntity(file, keyword, pending->batch) && pending->batch.Full()) {
-            if (!send()) {
+            if (!deliver(std::move(pending))) {
                 return;
             }
             pending = take();
         }
     }
     if (!pending->batch.entities.empty()) {
-        send();
+        deliver(std::move(pending));
     }
+}
+
+// All stages on the calling thread, one batch at a time.
+void ImportOnThisThread(CLayerList& drawing, CTextFile& file, std::int32_t step, double tolerance) {
+    LayerNames names(drawing, file);
+    const auto only = std::make_shared<PendingBatch>();
+    ReadEntities(
+        file, [&] { return only; },
+        [&](std::shared_ptr<PendingBatch> pending) {
+            BuildDxfElements(pending->batch, step, tolerance);
+            AddBatch(pending->batch, names);
+            pending->batch.Clear();
+            return true;
+        });
 }
 
 // Geometry threads besides the reader and the calling thread.
@@ -541,94 +551,167 @@ unsigned GeometryThreads() {
     return std::clamp(cores > 2 ? cores - 2 : 1u, 1u, 3u);
 }
 
-// The stages; an exception of any of them stops the others and is passed on
-// to the caller.
-void ImportEntities(CLayerList& drawing, CTextFile& file, std::int32_t step) {
-    const double tolerance = Workspace().CurveFitPrecision();
-    const unsigned builders = GeometryThreads();
-    BatchQueue toBuild(2 * builders);
-    BatchQueue toAdd(4 * builders);
-    // Room for every batch that can be on its way at once.
-    BatchQueue spare(6 * builders + 4);
-    // Guards the batches' states, `stopped` and `failure`.
-    std::mutex mutex;
-    std::condition_variable settled;
-    bool stopped = false;
-    std::exception_ptr failure;
-    auto fail = [&] {
-        {
-            std::lock_guard lock(mutex);
-            if (!failure) {
-                failure = std::current_exception();
-            }
-            stopped = true;
+// The reader, the geometry threads and the calling thread, linked by queues.
+// An exception of any of them stops the others and is passed on to the
+// caller.
+class ThreadedImport {
+  public:
+    ThreadedImport(CLayerList& drawing, CTextFile& file, std::int32_t step, double tolerance)
+        : drawing_(drawing),
+          file_(file),
+          step_(step),
+          tolerance_(tolerance),
+          builders_(GeometryThreads()),
+          toBuild_(2 * builders_),
+          toAdd_(4 * builders_),
+          // Room for every batch that can be on its way at once.
+          spare_(6 * builders_ + 4) {}
+
+    ~ThreadedImport() { Stop(); }
+    ThreadedImport(const ThreadedImport&) = delete;
+    ThreadedImport& operator=(const ThreadedImport&) = delete;
+
+    // False, with nothing read, when the threads could not be had.
+    bool Run() {
+        if (!Start()) {
+            Stop();
+            return false;
         }
-        settled.notify_all();
-        toBuild.Cancel();
-        toAdd.Cancel();
-    };
-    auto settle = [&](PendingBatch& pending, PendingBatch::State state) {
+        try {
+            AddBatches();
+        } catch (...) {
+            Fail();
+        }
+        Stop();
+        if (failure_) {
+            std::rethrow_exception(failure_);
+        }
+        return true;
+    }
+
+  private:
+    bool Start() {
+        try {
+            // The reader comes last: until it runs, nothing has been read.
+            for (unsigned i = 0; i < builders_; ++i) {
+                threads_.emplace_back([this] { BuildBatches(); });
+            }
+            threads_.emplace_back([this] { ReadBatches(); });
+        } catch (...) {
+            return false;
+        }
+        return true;
+    }
+
+    void Stop() {
+        toBuild_.Cancel();
+        toAdd_.Cancel();
+        spare_.Cancel();
+        for (std::thread& thread : threads_) {
+            thread.join();
+        }
+        threads_.clear();
+    }
+
+    void Fail() {
         {
-            std::lock_guard lock(mutex);
+            std::lock_guard lock(mutex_);
+            if (!failure_) {
+                failure_ = std::current_exception();
+            }
+            stopped_ = true;
+        }
+        settled_.notify_all();
+        toBuild_.Cancel();
+        toAdd_.Cancel();
+    }
+
+    void Settle(PendingBatch& pending, PendingBatch::State state) {
+        {
+            std::lock_guard lock(mutex_);
             pending.state = state;
         }
-        settled.notify_all();
-    };
-    std::vector<std::thread> threads;
-    threads.emplace_back([&] {
-        try {
-            ReadEntities(file, toBuild, toAdd, spare);
-        } catch (...) {
-            fail();
-        }
-        toBuild.Close();
-        toAdd.Close();
-    });
-    for (unsigned i = 0; i < builders; ++i) {
-        threads.emplace_back([&] {
-            while (std::optional<std::shared_ptr<PendingBatch>> pending = toBuild.Pop()) {
-                try {
-                    BuildDxfElements((*pending)->batch, step, tolerance);
-                    settle(**pending, PendingBatch::kBuilt);
-                } catch (...) {
-                    settle(**pending, PendingBatch::kFailed);
-                    fail();
-                }
-            }
-        });
+        settled_.notify_all();
     }
-    try {
-        LayerNames names(drawing, file);
-        while (std::optional<std::shared_ptr<PendingBatch>> pending = toAdd.Pop()) {
+
+    void ReadBatches() {
+        try {
+            // Batches the calling thread is done with come back with their memory.
+            auto take = [this] {
+                std::optional<std::shared_ptr<PendingBatch>> used = spare_.TryPop();
+                return used ? std::move(*used) : std::make_shared<PendingBatch>();
+            };
+            ReadEntities(file_, take, [this](std::shared_ptr<PendingBatch> pending) {
+                return toAdd_.Push(pending) && toBuild_.Push(pending);
+            });
+        } catch (...) {
+            Fail();
+        }
+        toBuild_.Close();
+        toAdd_.Close();
+    }
+
+    void BuildBatches() {
+        while (std::optional<std::shared_ptr<PendingBatch>> pending = toBuild_.Pop()) {
+            try {
+                BuildDxfElements((*pending)->batch, step_, tolerance_);
+                Settle(**pending, PendingBatch::kBuilt);
+            } catch (...) {
+                Settle(**pending, PendingBatch::kFailed);
+                Fail();
+            }
+        }
+    }
+
+    // In the order read, each batch once it is built.
+    void AddBatches() {
+        LayerNames names(drawing_, file_);
+        while (std::optional<std::shared_ptr<PendingBatch>> pending = toAdd_.Pop()) {
             PendingBatch& next = **pending;
             {
-                std::unique_lock lock(mutex);
-                settled.wait(lock, [&] { return stopped || next.state != PendingBatch::kWaiting; });
+                std::unique_lock lock(mutex_);
+                settled_.wait(lock,
+                              [&] { return stopped_ || next.state != PendingBatch::kWaiting; });
                 if (next.state != PendingBatch::kBuilt) {
-                    break;
+                    return;
                 }
             }
             AddBatch(next.batch, names);
             next.batch.Clear();
             {
-                std::lock_guard lock(mutex);
+                std::lock_guard lock(mutex_);
                 next.state = PendingBatch::kWaiting;
             }
-            spare.TryPush(std::move(*pending));
+            spare_.TryPush(std::move(*pending));
         }
-    } catch (...) {
-        fail();
     }
-    toBuild.Cancel();
-    toAdd.Cancel();
-    spare.Cancel();
-    for (std::thread& thread : threads) {
-        thread.join();
-    }
-    if (failure) {
-        std::rethrow_exception(failure);
+
+    CLayerList& drawing_;
+    CTextFile& file_;
+    const std::int32_t step_;
+    const double tolerance_;
+    const unsigned builders_;
+    BatchQueue toBuild_;
+    BatchQueue toAdd_;
+    BatchQueue spare_;
+    std::vector<std::thread> threads_;
+    // Guards the batches' states, `stopped_` and `failure_`.
+    std::mutex mutex_;
+    std::condition_variable settled_;
+    bool stopped_ = false;
+    std::exception_ptr failure_;
+};
+
+}  // namespace
+
+void ImportDxfEntities(CLayerList& drawing, CTextFile& file, std::int32_t step, bool oneThread) {
+    const double tolerance = Workspace().CurveFitPrecision();
+    if (oneThread || !ThreadedImport(drawing, file, step, tolerance).Run()) {
+        ImportOnThisThread(drawing, file, step, tolerance);
     }
 }
+
+namespace {
 
 // Counts of each element list of every layer, to take a refused file back out.
 class DrawingSnapshot {
@@ -760,7 +843,7 @@ int CLayerList::ReadDxfFile(const std::u16string& path, std::int32_t step, std::
     }
     DrawingSnapshot before(*this);
     if (FindEntities(file)) {
-        ImportEntities(*this, file, step);
+        ImportDxfEntities(*this, file, step);
     }
     const char16_t* refusal = file.SawNulByte()   ? kNotText
                               : file.ReadFailed() ? kReadError

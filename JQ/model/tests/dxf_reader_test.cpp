@@ -13,12 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "JQ/model/dxf_entities.h"
 #include "JQ/model/dxf_reader.h"
 #include "JQ/model/element_factory.h"
 #include "JQ/model/geometry.h"
 #include "JQ/model/layer_list.h"
 #include "JQ/model/testing/fake_workspace.h"
 #include "JQ/model/tests/dxf_test_support.h"
+#include "JQ/model/text_file.h"
 #include "platform/text_codec.h"
 
 namespace jq {
@@ -496,6 +498,47 @@ TEST_F(DxfReaderTest, RefusedFilesLeaveTheDrawingAsItWas) {
     EXPECT_EQ(Read("  0\r\nSECTION\r\n  2\r\nHEADER\r\n"), 1);
 }
 
+// Every layer and element of the two drawings, bit for bit and in order.
+void ExpectSameDrawing(const CLayerList& got, const CLayerList& want) {
+    ASSERT_EQ(got.GetCount(), want.GetCount());
+    auto same = [](const auto& gotList, const auto& wantList, auto fields) {
+        ASSERT_EQ(gotList.GetCount(), wantList.GetCount());
+        auto g = gotList.begin();
+        for (auto w = wantList.begin(); w != wantList.end(); ++w, ++g) {
+            const auto a = fields(**g);
+            const auto b = fields(**w);
+            ASSERT_EQ(std::memcmp(a.data(), b.data(), sizeof a), 0);
+        }
+    };
+    auto w = want.begin();
+    for (auto g = got.begin(); g != got.end(); ++g, ++w) {
+        EXPECT_EQ((*g)->name, (*w)->name);
+        same((*g)->lines, (*w)->lines, [](const CLine& l) {
+            return std::array<double, 7>{
+                l.x1, l.y1, l.x2, l.y2, l.angle, l.length, double(l.createdStep)};
+        });
+        same((*g)->arcs, (*w)->arcs, [](const CArc& a) {
+            return std::array<double, 11>{a.x1,
+                                          a.y1,
+                                          a.x2,
+                                          a.y2,
+                                          a.a1,
+                                          a.a2,
+                                          a.cx,
+                                          a.cy,
+                                          a.r,
+                                          a.length,
+                                          double(a.createdStep)};
+        });
+        same((*g)->circles, (*w)->circles, [](const CCircle& c) {
+            return std::array<double, 4>{c.cx, c.cy, c.r, double(c.createdStep)};
+        });
+        same((*g)->dots, (*w)->dots, [](const CDot& d) {
+            return std::array<double, 3>{d.x, d.y, double(d.createdStep)};
+        });
+    }
+}
+
 // A file of many batches: every element lands on its layer in file order,
 // with the values the factories give, whoever worked it out.
 TEST_F(DxfReaderTest, LargeFilesKeepFileOrderAcrossBatches) {
@@ -571,33 +614,106 @@ TEST_F(DxfReaderTest, LargeFilesKeepFileOrderAcrossBatches) {
     }
     ASSERT_EQ(Read(DxfText().BeginEntities().Text() + entities.Text() + DxfText().End().Text(), 3),
               1);
-    ASSERT_EQ(drawing.GetCount(), expected.GetCount());
-    auto same = [](const auto& got, const auto& want, auto fields) {
-        ASSERT_EQ(got.GetCount(), want.GetCount());
-        auto g = got.begin();
-        for (auto w = want.begin(); w != want.end(); ++w, ++g) {
-            const auto a = fields(**g);
-            const auto b = fields(**w);
-            ASSERT_EQ(std::memcmp(a.data(), b.data(), sizeof a), 0);
-        }
-    };
-    auto e = expected.begin();
-    for (auto g = drawing.begin(); g != drawing.end(); ++g, ++e) {
-        EXPECT_EQ((*g)->name, (*e)->name);
-        same((*g)->lines, (*e)->lines, [](const CLine& l) {
-            return std::array<double, 7>{
-                l.x1, l.y1, l.x2, l.y2, l.angle, l.length, double(l.createdStep)};
-        });
-        same((*g)->arcs, (*e)->arcs, [](const CArc& a) {
-            return std::array<double, 10>{a.x1, a.y1, a.x2, a.y2, a.a1,
-                                          a.a2, a.cx, a.cy, a.r,  a.length};
-        });
-        same((*g)->circles, (*e)->circles, [](const CCircle& c) {
-            return std::array<double, 3>{c.cx, c.cy, c.r};
-        });
-        same((*g)->dots, (*e)->dots, [](const CDot& d) { return std::array<double, 2>{d.x, d.y}; });
-    }
+    ExpectSameDrawing(drawing, expected);
     EXPECT_GT(Layer(u"L1")->circles.GetCount(), 0u);
+}
+
+// The import on the calling thread alone, its fallback when no threads can be
+// had, makes the same drawing from every kind of entity.
+TEST_F(DxfReaderTest, OneThreadImportsWhatTheThreadsImport) {
+    DxfText entities;
+    for (int i = 0; i < 2500; ++i) {
+        const std::string layer = "Z" + std::to_string(i % 7);
+        const std::string x = std::to_string(i % 50 * 3);
+        const std::string y = std::to_string(i / 50 * 2);
+        switch (i % 8) {
+            case 0:
+                entities.Groups({{"0", "LINE"},
+                                 {"8", layer},
+                                 {"10", x},
+                                 {"20", y},
+                                 {"11", "1.5"},
+                                 {"21", "-2.25"}});
+                break;
+            case 1:
+                entities.Groups({{"0", "ARC"},
+                                 {"8", layer},
+                                 {"10", x},
+                                 {"20", y},
+                                 {"40", "1.75"},
+                                 {"50", "10"},
+                                 {"51", "250"},
+                                 {"230", i % 16 == 1 ? "-1" : "1"}});
+                break;
+            case 2:
+                entities.Groups(
+                    {{"0", "CIRCLE"}, {"8", layer}, {"10", x}, {"20", y}, {"40", "0.5"}});
+                break;
+            case 3:
+                entities.Groups({{"0", "ELLIPSE"},
+                                 {"8", layer},
+                                 {"10", x},
+                                 {"20", y},
+                                 {"11", "6"},
+                                 {"21", "2"},
+                                 {"40", "0.4"},
+                                 {"41", "0"},
+                                 {"42", "4.5"}});
+                break;
+            case 4:
+                entities.Groups({{"0", "SPLINE"}, {"8", layer},  {"70", "8"},  {"71", "3"},
+                                 {"73", "5"},     {"40", "0"},   {"40", "0"},  {"40", "0"},
+                                 {"40", "0"},     {"40", "0.5"}, {"40", "1"},  {"40", "1"},
+                                 {"40", "1"},     {"40", "1"},   {"10", x},    {"20", y},
+                                 {"10", "3"},     {"20", "5"},   {"10", "6"},  {"20", "-4"},
+                                 {"10", "9"},     {"20", "2"},   {"10", "12"}, {"20", y}});
+                break;
+            case 5:
+                entities.Groups({{"0", "LWPOLYLINE"},
+                                 {"8", layer},
+                                 {"70", "1"},
+                                 {"10", x},
+                                 {"20", y},
+                                 {"42", "-0.7"},
+                                 {"10", "4"},
+                                 {"20", y},
+                                 {"10", "4"},
+                                 {"20", "9"},
+                                 {"230", i % 16 == 5 ? "-1" : "1"}});
+                break;
+            case 6:
+                entities.Groups({{"0", "POLYLINE"},
+                                 {"8", layer},
+                                 {"0", "VERTEX"},
+                                 {"8", layer},
+                                 {"10", x},
+                                 {"20", y},
+                                 {"0", "VERTEX"},
+                                 {"10", "7"},
+                                 {"20", "8"},
+                                 {"0", "SEQEND"}});
+                break;
+            default:
+                entities.Groups({{"0", "POINT"}, {"8", layer}, {"10", x}, {"20", y}});
+                break;
+        }
+    }
+    const std::string text =
+        DxfText().BeginEntities().Text() + entities.Text() + DxfText().End().Text();
+    ASSERT_EQ(Read(text, 5), 1);
+    CLayerList alone;
+    alone.AddLayer(u"0", 1, 0xFFFFFF, 0);
+    CTextFile file;
+    ASSERT_TRUE(file.Open(wedm::Utf16ToUtf8(Write(text)), CTextFile::modeRead));
+    while (file.ReadDxfKeyword() != 'A') {
+    }
+    ImportDxfEntities(alone, file, 5, true);
+    ExpectSameDrawing(alone, drawing);
+    std::size_t arcs = 0;
+    for (const auto& layer : drawing) {
+        arcs += layer->arcs.GetCount();
+    }
+    EXPECT_GT(arcs, 2500u / 8 * 3);
 }
 
 // The shortcut for plain decimals must give the general parser's double to
