@@ -28,6 +28,7 @@
 #include "JQ/model/stage_queue.h"
 #include "JQ/model/text_file.h"
 #include "JQ/model/workspace_services.h"
+#include "platform/processors.h"
 #include "platform/text_codec.h"
 
 namespace jq {
@@ -547,7 +548,7 @@ void ImportOnThisThread(CLayerList& drawing, CTextFile& file, std::int32_t step,
 
 // Geometry threads besides the reader and the calling thread.
 unsigned GeometryThreads() {
-    const unsigned cores = std::thread::hardware_concurrency();
+    const unsigned cores = wedm::UsableProcessorCount();
     return std::clamp(cores > 2 ? cores - 2 : 1u, 1u, 3u);
 }
 
@@ -642,6 +643,10 @@ class ThreadedImport {
                 return used ? std::move(*used) : std::make_shared<PendingBatch>();
             };
             ReadEntities(file_, take, [this](std::shared_ptr<PendingBatch> pending) {
+                {
+                    std::lock_guard lock(mutex_);
+                    pending->state = PendingBatch::kWaiting;
+                }
                 return toAdd_.Push(pending) && toBuild_.Push(pending);
             });
         } catch (...) {
@@ -651,16 +656,43 @@ class ThreadedImport {
         toAdd_.Close();
     }
 
+    void Build(PendingBatch& pending) {
+        try {
+            BuildDxfElements(pending.batch, step_, tolerance_);
+            Settle(pending, PendingBatch::kBuilt);
+        } catch (...) {
+            Settle(pending, PendingBatch::kFailed);
+            Fail();
+        }
+    }
+
     void BuildBatches() {
         while (std::optional<std::shared_ptr<PendingBatch>> pending = toBuild_.Pop()) {
-            try {
-                BuildDxfElements((*pending)->batch, step_, tolerance_);
-                Settle(**pending, PendingBatch::kBuilt);
-            } catch (...) {
-                Settle(**pending, PendingBatch::kFailed);
-                Fail();
-            }
+            Build(**pending);
         }
+    }
+
+    // Waits for the batch to be built, building waiting ones meanwhile (each
+    // batch is built by whoever takes it from the queue); false when the
+    // import stops.
+    bool AwaitBuilt(PendingBatch& next) {
+        for (;;) {
+            {
+                std::lock_guard lock(mutex_);
+                if (stopped_ || next.state != PendingBatch::kWaiting) {
+                    return next.state == PendingBatch::kBuilt;
+                }
+            }
+            std::optional<std::shared_ptr<PendingBatch>> waiting = toBuild_.TryPop();
+            if (!waiting) {
+                break;
+            }
+            Build(**waiting);
+        }
+        // The batch is with a geometry thread.
+        std::unique_lock lock(mutex_);
+        settled_.wait(lock, [&] { return stopped_ || next.state != PendingBatch::kWaiting; });
+        return next.state == PendingBatch::kBuilt;
     }
 
     // In the order read, each batch once it is built.
@@ -668,20 +700,11 @@ class ThreadedImport {
         LayerNames names(drawing_, file_);
         while (std::optional<std::shared_ptr<PendingBatch>> pending = toAdd_.Pop()) {
             PendingBatch& next = **pending;
-            {
-                std::unique_lock lock(mutex_);
-                settled_.wait(lock,
-                              [&] { return stopped_ || next.state != PendingBatch::kWaiting; });
-                if (next.state != PendingBatch::kBuilt) {
-                    return;
-                }
+            if (!AwaitBuilt(next)) {
+                return;
             }
             AddBatch(next.batch, names);
             next.batch.Clear();
-            {
-                std::lock_guard lock(mutex_);
-                next.state = PendingBatch::kWaiting;
-            }
             spare_.TryPush(std::move(*pending));
         }
     }

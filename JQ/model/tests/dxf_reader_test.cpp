@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <array>
@@ -498,6 +499,88 @@ TEST_F(DxfReaderTest, RefusedFilesLeaveTheDrawingAsItWas) {
     EXPECT_EQ(Read("  0\r\nSECTION\r\n  2\r\nHEADER\r\n"), 1);
 }
 
+// A file of every kind of entity the reader builds, on seven layers.
+std::string MixedEntities(int count) {
+    DxfText entities;
+    for (int i = 0; i < count; ++i) {
+        const std::string layer = "Z" + std::to_string(i % 7);
+        const std::string x = std::to_string(i % 50 * 3);
+        const std::string y = std::to_string(i / 50 * 2);
+        switch (i % 8) {
+            case 0:
+                entities.Groups({{"0", "LINE"},
+                                 {"8", layer},
+                                 {"10", x},
+                                 {"20", y},
+                                 {"11", "1.5"},
+                                 {"21", "-2.25"}});
+                break;
+            case 1:
+                entities.Groups({{"0", "ARC"},
+                                 {"8", layer},
+                                 {"10", x},
+                                 {"20", y},
+                                 {"40", "1.75"},
+                                 {"50", "10"},
+                                 {"51", "250"},
+                                 {"230", i % 16 == 1 ? "-1" : "1"}});
+                break;
+            case 2:
+                entities.Groups(
+                    {{"0", "CIRCLE"}, {"8", layer}, {"10", x}, {"20", y}, {"40", "0.5"}});
+                break;
+            case 3:
+                entities.Groups({{"0", "ELLIPSE"},
+                                 {"8", layer},
+                                 {"10", x},
+                                 {"20", y},
+                                 {"11", "6"},
+                                 {"21", "2"},
+                                 {"40", "0.4"},
+                                 {"41", "0"},
+                                 {"42", "4.5"}});
+                break;
+            case 4:
+                entities.Groups({{"0", "SPLINE"}, {"8", layer},  {"70", "8"},  {"71", "3"},
+                                 {"73", "5"},     {"40", "0"},   {"40", "0"},  {"40", "0"},
+                                 {"40", "0"},     {"40", "0.5"}, {"40", "1"},  {"40", "1"},
+                                 {"40", "1"},     {"40", "1"},   {"10", x},    {"20", y},
+                                 {"10", "3"},     {"20", "5"},   {"10", "6"},  {"20", "-4"},
+                                 {"10", "9"},     {"20", "2"},   {"10", "12"}, {"20", y}});
+                break;
+            case 5:
+                entities.Groups({{"0", "LWPOLYLINE"},
+                                 {"8", layer},
+                                 {"70", "1"},
+                                 {"10", x},
+                                 {"20", y},
+                                 {"42", "-0.7"},
+                                 {"10", "4"},
+                                 {"20", y},
+                                 {"10", "4"},
+                                 {"20", "9"},
+                                 {"230", i % 16 == 5 ? "-1" : "1"}});
+                break;
+            case 6:
+                entities.Groups({{"0", "POLYLINE"},
+                                 {"8", layer},
+                                 {"0", "VERTEX"},
+                                 {"8", layer},
+                                 {"10", x},
+                                 {"20", y},
+                                 {"0", "VERTEX"},
+                                 {"10", "7"},
+                                 {"20", "8"},
+                                 {"0", "SEQEND"}});
+                break;
+            default:
+                entities.Groups({{"0", "POINT"}, {"8", layer}, {"10", x}, {"20", y}});
+                break;
+        }
+    }
+    return DxfText().BeginEntities().Text() + entities.Text() + DxfText().End().Text();
+}
+
 // Every layer and element of the two drawings, bit for bit and in order.
 void ExpectSameDrawing(const CLayerList& got, const CLayerList& want) {
     ASSERT_EQ(got.GetCount(), want.GetCount());
@@ -621,85 +704,7 @@ TEST_F(DxfReaderTest, LargeFilesKeepFileOrderAcrossBatches) {
 // The import on the calling thread alone, its fallback when no threads can be
 // had, makes the same drawing from every kind of entity.
 TEST_F(DxfReaderTest, OneThreadImportsWhatTheThreadsImport) {
-    DxfText entities;
-    for (int i = 0; i < 2500; ++i) {
-        const std::string layer = "Z" + std::to_string(i % 7);
-        const std::string x = std::to_string(i % 50 * 3);
-        const std::string y = std::to_string(i / 50 * 2);
-        switch (i % 8) {
-            case 0:
-                entities.Groups({{"0", "LINE"},
-                                 {"8", layer},
-                                 {"10", x},
-                                 {"20", y},
-                                 {"11", "1.5"},
-                                 {"21", "-2.25"}});
-                break;
-            case 1:
-                entities.Groups({{"0", "ARC"},
-                                 {"8", layer},
-                                 {"10", x},
-                                 {"20", y},
-                                 {"40", "1.75"},
-                                 {"50", "10"},
-                                 {"51", "250"},
-                                 {"230", i % 16 == 1 ? "-1" : "1"}});
-                break;
-            case 2:
-                entities.Groups(
-                    {{"0", "CIRCLE"}, {"8", layer}, {"10", x}, {"20", y}, {"40", "0.5"}});
-                break;
-            case 3:
-                entities.Groups({{"0", "ELLIPSE"},
-                                 {"8", layer},
-                                 {"10", x},
-                                 {"20", y},
-                                 {"11", "6"},
-                                 {"21", "2"},
-                                 {"40", "0.4"},
-                                 {"41", "0"},
-                                 {"42", "4.5"}});
-                break;
-            case 4:
-                entities.Groups({{"0", "SPLINE"}, {"8", layer},  {"70", "8"},  {"71", "3"},
-                                 {"73", "5"},     {"40", "0"},   {"40", "0"},  {"40", "0"},
-                                 {"40", "0"},     {"40", "0.5"}, {"40", "1"},  {"40", "1"},
-                                 {"40", "1"},     {"40", "1"},   {"10", x},    {"20", y},
-                                 {"10", "3"},     {"20", "5"},   {"10", "6"},  {"20", "-4"},
-                                 {"10", "9"},     {"20", "2"},   {"10", "12"}, {"20", y}});
-                break;
-            case 5:
-                entities.Groups({{"0", "LWPOLYLINE"},
-                                 {"8", layer},
-                                 {"70", "1"},
-                                 {"10", x},
-                                 {"20", y},
-                                 {"42", "-0.7"},
-                                 {"10", "4"},
-                                 {"20", y},
-                                 {"10", "4"},
-                                 {"20", "9"},
-                                 {"230", i % 16 == 5 ? "-1" : "1"}});
-                break;
-            case 6:
-                entities.Groups({{"0", "POLYLINE"},
-                                 {"8", layer},
-                                 {"0", "VERTEX"},
-                                 {"8", layer},
-                                 {"10", x},
-                                 {"20", y},
-                                 {"0", "VERTEX"},
-                                 {"10", "7"},
-                                 {"20", "8"},
-                                 {"0", "SEQEND"}});
-                break;
-            default:
-                entities.Groups({{"0", "POINT"}, {"8", layer}, {"10", x}, {"20", y}});
-                break;
-        }
-    }
-    const std::string text =
-        DxfText().BeginEntities().Text() + entities.Text() + DxfText().End().Text();
+    const std::string text = MixedEntities(2500);
     ASSERT_EQ(Read(text, 5), 1);
     CLayerList alone;
     alone.AddLayer(u"0", 1, 0xFFFFFF, 0);
@@ -714,6 +719,40 @@ TEST_F(DxfReaderTest, OneThreadImportsWhatTheThreadsImport) {
         arcs += layer->arcs.GetCount();
     }
     EXPECT_GT(arcs, 2500u / 8 * 3);
+}
+
+// Batches go round between the threads and are reused: however the threads
+// are scheduled, on one processor or many, every import comes out the same.
+TEST_F(DxfReaderTest, RepeatedImportsComeOutTheSameOnAnyProcessors) {
+    const std::u16string path = Write(MixedEntities(12000));
+    CLayerList first;
+    first.AddLayer(u"0", 1, 0xFFFFFF, 0);
+    ASSERT_EQ(first.ReadDxfFile(path, 2), 1);
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    // The first one and the first two processors it may use, then all.
+    cpu_set_t one;
+    cpu_set_t two;
+    CPU_ZERO(&one);
+    CPU_ZERO(&two);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu) {
+        if (CPU_ISSET(cpu, &all)) {
+            if (taken++ == 0) {
+                CPU_SET(cpu, &one);
+            }
+            CPU_SET(cpu, &two);
+        }
+    }
+    for (const cpu_set_t* processors : {&one, &two, &all}) {
+        ASSERT_EQ(sched_setaffinity(0, sizeof *processors, processors), 0);
+        for (int i = 0; i < 3; ++i) {
+            CLayerList again;
+            again.AddLayer(u"0", 1, 0xFFFFFF, 0);
+            ASSERT_EQ(again.ReadDxfFile(path, 2), 1);
+            ExpectSameDrawing(again, first);
+        }
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
 }
 
 // The shortcut for plain decimals must give the general parser's double to
