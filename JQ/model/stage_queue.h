@@ -35,25 +35,13 @@ class StageQueue {
     std::optional<T> Pop() {
         std::unique_lock lock(mutex_);
         itemAdded_.wait(lock, [&] { return cancelled_ || closed_ || !items_.empty(); });
-        if (cancelled_ || items_.empty()) {
-            return std::nullopt;
-        }
-        T item = std::move(items_.front());
-        items_.pop_front();
-        roomFreed_.notify_one();
-        return item;
+        return TakeFront();
     }
 
     // The next item when one is waiting, else nothing at once.
     std::optional<T> TryPop() {
         std::lock_guard lock(mutex_);
-        if (cancelled_ || items_.empty()) {
-            return std::nullopt;
-        }
-        T item = std::move(items_.front());
-        items_.pop_front();
-        roomFreed_.notify_one();
-        return item;
+        return TakeFront();
     }
 
     // Adds the item when there is room at once; false otherwise.
@@ -82,6 +70,17 @@ class StageQueue {
     }
 
   private:
+    // With the lock held.
+    std::optional<T> TakeFront() {
+        if (cancelled_ || items_.empty()) {
+            return std::nullopt;
+        }
+        T item = std::move(items_.front());
+        items_.pop_front();
+        roomFreed_.notify_one();
+        return item;
+    }
+
     std::mutex mutex_;
     std::condition_variable itemAdded_;
     std::condition_variable roomFreed_;
