@@ -1,8 +1,9 @@
 #pragma once
-// A DXF import runs in three stages on three threads: the entity readers turn
-// the text into entity records, the geometry stage turns the records into
-// element values (fitting ellipses and splines), and the calling thread names
-// the layers and adds the elements, in file order. Records travel in batches.
+// A DXF import runs in three stages: a reader thread turns the text into
+// entity records, geometry threads turn the records into element values
+// (fitting ellipses and splines), and the calling thread names the layers and
+// adds the elements in file order, building waiting batches itself while it
+// waits. Records travel in batches.
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 // Reading the geometry of a DXF file into the drawing. The reader is
 // forgiving: it looks for the ENTITIES keyword, reads only the group codes it
-// knows and builds an entity only when it got all of them. The text, the
-// geometry and the drawing are worked on by three threads (dxf_entities.h).
+// knows and builds an entity only when it got all of them. Reading, geometry
+// and adding to the drawing run on threads of their own (dxf_entities.h).
 
 #include "JQ/model/dxf_reader.h"
 
@@ -150,7 +150,6 @@ class EntityRecord {
         batch_.nameBytes.append(file_.TokenView());
         batch_.nameEnds.push_back(static_cast<std::uint32_t>(batch_.nameBytes.size()));
     }
-    bool Named() const { return batch_.nameEnds.size() > entity_.firstName; }
     void Add(double value) { batch_.numbers.push_back(value); }
     void Add(const double* values, std::size_t count) {
         batch_.numbers.insert(batch_.numbers.end(), values, values + count);
