@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "platform/large_block.h"
 
@@ -33,21 +34,35 @@ class BlockPool {
     static constexpr std::size_t kRaw = Size < sizeof(FreeBlock) ? sizeof(FreeBlock) : Size;
     static constexpr std::size_t kBlock = (kRaw + kAlign - 1) / kAlign * kAlign;
     static constexpr std::size_t kChunkBytes = wedm::kLargePageSize;
+    // Freed blocks are usually cold: the one this many allocations ahead is
+    // fetched while the caller fills the current one.
+    static constexpr std::size_t kFetchAhead = 8;
 
   public:
+    // Never destroyed: elements of static objects may still be freed at exit.
     static BlockPool& Local() {
-        thread_local BlockPool pool;
-        return pool;
+        thread_local BlockPool* pool = new BlockPool;
+        return *pool;
     }
 
     void* Allocate() {
-        if (free_ != nullptr) {
-            FreeBlock* block = free_;
-            free_ = block->next;
-            // The next block is usually cold (freed long ago): fetch its link
-            // while the caller fills this one.
-            __builtin_prefetch(free_, 1);
+        if (!freed_.empty()) {
+            void* block = freed_.back();
+            freed_.pop_back();
+            if (freed_.size() >= kFetchAhead) {
+                __builtin_prefetch(freed_[freed_.size() - kFetchAhead], 1);
+            }
             return block;
+        }
+        if (overflow_ != nullptr) {
+            FreeBlock* block = overflow_;
+            overflow_ = block->next;
+            return block;
+        }
+        // Room to keep every block handed out once it is freed, so Release
+        // never has to grow the stack.
+        if (freed_.capacity() <= handedOut_) {
+            freed_.reserve(handedOut_ < 1024 ? 1024 : 2 * handedOut_);
         }
         if (static_cast<std::size_t>(freshEnd_ - fresh_) < kBlock) {
             // A new chunk is handed out front to back without touching it first.
@@ -59,17 +74,27 @@ class BlockPool {
         }
         void* block = fresh_;
         fresh_ += kBlock;
+        ++handedOut_;
         return block;
     }
 
-    void Release(void* pointer) {
+    void Release(void* pointer) noexcept {
+        if (freed_.size() < freed_.capacity()) {
+            freed_.push_back(pointer);
+            return;
+        }
+        // Only blocks of other threads' pools can find the stack full.
         FreeBlock* block = static_cast<FreeBlock*>(pointer);
-        block->next = free_;
-        free_ = block;
+        block->next = overflow_;
+        overflow_ = block;
     }
 
   private:
-    FreeBlock* free_ = nullptr;
+    // Freed blocks, the last freed on top: a stack rather than a chain
+    // through the blocks, so the next few can be fetched ahead.
+    std::vector<void*> freed_;
+    std::size_t handedOut_ = 0;
+    FreeBlock* overflow_ = nullptr;
     char* fresh_ = nullptr;
     char* freshEnd_ = nullptr;
 };
