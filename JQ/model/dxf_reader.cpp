@@ -545,10 +545,11 @@ void ImportOnThisThread(CLayerList& drawing, CTextFile& file, std::int32_t step,
         });
 }
 
-// Geometry threads besides the reader and the calling thread.
+// Geometry threads besides the reader and the calling thread, which builds
+// too; none when those two already have a processor each.
 unsigned GeometryThreads() {
     const unsigned cores = wedm::UsableProcessorCount();
-    return std::clamp(cores > 2 ? cores - 2 : 1u, 1u, 3u);
+    return cores > 2 ? std::min(cores - 2, 3u) : 0u;
 }
 
 // The reader, the geometry threads and the calling thread, linked by queues.
@@ -562,10 +563,10 @@ class ThreadedImport {
           step_(step),
           tolerance_(tolerance),
           builders_(GeometryThreads()),
-          toBuild_(2 * builders_),
-          toAdd_(4 * builders_),
+          toBuild_(2 * builders_ + 2),
+          toAdd_(4 * builders_ + 4),
           // Room for every batch that can be on its way at once.
-          spare_(6 * builders_ + 4) {}
+          spare_(6 * builders_ + 8) {}
 
     ~ThreadedImport() { Stop(); }
     ThreadedImport(const ThreadedImport&) = delete;
@@ -646,7 +647,17 @@ class ThreadedImport {
                     std::lock_guard lock(mutex_);
                     pending->state = PendingBatch::kWaiting;
                 }
-                return toAdd_.Push(pending) && toBuild_.Push(pending);
+                // To be built first: a batch the calling thread finds in its
+                // queue is then always built or waiting to be.
+                if (!toBuild_.Push(pending) || !toAdd_.Push(pending)) {
+                    return false;
+                }
+                // When the building falls behind, the reader lends a hand.
+                if (std::optional<std::shared_ptr<PendingBatch>> waiting =
+                        toBuild_.TryPopBeyond(1)) {
+                    Build(**waiting);
+                }
+                return true;
             });
         } catch (...) {
             Fail();

@@ -44,6 +44,12 @@ class StageQueue {
         return TakeFront();
     }
 
+    // The next item when more than `kept` are waiting, else nothing at once.
+    std::optional<T> TryPopBeyond(std::size_t kept) {
+        std::lock_guard lock(mutex_);
+        return items_.size() > kept ? TakeFront() : std::nullopt;
+    }
+
     // Adds the item when there is room at once; false otherwise.
     bool TryPush(T item) {
         std::lock_guard lock(mutex_);

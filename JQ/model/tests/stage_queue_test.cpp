@@ -45,6 +45,11 @@ TEST(StageQueueTest, TriesNeverWait) {
     EXPECT_TRUE(queue.TryPush(7));
     EXPECT_FALSE(queue.TryPush(8));
     EXPECT_EQ(queue.TryPop(), 7);
+    StageQueue<int> backlog(4);
+    backlog.Push(1);
+    EXPECT_FALSE(backlog.TryPopBeyond(1).has_value());
+    backlog.Push(2);
+    EXPECT_EQ(backlog.TryPopBeyond(1), 1);
     queue.Close();
     EXPECT_FALSE(queue.TryPush(9));
 }
