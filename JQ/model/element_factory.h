@@ -1,8 +1,11 @@
 #pragma once
-// The only way elements enter a drawing: each factory enforces the minimum
-// sizes and the snapping of near-zero coordinates, stamps the created step,
-// appends at the tail of the list and marks the drawing modified (construction
-// lines excepted). A degenerate request makes nothing and returns null.
+// The only way elements are made for a drawing: each factory enforces the
+// minimum sizes and the snapping of near-zero coordinates, stamps the created
+// step, appends at the tail of the list and marks the drawing modified
+// (construction lines excepted). A degenerate request makes nothing and
+// returns null. The Make* functions make the same element without adding it,
+// for work done away from the drawing (the DXF import adds their elements in
+// file order afterwards).
 
 #include <cstdint>
 

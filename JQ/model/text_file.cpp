@@ -304,11 +304,10 @@ void CTextFile::WriteString(std::u16string_view text) {
 inline const char* CTextFile::FindLineEnd(const char* from, const char* end) {
     const char* stop = FindLineEndOrNul(from, end);
     // A NUL byte marks the file as not text; the token still runs to the line end.
-    while (stop < end && *stop == '\0')
-        [[unlikely]] {
-            sawNul_ = true;
-            stop = FindLineEndOrNul(stop + 1, end);
-        }
+    while (stop < end && *stop == '\0') {
+        sawNul_ = true;
+        stop = FindLineEndOrNul(stop + 1, end);
+    }
     return stop;
 }
 
