@@ -22,7 +22,9 @@ run: build/release
 
 bench: build/release
 	cmake --build build/release -j $(JOBS)
-	@set -e; for b in build/release/bench/*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done
+	@set -e; for b in build/release/bench/*; do \
+	  if [ -f "$$b" ] && [ -x "$$b" ]; then echo "== $$b"; "$$b"; fi; \
+	done
 
 # Each reader's libFuzzer target for FUZZ_SECONDS seconds, with a corpus kept in build/fuzz.
 FUZZ_SECONDS ?= 60
