@@ -1,9 +1,10 @@
 #pragma once
 // A DXF import runs in three stages: a reader thread turns the text into
-// entity records, geometry threads turn the records into element values
-// (fitting ellipses and splines), and the calling thread names the layers and
-// adds the elements in file order, building waiting batches itself while it
-// waits. Records travel in batches.
+// entity records, the records are turned into element values (fitting
+// ellipses and splines) by geometry threads, and the calling thread names the
+// layers and adds the elements in file order. Records travel in batches; the
+// calling thread and the reader build waiting batches themselves when the
+// building falls behind.
 
 #include <cstdint>
 #include <string>
