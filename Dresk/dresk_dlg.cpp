@@ -1,0 +1,149 @@
+#include "Dresk/dresk_dlg.h"
+
+#include <QContextMenuEvent>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+
+#include "Dresk/taper_drawing.h"
+
+namespace dresk {
+namespace {
+
+// Dialog units of the 9-point face in pixels.
+constexpr double kUnitX = 1.75;
+constexpr double kUnitY = 1.875;
+
+QRect Place(int x, int y, int width, int height) {
+    return QRect(static_cast<int>(x * kUnitX), static_cast<int>(y * kUnitY),
+                 static_cast<int>(width * kUnitX), static_cast<int>(height * kUnitY));
+}
+
+QString Shown(double value) {
+    return QString::fromStdString(FormatTaperValue(value));
+}
+
+void AddLabel(QWidget* parent, const char16_t* text, int x, int y, int width) {
+    auto* label = new QLabel(QString::fromUtf16(text), parent);
+    label->setGeometry(Place(x, y, width, 9));
+}
+
+}  // namespace
+
+CDreskDlg::CDreskDlg(CProfileHost& profile, QWidget* parent) : QDialog(parent), profile_(profile) {
+    setWindowTitle(QStringLiteral("锥度参数计算"));
+    setWindowIcon(TaperIcon());
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    const QRect whole = Place(0, 0, 322, 220);
+    setFixedSize(whole.size());
+
+    auto* picture = new QLabel(this);
+    const QRect picturePlace = Place(7, 7, 198, 205);
+    picture->setGeometry(picturePlace);
+    picture->setPixmap(TaperDrawing(picturePlace.size()));
+
+    AddLabel(this, u"单边斜度A=", 211, 14, 103);
+    auto* angle = AddEdit(kIdAngle, 211, 26, 103, false);
+    AddLabel(this, u"上下导轮中心距H=", 211, 48, 103);
+    auto* height = AddEdit(kIdHeight, 211, 60, 103, false);
+    AddLabel(this, u"下导轮中心到工件底面距离h=", 211, 82, 105);
+    auto* height2 = AddEdit(kIdHeight2, 211, 94, 103, false);
+    AddLabel(this, u"尺寸D=", 211, 116, 103);
+    resultD_ = AddEdit(kIdResultD, 211, 127, 103, true);
+    AddLabel(this, u"尺寸M=", 211, 150, 103);
+    resultM_ = AddEdit(kIdResultM, 211, 161, 103, true);
+
+    auto* ok = new QPushButton(QStringLiteral("计算"), this);
+    ok->setObjectName(QString::number(kIdOk));
+    ok->setGeometry(Place(211, 190, 50, 18));
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &CDreskDlg::OnOK);
+    auto* cancel = new QPushButton(QStringLiteral("退出"), this);
+    cancel->setObjectName(QString::number(kIdCancel));
+    cancel->setGeometry(Place(264, 190, 50, 18));
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    inputs_ = LoadTaperInputs(profile_);
+    angle->setText(Shown(inputs_.A));
+    height->setText(Shown(inputs_.H));
+    height2->setText(Shown(inputs_.h));
+    initialised_ = true;
+}
+
+QLineEdit* CDreskDlg::AddEdit(int id, int x, int y, int width, bool readOnly) {
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(QString::number(id));
+    edit->setGeometry(Place(x, y, width, 12));
+    edit->setReadOnly(readOnly);
+    if (!readOnly) {
+        connect(edit, &QLineEdit::textChanged, this,
+                [this, id](const QString& text) { OnEdited(id, text); });
+    }
+    return edit;
+}
+
+void CDreskDlg::OnEdited(int id, const QString& text) {
+    if (!initialised_)
+        return;
+    modified_ = true;
+    const std::optional<double> value = ParseTaperValue(text.toStdString());
+    if (!value)
+        return;  // the value stays as it was
+    switch (id) {
+        case kIdAngle:
+            inputs_.A = *value;
+            break;
+        case kIdHeight:
+            inputs_.H = *value;
+            break;
+        default:
+            inputs_.h = *value;
+            break;
+    }
+}
+
+void CDreskDlg::OnOK() {
+    const std::optional<TaperResult> result = ComputeTaper(inputs_);
+    if (!result)
+        return;  // the inputs only ever hold finite numbers
+    resultD_->setText(Shown(result->D));
+    resultM_->setText(Shown(result->M));
+}
+
+void CDreskDlg::done(int result) {
+    if (modified_) {
+        SaveTaperInputs(profile_, inputs_);
+        modified_ = false;
+    }
+    QDialog::done(result);
+}
+
+void CDreskDlg::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("关于 锥度参数计算工具(&A)..."), this, &CDreskDlg::ShowAbout);
+    menu.exec(event->globalPos());
+}
+
+void CDreskDlg::ShowAbout() {
+    QDialog about(this);
+    about.setWindowTitle(QStringLiteral("关于 锥度参数计算工具"));
+    about.setFixedSize(Place(0, 0, 200, 55).size());
+    auto* icon = new QLabel(&about);
+    icon->setPixmap(TaperIcon().pixmap(32, 32));
+    icon->setGeometry(Place(11, 10, 20, 20));
+    auto* line = new QLabel(QStringLiteral("锥度参数计算工具1.10 版"), &about);
+    line->setGeometry(Place(40, 10, 119, 8));
+    auto* ok = new QPushButton(QStringLiteral("确定"), &about);
+    ok->setObjectName(QString::number(kIdOk));
+    ok->setGeometry(Place(143, 34, 50, 14));
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, &about, &QDialog::accept);
+    about.exec();
+}
+
+}  // namespace dresk

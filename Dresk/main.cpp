@@ -1,0 +1,16 @@
+#include <QApplication>
+
+#include <clocale>
+
+#include "Dresk/dresk_dlg.h"
+#include "platform/qt/profile_store.h"
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setApplicationDisplayName(QStringLiteral("锥度参数计算工具"));
+    wedm::ProfileStore profile("Dresk");
+    dresk::CDreskDlg dialog(profile);
+    dialog.exec();
+    return 0;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The taper calculator's arithmetic: from the one-sided slope angle of the wire and the two
+// machine distances, the offset between the guide wheel centres and the wire's offset at the
+// workpiece's bottom face.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "wedm/profile_host.h"
+
+namespace dresk {
+
+inline constexpr double kPi = 3.141592653589793;
+
+struct TaperInputs {
+    double A = 1.0;    // one-sided slope angle, degrees
+    double H = 300.0;  // upper to lower guide wheel centre
+    double h = 80.0;   // lower guide wheel centre to the workpiece's bottom face
+};
+
+struct TaperResult {
+    double D = 0.0;  // offset between the guide wheel centres
+    double M = 0.0;  // offset of the wire at the bottom face from the lower guide's vertical
+};
+
+// Nothing when an input is not a finite number.
+std::optional<TaperResult> ComputeTaper(const TaperInputs& in);
+
+// The dialog's "%1.3lf" form.
+std::string FormatTaperValue(double value);
+
+// Reads the number at the start of text as "%lf" does (leading blanks skipped, trailing text
+// ignored). Nothing when the text holds no number or only a non-finite one.
+std::optional<double> ParseTaperValue(std::string_view text);
+
+// Profile section "Settings": "Angle", "Height", "Height2", each an 8-byte binary double.
+// A missing value, one of another length or a non-finite one reads as the default.
+TaperInputs LoadTaperInputs(CProfileHost& profile);
+bool SaveTaperInputs(CProfileHost& profile, const TaperInputs& in);
+
+}  // namespace dresk
