@@ -45,8 +45,11 @@ std::filesystem::path ProfileStore::FilePath(std::string_view program) {
     return base / "trevan" / (std::string(program) + ".ini");
 }
 
-ProfileStore::ProfileStore(std::string_view program) {
-    const std::filesystem::path file = FilePath(program);
+ProfileStore::ProfileStore(std::string_view program)
+    : ProfileStore(FilePath(program).parent_path(), program) {}
+
+ProfileStore::ProfileStore(const std::filesystem::path& folder, std::string_view program) {
+    const std::filesystem::path file = folder / (std::string(program) + ".ini");
     QDir().mkpath(QString::fromStdString(file.parent_path().string()));
     settings_ =
         std::make_unique<QSettings>(QString::fromStdString(file.string()), QSettings::IniFormat);

@@ -21,6 +21,8 @@ class ProfileStore : public CProfileHost {
   public:
     explicit ProfileStore(std::string_view program);
     explicit ProfileStore(std::u16string_view program);
+    // The profile of a program in another folder (the installer's system-wide profiles).
+    ProfileStore(const std::filesystem::path& folder, std::string_view program);
     ~ProfileStore() override;
     ProfileStore(const ProfileStore&) = delete;
     ProfileStore& operator=(const ProfileStore&) = delete;

@@ -1,0 +1,50 @@
+#pragma once
+// Registry work on this system: a key becomes a place in the suite's settings profiles. A key
+// "Software\trevan\<Program>\<Section...>" is that program's profile and section, so a
+// product's own settings land where the product reads them; every other key (the uninstall
+// record among them) is a section of the installer's own profile "Harnel", named by the key's
+// path. Keys of the classes root have no meaning here and are skipped with a log line.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "Harnel/setup_list.h"
+#include "wedm/profile_host.h"
+
+namespace harnel {
+
+// The profiles of one folder (per user, or the system-wide folder as root).
+class ProfileSpace {
+  public:
+    virtual ~ProfileSpace() = default;
+    // Nothing when the profile cannot be opened.
+    virtual std::unique_ptr<CProfileHost> Open(std::u16string_view program) = 0;
+    // Removes the whole profile.
+    virtual void Remove(std::u16string_view program) = 0;
+    // Removes the profile when nothing is left in it.
+    virtual void Tidy(std::u16string_view program) = 0;
+};
+
+inline constexpr std::u16string_view kInstallerProfile = u"Harnel";
+
+struct ProfilePlace {
+    std::u16string program;
+    std::u16string section;  // '/' between nested sections; empty: the whole profile
+};
+
+// Nothing for a key path with an empty, "." or ".." part.
+std::optional<ProfilePlace> PlaceOfKey(std::u16string_view key);
+
+// Carries out one item: 1 done, 0 failed.
+int32_t RunRegItem(const CRegItem& item, ProfileSpace& profiles, RunLogLines& log);
+
+// A string value, as the welcome reads the uninstall record and "and".
+std::optional<std::u16string> ReadRegString(ProfileSpace& profiles, std::u16string_view key,
+                                            std::u16string_view valueName);
+std::optional<int32_t> ReadRegNumber(ProfileSpace& profiles, std::u16string_view key,
+                                     std::u16string_view valueName);
+
+}  // namespace harnel

@@ -1,0 +1,125 @@
+#pragma once
+// What the installer's tests share: a scratch home with the folders the macros stand for,
+// a recording dialog view, a program starter that only records, and small file helpers.
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Harnel/ini_profile_space.h"
+#include "Harnel/list_file.h"
+#include "Harnel/run_services.h"
+#include "Harnel/sequences.h"
+#include "platform/scripted_notifier.h"
+
+namespace harnel::testing {
+
+namespace fs = std::filesystem;
+
+// An empty folder of that name under the test's home.
+inline fs::path FreshFolder(const std::string& name) {
+    const char* home = std::getenv("HOME");
+    const fs::path folder = fs::path(home != nullptr ? home : "/tmp") / "harnel" / name;
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder;
+}
+
+// The macro folders of a user (or, with systemWide, of root) inside one scratch folder.
+inline SystemFolders FoldersIn(const fs::path& root, bool systemWide) {
+    SystemFolders folders;
+    folders.programFiles = (root / "opt").u16string();
+    folders.menu = (root / "share/applications").u16string();
+    folders.documents = (root / "Documents").u16string();
+    folders.desktop = (root / "Desktop").u16string();
+    folders.profiles = (root / "profiles").u16string();
+    folders.systemWide = systemWide;
+    folders.installFolder = folders.programFiles + u"/JQ";
+    return folders;
+}
+
+class RecordingView : public RunView {
+  public:
+    void SetStatus(const std::u16string& text) override { statuses.push_back(text); }
+    void AddLine(const std::u16string& line) override { lines.push_back(line); }
+    void SetRange(int maximum) override { range = maximum; }
+    void SetPosition(int value) override { position = value; }
+    int Position() const override { return position; }
+    bool HasLineStarting(std::u16string_view start) const {
+        for (const std::u16string& line : lines) {
+            if (line.starts_with(start))
+                return true;
+        }
+        return false;
+    }
+
+    std::vector<std::u16string> statuses;
+    std::vector<std::u16string> lines;
+    int range = 0;
+    int position = 0;
+};
+
+class RecordingStarter : public ProgramStarter {
+  public:
+    bool Start(const std::u16string& program, const std::u16string&) override {
+        started.push_back(program);
+        return true;
+    }
+    std::vector<std::u16string> started;
+};
+
+// Everything a run needs, over the scratch folders.
+struct Harness {
+    explicit Harness(const SystemFolders& folders) : profiles(folders.profiles) {}
+    RunServices Services() { return {notifier, profiles, starter, view}; }
+
+    wedm::ScriptedNotifier notifier;
+    IniProfileSpace profiles;
+    RecordingStarter starter;
+    RecordingView view;
+};
+
+inline void WriteBytes(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+inline std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void WriteList(const fs::path& path, const std::vector<std::u16string>& lines) {
+    fs::create_directories(path.parent_path());
+    CListFile::Write(path, lines);
+}
+
+inline unsigned ModeOf(const fs::path& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// Every path below a folder, for "nothing left" and "nothing outside" checks.
+inline std::vector<fs::path> Contents(const fs::path& folder) {
+    std::vector<fs::path> out;
+    if (!fs::exists(folder))
+        return out;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        out.push_back(entry.path().lexically_relative(folder));
+    return out;
+}
+
+inline bool ShownStarting(const wedm::ScriptedNotifier& notifier, std::u16string_view start) {
+    for (const auto& [text, type] : notifier.shown) {
+        if (text.starts_with(start))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace harnel::testing
