@@ -1,0 +1,21 @@
+#include <QApplication>
+
+#include <clocale>
+
+#include "Harnel/harnel_app.h"
+#include "Harnel/qt_services.h"
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setApplicationDisplayName(QStringLiteral("安装程序"));
+    harnel::MessageBoxNotifier notifier;
+    harnel::QtProgramStarter starter;
+    QStringList arguments = QApplication::arguments();
+    arguments.removeFirst();
+    harnel::HarnelContext context =
+        harnel::MakeContext(QApplication::applicationFilePath().toStdU16String(), arguments,
+                            harnel::DefaultFolders(), notifier, starter);
+    harnel::CHarnelApp(context).InitInstance();
+    return 0;
+}

@@ -1,0 +1,85 @@
+#include "Harnel/qt_services.h"
+
+#include <unistd.h>
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QUrl>
+
+#include <cstdlib>
+
+#include "platform/instance_lock.h"
+#include "platform/qt/profile_store.h"
+
+namespace harnel {
+namespace {
+
+std::filesystem::path EnvFolder(const char* name, const std::filesystem::path& fallback) {
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] == '/' ? std::filesystem::path(value) : fallback;
+}
+
+}  // namespace
+
+int32_t MessageBoxNotifier::Show(std::u16string_view text, int32_t type) {
+    QMessageBox box;
+    box.setWindowTitle(QStringLiteral("安装程序"));
+    box.setText(Q(text));
+    switch (type & 0x30) {
+        case wedm::kMbIconQuestion:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case wedm::kMbIconExclamation:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        default:
+            box.setIcon(QMessageBox::Information);
+            break;
+    }
+    if ((type & 0xF) == wedm::kMbYesNo) {
+        QPushButton* yes = box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
+        box.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
+        box.exec();
+        return box.clickedButton() == yes ? wedm::kIdYes : wedm::kIdNo;
+    }
+    box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+    box.exec();
+    return wedm::kIdOk;
+}
+
+bool QtProgramStarter::Start(const std::u16string& program, const std::u16string& folder) {
+    const QFileInfo file(Q(program));
+    if (file.isFile() && file.isExecutable())
+        return QProcess::startDetached(file.absoluteFilePath(), {},
+                                       folder.empty() ? file.absolutePath() : Q(folder));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(file.absoluteFilePath()));
+}
+
+SystemFolders DefaultFolders() {
+    const std::filesystem::path home = EnvFolder("HOME", "/");
+    SystemFolders folders;
+    folders.systemWide = geteuid() == 0;
+    folders.documents = EnvFolder("XDG_DOCUMENTS_DIR", home / "Documents").u16string();
+    folders.desktop = EnvFolder("XDG_DESKTOP_DIR", home / "Desktop").u16string();
+    if (folders.systemWide) {
+        folders.programFiles = u"/opt";
+        folders.menu = u"/usr/local/share/applications";
+        folders.profiles = u"/etc/xdg/trevan";
+    } else {
+        folders.programFiles = (home / ".local/opt").u16string();
+        folders.menu =
+            (EnvFolder("XDG_DATA_HOME", home / ".local/share") / "applications").u16string();
+        folders.profiles = wedm::ProfileStore::FilePath("Harnel").parent_path().u16string();
+    }
+    return folders;
+}
+
+bool MainProgramRunning() {
+    wedm::InstanceLock lock;
+    return !lock.TryAcquire("JQ");
+}
+
+}  // namespace harnel
