@@ -74,8 +74,10 @@ std::string DesktopExecValue(std::u16string_view program) {
 std::string DesktopEntryText(const CLinkItem& link) {
     std::string out = "[Desktop Entry]\n";
     AddLine(out, "Type", "Application");
-    AddLine(out, "Name", DesktopStringValue(LinkName(link.link)));
-    if (!link.description.empty())
+    const std::string name = DesktopStringValue(LinkName(link.link));
+    AddLine(out, "Name", name);
+    // A comment that only repeats the name says nothing.
+    if (!link.description.empty() && UpperAscii(link.description) != UpperAscii(LinkName(link.link)))
         AddLine(out, "Comment", DesktopStringValue(link.description));
     AddLine(out, "Exec", DesktopExecValue(link.target));
     if (!link.icon.empty())

@@ -2,7 +2,9 @@
 // What the installer's tests share: a scratch home with the folders the macros stand for,
 // a recording dialog view, a program starter that only records, and small file helpers.
 
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +18,8 @@
 #include "Harnel/run_services.h"
 #include "Harnel/sequences.h"
 #include "platform/scripted_notifier.h"
+
+extern "C" char** environ;
 
 namespace harnel::testing {
 
@@ -120,6 +124,24 @@ inline bool ShownStarting(const wedm::ScriptedNotifier& notifier, std::u16string
             return true;
     }
     return false;
+}
+
+// Runs a program with its arguments (no shell) and gives its exit status, -1 when it cannot run.
+inline int RunCommand(const std::vector<std::string>& command) {
+    std::vector<char*> argv;
+    for (const std::string& part : command)
+        argv.push_back(const_cast<char*>(part.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+inline int ValidateDesktopFile(const fs::path& file) {
+    return RunCommand({"desktop-file-validate", file.string()});
 }
 
 }  // namespace harnel::testing

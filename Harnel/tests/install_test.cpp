@@ -1,34 +1,16 @@
 // The install and the uninstall end to end in a scratch home, for a user and for every user.
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include "Harnel/list_head.h"
 #include "harnel_fixture.h"
 #include "platform/text_codec.h"
 
-extern char** environ;
-
 namespace harnel {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace harnel::testing;
-
-// desktop-file-validate's exit status for a file (-1 when it cannot run).
-int ValidateDesktopFile(const fs::path& file) {
-    const std::string path = file.string();
-    char program[] = "desktop-file-validate";
-    char* argv[] = {program, const_cast<char*>(path.c_str()), nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 const std::vector<std::u16string> kSetupList = {
     u"[APPNAME]", u"JQ|4", u"[INSTPATH]", u"$P$\\JQ", u"[APPEXE]", u"JQ",

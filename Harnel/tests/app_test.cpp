@@ -1,0 +1,248 @@
+// The installer as a program: started as its main starts it, with the wizard driven through its
+// real widgets, then the in-place install of a packed payload and the uninstall.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <functional>
+
+#include "Harnel/harnel_app.h"
+#include "Harnel/run_panel.h"
+#include "Harnel/welcome_dlg.h"
+#include "Harnel/wizard_dlg.h"
+#include "harnel_fixture.h"
+
+namespace harnel {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace harnel::testing;
+
+QApplication& TestApp() {
+    static int argc = 1;
+    static char name[] = "harnel_app_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        auto* made = new QApplication(argc, argv);
+        std::setlocale(LC_NUMERIC, "C");
+        return made;
+    }();
+    return *app;
+}
+
+fs::path BinFolder() {
+    const char* bin = std::getenv("WEDM_TEST_BIN_DIR");
+    return bin != nullptr ? fs::path(bin) : fs::path();
+}
+
+void Shot(QWidget* widget, const std::string& name) {
+    widget->grab().save(QString::fromStdString((fs::path(std::getenv("HOME")) / name).string()));
+}
+
+// Runs the step once a dialog of that kind is the visible modal one. Polling keeps the step out
+// of any nested loop, so the step itself may open the next modal dialog.
+template <typename Dialog>
+void WhenModal(std::function<void(Dialog*)> step) {
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, [timer, step] {
+        auto* found = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
+        if (found == nullptr || !found->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        step(found);
+    });
+    timer->start(10);
+}
+
+QPushButton* Button(QWidget* dialog, int id) {
+    return dialog->findChild<QPushButton*>(QString::number(id), Qt::FindDirectChildrenOnly);
+}
+
+void Click(QPushButton* button) {
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+const std::vector<std::u16string> kList = {
+    u"[APPNAME]", u"JQ|2", u"[INSTPATH]", u"$P$\\JQ", u"[APPEXE]", u"JQ",
+    u"[PROFILE]", u"线切割编程系统。%%请关闭其它程序后继续。", u"[REBOOT]", u"yes",
+    u"[FILES]", u"$$$\\FILES\\JQ", u"$$$\\FILES\\jq.png", u"$#$\\Setup.LST", u"$#$\\Uninstall.exe",
+    u"###",
+    u"[REGITEM]", u"HKEY=2", u"KEYNAME=Software\\trevan\\JQ\\Settings", u"VALNAME=Capture",
+    u"VALDATA=31|D", u"###",
+    u"[REGITEM]", u"HKEY=3", u"KEYNAME=SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\JQ",
+    u"VALNAME=UninstallString", u"VALDATA=$#$\\Uninstall.exe", u"###",
+    u"[FILELINK]", u"SRC=$$$\\JQ", u"DES=$M$\\JQ 线切割.lnk", u"WORKDIR=$$$", u"ICON=$$$\\jq.png",
+    u"EXPLAIN=线切割编程", u"###",
+    u"[FILELINK]", u"SRC=$$$\\JQ", u"DES=$D$\\JQ.lnk", u"WORKDIR=$$$", u"ICON=$$$\\jq.png",
+    u"EXPLAIN=JQ", u"###",
+    u"[UNREG]", u"2|Software\\trevan\\JQ",
+    u"3|SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\JQ", u"###",
+    u"[UNDIR]", u"$$$\\Plug", u"###",
+};
+
+fs::path MakeDistribution(const fs::path& root) {
+    const fs::path dist = root / "dist";
+    WriteList(dist / "Setup.LST", kList);
+    WriteList(dist / "License.txt", {u"许可证协议正文", u"第二行"});
+    WriteBytes(dist / "FILES/JQ", "#!/bin/sh\nexit 0\n");
+    fs::permissions(dist / "FILES/JQ", fs::perms(0755));
+    WriteBytes(dist / "FILES/jq.png", "png");
+    fs::copy_file(BinFolder() / "Harnel", dist / "Harnel");
+    return dist;
+}
+
+
+class HarnelApp : public ::testing::Test {
+  protected:
+    void SetUp() override { TestApp(); }
+    wedm::ScriptedNotifier notifier;
+    RecordingStarter starter;
+};
+
+TEST_F(HarnelApp, WizardInstallsPackedPayloadUnpacksAndUninstallLeavesNothing) {
+    const fs::path root = FreshFolder("app_user");
+    const fs::path dist = MakeDistribution(root);
+    SystemFolders folders = FoldersIn(root, false);
+    folders.installFolder.clear();
+    const fs::path prefix = root / "opt/JQ";
+
+    HarnelContext install = MakeContext(dist / "Harnel", {}, folders, notifier, starter);
+    WhenModal<CWelcomeDlg>([&](CWelcomeDlg* welcome) {
+        EXPECT_EQ(welcome->windowTitle(), "安装 JQ");
+        EXPECT_EQ(welcome->findChild<QLabel*>("1001")->text(),
+                  "线切割编程系统。\n请关闭其它程序后继续。");
+        Shot(welcome, "welcome.png");
+        WhenModal<CWizardDlg>([&, welcome](CWizardDlg* wizard) {
+            EXPECT_FALSE(welcome->isVisible());
+            EXPECT_TRUE(wizard->findChild<QWidget*>("1010")->property("plainText").toString().startsWith(
+                "许可证协议正文"));
+            Shot(wizard, "wizard_licence.png");
+            Click(Button(wizard, kIdOk));
+            EXPECT_EQ(wizard->Step(), 1);
+            auto* folder = wizard->findChild<QLineEdit*>("1011");
+            EXPECT_EQ(folder->text().toStdString(), prefix.string());
+            Shot(wizard, "wizard_folder.png");
+            folder->setText("/ab");
+            Click(Button(wizard, kIdOk));
+            EXPECT_EQ(notifier.LastText(), u"非法安装文件夹! ");
+            EXPECT_EQ(folder->text().toStdString(), prefix.string());
+            folder->setText(QString::fromStdString((prefix.parent_path() / ".." / "JQ").string()));
+            Click(Button(wizard, kIdOk));
+            EXPECT_EQ(wizard->Step(), 1);  // ".." is refused too
+            folder->setText(QString::fromStdString(prefix.string()));
+            notifier.shown.clear();
+            Click(Button(wizard, kIdOk));
+            EXPECT_EQ(wizard->Step(), 2);
+            QTest::qWaitFor([&] { return wizard->Step() == 3; }, 5000);
+            Shot(wizard, "wizard_progress.png");
+            auto* done = Button(welcome, kIdOk);
+            QTest::qWaitFor([&] { return done->text() == "完成" && done->isEnabled(); }, 5000);
+            EXPECT_TRUE(welcome->findChild<QCheckBox*>("1017")->isChecked());
+            EXPECT_FALSE(welcome->findChild<QCheckBox*>("1018")->isVisible());
+            Shot(welcome, "finish.png");
+            Click(done);
+        });
+        Click(Button(welcome, kIdOk));
+    });
+    CHarnelApp(install).InitInstance();
+
+    EXPECT_TRUE(notifier.shown.empty()) << std::string(QString::fromStdU16String(notifier.LastText()).toUtf8());
+    EXPECT_EQ(starter.started, (std::vector<std::u16string>{(prefix / "JQ").u16string()}));
+    EXPECT_EQ(ReadBytes(prefix / "JQ"), "#!/bin/sh\nexit 0\n");
+    EXPECT_EQ(ReadBytes(prefix / "Uninstall/Uninstall.exe"), ReadBytes(dist / "Harnel"));
+    EXPECT_EQ(ModeOf(prefix / "Uninstall/Uninstall.exe"), 0755u);
+    const fs::path menuEntry = root / "share/applications/JQ 线切割.desktop";
+    const fs::path desktopEntry = root / "Desktop/JQ.desktop";
+    EXPECT_EQ(ValidateDesktopFile(menuEntry), 0);
+    EXPECT_EQ(ValidateDesktopFile(desktopEntry), 0);
+    EXPECT_NE(ReadBytes(root / "profiles/JQ.ini").find("Capture=31"), std::string::npos);
+    EXPECT_NE(ReadBytes(root / "profiles/Harnel.ini").find("and=3"), std::string::npos);
+
+    // The packer tool builds the payload the installed uninstaller unpacks in place.
+    const fs::path payload = root / "payload";
+    WriteList(payload / "Setup2.LST", {u"[FILELINK]", u"SRC=$$$\\Plug\\tool", u"DES=$M$\\Tool.lnk",
+                                       u"EXPLAIN=tool", u"###", u"[UNDIR]", u"$$$\\Plug", u"###"});
+    WriteBytes(payload / "Plug/tool", "#!/bin/sh\n");
+    ASSERT_EQ(RunCommand({(BinFolder() / "harnel_pack").string(), payload.string(),
+                   (prefix / "Uninstall/PlugDat.bin").string()}),
+              0);
+    std::vector<std::u16string> record;
+    std::u16string error;
+    ASSERT_TRUE(ReadAllLines(prefix / "Uninstall/Setup.LST", record, error));
+    record.insert(record.begin() + 14, u"$#$\\PlugDat.bin");  // in its "[FILES]"
+    WriteList(prefix / "Uninstall/Setup.LST", record);
+    HarnelContext unpack =
+        MakeContext(prefix / "Uninstall/Uninstall.exe", {"/I:JQ"}, folders, notifier, starter);
+    CHarnelApp(unpack).InitInstance();
+    EXPECT_EQ(notifier.LastText(), u"已成功安装《JQ》。  ");
+    EXPECT_EQ(ModeOf(prefix / "Plug/tool"), 0755u);
+    EXPECT_FALSE(fs::exists(prefix / "Uninstall/PlugDat.bin"));
+    EXPECT_EQ(ValidateDesktopFile(root / "share/applications/Tool.desktop"), 0);
+
+    HarnelContext uninstall =
+        MakeContext(prefix / "Uninstall/Uninstall.exe", {}, folders, notifier, starter);
+    WhenModal<CWelcomeDlg>([&](CWelcomeDlg* welcome) {
+        EXPECT_TRUE(welcome->UninstallMode());
+        EXPECT_EQ(welcome->windowTitle(), "卸载 JQ");
+        EXPECT_EQ(Button(welcome, kIdOk)->text(), "开始");
+        Shot(welcome, "uninstall.png");
+        Click(Button(welcome, kIdOk));
+    });
+    CHarnelApp(uninstall).InitInstance();
+    EXPECT_EQ(notifier.LastText(), u"已成功卸载《JQ》。  ");
+    EXPECT_FALSE(fs::exists(prefix));
+    EXPECT_TRUE(Contents(root / "share/applications").empty());
+    EXPECT_TRUE(Contents(root / "Desktop").empty());
+    EXPECT_FALSE(fs::exists(root / "profiles/JQ.ini"));
+}
+
+TEST_F(HarnelApp, SystemWideInstallPassesWelcomeAndLicenceByItself) {
+    const fs::path root = FreshFolder("app_system");
+    const fs::path dist = MakeDistribution(root);
+    SystemFolders folders = FoldersIn(root, true);
+    folders.installFolder.clear();
+    HarnelContext install = MakeContext(dist / "Harnel", {"/D:"}, folders, notifier, starter);
+    WhenModal<CWizardDlg>([&](CWizardDlg* wizard) {
+        // The folder page still waits.
+        QTest::qWait(50);
+        EXPECT_EQ(wizard->Step(), 1);
+        Click(Button(wizard, kIdOk));
+        QTest::qWaitFor([&] { return wizard->Step() == 3; }, 5000);
+        auto* welcome = dynamic_cast<CWelcomeDlg*>(wizard->parentWidget());
+        auto* done = Button(welcome, kIdOk);
+        QTest::qWaitFor([&] { return done->text() == "完成" && done->isEnabled(); }, 5000);
+        welcome->findChild<QCheckBox*>("1017")->setChecked(false);
+        Click(done);
+    });
+    CHarnelApp(install).InitInstance();
+    EXPECT_TRUE(starter.started.empty());
+    EXPECT_TRUE(fs::exists(root / "opt/JQ/JQ"));
+    EXPECT_NE(ReadBytes(root / "profiles/Harnel.ini").find("UninstallString"), std::string::npos);
+}
+
+TEST_F(HarnelApp, MissingListOrArchiveEndsAtOnce) {
+    const fs::path root = FreshFolder("app_missing");
+    WriteBytes(root / "dist/Harnel", "");
+    SystemFolders folders = FoldersIn(root, false);
+    HarnelContext install = MakeContext(root / "dist/Harnel", {}, folders, notifier, starter);
+    EXPECT_FALSE(CHarnelApp(install).InitInstance());
+    EXPECT_EQ(notifier.LastText(), u"丢失安装记录文件，操作无法进行！");
+    notifier.shown.clear();
+    HarnelContext unpack = MakeContext(root / "dist/Harnel", {"/I:JQ"}, folders, notifier, starter);
+    EXPECT_FALSE(CHarnelApp(unpack).InitInstance());
+    EXPECT_TRUE(notifier.shown.empty());
+}
+
+}  // namespace
+}  // namespace harnel
