@@ -20,6 +20,7 @@
 #include "Harnel/welcome_dlg.h"
 #include "Harnel/wizard_dlg.h"
 #include "harnel_fixture.h"
+#include "platform/instance_lock.h"
 
 namespace harnel {
 namespace {
@@ -213,6 +214,9 @@ TEST_F(HarnelApp, SystemWideInstallPassesWelcomeAndLicenceByItself) {
     SystemFolders folders = FoldersIn(root, true);
     folders.installFolder.clear();
     HarnelContext install = MakeContext(dist / "Harnel", {"/D:"}, folders, notifier, starter);
+    // The main program runs: its instance lock is held.
+    wedm::InstanceLock mainProgram;
+    ASSERT_TRUE(mainProgram.TryAcquire("JQ"));
     WhenModal<CWizardDlg>([&](CWizardDlg* wizard) {
         // The folder page still waits.
         QTest::qWait(50);
@@ -227,6 +231,7 @@ TEST_F(HarnelApp, SystemWideInstallPassesWelcomeAndLicenceByItself) {
     });
     CHarnelApp(install).InitInstance();
     EXPECT_TRUE(starter.started.empty());
+    EXPECT_TRUE(ShownStarting(notifier, u"一个旧的安装实例正在运行"));
     EXPECT_TRUE(fs::exists(root / "opt/JQ/JQ"));
     EXPECT_NE(ReadBytes(root / "profiles/Harnel.ini").find("UninstallString"), std::string::npos);
 }

@@ -48,6 +48,7 @@ CJQWedmApp::CJQWedmApp(std::u16string commandLine_) : commandLine(std::move(comm
 CJQWedmApp::~CJQWedmApp() = default;
 
 bool CJQWedmApp::InitInstance() {
+    instance_.TryAcquire("JQ");
     // Without the database the record keeps its start values and the
     // program runs on them.
     const std::u16string programFolder = wedm::ProgramFolder().u16string() + u'/';

@@ -10,6 +10,7 @@
 
 #include "Calvex/calvex_notifier.h"
 #include "JQ/settings/sys_settings.h"
+#include "platform/instance_lock.h"
 #include "platform/qt/profile_store.h"
 
 class CAdoDatabase;
@@ -57,6 +58,8 @@ class CJQWedmApp {
     wedm::CalvexNotifier notifier_;
     wedm::ProfileStore profile_{"JQ"};
     std::unique_ptr<CMainFrame> mainFrame_;
+    // Held while the first instance runs; the installer looks at it before it installs.
+    wedm::InstanceLock instance_;
 };
 
 }  // namespace jq
