@@ -77,7 +77,8 @@ std::string DesktopEntryText(const CLinkItem& link) {
     const std::string name = DesktopStringValue(LinkName(link.link));
     AddLine(out, "Name", name);
     // A comment that only repeats the name says nothing.
-    if (!link.description.empty() && UpperAscii(link.description) != UpperAscii(LinkName(link.link)))
+    if (!link.description.empty() &&
+        UpperAscii(link.description) != UpperAscii(LinkName(link.link)))
         AddLine(out, "Comment", DesktopStringValue(link.description));
     AddLine(out, "Exec", DesktopExecValue(link.target));
     if (!link.icon.empty())
@@ -109,7 +110,8 @@ bool CreateLink(const CLinkItem& link, const SystemFolders& folders, RunLogLines
     SafeTree tree;
     if (!tree.Open(place->folder, true))
         return false;
-    const SafeTree::Result result = tree.WriteFile(place->name, DesktopEntryText(link), place->mode);
+    const SafeTree::Result result =
+        tree.WriteFile(place->name, DesktopEntryText(link), place->mode);
     if (result == SafeTree::Result::NotPlain)
         log.push_back(Format(kLogNotPlain, (place->folder / place->name).u16string()));
     return result == SafeTree::Result::Ok;

@@ -21,18 +21,16 @@ struct HarnelContext {
     wedm::Notifier* notifier = nullptr;
     ProgramStarter* starter = nullptr;
     std::function<bool()> mainProgramRunning;
-    SystemFolders folders;                 // the install folder once known
-    std::filesystem::path programFile;     // the installer's own program file
-    QStringList arguments;                 // the command line after the program
+    SystemFolders folders;              // the install folder once known
+    std::filesystem::path programFile;  // the installer's own program file
+    QStringList arguments;              // the command line after the program
     ListHead head;
     std::unique_ptr<IniProfileSpace> profiles;
 
     std::filesystem::path InstallerFolder() const { return programFile.parent_path(); }
     // "/D:" at the start: the welcome and licence pages pass by themselves.
     bool AutoNext() const { return arguments.join(' ').startsWith(QStringLiteral("/D:")); }
-    RunPlace Place() const {
-        return {folders, InstallerFolder(), programFile, head.product};
-    }
+    RunPlace Place() const { return {folders, InstallerFolder(), programFile, head.product}; }
     void Warn(std::u16string_view text) const {
         notifier->Show(text, wedm::kMbOk | wedm::kMbIconExclamation | wedm::kMbTopmost);
     }

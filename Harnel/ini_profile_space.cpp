@@ -31,7 +31,8 @@ void IniProfileSpace::Tidy(std::u16string_view program) {
         return;
     std::error_code error;
     const std::filesystem::path file = File(program);
-    if (std::filesystem::is_regular_file(file, error) && std::filesystem::file_size(file, error) == 0)
+    if (std::filesystem::is_regular_file(file, error) &&
+        std::filesystem::file_size(file, error) == 0)
         std::filesystem::remove(file, error);
 }
 

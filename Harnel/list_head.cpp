@@ -23,8 +23,8 @@ void LookAtRegItem(CListFile& list, SystemFolders& folders, ProfileSpace& profil
 
 }  // namespace
 
-bool ReadListHead(const std::filesystem::path& path, SystemFolders& folders,
-                  ProfileSpace& profiles, ListHead& head, std::u16string& error) {
+bool ReadListHead(const std::filesystem::path& path, SystemFolders& folders, ProfileSpace& profiles,
+                  ListHead& head, std::u16string& error) {
     CListFile list;
     if (!list.Open(path))
         return false;

@@ -23,8 +23,8 @@ struct ListHead {
 
 // Reads the head and sets folders.installFolder from "[INSTPATH]" or an earlier install.
 // False when the list cannot be opened or holds an overlong line (error then names it).
-bool ReadListHead(const std::filesystem::path& list, SystemFolders& folders,
-                  ProfileSpace& profiles, ListHead& head, std::u16string& error);
+bool ReadListHead(const std::filesystem::path& list, SystemFolders& folders, ProfileSpace& profiles,
+                  ListHead& head, std::u16string& error);
 
 // The product name of an "[APPNAME]" line; its number is OR-ed into "and" under
 // "Software\trevan" (1 when there was none before).

@@ -128,8 +128,8 @@ int SafeTree::CreateFile(const std::filesystem::path& relative, mode_t mode, Res
             return -1;
         }
     }
-    const int fd = openat(parent, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          mode & 0755);
+    const int fd = openat(parent, name.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 0755);
     if (parent != fd_)
         close(parent);
     if (fd < 0) {
@@ -155,7 +155,7 @@ SafeTree::Result SafeTree::WriteFile(const std::filesystem::path& relative, std:
     return close(fd) == 0 && written ? Result::Ok : Result::Failed;
 }
 
-SafeTree::Result SafeTree::RemoveFile(const std::filesystem::path& relative) {
+SafeTree::Result SafeTree::Remove(const std::filesystem::path& relative, bool folder) {
     const int parent = OpenParent(relative, false);
     if (parent < 0)
         return Result::Missing;
@@ -164,31 +164,21 @@ SafeTree::Result SafeTree::RemoveFile(const std::filesystem::path& relative) {
     Result result = Result::Ok;
     if (fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         result = Result::Missing;
-    else if (S_ISDIR(st.st_mode))
+    else if (S_ISDIR(st.st_mode) != folder)
         result = Result::NotPlain;
-    else if (unlinkat(parent, name.c_str(), 0) != 0)
+    else if (unlinkat(parent, name.c_str(), folder ? AT_REMOVEDIR : 0) != 0)
         result = Result::Failed;
     if (parent != fd_)
         close(parent);
     return result;
 }
 
+SafeTree::Result SafeTree::RemoveFile(const std::filesystem::path& relative) {
+    return Remove(relative, false);
+}
+
 SafeTree::Result SafeTree::RemoveFolder(const std::filesystem::path& relative) {
-    const int parent = OpenParent(relative, false);
-    if (parent < 0)
-        return Result::Missing;
-    const std::string name = relative.filename().string();
-    struct stat st {};
-    Result result = Result::Ok;
-    if (fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        result = Result::Missing;
-    else if (!S_ISDIR(st.st_mode))
-        result = Result::NotPlain;
-    else if (unlinkat(parent, name.c_str(), AT_REMOVEDIR) != 0)
-        result = Result::Failed;
-    if (parent != fd_)
-        close(parent);
-    return result;
+    return Remove(relative, true);
 }
 
 bool SafeTree::ExistsPlain(const std::filesystem::path& relative) {

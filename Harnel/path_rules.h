@@ -54,6 +54,7 @@ class SafeTree {
     // The descriptor of the folder holding relative's last component (the root's own when
     // relative has one component); -1 when missing. The caller closes it unless it is the root.
     int OpenParent(const std::filesystem::path& relative, bool create);
+    Result Remove(const std::filesystem::path& relative, bool folder);
 
     std::filesystem::path root_;
     int fd_ = -1;

@@ -105,8 +105,8 @@ bool IndexPayload(wedm::FileReader& archive, std::vector<PayloadEntry>& entries,
             return Refuse(reason, kArchiveEndPastFile, index);
         if (index > 1) {
             char name[kMaxEntryName + 1];
-            const size_t window =
-                static_cast<size_t>(std::min<int64_t>(entry.dataEnd - entry.dataStart, sizeof name));
+            const size_t window = static_cast<size_t>(
+                std::min<int64_t>(entry.dataEnd - entry.dataStart, sizeof name));
             if (!archive.ReadExact(name, window))
                 return Refuse(reason, kArchiveHeaderCut, index);
             const void* zero = std::memchr(name, '\0', window);
@@ -157,7 +157,12 @@ bool ReadEntryData(wedm::FileReader& archive, const PayloadEntry& entry, std::st
 }
 
 unsigned ModeForContents(std::string_view head) {
-    return head.starts_with("\x7F" "ELF") || head.starts_with("#!") ? 0755 : 0644;
+    return head.starts_with(
+               "\x7F"
+               "ELF") ||
+                   head.starts_with("#!")
+               ? 0755
+               : 0644;
 }
 
 }  // namespace harnel
@@ -187,7 +192,8 @@ bool PackFolder(const std::filesystem::path& folder, std::string& out, std::u16s
     std::vector<std::filesystem::path> paths;
     std::error_code walkError;
     for (auto it = std::filesystem::recursive_directory_iterator(folder, walkError);
-         !walkError && it != std::filesystem::recursive_directory_iterator(); it.increment(walkError)) {
+         !walkError && it != std::filesystem::recursive_directory_iterator();
+         it.increment(walkError)) {
         if (it->is_regular_file() && !it->is_symlink() && it->path() != folder / "Setup2.LST")
             paths.push_back(it->path());
     }

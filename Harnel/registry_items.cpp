@@ -119,7 +119,8 @@ std::optional<std::pair<std::u16string, std::u16string>> SplitValue(std::u16stri
     const size_t bar = text.find(u'|');
     if (bar == std::u16string_view::npos)
         return std::nullopt;
-    return std::make_pair(std::u16string(text.substr(0, bar)), std::u16string(text.substr(bar + 1)));
+    return std::make_pair(std::u16string(text.substr(0, bar)),
+                          std::u16string(text.substr(bar + 1)));
 }
 
 int32_t CopyValue(const CRegItem& item, ProfileSpace& profiles, RunLogLines& log) {
@@ -144,7 +145,8 @@ std::optional<ProfilePlace> PlaceOfKey(std::u16string_view key) {
         if (part.empty() || part == u"." || part == u"..")
             return std::nullopt;
     }
-    if (parts.size() >= 3 && UpperAscii(parts[0]) == u"SOFTWARE" && UpperAscii(parts[1]) == u"TREVAN")
+    if (parts.size() >= 3 && UpperAscii(parts[0]) == u"SOFTWARE" &&
+        UpperAscii(parts[1]) == u"TREVAN")
         return ProfilePlace{parts[2], Join(parts, 3)};
     return ProfilePlace{std::u16string(kInstallerProfile), Join(parts, 0)};
 }

@@ -122,10 +122,10 @@ void CopyFiles(const std::vector<std::u16string>& lines, const RunPlace& place,
         services.view.AddLine((tree.Root() / *relative).u16string());
         if (keep && tree.ExistsPlain(*relative))
             continue;
-        const std::filesystem::path source =
-            NamesInstaller(sourceText) ? place.installerProgram
-            : sourceRelative           ? place.installerFolder / *sourceRelative
-                                       : std::filesystem::path();
+        const std::filesystem::path source = NamesInstaller(sourceText) ? place.installerProgram
+                                             : sourceRelative
+                                                 ? place.installerFolder / *sourceRelative
+                                                 : std::filesystem::path();
         if (!open || source.empty() || !CopyOne(source, tree, *relative, log))
             Warn(services, Format(kCopyFailed, sourceText));
         FlushLog(log, services.view);
@@ -155,7 +155,8 @@ void DeleteFiles(const std::vector<std::u16string>& lines, const RunPlace& place
             line.find(kKeepMarker) == std::u16string::npos
                 ? FileLineTarget(line, place.folders, log)
                 : std::nullopt;
-        services.view.SetStatus(Format(kStatusDeletingFile, line.size() > 4 ? line.substr(4) : u""));
+        services.view.SetStatus(
+            Format(kStatusDeletingFile, line.size() > 4 ? line.substr(4) : u""));
         if (relative) {
             services.view.AddLine((tree.Root() / *relative).u16string());
             if (open)
@@ -292,7 +293,8 @@ bool RunUnpackSequence(const RunPlace& place, RunServices& services) {
         if (entries.empty() || !ReadEntryData(archive, entries[0], setup2) ||
             !writer.Open(place.installerFolder / kPayloadList) ||
             !writer.Write(setup2.data(), setup2.size()) || !writer.Commit())
-            return BrokenArchive(services, Format(kArchiveWriteFailed, std::u16string(u"Setup2.LST")));
+            return BrokenArchive(services,
+                                 Format(kArchiveWriteFailed, std::u16string(u"Setup2.LST")));
         if (!UnpackFiles(archive, entries, place, installed, services))
             return false;
         archive.Close();

@@ -9,14 +9,22 @@ namespace harnel {
 namespace {
 
 constexpr std::array<std::pair<std::u16string_view, Section>, 16> kSections = {{
-    {u"[APPNAME]", Section::AppName},     {u"[INSTPATH]", Section::InstPath},
-    {u"[APPEXE]", Section::AppExe},       {u"[HELPFILE]", Section::HelpFile},
-    {u"[PROFILE]", Section::Profile},     {u"[REBOOT]", Section::Reboot},
-    {u"[FILELINK]", Section::FileLink},   {u"[FILES]", Section::Files},
-    {u"[REGITEM]", Section::RegItem},     {u"[REGCOPY]", Section::RegCopy},
-    {u"[REGDELETE]", Section::RegDelete}, {u"[RUNFIRST]", Section::RunFirst},
-    {u"[RUNLAST]", Section::RunLast},     {u"[UNREG]", Section::UnReg},
-    {u"[UNDIR]", Section::UnDir},         {u"[UNRUNFIRST]", Section::UnRunFirst},
+    {u"[APPNAME]", Section::AppName},
+    {u"[INSTPATH]", Section::InstPath},
+    {u"[APPEXE]", Section::AppExe},
+    {u"[HELPFILE]", Section::HelpFile},
+    {u"[PROFILE]", Section::Profile},
+    {u"[REBOOT]", Section::Reboot},
+    {u"[FILELINK]", Section::FileLink},
+    {u"[FILES]", Section::Files},
+    {u"[REGITEM]", Section::RegItem},
+    {u"[REGCOPY]", Section::RegCopy},
+    {u"[REGDELETE]", Section::RegDelete},
+    {u"[RUNFIRST]", Section::RunFirst},
+    {u"[RUNLAST]", Section::RunLast},
+    {u"[UNREG]", Section::UnReg},
+    {u"[UNDIR]", Section::UnDir},
+    {u"[UNRUNFIRST]", Section::UnRunFirst},
 }};
 
 template <typename Key, size_t N>
@@ -77,8 +85,7 @@ void ReadLinkItem(CListFile& list, const SystemFolders& folders, ParsedList& out
         out.links.push_back(std::move(link));
 }
 
-void ReadRegItem(CListFile& list, const SystemFolders& folders, ParsedList& out,
-                 RunLogLines& log) {
+void ReadRegItem(CListFile& list, const SystemFolders& folders, ParsedList& out, RunLogLines& log) {
     CRegItem item;
     std::u16string line;
     bool usable = true;
@@ -169,7 +176,8 @@ RegKey GetRegKey(std::u16string& line) {
 
 std::optional<std::u16string> ExpandMacros(std::u16string_view text, const SystemFolders& folders,
                                            RunLogLines& log) {
-    std::u16string out = ReplaceAll(ReplaceAll(std::u16string(text), u"..\\", u""), u"FILES\\", u"");
+    std::u16string out =
+        ReplaceAll(ReplaceAll(std::u16string(text), u"..\\", u""), u"FILES\\", u"");
     for (std::u16string_view windowsOnly : {u"$W$", u"$S$", u"$C$"}) {
         if (out.find(windowsOnly) != std::u16string::npos) {
             log.push_back(Format(kLogSkipped, text));
@@ -194,8 +202,8 @@ std::optional<std::u16string> ExpandMacros(std::u16string_view text, const Syste
     return out;
 }
 
-bool ParseList(CListFile& list, ListPurpose purpose, const SystemFolders& folders,
-               ParsedList& out, RunLogLines& log) {
+bool ParseList(CListFile& list, ListPurpose purpose, const SystemFolders& folders, ParsedList& out,
+               RunLogLines& log) {
     std::u16string line;
     while (list.ReadLine(line)) {
         const Section section = GetSectionCode(line);

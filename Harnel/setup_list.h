@@ -42,12 +42,12 @@ RegKey GetRegKey(std::u16string& line);
 
 // The folders the macros stand for, on this system. Every path uses '/'.
 struct SystemFolders {
-    std::u16string programFiles;  // "$P$": where products are installed
-    std::u16string menu;          // "$M$": the applications menu
-    std::u16string documents;     // "$U$"
-    std::u16string desktop;       // "$D$"
-    std::u16string profiles;      // the folder of the settings profiles
-    bool systemWide = false;      // installing for every user (as root)
+    std::u16string programFiles;   // "$P$": where products are installed
+    std::u16string menu;           // "$M$": the applications menu
+    std::u16string documents;      // "$U$"
+    std::u16string desktop;        // "$D$"
+    std::u16string profiles;       // the folder of the settings profiles
+    bool systemWide = false;       // installing for every user (as root)
     std::u16string installFolder;  // "$$$"
     std::u16string RecordFolder() const { return installFolder + u"/Uninstall"; }  // "$#$"
 };
@@ -91,8 +91,8 @@ struct ParsedList {
 };
 
 // Reads the whole list. False when a line was too long (the list's error names it).
-bool ParseList(CListFile& list, ListPurpose purpose, const SystemFolders& folders,
-               ParsedList& out, RunLogLines& log);
+bool ParseList(CListFile& list, ListPurpose purpose, const SystemFolders& folders, ParsedList& out,
+               RunLogLines& log);
 
 // "Uninstall.exe" compared without case: the installer's own program stands for it.
 bool NamesInstaller(std::u16string_view source);

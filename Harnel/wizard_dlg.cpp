@@ -56,8 +56,9 @@ CWizardDlg::CWizardDlg(HarnelContext& context, CWelcomeDlg* welcome)
     pages_->setGeometry(0, 0, 503, 314);
     pages_->addWidget(MakeLicensePage());
     pages_->addWidget(MakeFolderPage());
-    progress_ = new RunPanel(QStringLiteral("正在安装"),
-                             WithProduct(u"“《%%》”正在安装，请等待...", context_.head.product), nullptr);
+    progress_ =
+        new RunPanel(QStringLiteral("正在安装"),
+                     WithProduct(u"“《%%》”正在安装，请等待...", context_.head.product), nullptr);
     progress_->setObjectName(QString::number(kIdProgressPage));
     pages_->addWidget(progress_);
 
@@ -77,9 +78,9 @@ CWizardDlg::CWizardDlg(HarnelContext& context, CWelcomeDlg* welcome)
 
 QWidget* CWizardDlg::MakeLicensePage() {
     QVBoxLayout* layout = nullptr;
-    QWidget* page = Page(kIdLicensePage, QStringLiteral("许可证协议"),
-                         WithProduct(u"在安装“《%%》”前，请阅读本授权协议。", context_.head.product),
-                         layout);
+    QWidget* page =
+        Page(kIdLicensePage, QStringLiteral("许可证协议"),
+             WithProduct(u"在安装“《%%》”前，请阅读本授权协议。", context_.head.product), layout);
     auto* text = new QPlainTextEdit(page);
     text->setObjectName(QString::number(kIdLicenseText));
     text->setReadOnly(true);
@@ -121,8 +122,8 @@ QWidget* CWizardDlg::MakeFolderPage() {
 }
 
 void CWizardDlg::OnBrowse() {
-    const QString chosen = QFileDialog::getExistingDirectory(this, QStringLiteral("选择安装文件夹"),
-                                                             folder_->text());
+    const QString chosen =
+        QFileDialog::getExistingDirectory(this, QStringLiteral("选择安装文件夹"), folder_->text());
     if (!chosen.isEmpty())
         folder_->setText(chosen);
 }
@@ -137,7 +138,8 @@ bool CWizardDlg::CheckFolder() {
         return false;
     }
     context_.folders.installFolder = folder;
-    if (std::filesystem::exists(std::filesystem::path(context_.folders.RecordFolder()) / kSetupList))
+    if (std::filesystem::exists(std::filesystem::path(context_.folders.RecordFolder()) /
+                                kSetupList))
         context_.Warn(kAlreadyInstalled);
     return true;
 }

@@ -74,35 +74,15 @@ void Click(QPushButton* button) {
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
-const std::vector<std::u16string> kList = {
-    u"[APPNAME]", u"JQ|2", u"[INSTPATH]", u"$P$\\JQ", u"[APPEXE]", u"JQ",
-    u"[PROFILE]", u"线切割编程系统。%%请关闭其它程序后继续。", u"[REBOOT]", u"yes",
-    u"[FILES]", u"$$$\\FILES\\JQ", u"$$$\\FILES\\jq.png", u"$#$\\Setup.LST", u"$#$\\Uninstall.exe",
-    u"###",
-    u"[REGITEM]", u"HKEY=2", u"KEYNAME=Software\\trevan\\JQ\\Settings", u"VALNAME=Capture",
-    u"VALDATA=31|D", u"###",
-    u"[REGITEM]", u"HKEY=3", u"KEYNAME=SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\JQ",
-    u"VALNAME=UninstallString", u"VALDATA=$#$\\Uninstall.exe", u"###",
-    u"[FILELINK]", u"SRC=$$$\\JQ", u"DES=$M$\\JQ 线切割.lnk", u"WORKDIR=$$$", u"ICON=$$$\\jq.png",
-    u"EXPLAIN=线切割编程", u"###",
-    u"[FILELINK]", u"SRC=$$$\\JQ", u"DES=$D$\\JQ.lnk", u"WORKDIR=$$$", u"ICON=$$$\\jq.png",
-    u"EXPLAIN=JQ", u"###",
-    u"[UNREG]", u"2|Software\\trevan\\JQ",
-    u"3|SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\JQ", u"###",
-    u"[UNDIR]", u"$$$\\Plug", u"###",
-};
-
-fs::path MakeDistribution(const fs::path& root) {
-    const fs::path dist = root / "dist";
-    WriteList(dist / "Setup.LST", kList);
+// The sample list with an introduction and a restart asked for, and a licence beside it.
+fs::path MakeAppDistribution(const fs::path& root) {
+    std::vector<std::u16string> list = SampleSetupList();
+    list.insert(list.begin() + 2,
+                {u"[PROFILE]", u"线切割编程系统。%%请关闭其它程序后继续。", u"[REBOOT]", u"yes"});
+    const fs::path dist = MakeDistribution(root, list, ReadBytes(BinFolder() / "Harnel"));
     WriteList(dist / "License.txt", {u"许可证协议正文", u"第二行"});
-    WriteBytes(dist / "FILES/JQ", "#!/bin/sh\nexit 0\n");
-    fs::permissions(dist / "FILES/JQ", fs::perms(0755));
-    WriteBytes(dist / "FILES/jq.png", "png");
-    fs::copy_file(BinFolder() / "Harnel", dist / "Harnel");
     return dist;
 }
-
 
 class HarnelApp : public ::testing::Test {
   protected:
@@ -113,7 +93,7 @@ class HarnelApp : public ::testing::Test {
 
 TEST_F(HarnelApp, WizardInstallsPackedPayloadUnpacksAndUninstallLeavesNothing) {
     const fs::path root = FreshFolder("app_user");
-    const fs::path dist = MakeDistribution(root);
+    const fs::path dist = MakeAppDistribution(root);
     SystemFolders folders = FoldersIn(root, false);
     folders.installFolder.clear();
     const fs::path prefix = root / "opt/JQ";
@@ -126,8 +106,10 @@ TEST_F(HarnelApp, WizardInstallsPackedPayloadUnpacksAndUninstallLeavesNothing) {
         Shot(welcome, "welcome.png");
         WhenModal<CWizardDlg>([&, welcome](CWizardDlg* wizard) {
             EXPECT_FALSE(welcome->isVisible());
-            EXPECT_TRUE(wizard->findChild<QWidget*>("1010")->property("plainText").toString().startsWith(
-                "许可证协议正文"));
+            EXPECT_TRUE(wizard->findChild<QWidget*>("1010")
+                            ->property("plainText")
+                            .toString()
+                            .startsWith("许可证协议正文"));
             Shot(wizard, "wizard_licence.png");
             Click(Button(wizard, kIdOk));
             EXPECT_EQ(wizard->Step(), 1);
@@ -158,17 +140,19 @@ TEST_F(HarnelApp, WizardInstallsPackedPayloadUnpacksAndUninstallLeavesNothing) {
     });
     CHarnelApp(install).InitInstance();
 
-    EXPECT_TRUE(notifier.shown.empty()) << std::string(QString::fromStdU16String(notifier.LastText()).toUtf8());
-    EXPECT_EQ(starter.started, (std::vector<std::u16string>{(prefix / "JQ").u16string()}));
+    EXPECT_TRUE(notifier.shown.empty())
+        << std::string(QString::fromStdU16String(notifier.LastText()).toUtf8());
+    // Once as the list's last program, once from the finish page.
+    EXPECT_EQ(starter.started, std::vector<std::u16string>(2, (prefix / "JQ").u16string()));
     EXPECT_EQ(ReadBytes(prefix / "JQ"), "#!/bin/sh\nexit 0\n");
     EXPECT_EQ(ReadBytes(prefix / "Uninstall/Uninstall.exe"), ReadBytes(dist / "Harnel"));
     EXPECT_EQ(ModeOf(prefix / "Uninstall/Uninstall.exe"), 0755u);
-    const fs::path menuEntry = root / "share/applications/JQ 线切割.desktop";
+    const fs::path menuEntry = root / "share/applications/线切割 JQ.desktop";
     const fs::path desktopEntry = root / "Desktop/JQ.desktop";
     EXPECT_EQ(ValidateDesktopFile(menuEntry), 0);
     EXPECT_EQ(ValidateDesktopFile(desktopEntry), 0);
     EXPECT_NE(ReadBytes(root / "profiles/JQ.ini").find("Capture=31"), std::string::npos);
-    EXPECT_NE(ReadBytes(root / "profiles/Harnel.ini").find("and=3"), std::string::npos);
+    EXPECT_NE(ReadBytes(root / "profiles/Harnel.ini").find("and=5"), std::string::npos);
 
     // The packer tool builds the payload the installed uninstaller unpacks in place.
     const fs::path payload = root / "payload";
@@ -176,12 +160,13 @@ TEST_F(HarnelApp, WizardInstallsPackedPayloadUnpacksAndUninstallLeavesNothing) {
                                        u"EXPLAIN=tool", u"###", u"[UNDIR]", u"$$$\\Plug", u"###"});
     WriteBytes(payload / "Plug/tool", "#!/bin/sh\n");
     ASSERT_EQ(RunCommand({(BinFolder() / "harnel_pack").string(), payload.string(),
-                   (prefix / "Uninstall/PlugDat.bin").string()}),
+                          (prefix / "Uninstall/PlugDat.bin").string()}),
               0);
     std::vector<std::u16string> record;
     std::u16string error;
     ASSERT_TRUE(ReadAllLines(prefix / "Uninstall/Setup.LST", record, error));
-    record.insert(record.begin() + 14, u"$#$\\PlugDat.bin");  // in its "[FILES]"
+    const auto files = std::find(record.begin(), record.end(), u"[FILES]");
+    record.insert(files + 1, u"$#$\\PlugDat.bin");
     WriteList(prefix / "Uninstall/Setup.LST", record);
     HarnelContext unpack =
         MakeContext(prefix / "Uninstall/Uninstall.exe", {"/I:JQ"}, folders, notifier, starter);
@@ -210,7 +195,7 @@ TEST_F(HarnelApp, WizardInstallsPackedPayloadUnpacksAndUninstallLeavesNothing) {
 
 TEST_F(HarnelApp, SystemWideInstallPassesWelcomeAndLicenceByItself) {
     const fs::path root = FreshFolder("app_system");
-    const fs::path dist = MakeDistribution(root);
+    const fs::path dist = MakeAppDistribution(root);
     SystemFolders folders = FoldersIn(root, true);
     folders.installFolder.clear();
     HarnelContext install = MakeContext(dist / "Harnel", {"/D:"}, folders, notifier, starter);
@@ -230,7 +215,7 @@ TEST_F(HarnelApp, SystemWideInstallPassesWelcomeAndLicenceByItself) {
         Click(done);
     });
     CHarnelApp(install).InitInstance();
-    EXPECT_TRUE(starter.started.empty());
+    EXPECT_EQ(starter.started.size(), 1u);  // the list's last program only
     EXPECT_TRUE(ShownStarting(notifier, u"一个旧的安装实例正在运行"));
     EXPECT_TRUE(fs::exists(root / "opt/JQ/JQ"));
     EXPECT_NE(ReadBytes(root / "profiles/Harnel.ini").find("UninstallString"), std::string::npos);

@@ -144,4 +144,87 @@ inline int ValidateDesktopFile(const fs::path& file) {
     return RunCommand({"desktop-file-validate", file.string()});
 }
 
+// A list that uses every kind of item the install and the uninstall carry out.
+inline std::vector<std::u16string> SampleSetupList() {
+    return {
+        u"[APPNAME]",
+        u"JQ|4",
+        u"[INSTPATH]",
+        u"$P$\\JQ",
+        u"[APPEXE]",
+        u"JQ",
+        u"[FILES]",
+        u"$$$\\FILES\\JQ",
+        u"$$$\\FILES\\jq.png",
+        u"$$$\\FILES\\Grand\\bill.txt",
+        u"$#$\\Setup.LST",
+        u"$#$\\Uninstall.exe",
+        u"###",
+        u"[REGITEM]",
+        u"HKEY=2",
+        u"KEYNAME=Software\\trevan\\JQ\\Settings",
+        u"VALNAME=Capture",
+        u"VALDATA=31|D",
+        u"###",
+        u"[REGITEM]",
+        u"HKEY=3",
+        u"KEYNAME=SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\JQ",
+        u"VALNAME=UninstallString",
+        u"VALDATA=$#$\\Uninstall.exe",
+        u"###",
+        u"[REGITEM]",
+        u"HKEY=1",
+        u"KEYNAME=.jq",
+        u"VALNAME=",
+        u"VALDATA=JQ.Drawing",
+        u"###",
+        u"[FILELINK]",
+        u"SRC=$$$\\JQ",
+        u"DES=$M$\\线切割 JQ.lnk",
+        u"WORKDIR=$$$",
+        u"ICON=$$$\\jq.png",
+        u"EXPLAIN=线切割编程 100%",
+        u"###",
+        u"[FILELINK]",
+        u"SRC=$$$\\JQ",
+        u"DES=$D$\\JQ.lnk",
+        u"WORKDIR=$$$",
+        u"ICON=$$$\\jq.png",
+        u"EXPLAIN=JQ",
+        u"###",
+        u"[RUNLAST]",
+        u"$$$\\JQ",
+        u"###",
+        u"[UNRUNFIRST]",
+        u"$$$\\JQ",
+        u"###",
+        u"[UNREG]",
+        u"2|Software\\trevan\\JQ",
+        u"3|SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\JQ",
+        u"1|.jq",
+        u"###",
+        u"[UNDIR]",
+        u"$$$\\Grand",
+        u"###",
+    };
+}
+
+// A distribution folder: the list, the files and the installer's own program.
+inline fs::path MakeDistribution(const fs::path& root, const std::vector<std::u16string>& list,
+                                 const std::string& installer =
+                                     "\x7F"
+                                     "ELF installer") {
+    const fs::path dist = root / "dist";
+    WriteList(dist / "Setup.LST", list);
+    WriteBytes(dist / "FILES/JQ", "#!/bin/sh\nexit 0\n");
+    fs::permissions(dist / "FILES/JQ", fs::perms(0755));
+    WriteBytes(dist / "FILES/jq.png", "png");
+    WriteBytes(dist / "FILES/Grand/bill.txt", "bill");
+    WriteBytes(dist / "Harnel",
+               "\x7F"
+               "ELF installer");
+    fs::permissions(dist / "Harnel", fs::perms(0755));
+    return dist;
+}
+
 }  // namespace harnel::testing

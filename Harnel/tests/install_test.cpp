@@ -12,39 +12,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace harnel::testing;
 
-const std::vector<std::u16string> kSetupList = {
-    u"[APPNAME]", u"JQ|4", u"[INSTPATH]", u"$P$\\JQ", u"[APPEXE]", u"JQ",
-    u"[FILES]", u"$$$\\FILES\\JQ", u"$$$\\FILES\\jq.png", u"$$$\\FILES\\Grand\\bill.txt",
-    u"$#$\\Setup.LST", u"$#$\\Uninstall.exe", u"###",
-    u"[REGITEM]", u"HKEY=2", u"KEYNAME=Software\\trevan\\JQ\\Settings", u"VALNAME=Capture",
-    u"VALDATA=31|D", u"###",
-    u"[REGITEM]", u"HKEY=3", u"KEYNAME=SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\JQ",
-    u"VALNAME=UninstallString", u"VALDATA=$#$\\Uninstall.exe", u"###",
-    u"[REGITEM]", u"HKEY=1", u"KEYNAME=.jq", u"VALNAME=", u"VALDATA=JQ.Drawing", u"###",
-    u"[FILELINK]", u"SRC=$$$\\JQ", u"DES=$M$\\线切割 JQ.lnk", u"WORKDIR=$$$", u"ICON=$$$\\jq.png",
-    u"EXPLAIN=线切割编程 100%", u"###",
-    u"[FILELINK]", u"SRC=$$$\\JQ", u"DES=$D$\\JQ.lnk", u"WORKDIR=$$$", u"ICON=$$$\\jq.png",
-    u"EXPLAIN=JQ", u"###",
-    u"[RUNLAST]", u"$$$\\JQ", u"###",
-    u"[UNRUNFIRST]", u"$$$\\JQ", u"###",
-    u"[UNREG]", u"2|Software\\trevan\\JQ", u"3|SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\JQ",
-    u"1|.jq", u"###",
-    u"[UNDIR]", u"$$$\\Grand", u"###",
-};
-
-// A distribution folder: the list, the files and the installer's own program.
-fs::path MakeDistribution(const fs::path& root, const std::vector<std::u16string>& list) {
-    const fs::path dist = root / "dist";
-    WriteList(dist / "Setup.LST", list);
-    WriteBytes(dist / "FILES/JQ", "#!/bin/sh\nexit 0\n");
-    fs::permissions(dist / "FILES/JQ", fs::perms(0755));
-    WriteBytes(dist / "FILES/jq.png", "png");
-    WriteBytes(dist / "FILES/Grand/bill.txt", "bill");
-    WriteBytes(dist / "Harnel", "\x7F" "ELF installer");
-    fs::permissions(dist / "Harnel", fs::perms(0755));
-    return dist;
-}
-
 struct Installed {
     SystemFolders folders;
     RunPlace place;
@@ -73,7 +40,7 @@ bool Uninstall(Harness& harness, const Installed& installed) {
 
 TEST(InstallRun, UserInstallPutsEverythingInPlaceAndUninstallLeavesNothing) {
     const fs::path root = FreshFolder("user_install");
-    const fs::path dist = MakeDistribution(root, kSetupList);
+    const fs::path dist = MakeDistribution(root, SampleSetupList());
     Harness harness(FoldersIn(root, false));
     const Installed installed = Install(harness, root, dist, false);
 
@@ -85,7 +52,9 @@ TEST(InstallRun, UserInstallPutsEverythingInPlaceAndUninstallLeavesNothing) {
     EXPECT_EQ(ModeOf(prefix / "jq.png"), 0644u);
     EXPECT_EQ(fs::last_write_time(prefix / "jq.png"), fs::last_write_time(dist / "FILES/jq.png"));
     EXPECT_EQ(ReadBytes(prefix / "Grand/bill.txt"), "bill");
-    EXPECT_EQ(ReadBytes(prefix / "Uninstall/Uninstall.exe"), "\x7F" "ELF installer");
+    EXPECT_EQ(ReadBytes(prefix / "Uninstall/Uninstall.exe"),
+              "\x7F"
+              "ELF installer");
     EXPECT_EQ(ReadBytes(prefix / "Uninstall/Setup.LST"), ReadBytes(dist / "Setup.LST"));
     EXPECT_EQ(harness.starter.started, (std::vector<std::u16string>{(prefix / "JQ").u16string()}));
     // The classes root has no meaning here: skipped with a line in the log.
@@ -105,7 +74,8 @@ TEST(InstallRun, UserInstallPutsEverythingInPlaceAndUninstallLeavesNothing) {
     const fs::path menuEntry = root / "share/applications/线切割 JQ.desktop";
     const fs::path desktopEntry = root / "Desktop/JQ.desktop";
     const std::string entry = ReadBytes(menuEntry);
-    EXPECT_NE(entry.find("Exec=\"" + (prefix / "JQ").string() + "\"\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("Exec=\"" + (prefix / "JQ").string() + "\"\n"), std::string::npos)
+        << entry;
     EXPECT_NE(entry.find("Name=线切割 JQ\n"), std::string::npos);
     EXPECT_NE(entry.find("Comment=线切割编程 100%\n"), std::string::npos);
     EXPECT_NE(entry.find("Path=" + prefix.string() + "\n"), std::string::npos);
@@ -149,7 +119,7 @@ TEST(InstallRun, UserInstallPutsEverythingInPlaceAndUninstallLeavesNothing) {
 
 TEST(InstallRun, SystemWideUsesItsOwnProfilesAndRefusesAnUntrustedRecord) {
     const fs::path root = FreshFolder("system_install");
-    const fs::path dist = MakeDistribution(root, kSetupList);
+    const fs::path dist = MakeDistribution(root, SampleSetupList());
     Harness harness(FoldersIn(root, true));
     const Installed installed = Install(harness, root, dist, true);
     const fs::path prefix = root / "opt/JQ";
@@ -179,8 +149,13 @@ TEST(InstallRun, SystemWideUsesItsOwnProfilesAndRefusesAnUntrustedRecord) {
 
 TEST(InstallRun, KeptFilesStayAndReinstallingOverwritesTheRest) {
     const fs::path root = FreshFolder("keep_install");
-    std::vector<std::u16string> list = {u"[APPNAME]", u"JQ", u"[INSTPATH]", u"$P$\\JQ",
-                                        u"[FILES]", u"$$$\\FILES\\JQ", u"$$$\\FILES\\jq.png -I",
+    std::vector<std::u16string> list = {u"[APPNAME]",
+                                        u"JQ",
+                                        u"[INSTPATH]",
+                                        u"$P$\\JQ",
+                                        u"[FILES]",
+                                        u"$$$\\FILES\\JQ",
+                                        u"$$$\\FILES\\jq.png -I",
                                         u"###"};
     const fs::path dist = MakeDistribution(root, list);
     Harness harness(FoldersIn(root, false));
@@ -198,17 +173,28 @@ TEST(InstallRun, HostileListsWriteNothingOutsideTheirFolders) {
     const fs::path outside = root / "outside";
     WriteBytes(outside / "victim", "precious");
     std::vector<std::u16string> list = {
-        u"[APPNAME]", u"JQ", u"[INSTPATH]", u"$P$\\JQ",
+        u"[APPNAME]",
+        u"JQ",
+        u"[INSTPATH]",
+        u"$P$\\JQ",
         u"[FILES]",
         u"$$$\\FILES\\jq.png/../../../outside/escaped",  // '/' climbs are refused
-        u"$P$\\FILES\\jq.png",                          // beside, not inside, the prefix
-        u"/tmp\\FILES\\jq.png",                         // no macro: absolute elsewhere
-        u"$$$\\FILES\\JQ",                              // a link planted here
-        u"$$$\\..\\..\\FILES\\jq.png",                  // its source climbs: refused
+        u"$P$\\FILES\\jq.png",                           // beside, not inside, the prefix
+        u"/tmp\\FILES\\jq.png",                          // no macro: absolute elsewhere
+        u"$$$\\FILES\\JQ",                               // a link planted here
+        u"$$$\\..\\..\\FILES\\jq.png",                   // its source climbs: refused
         u"###",
-        u"[FILELINK]", u"SRC=$$$\\JQ", u"DES=$$$\\evil.lnk", u"###",
-        u"[FILELINK]", u"SRC=$$$\\JQ", u"DES=$M$\\..\\..\\..\\outside\\x.lnk", u"###",
-        u"[RUNLAST]", u"$S$\\driver.sys", u"###"};
+        u"[FILELINK]",
+        u"SRC=$$$\\JQ",
+        u"DES=$$$\\evil.lnk",
+        u"###",
+        u"[FILELINK]",
+        u"SRC=$$$\\JQ",
+        u"DES=$M$\\..\\..\\..\\outside\\x.lnk",
+        u"###",
+        u"[RUNLAST]",
+        u"$S$\\driver.sys",
+        u"###"};
     const fs::path dist = MakeDistribution(root, list);
     fs::create_directories(root / "opt/JQ");
     fs::create_symlink(outside / "victim", root / "opt/JQ/JQ");
@@ -236,11 +222,11 @@ TEST(InstallRun, UninstallRemovesLinksNeverTargetsAndStaysInsideItsFolders) {
     WriteBytes(outside / "victim", "precious");
     WriteBytes(outside / "sub/file", "kept");
     const fs::path prefix = root / "opt/JQ";
-    WriteList(prefix / "Uninstall/Setup.LST",
-              {u"[FILES]", u"$$$\\linked", u"$$$\\a/../../../outside/victim",
-               u"$P$\\..\\outside\\victim", u"###", u"[FILELINK]",
-               u"DES=$M$\\..\\..\\outside\\victim", u"###", u"[UNDIR]", u"$$$\\..\\..\\outside\\sub",
-               u"$$$\\linkdir", u"###"});
+    WriteList(
+        prefix / "Uninstall/Setup.LST",
+        {u"[FILES]", u"$$$\\linked", u"$$$\\a/../../../outside/victim", u"$P$\\..\\outside\\victim",
+         u"###", u"[FILELINK]", u"DES=$M$\\..\\..\\outside\\victim", u"###", u"[UNDIR]",
+         u"$$$\\..\\..\\outside\\sub", u"$$$\\linkdir", u"###"});
     fs::create_symlink(outside / "victim", prefix / "linked");
     fs::create_directory_symlink(outside / "sub", prefix / "linkdir");
     Harness harness(FoldersIn(root, false));

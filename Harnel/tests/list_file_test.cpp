@@ -155,18 +155,17 @@ TEST(SetupList, UninstallAndPayloadTakeTheirOwnSections) {
 }
 
 TEST(SetupList, MergePutsPayloadSectionsInFrontAndListsTheUnpackedFiles) {
-    const std::vector<std::u16string> setup = {u"[APPNAME]", u"JQ", u"[FILES]", u"$$$\\JQ",
-                                               u"$#$\\PlugDat.bin", u"###", u"[UNDIR]",
-                                               u"$$$", u"###"};
-    const std::vector<std::u16string> setup2 = {u"[FILES]", u"$$$\\extra", u"###", u"[UNDIR]",
-                                                u"$$$\\Grand", u"###", u"[NEW]", u"dropped"};
+    const std::vector<std::u16string> setup = {
+        u"[APPNAME]", u"JQ",      u"[FILES]", u"$$$\\JQ", u"$#$\\PlugDat.bin",
+        u"###",       u"[UNDIR]", u"$$$",     u"###"};
+    const std::vector<std::u16string> setup2 = {u"[FILES]",    u"$$$\\extra", u"###",   u"[UNDIR]",
+                                                u"$$$\\Grand", u"###",        u"[NEW]", u"dropped"};
     const std::vector<std::u16string> merged =
         MergeSetupLists(setup, setup2, {u"$$$\\a.dat", u"$$$\\b.dat"});
     const std::vector<std::u16string> expected = {
-        u"[APPNAME]", u"JQ",        u"[FILES]",    u"$$$\\extra", u"###",
-        u"[FILES]",   u"$$$\\JQ",   u"$$$\\a.dat", u"$$$\\b.dat", u"###",
-        u"[UNDIR]",   u"$$$\\Grand", u"###",       u"[UNDIR]",    u"$$$",
-        u"###"};
+        u"[APPNAME]", u"JQ",         u"[FILES]",    u"$$$\\extra", u"###",     u"[FILES]",
+        u"$$$\\JQ",   u"$$$\\a.dat", u"$$$\\b.dat", u"###",        u"[UNDIR]", u"$$$\\Grand",
+        u"###",       u"[UNDIR]",    u"$$$",        u"###"};
     EXPECT_EQ(merged, expected);
     EXPECT_EQ(MergeSetupLists({u"[FILES]", u"PlugDat.bin"}, {}, {}),
               (std::vector<std::u16string>{u"[FILES]"}));

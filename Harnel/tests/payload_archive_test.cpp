@@ -155,7 +155,9 @@ TEST(PayloadArchive, EntryNamesObeyTheRules) {
 }
 
 TEST(PayloadArchive, ProgramsRunAndOtherFilesDoNot) {
-    EXPECT_EQ(ModeForContents("\x7F" "ELF"), 0755u);
+    EXPECT_EQ(ModeForContents("\x7F"
+                              "ELF"),
+              0755u);
     EXPECT_EQ(ModeForContents("#!/bin/sh"), 0755u);
     EXPECT_EQ(ModeForContents("text"), 0644u);
     EXPECT_EQ(ModeForContents(""), 0644u);

@@ -27,8 +27,8 @@ Scene MakeScene(const std::string& name) {
     scene.prefix = fs::path(scene.folders.installFolder);
     scene.record = scene.prefix / "Uninstall";
     WriteList(scene.record / "Setup.LST",
-              {u"[APPNAME]", u"JQ", u"[FILES]", u"$$$\\JQ", u"$#$\\PlugDat.bin", u"###",
-               u"[UNDIR]", u"$$$\\Plug", u"###"});
+              {u"[APPNAME]", u"JQ", u"[FILES]", u"$$$\\JQ", u"$#$\\PlugDat.bin", u"###", u"[UNDIR]",
+               u"$$$\\Plug", u"###"});
     scene.place = {scene.folders, scene.record, scene.record / "Uninstall.exe", u"JQ"};
     return scene;
 }
@@ -46,8 +46,8 @@ TEST(UnpackRun, PackedFolderUnpacksMergesIntoTheRecordAndUninstallsWhole) {
     WriteList(payload / "Setup2.LST",
               {u"[FILES]", u"$$$\\Plug\\tool", u"###", u"[FILELINK]", u"SRC=$$$\\Plug\\tool",
                u"DES=$M$\\Tool.lnk", u"EXPLAIN=tool", u"###", u"[REGCOPY]",
-               u"2|Software\\trevan\\JQ\\Settings|Capture", u"2|Software\\trevan\\Tool\\Settings|Capture",
-               u"[UNDIR]", u"$$$\\Plug", u"###"});
+               u"2|Software\\trevan\\JQ\\Settings|Capture",
+               u"2|Software\\trevan\\Tool\\Settings|Capture", u"[UNDIR]", u"$$$\\Plug", u"###"});
     WriteBytes(payload / "Plug/tool", "#!/bin/sh\n");
     WriteBytes(payload / "Plug/readme.txt", "hello");
     Pack(payload, scene.record / "PlugDat.bin");
@@ -68,9 +68,19 @@ TEST(UnpackRun, PackedFolderUnpacksMergesIntoTheRecordAndUninstallsWhole) {
     std::vector<std::u16string> record;
     std::u16string error;
     ASSERT_TRUE(ReadAllLines(scene.record / "Setup.LST", record, error));
-    const std::vector<std::u16string> expected = {
-        u"[APPNAME]", u"JQ", u"[FILES]", u"$$$\\Plug\\tool", u"###", u"[FILES]", u"$$$\\JQ",
-        u"$$$\\Plug\\readme.txt", u"$$$\\Plug\\tool", u"###", u"[UNDIR]", u"$$$\\Plug", u"###"};
+    const std::vector<std::u16string> expected = {u"[APPNAME]",
+                                                  u"JQ",
+                                                  u"[FILES]",
+                                                  u"$$$\\Plug\\tool",
+                                                  u"###",
+                                                  u"[FILES]",
+                                                  u"$$$\\JQ",
+                                                  u"$$$\\Plug\\readme.txt",
+                                                  u"$$$\\Plug\\tool",
+                                                  u"###",
+                                                  u"[UNDIR]",
+                                                  u"$$$\\Plug",
+                                                  u"###"};
     EXPECT_EQ(record, expected);
 
     // The merged record removes what was unpacked.
@@ -114,8 +124,8 @@ TEST(UnpackRun, HostileArchivesStopWithAnErrorAndWriteNothingOutside) {
         RunServices services = harness.Services();
         EXPECT_FALSE(RunUnpackSequence(scene.place, services)) << c.what;
         EXPECT_TRUE(harness.notifier.LastText().starts_with(c.message))
-            << c.what << " " << std::string(harness.notifier.LastText().begin(),
-                                            harness.notifier.LastText().end());
+            << c.what << " "
+            << std::string(harness.notifier.LastText().begin(), harness.notifier.LastText().end());
         EXPECT_EQ(harness.notifier.shown.size(), 1u) << c.what;  // no success
         EXPECT_TRUE(fs::exists(scene.record / "PlugDat.bin")) << c.what;
         EXPECT_EQ(ReadBytes(scene.root / "outside/victim"), "precious") << c.what;
@@ -140,8 +150,9 @@ TEST(UnpackRun, TruncatedArchiveIsKeptAndNothingIsUnpacked) {
     Harness harness(scene.folders);
     RunServices services = harness.Services();
     EXPECT_FALSE(RunUnpackSequence(scene.place, services));
-    EXPECT_EQ(harness.notifier.LastText(),
-              u"安装包PlugDat.bin已损坏：第3项的结束位置超出文件末尾。安装没有完成，安装包已保留！");
+    EXPECT_EQ(
+        harness.notifier.LastText(),
+        u"安装包PlugDat.bin已损坏：第3项的结束位置超出文件末尾。安装没有完成，安装包已保留！");
     EXPECT_FALSE(fs::exists(scene.prefix / "a.txt"));
     EXPECT_FALSE(fs::exists(scene.record / "Setup2.LST"));
     EXPECT_TRUE(fs::exists(scene.record / "PlugDat.bin"));

@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     wedm::SafeFileWriter writer;
-    if (!writer.Open(argv[2]) || !writer.Write(archive.data(), archive.size()) || !writer.Commit()) {
+    if (!writer.Open(argv[2]) || !writer.Write(archive.data(), archive.size()) ||
+        !writer.Commit()) {
         std::fprintf(stderr, "harnel_pack: cannot write %s\n", argv[2]);
         return 1;
     }
