@@ -8,7 +8,6 @@
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
-    QApplication::setApplicationDisplayName(QStringLiteral("锥度参数计算工具"));
     wedm::ProfileStore profile("Dresk");
     dresk::CDreskDlg dialog(profile);
     dialog.exec();

@@ -8,7 +8,6 @@
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
-    QApplication::setApplicationDisplayName(QStringLiteral("安装程序"));
     harnel::MessageBoxNotifier notifier;
     harnel::QtProgramStarter starter;
     QStringList arguments = QApplication::arguments();

@@ -314,14 +314,14 @@ bool RunUnpackSequence(const RunPlace& place, RunServices& services) {
     std::u16string error;
     const std::filesystem::path setupPath = place.installerFolder / kSetupList;
     const std::filesystem::path setup2Path = place.installerFolder / kPayloadList;
+    std::error_code ignored;
     if (ReadAllLines(setupPath, setup, error)) {
         ReadAllLines(setup2Path, setup2, error);
-        CListFile::Write(setupPath, MergeSetupLists(setup, setup2, installed));
+        if (CListFile::Write(setupPath, MergeSetupLists(setup, setup2, installed)))
+            std::filesystem::remove(setup2Path, ignored);
     } else if (!error.empty()) {
         Warn(services, error);
     }
-    std::error_code ignored;
-    std::filesystem::remove(setup2Path, ignored);
     std::filesystem::remove(archivePath, ignored);
     services.notifier.Show(Format(kInstalled, place.product),
                            wedm::kMbOk | wedm::kMbIconInformation | wedm::kMbTopmost);

@@ -1,9 +1,11 @@
 #include "Dresk/dresk_dlg.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +106,28 @@ TEST_F(DreskDialog, EditsComputeKeepTheLastNumberAndAreStoredOnClose) {
     EXPECT_EQ(Edit(again, CDreskDlg::kIdAngle)->text(), "0.000");
     EXPECT_EQ(Edit(again, CDreskDlg::kIdHeight)->text(), "200.000");
     EXPECT_EQ(Edit(again, CDreskDlg::kIdHeight2)->text(), "80.000");
+}
+
+TEST_F(DreskDialog, AboutBoxNamesTheVersion) {
+    wedm::ProfileStore profile("Dresk");
+    CDreskDlg dialog(profile);
+    dialog.show();
+    QString title;
+    QString line;
+    QTimer::singleShot(0, [&] {
+        QWidget* about = QApplication::activeModalWidget();
+        ASSERT_NE(about, nullptr);
+        title = about->windowTitle();
+        for (QLabel* label : about->findChildren<QLabel*>()) {
+            if (!label->text().isEmpty())
+                line = label->text();
+        }
+        QTest::mouseClick(about->findChild<QPushButton*>(QString::number(CDreskDlg::kIdOk)),
+                          Qt::LeftButton);
+    });
+    dialog.ShowAbout();
+    EXPECT_EQ(title, "关于 锥度参数计算工具");
+    EXPECT_EQ(line, "锥度参数计算工具1.10 版");
 }
 
 }  // namespace
