@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -129,6 +130,11 @@ TEST_F(HarnelApp, WizardInstallsPackedPayloadUnpacksAndUninstallLeavesNothing) {
             EXPECT_EQ(wizard->Step(), 2);
             QTest::qWaitFor([&] { return wizard->Step() == 3; }, 5000);
             Shot(wizard, "wizard_progress.png");
+            // No restart here: the log says the request was passed over.
+            auto* log = wizard->findChild<QListWidget*>("1016");
+            ASSERT_NE(log, nullptr);
+            EXPECT_EQ(log->findItems("跳过（本系统无此项）：[REBOOT] YES", Qt::MatchExactly).size(),
+                      1);
             auto* done = Button(welcome, kIdOk);
             QTest::qWaitFor([&] { return done->text() == "完成" && done->isEnabled(); }, 5000);
             EXPECT_TRUE(welcome->findChild<QCheckBox*>("1017")->isChecked());
@@ -199,7 +205,8 @@ TEST_F(HarnelApp, SystemWideInstallPassesWelcomeAndLicenceByItself) {
     SystemFolders folders = FoldersIn(root, true);
     folders.installFolder.clear();
     HarnelContext install = MakeContext(dist / "Harnel", {"/D:"}, folders, notifier, starter);
-    // The main program runs: its instance lock is held.
+    // An earlier install is there, and the main program runs (its instance lock is held).
+    WriteBytes(root / "opt/JQ/Uninstall/Setup.LST", "");
     wedm::InstanceLock mainProgram;
     ASSERT_TRUE(mainProgram.TryAcquire("JQ"));
     WhenModal<CWizardDlg>([&](CWizardDlg* wizard) {
@@ -217,6 +224,12 @@ TEST_F(HarnelApp, SystemWideInstallPassesWelcomeAndLicenceByItself) {
     CHarnelApp(install).InitInstance();
     EXPECT_EQ(starter.started.size(), 1u);  // the list's last program only
     EXPECT_TRUE(ShownStarting(notifier, u"一个旧的安装实例正在运行"));
+    EXPECT_EQ(std::count(
+                  notifier.shown.begin(), notifier.shown.end(),
+                  std::make_pair(
+                      std::u16string(u"目标安装已经存在，建议先卸载或删除目标文件夹后再继续安装! "),
+                      int32_t{0x1030})),
+              1);
     EXPECT_TRUE(fs::exists(root / "opt/JQ/JQ"));
     EXPECT_NE(ReadBytes(root / "profiles/Harnel.ini").find("UninstallString"), std::string::npos);
 }
