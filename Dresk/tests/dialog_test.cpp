@@ -9,26 +9,14 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 
 #include "platform/qt/profile_store.h"
+#include "platform/qt/test_application.h"
 
 namespace dresk {
 namespace {
-
-QApplication& TestApp() {
-    static int argc = 1;
-    static char name[] = "dresk_dialog_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        auto* made = new QApplication(argc, argv);
-        std::setlocale(LC_NUMERIC, "C");
-        return made;
-    }();
-    return *app;
-}
 
 QLineEdit* Edit(QWidget& dialog, int id) {
     return dialog.findChild<QLineEdit*>(QString::number(id));
@@ -48,7 +36,7 @@ void Retype(QWidget& dialog, int id, const QString& text) {
 class DreskDialog : public ::testing::Test {
   protected:
     void SetUp() override {
-        TestApp();
+        wedm::TestApplication();
         std::filesystem::remove(wedm::ProfileStore::FilePath("Dresk"));
     }
 };

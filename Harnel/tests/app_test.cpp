@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <functional>
 
 #include "Harnel/harnel_app.h"
@@ -22,24 +21,13 @@
 #include "Harnel/wizard_dlg.h"
 #include "harnel_fixture.h"
 #include "platform/instance_lock.h"
+#include "platform/qt/test_application.h"
 
 namespace harnel {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace harnel::testing;
-
-QApplication& TestApp() {
-    static int argc = 1;
-    static char name[] = "harnel_app_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        auto* made = new QApplication(argc, argv);
-        std::setlocale(LC_NUMERIC, "C");
-        return made;
-    }();
-    return *app;
-}
 
 fs::path BinFolder() {
     const char* bin = std::getenv("WEDM_TEST_BIN_DIR");
@@ -87,7 +75,7 @@ fs::path MakeAppDistribution(const fs::path& root) {
 
 class HarnelApp : public ::testing::Test {
   protected:
-    void SetUp() override { TestApp(); }
+    void SetUp() override { wedm::TestApplication(); }
     wedm::ScriptedNotifier notifier;
     RecordingStarter starter;
 };
