@@ -95,8 +95,9 @@ void ViewPrintJob::BuildTextLines() {
     if (view_.settings.zeroField != 0) {
         options |= wedm::code_flags::kKeepZeros;
     }
-    double x = code.StartPt.x;
-    double y = code.StartPt.y;
+    // Relative to the start point, as the head line and the code file give them.
+    double x = 0.0;
+    double y = 0.0;
     int counter = 1;
     std::u16string prefix;
     for (const CBCode& record : code.records) {

@@ -81,6 +81,10 @@ std::size_t FirstPageLines(const PrintPageLayout& layout, bool hasDrawing, int d
 
 int PrintPageCount(const PrintPageLayout& layout, std::size_t lineCount, int drawingBottom,
                    std::size_t firstPageLines) {
+    // Without text the drawing is all there is: no blank sheet after it.
+    if (lineCount == 0) {
+        return 1;
+    }
     const long long textHeight = static_cast<long long>(layout.lineH) * lineCount;
     const long long byHeight = (textHeight + drawingBottom) / layout.PageHeight() + 1;
     // The pages the lines really take: a page holds fewer lines than its height when the

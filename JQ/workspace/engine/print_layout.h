@@ -53,7 +53,7 @@ struct PrintWindow {
 void FitPrintScale(const PRINTINFO& info, double pxPerMm, const CanvasRect& pageRect,
                    PrintWindow& window);
 
-// Pages of the job: the drawing area of page 1 and every text line. `drawingBottom` is where the
+// Pages of the job: the drawing area of page 1 and every text line; one page without text. `drawingBottom` is where the
 // drawing area ends on page 1; `firstPageLines` the lines printed below it.
 int PrintPageCount(const PrintPageLayout& layout, std::size_t lineCount, int drawingBottom,
                    std::size_t firstPageLines);

@@ -168,6 +168,8 @@ TEST(PrintLayout, TextLinesSplitOverPages) {
          {{0, 27, 1313}, {27, 47, 205}, {74, 26, 205}, {100, 0, 205}}},
         // Taller than page 1: no line there.
         {"drawing off page 1", 0, true, 3903, 5, 0, 2, {{0, 0, 3903}, {0, 5, 100}}},
+        // No text: the drawing's page only.
+        {"no text", 0, true, 2870, 0, 0, 1, {{0, 0, 2870}, {0, 0, 100}}},
         // Nothing graphical: text from the top of page 1, 49 a page.
         {"text only", 0, false, 100, 60, 49, 2, {{0, 49, 100}, {49, 11, 100}}},
     };
