@@ -77,8 +77,7 @@ void CPrintPage::Label(const char16_t* text, int x, int y) {
 
 // ---- scale ----
 
-CDlgPrintZoom::CDlgPrintZoom(jq::PRINTINFO* info, QWidget* parent)
-    : CPrintPage(info, kId, parent) {
+CDlgPrintZoom::CDlgPrintZoom(jq::PRINTINFO* info, QWidget* parent) : CPrintPage(info, kId, parent) {
     Label(u"比例 1:", 16, 16);
     scale_ = Edit(2111, 110, 16);
     Label(u"图形高度(mm)", 16, 52);
@@ -133,8 +132,7 @@ void CDlgPrintZoom::TakeOver() {
 
 // ---- content ----
 
-CPrintContent::CPrintContent(jq::PRINTINFO* info, QWidget* parent)
-    : CPrintPage(info, kId, parent) {
+CPrintContent::CPrintContent(jq::PRINTINFO* info, QWidget* parent) : CPrintPage(info, kId, parent) {
     drawing_ = Box(2080, u"打印图形", 16, 16);
     dimensions_ = Box(2082, u"打印标注", 40, 44);
     construction_ = Box(2146, u"打印辅助线", 40, 72);
@@ -164,8 +162,8 @@ CPrintContent::CPrintContent(jq::PRINTINFO* info, QWidget* parent)
         }
     }
     connect(drawing_, &QCheckBox::clicked, this, [this] { OnDrawingClicked(); });
-    for (QCheckBox* box : {codeGraphics_, code_, dimensions_, construction_, points_, title_,
-                           documentInfo_}) {
+    for (QCheckBox* box :
+         {codeGraphics_, code_, dimensions_, construction_, points_, title_, documentInfo_}) {
         connect(box, &QCheckBox::clicked, this, [this] { MarkChanged(); });
     }
     FinishInit();
@@ -199,8 +197,7 @@ void CPrintContent::TakeOver() {
 
 // ---- margins ----
 
-CDlgPrintPos::CDlgPrintPos(jq::PRINTINFO* info, QWidget* parent)
-    : CPrintPage(info, kId, parent) {
+CDlgPrintPos::CDlgPrintPos(jq::PRINTINFO* info, QWidget* parent) : CPrintPage(info, kId, parent) {
     Label(u"左", 16, 16);
     left_ = Edit(2187, 48, 16);
     Label(u"右", 160, 16);
@@ -277,8 +274,7 @@ CDlgPrintSetting::CDlgPrintSetting(jq::PRINTINFO* info, QWidget* parent) : QDial
     QPushButton* ok = buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("1"));
     ok->setDefault(true);
-    QPushButton* cancel =
-        buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+    QPushButton* cancel = buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("2"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -47,9 +47,8 @@ bool EqualNoCase(std::u16string_view a, std::u16string_view b) {
 }
 
 bool LessNoCase(const std::u16string& a, const std::u16string& b) {
-    return std::lexicographical_compare(
-        a.begin(), a.end(), b.begin(), b.end(),
-        [](char16_t x, char16_t y) { return Upper(x) < Upper(y); });
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](char16_t x, char16_t y) { return Upper(x) < Upper(y); });
 }
 
 fs::path PathOf(const std::u16string& text) {

@@ -108,7 +108,8 @@ CDlgBat::CDlgBat(const QString& sourceFolder, wedm::Notifier& notifier, QWidget*
     sourceFolderEdit_->setText(sourceFolder);
     FillSourceList(sourceFolder);
 
-    connect(sourceType_, &QComboBox::currentIndexChanged, this, [this] { OnSelchangeSourceType(); });
+    connect(sourceType_, &QComboBox::currentIndexChanged, this,
+            [this] { OnSelchangeSourceType(); });
     connect(add, &QPushButton::clicked, this, [this] { OnAddFiles(); });
     connect(remove, &QPushButton::clicked, this, [this] { OnRemoveFiles(); });
     connect(all, &QPushButton::clicked, this, [this] { OnConvertAll(); });
@@ -128,8 +129,8 @@ void CDlgBat::FillSourceList(const QString& folderText) {
     }
     sourceList_->clear();
     convertList_->clear();
-    const BatchFileType& type = BatchSourceTypes()[static_cast<std::size_t>(
-        std::max(0, sourceType_->currentIndex()))];
+    const BatchFileType& type =
+        BatchSourceTypes()[static_cast<std::size_t>(std::max(0, sourceType_->currentIndex()))];
     for (const std::u16string& name : ListBatchSources(folder.toStdU16String(), type.extension)) {
         sourceList_->addItem(Q(name));
     }

@@ -52,9 +52,8 @@ bool RunPrintDialog(QPrinter& printer, QWidget* owner) {
 PRINTINFO& ShippedPrintBlock() {
     static PRINTINFO info = [] {
         PRINTINFO shipped;
-        shipped.flags = print_flags::kFitPage | print_flags::kDrawing |
-                        print_flags::kCodeGraphics | print_flags::kCodeListing |
-                        print_flags::kDimensions;
+        shipped.flags = print_flags::kFitPage | print_flags::kDrawing | print_flags::kCodeGraphics |
+                        print_flags::kCodeListing | print_flags::kDimensions;
         shipped.ll = shipped.rr = shipped.tt = shipped.bb = 10;
         shipped.lw = 1;
         shipped.fs = 12;
@@ -198,8 +197,9 @@ void RegisterPrintingCommands(CommandRegistry& registry, CSysSettings& settings)
         RunPrint(view, *info, mode, window);
     };
     RegisterPrintCommands(registry, hooks);
-    registry.Register({kPageSetup, u"打印页面设置(&M)...", u"", "", CommandKind::kImmediate,
-                       HandlerOf([info](CJQWedmView&) { PrintInfoSetting(&TheDatabase(), info); })});
+    registry.Register(
+        {kPageSetup, u"打印页面设置(&M)...", u"", "", CommandKind::kImmediate,
+         HandlerOf([info](CJQWedmView&) { PrintInfoSetting(&TheDatabase(), info); })});
     registry.Register({kBatchConvert, u"批转换...", u"", "", CommandKind::kImmediate,
                        HandlerOf(RunBatchCommand)});
 }

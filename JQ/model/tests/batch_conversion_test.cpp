@@ -180,8 +180,7 @@ TEST_F(BatchConversionTest, EverySourceTypeToEveryTargetReadsBackAsTheSource) {
             EXPECT_EQ(report.converted, 2);
             EXPECT_EQ(report.failed, 1);
             ASSERT_EQ(report.failures.size(), 1u);
-            EXPECT_EQ(report.failures[0].rfind(wedm::Utf8ToUtf16("broken" + lower + ": "), 0),
-                      0u);
+            EXPECT_EQ(report.failures[0].rfind(wedm::Utf8ToUtf16("broken" + lower + ": "), 0), 0u);
             EXPECT_EQ(progress, (std::vector<std::size_t>{1, 2, 3}));
             // The existing target was found, offered and left as it was.
             ASSERT_EQ(asked.size(), 1u);
@@ -208,12 +207,9 @@ TEST_F(BatchConversionTest, TargetNamesKeepTheBaseAndReplaceOnlyTheLastExtension
         std::u16string_view name, extension, target;
     };
     const Case cases[] = {
-        {u"part.dxf", u".JQ", u"part.JQ"},
-        {u"Part.Dxf", u".DAT", u"Part.DAT"},
-        {u"a.dxf.dxf", u".JQ", u"a.dxf.JQ"},
-        {u"零件.DXF", u".JQ", u"零件.JQ"},
-        {u"noext", u".JQ", u"noext.JQ"},
-        {u".hidden", u".JQ", u".hidden.JQ"},
+        {u"part.dxf", u".JQ", u"part.JQ"},   {u"Part.Dxf", u".DAT", u"Part.DAT"},
+        {u"a.dxf.dxf", u".JQ", u"a.dxf.JQ"}, {u"零件.DXF", u".JQ", u"零件.JQ"},
+        {u"noext", u".JQ", u"noext.JQ"},     {u".hidden", u".JQ", u".hidden.JQ"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(BatchTargetName(c.name, c.extension), c.target) << wedm::Utf16ToUtf8(c.name);

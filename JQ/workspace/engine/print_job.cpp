@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "JQ/code/bcode.h"
 #include "JQ/model/element.h"
@@ -9,6 +10,7 @@
 #include "JQ/model/layer.h"
 #include "JQ/workspace/engine/scene_renderer.h"
 #include "JQ/workspace/engine/wedm_view.h"
+#include "platform/text_codec.h"
 #include "wedm/calvex.h"
 
 namespace jq {
@@ -23,18 +25,10 @@ constexpr std::uint32_t kCodeColour = 0x7F00FF;
 // Half the arm of an isolated point's cross, in device pixels.
 constexpr int kCrossArm = 90;
 
-std::u16string Ascii(const char* text) {
-    std::u16string out;
-    for (const char* p = text; *p != 0; ++p) {
-        out.push_back(static_cast<unsigned char>(*p));
-    }
-    return out;
-}
-
 std::u16string Fixed2(double value) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%1.2f", value);
-    return Ascii(buffer);
+    return wedm::Utf8ToUtf16(buffer);
 }
 
 bool Has(const PRINTINFO& info, std::int32_t flag) {
@@ -187,9 +181,7 @@ void ViewPrintJob::PrintTitleBand(PrintCanvas& canvas, int page, std::u16string_
     const int top = r.top - layout_.titleH;
     const CanvasRect band{r.left, top, r.right, top + layout_.textH};
     canvas.PrintText(band, caption, false);
-    char number[32];
-    std::snprintf(number, sizeof number, "%d", page);
-    canvas.PrintText(band, u"第 " + Ascii(number) + u" 页", true);
+    canvas.PrintText(band, u"第 " + wedm::Utf8ToUtf16(std::to_string(page)) + u" 页", true);
     canvas.SetPen(CanvasPen{kRuleColour, std::max(1, info_.lw), PenStyle::kSolid});
     const int ruleY = top + layout_.titleH / 2;
     canvas.Segment(r.left, ruleY, r.right, ruleY);

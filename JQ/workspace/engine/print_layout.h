@@ -13,15 +13,15 @@ namespace jq {
 
 // What the printer tells about its page.
 struct PrintDevice {
-    int horzRes = 0;        // printable width in device pixels
-    int vertRes = 0;        // printable height in device pixels
-    double pxPerMm = 0.0;   // device pixels per millimetre, vertical
+    int horzRes = 0;       // printable width in device pixels
+    int vertRes = 0;       // printable height in device pixels
+    double pxPerMm = 0.0;  // device pixels per millimetre, vertical
 };
 
 struct PrintPageLayout {
-    int textH = 1;  // text height
-    int titleH = 0;  // height of the title band, 0 without one
-    int lineH = 1;   // pitch of the text lines
+    int textH = 1;        // text height
+    int titleH = 0;       // height of the title band, 0 without one
+    int lineH = 1;        // pitch of the text lines
     CanvasRect pageRect;  // page content, below the title band
 
     int PageHeight() const { return pageRect.bottom - pageRect.top; }
@@ -39,7 +39,7 @@ struct PrintWindow {
     double originY = 0.0;
     double farX = 0.0;
     double farY = 0.0;
-    double scale = 1.0;   // device pixels per millimetre of the drawing
+    double scale = 1.0;  // device pixels per millimetre of the drawing
     int clientHeight = 0;
     CanvasRect clientRect;
 };
@@ -53,8 +53,9 @@ struct PrintWindow {
 void FitPrintScale(const PRINTINFO& info, double pxPerMm, const CanvasRect& pageRect,
                    PrintWindow& window);
 
-// Pages of the job: the drawing area of page 1 and every text line; one page without text. `drawingBottom` is where the
-// drawing area ends on page 1; `firstPageLines` the lines printed below it.
+// Pages of the job: the drawing area of page 1 and every text line; one page without text.
+// `drawingBottom` is where the drawing area ends on page 1; `firstPageLines` the lines printed
+// below it.
 int PrintPageCount(const PrintPageLayout& layout, std::size_t lineCount, int drawingBottom,
                    std::size_t firstPageLines);
 

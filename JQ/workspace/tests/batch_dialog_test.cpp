@@ -30,8 +30,8 @@ class BatchDialogTest : public ::testing::Test {
   protected:
     void SetUp() override {
         testing::TestApp();
-        root = testing::FreshFolder(
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root =
+            testing::FreshFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
         source = root / "源图";
         target = root / "target";
         fs::create_directories(source);

@@ -69,8 +69,7 @@ class PrintMenuTest : public ::testing::Test {
     void SetUp() override {
         testing::TestApp();
         folder = testing::FreshFolder("print_menu");
-        fs::copy_file(fs::path(std::getenv("WEDM_TEST_BIN_DIR")) / "info.mdb",
-                      folder / "info.mdb");
+        fs::copy_file(fs::path(std::getenv("WEDM_TEST_BIN_DIR")) / "info.mdb", folder / "info.mdb");
         setenv("WEDM_PROGRAM_DIR", folder.c_str(), 1);
         TheDatabase().Close();
         drawing = folder / "plate.jq";

@@ -94,17 +94,15 @@ class PrintingTest : public testing::FrameFixture {
         View().ZoomToFit();
     }
 
-    QString PdfPath(const char* name) {
-        return QString::fromStdString((folder / name).string());
-    }
+    QString PdfPath(const char* name) { return QString::fromStdString((folder / name).string()); }
 };
 
 TEST_F(PrintingTest, DrawingWithItsCodeToPdf) {
     MakePartWithCode();
     const double originX = View().originX;
     const double scale = View().scale;
-    PRINTINFO info = Settings(kDrawing | kCodeGraphics | kCodeListing | kDocumentInfo |
-                              kTitleBand | kDimensions | kFitWidth);
+    PRINTINFO info = Settings(kDrawing | kCodeGraphics | kCodeListing | kDocumentInfo | kTitleBand |
+                              kDimensions | kFitWidth);
     const QString pdf = PdfPath("part.pdf");
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -118,8 +116,8 @@ TEST_F(PrintingTest, DrawingWithItsCodeToPdf) {
     // 3 information lines and a blank, summary, blank, head, 61 records and the end line
     // below a drawing as wide as the page: more than one page.
     EXPECT_GE(pages, 2);
-    const QString text = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf,
-                                                          QStringLiteral("-")});
+    const QString text =
+        RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     const QString flat = WithoutBlanks(text);
     // Every page has its title band with its number, and no page more.
     for (int page = 1; page <= pages; ++page) {
@@ -127,9 +125,8 @@ TEST_F(PrintingTest, DrawingWithItsCodeToPdf) {
     }
     EXPECT_FALSE(flat.contains(QStringLiteral("第%1页").arg(pages + 1)));
     EXPECT_EQ(text.count(QStringLiteral("JQ线切割编程系统")), pages);
-    for (const char16_t* expected :
-         {u"图名测试零件", u"制图张工", u"甲厂", u"材料Cr12", u"备注试切",
-          u"基准补偿=0.00,尖点圆弧=0.00"}) {
+    for (const char16_t* expected : {u"图名测试零件", u"制图张工", u"甲厂", u"材料Cr12",
+                                     u"备注试切", u"基准补偿=0.00,尖点圆弧=0.00"}) {
         EXPECT_TRUE(flat.contains(QString::fromUtf16(expected)))
             << QString::fromUtf16(expected).toStdString();
     }
@@ -148,14 +145,15 @@ TEST_F(PrintingTest, DrawingWithItsCodeToPdf) {
         found += flat.contains(WithoutBlanks(line)) ? 1 : 0;
     }
     EXPECT_EQ(found, 61);
-    EXPECT_TRUE(flat.contains(WithoutBlanks(QString::fromUtf16(GetEndString(code.CodeType, nullptr)))));
+    EXPECT_TRUE(
+        flat.contains(WithoutBlanks(QString::fromUtf16(GetEndString(code.CodeType, nullptr)))));
 
     // Page 1 as an image: the white layer printed dark on white paper.
     const QString stem = PdfPath("page");
-    RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"),
-                                     QStringLiteral("40"), QStringLiteral("-f"),
-                                     QStringLiteral("1"), QStringLiteral("-l"),
-                                     QStringLiteral("1"), pdf, stem});
+    RunTool(
+        QStringLiteral("pdftoppm"),
+        {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-f"),
+         QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), pdf, stem});
     QImage image(stem + QStringLiteral("-1.png"));
     if (image.isNull()) {
         image.load(stem + QStringLiteral("-01.png"));

@@ -149,7 +149,8 @@ TEST_F(PrintJobTest, DocumentLinesWithWriterAndMaterialBesideThem) {
     info.flags = kDocumentInfo;
     ViewPrintJob job(h.view, info);
     job.OnPreparePrinting();
-    EXPECT_EQ(job.TextLines(), (std::vector<std::u16string>{u"图名 板", u"客户 乙", u"备注 急", u" "}));
+    EXPECT_EQ(job.TextLines(),
+              (std::vector<std::u16string>{u"图名 板", u"客户 乙", u"备注 急", u" "}));
     EXPECT_EQ(job.OnBeginPrinting(kDevice), 1);
     EXPECT_FALSE(job.HasDrawing());
     RecordingPrintCanvas canvas;

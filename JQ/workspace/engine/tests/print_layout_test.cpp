@@ -73,16 +73,16 @@ TEST(PrintLayout, FitModesOnSeveralShapes) {
                      // else top + drawing height + 3
     };
     const Case cases[] = {
-        {kFitPage, 100, 50, 19.0, 2870},                // width limits: 1900 / 100
-        {kFitPage, 50, 100, 27.7, 2870},                // height limits: 2770 / 100
+        {kFitPage, 100, 50, 19.0, 2870},  // width limits: 1900 / 100
+        {kFitPage, 50, 100, 27.7, 2870},  // height limits: 2770 / 100
         {kFitPage, 100, 100, 19.0, 2870},
         {kFitWidth, 100, 50, 19.0, 100 + 950 + 3},
-        {kFitWidth, 50, 100, 38.0, 100 + 3800 + 3},     // taller than the page
+        {kFitWidth, 50, 100, 38.0, 100 + 3800 + 3},  // taller than the page
         {kFitWidth, 100, 100, 19.0, 100 + 1900 + 3},
-        {kFixedHeight, 100, 50, 16.0, 100 + 800 + 3},   // 80 mm x 10 px / 50
+        {kFixedHeight, 100, 50, 16.0, 100 + 800 + 3},  // 80 mm x 10 px / 50
         {kFixedHeight, 50, 100, 8.0, 100 + 800 + 3},
         {kFixedHeight, 100, 100, 8.0, 100 + 800 + 3},
-        {0, 100, 50, 20.0, 100 + 1000 + 3},             // z = 2: 20 px a millimetre
+        {0, 100, 50, 20.0, 100 + 1000 + 3},  // z = 2: 20 px a millimetre
         {0, 50, 100, 20.0, 100 + 2000 + 3},
         {0, 100, 100, 20.0, 100 + 2000 + 3},
     };
@@ -112,18 +112,25 @@ TEST(PrintLayout, ZeroExtentsAndZeroTypedValuesGiveFiniteScales) {
         double scale;
     };
     const Case cases[] = {
-        {kFitPage, 0, 0, 2, 80, 10.0},     {kFitPage, 100, 0, 2, 80, 19.0},
-        {kFitPage, 0, 100, 2, 80, 27.7},   {kFitWidth, 0, 0, 2, 80, 10.0},
-        {kFitWidth, 0, 100, 2, 80, 10.0},  {kFitWidth, 100, 0, 2, 80, 19.0},
-        {kFixedHeight, 0, 0, 2, 80, 10.0}, {kFixedHeight, 100, 0, 2, 80, 10.0},
-        {kFixedHeight, 0, 100, 2, 80, 8.0}, {kFixedHeight, 50, 100, 2, 0, 10.0},
-        {kFixedHeight, 50, 100, 2, -5, 10.0}, {0, 0, 0, 2, 80, 20.0},
-        {0, 50, 100, 0, 80, 10.0},         {0, 50, 100, -1, 80, 10.0},
+        {kFitPage, 0, 0, 2, 80, 10.0},
+        {kFitPage, 100, 0, 2, 80, 19.0},
+        {kFitPage, 0, 100, 2, 80, 27.7},
+        {kFitWidth, 0, 0, 2, 80, 10.0},
+        {kFitWidth, 0, 100, 2, 80, 10.0},
+        {kFitWidth, 100, 0, 2, 80, 19.0},
+        {kFixedHeight, 0, 0, 2, 80, 10.0},
+        {kFixedHeight, 100, 0, 2, 80, 10.0},
+        {kFixedHeight, 0, 100, 2, 80, 8.0},
+        {kFixedHeight, 50, 100, 2, 0, 10.0},
+        {kFixedHeight, 50, 100, 2, -5, 10.0},
+        {0, 0, 0, 2, 80, 20.0},
+        {0, 50, 100, 0, 80, 10.0},
+        {0, 50, 100, -1, 80, 10.0},
         {0, 50, 100, nan, 80, 10.0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " " << c.w << "x" << c.h
-                                        << " z " << c.z << " h " << c.height);
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " " << c.w << "x" << c.h << " z "
+                                        << c.z << " h " << c.height);
         PRINTINFO info = Settings(c.mode);
         info.z = c.z;
         info.h = c.height;
@@ -180,9 +187,8 @@ TEST(PrintLayout, TextLinesSplitOverPages) {
         EXPECT_EQ(first, c.firstPage);
         EXPECT_EQ(PrintPageCount(layout, c.lines, c.drawingBottom, first), c.pages);
         for (std::size_t page = 0; page < c.runs.size(); ++page) {
-            const TextLineRun run =
-                TextLinesOfPage(layout, static_cast<int>(page) + 1, c.lines, first,
-                                c.drawingBottom);
+            const TextLineRun run = TextLinesOfPage(layout, static_cast<int>(page) + 1, c.lines,
+                                                    first, c.drawingBottom);
             EXPECT_EQ(run.first, c.runs[page].first) << "page " << page + 1;
             EXPECT_EQ(run.count, c.runs[page].count) << "page " << page + 1;
             if (run.count != 0) {
