@@ -170,5 +170,38 @@ TEST_F(BatchDialogTest, WithoutQuestionsEveryChosenFileIsOverwritten) {
     EXPECT_FALSE(fs::exists(target / "A.DAT"));
 }
 
+// The stop button between files: the operator presses it while the first file's question is
+// open; that file is still converted, the rest are not.
+TEST_F(BatchDialogTest, StopButtonEndsTheRunAfterTheCurrentFile) {
+    class StoppingNotifier : public wedm::Notifier {
+      public:
+        int32_t Show(std::u16string_view text, int32_t) override {
+            shown.emplace_back(text);
+            if (stop != nullptr && stop->isEnabled()) {
+                stop->click();
+            }
+            return wedm::kIdYes;
+        }
+        QPushButton* stop = nullptr;
+        std::vector<std::u16string> shown;
+    } stopping;
+    CDlgBat batch(Q(source), stopping);
+    batch.show();
+    stopping.stop = batch.findChild<QPushButton*>(QStringLiteral("stop"));
+    ASSERT_NE(stopping.stop, nullptr);
+    EXPECT_FALSE(stopping.stop->isEnabled());
+    batch.findChild<QComboBox*>(QStringLiteral("1182"))->setCurrentIndex(1);
+    batch.findChild<QComboBox*>(QStringLiteral("1183"))->setCurrentIndex(0);
+    batch.findChild<QLineEdit*>(QStringLiteral("1191"))->setText(Q(target));
+    std::ofstream(target / "A.jq") << "old";
+    batch.findChild<QPushButton*>(QStringLiteral("1188"))->click();
+
+    ASSERT_EQ(stopping.shown.size(), 2u);
+    EXPECT_EQ(stopping.shown[1], u"转换已停止：已转换 1 个文件，0 个失败。");
+    EXPECT_GT(fs::file_size(target / "A.jq"), 3u);
+    EXPECT_FALSE(fs::exists(target / "b.JQ"));
+    EXPECT_FALSE(stopping.stop->isEnabled());
+}
+
 }  // namespace
 }  // namespace jq
