@@ -93,6 +93,7 @@ int Finish(CAdoDatabase& db, bool ok) {
 int CSysSettings::Open(CAdoDatabase& db, PRINTINFO& printInfo, const std::u16string& folder,
                        const std::u16string& databasePath) {
     programFolder = folder;
+    printBlock = &printInfo;
     if (!programFolder.empty() && programFolder.back() != u'/') {
         programFolder.push_back(u'/');
     }

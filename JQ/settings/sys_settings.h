@@ -94,6 +94,8 @@ class CSysSettings {
     CJQTalkPane* talkPane = nullptr;
     std::u16string programFolder;  // ends with '/'
     int32_t linkParameterChar = 0;
+    // The print settings block beside the record, once Open has been given it.
+    PRINTINFO* printBlock = nullptr;
 
     // Start-up: records the program folder, opens the settings database through db and loads
     // the record. 1 when both succeeded; otherwise the print flags lose their loaded bit.

@@ -9,6 +9,7 @@
 #include "JQ/workspace/engine/snapping.h"
 #include "JQ/workspace/engine/zoom.h"
 #include "JQ/workspace/main_frame.h"
+#include "JQ/workspace/print_view.h"
 #include "JQ/workspace/wedm_view_widget.h"
 #include "Tessik/ado_database.h"
 #include "platform/folders.h"
@@ -37,6 +38,7 @@ void RegisterWorkspaceCommands(CommandRegistry& registry, CSysSettings& settings
     RegisterSnapCommands(registry);
     RegisterWireCutCommands(registry);
     RegisterSpecialCurveCommands(registry, SpecialCurveServices{nullptr, &profile});
+    RegisterPrintingCommands(registry, settings);
 }
 
 std::u16string CommandLineOf(const QStringList& arguments) {

@@ -12,6 +12,11 @@
 #define CALVEX_API
 #endif
 
+class CAdoDatabase;
+namespace jq {
+struct PRINTINFO;
+}
+
 // Code kinds.
 namespace wedm::code_kind {
 inline constexpr int32_t k3B = 3;
@@ -45,4 +50,8 @@ CALVEX_API const char16_t* GetEndString(int32_t kind, const char16_t* text);
 // The suite's message box; `type` takes the wedm::MessageType values. Returns the button
 // (wedm::MessageAnswer; Esc and the close box give 2), 0 when the box cannot be shown.
 CALVEX_API int32_t MsgBox(const char16_t* text, int32_t type);
+
+// The print page set-up: edits *info in place and stores the pages that changed in the tables
+// pn1 to pn4 of db. Returns the changed pages (jq::print_pages bits).
+CALVEX_API int32_t PrintInfoSetting(CAdoDatabase* db, jq::PRINTINFO* info);
 }

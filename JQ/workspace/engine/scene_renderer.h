@@ -62,6 +62,10 @@ class SceneRenderer {
     void SetIndex(SpatialIndex* index) { index_ = index; }
     // Every shown overlay over the copied back buffer.
     void DrawOverlays();
+    // The pen of the primitives that follow, and drawing out what they left pending; for
+    // painting that picks its own pens (printing).
+    void UsePen(const CanvasPen& pen) { Use(pen); }
+    void Flush() { FlushPath(); }
 
     // ---- primitives in world coordinates, clipped to the client area ----
 

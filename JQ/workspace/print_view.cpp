@@ -1,0 +1,207 @@
+#include "JQ/workspace/print_view.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QStatusBar>
+
+#include <algorithm>
+
+#include "JQ/code/ui/folder_chooser.h"
+#include "JQ/settings/sys_settings.h"
+#include "JQ/workspace/batch_dialog.h"
+#include "JQ/workspace/engine/command_registry.h"
+#include "JQ/workspace/engine/wedm_view.h"
+#include "JQ/workspace/jq_wedm_app.h"
+#include "JQ/workspace/main_frame.h"
+#include "JQ/workspace/wedm_view_widget.h"
+#include "wedm/calvex.h"
+
+namespace jq {
+
+namespace {
+
+constexpr std::int32_t kPageSetup = 32797;
+constexpr std::int32_t kBatchConvert = 32792;
+
+QString Q(std::u16string_view text) {
+    return QString::fromStdU16String(std::u16string(text));
+}
+
+QRect RectOf(const CanvasRect& box) {
+    return QRect(box.left, box.top, box.right - box.left, box.bottom - box.top);
+}
+
+PrintDialogRunner& DialogRunner() {
+    static PrintDialogRunner runner;
+    return runner;
+}
+
+bool RunPrintDialog(QPrinter& printer, QWidget* owner) {
+    if (DialogRunner()) {
+        return DialogRunner()(printer, owner);
+    }
+    QPrintDialog dialog(&printer, owner);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+// The block of the shipped settings, for a program that has not loaded its own.
+PRINTINFO& ShippedPrintBlock() {
+    static PRINTINFO info = [] {
+        PRINTINFO shipped;
+        shipped.flags = print_flags::kFitPage | print_flags::kDrawing | print_flags::kCodeGraphics |
+                        print_flags::kCodeListing | print_flags::kDimensions;
+        shipped.ll = shipped.rr = shipped.tt = shipped.bb = 10;
+        shipped.lw = 1;
+        shipped.fs = 12;
+        shipped.z = 1.0;
+        shipped.h = 100.0;
+        return shipped;
+    }();
+    return info;
+}
+
+QWidget* OwnerOf(CJQWedmView& view) {
+    if (auto* widget = dynamic_cast<CJQWedmViewWidget*>(&view.ui)) {
+        return widget->window();
+    }
+    return QApplication::activeWindow();
+}
+
+// The status bar shows while a job runs and is as before afterwards.
+class StatusShown {
+  public:
+    explicit StatusShown(QWidget* owner) : frame_(qobject_cast<CMainFrame*>(owner)) {
+        if (frame_ != nullptr) {
+            wasShown_ = frame_->statusBar()->isVisible();
+            frame_->ShowStatusPane(true);
+        }
+    }
+    ~StatusShown() {
+        if (frame_ != nullptr) {
+            frame_->ShowStatusPane(wasShown_);
+        }
+    }
+    StatusShown(const StatusShown&) = delete;
+    StatusShown& operator=(const StatusShown&) = delete;
+
+  private:
+    CMainFrame* frame_;
+    bool wasShown_ = true;
+};
+
+void RunPrint(CJQWedmView& view, PRINTINFO& info, PrintMode mode, const PrintWindowBox& window) {
+    QWidget* owner = OwnerOf(view);
+    const QString caption = owner != nullptr ? owner->windowTitle() : QString();
+    QPrinter printer(QPrinter::HighResolution);
+    if (mode == PrintMode::kPrint) {
+        // A cancelled dialog ends the job before anything changes.
+        if (!RunPrintDialog(printer, owner)) {
+            return;
+        }
+        StatusShown shown(owner);
+        PrintViewOn(printer, view, info, window, caption);
+        return;
+    }
+    StatusShown shown(owner);
+    QPrintPreviewDialog preview(&printer, owner);
+    preview.setObjectName(QStringLiteral("printPreview"));
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                     [&](QPrinter* target) { PrintViewOn(*target, view, info, window, caption); });
+    preview.exec();
+}
+
+void RunBatchCommand(CJQWedmView& view) {
+    QWidget* owner = OwnerOf(view);
+    std::u16string folder;
+    if (BrowseForFolder(folder, u"选择批转换源文件夹", owner) == 0 || folder.empty()) {
+        return;
+    }
+    CDlgBat dialog(Q(folder), view.ui.Notifier(), owner);
+    dialog.exec();
+}
+
+}  // namespace
+
+QtPrintCanvas::QtPrintCanvas(QPainter& painter) : painter_(painter), lines_(painter) {}
+
+void QtPrintCanvas::Text(const CanvasRect& box, std::u16string_view text) {
+    painter_.save();
+    painter_.setPen(Qt::black);
+    painter_.drawText(RectOf(box), Qt::AlignCenter, Q(text));
+    painter_.restore();
+}
+
+TextExtent QtPrintCanvas::TextSize(std::u16string_view text) {
+    const QFontMetrics metrics(painter_.font(), painter_.device());
+    return TextExtent{metrics.horizontalAdvance(Q(text)), metrics.height()};
+}
+
+void QtPrintCanvas::SelectFont(int height) {
+    QFont font(QStringLiteral("Noto Sans Mono CJK SC"));
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    font.setPixelSize(std::max(1, height));
+    painter_.setFont(font);
+}
+
+void QtPrintCanvas::PrintText(const CanvasRect& box, std::u16string_view text, bool alignRight) {
+    painter_.save();
+    painter_.setPen(Qt::black);
+    const Qt::Alignment align = Qt::AlignTop | (alignRight ? Qt::AlignRight : Qt::AlignLeft);
+    painter_.drawText(RectOf(box), static_cast<int>(align) | Qt::TextSingleLine, Q(text));
+    painter_.restore();
+}
+
+bool PrintViewOn(QPrinter& printer, CJQWedmView& view, PRINTINFO& info,
+                 const PrintWindowBox& window, const QString& caption) {
+    ViewPrintJob job(view, info);
+    job.OnPreparePrinting(window);
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        job.OnEndPrinting();
+        return false;
+    }
+    PrintDevice device;
+    device.horzRes = printer.width();
+    device.vertRes = printer.height();
+    device.pxPerMm = printer.logicalDpiY() / 25.4;
+    const int pages = job.OnBeginPrinting(device);
+    const int first = printer.fromPage() > 0 ? printer.fromPage() : 1;
+    const int last = printer.toPage() > 0 ? std::min(printer.toPage(), pages) : pages;
+    const std::u16string title = caption.toStdU16String();
+    for (int page = first; page <= last; ++page) {
+        if (page > first) {
+            printer.newPage();
+        }
+        QtPrintCanvas canvas(painter);
+        job.OnPrint(canvas, page, title);
+    }
+    painter.end();
+    job.OnEndPrinting();
+    return true;
+}
+
+void SetPrintDialogRunner(PrintDialogRunner runner) {
+    DialogRunner() = std::move(runner);
+}
+
+void RegisterPrintingCommands(CommandRegistry& registry, CSysSettings& settings) {
+    PRINTINFO* info = settings.printBlock != nullptr ? settings.printBlock : &ShippedPrintBlock();
+    PrintHooks hooks;
+    hooks.info = info;
+    hooks.run = [info](CJQWedmView& view, PrintMode mode, const PrintWindowBox& window) {
+        RunPrint(view, *info, mode, window);
+    };
+    RegisterPrintCommands(registry, hooks);
+    registry.Register(
+        {kPageSetup, u"打印页面设置(&M)...", u"", "", CommandKind::kImmediate,
+         HandlerOf([info](CJQWedmView&) { PrintInfoSetting(&TheDatabase(), info); })});
+    registry.Register({kBatchConvert, u"批转换...", u"", "", CommandKind::kImmediate,
+                       HandlerOf(RunBatchCommand)});
+}
+
+}  // namespace jq
