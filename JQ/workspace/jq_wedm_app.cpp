@@ -4,6 +4,7 @@
 
 #include "JQ/workspace/engine/command_line.h"
 #include "JQ/workspace/engine/command_registry.h"
+#include "JQ/workspace/engine/commands/drawing_commands.h"
 #include "JQ/workspace/engine/commands/special_curve_commands.h"
 #include "JQ/workspace/engine/commands/wire_cut_commands.h"
 #include "JQ/workspace/engine/snapping.h"
@@ -36,6 +37,7 @@ void RegisterWorkspaceCommands(CommandRegistry& registry, CSysSettings& settings
     RegisterZoomCommands(registry, hooks);
     RegisterSnapCommands(registry);
     RegisterWireCutCommands(registry);
+    RegisterDrawingCommands(registry);
     RegisterSpecialCurveCommands(registry, SpecialCurveServices{nullptr, &profile});
 }
 

@@ -213,6 +213,8 @@ class CJQWedmView : public WorkspaceServices {
     std::int32_t activeCommandShown = 0;
 
     double candidates[65] = {};
+    // Set by "延长相交" so that the line and arc extensions hand back to it.
+    std::int32_t extendReturn = 0;
 
     // Elements of the query commands that blink, and the phase (1 or 2).
     CLine* blinkLine = nullptr;
