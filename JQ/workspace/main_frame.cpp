@@ -147,9 +147,7 @@ QAction* CMainFrame::ActionFor(std::int32_t id) {
         UpdateToggles();
     });
     actions_.emplace(id, action);
-    if (entry != nullptr && entry->checked) {
-        action->setChecked(entry->checked(view_->View()));
-    }
+    UpdateToggles();
     return action;
 }
 
@@ -158,6 +156,9 @@ void CMainFrame::UpdateToggles() {
         const CommandInfo* entry = registry_.Find(id);
         if (entry != nullptr && entry->checked) {
             action->setChecked(entry->checked(view_->View()));
+        }
+        if (entry != nullptr && entry->currentText) {
+            action->setText(Q(entry->currentText(view_->View())));
         }
     }
 }

@@ -38,8 +38,10 @@ struct CommandInfo {
     std::string icon;  // toolbar and screen-menu icon name; empty for none
     CommandKind kind = CommandKind::kInteractive;
     std::function<std::unique_ptr<InteractiveCommand>()> factory;
-    // Whether a toggle's menu item shows its check mark now; empty for none.
+    // A toggle shows its state either by a check mark (`checked`) or by the
+    // text its menu item reads now (`currentText`); empty for the other.
     std::function<bool(const CJQWedmView&)> checked;
+    std::function<std::u16string(const CJQWedmView&)> currentText;
 };
 
 class CommandRegistry {

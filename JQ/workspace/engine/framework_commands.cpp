@@ -25,7 +25,9 @@ void RegisterFrameworkCommands(CommandRegistry& registry) {
                            view.layers.MarksShown = view.layers.MarksShown != 0 ? 0 : 1;
                            view.ui.Repaint();
                        }),
-                       [](const CJQWedmView& view) { return view.layers.MarksShown != 0; }});
+                       nullptr, [](const CJQWedmView& view) -> std::u16string {
+                           return view.layers.MarksShown != 0 ? u"隐藏标注" : u"显示标注";
+                       }});
     registry.Register({command_id::kZoomToFit, u"全屏", u"", "zoom_fit", CommandKind::kImmediate,
                        HandlerOf([](CJQWedmView& view) { view.ZoomToFit(); })});
 }

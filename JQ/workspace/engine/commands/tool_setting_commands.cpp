@@ -296,7 +296,8 @@ void RegisterToolSettingCommands(CommandRegistry& registry) {
                        CommandKind::kToggle, HandlerOf([](CJQWedmView& view) {
                            view.codeList.PathShown = 1 - view.codeList.PathShown;
                            view.ui.Repaint();
-                       })});
+                       }),
+                       nullptr, HidePathMenuText});
 }
 
 }  // namespace jq

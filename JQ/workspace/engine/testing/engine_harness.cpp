@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "JQ/workspace/engine/scene_renderer.h"
+#include "JQ/workspace/engine/tests/recording_canvas.h"
 #include "Tessik/ado_database.h"
 
 namespace jq::testing {
@@ -101,6 +103,15 @@ EngineHarness::EngineHarness(CommandRegistry& registry)
     ui.Clear();
 }
 
+void EngineHarness::Settle() {
+    if (!ui.sceneDirty) {
+        return;
+    }
+    RecordingCanvas canvas;
+    SceneRenderer(view, canvas).DrawScene();
+    ui.sceneDirty = false;
+}
+
 void EngineHarness::SetWindow(double originX, double originY, double scale) {
     view.originX = originX;
     view.originY = originY;
@@ -108,9 +119,11 @@ void EngineHarness::SetWindow(double originX, double originY, double scale) {
     view.farX = originX + view.clientRect.right / scale;
     view.farY = originY + view.clientHeight / scale;
     view.pickRadius = settings.tg / scale;
+    ui.sceneDirty = true;
 }
 
 void EngineHarness::Click(double x, double y, std::uint32_t flags) {
+    Settle();
     const int px = PixelX(x);
     const int py = PixelY(y);
     view.OnLButtonDown(flags | mouse_flag::kLeftButton, px, py);
@@ -118,6 +131,7 @@ void EngineHarness::Click(double x, double y, std::uint32_t flags) {
 }
 
 void EngineHarness::Move(double x, double y, std::uint32_t flags) {
+    Settle();
     view.OnMouseMove(flags, PixelX(x), PixelY(y));
 }
 
@@ -128,6 +142,7 @@ void EngineHarness::Drag(double x1, double y1, double x2, double y2, int moves) 
     const int py1 = PixelY(y1);
     const int px2 = PixelX(x2);
     const int py2 = PixelY(y2);
+    Settle();
     view.OnLButtonDown(mouse_flag::kLeftButton, px1, py1);
     for (int i = 1; i <= moves; ++i) {
         view.OnMouseMove(mouse_flag::kLeftButton, px1 + (px2 - px1) * i / moves,
@@ -137,16 +152,19 @@ void EngineHarness::Drag(double x1, double y1, double x2, double y2, int moves) 
 }
 
 void EngineHarness::Type(std::u16string_view text) {
+    Settle();
     for (char16_t c : text) {
         view.OnChar(c);
     }
 }
 
 void EngineHarness::RightClick() {
+    Settle();
     view.OnRButtonUp(view.mouseX, view.mouseY);
 }
 
 void EngineHarness::Wheel(int delta) {
+    Settle();
     view.OnMouseWheel(0, delta, view.mouseX, view.mouseY);
 }
 

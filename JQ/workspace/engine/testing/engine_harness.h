@@ -29,7 +29,12 @@ const CSysSettings& ShippedSettings();
 class RecordingUi : public WorkspaceUi, public TalkPaneHost {
   public:
     wedm::Notifier& Notifier() override { return notifier; }
-    void Repaint() override { ++repaints; }
+    // The scene is painted before the next input, as the window's paint
+    // event comes before it (`EngineHarness::Settle`).
+    void Repaint() override {
+        ++repaints;
+        sceneDirty = true;
+    }
     void RepaintOverlays() override { ++overlayRepaints; }
     void SetCursor(std::int32_t kind) override { cursor = kind; }
     void ShowWaitCursor(bool on) override { waitCursor = on; }
@@ -73,6 +78,7 @@ class RecordingUi : public WorkspaceUi, public TalkPaneHost {
 
     wedm::ScriptedNotifier notifier;
     int repaints = 0;
+    bool sceneDirty = true;
     int overlayRepaints = 0;
     std::int32_t cursor = 0;
     bool waitCursor = false;
@@ -117,8 +123,15 @@ class EngineHarness {
     explicit EngineHarness(CommandRegistry& registry = CommandRegistry::Global());
 
     void SetWindow(double originX, double originY, double scale);
+    // Paints the scene when a repaint is pending, as the window does between
+    // two inputs: the elements' render state and the snap index follow it.
+    // Every input below settles first.
+    void Settle();
 
-    void Start(std::int32_t id) { view.OnCommand(id); }
+    void Start(std::int32_t id) {
+        Settle();
+        view.OnCommand(id);
+    }
     // Press and release at a world point; `flags` adds mouse_flag::kShift or
     // kControl.
     void Click(double x, double y, std::uint32_t flags = 0);
@@ -127,14 +140,20 @@ class EngineHarness {
     // mouse moves.
     void Drag(double x1, double y1, double x2, double y2, int moves);
     void Type(std::u16string_view text);
-    void Enter() { view.OnKeyDown(virtual_key::kReturn); }
-    void Esc() { view.OnKeyDown(virtual_key::kEscape); }
+    void Enter() { Key(virtual_key::kReturn); }
+    void Esc() { Key(virtual_key::kEscape); }
     void RightClick();
     void Wheel(int delta);
-    void Key(int key) { view.OnKeyDown(key); }
-    void Hold(int key) { view.OnKeyDown(key); }
+    void Key(int key) {
+        Settle();
+        view.OnKeyDown(key);
+    }
+    void Hold(int key) { Key(key); }
     void Release(int key) { view.OnKeyUp(key); }
-    void Alt(char16_t key) { view.OnSysKeyDown(key, kKeyFlagAltHeld); }
+    void Alt(char16_t key) {
+        Settle();
+        view.OnSysKeyDown(key, kKeyFlagAltHeld);
+    }
 
     const std::u16string& Prompt() const { return pane.promptLabel.text; }
     const std::u16string& Message() const { return pane.messageLine.text; }

@@ -45,8 +45,10 @@ class WireCutHarness : public EngineHarness {
         return false;
     }
 
+    // Elements added here are painted before the next input.
     void AddLine(double x1, double y1, double x2, double y2) {
         NewLine(0, x2, y2, view.currentLayer->lines, x1, y1);
+        ui.sceneDirty = true;
     }
     void AddRect(double x1, double y1, double x2, double y2) {
         AddLine(x1, y1, x2, y1);
@@ -56,6 +58,7 @@ class WireCutHarness : public EngineHarness {
     }
     void AddCircle(double cx, double cy, double r) {
         NewCircle(0, r, view.currentLayer->circles, cx, cy);
+        ui.sceneDirty = true;
     }
 
     // "G Z Bx By BJ R" per record, pauses as "D z"; R the directed 4B value,
