@@ -2,13 +2,7 @@
 
 #include <QStringList>
 
-#include "JQ/workspace/engine/command_line.h"
 #include "JQ/workspace/engine/command_registry.h"
-#include "JQ/workspace/engine/commands/drawing_commands.h"
-#include "JQ/workspace/engine/commands/special_curve_commands.h"
-#include "JQ/workspace/engine/commands/wire_cut_commands.h"
-#include "JQ/workspace/engine/snapping.h"
-#include "JQ/workspace/engine/zoom.h"
 #include "JQ/workspace/main_frame.h"
 #include "JQ/workspace/wedm_view_widget.h"
 #include "Tessik/ado_database.h"
@@ -19,26 +13,6 @@ namespace jq {
 CAdoDatabase& TheDatabase() {
     static CAdoDatabase database;
     return database;
-}
-
-void RegisterWorkspaceCommands(CommandRegistry& registry, CSysSettings& settings,
-                               CProfileHost& profile) {
-    RatioZoomHooks hooks;
-    // The ratio zoom reads "=" and "//" through whichever pane is the program's.
-    hooks.allowEquals = [&settings](bool allowed) {
-        if (settings.talkPane != nullptr) {
-            settings.talkPane->equalsAllowed = allowed ? 1 : 0;
-        }
-    };
-    hooks.equalsTyped = [&settings] {
-        return settings.talkPane != nullptr && settings.talkPane->equalsTyped != 0;
-    };
-    hooks.profile = &profile;
-    RegisterZoomCommands(registry, hooks);
-    RegisterSnapCommands(registry);
-    RegisterWireCutCommands(registry);
-    RegisterDrawingCommands(registry);
-    RegisterSpecialCurveCommands(registry, SpecialCurveServices{nullptr, &profile});
 }
 
 std::u16string CommandLineOf(const QStringList& arguments) {
@@ -56,12 +30,6 @@ bool CJQWedmApp::InitInstance() {
     const std::u16string databasePath = wedm::DataFilePath("info.mdb").u16string();
     settingsOpened = settings.Open(TheDatabase(), printInfo, programFolder, databasePath);
 
-    // The registry is the process's: its commands join it once.
-    static const bool registered = [this] {
-        RegisterWorkspaceCommands(CommandRegistry::Global(), settings, profile_);
-        return true;
-    }();
-    (void)registered;
     mainFrame_ = std::make_unique<CMainFrame>(settings, notifier_, profile_);
     mainFrame_->show();
     mainFrame_->View().OnInitialUpdate(profile_, commandLine);

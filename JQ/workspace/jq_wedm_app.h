@@ -22,11 +22,6 @@ class CommandRegistry;
 // The one settings database object of the program.
 CAdoDatabase& TheDatabase();
 
-// Every command family of the workspace joins the registry; the hooks of
-// its commands reach the program's settings record and profile.
-void RegisterWorkspaceCommands(CommandRegistry& registry, CSysSettings& settings,
-                               CProfileHost& profile);
-
 // The command line as one text: the arguments after the program's name.
 std::u16string CommandLineOf(const QStringList& arguments);
 

@@ -17,8 +17,13 @@ InteractiveCommand* CJQWedmView::HandlerFor(std::int32_t id) {
 }
 
 void CJQWedmView::SendCommand(std::int32_t id) {
-    if (InteractiveCommand* handler = id != 0 ? HandlerFor(id) : nullptr) {
+    if (id == 0) {
+        return;
+    }
+    if (InteractiveCommand* handler = HandlerFor(id)) {
         handler->Run(*this);
+    } else {
+        ui.UnknownCommand(id);
     }
 }
 

@@ -5,6 +5,8 @@
 // implements it; tests record the calls.
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -62,6 +64,13 @@ class WorkspaceUi {
     // leaves current.
     virtual bool RunLayerControlDialog(CLayerList& /*layers*/, CLayer*& /*current*/) {
         return false;
+    }
+
+    // A command id the registry does not hold was sent: a programming error
+    // (a menu, key or command naming a command nobody registered).
+    virtual void UnknownCommand(std::int32_t id) {
+        std::fprintf(stderr, "JQ: unknown command id %d\n", static_cast<int>(id));
+        std::abort();
     }
 
     // Takes one pending input event, if any, and drops it: true when it was

@@ -442,7 +442,7 @@ void ReportCodeResult(CJQWedmView& view, int code) {
 }
 
 void RegisterGenerateCodeCommands(CommandRegistry& registry) {
-    registry.Register({command_id::kGenerateCode, u"生成加工代码", u"Insert", "generate_code",
+    registry.Register({command_id::kGenerateCode, u"生成加工代码", u"Ins", "generate_code",
                        CommandKind::kInteractive,
                        [] { return std::make_unique<GenerateCodeCommand>(); }});
     registry.Register({command_id::kShowCodeResult, u"显示加工代码结果", u"", "",
