@@ -23,6 +23,7 @@ namespace {
 namespace mask = construction_mask;
 
 constexpr double kOnCircle = 0.001;
+constexpr std::u16string_view kSplitPointPrompt = u"分解点 <X,Y> = ";
 
 bool OnCircle(double x, double y, double cx, double cy, double r) {
     return std::fabs(std::hypot(x - cx, y - cy) - r) <= kOnCircle;
@@ -345,7 +346,7 @@ class SplitToArcsCommand : public StepCommand {
                 return true;
             case 1:
                 TakeSource(view);
-                Ask(view, u"分解点 <X,Y> = ", mask::kPoint);
+                Ask(view, kSplitPointPrompt, mask::kPoint);
                 return true;
             case 2:
                 FirstPoint(view);
@@ -398,7 +399,9 @@ class SplitToArcsCommand : public StepCommand {
         const CArc& a = *arc_;
         if (std::hypot(x1_ - a.x1, y1_ - a.y1) <= kOnCircle ||
             std::hypot(x1_ - a.x2, y1_ - a.y2) <= kOnCircle) {
-            view.step = 1;  // an end point splits nothing: wait for another
+            // An end point splits nothing: wait for another.
+            view.step = 1;
+            Ask(view, kSplitPointPrompt, mask::kPoint);
             return;
         }
         if (AddArcsInPlace(view, cx_, cy_, {{a.x1, a.y1, x1_, y1_}, {x1_, y1_, a.x2, a.y2}})) {
