@@ -208,8 +208,8 @@ class CircleToArcCommand : public StepCommand {
                 if (AddArcsInPlace(view, circle_->cx, circle_->cy,
                                    {{x1_, y1_, view.inputX, view.inputY}})) {
                     DeleteAtStep(*circle_, view.editStep);
+                    view.CommitEditStep();
                 }
-                view.CommitEditStep();
                 view.step = 0;
                 AskFirst(view);
                 return true;
@@ -250,8 +250,8 @@ class ArcToCircleCommand : public StepCommand {
                 if (NewCircle(view.editStep, arc.r, view.currentLayer->circles, arc.cx, arc.cy) !=
                     nullptr) {
                     DeleteAtStep(arc, view.editStep);
+                    view.CommitEditStep();
                 }
-                view.CommitEditStep();
                 view.step = 0;
                 Ask(view, u"选定圆弧 = ", mask::kArc);
                 return true;
@@ -381,7 +381,6 @@ class SplitToArcsCommand : public StepCommand {
     }
 
     void Done(CJQWedmView& view) {
-        view.CommitEditStep();
         view.step = 0;
         AskFirst(view);
     }
@@ -406,6 +405,7 @@ class SplitToArcsCommand : public StepCommand {
         }
         if (AddArcsInPlace(view, cx_, cy_, {{a.x1, a.y1, x1_, y1_}, {x1_, y1_, a.x2, a.y2}})) {
             DeleteAtStep(*arc_, view.editStep);
+            view.CommitEditStep();
         }
         Done(view);
     }
@@ -422,6 +422,7 @@ class SplitToArcsCommand : public StepCommand {
         }
         if (AddArcsInPlace(view, cx_, cy_, {{x1_, y1_, x2, y2}, {x2, y2, x1_, y1_}})) {
             DeleteAtStep(*circle_, view.editStep);
+            view.CommitEditStep();
         }
         Done(view);
     }

@@ -123,8 +123,8 @@ class LineExtendCommand : public LineEditCommand {
         }
         if (AddLine(view, x, y, keepX_, keepY_) != nullptr) {
             DeleteAtStep(*line_, view.editStep);
+            view.CommitEditStep();
         }
-        view.CommitEditStep();
     }
 
     CLine* line_ = nullptr;
