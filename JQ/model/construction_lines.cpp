@@ -27,8 +27,7 @@ void LineCandidates::Add(double x, double y, double angle) {
     }
 }
 
-LineCandidates CommonTangents(double ax, double ay, double ar, double bx, double by,
-                              double br) {
+LineCandidates CommonTangents(double ax, double ay, double ar, double bx, double by, double br) {
     LineCandidates out;
     const double d = std::hypot(bx - ax, by - ay);
     if (d < kSameCentre) {
@@ -68,8 +67,8 @@ LineCandidates TangentsAtAngleToLine(double lineAngle, double cx, double cy, dou
     return out;
 }
 
-bool LineMeetsElement(double px, double py, double angle, const TangentElement& element,
-                      double qx, double qy, double& x, double& y) {
+bool LineMeetsElement(double px, double py, double angle, const TangentElement& element, double qx,
+                      double qy, double& x, double& y) {
     double xs[2] = {px, 0.0};
     double ys[2] = {py, 0.0};
     int n = 0;

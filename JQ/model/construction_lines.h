@@ -39,7 +39,7 @@ LineCandidates TangentsAtAngleToLine(double lineAngle, double cx, double cy, dou
 // Where the unbounded line through (px, py) at `angle` meets the element (a
 // line, or a circle whole): of two points the one nearer to (qx, qy), the
 // first on a tie. False when they do not meet.
-bool LineMeetsElement(double px, double py, double angle, const TangentElement& element,
-                      double qx, double qy, double& x, double& y);
+bool LineMeetsElement(double px, double py, double angle, const TangentElement& element, double qx,
+                      double qy, double& x, double& y);
 
 }  // namespace jq

@@ -111,18 +111,30 @@ bool SolveLinearPair(const Equation& e1, const Equation& e2, Parametric& p) {
     const double xt = e1.a * e2.c - e2.a * e1.c;
     const double yt = e1.b * e2.c - e2.b * e1.c;
     if (std::fabs(xy) > kSingular) {
-        p = {(e1.d * e2.b - e2.d * e1.b) / xy, (e1.a * e2.d - e2.a * e1.d) / xy, 0.0,
-             -(e1.c * e2.b - e2.c * e1.b) / xy, -xt / xy, 1.0};
+        p = {(e1.d * e2.b - e2.d * e1.b) / xy,
+             (e1.a * e2.d - e2.a * e1.d) / xy,
+             0.0,
+             -(e1.c * e2.b - e2.c * e1.b) / xy,
+             -xt / xy,
+             1.0};
         return true;
     }
     if (std::fabs(xt) > kSingular) {
-        p = {(e1.d * e2.c - e2.d * e1.c) / xt, 0.0, (e1.a * e2.d - e2.a * e1.d) / xt,
-             -yt / xt, 1.0, -xy / xt};
+        p = {(e1.d * e2.c - e2.d * e1.c) / xt,
+             0.0,
+             (e1.a * e2.d - e2.a * e1.d) / xt,
+             -yt / xt,
+             1.0,
+             -xy / xt};
         return true;
     }
     if (std::fabs(yt) > kSingular) {
-        p = {0.0, (e1.d * e2.c - e2.d * e1.c) / yt, (e1.b * e2.d - e2.b * e1.d) / yt,
-             1.0, -xt / yt, xy / yt};
+        p = {0.0,
+             (e1.d * e2.c - e2.d * e1.c) / yt,
+             (e1.b * e2.d - e2.b * e1.d) / yt,
+             1.0,
+             -xt / yt,
+             xy / yt};
         return true;
     }
     return false;
@@ -192,8 +204,7 @@ int TangentCircleParallelLLC(const TangentElement e[3], double direction, double
     radius = std::hypot(fx[0] - e[0].x, fy[0] - e[0].y) / 2.0;
     double x[2] = {(e[0].x + fx[0]) / 2.0, 0.0};
     double y[2] = {(e[0].y + fy[0]) / 2.0, 0.0};
-    const int n =
-        IntersectLineCircle(x, y, direction, e[2].x, e[2].y, std::fabs(radius + e[2].r));
+    const int n = IntersectLineCircle(x, y, direction, e[2].x, e[2].y, std::fabs(radius + e[2].r));
     for (int i = 0; i < n; ++i) {
         out.Add(x[i], y[i], radius);
     }

@@ -99,8 +99,8 @@ TEST(SolveRadiusTangent, CountsAndTangencyOfEveryCandidate) {
         {"two points too far", PointElement(0, 0), PointElement(10.01, 0), 5, 0, 0},
         {"coincident points", PointElement(3, 3), PointElement(3, 3), 5, 0, 0},
         {"two axes", kXAxis, kYAxis, 1, 4, 4},
-        {"two oblique lines far out", LineElement(1000, 2000, 0.3), LineElement(-500, 40, 2.1),
-         7.5, 4, 4},
+        {"two oblique lines far out", LineElement(1000, 2000, 0.3), LineElement(-500, 40, 2.1), 7.5,
+         4, 4},
         {"parallel lines", kXAxis, LineElement(0, 4, kPi), 2, 0, 0},
         {"line and circle on it", kXAxis, CircleElement(0, 2, 2), 1, 4, 4},
         {"circle and line, line second", CircleElement(0, 2, 2), kXAxis, 1, 4, 4},
@@ -172,8 +172,8 @@ TEST(SolveThreeTangent, CountsAndTangencyOfEveryCandidate) {
 
 TEST(SolveThreeTangent, KnownCircles) {
     // Through (0,0), (4,0), (0,3): centre (2, 1.5), radius 2.5.
-    const TangentCircles through = SolveThreeTangent(PointElement(0, 0), PointElement(4, 0),
-                                                     PointElement(0, 3));
+    const TangentCircles through =
+        SolveThreeTangent(PointElement(0, 0), PointElement(4, 0), PointElement(0, 3));
     for (int i = 0; i < through.count; ++i) {
         EXPECT_NEAR(through[i].x, 2, 1e-9);
         EXPECT_NEAR(through[i].y, 1.5, 1e-9);

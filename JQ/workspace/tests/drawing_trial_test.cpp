@@ -64,7 +64,8 @@ TEST(DrawingTrial, PlateWithHoleRoundedSavedAndCoded) {
     EXPECT_EQ(circles->actions().front()->text(), QStringLiteral("圆心+半径"));
     for (QMenu* menu : {lines, circles}) {
         for (QAction* action : menu->actions()) {
-            EXPECT_TRUE(action->isSeparator() || action->isEnabled()) << action->text().toStdString();
+            EXPECT_TRUE(action->isSeparator() || action->isEnabled())
+                << action->text().toStdString();
         }
     }
 

@@ -48,8 +48,7 @@ void AddCandidateArc(CJQWedmView& view, int row) {
 }
 
 // Where the circle (cx, cy, r) touches the element.
-void TouchingPoint(const TangentElement& e, double cx, double cy, double r, double& x,
-                   double& y) {
+void TouchingPoint(const TangentElement& e, double cx, double cy, double r, double& x, double& y) {
     switch (e.kind) {
         case TangentClass::kLine:
             FootOfPerpendicular(e.x, e.y, e.angle, cx, cy, x, y);
@@ -75,25 +74,9 @@ void TouchingPoint(const TangentElement& e, double cx, double cy, double r, doub
     }
 }
 
-// A command that loops on its first prompt.
-class CircleCommand : public StepCommand {
+class CentreRadiusCommand : public LoopingCommand {
   public:
-    using StepCommand::StepCommand;
-
-  protected:
-    virtual void AskFirst(CJQWedmView& view) = 0;
-
-    void Restart(CJQWedmView& view) {
-        view.step = 0;
-        AskFirst(view);
-    }
-
-    int index_ = 0;
-};
-
-class CentreRadiusCommand : public CircleCommand {
-  public:
-    using CircleCommand::CircleCommand;
+    using LoopingCommand::LoopingCommand;
 
   protected:
     void AskFirst(CJQWedmView& view) override { Ask(view, kCentrePrompt, mask::kPoint); }
@@ -122,9 +105,9 @@ class CentreRadiusCommand : public CircleCommand {
     double cy_ = 0.0;
 };
 
-class CentreTangentCommand : public CircleCommand {
+class CentreTangentCommand : public LoopingCommand {
   public:
-    using CircleCommand::CircleCommand;
+    using LoopingCommand::LoopingCommand;
 
   protected:
     void AskFirst(CJQWedmView& view) override { Ask(view, kCentrePrompt, mask::kPoint); }
@@ -188,9 +171,9 @@ class CentreTangentCommand : public CircleCommand {
 
 // "过点+切" and "两点+半径": a circle through a point, chosen among
 // candidates, then one of its two arcs between two points.
-class ThroughPointCommand : public CircleCommand {
+class ThroughPointCommand : public LoopingCommand {
   public:
-    using CircleCommand::CircleCommand;
+    using LoopingCommand::LoopingCommand;
 
   protected:
     void AskFirst(CJQWedmView& view) override {
@@ -274,9 +257,9 @@ class ThroughPointCommand : public CircleCommand {
     TangentElement element_;
 };
 
-class CentreLineTangentCommand : public CircleCommand {
+class CentreLineTangentCommand : public LoopingCommand {
   public:
-    using CircleCommand::CircleCommand;
+    using LoopingCommand::LoopingCommand;
 
   protected:
     void AskFirst(CJQWedmView& view) override { Ask(view, u"选定心线 = ", mask::kLine); }
@@ -354,9 +337,9 @@ class CentreLineTangentCommand : public CircleCommand {
 };
 
 // "过渡圆弧" (two elements and a radius) and "三切圆" (three elements).
-class TangentElementsCommand : public CircleCommand {
+class TangentElementsCommand : public LoopingCommand {
   public:
-    using CircleCommand::CircleCommand;
+    using LoopingCommand::LoopingCommand;
 
   protected:
     void AskFirst(CJQWedmView& view) override { Ask(view, kFirstTangentPrompt, mask::kElement); }
@@ -410,14 +393,12 @@ class TangentElementsCommand : public CircleCommand {
     TangentElement elements_[2];
 };
 
-class ConcentricCommand : public CircleCommand {
+class ConcentricCommand : public LoopingCommand {
   public:
-    using CircleCommand::CircleCommand;
+    using LoopingCommand::LoopingCommand;
 
   protected:
-    void AskFirst(CJQWedmView& view) override {
-        Ask(view, u"选定圆、圆弧 = ", mask::kCircleOrArc);
-    }
+    void AskFirst(CJQWedmView& view) override { Ask(view, u"选定圆、圆弧 = ", mask::kCircleOrArc); }
 
     bool Step(CJQWedmView& view, int step) override {
         switch (step) {
@@ -431,8 +412,8 @@ class ConcentricCommand : public CircleCommand {
             case 2: {
                 const double r = std::fabs(source_.r + view.inputX);
                 if (isArc_) {
-                    NewArcByAngles(view.editStep, r, a1_, a2_, view.currentLayer->arcs,
-                                   source_.x, source_.y);
+                    NewArcByAngles(view.editStep, r, a1_, a2_, view.currentLayer->arcs, source_.x,
+                                   source_.y);
                     view.CommitEditStep();
                 } else {
                     AddCircle(view, source_.x, source_.y, r);
@@ -475,8 +456,7 @@ void RegisterCircleCommands(CommandRegistry& registry) {
     registry.Register(
         StepCommandInfo<TangentElementsCommand>(id::kCircleTwoTangentsRadius, u"过渡圆弧"));
     registry.Register(StepCommandInfo<ConcentricCommand>(id::kCircleConcentric, u"同心圆"));
-    registry.Register(
-        StepCommandInfo<TangentElementsCommand>(id::kCircleThreeTangents, u"三切圆"));
+    registry.Register(StepCommandInfo<TangentElementsCommand>(id::kCircleThreeTangents, u"三切圆"));
 }
 
 }  // namespace jq

@@ -81,8 +81,8 @@ class ArcExtendCommand : public StepCommand {
         arc_ = view.pickedArc;
         double qx = 0.0, qy = 0.0;
         CursorPoint(view, qx, qy);
-        movesEnd_ = std::hypot(qx - arc_->x2, qy - arc_->y2) <=
-                    std::hypot(qx - arc_->x1, qy - arc_->y1);
+        movesEnd_ =
+            std::hypot(qx - arc_->x2, qy - arc_->y2) <= std::hypot(qx - arc_->x1, qy - arc_->y1);
     }
 
     void Extend(CJQWedmView& view, const TangentElement& boundary) {
@@ -108,10 +108,9 @@ class ArcExtendCommand : public StepCommand {
             return movesEnd_ ? SweepAngle(a.a2, phi) : SweepAngle(phi, a.a1);
         };
         const int pick = n == 2 && sweep(1) < sweep(0) ? 1 : 0;
-        const bool made = movesEnd_ ? AddArcsInPlace(view, a.cx, a.cy,
-                                                     {{a.x1, a.y1, x[pick], y[pick]}})
-                                    : AddArcsInPlace(view, a.cx, a.cy,
-                                                     {{x[pick], y[pick], a.x2, a.y2}});
+        const bool made = movesEnd_
+                              ? AddArcsInPlace(view, a.cx, a.cy, {{a.x1, a.y1, x[pick], y[pick]}})
+                              : AddArcsInPlace(view, a.cx, a.cy, {{x[pick], y[pick], a.x2, a.y2}});
         if (made) {
             DeleteAtStep(*arc_, view.editStep);
             view.CommitEditStep();

@@ -1,7 +1,11 @@
 #include "JQ/workspace/engine/commands/drawing_commands.h"
 
+#include <cmath>
+
 #include "JQ/model/element.h"
+#include "JQ/model/element_factory.h"
 #include "JQ/model/geometry.h"
+#include "JQ/model/layer.h"
 #include "JQ/workspace/engine/previews.h"
 #include "JQ/workspace/engine/wedm_view.h"
 
@@ -33,6 +37,23 @@ void StepCommand::Run(CJQWedmView& view) {
     if (!Step(view, view.step)) {
         view.EndCommand();
     }
+}
+
+void LoopingCommand::Restart(CJQWedmView& view) {
+    view.step = 0;
+    AskFirst(view);
+}
+
+double LoopingCommand::ChosenX(const CJQWedmView& view) const {
+    return CandidateX(view.candidates, index_);
+}
+
+double LoopingCommand::ChosenY(const CJQWedmView& view) const {
+    return CandidateY(view.candidates, index_);
+}
+
+double LoopingCommand::ChosenAngle(const CJQWedmView& view) const {
+    return CandidateA(view.candidates, index_);
 }
 
 void RegisterDrawingCommands(CommandRegistry& registry) {
@@ -80,6 +101,22 @@ void CursorPoint(const CJQWedmView& view, double& x, double& y) {
     y = view.WorldY(view.mouseY);
 }
 
+CLine* AddLine(CJQWedmView& view, double x1, double y1, double x2, double y2) {
+    return NewLine(view.editStep, x2, y2, view.currentLayer->lines, x1, y1);
+}
+
+void AddRefer(CJQWedmView& view, double x, double y, double angle) {
+    NewRefer(view.currentLayer->refers, x, y, angle, view.editStep);
+}
+
+void SetTangentsAtAngle(CJQWedmView& view, const TangentElement& circle, double angle) {
+    for (int row = 0; row < 2; ++row) {
+        const double side = angle + (row == 0 ? kHalfPi : -kHalfPi);
+        SetCandidate(view, row, circle.x + circle.r * std::cos(side),
+                     circle.y + circle.r * std::sin(side), 0.0, angle);
+    }
+}
+
 void SetCandidate(CJQWedmView& view, int row, double x, double y, double r, double a, double b) {
     double* c = view.candidates;
     c[row] = x;
@@ -97,8 +134,8 @@ void SetCircleCandidates(CJQWedmView& view, const TangentCircles& found) {
     }
 }
 
-void SetArcPair(CJQWedmView& view, double cx, double cy, double r, double x1, double y1,
-                double x2, double y2) {
+void SetArcPair(CJQWedmView& view, double cx, double cy, double r, double x1, double y1, double x2,
+                double y2) {
     const double first = VectorAngle(x1 - cx, y1 - cy);
     const double second = VectorAngle(x2 - cx, y2 - cy);
     const auto raised = [](double start, double end) { return end <= start ? end + kTwoPi : end; };

@@ -16,6 +16,7 @@
 namespace jq {
 
 class CJQWedmView;
+class CLine;
 
 namespace command_id {
 inline constexpr std::int32_t kQueryEntityDistance = 29376;
@@ -89,6 +90,23 @@ class StepCommand : public InteractiveCommand {
     const std::int32_t id_;
 };
 
+// A step machine that goes back to its first prompt after each result.
+class LoopingCommand : public StepCommand {
+  public:
+    using StepCommand::StepCommand;
+
+  protected:
+    virtual void AskFirst(CJQWedmView& view) = 0;
+    void Restart(CJQWedmView& view);
+
+    // The chosen candidate's row of the candidate table.
+    double ChosenX(const CJQWedmView& view) const;
+    double ChosenY(const CJQWedmView& view) const;
+    double ChosenAngle(const CJQWedmView& view) const;
+
+    int index_ = 0;
+};
+
 // ---- registration ----
 
 void RegisterDrawingCommands(CommandRegistry& registry);
@@ -103,8 +121,8 @@ void RegisterLineEditCommands(CommandRegistry& registry);
 // The registry entry of a step command made by its constructor from the id.
 template <class Command>
 CommandInfo StepCommandInfo(std::int32_t id, std::u16string_view text, const char* icon = "") {
-    return {id, std::u16string(text), u"", icon, CommandKind::kInteractive,
-            [id] { return std::make_unique<Command>(id); }};
+    return {id,   std::u16string(text),      u"",
+            icon, CommandKind::kInteractive, [id] { return std::make_unique<Command>(id); }};
 }
 
 inline constexpr std::u16string_view kNoSolution = u"条件不成立！";
@@ -121,13 +139,13 @@ TangentElement PickedElement(const CJQWedmView& view);
 void CursorPoint(const CJQWedmView& view, double& x, double& y);
 
 // Rows of the view's candidate table (columns X, Y, R, A, B).
-void SetCandidate(CJQWedmView& view, int row, double x, double y, double r = 0.0,
-                  double a = 0.0, double b = 0.0);
+void SetCandidate(CJQWedmView& view, int row, double x, double y, double r = 0.0, double a = 0.0,
+                  double b = 0.0);
 void SetCircleCandidates(CJQWedmView& view, const TangentCircles& found);
 // The two arcs of one circle between two of its points: row 0 counter-
 // clockwise from `first` to `second`, row 1 from `second` to `first`.
-void SetArcPair(CJQWedmView& view, double cx, double cy, double r, double x1, double y1,
-                double x2, double y2);
+void SetArcPair(CJQWedmView& view, double cx, double cy, double r, double x1, double y1, double x2,
+                double y2);
 
 // Offers `count` candidates of a preview family (previews.h) with the question
 // prompt; circles and construction lines accept a single candidate at once.
@@ -137,6 +155,14 @@ void OfferCandidates(CJQWedmView& view, int family, std::u16string_view question
 // cleared; otherwise the preview moves to the answer's candidate and the step
 // goes back, so that the next answer comes here again.
 bool Accepted(CJQWedmView& view, int family, int& index);
+
+// New elements of the current layer at the current edit step.
+CLine* AddLine(CJQWedmView& view, double x1, double y1, double x2, double y2);
+void AddRefer(CJQWedmView& view, double x, double y, double angle);
+
+// Rows 0 and 1: the two tangents of the circle in direction `angle`, each
+// through its touching point.
+void SetTangentsAtAngle(CJQWedmView& view, const TangentElement& circle, double angle);
 
 // Deleted at the edit step: hidden, and undo brings it back.
 template <class Element>

@@ -28,40 +28,9 @@ constexpr std::u16string_view kTangentQuestion = u"切线 <Y/N ?> ";
 constexpr std::u16string_view kLineQuestion = u"直线 <Y/N ?> ";
 constexpr double kDegrees = kPi / 180.0;
 
-void AddLine(CJQWedmView& view, double x1, double y1, double x2, double y2) {
-    NewLine(view.editStep, x2, y2, view.currentLayer->lines, x1, y1);
-}
-
-void AddRefer(CJQWedmView& view, double x, double y, double angle) {
-    NewRefer(view.currentLayer->refers, x, y, angle, view.editStep);
-}
-
-// A command that loops on its first prompt.
-class LineCommand : public StepCommand {
+class TwoPointLineCommand : public LoopingCommand {
   public:
-    using StepCommand::StepCommand;
-
-  protected:
-    virtual void AskFirst(CJQWedmView& view) = 0;
-
-    void Restart(CJQWedmView& view) {
-        view.step = 0;
-        AskFirst(view);
-    }
-
-    // The chosen construction-line candidate.
-    double ChosenX(const CJQWedmView& view) const { return CandidateX(view.candidates, index_); }
-    double ChosenY(const CJQWedmView& view) const { return CandidateY(view.candidates, index_); }
-    double ChosenAngle(const CJQWedmView& view) const {
-        return CandidateA(view.candidates, index_);
-    }
-
-    int index_ = 0;
-};
-
-class TwoPointLineCommand : public LineCommand {
-  public:
-    using LineCommand::LineCommand;
+    using LoopingCommand::LoopingCommand;
 
   protected:
     void AskFirst(CJQWedmView& view) override { Ask(view, u"直线起点 <X,Y> = ", mask::kPoint); }
@@ -96,9 +65,9 @@ class TwoPointLineCommand : public LineCommand {
     double y_ = 0.0;
 };
 
-class BisectorCommand : public LineCommand {
+class BisectorCommand : public LoopingCommand {
   public:
-    using LineCommand::LineCommand;
+    using LoopingCommand::LoopingCommand;
 
   protected:
     void AskFirst(CJQWedmView& view) override { Ask(view, u"选定直线一 =", mask::kLine); }
@@ -144,9 +113,9 @@ class BisectorCommand : public LineCommand {
     TangentElement first_;
 };
 
-class PointAngleCommand : public LineCommand {
+class PointAngleCommand : public LoopingCommand {
   public:
-    using LineCommand::LineCommand;
+    using LoopingCommand::LoopingCommand;
 
   protected:
     void AskFirst(CJQWedmView& view) override { Ask(view, u"点 <X,Y> = ", mask::kPoint); }
@@ -176,9 +145,9 @@ class PointAngleCommand : public LineCommand {
     double y_ = 0.0;
 };
 
-class TangentAngleCommand : public LineCommand {
+class TangentAngleCommand : public LoopingCommand {
   public:
-    using LineCommand::LineCommand;
+    using LoopingCommand::LoopingCommand;
 
   protected:
     void AskFirst(CJQWedmView& view) override {
@@ -194,16 +163,10 @@ class TangentAngleCommand : public LineCommand {
                 circle_ = PickedElement(view);
                 Ask(view, kAnglePrompt, mask::kValue);
                 return true;
-            case 2: {
-                const double a = view.inputX * kDegrees;
-                for (int row = 0; row < 2; ++row) {
-                    const double side = a + (row == 0 ? kHalfPi : -kHalfPi);
-                    SetCandidate(view, row, circle_.x + circle_.r * std::cos(side),
-                                 circle_.y + circle_.r * std::sin(side), 0.0, a);
-                }
+            case 2:
+                SetTangentsAtAngle(view, circle_, view.inputX * kDegrees);
                 OfferCandidates(view, family::kRefer, kTangentQuestion, 2, index_);
                 return true;
-            }
             case 3:
                 if (Accepted(view, family::kRefer, index_)) {
                     AddRefer(view, ChosenX(view), ChosenY(view), ChosenAngle(view));
@@ -220,9 +183,9 @@ class TangentAngleCommand : public LineCommand {
     TangentElement circle_;
 };
 
-class PointLineAngleCommand : public LineCommand {
+class PointLineAngleCommand : public LoopingCommand {
   public:
-    using LineCommand::LineCommand;
+    using LoopingCommand::LoopingCommand;
 
   protected:
     void AskFirst(CJQWedmView& view) override { Ask(view, kPointPrompt, mask::kPoint); }
@@ -281,9 +244,9 @@ class PointLineAngleCommand : public LineCommand {
     TangentElement reference_;
 };
 
-class PointTangentCommand : public LineCommand {
+class PointTangentCommand : public LoopingCommand {
   public:
-    using LineCommand::LineCommand;
+    using LoopingCommand::LoopingCommand;
 
   protected:
     void AskFirst(CJQWedmView& view) override { Ask(view, kPointPrompt, mask::kPoint); }
@@ -341,9 +304,9 @@ class PointTangentCommand : public LineCommand {
     double length_ = 0.0;
 };
 
-class CommonTangentCommand : public LineCommand {
+class CommonTangentCommand : public LoopingCommand {
   public:
-    using LineCommand::LineCommand;
+    using LoopingCommand::LoopingCommand;
 
   protected:
     void AskFirst(CJQWedmView& view) override {
@@ -418,11 +381,9 @@ void RegisterLineCommands(CommandRegistry& registry) {
     registry.Register(StepCommandInfo<BisectorCommand>(id::kReferBisector, u"角平分线"));
     registry.Register(StepCommandInfo<PointAngleCommand>(id::kReferPointAngle, u"点+角度"));
     registry.Register(StepCommandInfo<TangentAngleCommand>(id::kReferTangentAngle, u"切+角度"));
-    registry.Register(
-        StepCommandInfo<PointLineAngleCommand>(id::kLinePointLineAngle, u"点线夹角"));
+    registry.Register(StepCommandInfo<PointLineAngleCommand>(id::kLinePointLineAngle, u"点线夹角"));
     registry.Register(StepCommandInfo<PointTangentCommand>(id::kLinePointTangent, u"点切于圆"));
-    registry.Register(
-        StepCommandInfo<CommonTangentCommand>(id::kLineCommonTangent, u"二圆公切线"));
+    registry.Register(StepCommandInfo<CommonTangentCommand>(id::kLineCommonTangent, u"二圆公切线"));
 }
 
 }  // namespace jq

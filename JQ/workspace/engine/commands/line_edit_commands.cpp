@@ -29,14 +29,6 @@ constexpr std::u16string_view kBoundaryPrompt = u"到直线、圆、圆弧 = ";
 constexpr std::u16string_view kTangentCirclePrompt = u"切于圆、圆弧 = ";
 constexpr double kDegrees = kPi / 180.0;
 
-CLine* AddLine(CJQWedmView& view, double x1, double y1, double x2, double y2) {
-    return NewLine(view.editStep, x2, y2, view.currentLayer->lines, x1, y1);
-}
-
-void AddRefer(CJQWedmView& view, double x, double y, double angle) {
-    NewRefer(view.currentLayer->refers, x, y, angle, view.editStep);
-}
-
 // A segment from where the line through (x, y) at `angle` meets the picked
 // boundary (nearer to the cursor) back to (x, y).
 void AddRayTo(CJQWedmView& view, double x, double y, double angle) {
@@ -49,31 +41,9 @@ void AddRayTo(CJQWedmView& view, double x, double y, double angle) {
     }
 }
 
-// A command that loops on its first prompt.
-class LineEditCommand : public StepCommand {
+class LineExtendCommand : public LoopingCommand {
   public:
-    using StepCommand::StepCommand;
-
-  protected:
-    virtual void AskFirst(CJQWedmView& view) = 0;
-
-    void Restart(CJQWedmView& view) {
-        view.step = 0;
-        AskFirst(view);
-    }
-
-    double ChosenX(const CJQWedmView& view) const { return CandidateX(view.candidates, index_); }
-    double ChosenY(const CJQWedmView& view) const { return CandidateY(view.candidates, index_); }
-    double ChosenAngle(const CJQWedmView& view) const {
-        return CandidateA(view.candidates, index_);
-    }
-
-    int index_ = 0;
-};
-
-class LineExtendCommand : public LineEditCommand {
-  public:
-    using LineEditCommand::LineEditCommand;
+    using LoopingCommand::LoopingCommand;
 
   protected:
     void AskFirst(CJQWedmView& view) override { Ask(view, kLinePrompt, mask::kSegment); }
@@ -132,9 +102,9 @@ class LineExtendCommand : public LineEditCommand {
     double keepY_ = 0.0;
 };
 
-class LineOffsetCommand : public LineEditCommand {
+class LineOffsetCommand : public LoopingCommand {
   public:
-    using LineEditCommand::LineEditCommand;
+    using LoopingCommand::LoopingCommand;
 
   protected:
     void AskFirst(CJQWedmView& view) override { Ask(view, kLinePrompt, mask::kLine); }
@@ -168,12 +138,9 @@ class LineOffsetCommand : public LineEditCommand {
 
   private:
     void DistanceGiven(CJQWedmView& view, double d) {
-        const double a = source_.angle;
-        for (int row = 0; row < 2; ++row) {
-            const double side = a + (row == 0 ? kHalfPi : -kHalfPi);
-            SetCandidate(view, row, source_.x + d * std::cos(side), source_.y + d * std::sin(side),
-                         0.0, a);
-        }
+        // The two sides are the tangents in the line's direction of a circle
+        // of radius d about its point.
+        SetTangentsAtAngle(view, CircleElement(source_.x, source_.y, d), source_.angle);
         if (!view.talkPane.EqualsTyped()) {
             OfferCandidates(view, family::kRefer, u"直线 <Y/N ?> ", 2, index_);
             return;
@@ -200,9 +167,9 @@ class LineOffsetCommand : public LineEditCommand {
     bool isRefer_ = false;
 };
 
-class LineMirrorCommand : public LineEditCommand {
+class LineMirrorCommand : public LoopingCommand {
   public:
-    using LineEditCommand::LineEditCommand;
+    using LoopingCommand::LoopingCommand;
 
   protected:
     void AskFirst(CJQWedmView& view) override { Ask(view, kLinePrompt, mask::kLine); }
@@ -214,7 +181,8 @@ class LineMirrorCommand : public LineEditCommand {
                 return true;
             case 1:
                 line_ = view.pickKind == pick_kind::kLine ? view.pickedLine : nullptr;
-                mirrorSourceRefer_ = view.pickKind == pick_kind::kRefer ? view.pickedRefer : nullptr;
+                mirrorSourceRefer_ =
+                    view.pickKind == pick_kind::kRefer ? view.pickedRefer : nullptr;
                 Ask(view, u"对称于直线 = ", mask::kLine);
                 return true;
             case 2: {
@@ -240,9 +208,9 @@ class LineMirrorCommand : public LineEditCommand {
     CRefer* mirrorSourceRefer_ = nullptr;
 };
 
-class PointRayCommand : public LineEditCommand {
+class PointRayCommand : public LoopingCommand {
   public:
-    using LineEditCommand::LineEditCommand;
+    using LoopingCommand::LoopingCommand;
 
   protected:
     void AskFirst(CJQWedmView& view) override { Ask(view, u"点 <X,Y> = ", mask::kPoint); }
@@ -280,9 +248,9 @@ class PointRayCommand : public LineEditCommand {
     double angle_ = 0.0;
 };
 
-class CircleRayCommand : public LineEditCommand {
+class CircleRayCommand : public LoopingCommand {
   public:
-    using LineEditCommand::LineEditCommand;
+    using LoopingCommand::LoopingCommand;
 
   protected:
     void AskFirst(CJQWedmView& view) override {
@@ -298,16 +266,10 @@ class CircleRayCommand : public LineEditCommand {
                 circle_ = PickedElement(view);
                 Ask(view, kAnglePrompt, mask::kValue);
                 return true;
-            case 2: {
-                const double a = view.inputX * kDegrees;
-                for (int row = 0; row < 2; ++row) {
-                    const double side = a + (row == 0 ? kHalfPi : -kHalfPi);
-                    SetCandidate(view, row, circle_.x + circle_.r * std::cos(side),
-                                 circle_.y + circle_.r * std::sin(side), 0.0, a);
-                }
+            case 2:
+                SetTangentsAtAngle(view, circle_, view.inputX * kDegrees);
                 OfferCandidates(view, family::kRefer, u"切线 <Y/N ?> ", 2, index_);
                 return true;
-            }
             case 3:
                 TangentAnswered(view);
                 return true;
@@ -341,9 +303,9 @@ class CircleRayCommand : public LineEditCommand {
     double angle_ = 0.0;
 };
 
-class EndPerpendicularCommand : public LineEditCommand {
+class EndPerpendicularCommand : public LoopingCommand {
   public:
-    using LineEditCommand::LineEditCommand;
+    using LoopingCommand::LoopingCommand;
 
   protected:
     void AskFirst(CJQWedmView& view) override {
@@ -407,9 +369,9 @@ class EndPerpendicularCommand : public LineEditCommand {
     double angle_ = 0.0;
 };
 
-class LineCircleAngleCommand : public LineEditCommand {
+class LineCircleAngleCommand : public LoopingCommand {
   public:
-    using LineEditCommand::LineEditCommand;
+    using LoopingCommand::LoopingCommand;
 
   protected:
     void AskFirst(CJQWedmView& view) override { Ask(view, kLinePrompt, mask::kLine); }
@@ -472,9 +434,9 @@ class LineCircleAngleCommand : public LineEditCommand {
     TangentElement circle_;
 };
 
-class ReferCrossCommand : public LineEditCommand {
+class ReferCrossCommand : public LoopingCommand {
   public:
-    using LineEditCommand::LineEditCommand;
+    using LoopingCommand::LoopingCommand;
 
   protected:
     void AskFirst(CJQWedmView& view) override { Ask(view, u"选定点 <X,Y> = ", mask::kPoint); }

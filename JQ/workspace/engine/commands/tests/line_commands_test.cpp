@@ -311,7 +311,7 @@ TEST(LineEditCommands, TangentAtAnAngleToALineAndNoneWhenParallel) {
     ASSERT_EQ(h.Lines().size(), 1u);
     const CLine* l = h.Lines()[0];
     EXPECT_TRUE(Near(std::hypot(l->x1, l->y1 - 10), 2, 1e-9));  // from the touching point
-    EXPECT_TRUE(Near(l->y2, 0, 1e-9));                           // to the line
+    EXPECT_TRUE(Near(l->y2, 0, 1e-9));                          // to the line
     EXPECT_TRUE(Near(DistanceFromLine(0, 10, l->x1, l->y1, l->angle), 2, 1e-9));
     EXPECT_TRUE(Near(std::fabs(std::sin(l->angle)), 0.5, 1e-9));
     for (double degrees : {0.0, 180.0}) {
