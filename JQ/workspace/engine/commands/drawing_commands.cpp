@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "JQ/model/construction_lines.h"
 #include "JQ/model/element.h"
 #include "JQ/model/element_factory.h"
 #include "JQ/model/geometry.h"
@@ -107,6 +108,16 @@ CLine* AddLine(CJQWedmView& view, double x1, double y1, double x2, double y2) {
 
 void AddRefer(CJQWedmView& view, double x, double y, double angle) {
     NewRefer(view.currentLayer->refers, x, y, angle, view.editStep);
+}
+
+void AddRayTo(CJQWedmView& view, double x, double y, double angle) {
+    double qx = 0.0, qy = 0.0;
+    CursorPoint(view, qx, qy);
+    double mx = 0.0, my = 0.0;
+    if (LineMeetsElement(x, y, angle, PickedElement(view), qx, qy, mx, my)) {
+        AddLine(view, mx, my, x, y);
+        view.CommitEditStep();
+    }
 }
 
 void SetTangentsAtAngle(CJQWedmView& view, const TangentElement& circle, double angle) {

@@ -159,6 +159,10 @@ bool Accepted(CJQWedmView& view, int family, int& index);
 // New elements of the current layer at the current edit step.
 CLine* AddLine(CJQWedmView& view, double x1, double y1, double x2, double y2);
 void AddRefer(CJQWedmView& view, double x, double y, double angle);
+// A segment from where the line through (x, y) at `angle` meets the picked
+// element (the crossing nearer to the cursor) back to (x, y); nothing when
+// they do not meet.
+void AddRayTo(CJQWedmView& view, double x, double y, double angle);
 
 // Rows 0 and 1: the two tangents of the circle in direction `angle`, each
 // through its touching point.

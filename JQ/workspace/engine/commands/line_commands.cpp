@@ -145,6 +145,8 @@ class PointAngleCommand : public LoopingCommand {
     double y_ = 0.0;
 };
 
+// "切+角度" makes the chosen tangent a construction line; "圆射线" keeps it
+// previewed and draws it from its touching point to an element picked next.
 class TangentAngleCommand : public LoopingCommand {
   public:
     using LoopingCommand::LoopingCommand;
@@ -168,11 +170,21 @@ class TangentAngleCommand : public LoopingCommand {
                 OfferCandidates(view, family::kRefer, kTangentQuestion, 2, index_);
                 return true;
             case 3:
-                if (Accepted(view, family::kRefer, index_)) {
+                if (Ray()) {
+                    RayAnswered(view);
+                } else if (Accepted(view, family::kRefer, index_)) {
                     AddRefer(view, ChosenX(view), ChosenY(view), ChosenAngle(view));
                     view.CommitEditStep();
                     Restart(view);
                 }
+                return true;
+            case 4:
+                if (!Ray()) {
+                    return false;
+                }
+                PreviewRayCandidates(view, preview_op::kStop, index_, 0);
+                AddRayTo(view, x_, y_, angle_);
+                Restart(view);
                 return true;
             default:
                 return false;
@@ -180,7 +192,25 @@ class TangentAngleCommand : public LoopingCommand {
     }
 
   private:
+    bool Ray() const { return id_ == command_id::kLineCircleRay; }
+
+    // The chosen tangent stays previewed while its boundary is picked.
+    void RayAnswered(CJQWedmView& view) {
+        if (view.keyLetter != u'Y') {
+            PreviewRayCandidates(view, preview_op::kFollow, index_, 0);
+            view.step -= 1;
+            return;
+        }
+        x_ = ChosenX(view);
+        y_ = ChosenY(view);
+        angle_ = ChosenAngle(view);
+        Ask(view, u"到直线、圆、圆弧 = ", mask::kBoundary);
+    }
+
     TangentElement circle_;
+    double x_ = 0.0;
+    double y_ = 0.0;
+    double angle_ = 0.0;
 };
 
 class PointLineAngleCommand : public LoopingCommand {
@@ -381,6 +411,7 @@ void RegisterLineCommands(CommandRegistry& registry) {
     registry.Register(StepCommandInfo<BisectorCommand>(id::kReferBisector, u"角平分线"));
     registry.Register(StepCommandInfo<PointAngleCommand>(id::kReferPointAngle, u"点+角度"));
     registry.Register(StepCommandInfo<TangentAngleCommand>(id::kReferTangentAngle, u"切+角度"));
+    registry.Register(StepCommandInfo<TangentAngleCommand>(id::kLineCircleRay, u"圆射线"));
     registry.Register(StepCommandInfo<PointLineAngleCommand>(id::kLinePointLineAngle, u"点线夹角"));
     registry.Register(StepCommandInfo<PointTangentCommand>(id::kLinePointTangent, u"点切于圆"));
     registry.Register(StepCommandInfo<CommonTangentCommand>(id::kLineCommonTangent, u"二圆公切线"));

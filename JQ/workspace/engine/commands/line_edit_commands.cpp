@@ -29,18 +29,6 @@ constexpr std::u16string_view kBoundaryPrompt = u"到直线、圆、圆弧 = ";
 constexpr std::u16string_view kTangentCirclePrompt = u"切于圆、圆弧 = ";
 constexpr double kDegrees = kPi / 180.0;
 
-// A segment from where the line through (x, y) at `angle` meets the picked
-// boundary (nearer to the cursor) back to (x, y).
-void AddRayTo(CJQWedmView& view, double x, double y, double angle) {
-    double qx = 0.0, qy = 0.0;
-    CursorPoint(view, qx, qy);
-    double mx = 0.0, my = 0.0;
-    if (LineMeetsElement(x, y, angle, PickedElement(view), qx, qy, mx, my)) {
-        AddLine(view, mx, my, x, y);
-        view.CommitEditStep();
-    }
-}
-
 class LineExtendCommand : public LoopingCommand {
   public:
     using LoopingCommand::LoopingCommand;
@@ -243,61 +231,6 @@ class PointRayCommand : public LoopingCommand {
     }
 
   private:
-    double x_ = 0.0;
-    double y_ = 0.0;
-    double angle_ = 0.0;
-};
-
-class CircleRayCommand : public LoopingCommand {
-  public:
-    using LoopingCommand::LoopingCommand;
-
-  protected:
-    void AskFirst(CJQWedmView& view) override {
-        Ask(view, kTangentCirclePrompt, mask::kCircleOrArc);
-    }
-
-    bool Step(CJQWedmView& view, int step) override {
-        switch (step) {
-            case 0:
-                AskFirst(view);
-                return true;
-            case 1:
-                circle_ = PickedElement(view);
-                Ask(view, kAnglePrompt, mask::kValue);
-                return true;
-            case 2:
-                SetTangentsAtAngle(view, circle_, view.inputX * kDegrees);
-                OfferCandidates(view, family::kRefer, u"切线 <Y/N ?> ", 2, index_);
-                return true;
-            case 3:
-                TangentAnswered(view);
-                return true;
-            case 4:
-                PreviewRayCandidates(view, preview_op::kStop, index_, 0);
-                AddRayTo(view, x_, y_, angle_);
-                Restart(view);
-                return true;
-            default:
-                return false;
-        }
-    }
-
-  private:
-    // The chosen tangent stays previewed while its boundary is picked.
-    void TangentAnswered(CJQWedmView& view) {
-        if (view.keyLetter != u'Y') {
-            PreviewRayCandidates(view, preview_op::kFollow, index_, 0);
-            view.step -= 1;
-            return;
-        }
-        x_ = ChosenX(view);
-        y_ = ChosenY(view);
-        angle_ = ChosenAngle(view);
-        Ask(view, kBoundaryPrompt, mask::kBoundary);
-    }
-
-    TangentElement circle_;
     double x_ = 0.0;
     double y_ = 0.0;
     double angle_ = 0.0;
@@ -513,7 +446,6 @@ void RegisterLineEditCommands(CommandRegistry& registry) {
     registry.Register(StepCommandInfo<LineOffsetCommand>(id::kLineOffset, u"直线平移"));
     registry.Register(StepCommandInfo<LineMirrorCommand>(id::kLineMirror, u"直线对称"));
     registry.Register(StepCommandInfo<PointRayCommand>(id::kLinePointRay, u"点射线"));
-    registry.Register(StepCommandInfo<CircleRayCommand>(id::kLineCircleRay, u"圆射线"));
     registry.Register(
         StepCommandInfo<EndPerpendicularCommand>(id::kLineEndPerpendicular, u"尾垂直线"));
     registry.Register(StepCommandInfo<LineCircleAngleCommand>(id::kLineCircleAngle, u"线圆夹角"));
