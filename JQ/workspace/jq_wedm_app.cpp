@@ -1,6 +1,11 @@
 #include "JQ/workspace/jq_wedm_app.h"
 
+#include <QApplication>
+#include <QLibraryInfo>
 #include <QStringList>
+#include <QTranslator>
+
+#include <clocale>
 
 #include "JQ/workspace/engine/command_registry.h"
 #include "JQ/workspace/main_frame.h"
@@ -9,6 +14,20 @@
 #include "platform/folders.h"
 
 namespace jq {
+
+void PrepareApplication(QApplication& application) {
+    // The texts of the program are Chinese whatever the desktop's language.
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const char* catalogue : {"qtbase_zh_CN", "qt_zh_CN"}) {
+        auto* translator = new QTranslator(&application);
+        if (translator->load(QString::fromLatin1(catalogue), folder)) {
+            QApplication::installTranslator(translator);
+        } else {
+            delete translator;
+        }
+    }
+    std::setlocale(LC_NUMERIC, "C");
+}
 
 CAdoDatabase& TheDatabase() {
     static CAdoDatabase database;

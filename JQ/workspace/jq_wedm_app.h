@@ -13,11 +13,17 @@
 #include "platform/qt/profile_store.h"
 
 class CAdoDatabase;
+class QApplication;
 
 namespace jq {
 
 class CMainFrame;
 class CommandRegistry;
+
+// What the program does right after making its application object, before
+// any window: Qt's own dialogs and buttons speak Chinese, and numbers are read
+// and written the same way in every locale.
+void PrepareApplication(QApplication& application);
 
 // The one settings database object of the program.
 CAdoDatabase& TheDatabase();
