@@ -350,5 +350,25 @@ TEST(CircleEditCommands, CornerToArcRoundsTheCornersOfAPlate) {
     EXPECT_EQ(h.Arcs().size(), 1u);
 }
 
+TEST(CircleEditCommands, CornerToArcLeavesSmoothJoinsAndThreeWayPointsAlone) {
+    DrawingHarness h;
+    h.view.snapMask = 0x08;
+    // A line running on into an arc that leaves along it.
+    h.AddLine(-20, 0, 0, 0);
+    h.AddArc(0, 10, 10, 270, 360);
+    // Three lines from one point.
+    h.AddLine(100, 0, 120, 0);
+    h.AddLine(100, 0, 100, 20);
+    h.AddLine(100, 0, 80, 15);
+    h.Start(id::kCornerToArc);
+    h.Value(2);
+    h.Click(-0.5, 0.3);
+    EXPECT_EQ(h.Message(), u"圆滑过渡，非尖点。");
+    h.Click(100.5, 0.5);
+    EXPECT_EQ(h.Arcs().size(), 1u);
+    EXPECT_EQ(h.Lines().size(), 4u);
+    EXPECT_EQ(h.view.command, id::kCornerToArc);
+}
+
 }  // namespace
 }  // namespace jq
