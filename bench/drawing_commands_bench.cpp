@@ -44,8 +44,14 @@ struct Drawing {
                 circles.push_back({x + 4, y});
             }
         }
+        // Three lines from one point, below the rest: a corner that is none.
+        for (const double a : {0.3, 2.0, 4.0}) {
+            NewLine(0, 30 * std::cos(a), -side / 2 - 40 + 30 * std::sin(a), layer.lines, 0,
+                    -side / 2 - 40);
+        }
+        junctionY = -side / 2 - 40;
         h.view.OnSize(static_cast<int>(side) + 20, static_cast<int>(side) + 20);
-        h.SetWindow(-side / 2 - 10, -side / 2 - 10, 1.0);
+        h.SetWindow(-side / 2 - 10, -side / 2 - 80, 1.0);
         // Picks only: no snapping to points that would turn a pick into a point.
         h.view.snapMask = 0;
         h.settings.showEndPoints = 0;
@@ -59,6 +65,7 @@ struct Drawing {
     };
     testing::EngineHarness h;
     std::int32_t editStep = 0;  // the clicks must leave it
+    double junctionY = 0.0;
     std::vector<Spot> lines;    // middle of each line
     std::vector<Spot> circles;  // a point on each circle's rim
     std::mt19937 random{9};
@@ -127,6 +134,31 @@ void BM_CommonTangentPicks(benchmark::State& state) {
         2, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_CommonTangentPicks)->Arg(1000)->Arg(100000);
+
+// "尖点变圆弧" pointed at the meeting of three lines: the intersection snap
+// finds the point and the ways out of it are counted (three: nothing to
+// round). The ways are looked for over the whole drawing.
+void BM_CornerClick(benchmark::State& state) {
+    Drawing& d = DrawingOf(static_cast<int>(state.range(0)));
+    d.h.view.snapMask = 0x08;
+    d.h.Start(command_id::kCornerToArc);
+    d.h.Type(u"3");
+    d.h.Enter();
+    for (auto _ : state) {
+        d.h.Click(0.5, d.junctionY + 0.3);
+    }
+    // Each answered click asks again, moving the answered question to the
+    // message line.
+    if (!d.h.Message().starts_with(u"用光标指尖点（端点相交的点）")) {
+        state.SkipWithError("the point was not taken as a corner");
+    }
+    d.h.Esc();
+    d.h.view.snapMask = 0;
+    if (d.h.view.editStep != d.editStep) {
+        state.SkipWithError("the drawing changed");
+    }
+}
+BENCHMARK(BM_CornerClick)->Arg(1000)->Arg(100000);
 
 }  // namespace
 

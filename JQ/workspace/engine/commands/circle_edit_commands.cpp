@@ -13,7 +13,9 @@
 #include "JQ/model/element_factory.h"
 #include "JQ/model/geometry.h"
 #include "JQ/model/layer.h"
+#include "JQ/model/layer_list.h"
 #include "JQ/workspace/engine/commands/drawing_commands.h"
+#include "JQ/workspace/engine/spatial_index.h"
 #include "JQ/workspace/engine/wedm_view.h"
 
 namespace jq {
@@ -43,6 +45,51 @@ bool AddArcsInPlace(CJQWedmView& view, double cx, double cy,
         NewArcByPoints(view.editStep, e[0], e[1], e[2], e[3], view.currentLayer->arcs, cx, cy);
     }
     return true;
+}
+
+// Layers of copies, taken away without the notices a drawing's layers give.
+struct ScratchLayers {
+    ScratchLayers() = default;
+    ScratchLayers(const ScratchLayers&) = delete;
+    ScratchLayers& operator=(const ScratchLayers&) = delete;
+    ~ScratchLayers() {
+        while (!list.IsEmpty()) {
+            list.RemoveAt(list.begin());
+        }
+    }
+    CLayerList list;
+};
+
+// Copies of the drawing's lines, circles and arcs that reach (x, y), layer by
+// layer in the order a walk over the drawing meets them: the ways out of a
+// corner are found among them without walking every element.
+void CopyElementsNear(CJQWedmView& view, double x, double y, CLayerList& near) {
+    constexpr double kReach = 0.01;
+    constexpr unsigned kKinds =
+        (1u << indexed_kind::kLine) | (1u << indexed_kind::kCircle) | (1u << indexed_kind::kArc);
+    view.snapIndex->Refresh(view.layers);
+    const CLayer* source = nullptr;
+    CLayer* copy = nullptr;
+    for (const IndexedElement* e : view.snapIndex->Near(x, y, kReach, kKinds)) {
+        if (e->layer != source) {
+            source = e->layer;
+            copy = near.AddTail(std::make_unique<CLayer>());
+            copy->on = source->on;
+            copy->correction = source->correction;
+        }
+        switch (e->kind) {
+            case indexed_kind::kLine:
+                copy->lines.AddTail(std::make_unique<CLine>(*static_cast<CLine*>(e->element)));
+                break;
+            case indexed_kind::kCircle:
+                copy->circles.AddTail(
+                    std::make_unique<CCircle>(*static_cast<CCircle*>(e->element)));
+                break;
+            default:
+                copy->arcs.AddTail(std::make_unique<CArc>(*static_cast<CArc*>(e->element)));
+                break;
+        }
+    }
 }
 
 class ArcExtendCommand : public StepCommand {
@@ -299,8 +346,13 @@ class CornerToArcCommand : public StepCommand {
         CBCodeList code;
         code.ClearPaths();
         code.Path.SetStartPoint(x, y);
+        ScratchLayers near;
+        if (view.snapIndex != nullptr) {
+            CopyElementsNear(view, x, y, near.list);
+        }
+        CLayerList& drawing = view.snapIndex != nullptr ? near.list : view.layers;
         int result = 0;
-        if (view.layers.CollectArrows(&code) == 2) {
+        if (drawing.CollectArrows(&code) == 2) {
             const CArrow& in = code.Arrows.arrows.front();
             const CArrow& out = code.Arrows.arrows.back();
             CTrackList original;

@@ -325,8 +325,12 @@ TEST(CircleEditCommands, CornerToArcRoundsTheCornersOfAPlate) {
     EXPECT_EQ(h.Prompt(), u"尖点圆弧半径 <Radius> = ");
     h.Value(3);
     EXPECT_EQ(h.Prompt(), u"用光标指尖点（端点相交的点）");
+    h.ui.layerNotices.clear();
     h.Click(0.5, 0.5);
     h.Click(59.5, 39.5);
+    // The ways out of a corner are looked for near it, in scratch layers that
+    // the layer selector never hears of.
+    EXPECT_TRUE(h.ui.layerNotices.empty());
     ASSERT_EQ(h.Arcs().size(), 2u);
     for (const CArc* arc : h.Arcs()) {
         EXPECT_TRUE(Near(arc->r, 3, 1e-9));
