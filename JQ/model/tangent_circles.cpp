@@ -202,6 +202,10 @@ int TangentCircleParallelLLC(const TangentElement e[3], double direction, double
     double fy[2] = {e[0].y, 0.0};
     IntersectLines(fx, fy, direction + kHalfPi, e[1].x, e[1].y, direction);
     radius = std::hypot(fx[0] - e[0].x, fy[0] - e[0].y) / 2.0;
+    // One line given twice: no gap, no circle.
+    if (radius < kSmallestRadius) {
+        return 0;
+    }
     double x[2] = {(e[0].x + fx[0]) / 2.0, 0.0};
     double y[2] = {(e[0].y + fy[0]) / 2.0, 0.0};
     const int n = IntersectLineCircle(x, y, direction, e[2].x, e[2].y, std::fabs(radius + e[2].r));

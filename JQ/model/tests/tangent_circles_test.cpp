@@ -156,6 +156,8 @@ TEST(SolveThreeTangent, CountsAndTangencyOfEveryCandidate) {
         {"point between two axes", PointElement(2, 1), kXAxis, kYAxis, 4, 2},
         {"parallel lines and a circle", kXAxis, LineElement(0, 4, 0), CircleElement(5, 2, 1), 4, 4},
         {"parallel lines and a point", kXAxis, LineElement(7, 4, kPi), PointElement(1, 2), 4, 2},
+        {"one line twice and a circle", kXAxis, LineElement(9, 0, kPi), CircleElement(0, 1, 2), 0,
+         0},
         {"a line and two points", PointElement(0, 2), kXAxis, PointElement(0, 4), 8, 2},
         // Seven: touching both circles inside, the two parabolas of centres have
         // the same width and meet once.
