@@ -117,6 +117,8 @@ void CJQWedmView::EndCommand() {
     }
     DrawPickMark(2, 0, 0);
     overlays.dragRectShown = false;
+    // The mark of the last accepted point belongs to the command that took it.
+    overlays.snapSquareShown = false;
     for (bool* preview : {&overlays.circlePreviewShown, &overlays.arcPreviewShown,
                           &overlays.linePreviewShown, &overlays.readoutCirclePreviewShown}) {
         if (*preview) {

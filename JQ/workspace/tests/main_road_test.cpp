@@ -27,6 +27,7 @@
 #include "JQ/workspace/jq_wedm_app.h"
 #include "JQ/workspace/main_frame.h"
 #include "JQ/workspace/menu_layout.h"
+#include "JQ/workspace/talk_pane_widget.h"
 #include "JQ/workspace/tests/qt_test_support.h"
 #include "JQ/workspace/wedm_view_widget.h"
 
@@ -196,6 +197,15 @@ TEST_F(MainRoad, CodeGeneratedByClicksAndSavedEqualsTheGoldenFile) {
     ClickAt(Pixel(-2, -2));         // the outer side
     ASSERT_EQ(View().command, 0) << "generation did not end";
     ASSERT_FALSE(View().codeList.records.empty());
+    // The summary stays readable on the pane's prompt line, the start point
+    // below it, also once the mouse moves on.
+    QTest::mouseMove(&Widget(), Pixel(20, 10));
+    LetEventsRun();
+    const CJQTalkPane& pane = frame->TalkPane().Pane();
+    EXPECT_EQ(pane.promptLabel.text.substr(0, 5), u"尖点圆弧=");
+    EXPECT_NE(pane.promptLabel.text.find(u"代码条数=7;"), std::u16string::npos);
+    EXPECT_EQ(pane.messageLine.text, u"加工起始点 X= -30.00, Y= -15.00");
+    frame->grab().save(Q(folder / "after_generation.png"));
 
     const fs::path saved = folder / "plate_code.3b";
     AnswerFileDialog(Q(saved));
