@@ -1,44 +1,37 @@
 #include "JQ/workspace/jq_wedm_app.h"
 
+#include <QApplication>
+#include <QLibraryInfo>
 #include <QStringList>
+#include <QTranslator>
 
-#include "JQ/workspace/engine/command_line.h"
+#include <clocale>
+
 #include "JQ/workspace/engine/command_registry.h"
-#include "JQ/workspace/engine/commands/special_curve_commands.h"
-#include "JQ/workspace/engine/commands/wire_cut_commands.h"
-#include "JQ/workspace/engine/snapping.h"
-#include "JQ/workspace/engine/zoom.h"
 #include "JQ/workspace/main_frame.h"
-#include "JQ/workspace/print_view.h"
 #include "JQ/workspace/wedm_view_widget.h"
 #include "Tessik/ado_database.h"
 #include "platform/folders.h"
 
 namespace jq {
 
+void PrepareApplication(QApplication& application) {
+    // The texts of the program are Chinese whatever the desktop's language.
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const char* catalogue : {"qtbase_zh_CN", "qt_zh_CN"}) {
+        auto* translator = new QTranslator(&application);
+        if (translator->load(QString::fromLatin1(catalogue), folder)) {
+            QApplication::installTranslator(translator);
+        } else {
+            delete translator;
+        }
+    }
+    std::setlocale(LC_NUMERIC, "C");
+}
+
 CAdoDatabase& TheDatabase() {
     static CAdoDatabase database;
     return database;
-}
-
-void RegisterWorkspaceCommands(CommandRegistry& registry, CSysSettings& settings,
-                               CProfileHost& profile) {
-    RatioZoomHooks hooks;
-    // The ratio zoom reads "=" and "//" through whichever pane is the program's.
-    hooks.allowEquals = [&settings](bool allowed) {
-        if (settings.talkPane != nullptr) {
-            settings.talkPane->equalsAllowed = allowed ? 1 : 0;
-        }
-    };
-    hooks.equalsTyped = [&settings] {
-        return settings.talkPane != nullptr && settings.talkPane->equalsTyped != 0;
-    };
-    hooks.profile = &profile;
-    RegisterZoomCommands(registry, hooks);
-    RegisterSnapCommands(registry);
-    RegisterWireCutCommands(registry);
-    RegisterSpecialCurveCommands(registry, SpecialCurveServices{nullptr, &profile});
-    RegisterPrintingCommands(registry, settings);
 }
 
 std::u16string CommandLineOf(const QStringList& arguments) {
@@ -50,19 +43,12 @@ CJQWedmApp::CJQWedmApp(std::u16string commandLine_) : commandLine(std::move(comm
 CJQWedmApp::~CJQWedmApp() = default;
 
 bool CJQWedmApp::InitInstance() {
-    instance_.TryAcquire("JQ");
     // Without the database the record keeps its start values and the
     // program runs on them.
     const std::u16string programFolder = wedm::ProgramFolder().u16string() + u'/';
     const std::u16string databasePath = wedm::DataFilePath("info.mdb").u16string();
     settingsOpened = settings.Open(TheDatabase(), printInfo, programFolder, databasePath);
 
-    // The registry is the process's: its commands join it once.
-    static const bool registered = [this] {
-        RegisterWorkspaceCommands(CommandRegistry::Global(), settings, profile_);
-        return true;
-    }();
-    (void)registered;
     mainFrame_ = std::make_unique<CMainFrame>(settings, notifier_, profile_);
     mainFrame_->show();
     mainFrame_->View().OnInitialUpdate(profile_, commandLine);

@@ -14,19 +14,20 @@
 #include "platform/qt/profile_store.h"
 
 class CAdoDatabase;
+class QApplication;
 
 namespace jq {
 
 class CMainFrame;
 class CommandRegistry;
 
+// What the program does right after making its application object, before
+// any window: Qt's own dialogs and buttons speak Chinese, and numbers are read
+// and written the same way in every locale.
+void PrepareApplication(QApplication& application);
+
 // The one settings database object of the program.
 CAdoDatabase& TheDatabase();
-
-// Every command family of the workspace joins the registry; the hooks of
-// its commands reach the program's settings record and profile.
-void RegisterWorkspaceCommands(CommandRegistry& registry, CSysSettings& settings,
-                               CProfileHost& profile);
 
 // The command line as one text: the arguments after the program's name.
 std::u16string CommandLineOf(const QStringList& arguments);

@@ -1,12 +1,10 @@
 #include <QApplication>
 
-#include <clocale>
-
 #include "JQ/workspace/jq_wedm_app.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
+    jq::PrepareApplication(application);
     jq::CJQWedmApp theApp(jq::CommandLineOf(QApplication::arguments()));
     if (!theApp.InitInstance()) {
         return 1;

@@ -16,6 +16,7 @@
 
 #include "JQ/code/ui/code_view.h"
 #include "JQ/code/ui/system_setting.h"
+#include "JQ/model/layer.h"
 #include "JQ/settings/sys_settings.h"
 #include "JQ/workspace/jq_wedm_app.h"
 #include "JQ/workspace/jq_wedm_doc.h"
@@ -95,6 +96,7 @@ CMainFrame::CMainFrame(CSysSettings& settings, wedm::Notifier& notifier, CProfil
     addDockWidget(Qt::BottomDockWidgetArea, dock);
 
     connect(view_, &CJQWedmViewWidget::CommandActivity, this, &CMainFrame::OnActiveCommand);
+    connect(view_, &CJQWedmViewWidget::LayerListChange, this, &CMainFrame::OnLayerListChanged);
     connect(view_, &CJQWedmViewWidget::StatusText, this,
             [this](const QString& text) { statusBar()->showMessage(text); });
     connect(view_, &CJQWedmViewWidget::Progress, this, &CMainFrame::ShowProgress);
@@ -103,7 +105,8 @@ CMainFrame::CMainFrame(CSysSettings& settings, wedm::Notifier& notifier, CProfil
     });
     setWindowTitle(QStringLiteral("无标题 - ") + Q(kAppTitle));
 
-    if (settings_.rm1 != 0) {
+    // The screen menu's first command exists only once its family is registered.
+    if (settings_.rm1 != 0 && registry_.Find(kFirstScreenMenuCommand) != nullptr) {
         QTimer::singleShot(0, this, [this] { RunCommand(kFirstScreenMenuCommand); });
     }
     resize(1024, 720);
@@ -133,7 +136,7 @@ QAction* CMainFrame::ActionFor(std::int32_t id) {
     action->setEnabled((entry != nullptr && !waiting) || frameHandlers_.contains(id));
     if (std::find(kCheckedWhileRunning.begin(), kCheckedWhileRunning.end(), id) !=
             kCheckedWhileRunning.end() ||
-        (entry != nullptr && entry->kind == CommandKind::kToggle)) {
+        (entry != nullptr && entry->checked)) {
         action->setCheckable(true);
     }
     connect(action, &QAction::triggered, this, [this, id, action] {
@@ -141,9 +144,23 @@ QAction* CMainFrame::ActionFor(std::int32_t id) {
             action->setChecked(runningCommand == id);
         }
         RunCommand(id);
+        UpdateToggles();
     });
     actions_.emplace(id, action);
+    UpdateToggles();
     return action;
+}
+
+void CMainFrame::UpdateToggles() {
+    for (const auto& [id, action] : actions_) {
+        const CommandInfo* entry = registry_.Find(id);
+        if (entry != nullptr && entry->checked) {
+            action->setChecked(entry->checked(view_->View()));
+        }
+        if (entry != nullptr && entry->currentText) {
+            action->setText(Q(entry->currentText(view_->View())));
+        }
+    }
 }
 
 void CMainFrame::RunCommand(std::int32_t id) {
@@ -183,6 +200,7 @@ void CMainFrame::BuildMenuBar() {
         if (definition.items.front().id == command_id::kUndo) {
             connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateEditMenu);
         }
+        connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateToggles);
     }
 }
 
@@ -225,17 +243,53 @@ void CMainFrame::BuildToolBars() {
             if (id == 0) {
                 toolBar->addSeparator();
             } else if (id == frame_command::kLayerSelector) {
-                // The layer selector's place; the layer controls fill it.
-                auto* selector = new QComboBox(toolBar);
-                selector->setObjectName(QString::number(id));
-                selector->setFixedWidth(200);
-                selector->setEnabled(false);
-                toolBar->addWidget(selector);
+                // The drawing's layers, as the view reports their changes.
+                layerSelector_ = new QComboBox(toolBar);
+                layerSelector_->setObjectName(QString::number(id));
+                layerSelector_->setFixedWidth(200);
+                connect(layerSelector_, &QComboBox::activated, this, [this](int index) {
+                    view_->View().SetCurrentLayer(layerSelector_->itemData(index).value<CLayer*>());
+                    view_->setFocus();
+                });
+                toolBar->addWidget(layerSelector_);
             } else {
                 toolBar->addAction(ActionFor(id));
             }
         }
         addToolBar(bar.area, toolBar);
+    }
+}
+
+void CMainFrame::OnLayerListChanged(CLayer* layer, int change) {
+    if (layerSelector_ == nullptr) {
+        return;
+    }
+    const int found = layerSelector_->findData(QVariant::fromValue(layer));
+    switch (change) {
+        case 0:
+        case 1:
+            if (layer != nullptr && found < 0) {
+                layerSelector_->addItem(Q(layer->name), QVariant::fromValue(layer));
+            }
+            if (change == 1 && layer != nullptr) {
+                layerSelector_->setCurrentIndex(
+                    layerSelector_->findData(QVariant::fromValue(layer)));
+            }
+            break;
+        case 2:
+            if (found >= 0) {
+                layerSelector_->removeItem(found);
+            }
+            break;
+        default:
+            // A new drawing or another change of many layers: read them all again.
+            layerSelector_->clear();
+            for (const auto& each : view_->View().layers) {
+                layerSelector_->addItem(Q(each->name), QVariant::fromValue(each.get()));
+            }
+            layerSelector_->setCurrentIndex(
+                layerSelector_->findData(QVariant::fromValue(view_->View().currentLayer)));
+            break;
     }
 }
 

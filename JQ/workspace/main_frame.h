@@ -15,11 +15,13 @@
 class CProfileHost;
 class QLabel;
 class QMenu;
+class QComboBox;
 class QProgressBar;
 
 namespace jq {
 
 class CJQTalkPaneWidget;
+class CLayer;
 class CJQWedmDoc;
 class CJQWedmViewWidget;
 class CSysSettings;
@@ -60,6 +62,11 @@ class CMainFrame : public QMainWindow {
     void RunCommand(std::int32_t id);
     void OnActiveCommand(int id, int running);
     void UpdateEditMenu();
+    // The check marks of the toggles follow the view's state.
+    void UpdateToggles();
+    // The layer selector follows the drawing's layers (change 0 added, 1 added
+    // and current, 2 removed, anything else: read them all again).
+    void OnLayerListChanged(CLayer* layer, int change);
     // The settings dialog, then the view is refreshed.
     void OnSystemSettings();
     void FillRecentFiles(QMenu* menu);
@@ -72,6 +79,7 @@ class CMainFrame : public QMainWindow {
     CJQTalkPaneWidget* talkPane_ = nullptr;
     CJQWedmViewWidget* view_ = nullptr;
     QMenu* recentMenu_ = nullptr;
+    QComboBox* layerSelector_ = nullptr;
     QProgressBar* progress_ = nullptr;
     std::map<std::int32_t, std::function<void()>> frameHandlers_;
     std::map<std::int32_t, QAction*> actions_;

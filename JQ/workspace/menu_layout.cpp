@@ -33,15 +33,30 @@ constexpr MenuItem kEditMenu[] = {
     {57634, u"复制(&C)\tCtrl+C"},
     {57637, u"粘贴(&P)\tCtrl+V"},
     {29502, u"删除\tDel"},
+    {32304, u""},
     {0, u""},
     {32701, u"等距偏移"},
     {32700, u"清除重合线"},
 };
 
 constexpr MenuItem kDrawMenu[] = {
-    {29532, u"两点直线"}, {33050, u"十字参照线"}, {0, u""},     {32731, u"多边形..."},
-    {32730, u"椭圆..."},  {32733, u""},           {32735, u""}, {32736, u""},
-    {32737, u""},         {32739, u""},           {32740, u""},
+    {29532, u""},        {33050, u""}, {0, u""},     {32731, u"多边形..."},
+    {32730, u"椭圆..."}, {32733, u""}, {32735, u""}, {32736, u""},
+    {32737, u""},        {32739, u""}, {32740, u""},
+};
+
+// Texts of these come from the command registry.
+constexpr MenuItem kLineMenu[] = {
+    {29532, u""}, {29533, u""}, {29534, u""}, {29535, u""}, {29536, u""},
+    {29537, u""}, {29547, u""}, {29538, u""}, {0, u""},     {29539, u""},
+    {29540, u""}, {29545, u""}, {29541, u""}, {29542, u""}, {29546, u""},
+    {0, u""},     {29544, u""}, {0, u""},     {29543, u""}, {33050, u""},
+};
+
+constexpr MenuItem kCircleMenu[] = {
+    {29430, u""}, {29431, u""}, {29443, u""}, {29432, u""}, {29433, u""}, {29434, u""},
+    {29435, u""}, {29436, u""}, {0, u""},     {29437, u""}, {29438, u""}, {29441, u""},
+    {29440, u""}, {29439, u""}, {29442, u""}, {0, u""},     {29654, u""},
 };
 
 constexpr MenuItem kViewMenu[] = {
@@ -104,10 +119,12 @@ constexpr MenuItem kHelpMenu[] = {
     {57664, u"关于 JQ(&A)..."},
 };
 
-constexpr std::array<MenuDefinition, 8> kMenuBar = {{
+constexpr std::array<MenuDefinition, 10> kMenuBar = {{
     {u"文件(&F)", kFileMenu},
     {u"编辑(&E)", kEditMenu},
     {u"绘图(&D)", kDrawMenu},
+    {u"直线", kLineMenu},
+    {u"圆", kCircleMenu},
     {u"视图(&V)", kViewMenu},
     {u"捕捉(&C)", kSnapMenu},
     {u"加工(&M)", kCodeMenu},

@@ -24,9 +24,6 @@ namespace jq {
 
 namespace {
 
-constexpr std::int32_t kPageSetup = 32797;
-constexpr std::int32_t kBatchConvert = 32792;
-
 QString Q(std::u16string_view text) {
     return QString::fromStdU16String(std::u16string(text));
 }
@@ -93,7 +90,7 @@ class StatusShown {
     bool wasShown_ = true;
 };
 
-void RunPrint(CJQWedmView& view, PRINTINFO& info, PrintMode mode, const PrintWindowBox& window) {
+void PrintJob(CJQWedmView& view, PRINTINFO& info, PrintMode mode, const PrintWindowBox& window) {
     QWidget* owner = OwnerOf(view);
     const QString caption = owner != nullptr ? owner->windowTitle() : QString();
     QPrinter printer(QPrinter::HighResolution);
@@ -114,7 +111,7 @@ void RunPrint(CJQWedmView& view, PRINTINFO& info, PrintMode mode, const PrintWin
     preview.exec();
 }
 
-void RunBatchCommand(CJQWedmView& view) {
+void BatchCommand(CJQWedmView& view) {
     QWidget* owner = OwnerOf(view);
     std::u16string folder;
     if (BrowseForFolder(folder, u"选择批转换源文件夹", owner) == 0 || folder.empty()) {
@@ -189,19 +186,20 @@ void SetPrintDialogRunner(PrintDialogRunner runner) {
     DialogRunner() = std::move(runner);
 }
 
-void RegisterPrintingCommands(CommandRegistry& registry, CSysSettings& settings) {
-    PRINTINFO* info = settings.printBlock != nullptr ? settings.printBlock : &ShippedPrintBlock();
-    PrintHooks hooks;
-    hooks.info = info;
-    hooks.run = [info](CJQWedmView& view, PrintMode mode, const PrintWindowBox& window) {
-        RunPrint(view, *info, mode, window);
-    };
-    RegisterPrintCommands(registry, hooks);
-    registry.Register(
-        {kPageSetup, u"打印页面设置(&M)...", u"", "", CommandKind::kImmediate,
-         HandlerOf([info](CJQWedmView&) { PrintInfoSetting(&TheDatabase(), info); })});
-    registry.Register({kBatchConvert, u"批转换...", u"", "", CommandKind::kImmediate,
-                       HandlerOf(RunBatchCommand)});
+static PRINTINFO& PrintBlockOf(CJQWedmView& view) {
+    return view.settings.printBlock != nullptr ? *view.settings.printBlock : ShippedPrintBlock();
+}
+
+void RunPrint(CJQWedmView& view, PrintMode mode, const PrintWindowBox& window) {
+    PrintJob(view, PrintBlockOf(view), mode, window);
+}
+
+void RunPrintSetup(CJQWedmView& view) {
+    PrintInfoSetting(&TheDatabase(), &PrintBlockOf(view));
+}
+
+void RunBatchConversion(CJQWedmView& view) {
+    BatchCommand(view);
 }
 
 }  // namespace jq

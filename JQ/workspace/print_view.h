@@ -16,9 +16,6 @@ class QWidget;
 
 namespace jq {
 
-class CommandRegistry;
-class CSysSettings;
-
 // The print canvas: lines through the view's canvas, black text in a fixed-pitch font.
 class QtPrintCanvas : public PrintCanvas {
   public:
@@ -54,8 +51,10 @@ bool PrintViewOn(QPrinter& printer, CJQWedmView& view, PRINTINFO& info,
 using PrintDialogRunner = std::function<bool(QPrinter& printer, QWidget* owner)>;
 void SetPrintDialogRunner(PrintDialogRunner runner);
 
-// "打印(&P)...", "打印预览(&V)", "打印窗口图形", "打印页面设置(&M)..." and "批转换..." with the
-// program's print settings block (the settings record's, or a block of the shipped defaults).
-void RegisterPrintingCommands(CommandRegistry& registry, CSysSettings& settings);
+// The view's print job, page set-up and batch conversion, with the program's print settings
+// block (the settings record's, or a block of the shipped defaults).
+void RunPrint(CJQWedmView& view, PrintMode mode, const PrintWindowBox& window);
+void RunPrintSetup(CJQWedmView& view);
+void RunBatchConversion(CJQWedmView& view);
 
 }  // namespace jq

@@ -19,9 +19,9 @@
 
 #include "JQ/code/ui/code_options.h"
 #include "JQ/workspace/engine/scene_renderer.h"
-#include "JQ/workspace/engine/zoom.h"
 #include "JQ/workspace/jq_wedm_doc.h"
 #include "JQ/workspace/key_translation.h"
+#include "JQ/workspace/print_view.h"
 #include "JQ/workspace/qt_canvas.h"
 #include "JQ/workspace/quick_menu.h"
 #include "platform/folders.h"
@@ -36,7 +36,8 @@ CJQWedmViewWidget::CJQWedmViewWidget(CSysSettings& settings, wedm::Notifier& not
       settings_(settings),
       notifier_(notifier),
       document_(document),
-      view_(std::make_unique<CJQWedmView>(settings, *this, talkPane, registry)) {
+      assembly_(std::make_unique<WorkspaceAssembly>(settings, *this, talkPane, registry)),
+      view_(&assembly_->view) {
     setObjectName(QStringLiteral("view"));
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -47,14 +48,13 @@ CJQWedmViewWidget::CJQWedmViewWidget(CSysSettings& settings, wedm::Notifier& not
     backBuffer_ = QImage(100, 100, QImage::Format_RGB32);
     backBuffer_.fill(Qt::black);
     setCursor(Qt::CrossCursor);
-    InstallZoomKeys(*view_);
 }
 
 CJQWedmViewWidget::~CJQWedmViewWidget() = default;
 
 void CJQWedmViewWidget::OnInitialUpdate(CProfileHost& profile, const std::u16string& commandLine) {
     profile_ = &profile;
-    view_->OnInitialUpdate(profile);
+    assembly_->Start(profile);
     OpenFromCommandLine(commandLine);
 }
 
@@ -205,6 +205,18 @@ bool CJQWedmViewWidget::RunCodeOptionsDialog(CLayerList& layers, CBCodeList& cod
     return profile_ != nullptr && jq::RunCodeOptionsDialog(layers, code, *profile_, this);
 }
 
+void CJQWedmViewWidget::RunPrintJob(PrintMode mode, const PrintWindowBox& window) {
+    RunPrint(*view_, mode, window);
+}
+
+void CJQWedmViewWidget::RunPrintSetup() {
+    jq::RunPrintSetup(*view_);
+}
+
+void CJQWedmViewWidget::RunBatchConversion() {
+    jq::RunBatchConversion(*view_);
+}
+
 void CJQWedmViewWidget::StartViewTimer(int id, int milliseconds) {
     QTimer*& timer = timers_[id];
     if (timer == nullptr) {
@@ -212,6 +224,11 @@ void CJQWedmViewWidget::StartViewTimer(int id, int milliseconds) {
         connect(timer, &QTimer::timeout, this, [this, id] { view_->OnTimer(id); });
     }
     timer->start(milliseconds);
+}
+
+void CJQWedmViewWidget::UnknownCommand(std::int32_t id) {
+    ++unknownCommands;
+    qCritical("JQ: unknown command id %d", static_cast<int>(id));
 }
 
 void CJQWedmViewWidget::StopViewTimer(int id) {

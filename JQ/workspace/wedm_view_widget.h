@@ -13,6 +13,7 @@
 #include <string>
 
 #include "JQ/workspace/engine/wedm_view.h"
+#include "JQ/workspace/engine/workspace_assembly.h"
 #include "JQ/workspace/engine/workspace_ui.h"
 
 class CProfileHost;
@@ -106,8 +107,14 @@ class CJQWedmViewWidget : public QWidget, public WorkspaceUi {
                                std::u16string& path) override;
     void StartProgram(std::u16string_view program, std::u16string_view parameter) override;
     bool RunCodeOptionsDialog(CLayerList& layers, CBCodeList& code) override;
+    void RunPrintJob(PrintMode mode, const PrintWindowBox& window) override;
+    void RunPrintSetup() override;
+    void RunBatchConversion() override;
     void StartViewTimer(int id, int milliseconds) override;
     void StopViewTimer(int id) override;
+    // Logged, and counted for the tests that walk every menu and key.
+    void UnknownCommand(std::int32_t id) override;
+    int unknownCommands = 0;
 
   signals:
     void CommandActivity(int id, int running);
@@ -141,7 +148,9 @@ class CJQWedmViewWidget : public QWidget, public WorkspaceUi {
     CSysSettings& settings_;
     wedm::Notifier& notifier_;
     CJQWedmDoc& document_;
-    std::unique_ptr<CJQWedmView> view_;
+    // The view with its wiring, shared with the engine's tests.
+    std::unique_ptr<WorkspaceAssembly> assembly_;
+    CJQWedmView* view_ = nullptr;
     QImage backBuffer_;
     bool sceneDirty_ = true;
     int waitCursors_ = 0;

@@ -17,8 +17,13 @@ InteractiveCommand* CJQWedmView::HandlerFor(std::int32_t id) {
 }
 
 void CJQWedmView::SendCommand(std::int32_t id) {
-    if (InteractiveCommand* handler = id != 0 ? HandlerFor(id) : nullptr) {
+    if (id == 0) {
+        return;
+    }
+    if (InteractiveCommand* handler = HandlerFor(id)) {
         handler->Run(*this);
+    } else {
+        ui.UnknownCommand(id);
     }
 }
 
@@ -112,6 +117,8 @@ void CJQWedmView::EndCommand() {
     }
     DrawPickMark(2, 0, 0);
     overlays.dragRectShown = false;
+    // The mark of the last accepted point belongs to the command that took it.
+    overlays.snapSquareShown = false;
     for (bool* preview : {&overlays.circlePreviewShown, &overlays.arcPreviewShown,
                           &overlays.linePreviewShown, &overlays.readoutCirclePreviewShown}) {
         if (*preview) {

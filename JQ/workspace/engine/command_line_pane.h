@@ -37,6 +37,14 @@ class CommandLinePane {
     // Stores the reference point of relative and polar input and shows it.
     virtual void ShowReferencePoint(double x, double y) = 0;
 
+    // Prefixes of the next typed value (every prompt clears them): D halves
+    // it; a leading "=" or "//" is read and noted.
+    virtual void AllowValuePrefixes(bool /*diameter*/, bool /*equals*/) {}
+    // The last value read was typed after "=" or "//".
+    virtual bool EqualsTyped() const { return false; }
+    // A query's result, which "?" inserts into typed input.
+    virtual void SetLastResult(double /*value*/) {}
+
     // TAB, SHIFT and CTRL set the held-key state; 1 for those keys, else 0.
     virtual int TrackModifier(int key, int released) = 0;
     // The end-point and axes toggles of the pane (F3, F4).

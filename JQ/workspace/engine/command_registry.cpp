@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "JQ/workspace/engine/command_ids.h"
+#include "JQ/workspace/engine/workspace_assembly.h"
+
 namespace jq {
 
 namespace {
@@ -21,7 +24,7 @@ class FunctionCommand : public InteractiveCommand {
 CommandRegistry& CommandRegistry::Global() {
     static CommandRegistry* registry = [] {
         auto* made = new CommandRegistry;
-        RegisterFrameworkCommands(*made);
+        RegisterWorkspaceCommands(*made);
         return made;
     }();
     return *registry;
@@ -39,6 +42,42 @@ const CommandInfo* CommandRegistry::Find(std::int32_t id) const {
     const auto it = std::find_if(entries_.begin(), entries_.end(),
                                  [id](const CommandInfo& entry) { return entry.id == id; });
     return it == entries_.end() ? nullptr : &*it;
+}
+
+const CommandInfo* CommandRegistry::FindByKey(std::u16string_view name) const {
+    if (name.empty()) {
+        return nullptr;
+    }
+    for (const CommandInfo& entry : entries_) {
+        std::u16string_view keys = entry.key;
+        while (!keys.empty()) {
+            const std::size_t end = std::min(keys.find(u';'), keys.size());
+            if (keys.substr(0, end) == name) {
+                return &entry;
+            }
+            keys.remove_prefix(std::min(end + 1, keys.size()));
+        }
+    }
+    return nullptr;
+}
+
+std::u16string VirtualKeyName(int key) {
+    if (key == virtual_key::kInsert) {
+        return u"Ins";
+    }
+    if (key == virtual_key::kDelete) {
+        return u"Del";
+    }
+    if (key >= virtual_key::kF1 && key <= virtual_key::kF12) {
+        std::u16string name = u"F";
+        const int number = key - virtual_key::kF1 + 1;
+        if (number >= 10) {
+            name.push_back(static_cast<char16_t>(u'0' + number / 10));
+        }
+        name.push_back(static_cast<char16_t>(u'0' + number % 10));
+        return name;
+    }
+    return {};
 }
 
 std::function<std::unique_ptr<InteractiveCommand>()> HandlerOf(

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace jq {
@@ -31,29 +32,44 @@ enum class CommandKind {
 struct CommandInfo {
     std::int32_t id = 0;
     std::u16string text;  // menu text, with its "&" accelerator marks
-    std::u16string key;   // accelerators, as "Ctrl+Z;Alt+Backspace"; empty for none
-    std::string icon;     // toolbar and screen-menu icon name; empty for none
+    // Accelerators in Qt's portable spelling, as "Ctrl+Z;Alt+Backspace"; empty
+    // for none. The menus, the toolbars and the view's keys all take them from here.
+    std::u16string key;
+    std::string icon;  // toolbar and screen-menu icon name; empty for none
     CommandKind kind = CommandKind::kInteractive;
     std::function<std::unique_ptr<InteractiveCommand>()> factory;
+    // A toggle shows its state either by a check mark (`checked`) or by the
+    // text its menu item reads now (`currentText`); empty for the other.
+    std::function<bool(const CJQWedmView&)> checked;
+    std::function<std::u16string(const CJQWedmView&)> currentText;
 };
 
 class CommandRegistry {
   public:
-    // The process-wide table, with the framework's own commands registered.
+    // The process-wide table with every workspace command registered
+    // (`RegisterWorkspaceCommands`): the program's and the tests' table.
     static CommandRegistry& Global();
 
     // False (and nothing stored) for id 0, an id already present or an entry
     // without a factory.
     bool Register(CommandInfo info);
     const CommandInfo* Find(std::int32_t id) const;
+    // The entry whose accelerators include the key named so ("F5", "Ins"), in
+    // the accelerators' own spelling; null for none or an empty name.
+    const CommandInfo* FindByKey(std::u16string_view name) const;
     const std::vector<CommandInfo>& Entries() const { return entries_; }
 
   private:
     std::vector<CommandInfo> entries_;
 };
 
-// Undo, redo, repeat-last-command, the two layer commands and fit-to-window.
+// Undo, redo, repeat-last-command, the two layer commands, refresh, the
+// dimensions' visibility and fit-to-window.
 void RegisterFrameworkCommands(CommandRegistry& registry);
+
+// The accelerator name of a virtual key without modifiers ("Ins", "Del",
+// "F1" to "F12"); empty for the keys no command is bound to.
+std::u16string VirtualKeyName(int key);
 
 // A handler made of a function, for commands written as one free function.
 std::function<std::unique_ptr<InteractiveCommand>()> HandlerOf(

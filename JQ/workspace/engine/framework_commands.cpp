@@ -18,6 +18,16 @@ void RegisterFrameworkCommands(CommandRegistry& registry) {
     registry.Register({command_id::kLayerControl, u"图层控制", u"", "layer_control",
                        CommandKind::kImmediate,
                        HandlerOf([](CJQWedmView& view) { view.OnLayerControl(); })});
+    registry.Register({command_id::kRefresh, u"刷新", u"F5", "refresh", CommandKind::kImmediate,
+                       HandlerOf([](CJQWedmView& view) { view.ui.Repaint(); })});
+    registry.Register({command_id::kShowDimensions, u"显示标注", u"F11", "show_dimensions",
+                       CommandKind::kToggle, HandlerOf([](CJQWedmView& view) {
+                           view.layers.MarksShown = view.layers.MarksShown != 0 ? 0 : 1;
+                           view.ui.Repaint();
+                       }),
+                       nullptr, [](const CJQWedmView& view) -> std::u16string {
+                           return view.layers.MarksShown != 0 ? u"隐藏标注" : u"显示标注";
+                       }});
     registry.Register({command_id::kZoomToFit, u"全屏", u"", "zoom_fit", CommandKind::kImmediate,
                        HandlerOf([](CJQWedmView& view) { view.ZoomToFit(); })});
 }

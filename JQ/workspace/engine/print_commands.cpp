@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <utility>
 
 #include "JQ/workspace/engine/command_registry.h"
 #include "JQ/workspace/engine/previews.h"
@@ -14,8 +13,6 @@ namespace {
 
 class PrintWindowCommand : public InteractiveCommand {
   public:
-    explicit PrintWindowCommand(PrintHooks hooks) : hooks_(std::move(hooks)) {}
-
     void Run(CJQWedmView& view) override {
         if (view.command == print_command::kPrintWindow &&
             view.step == print_command::kPreviewRunning) {
@@ -24,7 +21,7 @@ class PrintWindowCommand : public InteractiveCommand {
         view.BeginCommand(print_command::kPrintWindow);
         switch (view.step) {
             case 0:
-                SetWindowFlag(false);
+                SetWindowFlag(view, false);
                 view.DrawPickMark(2, 0, 0);
                 view.ShowStepPrompt(u"请选定第一角点 ");
                 view.inputMask = input_mask::kClick;
@@ -41,17 +38,17 @@ class PrintWindowCommand : public InteractiveCommand {
                 Preview(view);
                 break;
             default:
-                SetWindowFlag(false);
+                SetWindowFlag(view, false);
                 view.EndCommand();
                 break;
         }
     }
 
   private:
-    void SetWindowFlag(bool on) {
-        if (hooks_.info != nullptr) {
-            hooks_.info->flags = on ? hooks_.info->flags | print_flags::kWindowPrint
-                                    : hooks_.info->flags & ~print_flags::kWindowPrint;
+    static void SetWindowFlag(CJQWedmView& view, bool on) {
+        if (PRINTINFO* info = view.settings.printBlock) {
+            info->flags = on ? info->flags | print_flags::kWindowPrint
+                             : info->flags & ~print_flags::kWindowPrint;
         }
     }
 
@@ -66,28 +63,21 @@ class PrintWindowCommand : public InteractiveCommand {
         box.maxX = std::max(x1, x2);
         box.minY = std::min(y1, y2);
         box.maxY = std::max(y1, y2);
-        SetWindowFlag(true);
+        SetWindowFlag(view, true);
         view.step = print_command::kPreviewRunning;
-        if (hooks_.run) {
-            hooks_.run(view, PrintMode::kPreview, box);
-        }
+        view.ui.RunPrintJob(PrintMode::kPreview, box);
         // The job is over: the command ends as after Esc.
         view.step = command_step::kCancelled;
         Run(view);
     }
-
-    PrintHooks hooks_;
 };
 
 }  // namespace
 
-void RegisterPrintCommands(CommandRegistry& registry, PrintHooks hooks) {
-    const auto job = [hooks](PrintMode mode) {
-        return HandlerOf([hooks, mode](CJQWedmView& view) {
-            if (hooks.run) {
-                hooks.run(view, mode, PrintWindowBox{});
-            }
-        });
+void RegisterPrintCommands(CommandRegistry& registry) {
+    const auto job = [](PrintMode mode) {
+        return HandlerOf(
+            [mode](CJQWedmView& view) { view.ui.RunPrintJob(mode, PrintWindowBox{}); });
     };
     registry.Register({print_command::kPrint, u"打印(&P)...", u"Ctrl+P", "",
                        CommandKind::kImmediate, job(PrintMode::kPrint)});
@@ -95,7 +85,12 @@ void RegisterPrintCommands(CommandRegistry& registry, PrintHooks hooks) {
                        CommandKind::kImmediate, job(PrintMode::kPreview)});
     registry.Register({print_command::kPrintWindow, u"打印窗口图形", u"", "",
                        CommandKind::kInteractive,
-                       [hooks] { return std::make_unique<PrintWindowCommand>(hooks); }});
+                       [] { return std::make_unique<PrintWindowCommand>(); }});
+    registry.Register({print_command::kPageSetup, u"打印页面设置(&M)...", u"", "",
+                       CommandKind::kImmediate,
+                       HandlerOf([](CJQWedmView& view) { view.ui.RunPrintSetup(); })});
+    registry.Register({print_command::kBatchConvert, u"批转换...", u"", "", CommandKind::kImmediate,
+                       HandlerOf([](CJQWedmView& view) { view.ui.RunBatchConversion(); })});
 }
 
 }  // namespace jq

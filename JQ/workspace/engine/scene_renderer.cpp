@@ -75,7 +75,8 @@ bool MarkTexts(const CMark& mark, std::u16string& first, std::u16string& second)
     }
 }
 
-SceneRenderer::SceneRenderer(CJQWedmView& view, Canvas& canvas) : view_(view), canvas_(canvas) {}
+SceneRenderer::SceneRenderer(CJQWedmView& view, Canvas& canvas)
+    : view_(view), canvas_(canvas), index_(view.snapIndex) {}
 
 void SceneRenderer::Use(const CanvasPen& pen) {
     if (!penSet_ || !(pen == pen_)) {

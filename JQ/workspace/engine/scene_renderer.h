@@ -58,7 +58,7 @@ class SceneRenderer {
     // The back buffer only, writing the render state of every drawn element.
     bool DrawScene();
     // The snapping index to rebuild after each scene, which may follow an edit
-    // made in place.
+    // made in place; the view's own (`snapIndex`) unless set here.
     void SetIndex(SpatialIndex* index) { index_ = index; }
     // Every shown overlay over the copied back buffer.
     void DrawOverlays();

@@ -526,7 +526,8 @@ void RegisterSnapCommands(CommandRegistry& registry) {
     for (const SnapCommand& command : kSnapCommands) {
         const std::int32_t bit = command.bit;
         registry.Register({command.id, command.text, u"", "", CommandKind::kToggle,
-                           HandlerOf([bit](CJQWedmView& view) { view.snapMask ^= bit; })});
+                           HandlerOf([bit](CJQWedmView& view) { view.snapMask ^= bit; }),
+                           [bit](const CJQWedmView& view) { return (view.snapMask & bit) != 0; }});
     }
 }
 

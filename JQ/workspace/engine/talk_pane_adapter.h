@@ -23,6 +23,12 @@ class TalkPaneAdapter : public CommandLinePane {
     void SetAnsweredPoint(double x, double y) override { pane_.SetAnsweredPoint(x, y); }
     void ShowCursorPosition(double x, double y) override { pane_.ShowCursorPosition(x, y); }
     void ShowReferencePoint(double x, double y) override { pane_.ShowReferencePoint(x, y); }
+    void AllowValuePrefixes(bool diameter, bool equals) override {
+        pane_.diameterAllowed = diameter ? 1 : 0;
+        pane_.equalsAllowed = equals ? 1 : 0;
+    }
+    bool EqualsTyped() const override { return pane_.equalsTyped != 0; }
+    void SetLastResult(double value) override { pane_.lastResult = value; }
     int TrackModifier(int key, int released) override { return pane_.TrackModifier(key, released); }
     void ToggleEndPoints() override { pane_.ToggleEndPoints(); }
     void ToggleAxes() override { pane_.ToggleAxes(); }

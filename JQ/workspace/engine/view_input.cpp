@@ -349,12 +349,6 @@ void CJQWedmView::OnKeyDown(int key) {
         case vk::kEscape:
             CancelCommand();
             break;
-        case vk::kInsert:
-            OnCommand(command_id::kGenerateCode);
-            break;
-        case vk::kDelete:
-            OnCommand(command_id::kDelete);
-            break;
         case vk::kF3:
             talkPane.ToggleEndPoints();
             ui.Repaint();
@@ -363,20 +357,10 @@ void CJQWedmView::OnKeyDown(int key) {
             talkPane.ToggleAxes();
             ui.Repaint();
             break;
-        case vk::kF5:
-            OnCommand(command_id::kRefresh);
-            break;
-        case vk::kF8:
-            OnCommand(command_id::kSendCodeToConsole);
-            break;
-        case vk::kF11:
-            OnCommand(command_id::kShowDimensions);
-            break;
-        case vk::kF12:
-            OnCommand(command_id::kHideCodePath);
-            break;
         default:
-            if (const auto action = keyActions_.find(key); action != keyActions_.end()) {
+            if (const CommandInfo* entry = registry.FindByKey(VirtualKeyName(key))) {
+                OnCommand(entry->id);
+            } else if (const auto action = keyActions_.find(key); action != keyActions_.end()) {
                 action->second(*this);
             }
             break;

@@ -31,6 +31,8 @@
 
 namespace jq {
 
+class SpatialIndex;
+
 struct ClientRect {
     int left = 0;
     int top = 0;
@@ -50,8 +52,8 @@ class CJQWedmView : public WorkspaceServices {
     // ---- window events (the Qt view forwards them) ----
 
     // Takes the folder, the snap word and the 1:1 display ratio from the
-    // profile and starts a new drawing (the caller then opens a file named on
-    // the command line).
+    // profile, keeps the profile for the commands and starts a new drawing (the
+    // caller then opens a file named on the command line).
     void OnInitialUpdate(CProfileHost& profile);
     // Keeps the folder and the snap word in the profile.
     void OnDestroy(CProfileHost& profile);
@@ -82,8 +84,11 @@ class CJQWedmView : public WorkspaceServices {
     // menu). Choosing the running command again changes nothing.
     void OnCommand(std::int32_t id);
     // Runs the handler of a command id at the view's step, as re-sending
-    // WM_COMMAND does; unknown ids are ignored.
+    // WM_COMMAND does. An id the registry does not hold is a programming
+    // error, reported to the user interface (`WorkspaceUi::UnknownCommand`).
     void SendCommand(std::int32_t id);
+    // Whether the registry holds the id (callers of optional commands ask first).
+    bool HasCommand(std::int32_t id) const { return registry.Find(id) != nullptr; }
     void BeginCommand(std::int32_t id);
     void SetActiveCommand(std::int32_t id);
     void AdvanceStep(std::int32_t count);
@@ -100,7 +105,8 @@ class CJQWedmView : public WorkspaceServices {
     void DrawPickMark(int mode, int x, int y);
 
     // Keys that run no command (stepped zoom, key pan, the code report) call
-    // what is registered for them here.
+    // what is registered for them here; keys of commands come from the
+    // registry's accelerators.
     void SetKeyAction(int key, std::function<void(CJQWedmView&)> action);
     void SetPickService(PickService* service) { pickService_ = service; }
 
@@ -171,6 +177,10 @@ class CJQWedmView : public WorkspaceServices {
     CLayer* currentLayer = nullptr;
     std::u16string currentFolder;
     std::int32_t snapMask = 31;
+    // The program's profile, from the initial update on (null before).
+    CProfileHost* profile = nullptr;
+    // The snapper's index, which every painted scene refreshes.
+    SpatialIndex* snapIndex = nullptr;
 
     ClientRect clientRect;
     std::int32_t clientHeight = 0;
@@ -213,6 +223,8 @@ class CJQWedmView : public WorkspaceServices {
     std::int32_t activeCommandShown = 0;
 
     double candidates[65] = {};
+    // Set by "延长相交" so that the line and arc extensions hand back to it.
+    std::int32_t extendReturn = 0;
 
     // Elements of the query commands that blink, and the phase (1 or 2).
     CLine* blinkLine = nullptr;

@@ -5,6 +5,8 @@
 // implements it; tests record the calls.
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -15,6 +17,9 @@ namespace jq {
 class CBCodeList;
 class CLayer;
 class CLayerList;
+
+enum class PrintMode;
+struct PrintWindowBox;
 
 class WorkspaceUi {
   public:
@@ -42,6 +47,12 @@ class WorkspaceUi {
     virtual void ForwardCharacter(char16_t /*character*/) {}
     // Quick menu at a client point.
     virtual void ShowQuickMenu(int /*x*/, int /*y*/) {}
+    // The printer, the page set-up and the batch conversion belong to the program around the
+    // engine: one print job (its dialog or preview included), the print settings dialog and
+    // the conversion of a chosen folder.
+    virtual void RunPrintJob(PrintMode /*mode*/, const PrintWindowBox& /*window*/) {}
+    virtual void RunPrintSetup() {}
+    virtual void RunBatchConversion() {}
     // Main frame's message line and progress of long operations.
     virtual void SetStatusText(std::u16string_view /*text*/) {}
     virtual void ShowProgress(long long /*done*/, long long /*total*/) {}
@@ -62,6 +73,13 @@ class WorkspaceUi {
     // leaves current.
     virtual bool RunLayerControlDialog(CLayerList& /*layers*/, CLayer*& /*current*/) {
         return false;
+    }
+
+    // A command id the registry does not hold was sent: a programming error
+    // (a menu, key or command naming a command nobody registered).
+    virtual void UnknownCommand(std::int32_t id) {
+        std::fprintf(stderr, "JQ: unknown command id %d\n", static_cast<int>(id));
+        std::abort();
     }
 
     // Takes one pending input event, if any, and drops it: true when it was

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "JQ/settings/settings_profile.h"
+#include "JQ/workspace/engine/command_line.h"
 #include "JQ/workspace/engine/command_registry.h"
 #include "JQ/workspace/engine/previews.h"
 #include "JQ/workspace/engine/wedm_view.h"
@@ -144,30 +145,40 @@ class RatioZoom : public InteractiveCommand {
                 prompt += u"）<Zoom> = ";
                 view.ShowStepPrompt(prompt);
                 view.inputMask = input_mask::kTyped;
-                if (hooks_.allowEquals) {
-                    hooks_.allowEquals(true);
-                }
+                AllowEquals(view, true);
                 break;
             }
             case 1: {
-                const bool equals = hooks_.equalsTyped && hooks_.equalsTyped();
-                if (hooks_.allowEquals) {
-                    hooks_.allowEquals(false);
-                }
-                ApplyRatioZoom(view, view.inputX, equals, hooks_.profile);
+                const bool equals = EqualsTyped(view);
+                AllowEquals(view, false);
+                ApplyRatioZoom(view, view.inputX, equals,
+                               hooks_.profile != nullptr ? hooks_.profile : view.profile);
                 view.EndCommand();
                 break;
             }
             default:
-                if (hooks_.allowEquals) {
-                    hooks_.allowEquals(false);
-                }
+                AllowEquals(view, false);
                 view.EndCommand();
                 break;
         }
     }
 
   private:
+    // Without hooks the view's own pane reads "=" and "//".
+    void AllowEquals(CJQWedmView& view, bool allowed) {
+        if (hooks_.allowEquals) {
+            hooks_.allowEquals(allowed);
+        } else if (view.settings.talkPane != nullptr) {
+            view.settings.talkPane->equalsAllowed = allowed ? 1 : 0;
+        }
+    }
+    bool EqualsTyped(CJQWedmView& view) {
+        if (hooks_.equalsTyped) {
+            return hooks_.equalsTyped();
+        }
+        return view.settings.talkPane != nullptr && view.settings.talkPane->equalsTyped != 0;
+    }
+
     RatioZoomHooks hooks_;
 };
 

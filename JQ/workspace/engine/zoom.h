@@ -24,7 +24,8 @@ inline constexpr std::int32_t kMoveView = 29700;
 
 // What the ratio zoom needs of the command-line pane and the profile: a typed
 // value may start with = or // (which then sets the base ratio itself), and the
-// new base ratio is kept in the profile.
+// new base ratio is kept in the profile. Empty hooks use the view's own pane
+// (the settings' `talkPane`) and the view's profile.
 struct RatioZoomHooks {
     std::function<void(bool)> allowEquals;
     std::function<bool()> equalsTyped;

@@ -188,7 +188,7 @@ TEST_F(PrintingTest, PrintWindowDragsAWindowAndPreviewsIt) {
     MakePartWithCode();
     PRINTINFO info = Settings(kDrawing | kFitPage);
     settings.printBlock = &info;
-    RegisterPrintingCommands(registry, settings);
+    RegisterPrintCommands(registry);
     CJQWedmViewWidget& widget = frame->View();
 
     bool previewed = false;

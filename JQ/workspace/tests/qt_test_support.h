@@ -3,18 +3,26 @@
 // platform, a fresh folder under the test's home, and small drawings written
 // with the model's own writer.
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QString>
+#include <QTimer>
+#include <QWidget>
 
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "JQ/model/element_factory.h"
 #include "JQ/model/layer.h"
 #include "JQ/model/layer_list.h"
+#include "JQ/workspace/jq_wedm_app.h"
+#include "Tessik/ado_database.h"
 
 namespace jq::testing {
 
@@ -24,7 +32,7 @@ inline QApplication& TestApp() {
     static char* argv[] = {name, nullptr};
     static QApplication* app = [] {
         auto* made = new QApplication(argc, argv);
-        std::setlocale(LC_NUMERIC, "C");
+        PrepareApplication(*made);
         return made;
     }();
     return *app;
@@ -65,6 +73,79 @@ inline int VisibleLines(const CLayerList& layers) {
 
 inline QString Q(const std::filesystem::path& path) {
     return QString::fromStdU16String(path.u16string());
+}
+
+// A program folder of its own, with or without the shipped info.mdb, for a
+// start-up as the program's.
+inline std::filesystem::path PrepareProgramFolder(const std::string& name, bool withDatabase) {
+    const std::filesystem::path folder = FreshFolder(name);
+    if (withDatabase) {
+        const std::filesystem::path shipped =
+            std::filesystem::path(std::getenv("WEDM_TEST_BIN_DIR")) / "info.mdb";
+        std::filesystem::copy_file(shipped, folder / "info.mdb");
+    }
+    setenv("WEDM_PROGRAM_DIR", folder.c_str(), 1);
+    // The connection is process-wide; each start-up here is a new program.
+    TheDatabase().Close();
+    return folder;
+}
+
+// Runs `act` on the next modal dialog once it shows: the program's dialogs
+// run their own event loop, so the answer is given from a timer.
+inline void WhenModal(std::function<void(QWidget*)> act) {
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, act = std::move(act)] {
+        if (QWidget* dialog = QApplication::activeModalWidget();
+            dialog != nullptr && dialog->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            act(dialog);
+        }
+    });
+    timer->start();
+}
+
+// The texts a dialog shows, for the report of a dialog nobody expected.
+inline std::string DialogTexts(QWidget* dialog) {
+    std::string texts = dialog->metaObject()->className();
+    texts += " \"" + dialog->windowTitle().toStdString() + "\"";
+    for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+        texts += " | " + label->text().toStdString();
+    }
+    return texts;
+}
+
+// Closes a modal dialog that stays up longer than a second, reporting it, so
+// an unexpected question fails the test instead of hanging it.
+class ModalWatchdog {
+  public:
+    ModalWatchdog() {
+        timer_.setInterval(1000);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (dialog != nullptr && dialog == seen_) {
+                ADD_FAILURE() << "a dialog stayed open: " << DialogTexts(dialog);
+                dialog->close();
+                seen_ = nullptr;
+                return;
+            }
+            seen_ = dialog;
+        });
+        timer_.start();
+    }
+
+  private:
+    QTimer timer_;
+    QWidget* seen_ = nullptr;
+};
+
+// Lets the pending paints and timers run, as the event loop does between two
+// inputs of the operator.
+inline void LetEventsRun() {
+    for (int i = 0; i < 3; ++i) {
+        QApplication::processEvents();
+    }
 }
 
 }  // namespace jq::testing

@@ -24,18 +24,7 @@ using testing::FreshFolder;
 using testing::Q;
 using testing::TestApp;
 
-// A program folder of its own, with or without the shipped info.mdb.
-fs::path PrepareProgramFolder(const std::string& name, bool withDatabase) {
-    const fs::path folder = FreshFolder(name);
-    if (withDatabase) {
-        const fs::path shipped = fs::path(std::getenv("WEDM_TEST_BIN_DIR")) / "info.mdb";
-        fs::copy_file(shipped, folder / "info.mdb");
-    }
-    setenv("WEDM_PROGRAM_DIR", folder.c_str(), 1);
-    // The connection is process-wide; each start-up here is a new program.
-    TheDatabase().Close();
-    return folder;
-}
+using testing::PrepareProgramFolder;
 
 struct StartCase {
     const char* name;

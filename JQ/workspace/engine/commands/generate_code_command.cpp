@@ -401,7 +401,9 @@ void ReportCodeResult(CJQWedmView& view, int code) {
                 u";计费长度(含单次引线)=" + FormatNumber("%1.2lf", list.EffLen) + u";X校零=" +
                 FormatNumber("%1.2lf", list.EndOffset.x) + u",Y校零=" +
                 FormatNumber("%1.2lf", list.EndOffset.y);
-            view.talkPane.SetMessageLine(text);
+            // The summary takes the pane's wide prompt line (shown, not kept
+            // as a prompt) so the start point below it cannot cover it.
+            view.talkPane.ShowPrompt(2, text);
             view.ui.SetTalkStatusLine(u"加工起始点 X= " + FormatNumber("%1.2lf", list.StartPt.x) +
                                       u", Y= " + FormatNumber("%1.2lf", list.StartPt.y));
         }
@@ -431,6 +433,8 @@ void ReportCodeResult(CJQWedmView& view, int code) {
                 break;
         }
         if (blink) {
+            // The contour check is over: its prompt must not stay.
+            view.talkPane.ShowPrompt(2, u"");
             view.inputX = breakX;
             view.inputY = breakY;
             view.ui.StartViewTimer(kBlinkTimer, 100);
@@ -442,7 +446,7 @@ void ReportCodeResult(CJQWedmView& view, int code) {
 }
 
 void RegisterGenerateCodeCommands(CommandRegistry& registry) {
-    registry.Register({command_id::kGenerateCode, u"生成加工代码", u"Insert", "generate_code",
+    registry.Register({command_id::kGenerateCode, u"生成加工代码", u"Ins", "generate_code",
                        CommandKind::kInteractive,
                        [] { return std::make_unique<GenerateCodeCommand>(); }});
     registry.Register({command_id::kShowCodeResult, u"显示加工代码结果", u"", "",

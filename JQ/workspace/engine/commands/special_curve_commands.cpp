@@ -79,13 +79,14 @@ void RunSpecialCurve(CJQWedmView& view, const SpecialCurveServices& services,
                      std::string_view library, std::string_view generator, double x, double y) {
     CurveLibraryLoader& libraries =
         services.libraries != nullptr ? *services.libraries : ProgramCurveLibraries();
+    // Without a profile of their own the dialogs keep their values in the view's.
+    CProfileHost* host = services.host != nullptr ? services.host : view.profile;
     CurveExports exports;
     if (!libraries.Bind(library, generator, exports)) {
         view.MessageBox(kBrokenComponentText, wedm::kMbIconInformation);
         return;
     }
-    const std::int32_t size =
-        exports.generator(kCurveCallCode, x, view.settings.cp, y, services.host);
+    const std::int32_t size = exports.generator(kCurveCallCode, x, view.settings.cp, y, host);
     if (size <= kNoCurveSize) {
         return;
     }
@@ -96,7 +97,7 @@ void RunSpecialCurve(CJQWedmView& view, const SpecialCurveServices& services,
         view.MessageBox(kAllocationFailedText, wedm::kMbIconInformation);
         return;
     }
-    exports.copyResult(buffer.get(), services.host);
+    exports.copyResult(buffer.get(), host);
     if (view.currentLayer == nullptr) {
         return;
     }

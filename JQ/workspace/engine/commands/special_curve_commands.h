@@ -37,7 +37,7 @@ inline constexpr std::u16string_view kBrokenComponentText =
 inline constexpr std::u16string_view kAllocationFailedText = u"定位内存时失败!";
 
 // Where the commands find the libraries and the profile the dialogs keep their
-// last parameters in (the application object's).
+// last parameters in (null: the view's profile).
 struct SpecialCurveServices {
     CurveLibraryLoader* libraries = nullptr;  // null: the program folder's libraries
     CProfileHost* host = nullptr;

@@ -292,11 +292,12 @@ void RegisterToolSettingCommands(CommandRegistry& registry) {
     registry.Register({command_id::kFreeArray, u"自由阵列", u"", "free_array",
                        CommandKind::kInteractive,
                        [] { return std::make_unique<FreeArrayCommand>(); }});
-    registry.Register({command_id::kHideCodePath, u"隐藏加工路线", u"", "hide_path",
+    registry.Register({command_id::kHideCodePath, u"隐藏加工路线", u"F12", "hide_path",
                        CommandKind::kToggle, HandlerOf([](CJQWedmView& view) {
                            view.codeList.PathShown = 1 - view.codeList.PathShown;
                            view.ui.Repaint();
-                       })});
+                       }),
+                       nullptr, HidePathMenuText});
 }
 
 }  // namespace jq

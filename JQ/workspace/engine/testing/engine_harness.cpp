@@ -1,6 +1,13 @@
 #include "JQ/workspace/engine/testing/engine_harness.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "JQ/workspace/engine/scene_renderer.h"
+#include "JQ/workspace/engine/tests/recording_canvas.h"
+#include "Tessik/ado_database.h"
 
 namespace jq::testing {
 
@@ -30,6 +37,28 @@ bool RecordingUi::RunLayerControlDialog(CLayerList& /*layers*/, CLayer*& current
     return true;
 }
 
+bool RecordingUi::RunCodeOptionsDialog(CLayerList& /*layers*/, CBCodeList& code) {
+    ++optionRuns;
+    if (!optionsOk) {
+        return false;
+    }
+    code.CodeType = codeType;
+    code.Offset = offset;
+    code.CornerRadius = cornerRadius;
+    code.ContinueBuild = continueBuild;
+    return true;
+}
+
+std::int32_t RecordingUi::RunFileDialog(std::int32_t mode, std::u16string_view filter,
+                                        std::u16string& path) {
+    dialogs.push_back({mode, std::u16string(filter), path});
+    if (chosenPath.empty()) {
+        return 0;
+    }
+    path = chosenPath;
+    return 1;
+}
+
 void RecordingUi::Clear() {
     notifier.shown.clear();
     repaints = 0;
@@ -42,22 +71,45 @@ void RecordingUi::Clear() {
     polls = 0;
 }
 
-namespace {
-
-CSysSettings& Prepared(CSysSettings& settings) {
-    settings.tg = 10;
-    return settings;
+const CSysSettings& ShippedSettings() {
+    static const CSysSettings shipped = [] {
+        // The tests run beside the program folder the build fills.
+        const char* folder = std::getenv("WEDM_TEST_BIN_DIR");
+        const std::filesystem::path database =
+            std::filesystem::path(folder != nullptr ? folder : ".") / "info.mdb";
+        CSysSettings loaded;
+        PRINTINFO printInfo;
+        CAdoDatabase db;
+        const int opened =
+            loaded.Open(db, printInfo, database.parent_path().u16string(), database.u16string());
+        db.Close();
+        if (opened != 1) {
+            std::fprintf(stderr, "the shipped settings database %s cannot be read\n",
+                         database.c_str());
+            std::abort();
+        }
+        return loaded;
+    }();
+    return shipped;
 }
 
-}  // namespace
-
 EngineHarness::EngineHarness(CommandRegistry& registry)
-    : view(Prepared(settings), ui, paneInput, registry) {
+    : settings(ShippedSettings()), assembly(settings, ui, paneInput, registry) {
+    settings.talkPane = &pane;
     view.OnShowWindow(true);
     view.OnSize(800, 600);
-    view.NewDrawing();
+    assembly.Start(profile);
     SetWindow(-400.0, -300.0, 1.0);
     ui.Clear();
+}
+
+void EngineHarness::Settle() {
+    if (!ui.sceneDirty) {
+        return;
+    }
+    RecordingCanvas canvas;
+    SceneRenderer(view, canvas).DrawScene();
+    ui.sceneDirty = false;
 }
 
 void EngineHarness::SetWindow(double originX, double originY, double scale) {
@@ -67,17 +119,11 @@ void EngineHarness::SetWindow(double originX, double originY, double scale) {
     view.farX = originX + view.clientRect.right / scale;
     view.farY = originY + view.clientHeight / scale;
     view.pickRadius = settings.tg / scale;
-}
-
-int EngineHarness::PixelX(double x) const {
-    return static_cast<int>(std::lround((x - view.originX) * view.scale));
-}
-
-int EngineHarness::PixelY(double y) const {
-    return static_cast<int>(std::lround(view.clientHeight - (y - view.originY) * view.scale));
+    ui.sceneDirty = true;
 }
 
 void EngineHarness::Click(double x, double y, std::uint32_t flags) {
+    Settle();
     const int px = PixelX(x);
     const int py = PixelY(y);
     view.OnLButtonDown(flags | mouse_flag::kLeftButton, px, py);
@@ -85,6 +131,7 @@ void EngineHarness::Click(double x, double y, std::uint32_t flags) {
 }
 
 void EngineHarness::Move(double x, double y, std::uint32_t flags) {
+    Settle();
     view.OnMouseMove(flags, PixelX(x), PixelY(y));
 }
 
@@ -95,6 +142,7 @@ void EngineHarness::Drag(double x1, double y1, double x2, double y2, int moves) 
     const int py1 = PixelY(y1);
     const int px2 = PixelX(x2);
     const int py2 = PixelY(y2);
+    Settle();
     view.OnLButtonDown(mouse_flag::kLeftButton, px1, py1);
     for (int i = 1; i <= moves; ++i) {
         view.OnMouseMove(mouse_flag::kLeftButton, px1 + (px2 - px1) * i / moves,
@@ -104,16 +152,19 @@ void EngineHarness::Drag(double x1, double y1, double x2, double y2, int moves) 
 }
 
 void EngineHarness::Type(std::u16string_view text) {
+    Settle();
     for (char16_t c : text) {
         view.OnChar(c);
     }
 }
 
 void EngineHarness::RightClick() {
+    Settle();
     view.OnRButtonUp(view.mouseX, view.mouseY);
 }
 
 void EngineHarness::Wheel(int delta) {
+    Settle();
     view.OnMouseWheel(0, delta, view.mouseX, view.mouseY);
 }
 

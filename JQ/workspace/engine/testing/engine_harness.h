@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,14 +16,25 @@
 #include "JQ/workspace/engine/command_line.h"
 #include "JQ/workspace/engine/talk_pane_adapter.h"
 #include "JQ/workspace/engine/wedm_view.h"
+#include "JQ/workspace/engine/workspace_assembly.h"
+#include "platform/memory_profile.h"
 #include "platform/scripted_notifier.h"
 
 namespace jq::testing {
 
+// The settings record as the shipped info.mdb of the program folder holds it;
+// every harness starts from it, as the program does.
+const CSysSettings& ShippedSettings();
+
 class RecordingUi : public WorkspaceUi, public TalkPaneHost {
   public:
     wedm::Notifier& Notifier() override { return notifier; }
-    void Repaint() override { ++repaints; }
+    // The scene is painted before the next input, as the window's paint
+    // event comes before it (`EngineHarness::Settle`).
+    void Repaint() override {
+        ++repaints;
+        sceneDirty = true;
+    }
     void RepaintOverlays() override { ++overlayRepaints; }
     void SetCursor(std::int32_t kind) override { cursor = kind; }
     void ShowWaitCursor(bool on) override { waitCursor = on; }
@@ -46,9 +58,27 @@ class RecordingUi : public WorkspaceUi, public TalkPaneHost {
     // Forgets what was recorded so far.
     void Clear();
     void Delay(int milliseconds) override { delays.push_back(milliseconds); }
+    // An unknown command id fails the test that sent it.
+    void UnknownCommand(std::int32_t id) override {
+        throw std::logic_error("unknown command id " + std::to_string(id));
+    }
+    // The code options dialog answers with the values below when `optionsOk`.
+    bool RunCodeOptionsDialog(CLayerList& layers, CBCodeList& code) override;
+    // The file dialog records its call and answers with `chosenPath` when set.
+    std::int32_t RunFileDialog(std::int32_t mode, std::u16string_view filter,
+                               std::u16string& path) override;
+    void StartProgram(std::u16string_view program, std::u16string_view parameter) override {
+        started.emplace_back(program, parameter);
+    }
+    void SetTalkStatusLine(std::u16string_view text) override { talkStatus = text; }
+    void StartViewTimer(int id, int milliseconds) override {
+        timers.emplace_back(id, milliseconds);
+    }
+    void StopViewTimer(int id) override { timers.emplace_back(id, 0); }
 
     wedm::ScriptedNotifier notifier;
     int repaints = 0;
+    bool sceneDirty = true;
     int overlayRepaints = 0;
     std::int32_t cursor = 0;
     bool waitCursor = false;
@@ -65,17 +95,43 @@ class RecordingUi : public WorkspaceUi, public TalkPaneHost {
     CLayer* layerControlChoice = nullptr;
     int polls = 0;
     int stopAfter = -1;  // negative: never
+
+    struct Dialog {
+        std::int32_t mode;
+        std::u16string filter;
+        std::u16string proposed;
+    };
+    bool optionsOk = true;
+    std::uint8_t codeType = 3;
+    double offset = 0.0;
+    double cornerRadius = 0.0;
+    std::int32_t continueBuild = 0;
+    int optionRuns = 0;
+    std::u16string chosenPath;
+    std::vector<Dialog> dialogs;
+    std::vector<std::pair<std::u16string, std::u16string>> started;
+    std::u16string talkStatus;
+    std::vector<std::pair<int, int>> timers;
 };
 
 class EngineHarness {
   public:
-    // A fresh drawing in an 800 x 600 client area, 1 pixel per millimetre with
-    // the world origin at the centre.
+    // A fresh drawing in an 800 x 600 client area, started as the program
+    // starts its view (the view's wiring, the profile's values, the fit to the
+    // window), then set to 1 pixel per millimetre with the world origin at the
+    // centre. The registry is the program's unless another is given.
     explicit EngineHarness(CommandRegistry& registry = CommandRegistry::Global());
 
     void SetWindow(double originX, double originY, double scale);
+    // Paints the scene when a repaint is pending, as the window does between
+    // two inputs: the elements' render state and the snap index follow it.
+    // Every input below settles first.
+    void Settle();
 
-    void Start(std::int32_t id) { view.OnCommand(id); }
+    void Start(std::int32_t id) {
+        Settle();
+        view.OnCommand(id);
+    }
     // Press and release at a world point; `flags` adds mouse_flag::kShift or
     // kControl.
     void Click(double x, double y, std::uint32_t flags = 0);
@@ -84,27 +140,36 @@ class EngineHarness {
     // mouse moves.
     void Drag(double x1, double y1, double x2, double y2, int moves);
     void Type(std::u16string_view text);
-    void Enter() { view.OnKeyDown(virtual_key::kReturn); }
-    void Esc() { view.OnKeyDown(virtual_key::kEscape); }
+    void Enter() { Key(virtual_key::kReturn); }
+    void Esc() { Key(virtual_key::kEscape); }
     void RightClick();
     void Wheel(int delta);
-    void Key(int key) { view.OnKeyDown(key); }
-    void Hold(int key) { view.OnKeyDown(key); }
+    void Key(int key) {
+        Settle();
+        view.OnKeyDown(key);
+    }
+    void Hold(int key) { Key(key); }
     void Release(int key) { view.OnKeyUp(key); }
-    void Alt(char16_t key) { view.OnSysKeyDown(key, kKeyFlagAltHeld); }
+    void Alt(char16_t key) {
+        Settle();
+        view.OnSysKeyDown(key, kKeyFlagAltHeld);
+    }
 
     const std::u16string& Prompt() const { return pane.promptLabel.text; }
     const std::u16string& Message() const { return pane.messageLine.text; }
     const std::u16string& LastBox() const { return ui.notifier.LastText(); }
 
-    int PixelX(double x) const;
-    int PixelY(double y) const;
+    // The pixel of a world point as the view maps it.
+    int PixelX(double x) const { return view.PixelX(x); }
+    int PixelY(double y) const { return view.PixelY(y); }
 
     CSysSettings settings;
     RecordingUi ui;
     CJQTalkPane pane{settings, ui};
     TalkPaneAdapter paneInput{pane};
-    CJQWedmView view;
+    wedm::MemoryProfile profile;
+    WorkspaceAssembly assembly;
+    CJQWedmView& view = assembly.view;
 };
 
 }  // namespace jq::testing

@@ -113,11 +113,12 @@ class FrameworkTest : public ::testing::Test {
 TEST_F(FrameworkTest, InputAdvancesAndStepLoopsUntilEsc) {
     h.Start(kProbe);
     EXPECT_EQ(h.Prompt(), u"第一点");
-    h.Click(3, 4);
-    EXPECT_DOUBLE_EQ(h.view.inputX, 3);
-    EXPECT_DOUBLE_EQ(h.view.inputY, 4);
+    // Away from the axes, whose crossing the snapper would take.
+    h.Click(33, 44);
+    EXPECT_DOUBLE_EQ(h.view.inputX, 33);
+    EXPECT_DOUBLE_EQ(h.view.inputY, 44);
     // The answered prompt moves to the message line when the next one shows.
-    EXPECT_EQ(h.Message(), u"第一点3.0000,4.0000");
+    EXPECT_EQ(h.Message(), u"第一点33.0000,44.0000");
     h.Esc();
     const std::vector<Entry> expected = {{kProbe, 0, 0}, {kProbe, 1, 9}, {kProbe, 100, 9}};
     EXPECT_EQ(log.entries, expected);

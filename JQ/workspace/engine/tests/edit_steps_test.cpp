@@ -61,15 +61,15 @@ class EditStepsTest : public ::testing::Test {
         RegisterAddLine(registry);
     }
 
-    // 'A' draws a line whose start x is its number (1, 2, ...), 'U' undo,
-    // 'R' redo.
+    // 'A' draws a line whose start x is 20 times its number (1, 2, ...), 'U'
+    // undo, 'R' redo. The lines keep out of each other's and the axes' snap reach.
     void Play(const std::string& script) {
         for (char op : script) {
             if (op == 'A') {
                 ++drawn;
                 h.Start(kAddLine);
-                h.Click(drawn, 0);
-                h.Click(drawn, 10);
+                h.Click(20 * drawn, 50);
+                h.Click(20 * drawn, 80);
                 h.Esc();
             } else {
                 h.Start(op == 'U' ? command_id::kUndo : command_id::kRedo);
@@ -82,7 +82,7 @@ class EditStepsTest : public ::testing::Test {
         std::vector<int> out;
         for (const auto& line : h.view.currentLayer->lines) {
             if (!shownOnly || line->hidden == 0) {
-                out.push_back(static_cast<int>(line->x1));
+                out.push_back(static_cast<int>(line->x1) / 20);
             }
         }
         return out;
@@ -137,8 +137,8 @@ INSTANTIATE_TEST_SUITE_P(Scripts, EditStepsCaseTest, ::testing::ValuesIn(kEditCa
 TEST_F(EditStepsTest, UndoEndsTheRunningCommandFirst) {
     Play("AA");
     h.Start(kAddLine);
-    h.Click(9, 9);
-    h.Key(virtual_key::kF5);  // an unregistered command changes nothing
+    h.Click(190, 90);
+    h.Key(virtual_key::kF5);  // a refresh changes nothing
     h.Start(command_id::kUndo);
     EXPECT_EQ(h.view.command, 0);
     EXPECT_EQ(Lines(true), std::vector<int>{1});

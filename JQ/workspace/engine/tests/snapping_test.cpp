@@ -137,10 +137,11 @@ TEST_F(SnapTest, IntersectionReachesTwicePickRadiusAndParallelLinesGiveNone) {
     NewLine(0, 200, -50, Layer().lines, -100, -50);
     NewLine(0, 200, -54, Layer().lines, -100, -54);
     Paint();
-    EXPECT_EQ(snapper.SnapIntersection(h.view, 60, 1, x, y), 6);
+    // Twice the shipped 6-pixel pick box: 10 mm away is taken, 13 mm is not.
+    EXPECT_EQ(snapper.SnapIntersection(h.view, 55, 1, x, y), 6);
     EXPECT_NEAR(x, 45, 1e-9);
     EXPECT_NEAR(y, 0, 1e-9);
-    EXPECT_EQ(snapper.SnapIntersection(h.view, 70, 1, x, y), 0);
+    EXPECT_EQ(snapper.SnapIntersection(h.view, 58, 1, x, y), 0);
     EXPECT_EQ(snapper.SnapIntersection(h.view, 120, -52, x, y), 0);
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -84,16 +85,24 @@ TEST(ViewProfileTest, MissingValuesGiveTheDefaults) {
 }
 
 TEST(ViewProfileTest, StoredValuesComeBackAndAreKeptOnDestroy) {
+    // Only an 8-byte positive number is a ratio; anything else keeps the default.
     const struct {
+        double stored;
         std::size_t ratioBytes;
         double ratio;
-    } cases[] = {{8, 1.25}, {16, 1.25}, {4, 1.0}};
+    } cases[] = {{1.25, 8, 1.25},
+                 {1.25, 16, 1.0},
+                 {1.25, 4, 1.0},
+                 {0.0, 8, 1.0},
+                 {-2.0, 8, 1.0},
+                 {std::numeric_limits<double>::quiet_NaN(), 8, 1.0},
+                 {std::numeric_limits<double>::infinity(), 8, 1.0}};
     for (const auto& c : cases) {
         testing::EngineHarness h;
         MemoryProfile profile;
         profile.strings[u"Settings/LastDir"] = u"/home/op/图纸";
         profile.ints[u"Settings/Capture"] = 9;
-        profile.binaries[u"Settings/1s1"] = BytesOf(1.25, c.ratioBytes);
+        profile.binaries[u"Settings/1s1"] = BytesOf(c.stored, c.ratioBytes);
         h.view.OnInitialUpdate(profile);
         EXPECT_EQ(h.view.currentFolder, u"/home/op/图纸");
         EXPECT_EQ(h.view.snapMask, 9);

@@ -80,7 +80,8 @@ TEST_F(ViewTest, NewDrawingStartsFromOneLayerAndZeroCounters) {
     EXPECT_DOUBLE_EQ(h.view.scale, scale);
     EXPECT_NEAR(h.view.originX, -150 - 6 / scale, 1e-9);
     EXPECT_NEAR(h.view.originY + h.view.farY, 0.0, 1e-9);
-    EXPECT_DOUBLE_EQ(h.view.pickRadius, 10 / scale);
+    // The shipped pick box is 6 pixels.
+    EXPECT_DOUBLE_EQ(h.view.pickRadius, 6 / scale);
     EXPECT_EQ(h.view.command, 0);
     EXPECT_EQ(h.view.lastCommand, 0);
 }
@@ -130,6 +131,7 @@ TEST_F(ViewTest, WheelZoomKeepsThePointUnderTheMouse) {
 }
 
 TEST_F(ViewTest, RightClickWithoutCommandShowsTheQuickMenuOnlyWhenEnabled) {
+    h.settings.rm = 0;
     h.RightClick();
     EXPECT_TRUE(h.ui.quickMenus.empty());
     h.settings.rm = 1;

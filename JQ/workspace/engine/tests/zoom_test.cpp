@@ -70,7 +70,7 @@ TEST_F(ZoomTest, PageKeysZoomAboutTheClientCentre) {
     EXPECT_NEAR(v.scale, 2.07, 1e-12);
     EXPECT_NEAR(World(400, 300).first, centre.first, 1e-9);
     EXPECT_NEAR(World(400, 300).second, centre.second, 1e-9);
-    EXPECT_NEAR(v.pickRadius, 10 / 2.07, 1e-12);
+    EXPECT_NEAR(v.pickRadius, 6 / 2.07, 1e-12);
     h.settings.ctrlHeld = 0;
     h.settings.shiftHeld = 0;
     h.Key(virtual_key::kPageDown);
@@ -136,7 +136,7 @@ TEST_P(WindowZoomTest, EitherDragDirectionFramesTheSameWindow) {
     EXPECT_NEAR(v.WorldX(400), -100, 1e-9);
     EXPECT_NEAR(v.WorldY(300), 50, 1e-9);
     EXPECT_NEAR(v.farX, v.WorldX(800), 1e-9);
-    EXPECT_DOUBLE_EQ(v.pickRadius, 2.5);
+    EXPECT_DOUBLE_EQ(v.pickRadius, 1.5);  // the 6-pixel pick box
     EXPECT_FALSE(v.overlays.dragRectShown);
     EXPECT_EQ(h.Prompt(), u"请选定第一角点 ");
     EXPECT_EQ(v.command, zoom_command::kWindowZoom);
@@ -207,7 +207,7 @@ TEST_F(ZoomTest, PreviousViewReturnsToTheLastCommandThenWalksBack) {
     EXPECT_DOUBLE_EQ(v.scale, second);
     OnPreviousView(v);
     EXPECT_DOUBLE_EQ(v.scale, first);
-    EXPECT_DOUBLE_EQ(v.pickRadius, 10 / first);
+    EXPECT_DOUBLE_EQ(v.pickRadius, 6 / first);
 }
 
 TEST_F(ZoomTest, ResetWindowFitsAndWaitsForAWindow) {
@@ -249,8 +249,9 @@ TEST_P(PanTest, ArrowKeysMoveByPickRadii) {
     h.settings.tabHeld = 1;
     h.ui.Clear();
     h.Key(c.key);
-    EXPECT_DOUBLE_EQ(v.originX, -400 + c.dx * 1620 * 10);
-    EXPECT_DOUBLE_EQ(v.originY, -300 + c.dy * 1620 * 10);
+    // 1620 pick radii of 6 millimetres at this scale.
+    EXPECT_DOUBLE_EQ(v.originX, -400 + c.dx * 1620 * 6);
+    EXPECT_DOUBLE_EQ(v.originY, -300 + c.dy * 1620 * 6);
     EXPECT_DOUBLE_EQ(v.farX - v.originX, 800);
     EXPECT_EQ(h.ui.repaints, 1);
 }

@@ -80,7 +80,7 @@ TEST_P(CodeFileRoundTripTest, SavedCodeLoadsBackUnchanged) {
     EXPECT_EQ(loaded.Records(false), expected);
     EXPECT_EQ(loaded.view.codeList.CodeType, c.kind);
     EXPECT_EQ(loaded.settings.codeFileName, path);
-    EXPECT_NE(loaded.Message().find(u"代码条数="), std::u16string::npos);
+    EXPECT_NE(loaded.Prompt().find(u"代码条数="), std::u16string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, CodeFileRoundTripTest, ::testing::ValuesIn(kTrips),

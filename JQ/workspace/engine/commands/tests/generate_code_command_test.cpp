@@ -55,8 +55,8 @@ TEST(GenerateCodeTest, OuterContourOfThePlateGives3BCode) {
     EXPECT_EQ(h.view.command, 0);
     EXPECT_EQ(h.view.codeList.StartPt.x, -5);
     EXPECT_EQ(h.view.codeList.StartPt.y, 20);
-    EXPECT_EQ(h.Message().substr(0, 5), u"尖点圆弧=");
-    EXPECT_NE(h.Message().find(u"代码条数=8;"), std::u16string::npos);
+    EXPECT_EQ(h.Prompt().substr(0, 5), u"尖点圆弧=");
+    EXPECT_NE(h.Prompt().find(u"代码条数=8;"), std::u16string::npos);
     EXPECT_EQ(h.ui.talkStatus, u"加工起始点 X= -5.00, Y= 20.00");
     EXPECT_EQ(h.view.codeList.PathShown, 1);
     EXPECT_TRUE(h.view.codeList.Path.tracks.empty());
@@ -127,7 +127,7 @@ TEST_P(CompensationSideTest, ClickedSideDecidesTheOffset) {
         radius = std::max(radius, r.Radius);
     }
     EXPECT_NEAR(radius, c.radius, 1e-3);
-    EXPECT_NE(h.Message().find(u"基准补偿="), std::u16string::npos);
+    EXPECT_NE(h.Prompt().find(u"基准补偿="), std::u16string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sides, CompensationSideTest, ::testing::ValuesIn(kSides),
@@ -188,6 +188,8 @@ TEST(GenerateCodeTest, UnclosedFigureWithCutInReportsTheBreakAndBlinks) {
     h.Point(10, 0);
     ASSERT_TRUE(h.Choose([](const CArrow& a) { return a.TravelEnd().x > 10.5; }));
     EXPECT_EQ(h.Message(), u"错误，图形断开!");
+    // The contour check is over; its prompt does not stay.
+    EXPECT_EQ(h.Prompt().find(u"正在检查"), std::u16string::npos);
     EXPECT_TRUE(h.view.codeList.records.empty());
     EXPECT_EQ(h.view.pickKind, pick_kind::kBreakPoint);
     EXPECT_EQ(h.view.inputX, 20);
@@ -310,6 +312,18 @@ TEST(GenerateCodeTest, StopDuringGenerationDropsTheStepAndReportsIt) {
     EXPECT_EQ(h.view.command, 0);
 }
 
+TEST(GenerateCodeTest, EscAfterTheStartPointLeavesNoMarkOnTheView) {
+    WireCutHarness h;
+    DrawPlate(h);
+    h.Start(command_id::kGenerateCode);
+    h.Click(-5, 20);
+    EXPECT_TRUE(h.view.overlays.snapSquareShown);
+    h.Esc();
+    h.Esc();
+    EXPECT_EQ(h.view.command, 0);
+    EXPECT_FALSE(h.view.overlays.snapSquareShown);
+}
+
 TEST(GenerateCodeTest, SimulationShowsTheSummaryUntilTheNextInput) {
     WireCutHarness h;
     DrawPlate(h);
@@ -318,7 +332,7 @@ TEST(GenerateCodeTest, SimulationShowsTheSummaryUntilTheNextInput) {
     h.view.talkPane.SetMessageLine(u"");
     h.Start(command_id::kSimulatePath);
     EXPECT_EQ(h.view.command, command_id::kSimulatePath);
-    EXPECT_NE(h.Message().find(u"代码条数=8;"), std::u16string::npos);
+    EXPECT_NE(h.Prompt().find(u"代码条数=8;"), std::u16string::npos);
     h.Click(100, 100);
     EXPECT_EQ(h.view.command, 0);
 }

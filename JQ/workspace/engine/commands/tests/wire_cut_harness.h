@@ -1,6 +1,6 @@
 #pragma once
-// The engine harness with the wire-cut commands registered and the dialogs,
-// program starts and timers they ask of the user interface scripted.
+// The engine harness as the wire-cut tests use it: typed points and values,
+// answers by letter, rectangles and circles, and the code as text.
 
 #include <cmath>
 #include <cstdint>
@@ -15,82 +15,12 @@
 
 namespace jq::testing {
 
-class WireCutUi : public RecordingUi {
+// The recording interface scripts the dialogs, program starts and timers.
+using WireCutUi = RecordingUi;
+
+// The program's registry and wiring, with the helpers the wire-cut tests share.
+class WireCutHarness : public EngineHarness {
   public:
-    bool RunCodeOptionsDialog(CLayerList& /*layers*/, CBCodeList& code) override {
-        ++optionRuns;
-        if (!optionsOk) {
-            return false;
-        }
-        code.CodeType = codeType;
-        code.Offset = offset;
-        code.CornerRadius = cornerRadius;
-        code.ContinueBuild = continueBuild;
-        return true;
-    }
-    std::int32_t RunFileDialog(std::int32_t mode, std::u16string_view filter,
-                               std::u16string& path) override {
-        dialogs.push_back({mode, std::u16string(filter), path});
-        if (chosenPath.empty()) {
-            return 0;
-        }
-        path = chosenPath;
-        return 1;
-    }
-    void StartProgram(std::u16string_view program, std::u16string_view parameter) override {
-        started.emplace_back(program, parameter);
-    }
-    void SetTalkStatusLine(std::u16string_view text) override { talkStatus = text; }
-    void StartViewTimer(int id, int milliseconds) override {
-        timers.emplace_back(id, milliseconds);
-    }
-    void StopViewTimer(int id) override { timers.emplace_back(id, 0); }
-
-    struct Dialog {
-        std::int32_t mode;
-        std::u16string filter;
-        std::u16string proposed;
-    };
-
-    bool optionsOk = true;
-    std::uint8_t codeType = 3;
-    double offset = 0.0;
-    double cornerRadius = 0.0;
-    std::int32_t continueBuild = 0;
-    int optionRuns = 0;
-    std::u16string chosenPath;
-    std::vector<Dialog> dialogs;
-    std::vector<std::pair<std::u16string, std::u16string>> started;
-    std::u16string talkStatus;
-    std::vector<std::pair<int, int>> timers;
-};
-
-inline CommandRegistry& WireCutRegistry() {
-    static CommandRegistry registry = [] {
-        CommandRegistry made;
-        RegisterFrameworkCommands(made);
-        RegisterWireCutCommands(made);
-        return made;
-    }();
-    return registry;
-}
-
-class WireCutHarness {
-  public:
-    WireCutHarness() : view(Prepared(settings), ui, paneInput, WireCutRegistry()) {
-        view.OnShowWindow(true);
-        view.OnSize(800, 600);
-        view.NewDrawing();
-        view.originX = -400.0;
-        view.originY = -300.0;
-        view.scale = 1.0;
-        view.farX = 400.0;
-        view.farY = 300.0;
-        view.pickRadius = settings.tg;
-        ui.Clear();
-    }
-
-    void Start(std::int32_t id) { view.OnCommand(id); }
     void Point(double x, double y) {
         Type(Number(x) + u"," + Number(y));
         view.OnKeyDown(virtual_key::kReturn);
@@ -99,21 +29,8 @@ class WireCutHarness {
         Type(Number(v));
         view.OnKeyDown(virtual_key::kReturn);
     }
-    void Click(double x, double y) {
-        const int px = static_cast<int>(std::lround((x - view.originX) * view.scale));
-        const int py =
-            static_cast<int>(std::lround(view.clientHeight - (y - view.originY) * view.scale));
-        view.OnLButtonDown(mouse_flag::kLeftButton, px, py);
-        view.OnLButtonUp(0, px, py);
-    }
+    // A typed letter (the engine harness's Key presses a virtual key).
     void Key(char16_t letter) { view.OnChar(letter); }
-    void Esc() { view.OnKeyDown(virtual_key::kEscape); }
-    void RightClick() { view.OnRButtonUp(view.mouseX, view.mouseY); }
-    void Type(std::u16string_view text) {
-        for (char16_t c : text) {
-            view.OnChar(c);
-        }
-    }
     // Answers N until the shown candidate satisfies `wanted`, then Y.
     template <typename Wanted>
     bool Choose(Wanted wanted) {
@@ -128,11 +45,10 @@ class WireCutHarness {
         return false;
     }
 
-    const std::u16string& Prompt() const { return pane.promptLabel.text; }
-    const std::u16string& Message() const { return pane.messageLine.text; }
-
+    // Elements added here are painted before the next input.
     void AddLine(double x1, double y1, double x2, double y2) {
         NewLine(0, x2, y2, view.currentLayer->lines, x1, y1);
+        ui.sceneDirty = true;
     }
     void AddRect(double x1, double y1, double x2, double y2) {
         AddLine(x1, y1, x2, y1);
@@ -142,6 +58,7 @@ class WireCutHarness {
     }
     void AddCircle(double cx, double cy, double r) {
         NewCircle(0, r, view.currentLayer->circles, cx, cy);
+        ui.sceneDirty = true;
     }
 
     // "G Z Bx By BJ R" per record, pauses as "D z"; R the directed 4B value,
@@ -166,17 +83,7 @@ class WireCutHarness {
         return out;
     }
 
-    CSysSettings settings;
-    WireCutUi ui;
-    CJQTalkPane pane{settings, ui};
-    TalkPaneAdapter paneInput{pane};
-    CJQWedmView view;
-
   private:
-    static CSysSettings& Prepared(CSysSettings& s) {
-        s.tg = 10;
-        return s;
-    }
     static std::u16string Number(double v) {
         char buffer[32];
         std::snprintf(buffer, sizeof buffer, "%g", v);

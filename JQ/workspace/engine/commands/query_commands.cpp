@@ -1,0 +1,203 @@
+// Measuring picked elements: the distance between lines and circles, the
+// radius of a circle or arc and the angle between two lines. Each result also
+// becomes the value that "?" inserts into typed input.
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "JQ/model/element.h"
+#include "JQ/model/geometry.h"
+#include "JQ/workspace/engine/commands/drawing_commands.h"
+#include "JQ/workspace/engine/commands/wire_cut_commands.h"
+#include "JQ/workspace/engine/wedm_view.h"
+
+namespace jq {
+
+namespace {
+
+namespace mask = construction_mask;
+
+constexpr int kBlinkTimer = 1;
+
+std::u16string Formatted(std::u16string_view text, double value) {
+    return std::u16string(text) + FormatNumber("%1.4lf", value);
+}
+
+// Ends the query with its result as the prompt text.
+void Report(CJQWedmView& view, double value, std::u16string_view text) {
+    view.talkPane.SetLastResult(value);
+    view.EndCommand();
+    view.talkPane.SetPrompt(text);
+}
+
+// Both unbounded lines through their points; Q the cursor at the first pick.
+double ParallelGap(const TangentElement& l1, const TangentElement& l2, double qx, double qy) {
+    double fx = 0.0, fy = 0.0;
+    FootOfPerpendicular(l1.x, l1.y, l1.angle, qx, qy, fx, fy);
+    double x[2] = {fx, 0.0};
+    double y[2] = {fy, 0.0};
+    IntersectLines(x, y, l1.angle + kHalfPi, l2.x, l2.y, l2.angle);
+    return std::hypot(x[0] - fx, y[0] - fy);
+}
+
+double LineToCircle(const TangentElement& line, const TangentElement& circle) {
+    double fx = 0.0, fy = 0.0;
+    FootOfPerpendicular(line.x, line.y, line.angle, circle.x, circle.y, fx, fy);
+    const double toward = VectorAngle(fx - circle.x, fy - circle.y);
+    return std::hypot(fx - (circle.x + circle.r * std::cos(toward)),
+                      fy - (circle.y + circle.r * std::sin(toward)));
+}
+
+double CircleToCircle(const TangentElement& c1, const TangentElement& c2) {
+    const double d = std::hypot(c2.x - c1.x, c2.y - c1.y);
+    const double a2 = VectorAngle(c1.x - c2.x, c1.y - c2.y) + (d < c1.r ? kPi : 0.0);
+    const double a1 = VectorAngle(c2.x - c1.x, c2.y - c1.y) + (d < c2.r ? kPi : 0.0);
+    return std::hypot(c1.x + c1.r * std::cos(a1) - (c2.x + c2.r * std::cos(a2)),
+                      c1.y + c1.r * std::sin(a1) - (c2.y + c2.r * std::sin(a2)));
+}
+
+class EntityDistanceCommand : public StepCommand {
+  public:
+    using StepCommand::StepCommand;
+
+  protected:
+    bool Step(CJQWedmView& view, int step) override {
+        switch (step) {
+            case 0:
+                Ask(view, u"选定线、圆、弧一 = ", mask::kBoundary);
+                return true;
+            case 1:
+                first_ = PickedElement(view);
+                Ask(view, u"选定线、圆、弧二 = ", mask::kBoundary);
+                return true;
+            case 2:
+                Measure(view, PickedElement(view));
+                return true;
+            default:
+                return false;
+        }
+    }
+
+  private:
+    void Measure(CJQWedmView& view, const TangentElement& second) {
+        const bool firstLine = first_.kind == TangentClass::kLine;
+        const bool secondLine = second.kind == TangentClass::kLine;
+        double distance = 0.0;
+        if (firstLine && secondLine) {
+            double x[2] = {first_.x, 0.0};
+            double y[2] = {first_.y, 0.0};
+            if (IntersectLines(x, y, first_.angle, second.x, second.y, second.angle) != 0) {
+                view.EndCommand();
+                view.talkPane.SetPrompt(u"选定两直线不平行");
+                return;
+            }
+            double qx = 0.0, qy = 0.0;
+            CursorPoint(view, qx, qy);
+            distance = ParallelGap(first_, second, qx, qy);
+        } else if (firstLine || secondLine) {
+            distance = firstLine ? LineToCircle(first_, second) : LineToCircle(second, first_);
+        } else {
+            distance = CircleToCircle(first_, second);
+        }
+        Report(view, distance, Formatted(u"直线到圆、圆弧距离 = ", distance));
+    }
+
+    TangentElement first_;
+};
+
+class RadiusQueryCommand : public StepCommand {
+  public:
+    using StepCommand::StepCommand;
+
+  protected:
+    bool Step(CJQWedmView& view, int step) override {
+        switch (step) {
+            case 0:
+                view.ui.StartViewTimer(kBlinkTimer, 100);
+                Ask(view, u"选定圆、圆弧 = ", mask::kCircleOrArc);
+                return true;
+            case 1: {
+                view.ui.Repaint();
+                double r = 0.0;
+                if (view.pickKind == pick_kind::kArc) {
+                    view.blinkArc = view.pickedArc;
+                    r = view.pickedArc->r;
+                } else {
+                    view.blinkCircle = view.pickedCircle;
+                    r = view.pickedCircle->r;
+                }
+                view.talkPane.SetLastResult(r);
+                view.talkPane.ShowPromptWith(Formatted(u"圆(圆弧)半径 = ", r));
+                view.step = 0;
+                return true;
+            }
+            default:
+                view.ui.StopViewTimer(kBlinkTimer);
+                view.ui.Repaint();
+                return false;
+        }
+    }
+};
+
+class LineAngleQueryCommand : public StepCommand {
+  public:
+    using StepCommand::StepCommand;
+
+  protected:
+    bool Step(CJQWedmView& view, int step) override {
+        switch (step) {
+            case 0:
+                Ask(view, u"选定直线一 =", mask::kLine);
+                return true;
+            case 1:
+                CursorPoint(view, q1x_, q1y_);
+                first_ = PickedElement(view);
+                Ask(view, u"选定直线二 =", mask::kLine);
+                return true;
+            case 2:
+                Measure(view, PickedElement(view));
+                return true;
+            default:
+                return false;
+        }
+    }
+
+  private:
+    void Measure(CJQWedmView& view, const TangentElement& second) {
+        double q2x = 0.0, q2y = 0.0;
+        CursorPoint(view, q2x, q2y);
+        double x[2] = {first_.x, 0.0};
+        double y[2] = {first_.y, 0.0};
+        if (IntersectLines(x, y, first_.angle, second.x, second.y, second.angle) == 0) {
+            view.EndCommand();
+            view.talkPane.SetPrompt(u"有错误");
+            return;
+        }
+        // Each line points from the crossing towards where it was picked.
+        const auto toPick = [&](double angle, double qx, double qy) {
+            const double sweep = SweepAngle(angle, VectorAngle(qx - x[0], qy - y[0]));
+            return sweep > kHalfPi && sweep < 3.0 * kHalfPi ? angle + kPi : angle;
+        };
+        const double a1 = toPick(first_.angle, q1x_, q1y_);
+        const double a2 = toPick(second.angle, q2x, q2y);
+        const double degrees = SweepAngle(a1, a2) * 180.0 / kPi;
+        Report(view, degrees, Formatted(u"两线夹角 = ", degrees));
+    }
+
+    TangentElement first_;
+    double q1x_ = 0.0;
+    double q1y_ = 0.0;
+};
+
+}  // namespace
+
+void RegisterQueryCommands(CommandRegistry& registry) {
+    namespace id = command_id;
+    registry.Register(
+        StepCommandInfo<EntityDistanceCommand>(id::kQueryEntityDistance, u"查线圆距离"));
+    registry.Register(StepCommandInfo<RadiusQueryCommand>(id::kQueryRadius, u"查圆弧半径"));
+    registry.Register(StepCommandInfo<LineAngleQueryCommand>(id::kQueryLineAngle, u"查两线夹角"));
+}
+
+}  // namespace jq

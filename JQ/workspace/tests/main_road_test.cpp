@@ -1,0 +1,274 @@
+// The program as an operator uses it: the application object and its main
+// frame started as `main` starts them, driven by mouse and keys on the real
+// widgets. Open a DXF, snap to a circle and a rectangle, generate code by
+// clicks only and save it.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+#include <cmath>
+#include <fstream>
+#include <numbers>
+#include <sstream>
+
+#include "JQ/code/ui/code_options.h"
+#include "JQ/model/element_factory.h"
+#include "JQ/model/layer.h"
+#include "JQ/workspace/engine/commands/wire_cut_commands.h"
+#include "JQ/workspace/jq_wedm_app.h"
+#include "JQ/workspace/main_frame.h"
+#include "JQ/workspace/menu_layout.h"
+#include "JQ/workspace/talk_pane_widget.h"
+#include "JQ/workspace/tests/qt_test_support.h"
+#include "JQ/workspace/wedm_view_widget.h"
+
+namespace jq {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::LetEventsRun;
+using testing::Q;
+using testing::WhenModal;
+
+// A 40 x 20 rectangle with its corner at the origin and a circle of radius 8
+// at (-30, -15), written by the model's DXF writer.
+void WritePlate(const fs::path& path) {
+    CLayerList drawing;
+    CLayer* layer = drawing.AddLayer(u"0", 1, 0xFFFFFF, 0);
+    NewLine(0, 40, 0, layer->lines, 0, 0);
+    NewLine(0, 40, 20, layer->lines, 40, 0);
+    NewLine(0, 0, 20, layer->lines, 40, 20);
+    NewLine(0, 0, 0, layer->lines, 0, 20);
+    NewCircle(0, 8, layer->circles, -30, -15);
+    ASSERT_EQ(drawing.SaveDrawingByType(path.u16string()), 1);
+}
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Answers the file dialog: the path goes into its name field and the dialog
+// accepts it as its Open or Save button does (the button itself waits for the
+// dialog's folder listing, which comes from another thread).
+void AnswerFileDialog(const QString& path) {
+    WhenModal([path](QWidget* dialog) {
+        auto* fileDialog = qobject_cast<QFileDialog*>(dialog);
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (fileDialog == nullptr || edit == nullptr) {
+            ADD_FAILURE() << "not the file dialog: " << testing::DialogTexts(dialog);
+            dialog->close();
+            return;
+        }
+        edit->setText(path);
+        QMetaObject::invokeMethod(fileDialog, "accept");
+    });
+}
+
+class MainRoad : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        testing::TestApp();
+        watchdog = std::make_unique<testing::ModalWatchdog>();
+        // Each test is a first start: no profile kept by an earlier one.
+        if (const char* config = std::getenv("XDG_CONFIG_HOME")) {
+            fs::remove(fs::path(config) / "trevan" / "JQ.ini");
+        }
+        folder = testing::PrepareProgramFolder(
+            std::string("main_road_") +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name(),
+            true);
+        // Written before the program starts: the model reports to the running view.
+        plate = folder / "plate.dxf";
+        WritePlate(plate);
+        app = std::make_unique<CJQWedmApp>(u"");
+        ASSERT_TRUE(app->InitInstance());
+        frame = app->MainFrame();
+        LetEventsRun();
+    }
+    void TearDown() override {
+        if (frame != nullptr) {
+            app->settings.modified = 0;
+            frame->close();
+        }
+    }
+
+    CJQWedmViewWidget& Widget() { return frame->View(); }
+    CJQWedmView& View() { return frame->View().View(); }
+
+    // The pixel of a world point, moved by (dx, dy) pixels.
+    QPoint Pixel(double x, double y, int dx = 0, int dy = 0) {
+        return {View().PixelX(x) + dx, View().PixelY(y) + dy};
+    }
+    void ClickAt(QPoint at) {
+        LetEventsRun();
+        QTest::mouseMove(&Widget(), at);
+        QTest::mouseClick(&Widget(), Qt::LeftButton, Qt::NoModifier, at);
+        LetEventsRun();
+    }
+    void Press(Qt::Key key) {
+        QTest::keyClick(&Widget(), key);
+        LetEventsRun();
+    }
+    void Choose(std::int32_t id) {
+        QAction* action = frame->Action(id);
+        ASSERT_NE(action, nullptr) << id;
+        ASSERT_TRUE(action->isEnabled()) << id;
+        action->trigger();
+        LetEventsRun();
+    }
+    void OpenPlate() {
+        AnswerFileDialog(Q(plate));
+        Choose(frame_command::kFileOpen);
+        ASSERT_EQ(View().currentLayer->circles.GetCount(), 1);
+    }
+    // The code options dialog with this gap compensation, answered OK.
+    void StartGeneration(const QString& offset) {
+        WhenModal([offset](QWidget* dialog) {
+            auto* edit = dialog->findChild<QLineEdit*>(QString::number(CDlgCut::kIdcOffset));
+            ASSERT_NE(edit, nullptr);
+            edit->selectAll();
+            QTest::keyClicks(edit, offset);
+            auto* buttons = dialog->findChild<QDialogButtonBox*>();
+            ASSERT_NE(buttons, nullptr);
+            QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        });
+        Choose(command_id::kGenerateCode);
+        ASSERT_EQ(View().command, command_id::kGenerateCode);
+    }
+
+    std::unique_ptr<testing::ModalWatchdog> watchdog;
+    fs::path folder;
+    fs::path plate;
+    std::unique_ptr<CJQWedmApp> app;
+    CMainFrame* frame = nullptr;
+};
+
+TEST_F(MainRoad, ClicksBesideCharacteristicPointsTakeThemExactly) {
+    OpenPlate();
+    const double scale = View().scale;
+    // Just inside the edge, away from the quadrants: the centre.
+    const double inside = 8 - 2 / scale;
+    const double diagonal = std::numbers::sqrt2 / 2;
+    const struct {
+        const char* name;
+        QPoint at;
+        double x, y;
+    } cases[] = {
+        {"quadrant", Pixel(-22, -15, 2, 1), -22, -15},
+        {"centre", Pixel(-30 + inside * diagonal, -15 + inside * diagonal), -30, -15},
+        {"corner", Pixel(40, 20, 2, -2), 40, 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartGeneration(QStringLiteral("0"));
+        ClickAt(c.at);
+        EXPECT_DOUBLE_EQ(View().inputX, c.x);
+        EXPECT_DOUBLE_EQ(View().inputY, c.y);
+        Press(Qt::Key_Escape);
+        Press(Qt::Key_Escape);
+        EXPECT_EQ(View().command, 0);
+    }
+}
+
+TEST_F(MainRoad, CodeGeneratedByClicksAndSavedEqualsTheGoldenFile) {
+    OpenPlate();
+    StartGeneration(QStringLiteral("0.1"));
+    // The start point: the hole's centre, clicked just inside its edge.
+    const double inside = 8 - 2 / View().scale;
+    ClickAt(Pixel(-30 + inside * std::numbers::sqrt2 / 2, -15 - inside * std::numbers::sqrt2 / 2));
+    EXPECT_DOUBLE_EQ(View().inputX, -30);
+    EXPECT_DOUBLE_EQ(View().inputY, -15);
+    ClickAt(Pixel(0, 0, -2, 2));  // the cut-in point: the corner
+    EXPECT_DOUBLE_EQ(View().inputX, 0);
+    EXPECT_DOUBLE_EQ(View().inputY, 0);
+    ClickAt(Pixel(0, 0, 40, -40));  // yes, the way shown
+    ClickAt(Pixel(-2, -2));         // the outer side
+    ASSERT_EQ(View().command, 0) << "generation did not end";
+    ASSERT_FALSE(View().codeList.records.empty());
+    // The summary stays readable on the pane's prompt line, the start point
+    // below it, also once the mouse moves on.
+    QTest::mouseMove(&Widget(), Pixel(20, 10));
+    LetEventsRun();
+    const CJQTalkPane& pane = frame->TalkPane().Pane();
+    EXPECT_EQ(pane.promptLabel.text.substr(0, 5), u"尖点圆弧=");
+    EXPECT_NE(pane.promptLabel.text.find(u"代码条数=7;"), std::u16string::npos);
+    EXPECT_EQ(pane.messageLine.text, u"加工起始点 X= -30.00, Y= -15.00");
+    frame->grab().save(Q(folder / "after_generation.png"));
+
+    const fs::path saved = folder / "plate_code.3b";
+    AnswerFileDialog(Q(saved));
+    Choose(command_id::kSaveCode);
+    ASSERT_TRUE(fs::exists(saved));
+    // The header names the file saved; the golden file has "<path>" there.
+    std::string code = ReadAll(saved);
+    const std::string name = saved.string();
+    if (const std::size_t at = code.find(name); at != std::string::npos) {
+        code.replace(at, name.size(), "<path>");
+    }
+    EXPECT_EQ(code, ReadAll(fs::path(JQ_WORKSPACE_TEST_DATA) / "plate_outer.3b"));
+}
+
+TEST_F(MainRoad, SnapMenuChecksShowTheSnapModesAndFollowTheirToggles) {
+    const struct {
+        std::int32_t id;
+        std::int32_t bit;
+    } modes[] = {{32710, 0x01}, {32711, 0x02}, {32713, 0x04}, {32714, 0x08}, {32717, 0x10}};
+    for (const auto& mode : modes) {
+        QAction* action = frame->Action(mode.id);
+        ASSERT_NE(action, nullptr) << mode.id;
+        EXPECT_TRUE(action->isCheckable());
+        // The shipped start: every mode on.
+        EXPECT_TRUE(action->isChecked()) << mode.id;
+        Choose(mode.id);
+        EXPECT_EQ(View().snapMask & mode.bit, 0);
+        EXPECT_FALSE(action->isChecked()) << mode.id;
+        Choose(mode.id);
+        EXPECT_TRUE(action->isChecked()) << mode.id;
+    }
+    // A word changed elsewhere shows when the menu opens.
+    View().snapMask = 0x01;
+    QMenu* snapMenu = frame->Action(32710)->associatedObjects().isEmpty()
+                          ? nullptr
+                          : qobject_cast<QMenu*>(frame->Action(32710)->associatedObjects().first());
+    ASSERT_NE(snapMenu, nullptr);
+    emit snapMenu->aboutToShow();
+    EXPECT_TRUE(frame->Action(32710)->isChecked());
+    EXPECT_FALSE(frame->Action(32711)->isChecked());
+}
+
+TEST_F(MainRoad, KeysOfCommandsReachTheirCommandsAndNoneIsUnknown) {
+    OpenPlate();
+    const std::int32_t pathShown = View().codeList.PathShown;
+    Press(Qt::Key_F12);
+    EXPECT_NE(View().codeList.PathShown, pathShown);
+    // The menu item reads the new state once its menu opens.
+    QAction* hidePath = frame->Action(command_id::kHideCodePath);
+    emit qobject_cast<QMenu*>(hidePath->associatedObjects().first())->aboutToShow();
+    EXPECT_EQ(hidePath->text(), Q(HidePathMenuText(View())));
+    Press(Qt::Key_F12);
+    EXPECT_EQ(View().codeList.PathShown, pathShown);
+    Press(Qt::Key_F11);
+    EXPECT_EQ(View().layers.MarksShown, 0);
+    Press(Qt::Key_F5);
+    WhenModal([](QWidget* dialog) {
+        QMetaObject::invokeMethod(dialog, "reject");  // the code options dialog
+    });
+    Press(Qt::Key_Insert);
+    Press(Qt::Key_Delete);
+    EXPECT_EQ(Widget().unknownCommands, 0);
+}
+
+}  // namespace
+}  // namespace jq

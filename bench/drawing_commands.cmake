@@ -1,0 +1,1 @@
+wedm_bench(drawing_commands_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/drawing_commands_bench.cpp LIBS jq_engine_testing jq_workspace_engine)
