@@ -11,12 +11,18 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace wedm::fee {
 
 inline constexpr char kFeeMappingName[] = "VOVUR357_ODAV";
 inline constexpr char kFeeProgramParameter[] = "/add";
+// The fee program, started from the program folder with "/add" and the block's sequence
+// number, or with "/mdb -" followed by the browser that shows bills.
+inline constexpr std::u16string_view kFeeProgram = u"Fendra";
+inline constexpr std::u16string_view kFeeProgramParameterText = u"/add";
+inline constexpr std::u16string_view kBrowseParameter = u"/mdb -";
 inline constexpr size_t kCustomerChars = 50;
 inline constexpr size_t kPartNameChars = 50;
 inline constexpr size_t kMaterialChars = 50;
