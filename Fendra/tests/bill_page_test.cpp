@@ -57,7 +57,7 @@ TEST(BillPage, OddTemplatesAndRecords) {
     // Empty texts show a blank, no copies cost nothing per part.
     in.customer.clear();
     in.checked = {Job(u"", 100, 0)};
-    EXPECT_EQ(BuildBill(u"idCustomer|idName|idCost2|idCost", in), u"&nbsp|&nbsp|0.00|0.00");
+    EXPECT_EQ(BuildBill(u"idCustomer|idName|idCost2|idCost", in), u"&nbsp;|&nbsp;|0.00|0.00");
     // Nothing checked: no page.
     in.checked.clear();
     EXPECT_TRUE(BuildBill(u"<html></html>", in).empty());

@@ -10,7 +10,7 @@ namespace {
 TEST(FeePage, EscapesOperatorText) {
     EXPECT_EQ(HtmlEscape(u"<b>O'Brien & 张</b>"), u"&lt;b&gt;O&#39;Brien &amp; 张&lt;/b&gt;");
     EXPECT_EQ(HtmlEscape(u"\"x\""), u"&quot;x&quot;");
-    EXPECT_EQ(PageText(u""), u"&nbsp");
+    EXPECT_EQ(PageText(u""), u"&nbsp;");
     EXPECT_EQ(PageText(u"A&B"), u"A&amp;B");
 }
 

@@ -21,7 +21,7 @@ inline constexpr std::u16string_view kRowBlockEnd = u"</div>";
 inline constexpr std::u16string_view kPageEnd = u"</html>";
 inline constexpr std::u16string_view kPictureName = u"road.bmp";
 // What an empty text shows.
-inline constexpr std::u16string_view kEmptyText = u"&nbsp";
+inline constexpr std::u16string_view kEmptyText = u"&nbsp;";
 
 // Text of the operator's or the customer's as it may stand in a page.
 inline std::u16string HtmlEscape(std::u16string_view text) {
