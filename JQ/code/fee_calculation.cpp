@@ -27,6 +27,21 @@ uint32_t HourIndex(int32_t v) {
 
 }  // namespace
 
+std::vector<ThumbSegment> ThumbSegmentsOf(const CBCodeList& code) {
+    std::vector<ThumbSegment> segments;
+    double x = 0.0;
+    double y = 0.0;
+    for (const CBCode& r : code.records) {
+        if (wedm::IsLineKind(r.Z) && r.G != u'D')
+            segments.push_back({x, y, 0.0, x + r.Dx, y + r.Dy, r.Z});
+        else if (wedm::IsArcKind(r.Z) && r.G != u'D')
+            segments.push_back({x - r.StartX, y - r.StartY, r.Radius, r.StartAngle, r.EndAngle, r.Z});
+        x += r.Dx;
+        y += r.Dy;
+    }
+    return segments;
+}
+
 FeeCalculation::FeeCalculation(CProfileHost& profile, CBCodeList& code)
     : profile_(profile), code_(code) {}
 

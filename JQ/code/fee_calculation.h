@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "wedm/fee_arithmetic.h"
 #include "wedm/fee_handoff.h"
@@ -27,6 +28,15 @@ struct FeeTexts {
     std::u16string issuer;
     std::u16string otherText;
 };
+
+// One call of the preview library's segment feed: a line (a, b)-(d, e), or the arc about
+// (a, b) of radius c from angle d to e; type is the record's segment kind.
+struct ThumbSegment {
+    double a, b, c, d, e;
+    int32_t type;
+};
+// The code's lines and arcs relative to its start, one segment per record.
+std::vector<ThumbSegment> ThumbSegmentsOf(const CBCodeList& code);
 
 class FeeCalculation {
   public:

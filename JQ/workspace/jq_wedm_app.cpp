@@ -8,6 +8,7 @@
 #include "JQ/workspace/engine/commands/wire_cut_commands.h"
 #include "JQ/workspace/engine/snapping.h"
 #include "JQ/workspace/engine/zoom.h"
+#include "JQ/workspace/fee_command_hooks.h"
 #include "JQ/workspace/main_frame.h"
 #include "JQ/workspace/wedm_view_widget.h"
 #include "Tessik/ado_database.h"
@@ -37,6 +38,7 @@ void RegisterWorkspaceCommands(CommandRegistry& registry, CSysSettings& settings
     RegisterSnapCommands(registry);
     RegisterWireCutCommands(registry);
     RegisterSpecialCurveCommands(registry, SpecialCurveServices{nullptr, &profile});
+    RegisterProgramFeeCommands(registry, profile);
 }
 
 std::u16string CommandLineOf(const QStringList& arguments) {

@@ -176,5 +176,21 @@ TEST_F(FeeCalculationTest, TextsAndWhatIsSaved) {
     EXPECT_EQ(block.thumb.height, 0);
 }
 
+TEST_F(FeeCalculationTest, ThumbnailSegmentsFromTheStart) {
+    AddSquare(code, 100, 10.0);
+    AddSquare(code, 140, 10.0);
+    const auto segments = ThumbSegmentsOf(code);
+    // Six lines a square and the lead line between them; pauses give none.
+    ASSERT_EQ(segments.size(), 13u);
+    EXPECT_DOUBLE_EQ(segments[0].a, 0.0);
+    EXPECT_DOUBLE_EQ(segments[0].d, 5.0);
+    EXPECT_EQ(segments[0].type, wedm::SegmentKind('L', 1));
+    EXPECT_DOUBLE_EQ(segments[2].d, 15.0);
+    EXPECT_DOUBLE_EQ(segments[2].e, 10.0);
+    // The lead line to the second square.
+    EXPECT_DOUBLE_EQ(segments[6].a, 0.0);
+    EXPECT_DOUBLE_EQ(segments[6].d, 40.0);
+}
+
 }  // namespace
 }  // namespace jq
