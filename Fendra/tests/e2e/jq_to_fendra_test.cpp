@@ -70,9 +70,10 @@ void SaveRendering(const fs::path& page, const std::string& name) {
 
 TEST(JqToFendra, PlatePricedHandedOverStoredAndListed) {
     fendra::test::App();
+    // JQ runs from the program folder with its templates and preview library; the fee
+    // program keeps its User.mdb in a folder of this test's own.
+    setenv("WEDM_PROGRAM_DIR", fendra::test::BinFolder().c_str(), 1);
     const fs::path program = fendra::test::FreshFolder("jq_to_fendra");
-    fs::copy(fendra::test::BinFolder() / "Grand", program / "Grand");
-    setenv("WEDM_PROGRAM_DIR", program.c_str(), 1);
     std::vector<fs::path> pages;
     wedm::SetPageOpener([&pages](const fs::path& page, std::u16string_view) {
         pages.push_back(page);
@@ -121,6 +122,9 @@ TEST(JqToFendra, PlatePricedHandedOverStoredAndListed) {
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0], (std::vector<std::u16string>{u"/add", wedm::fee::Widen(std::to_string(sequence))}));
     QProcess fendraProgram;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("WEDM_PROGRAM_DIR", QString::fromStdString(program.string()));
+    fendraProgram.setProcessEnvironment(environment);
     fendraProgram.start(QString::fromStdString((fendra::test::BinFolder() / "Fendra").string()),
                         {QString::fromStdU16String(starts[0][0]), QString::fromStdU16String(starts[0][1])});
     ASSERT_TRUE(fendraProgram.waitForFinished(20000));
@@ -140,6 +144,15 @@ TEST(JqToFendra, PlatePricedHandedOverStoredAndListed) {
     EXPECT_EQ(stored[0].copies, 1u);
     EXPECT_EQ(stored[0].threadings, 2u);
     EXPECT_EQ(stored[0].deduct, 1u);
+    // The preview library's picture of the code: 84 × 84 pixels inside the 90-pixel box,
+    // with black pixels where the outline runs.
+    EXPECT_EQ(stored[0].thumb.width, 84);
+    EXPECT_EQ(stored[0].thumb.height, 84);
+    ASSERT_EQ(stored[0].thumb.bits.size(), wedm::fee::ThumbBitBytes(84, 84));
+    int black = 0;
+    for (uint8_t byte : stored[0].thumb.bits)
+        black += 8 - __builtin_popcount(byte);
+    EXPECT_GT(black, 100);
 
     // Two quick presses: the program started for the first block finds the second one
     // there and stores nothing; the one started for the second stores it.

@@ -141,8 +141,7 @@ CDlgCost::~CDlgCost() = default;
 void CDlgCost::BuildControls() {
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    thumb_ = Named(new QFrame(this), kIdcThumb);
-    static_cast<QFrame*>(thumb_)->setFrameShape(QFrame::Box);
+    thumb_ = Named(new QWidget(this), kIdcThumb);
     thumb_->setFixedSize(kThumbSize, kThumbSize);
     top->addWidget(thumb_);
 
