@@ -11,9 +11,12 @@ AddOutcome AddHandedOverJob(FeeStore& store, uint32_t sequence,
         return AddOutcome::kFailed;
     switch (store.AddRecord(block.customer, block.feeMethod, RecordOf(block, LocalTimeNow()),
                             confirm)) {
-    case AddResult::kStored: return AddOutcome::kAdded;
-    case AddResult::kNameTooShort: return AddOutcome::kNameTooShort;
-    default: return AddOutcome::kFailed;
+        case AddResult::kStored:
+            return AddOutcome::kAdded;
+        case AddResult::kNameTooShort:
+            return AddOutcome::kNameTooShort;
+        default:
+            return AddOutcome::kFailed;
     }
 }
 

@@ -81,14 +81,16 @@ std::u16string BuildBill(std::u16string_view templateText, const BillInput& in) 
         return {};
     const wedm::fee::TemplateParts parts = wedm::fee::SplitTemplate(templateText);
     double total = 0.0;
-    std::u16string page =
-        wedm::fee::FillTemplate(parts.head, RowPlaceholders(in, in.checked.front(), in.today, total));
+    std::u16string page = wedm::fee::FillTemplate(
+        parts.head, RowPlaceholders(in, in.checked.front(), in.today, total));
     for (const FeeRecord& r : in.checked) {
         total += wedm::fee::Price(r.Terms(in.method));
         if (!parts.row.empty())
-            page += wedm::fee::FillTemplate(parts.row, RowPlaceholders(in, r, DateOf(r.added), total));
+            page +=
+                wedm::fee::FillTemplate(parts.row, RowPlaceholders(in, r, DateOf(r.added), total));
     }
-    page += wedm::fee::FillTemplate(parts.tail, RowPlaceholders(in, in.last, DateOf(in.last.added), total));
+    page += wedm::fee::FillTemplate(parts.tail,
+                                    RowPlaceholders(in, in.last, DateOf(in.last.added), total));
     return page;
 }
 

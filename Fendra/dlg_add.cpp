@@ -7,8 +7,7 @@
 
 namespace fendra {
 
-CDlgAdd::CDlgAdd(FeeStore& store, uint32_t sequence, std::function<bool()> confirm,
-                 QWidget* parent)
+CDlgAdd::CDlgAdd(FeeStore& store, uint32_t sequence, std::function<bool()> confirm, QWidget* parent)
     : QDialog(parent) {
     setObjectName(QString::number(kIdd));
     setWindowTitle(QString::fromUtf16(kAddCaption));
@@ -22,8 +21,7 @@ CDlgAdd::CDlgAdd(FeeStore& store, uint32_t sequence, std::function<bool()> confi
         confirm = [this] {
             return QMessageBox::information(this, QString::fromUtf16(kAddCaption),
                                             QString::fromUtf16(kMethodChangeQuestion),
-                                            QMessageBox::Yes | QMessageBox::No) ==
-                   QMessageBox::Yes;
+                                            QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
         };
     }
     outcome = AddHandedOverJob(store, sequence, confirm);

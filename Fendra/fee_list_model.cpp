@@ -120,7 +120,8 @@ void FeeListModel::Reload() {
     beginResetModel();
     pages_.clear();
     pageOrder_.clear();
-    const SortColumn key = sortColumn_ < 0 ? SortColumn::kNone : static_cast<SortColumn>(sortColumn_);
+    const SortColumn key =
+        sortColumn_ < 0 ? SortColumn::kNone : static_cast<SortColumn>(sortColumn_);
     ids_ = store_.FeeIds(customerId_, method_, key, ascending_);
     endResetModel();
 }

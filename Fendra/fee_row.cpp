@@ -17,9 +17,9 @@ std::u16string Number(uint32_t v) {
 
 std::array<std::u16string_view, kColumnCount> ColumnHeaders(int method) {
     if (method == wedm::fee::kByArea)
-        return {u"",     u"日期", u"", u"名称", u"面积计价", u"小孔计价", u"辅工",
-                u"数量", u"价格", u"出单", u"材料", u"备注", u"其它"};
-    return {u"",     u"日期", u"", u"名称", u"面积", u"工时计价", u"穿丝计价",
+        return {u"",     u"日期", u"",     u"名称", u"面积计价", u"小孔计价", u"辅工",
+                u"数量", u"价格", u"出单", u"材料", u"备注",     u"其它"};
+    return {u"",     u"日期", u"",     u"名称", u"面积", u"工时计价", u"穿丝计价",
             u"数量", u"价格", u"出单", u"材料", u"备注", u"其它"};
 }
 

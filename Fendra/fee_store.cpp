@@ -170,8 +170,8 @@ wedm::fee::Thumb ThumbOf(const std::vector<uint8_t>& bytes) {
     wedm::fee::Thumb thumb;
     if (bytes.size() < 6)
         return thumb;
-    const uint32_t n = bytes[0] | bytes[1] << 8 | bytes[2] << 16 |
-                       static_cast<uint32_t>(bytes[3]) << 24;
+    const uint32_t n =
+        bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;
     if (n != bytes.size() - 6)
         return thumb;
     thumb.width = bytes[4];
@@ -220,23 +220,32 @@ std::string PriceExpression(int method) {
 std::string SortKey(SortColumn column, int method) {
     const bool byArea = method == wedm::fee::kByArea;
     switch (column) {
-    case SortColumn::kDate: return "added";
-    case SortColumn::kName: return "part_name COLLATE utf16";
-    case SortColumn::kFirst:
-        return byArea ? "(cut_length * thickness * unit_price)" : "(cut_length * thickness)";
-    case SortColumn::kSecond:
-        return byArea ? "(deduct * piece_price)"
-                      : "((CASE WHEN time = 0 THEN 0.0 ELSE cut_length * thickness / time END) "
-                        "* unit_price)";
-    case SortColumn::kThird:
-        return byArea ? "other" : "(MAX(threadings - deduct, 0) * piece_price)";
-    case SortColumn::kCopies: return "copies";
-    case SortColumn::kPrice: return PriceExpression(method);
-    case SortColumn::kIssuer: return "issuer COLLATE utf16";
-    case SortColumn::kMaterial: return "material COLLATE utf16";
-    case SortColumn::kRemark: return "remark COLLATE utf16";
-    case SortColumn::kOtherText: return "other_text COLLATE utf16";
-    case SortColumn::kNone: break;
+        case SortColumn::kDate:
+            return "added";
+        case SortColumn::kName:
+            return "part_name COLLATE utf16";
+        case SortColumn::kFirst:
+            return byArea ? "(cut_length * thickness * unit_price)" : "(cut_length * thickness)";
+        case SortColumn::kSecond:
+            return byArea ? "(deduct * piece_price)"
+                          : "((CASE WHEN time = 0 THEN 0.0 ELSE cut_length * thickness / time END) "
+                            "* unit_price)";
+        case SortColumn::kThird:
+            return byArea ? "other" : "(MAX(threadings - deduct, 0) * piece_price)";
+        case SortColumn::kCopies:
+            return "copies";
+        case SortColumn::kPrice:
+            return PriceExpression(method);
+        case SortColumn::kIssuer:
+            return "issuer COLLATE utf16";
+        case SortColumn::kMaterial:
+            return "material COLLATE utf16";
+        case SortColumn::kRemark:
+            return "remark COLLATE utf16";
+        case SortColumn::kOtherText:
+            return "other_text COLLATE utf16";
+        case SortColumn::kNone:
+            break;
     }
     return "id";
 }
@@ -244,8 +253,8 @@ std::string SortKey(SortColumn column, int method) {
 }  // namespace
 
 wedm::fee::FeeTerms FeeRecord::Terms(int method) const {
-    return {method, cutLength, thickness, time,       unitPrice, piecePrice,
-            other,  threadings, deduct,   copies};
+    return {method,     cutLength, thickness,  time,   unitPrice,
+            piecePrice, other,     threadings, deduct, copies};
 }
 
 FeeRecord RecordOf(const wedm::fee::Block& b, std::string added) {
@@ -383,8 +392,7 @@ bool FeeStore::DeleteCustomer(int64_t customerId) {
     Statement fees(db_, "DELETE FROM fee WHERE customer = ?1");
     Statement customer(db_, "DELETE FROM customer WHERE id = ?1");
     return transaction.begun() && fees.Bind(1, customerId).Run() &&
-           customer.Bind(1, customerId).Run() && sqlite3_changes(db_) == 1 &&
-           transaction.Commit();
+           customer.Bind(1, customerId).Run() && sqlite3_changes(db_) == 1 && transaction.Commit();
 }
 
 bool FeeStore::DeleteFees(int64_t customerId, std::span<const int64_t> ids) {
@@ -408,8 +416,8 @@ int64_t FeeStore::CountFees(int64_t customerId) {
 std::vector<int64_t> FeeStore::FeeIds(int64_t customerId, int method, SortColumn column,
                                       bool ascending) {
     const std::string order = ascending ? " ASC" : " DESC";
-    Statement s(db_, "SELECT id FROM fee WHERE customer = ?1 ORDER BY " +
-                         SortKey(column, method) + order + ", id ASC");
+    Statement s(db_, "SELECT id FROM fee WHERE customer = ?1 ORDER BY " + SortKey(column, method) +
+                         order + ", id ASC");
     std::vector<int64_t> ids;
     s.Bind(1, customerId);
     while (s.Step())

@@ -62,8 +62,8 @@ std::string LocalTimeNow();
 
 enum class AddResult {
     kStored,
-    kNameTooShort,    // fewer than two characters
-    kMethodRefused,   // the customer keeps another fee method
+    kNameTooShort,   // fewer than two characters
+    kMethodRefused,  // the customer keeps another fee method
     kFailed,
 };
 

@@ -4,7 +4,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
@@ -15,7 +14,6 @@
 #include "Fendra/combo_list.h"
 #include "Fendra/fee_list_model.h"
 #include "Fendra/fee_row.h"
-#include "platform/file_io.h"
 #include "platform/folders.h"
 #include "platform/qt/page_opener.h"
 #include "wedm/fee_page.h"
@@ -139,40 +137,20 @@ void CFendraDlg::ShowTotal() {
 }
 
 std::vector<std::filesystem::path> CFendraDlg::Templates() const {
-    std::vector<std::filesystem::path> found;
-    const std::filesystem::path folder = wedm::ProgramFolder() / "Grand";
-    const std::string extension = "." + std::to_string(method_);
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
-         it.increment(error)) {
-        if (it->is_regular_file(error) && it->path().extension() == extension)
-            found.push_back(it->path());
-    }
-    std::sort(found.begin(), found.end());
-    if (found.size() > kMaxTemplates)
-        found.resize(kMaxTemplates);
-    return found;
+    return wedm::fee::PageTemplates(wedm::ProgramFolder(), method_, kMaxTemplates);
 }
 
 void CFendraDlg::OnBill() {
-    const std::vector<std::filesystem::path> templates = Templates();
-    if (templates.empty())
-        return;
-    QMenu menu(this);
-    for (const auto& path : templates)
-        menu.addAction(QString::fromStdString(path.stem().string()));
-    const QPoint corner = bill_->mapToGlobal(QPoint(0, 0));
-    QAction* chosen = menu.exec(corner - QPoint(0, menu.sizeHint().height()));
-    if (chosen == nullptr)
-        return;
-    WriteBill(templates[static_cast<size_t>(menu.actions().indexOf(chosen))]);
+    const std::filesystem::path chosen = wedm::ChooseTemplate(bill_, Templates());
+    if (!chosen.empty())
+        WriteBill(chosen);
 }
 
 std::filesystem::path CFendraDlg::WriteBill(const std::filesystem::path& templatePath) {
     if (model_->CheckedCount() == 0)
         return {};
-    const auto bytes = wedm::FileReader::ReadWholeFile(templatePath);
-    if (!bytes)
+    const std::optional<std::u16string> text = wedm::ReadPageTemplate(templatePath);
+    if (!text)
         return {};
     BillInput input;
     input.method = method_;
@@ -180,9 +158,7 @@ std::filesystem::path CFendraDlg::WriteBill(const std::filesystem::path& templat
     input.checked = model_->CheckedRecords();
     input.last = model_->LastRecord();
     input.today = Today();
-    const std::filesystem::path page = fendra::WriteBill(
-        wedm::fee::TemplateText(std::vector<uint8_t>(bytes->begin(), bytes->end())),
-        std::move(input));
+    const std::filesystem::path page = fendra::WriteBill(*text, std::move(input));
     if (!page.empty())
         wedm::OpenPage(page, browser_);
     return page;

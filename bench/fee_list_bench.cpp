@@ -37,7 +37,8 @@ Book& BookOf(int count) {
     Book& book = books[count];
     if (book.store)
         return book;
-    const fs::path folder = fs::temp_directory_path() / ("fee_list_bench_" + std::to_string(getpid()));
+    const fs::path folder =
+        fs::temp_directory_path() / ("fee_list_bench_" + std::to_string(getpid()));
     fs::create_directories(folder);
     book.path = folder / ("User" + std::to_string(count) + ".mdb");
     fs::remove(book.path);

@@ -3,8 +3,8 @@
 // data folder (info.mdb, User.mdb) shared by every program, and the private runtime folder
 // (JQ.TMP, receipts, the clipboard file).
 
-#include <filesystem>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string_view>

@@ -37,22 +37,30 @@ TEST(FeeHandoffReader, ChecksTheBlock) {
     };
     const Case cases[] = {
         {"good", [](wedm::fee::Block&) {}, ReadResult::kRead},
-        {"empty thumbnail", [](wedm::fee::Block& b) { b.thumb = {84, 0, {}}; }, ReadResult::kRead},
+        {"empty thumbnail",
+         [](wedm::fee::Block& b) {
+             b.thumb = {84, 0, {}};
+         },
+         ReadResult::kRead},
         {"other sequence", [](wedm::fee::Block& b) { b.sequence = 78; }, ReadResult::kStale},
-        {"rows do not match the width",
-         [](wedm::fee::Block& b) { b.thumb.bits.resize(6); }, ReadResult::kBadBlock},
-        {"rows do not match the height",
-         [](wedm::fee::Block& b) { b.thumb.height = 3; }, ReadResult::kBadBlock},
+        {"rows do not match the width", [](wedm::fee::Block& b) { b.thumb.bits.resize(6); },
+         ReadResult::kBadBlock},
+        {"rows do not match the height", [](wedm::fee::Block& b) { b.thumb.height = 3; },
+         ReadResult::kBadBlock},
         // 255 pixels wide: 32 bytes a row; 127 rows make 4070 bytes, 128 rows 4102.
         {"largest thumbnail",
-         [](wedm::fee::Block& b) { b.thumb = {255, 127, std::vector<uint8_t>(4064, 0xFF)}; },
+         [](wedm::fee::Block& b) {
+             b.thumb = {255, 127, std::vector<uint8_t>(4064, 0xFF)};
+         },
          ReadResult::kRead},
         {"thumbnail too large",
-         [](wedm::fee::Block& b) { b.thumb = {255, 128, std::vector<uint8_t>(4096, 0xFF)}; },
+         [](wedm::fee::Block& b) {
+             b.thumb = {255, 128, std::vector<uint8_t>(4096, 0xFF)};
+         },
          ReadResult::kBadBlock},
         {"negative copies", [](wedm::fee::Block& b) { b.copies = -1; }, ReadResult::kBadBlock},
-        {"too many threadings",
-         [](wedm::fee::Block& b) { b.threadings = 40000; }, ReadResult::kBadBlock},
+        {"too many threadings", [](wedm::fee::Block& b) { b.threadings = 40000; },
+         ReadResult::kBadBlock},
         {"fee method 2", [](wedm::fee::Block& b) { b.feeMethod = 2; }, ReadResult::kBadBlock},
     };
     for (const Case& c : cases) {

@@ -30,9 +30,9 @@ FeeRecord Sample() {
 TEST(FeeRow, TextsByMethod) {
     const auto hours = RowTexts(Sample(), 0);
     // 2400 mm², 1.6 h × 9, (3 - 1) × 10: 34.4 a part, two parts.
-    const std::u16string expectedHours[] = {u"",    u"20260307", u"", u"垫片", u"2400",
+    const std::u16string expectedHours[] = {u"",      u"20260307", u"",  u"垫片",   u"2400",
                                             u"1.6*9", u"(3-1)*10", u"2", u"68.800", u"王",
-                                            u"Cr12", u"急",       u"无"};
+                                            u"Cr12",  u"急",       u"无"};
     for (int c = 0; c < kColumnCount; ++c)
         EXPECT_EQ(hours[c], expectedHours[c]) << c;
 

@@ -140,9 +140,9 @@ TEST_F(FeeStoreTest, DeletingTouchesOnlyWhatIsNamed) {
 
 TEST_F(FeeStoreTest, OrdersAndTotals) {
     // Prices by hours: area × 10 / 1000 × 10 + (2 - 1) × 5, times copies.
-    ASSERT_EQ(Add(u"甲公司", 0, Record(u"\uFF21", 100, 1)), AddResult::kStored);   // 15
+    ASSERT_EQ(Add(u"甲公司", 0, Record(u"\uFF21", 100, 1)), AddResult::kStored);      // 15
     ASSERT_EQ(Add(u"甲公司", 0, Record(u"\U0001F600", 300, 2)), AddResult::kStored);  // 70
-    ASSERT_EQ(Add(u"甲公司", 0, Record(u"b", 200, 1)), AddResult::kStored);  // 25
+    ASSERT_EQ(Add(u"甲公司", 0, Record(u"b", 200, 1)), AddResult::kStored);           // 25
     const int64_t id = store->FindCustomer(u"甲公司")->id;
     auto names = [&](SortColumn column, bool ascending) {
         std::u16string out;

@@ -35,7 +35,8 @@ std::vector<ThumbSegment> ThumbSegmentsOf(const CBCodeList& code) {
         if (wedm::IsLineKind(r.Z) && r.G != u'D')
             segments.push_back({x, y, 0.0, x + r.Dx, y + r.Dy, r.Z});
         else if (wedm::IsArcKind(r.Z) && r.G != u'D')
-            segments.push_back({x - r.StartX, y - r.StartY, r.Radius, r.StartAngle, r.EndAngle, r.Z});
+            segments.push_back(
+                {x - r.StartX, y - r.StartY, r.Radius, r.StartAngle, r.EndAngle, r.Z});
         x += r.Dx;
         y += r.Dy;
     }
@@ -114,8 +115,8 @@ void FeeCalculation::Recount() {
         return;
     }
     // Contours whose area fee stays below the price of a small hole are charged as holes.
-    const int holes = code_.GetCutLength(
-        wedm::fee::SmallHoleLength(PiecePrice, UnitPrice, Thickness), LeadL);
+    const int holes =
+        code_.GetCutLength(wedm::fee::SmallHoleLength(PiecePrice, UnitPrice, Thickness), LeadL);
     Deduct = holes < 0 ? 0u : static_cast<uint32_t>(holes);
 }
 
@@ -128,16 +129,11 @@ double FeeCalculation::CutLength() const {
 }
 
 wedm::fee::FeeTerms FeeCalculation::Terms() const {
-    return {Ruler,
-            code_.EffLen,
-            Thickness,
-            Time,
-            UnitPrice,
-            PiecePrice,
-            Other,
-            static_cast<uint32_t>(code_.ContourCount < 0 ? 0 : code_.ContourCount),
-            Deduct,
-            Copies};
+    return {Ruler,     code_.EffLen,
+            Thickness, Time,
+            UnitPrice, PiecePrice,
+            Other,     static_cast<uint32_t>(code_.ContourCount < 0 ? 0 : code_.ContourCount),
+            Deduct,    Copies};
 }
 
 void FeeCalculation::Compute() {

@@ -15,15 +15,15 @@ namespace jq {
 
 // What the dialog shows, as its controls show it.
 struct ReceiptValues {
-    std::u16string thickness;  // edit 1114
-    std::u16string area;       // label 1208
-    std::u16string hours;      // label 1290
-    std::u16string holes;      // label 1228
-    std::u16string piecePrice; // page edit 1109
-    std::u16string unitPrice;  // page edit 1037
-    std::u16string other;      // page edit 1286
-    std::u16string deduct;     // page edit 1229
-    std::u16string copiesText; // edit 1221
+    std::u16string thickness;   // edit 1114
+    std::u16string area;        // label 1208
+    std::u16string hours;       // label 1290
+    std::u16string holes;       // label 1228
+    std::u16string piecePrice;  // page edit 1109
+    std::u16string unitPrice;   // page edit 1037
+    std::u16string other;       // page edit 1286
+    std::u16string deduct;      // page edit 1229
+    std::u16string copiesText;  // edit 1221
     std::u16string customer;
     std::u16string partName;
     std::u16string material;

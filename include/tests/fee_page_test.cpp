@@ -47,7 +47,8 @@ TEST(FeePage, FillsInOnePassLongestWordFirst) {
         {u"idCost2", [] { return std::u16string(u"10.00"); }},
         {u"idCustomer", [] { return PageText(u"idCost & idTotal"); }},
         {u"idTotal", [] { return std::u16string(u"T"); }},
-        {kPictureName, [&pictures] {
+        {kPictureName,
+         [&pictures] {
              ++pictures;
              return std::u16string(u"7.bmp");
          }},

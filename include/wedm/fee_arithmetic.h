@@ -23,14 +23,14 @@ inline constexpr uint32_t kDefaultTimeIndex = 1500;
 // What one job's fee is computed from.
 struct FeeTerms {
     int method = kByHours;
-    double cutLength = 0.0;  // mm
-    double thickness = 0.0;  // mm
-    uint32_t time = 0;       // hour index, mm² per hour
-    double unitPrice = 0.0;  // per hour, or per mm²
-    double piecePrice = 0.0; // per threading beyond the deducted ones, or per small hole
-    double other = 0.0;      // per part, by area only
-    uint32_t threadings = 0; // contours of the code
-    uint32_t deduct = 0;     // threadings not charged, or small holes
+    double cutLength = 0.0;   // mm
+    double thickness = 0.0;   // mm
+    uint32_t time = 0;        // hour index, mm² per hour
+    double unitPrice = 0.0;   // per hour, or per mm²
+    double piecePrice = 0.0;  // per threading beyond the deducted ones, or per small hole
+    double other = 0.0;       // per part, by area only
+    uint32_t threadings = 0;  // contours of the code
+    uint32_t deduct = 0;      // threadings not charged, or small holes
     uint32_t copies = 1;
 };
 
@@ -92,8 +92,8 @@ inline double SmallHoleLength(double piecePrice, double unitPrice, double thickn
 // As "%1.<digits>lf" writes a double.
 inline std::string Fixed(double value, int digits) {
     char buffer[400];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
-                                 digits);
+    const auto r =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, digits);
     return r.ec == std::errc() ? std::string(buffer, r.ptr) : std::string();
 }
 

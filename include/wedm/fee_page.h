@@ -4,8 +4,10 @@
 // row block `<div id="jq356" ...>...</div>` that a page repeats per job. Shared by the main
 // program's receipts and the fee settlement program's bills.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -29,12 +31,23 @@ inline std::u16string HtmlEscape(std::u16string_view text) {
     out.reserve(text.size());
     for (char16_t c : text) {
         switch (c) {
-        case u'&': out += u"&amp;"; break;
-        case u'<': out += u"&lt;"; break;
-        case u'>': out += u"&gt;"; break;
-        case u'"': out += u"&quot;"; break;
-        case u'\'': out += u"&#39;"; break;
-        default: out.push_back(c);
+            case u'&':
+                out += u"&amp;";
+                break;
+            case u'<':
+                out += u"&lt;";
+                break;
+            case u'>':
+                out += u"&gt;";
+                break;
+            case u'"':
+                out += u"&quot;";
+                break;
+            case u'\'':
+                out += u"&#39;";
+                break;
+            default:
+                out.push_back(c);
         }
     }
     return out;
@@ -43,6 +56,24 @@ inline std::u16string HtmlEscape(std::u16string_view text) {
 // An escaped text, or the blank of an empty one.
 inline std::u16string PageText(std::u16string_view text) {
     return text.empty() ? std::u16string(kEmptyText) : HtmlEscape(text);
+}
+
+// The templates of a fee method: the files "<title>.<method>" of the program folder's
+// "Grand", by name, at most `most` of them.
+inline std::vector<std::filesystem::path> PageTemplates(const std::filesystem::path& programFolder,
+                                                        int method, size_t most) {
+    std::vector<std::filesystem::path> found;
+    const std::string extension = "." + std::to_string(method);
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(programFolder / "Grand", error), end;
+         !error && it != end; it.increment(error)) {
+        if (it->is_regular_file(error) && it->path().extension() == extension)
+            found.push_back(it->path());
+    }
+    std::sort(found.begin(), found.end());
+    if (found.size() > most)
+        found.resize(most);
+    return found;
 }
 
 // A template read as UTF-16LE bytes (an odd last byte is dropped).
@@ -82,7 +113,8 @@ inline TemplateParts SplitTemplate(std::u16string_view text) {
         return parts;
     }
     const size_t end = text.find(kRowBlockEnd, start);
-    const size_t rowEnd = end == std::u16string_view::npos ? text.size() : end + kRowBlockEnd.size();
+    const size_t rowEnd =
+        end == std::u16string_view::npos ? text.size() : end + kRowBlockEnd.size();
     parts.head = text.substr(0, start);
     parts.row = text.substr(start, rowEnd - start);
     parts.tail = text.substr(rowEnd);

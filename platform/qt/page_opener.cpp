@@ -1,10 +1,14 @@
 #include "platform/qt/page_opener.h"
 
 #include <QDesktopServices>
+#include <QMenu>
 #include <QProcess>
 #include <QString>
 #include <QUrl>
 #include <utility>
+
+#include "platform/file_io.h"
+#include "wedm/fee_page.h"
 
 namespace wedm {
 namespace {
@@ -28,6 +32,26 @@ bool OpenPage(const std::filesystem::path& page, std::u16string_view browser) {
     if (!program.isEmpty() && QProcess::startDetached(program, {path}))
         return true;
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+std::filesystem::path ChooseTemplate(QWidget* button,
+                                     const std::vector<std::filesystem::path>& templates) {
+    if (templates.empty())
+        return {};
+    QMenu menu(button);
+    for (const auto& path : templates)
+        menu.addAction(QString::fromStdString(path.stem().string()));
+    const QPoint corner = button->mapToGlobal(QPoint(0, 0));
+    QAction* chosen = menu.exec(corner - QPoint(0, menu.sizeHint().height()));
+    const qsizetype index = chosen == nullptr ? -1 : menu.actions().indexOf(chosen);
+    return index < 0 ? std::filesystem::path() : templates[static_cast<size_t>(index)];
+}
+
+std::optional<std::u16string> ReadPageTemplate(const std::filesystem::path& path) {
+    const auto bytes = FileReader::ReadWholeFile(path);
+    if (!bytes)
+        return std::nullopt;
+    return fee::TemplateText(std::vector<uint8_t>(bytes->begin(), bytes->end()));
 }
 
 }  // namespace wedm

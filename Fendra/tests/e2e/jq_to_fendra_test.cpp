@@ -64,8 +64,8 @@ void SaveRendering(const fs::path& page, const std::string& name) {
     QPainter painter(&image);
     document.drawContents(&painter);
     painter.end();
-    EXPECT_TRUE(image.save(QString::fromStdString((fendra::test::ScreenshotFolder() / name).string()),
-                           "PNG"));
+    EXPECT_TRUE(image.save(
+        QString::fromStdString((fendra::test::ScreenshotFolder() / name).string()), "PNG"));
 }
 
 TEST(JqToFendra, PlatePricedHandedOverStoredAndListed) {
@@ -120,13 +120,15 @@ TEST(JqToFendra, PlatePricedHandedOverStoredAndListed) {
     const uint32_t sequence = dialog.AddRecord();
     ASSERT_NE(sequence, 0u);
     ASSERT_EQ(starts.size(), 1u);
-    EXPECT_EQ(starts[0], (std::vector<std::u16string>{u"/add", wedm::fee::Widen(std::to_string(sequence))}));
+    EXPECT_EQ(starts[0],
+              (std::vector<std::u16string>{u"/add", wedm::fee::Widen(std::to_string(sequence))}));
     QProcess fendraProgram;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("WEDM_PROGRAM_DIR", QString::fromStdString(program.string()));
     fendraProgram.setProcessEnvironment(environment);
-    fendraProgram.start(QString::fromStdString((fendra::test::BinFolder() / "Fendra").string()),
-                        {QString::fromStdU16String(starts[0][0]), QString::fromStdU16String(starts[0][1])});
+    fendraProgram.start(
+        QString::fromStdString((fendra::test::BinFolder() / "Fendra").string()),
+        {QString::fromStdU16String(starts[0][0]), QString::fromStdU16String(starts[0][1])});
     ASSERT_TRUE(fendraProgram.waitForFinished(20000));
     EXPECT_EQ(fendraProgram.exitCode(), 0) << fendraProgram.readAllStandardError().toStdString();
 

@@ -28,8 +28,8 @@ inline QApplication& App() {
 }
 
 inline std::filesystem::path FreshFolder(const std::string& name) {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("fendra_" + std::to_string(getpid()) + "_" + name);
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("fendra_" + std::to_string(getpid()) + "_" + name);
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder;
@@ -48,8 +48,8 @@ inline std::filesystem::path ScreenshotFolder() {
 }
 
 inline void Shoot(QWidget& widget, const std::string& name) {
-    EXPECT_TRUE(widget.grab().save(QString::fromStdString((ScreenshotFolder() / name).string()),
-                                   "PNG"));
+    EXPECT_TRUE(
+        widget.grab().save(QString::fromStdString((ScreenshotFolder() / name).string()), "PNG"));
 }
 
 template <typename T>

@@ -4,12 +4,12 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QHeaderView>
+#include <QImage>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QTextDocument>
-#include <QImage>
 
 #include "Fendra/combo_list.h"
 #include "Fendra/dlg_user.h"
@@ -97,8 +97,8 @@ TEST_F(FendraWindows, CustomerChoice) {
 TEST_F(FendraWindows, FeeListChecksSortsAndDeletes) {
     // 34.4 a part: 120 mm, 20 mm thick, 1.6 h at 9, two threadings at 10.
     Add(u"甲公司", 0, Job(u"垫片", 120, 1));
-    Add(u"甲公司", 0, Job(u"凸模", 240, 2));   // 2 × (28.8 + 20) = 97.6
-    Add(u"甲公司", 0, Job(u"凹模", 60, 3));    // 3 × (7.2 + 20) = 81.6
+    Add(u"甲公司", 0, Job(u"凸模", 240, 2));  // 2 × (28.8 + 20) = 97.6
+    Add(u"甲公司", 0, Job(u"凹模", 60, 3));   // 3 × (7.2 + 20) = 81.6
     const Customer customer = *store->FindCustomer(u"甲公司");
     CFendraDlg window(*store, customer, u"", profile);
     window.show();

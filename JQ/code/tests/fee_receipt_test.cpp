@@ -38,9 +38,10 @@ std::u16string NoPicture() {
 TEST(FeeReceipts, AppendsWhileTheMethodStays) {
     FeeReceipts receipts;
     const std::u16string first = receipts.Compose(kTemplate, 0, Job(u"A", 0.25, 2), NoPicture);
-    EXPECT_EQ(first,
-              u"<html>H &lt;b&gt;O&#39;Brien &amp; 张&lt;/b&gt; 2026-01-05|"
-              u"<div id=\"jq356\">A 0.50 零元伍角零分(￥0.50)</div>|T A 零元伍角零分(￥0.50)</html>");
+    EXPECT_EQ(
+        first,
+        u"<html>H &lt;b&gt;O&#39;Brien &amp; 张&lt;/b&gt; 2026-01-05|"
+        u"<div id=\"jq356\">A 0.50 零元伍角零分(￥0.50)</div>|T A 零元伍角零分(￥0.50)</html>");
     const std::u16string second = receipts.Compose(kTemplate, 0, Job(u"B", 10, 1), NoPicture);
     EXPECT_EQ(second,
               u"<html>H &lt;b&gt;O&#39;Brien &amp; 张&lt;/b&gt; 2026-01-05|"
@@ -59,8 +60,9 @@ TEST(FeeReceipts, AppendsWhileTheMethodStays) {
 
     // A template without a row block makes a page of its own each time.
     FeeReceipts plain;
-    EXPECT_EQ(plain.Compose(u"<html>idName idCustomer idTotal</html>", 0, Job(u"", 3, 1), NoPicture),
-              u"<html>&nbsp; &lt;b&gt;O&#39;Brien &amp; 张&lt;/b&gt; 叁元零角零分(￥3.00)</html>");
+    EXPECT_EQ(
+        plain.Compose(u"<html>idName idCustomer idTotal</html>", 0, Job(u"", 3, 1), NoPicture),
+        u"<html>&nbsp; &lt;b&gt;O&#39;Brien &amp; 张&lt;/b&gt; 叁元零角零分(￥3.00)</html>");
     EXPECT_EQ(plain.Compose(u"<html>idTotal</html>", 0, Job(u"", 4, 1), NoPicture),
               u"<html>肆元零角零分(￥4.00)</html>");
 }

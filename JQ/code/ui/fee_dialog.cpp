@@ -8,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -23,7 +22,6 @@
 #include "JQ/code/ui/dialog_data.h"
 #include "JQ/code/ui/fee_thumbnail.h"
 #include "JQ/model/layer_list.h"
-#include "platform/file_io.h"
 #include "platform/folders.h"
 #include "platform/qt/page_opener.h"
 #include "wedm/fee_page.h"
@@ -56,7 +54,8 @@ struct MethodCaptions {
 };
 
 constexpr MethodCaptions kCaptions[2] = {
-    {{u"工时指数 (平方毫米/工时)", u"工时价 (元/工时)", u"跳步穿丝另收费 (元/穿丝)", u"扣除穿丝次数"},
+    {{u"工时指数 (平方毫米/工时)", u"工时价 (元/工时)", u"跳步穿丝另收费 (元/穿丝)",
+      u"扣除穿丝次数"},
      {u"计费面积", u"参考工时", u"穿丝次数", u"工时价(元)", u"穿丝价(元)"}},
     {{u"辅工及装夹费", u"单价", u"最低小孔价(单次穿丝)", u"小孔数"},
      {u"非小孔计费面积", u"每平方毫米单价", u"小孔数", u"装夹费", u"小孔价"}},
@@ -148,7 +147,8 @@ void CDlgCost::BuildControls() {
     auto* values = new QGridLayout;
     const int captionIds[5] = {1257, 1253, 1256, 1254, 1255};
     QLabel** valueLabels[6] = {&area_, &rate_, &holes_, &firstFee_, &pieceFee_, &partFee_};
-    const int valueIds[6] = {kIdcArea, kIdcRate, kIdcHoles, kIdcFirstFee, kIdcPieceFee, kIdcPartFee};
+    const int valueIds[6] = {kIdcArea,     kIdcRate,     kIdcHoles,
+                             kIdcFirstFee, kIdcPieceFee, kIdcPartFee};
     for (int i = 0; i < 6; ++i) {
         QLabel* caption = i < 5 ? (valueCaptions_[i] = Named(new QLabel(this), captionIds[i]))
                                 : new QLabel(Q(u"加工费(元)"), this);
@@ -192,12 +192,10 @@ void CDlgCost::BuildControls() {
         int id;
         QLineEdit** edit;
     };
-    const TextField fields[] = {{u"工件名称", kIdcPartName, &partName_},
-                                {u"工件材质", kIdcMaterial, &material_},
-                                {u"用户单位", kIdcCustomer, &customer_},
-                                {u"出单人", kIdcIssuer, &issuer_},
-                                {u"备注说明", kIdcRemark, &remark_},
-                                {u"其它", kIdcOtherText, &otherText_}};
+    const TextField fields[] = {
+        {u"工件名称", kIdcPartName, &partName_}, {u"工件材质", kIdcMaterial, &material_},
+        {u"用户单位", kIdcCustomer, &customer_}, {u"出单人", kIdcIssuer, &issuer_},
+        {u"备注说明", kIdcRemark, &remark_},     {u"其它", kIdcOtherText, &otherText_}};
     int i = 0;
     for (const TextField& f : fields) {
         *f.edit = Named(new QLineEdit(this), f.id);
@@ -277,9 +275,9 @@ void CDlgCost::Refresh() {
     SetText(rate_, Ascii(byArea ? Short(calc_.UnitPrice) : Fixed(calc_.Hours(), 3)));
     SetText(firstFee_, Ascii(byArea ? Fixed(calc_.Other, 3) : Short(calc_.UnitPrice)));
     SetText(pieceFee_, Ascii(Short(calc_.PiecePrice)));
-    SetText(holes_, byArea ? QString::number(calc_.Deduct)
-                           : QString::number(calc_.Contours()) + u'-' +
-                                 QString::number(calc_.Deduct));
+    SetText(holes_, byArea
+                        ? QString::number(calc_.Deduct)
+                        : QString::number(calc_.Contours()) + u'-' + QString::number(calc_.Deduct));
     SetText(thickness_, Ascii(Short(calc_.Thickness)));
     SetText(page_->piece, Ascii(Short(calc_.PiecePrice)));
     SetText(page_->unit, Ascii(Short(calc_.UnitPrice)));
@@ -382,31 +380,13 @@ void CDlgCost::accept() {
 }
 
 std::vector<std::filesystem::path> CDlgCost::Templates() const {
-    std::vector<std::filesystem::path> found;
-    const std::string extension = "." + std::to_string(calc_.Ruler);
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(wedm::ProgramFolder() / "Grand", error), end;
-         !error && it != end; it.increment(error)) {
-        if (it->is_regular_file(error) && it->path().extension() == extension)
-            found.push_back(it->path());
-    }
-    std::sort(found.begin(), found.end());
-    if (found.size() > kMaxTemplates)
-        found.resize(kMaxTemplates);
-    return found;
+    return wedm::fee::PageTemplates(wedm::ProgramFolder(), calc_.Ruler, kMaxTemplates);
 }
 
 void CDlgCost::OnReceiptButton() {
-    const std::vector<std::filesystem::path> templates = Templates();
-    if (templates.empty())
-        return;
-    QMenu menu(this);
-    for (const auto& path : templates)
-        menu.addAction(QString::fromStdString(path.stem().string()));
-    const QPoint corner = receipt_->mapToGlobal(QPoint(0, 0));
-    QAction* chosen = menu.exec(corner - QPoint(0, menu.sizeHint().height()));
-    if (chosen != nullptr)
-        WriteReceipt(templates[static_cast<size_t>(menu.actions().indexOf(chosen))]);
+    const std::filesystem::path chosen = wedm::ChooseTemplate(receipt_, Templates());
+    if (!chosen.empty())
+        WriteReceipt(chosen);
 }
 
 ReceiptValues CDlgCost::CurrentReceiptValues() const {
@@ -440,14 +420,12 @@ ReceiptValues CDlgCost::CurrentReceiptValues() const {
 }
 
 std::filesystem::path CDlgCost::WriteReceipt(const std::filesystem::path& templatePath) {
-    const auto bytes = wedm::FileReader::ReadWholeFile(templatePath);
-    if (!bytes)
+    const std::optional<std::u16string> text = wedm::ReadPageTemplate(templatePath);
+    if (!text)
         return {};
-    const std::u16string text =
-        wedm::fee::TemplateText(std::vector<uint8_t>(bytes->begin(), bytes->end()));
-    const std::filesystem::path page = receipts_.Write(
-        text, calc_.Ruler, CurrentReceiptValues(),
-        thumbnail_ ? thumbnail_->Block() : wedm::fee::Thumb{});
+    const std::filesystem::path page =
+        receipts_.Write(*text, calc_.Ruler, CurrentReceiptValues(),
+                        thumbnail_ ? thumbnail_->Block() : wedm::fee::Thumb{});
     if (page.empty())
         return {};
     char16_t browser[kBrowserCapacity] = {};
@@ -464,9 +442,8 @@ uint32_t CDlgCost::AddRecord() {
         QMessageBox::warning(this, windowTitle(), Q(u"无法传递加工费记录，未能添加！"));
         return 0;
     }
-    starter_(wedm::fee::kFeeProgram,
-             {std::u16string(wedm::fee::kFeeProgramParameterText),
-              wedm::fee::Widen(std::to_string(sequence))});
+    starter_(wedm::fee::kFeeProgram, {std::u16string(wedm::fee::kFeeProgramParameterText),
+                                      wedm::fee::Widen(std::to_string(sequence))});
     return sequence;
 }
 
