@@ -7,7 +7,8 @@
 
 namespace fendra {
 
-CDlgAdd::CDlgAdd(FeeStore& store, uint32_t sequence, std::function<bool()> confirm, QWidget* parent)
+CDlgAdd::CDlgAdd(FeeStore& store, uint32_t sequence, std::function<bool()> confirm, QWidget* parent,
+                 std::string_view mappingName)
     : QDialog(parent) {
     setObjectName(QString::number(kIdd));
     setWindowTitle(QString::fromUtf16(kAddCaption));
@@ -24,7 +25,7 @@ CDlgAdd::CDlgAdd(FeeStore& store, uint32_t sequence, std::function<bool()> confi
                                             QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
         };
     }
-    outcome = AddHandedOverJob(store, sequence, confirm);
+    outcome = AddHandedOverJob(store, sequence, confirm, mappingName);
     if (outcome == AddOutcome::kNameTooShort) {
         text_->setText(QString::fromUtf16(kNameMissingText));
     } else if (outcome == AddOutcome::kAdded) {

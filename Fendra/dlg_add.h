@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 #include "Fendra/add_record.h"
 
@@ -23,7 +24,7 @@ class CDlgAdd : public QDialog {
 
     // confirm: null asks the operator with a message box.
     CDlgAdd(FeeStore& store, uint32_t sequence, std::function<bool()> confirm = {},
-            QWidget* parent = nullptr);
+            QWidget* parent = nullptr, std::string_view mappingName = wedm::fee::kFeeMappingName);
 
     AddOutcome outcome = AddOutcome::kFailed;
 

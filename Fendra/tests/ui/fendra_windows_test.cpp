@@ -5,13 +5,16 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QImage>
+#include <QLabel>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QTextDocument>
+#include <cstring>
 
 #include "Fendra/combo_list.h"
+#include "Fendra/dlg_add.h"
 #include "Fendra/dlg_user.h"
 #include "Fendra/fee_list_model.h"
 #include "Fendra/fendra_dlg.h"
@@ -19,6 +22,7 @@
 #include "platform/file_io.h"
 #include "platform/qt/page_opener.h"
 #include "platform/qt/profile_store.h"
+#include "platform/shared_memory.h"
 #include "wedm/fee_page.h"
 
 namespace fendra {
@@ -152,6 +156,49 @@ TEST_F(FendraWindows, FeeListChecksSortsAndDeletes) {
     EXPECT_EQ(model.index(0, 3).data().toString(), QString::fromUtf16(u"凸模"));
     EXPECT_EQ(store->CountFees(customer.id), 1);
     EXPECT_EQ(window.windowTitle(), QString::fromUtf16(u"加工费结算记录"));
+}
+
+TEST_F(FendraWindows, AddWindowSaysWhatHappened) {
+    const std::string name = "fendra_add_test_" + std::to_string(getpid());
+    auto mapping = wedm::SharedMemory::Create(name, wedm::fee::kFeeMappingSize);
+    ASSERT_NE(mapping, nullptr);
+    auto handOver = [&mapping](std::u16string customer, int method, uint32_t sequence) {
+        wedm::fee::Block block;
+        block.feeMethod = method;
+        block.customer = std::move(customer);
+        block.partName = u"垫片";
+        block.sequence = sequence;
+        const auto bytes = wedm::fee::WriteBlock(block);
+        std::memcpy(mapping->data(), bytes.data(), bytes.size());
+    };
+    auto text = [](CDlgAdd& dialog) { return test::Control<QLabel>(dialog, "1000")->text(); };
+
+    handOver(u"甲公司", 0, 5);
+    CDlgAdd added(
+        *store, 5, [] { return false; }, nullptr, name);
+    EXPECT_EQ(added.outcome, AddOutcome::kAdded);
+    EXPECT_EQ(text(added), QString::fromUtf16(kAddedText));
+    added.show();
+    test::Shoot(added, "fendra_add.png");
+    // It closes itself 900 ms later.
+    QTRY_VERIFY_WITH_TIMEOUT(!added.isVisible(), 3000);
+
+    // Another method for a known customer, answered No: nothing stored, the failure stays.
+    handOver(u"甲公司", 1, 6);
+    CDlgAdd refused(
+        *store, 6, [] { return false; }, nullptr, name);
+    EXPECT_EQ(text(refused), QString::fromUtf16(kAddFailedText));
+    EXPECT_EQ(store->FindCustomer(u"甲公司")->method, 0);
+    // A one-character customer.
+    handOver(u"甲", 0, 7);
+    CDlgAdd tooShort(
+        *store, 7, [] { return false; }, nullptr, name);
+    EXPECT_EQ(text(tooShort), QString::fromUtf16(kNameMissingText));
+    // Started for an earlier hand-off than the one in the shared memory.
+    CDlgAdd stale(
+        *store, 6, [] { return true; }, nullptr, name);
+    EXPECT_EQ(stale.outcome, AddOutcome::kFailed);
+    EXPECT_EQ(store->CountFees(store->FindCustomer(u"甲公司")->id), 1);
 }
 
 // The page as a browser would show it, drawn by Qt's rich-text engine.
