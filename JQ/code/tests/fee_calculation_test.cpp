@@ -8,29 +8,14 @@
 #include <cmath>
 
 #include "JQ/code/tests/code_test_support.h"
+#include "JQ/code/tests/fee_code_fixture.h"
 #include "JQ/model/layer_list.h"
 #include "platform/memory_profile.h"
 
 namespace jq {
 namespace {
 
-// One generation step per square: lead-in of 5, the square, lead-out; later steps join with
-// a pause, a lead line and a pause.
-void AddSquare(CBCodeList& list, double x, double side) {
-    if (!list.records.empty()) {
-        list.AddPause(1);
-        list.AddLineTo(x, 0, 1);
-        list.AddPause(0);
-    } else {
-        list.StartPt = list.CurPt = {x, 0};
-    }
-    list.AddLineTo(x + 5, 0, 0);
-    list.AddLineTo(x + 5 + side, 0, 0);
-    list.AddLineTo(x + 5 + side, side, 0);
-    list.AddLineTo(x + 5, side, 0);
-    list.AddLineTo(x + 5, 0, 0);
-    list.AddLineTo(x, 0, 0);
-}
+using testing::AddSquare;
 
 class FeeCalculationTest : public ::testing::Test {
   protected:

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "JQ/code/bcode.h"
+#include "JQ/code/tests/fee_code_fixture.h"
 #include "JQ/code/ui/fee_thumbnail.h"
 #include "JQ/code/ui/tests/ui_test_support.h"
 #include "JQ/model/layer_list.h"
@@ -23,24 +24,10 @@ namespace {
 
 using test::Control;
 
-// Three 10 mm squares, each a generation step with its leads: 120 mm without the leads.
+// Three 10 mm squares: 120 mm without the leads.
 void AddSquares(CBCodeList& list) {
-    for (int i = 0; i < 3; ++i) {
-        const double x = 40.0 * i;
-        if (!list.records.empty()) {
-            list.AddPause(1);
-            list.AddLineTo(x, 0, 1);
-            list.AddPause(0);
-        } else {
-            list.StartPt = list.CurPt = {x, 0};
-        }
-        list.AddLineTo(x + 5, 0, 0);
-        list.AddLineTo(x + 15, 0, 0);
-        list.AddLineTo(x + 15, 10, 0);
-        list.AddLineTo(x + 5, 10, 0);
-        list.AddLineTo(x + 5, 0, 0);
-        list.AddLineTo(x, 0, 0);
-    }
+    for (int i = 0; i < 3; ++i)
+        testing::AddSquare(list, 40.0 * i, 10.0);
 }
 
 class FeeDialogTest : public ::testing::Test {
