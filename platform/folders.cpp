@@ -130,6 +130,51 @@ int CreateRuntimeFileExclusive(std::string_view name) {
     return open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
+namespace {
+
+bool WriteWhole(int fd, std::span<const uint8_t> bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool WriteAndClose(int fd, std::span<const uint8_t> bytes) {
+    const bool written = WriteWhole(fd, bytes);
+    return ::close(fd) == 0 && written;
+}
+
+}  // namespace
+
+std::filesystem::path WriteNewRuntimeFile(std::string_view extension, int& next, int attempts,
+                                          std::span<const uint8_t> bytes) {
+    const std::filesystem::path folder = RuntimeFolder();
+    if (folder.empty())
+        return {};
+    for (int i = 0; i < attempts; ++i) {
+        const std::string name = std::to_string(next++) + std::string(extension);
+        const int fd = CreateRuntimeFileExclusive(name);
+        if (fd < 0)
+            continue;
+        if (WriteAndClose(fd, bytes))
+            return folder / name;
+        ::unlink((folder / name).c_str());
+        return {};
+    }
+    return {};
+}
+
+bool RewriteRuntimeFile(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
+    const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+    return fd >= 0 && WriteAndClose(fd, bytes);
+}
+
 std::optional<std::filesystem::path> FindFileNoCase(const std::filesystem::path& folder,
                                                     std::string_view name) {
     std::error_code ec;

@@ -3,8 +3,10 @@
 // data folder (info.mdb, User.mdb) shared by every program, and the private runtime folder
 // (JQ.TMP, receipts, the clipboard file).
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace wedm {
@@ -27,6 +29,14 @@ std::filesystem::path RuntimeFolder();
 // Creates a new file in the runtime folder for writing (mode 0600), refusing an existing name
 // or a symbolic link. Returns the open descriptor, or -1.
 int CreateRuntimeFileExclusive(std::string_view name);
+
+// Writes bytes into a new file "<n><extension>" of the runtime folder, taking the first
+// number from `next` on that is free (trying at most `attempts` numbers); `next` moves past
+// the number taken. Empty when no file could be made or written.
+std::filesystem::path WriteNewRuntimeFile(std::string_view extension, int& next, int attempts,
+                                          std::span<const uint8_t> bytes);
+// Writes bytes over a file made by WriteNewRuntimeFile, never through a link.
+bool RewriteRuntimeFile(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 
 // The regular file in folder whose name equals name without regard to ASCII case; an exact
 // match wins.

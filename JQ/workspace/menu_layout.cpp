@@ -104,12 +104,15 @@ constexpr MenuItem kCodeMenu[] = {
     {32805, u"代码存盘"},
     {32820, u""},
     {33100, u"代码送控制台\tF8"},
+    {0, u""},
+    {32796, u""},
 };
 
 constexpr MenuItem kToolsMenu[] = {
     {33130, u"系统设置..."},
     {0, u""},
     {33060, u"整理外部工具..."},
+    {33817, u""},
 };
 
 constexpr MenuItem kHelpMenu[] = {

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "JQ/code/ui/code_options.h"
+#include "JQ/code/ui/fee_dialog.h"
 #include "JQ/workspace/engine/scene_renderer.h"
 #include "JQ/workspace/jq_wedm_doc.h"
 #include "JQ/workspace/key_translation.h"
@@ -215,6 +216,12 @@ void CJQWedmViewWidget::RunPrintSetup() {
 
 void CJQWedmViewWidget::RunBatchConversion() {
     jq::RunBatchConversion(*view_);
+}
+
+void CJQWedmViewWidget::RunFeeDialog() {
+    if (view_->profile != nullptr) {
+        jq::RunFeeDialog(view_->layers, view_->codeList, *view_->profile, this);
+    }
 }
 
 void CJQWedmViewWidget::StartViewTimer(int id, int milliseconds) {

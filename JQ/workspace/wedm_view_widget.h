@@ -110,6 +110,7 @@ class CJQWedmViewWidget : public QWidget, public WorkspaceUi {
     void RunPrintJob(PrintMode mode, const PrintWindowBox& window) override;
     void RunPrintSetup() override;
     void RunBatchConversion() override;
+    void RunFeeDialog() override;
     void StartViewTimer(int id, int milliseconds) override;
     void StopViewTimer(int id) override;
     // Logged, and counted for the tests that walk every menu and key.

@@ -2,19 +2,27 @@
 // The fee hand-off block: the main program writes one priced job into the shared memory
 // "VOVUR357_ODAV" and starts the fee settlement program with "/add", which reads it back.
 // Little-endian, no padding; texts are UTF-16 units ended by one zero unit, cut to their
-// longest length, so every field follows the one before it directly.
+// longest length, so every field follows the one before it directly. The block ends with a
+// sequence number that the fee program is also given on its command line: a block written
+// over by a second quick hand-off is then refused instead of stored for the first job.
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace wedm::fee {
 
 inline constexpr char kFeeMappingName[] = "VOVUR357_ODAV";
 inline constexpr char kFeeProgramParameter[] = "/add";
+// The fee program, started from the program folder with "/add" and the block's sequence
+// number, or with "/mdb -" followed by the browser that shows bills.
+inline constexpr std::u16string_view kFeeProgram = u"Fendra";
+inline constexpr std::u16string_view kFeeProgramParameterText = u"/add";
+inline constexpr std::u16string_view kBrowseParameter = u"/mdb -";
 inline constexpr size_t kCustomerChars = 50;
 inline constexpr size_t kPartNameChars = 50;
 inline constexpr size_t kMaterialChars = 50;
@@ -25,6 +33,10 @@ inline constexpr size_t kOtherTextChars = 100;
 inline constexpr size_t kNumbersSize = 60;
 // The receiver takes a thumbnail bit block of at most this many bytes.
 inline constexpr size_t kMaxThumbBlock = 4096;
+// The sequence number after the last text.
+inline constexpr size_t kSequenceSize = 4;
+// Stands in the fee method while a block is being written.
+inline constexpr int32_t kBlockBeingWritten = -1;
 
 // Thumbnail bit block: int32 n, uint8 width, uint8 height, n bytes of rows.
 struct Thumb {
@@ -54,6 +66,7 @@ struct Block {
     std::u16string issuer;
     std::u16string remark;
     std::u16string otherText;
+    uint32_t sequence = 0;
 };
 
 // Bytes of the row data of a thumbnail w x h pixels (rows padded to 16 pixels).
@@ -70,8 +83,16 @@ inline size_t MappingRequestSize(uint32_t width, uint32_t height) {
 inline size_t MappingSizeNeeded(uint32_t width, uint32_t height) {
     return ThumbBitBytes(width, height) + 6 + 4 + kNumbersSize +
            2 * (kCustomerChars + kPartNameChars + kMaterialChars + kIssuerChars + kRemarkChars +
-                kOtherTextChars + 6);
+                kOtherTextChars + 6) +
+           kSequenceSize;
 }
+
+// The shared memory holds the largest block the receiver takes.
+inline constexpr size_t kFeeMappingSize = 8192;
+static_assert(kMaxThumbBlock + 4 + kNumbersSize + kSequenceSize +
+                  2 * (kCustomerChars + kPartNameChars + kMaterialChars + kIssuerChars +
+                       kRemarkChars + kOtherTextChars + 6) <=
+              kFeeMappingSize);
 
 namespace detail {
 
@@ -116,6 +137,7 @@ inline std::vector<uint8_t> WriteBlock(const Block& b) {
     detail::PutText(out, b.issuer, kIssuerChars);
     detail::PutText(out, b.remark, kRemarkChars);
     detail::PutText(out, b.otherText, kOtherTextChars);
+    detail::Put<uint32_t>(out, b.sequence);
     return out;
 }
 
@@ -139,7 +161,8 @@ class BlockReader {
                Get(b.cutLength) && Get(b.thickness) && Get(b.unitPrice) && Get(b.piecePrice) &&
                Get(b.other) && Text(b.partName, kPartNameChars) &&
                Text(b.material, kMaterialChars) && Text(b.issuer, kIssuerChars) &&
-               Text(b.remark, kRemarkChars) && Text(b.otherText, kOtherTextChars);
+               Text(b.remark, kRemarkChars) && Text(b.otherText, kOtherTextChars) &&
+               Get(b.sequence);
     }
 
     size_t Position() const { return pos_; }

@@ -155,6 +155,28 @@ TEST_F(RuntimeFolderTest, ExclusiveCreateRefusesExistingNamesAndLinks) {
     EXPECT_EQ(CreateRuntimeFileExclusive(""), -1);
 }
 
+TEST_F(RuntimeFolderTest, NumberedFilesSkipTakenNamesWithinTheirBound) {
+    const uint8_t page[] = {'<', 'p', '>'};
+    int next = 1;
+    const fs::path first = WriteNewRuntimeFile(".htm", next, 10, page);
+    EXPECT_EQ(first, Expected() / "1.htm");
+    EXPECT_EQ(next, 2);
+    // 2 and 3 are taken (3 by a link): the next page is 4.
+    Put(Expected() / "2.htm", "old");
+    fs::create_symlink(base_ / "victim", Expected() / "3.htm");
+    EXPECT_EQ(WriteNewRuntimeFile(".htm", next, 10, page), Expected() / "4.htm");
+    EXPECT_FALSE(fs::exists(base_ / "victim"));
+    // Nothing free within the bound: no file, and the search ends.
+    int taken = 1;
+    EXPECT_TRUE(WriteNewRuntimeFile(".htm", taken, 2, page).empty());
+    EXPECT_EQ(taken, 3);
+
+    const uint8_t more[] = {'<', 'b', '>', '!'};
+    EXPECT_TRUE(RewriteRuntimeFile(first, more));
+    EXPECT_EQ(FileReader::ReadWholeFile(first).value_or(""), "<b>!");
+    EXPECT_FALSE(RewriteRuntimeFile(Expected() / "3.htm", more));
+}
+
 TEST(Folders, FindFileNoCase) {
     const fs::path folder = Home() / "companion";
     fs::remove_all(folder);

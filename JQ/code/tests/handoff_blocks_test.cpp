@@ -97,8 +97,8 @@ TEST(FeeHandoff, LayoutAndTextLimits) {
     const auto bytes = wedm::fee::WriteBlock(block);
     const size_t thumb = wedm::fee::ThumbBitBytes(90, 90) + 6;
     EXPECT_EQ(wedm::fee::ThumbBitBytes(90, 90), 6u * 90 * 2);
-    // method, customer cut to 50, thumbnail, 60 bytes of numbers, texts.
-    EXPECT_EQ(bytes.size(), 4 + 102 + thumb + 60 + 4 + 2 + 2 + 202 + 2);
+    // method, customer cut to 50, thumbnail, 60 bytes of numbers, texts, sequence.
+    EXPECT_EQ(bytes.size(), 4 + 102 + thumb + 60 + 4 + 2 + 2 + 202 + 2 + 4);
     EXPECT_EQ(wedm::fee::MappingRequestSize(90, 90), 1680u);
     EXPECT_GE(wedm::fee::MappingSizeNeeded(90, 90), bytes.size());
 

@@ -2,6 +2,7 @@
 
 #include "JQ/workspace/engine/command_registry.h"
 #include "JQ/workspace/engine/commands/drawing_commands.h"
+#include "JQ/workspace/engine/commands/fee_commands.h"
 #include "JQ/workspace/engine/commands/special_curve_commands.h"
 #include "JQ/workspace/engine/commands/wire_cut_commands.h"
 #include "JQ/workspace/engine/print_commands.h"
@@ -17,6 +18,7 @@ void RegisterWorkspaceCommands(CommandRegistry& registry) {
     RegisterDrawingCommands(registry);
     RegisterSpecialCurveCommands(registry);
     RegisterPrintCommands(registry);
+    RegisterFeeCommands(registry);
 }
 
 WorkspaceAssembly::WorkspaceAssembly(CSysSettings& settings, WorkspaceUi& ui,

@@ -53,6 +53,8 @@ class WorkspaceUi {
     virtual void RunPrintJob(PrintMode /*mode*/, const PrintWindowBox& /*window*/) {}
     virtual void RunPrintSetup() {}
     virtual void RunBatchConversion() {}
+    // The job-fee dialog on the view's drawing and code, modal.
+    virtual void RunFeeDialog() {}
     // Main frame's message line and progress of long operations.
     virtual void SetStatusText(std::u16string_view /*text*/) {}
     virtual void ShowProgress(long long /*done*/, long long /*total*/) {}

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -75,6 +76,13 @@ class RecordingUi : public WorkspaceUi, public TalkPaneHost {
         timers.emplace_back(id, milliseconds);
     }
     void StopViewTimer(int id) override { timers.emplace_back(id, 0); }
+    // The fee dialog counts its runs and does what the test gives it.
+    void RunFeeDialog() override {
+        ++feeDialogs;
+        if (onFeeDialog) {
+            onFeeDialog();
+        }
+    }
 
     wedm::ScriptedNotifier notifier;
     int repaints = 0;
@@ -112,6 +120,8 @@ class RecordingUi : public WorkspaceUi, public TalkPaneHost {
     std::vector<std::pair<std::u16string, std::u16string>> started;
     std::u16string talkStatus;
     std::vector<std::pair<int, int>> timers;
+    int feeDialogs = 0;
+    std::function<void()> onFeeDialog;
 };
 
 class EngineHarness {

@@ -1,0 +1,88 @@
+#include "Fendra/fee_handoff_reader.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "platform/shared_memory.h"
+
+namespace fendra {
+namespace {
+
+// The database keeps counts as 16-bit values.
+bool CountFits(int32_t v) {
+    return v >= 0 && v <= 32767;
+}
+
+constexpr int kWriteWaits = 100;
+constexpr auto kWriteWait = std::chrono::milliseconds(10);
+
+}  // namespace
+
+ReadResult ReadFeeBlock(const uint8_t* data, size_t size, uint32_t sequence,
+                        wedm::fee::Block& block) {
+    wedm::fee::BlockReader reader(data, size);
+    if (!reader.Read(block))
+        return ReadResult::kBadBlock;
+    const wedm::fee::Thumb& t = block.thumb;
+    const bool thumbOk = t.bits.size() == wedm::fee::ThumbBitBytes(t.width, t.height) &&
+                         t.BlockSize() <= wedm::fee::kMaxThumbBlock;
+    if ((block.feeMethod != 0 && block.feeMethod != 1) || !thumbOk || !CountFits(block.copies) ||
+        !CountFits(block.threadings) || !CountFits(block.deduct) || !CountFits(block.time) ||
+        !CountFits(block.leadL))
+        return ReadResult::kBadBlock;
+    return block.sequence == sequence ? ReadResult::kRead : ReadResult::kStale;
+}
+
+ReadResult ReadFeeHandoff(uint32_t sequence, wedm::fee::Block& block,
+                          std::string_view mappingName) {
+    const auto mapping = wedm::SharedMemory::Open(mappingName, sizeof(int32_t));
+    if (!mapping)
+        return ReadResult::kNoBlock;
+    // The mapping is page aligned, so its first word can be read atomically.
+    std::atomic_ref<int32_t> method(*reinterpret_cast<int32_t*>(mapping->data()));
+    std::vector<uint8_t> copy(mapping->size());
+    for (int i = 0; i < kWriteWaits; ++i) {
+        const int32_t before = method.load(std::memory_order_acquire);
+        if (before != wedm::fee::kBlockBeingWritten) {
+            std::memcpy(copy.data(), mapping->data(), copy.size());
+            std::atomic_thread_fence(std::memory_order_acquire);
+            if (method.load(std::memory_order_acquire) == before)
+                return ReadFeeBlock(copy.data(), copy.size(), sequence, block);
+        }
+        std::this_thread::sleep_for(kWriteWait);
+    }
+    return ReadResult::kBadBlock;
+}
+
+CommandLine ParseCommandLine(const std::vector<std::u16string>& arguments) {
+    CommandLine line;
+    if (arguments.empty())
+        return line;
+    const std::u16string& first = arguments[0];
+    if (first.starts_with(u"/mdb")) {
+        line.mode = CommandLine::kBrowse;
+        // The browser follows "/mdb -".
+        line.browser = first.size() > 6 ? first.substr(6) : std::u16string();
+        return line;
+    }
+    if (first != wedm::fee::kFeeProgramParameterText || arguments.size() != 2)
+        return line;
+    uint64_t value = 0;
+    const std::u16string& digits = arguments[1];
+    if (digits.empty() || digits.size() > 10)
+        return line;
+    for (char16_t c : digits) {
+        if (c < u'0' || c > u'9')
+            return line;
+        value = value * 10 + (c - u'0');
+    }
+    if (value == 0 || value > UINT32_MAX)
+        return line;
+    line.mode = CommandLine::kAdd;
+    line.sequence = static_cast<uint32_t>(value);
+    return line;
+}
+
+}  // namespace fendra

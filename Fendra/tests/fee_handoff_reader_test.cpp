@@ -1,0 +1,127 @@
+// What the fee program takes from a hand-off block, and its command line.
+
+#include "Fendra/fee_handoff_reader.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/shared_memory.h"
+
+namespace fendra {
+namespace {
+
+wedm::fee::Block GoodBlock() {
+    wedm::fee::Block b;
+    b.feeMethod = 0;
+    b.customer = u"甲公司";
+    b.thumb.width = 20;
+    b.thumb.height = 2;
+    b.thumb.bits.assign(8, 0xFF);
+    b.copies = 2;
+    b.threadings = 3;
+    b.deduct = 1;
+    b.time = 1500;
+    b.leadL = 1;
+    b.sequence = 77;
+    return b;
+}
+
+TEST(FeeHandoffReader, ChecksTheBlock) {
+    struct Case {
+        const char* name;
+        void (*change)(wedm::fee::Block&);
+        ReadResult result;
+    };
+    const Case cases[] = {
+        {"good", [](wedm::fee::Block&) {}, ReadResult::kRead},
+        {"empty thumbnail",
+         [](wedm::fee::Block& b) {
+             b.thumb = {84, 0, {}};
+         },
+         ReadResult::kRead},
+        {"other sequence", [](wedm::fee::Block& b) { b.sequence = 78; }, ReadResult::kStale},
+        {"rows do not match the width", [](wedm::fee::Block& b) { b.thumb.bits.resize(6); },
+         ReadResult::kBadBlock},
+        {"rows do not match the height", [](wedm::fee::Block& b) { b.thumb.height = 3; },
+         ReadResult::kBadBlock},
+        // 255 pixels wide: 32 bytes a row; 127 rows make 4070 bytes, 128 rows 4102.
+        {"largest thumbnail",
+         [](wedm::fee::Block& b) {
+             b.thumb = {255, 127, std::vector<uint8_t>(4064, 0xFF)};
+         },
+         ReadResult::kRead},
+        {"thumbnail too large",
+         [](wedm::fee::Block& b) {
+             b.thumb = {255, 128, std::vector<uint8_t>(4096, 0xFF)};
+         },
+         ReadResult::kBadBlock},
+        {"negative copies", [](wedm::fee::Block& b) { b.copies = -1; }, ReadResult::kBadBlock},
+        {"too many threadings", [](wedm::fee::Block& b) { b.threadings = 40000; },
+         ReadResult::kBadBlock},
+        {"fee method 2", [](wedm::fee::Block& b) { b.feeMethod = 2; }, ReadResult::kBadBlock},
+    };
+    for (const Case& c : cases) {
+        wedm::fee::Block block = GoodBlock();
+        c.change(block);
+        const auto bytes = wedm::fee::WriteBlock(block);
+        wedm::fee::Block back;
+        EXPECT_EQ(ReadFeeBlock(bytes.data(), bytes.size(), 77, back), c.result) << c.name;
+    }
+    // Cut short anywhere: refused.
+    const auto bytes = wedm::fee::WriteBlock(GoodBlock());
+    for (size_t n = 0; n < bytes.size(); ++n) {
+        wedm::fee::Block back;
+        EXPECT_EQ(ReadFeeBlock(bytes.data(), n, 77, back), ReadResult::kBadBlock) << n;
+    }
+}
+
+TEST(FeeHandoffReader, ReadsTheSharedMemory) {
+    const std::string name = "fee_reader_test_" + std::to_string(getpid());
+    wedm::fee::Block block;
+    EXPECT_EQ(ReadFeeHandoff(77, block, name), ReadResult::kNoBlock);
+    auto mapping = wedm::SharedMemory::Create(name, wedm::fee::kFeeMappingSize);
+    ASSERT_NE(mapping, nullptr);
+    const auto bytes = wedm::fee::WriteBlock(GoodBlock());
+    std::memcpy(mapping->data(), bytes.data(), bytes.size());
+    ASSERT_EQ(ReadFeeHandoff(77, block, name), ReadResult::kRead);
+    EXPECT_EQ(block.customer, u"甲公司");
+    EXPECT_EQ(block.copies, 2);
+    EXPECT_EQ(ReadFeeHandoff(76, block, name), ReadResult::kStale);
+}
+
+TEST(FeeHandoffReader, CommandLines) {
+    struct Case {
+        std::vector<std::u16string> arguments;
+        CommandLine::Mode mode;
+        const char16_t* browser;
+        uint32_t sequence;
+    };
+    const Case cases[] = {
+        {{u"/mdb -firefox"}, CommandLine::kBrowse, u"firefox", 0},
+        {{u"/mdb -"}, CommandLine::kBrowse, u"", 0},
+        {{u"/mdb"}, CommandLine::kBrowse, u"", 0},
+        {{u"/add", u"42"}, CommandLine::kAdd, u"", 42},
+        {{u"/add", u"4294967295"}, CommandLine::kAdd, u"", 4294967295u},
+        // Without its number, with a bad one, in capitals or with more after it: nothing.
+        {{u"/add"}, CommandLine::kNothing, u"", 0},
+        {{u"/add", u"0"}, CommandLine::kNothing, u"", 0},
+        {{u"/add", u"4294967296"}, CommandLine::kNothing, u"", 0},
+        {{u"/add", u"-1"}, CommandLine::kNothing, u"", 0},
+        {{u"/ADD", u"1"}, CommandLine::kNothing, u"", 0},
+        {{u"/add ", u"1"}, CommandLine::kNothing, u"", 0},
+        {{u"/add", u"1", u"2"}, CommandLine::kNothing, u"", 0},
+        {{}, CommandLine::kNothing, u"", 0},
+    };
+    for (const Case& c : cases) {
+        const CommandLine line = ParseCommandLine(c.arguments);
+        EXPECT_EQ(line.mode, c.mode);
+        EXPECT_EQ(line.browser, c.browser);
+        EXPECT_EQ(line.sequence, c.sequence);
+    }
+}
+
+}  // namespace
+}  // namespace fendra

@@ -1,0 +1,47 @@
+#include "JQ/code/fee_handoff_writer.h"
+
+#include <atomic>
+#include <cstring>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "platform/shared_memory.h"
+
+namespace jq {
+
+// Numbers of different runs seldom meet, so a reader started by one run cannot take the
+// block of another for its own.
+FeeHandoffWriter::FeeHandoffWriter(std::string mappingName)
+    : mappingName_(std::move(mappingName)), next_(std::random_device{}()) {}
+
+FeeHandoffWriter::~FeeHandoffWriter() = default;
+
+uint32_t FeeHandoffWriter::Write(wedm::fee::Block block) {
+    if (!mapping_) {
+        mapping_ = wedm::SharedMemory::Create(mappingName_, wedm::fee::kFeeMappingSize);
+        if (!mapping_)
+            return 0;
+    }
+    if (++next_ == 0)
+        ++next_;
+    block.sequence = next_;
+    const std::vector<uint8_t> bytes = wedm::fee::WriteBlock(block);
+    if (bytes.size() > mapping_->size())
+        return 0;
+    // The fee method word says "being written" until the whole block is there.
+    std::atomic_ref<int32_t> method(*reinterpret_cast<int32_t*>(mapping_->data()));
+    method.store(wedm::fee::kBlockBeingWritten, std::memory_order_release);
+    std::atomic_thread_fence(std::memory_order_release);
+    std::memcpy(mapping_->data() + sizeof(int32_t), bytes.data() + sizeof(int32_t),
+                bytes.size() - sizeof(int32_t));
+    method.store(block.feeMethod, std::memory_order_release);
+    return next_;
+}
+
+FeeHandoffWriter& TheFeeHandoff() {
+    static FeeHandoffWriter writer;
+    return writer;
+}
+
+}  // namespace jq

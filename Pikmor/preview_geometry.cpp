@@ -1,0 +1,429 @@
+// Preview geometry: element constructions shared by the file readers.
+
+#include "Pikmor/preview_geometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pikmor {
+
+namespace {
+
+double AngleWithTolerance(double dx, double dy, double tolerance) {
+    if (std::fabs(dx) < tolerance) {
+        return dy > 0.0 ? kPi / 2 : (dy < 0.0 ? 3 * kPi / 2 : 0.0);
+    }
+    if (std::fabs(dy) < tolerance) {
+        return dx > 0.0 ? 0.0 : kPi;
+    }
+    const double a = std::atan(std::fabs(dy / dx));
+    if (dx > 0.0) {
+        return dy > 0.0 ? a : kTwoPi - a;
+    }
+    return dy > 0.0 ? kPi - a : kPi + a;
+}
+
+double Reduced(double angle) {
+    double r = std::fmod(angle, kTwoPi);
+    return r < 0.0 ? r + kTwoPi : r;
+}
+
+}  // namespace
+
+double VectorAngle(double dx, double dy) { return AngleWithTolerance(dx, dy, 1e-6); }
+double FineAngle(double dx, double dy) { return AngleWithTolerance(dx, dy, 1e-10); }
+
+void AddLine(CLineList& list, double x1, double y1, double x2, double y2) {
+    const double dx = x2 - x1;
+    const double dy = y2 - y1;
+    const double angle = std::hypot(dx, dy) < 0.002 ? kShortLineAngle : VectorAngle(dx, dy);
+    list.push_back({x1, y1, x2, y2, angle});
+}
+
+bool AddArcByAngles(CArcList& list, double cx, double cy, double r, double a1, double a2) {
+    if (!(r >= 0.001) || !(std::fabs(a2 - a1) * r >= 0.001)) {
+        return false;
+    }
+    list.push_back({cx + r * std::cos(a1), cy + r * std::sin(a1), cx + r * std::cos(a2),
+                    cy + r * std::sin(a2), a1, a2, cx, cy, r});
+    return true;
+}
+
+bool AddArcByCentrePoints(CArcList& list, double cx, double cy, double sx, double sy, double ex,
+                          double ey) {
+    const double r = std::hypot(sx - cx, sy - cy);
+    if (!(r >= 0.001) || !(std::hypot(ex - cx, ey - cy) >= 0.001) ||
+        !(std::hypot(ex - sx, ey - sy) >= 0.001)) {
+        return false;
+    }
+    const double a1 = VectorAngle(sx - cx, sy - cy);
+    double a2 = VectorAngle(ex - cx, ey - cy);
+    if (a1 > a2) {
+        a2 += kTwoPi;
+    }
+    list.push_back({sx, sy, ex, ey, a1, a2, cx, cy, r});
+    return true;
+}
+
+void ExtendBoundsByArc(const CArc& arc, double& minX, double& minY, double& maxX, double& maxY) {
+    auto extend = [&](double x, double y) {
+        minX = std::min(minX, x);
+        minY = std::min(minY, y);
+        maxX = std::max(maxX, x);
+        maxY = std::max(maxY, y);
+    };
+    extend(arc.x1, arc.y1);
+    extend(arc.x2, arc.y2);
+    const double first = std::trunc(-2.0 * arc.a1 / kPi);
+    if (!std::isfinite(first) || std::fabs(first) > 1e9) {
+        return;
+    }
+    long long k = 1 - static_cast<long long>(first);
+    for (int i = 0; i < 4; ++i, ++k) {
+        const double candidate = static_cast<double>(k) * kPi / 2;
+        if (!(candidate < arc.a2)) {
+            break;
+        }
+        switch (((k % 4) + 4) % 4) {
+            case 0:
+                extend(arc.cx + arc.r, arc.cy);
+                break;
+            case 1:
+                extend(arc.cx, arc.cy + arc.r);
+                break;
+            case 2:
+                extend(arc.cx - arc.r, arc.cy);
+                break;
+            default:
+                extend(arc.cx, arc.cy - arc.r);
+                break;
+        }
+    }
+}
+
+void MirrorArcX(CArc& arc) {
+    const CArc old = arc;
+    arc.x1 = -old.x2;
+    arc.y1 = old.y2;
+    arc.x2 = -old.x1;
+    arc.y2 = old.y1;
+    arc.cx = -old.cx;
+    arc.a1 = FineAngle(arc.x1 - arc.cx, arc.y1 - arc.cy);
+    arc.a2 = FineAngle(arc.x2 - arc.cx, arc.y2 - arc.cy);
+    if (arc.a1 >= arc.a2) {
+        arc.a2 += kTwoPi;
+    }
+}
+
+namespace {
+
+// Signs of a 3B quadrant digit; any other digit as 1.
+void QuadrantSigns(char quadrant, double& sx, double& sy) {
+    sx = (quadrant == '2' || quadrant == '3') ? -1.0 : 1.0;
+    sy = (quadrant == '3' || quadrant == '4') ? -1.0 : 1.0;
+}
+
+int QuadrantOf(double x, double y) {
+    if (x > 0 && y >= 0) {
+        return 1;
+    }
+    if (x <= 0 && y > 0) {
+        return 2;
+    }
+    if (x < 0 && y <= 0) {
+        return 3;
+    }
+    if (x >= 0 && y < 0) {
+        return 4;
+    }
+    return 1;
+}
+
+double SweepBetween(double from, double to) {
+    double d = Reduced(to) - Reduced(from);
+    return d < 0.0 ? d + kTwoPi : d;
+}
+
+double RoundedRoot(double square) { return std::trunc(std::sqrt(std::max(0.0, square)) + 0.5); }
+
+// A 3B arc walk needs one step per quadrant; more than a turn and a half is no arc.
+constexpr int kMaxQuadrantSteps = 6;
+
+}  // namespace
+
+void AddLineFrom3B(CLineList& list, double& x, double& y, double bx, double by, double j,
+                   char countDirection, char quadrant) {
+    double dx = bx;
+    double dy = by;
+    // A count axis whose B value is 0 cannot scale the other: the B values are the move.
+    if (countDirection == 'X' && bx != 0.0) {
+        dx = j;
+        dy = by != 0.0 ? std::trunc(j * by / bx + 0.5) : 0.0;
+    } else if (countDirection == 'Y' && by != 0.0) {
+        dy = j;
+        dx = bx != 0.0 ? std::trunc(j * bx / by + 0.5) : 0.0;
+    }
+    double sx = 1.0;
+    double sy = 1.0;
+    QuadrantSigns(quadrant, sx, sy);
+    const double ex = x + sx * dx / 1000.0;
+    const double ey = y + sy * dy / 1000.0;
+    AddLine(list, x, y, ex, ey);
+    x = ex;
+    y = ey;
+}
+
+void AddArcFrom3B(CArcList& list, double& x, double& y, double bx, double by, double j,
+                  char countDirection, bool clockwise, char quadrant) {
+    double sx = 1.0;
+    double sy = 1.0;
+    QuadrantSigns(quadrant, sx, sy);
+    const double x0 = sx * bx;
+    const double y0 = sy * by;
+    const double cx = x - x0 / 1000.0;
+    const double cy = y - y0 / 1000.0;
+    const double radius = std::hypot(x0, y0) / 1000.0;
+    const double R = std::trunc(std::hypot(bx, by) + 0.5);
+    const bool alongX = countDirection == 'X';
+
+    const double startX = clockwise ? -x0 : x0;
+    const double startY = y0;
+    const int startQ =
+        clockwise ? QuadrantOf(startX, startY) : (quadrant >= '1' && quadrant <= '4' ? quadrant - '0' : 1);
+    double px = startX;
+    double py = startY;
+    int q = startQ;
+    double left = j;
+    double sweep = 0.0;
+    // One step: to the axis point that ends quadrant q.
+    auto step = [&] {
+        double nx = 0.0;
+        double ny = 0.0;
+        switch (q) {
+            case 1:
+                left -= alongX ? std::fabs(px) : R - py;
+                ny = R;
+                break;
+            case 2:
+                left -= alongX ? R + px : py;
+                nx = -R;
+                break;
+            case 3:
+                left -= alongX ? -px : R + py;
+                ny = -R;
+                break;
+            default:
+                left -= alongX ? R - px : -py;
+                nx = R;
+                break;
+        }
+        sweep += SweepBetween(FineAngle(px, py), FineAngle(nx, ny));
+        px = nx;
+        py = ny;
+        q = q % 4 + 1;
+    };
+    step();
+    if (left < 0.0) {
+        px = startX;
+        py = startY;
+        q = startQ;
+        left = j;
+        sweep = 0.0;
+    } else {
+        for (int steps = 1; left > R && steps < kMaxQuadrantSteps; ++steps) {
+            step();
+        }
+    }
+    double ex = 0.0;
+    double ey = 0.0;
+    if (!alongX) {
+        ey = (q == 2 || q == 3) ? py - left : py + left;
+        ex = RoundedRoot(R * R - ey * ey) * ((q == 2 || q == 3) ? -1.0 : 1.0);
+    } else {
+        ex = (q == 1 || q == 2) ? px - left : px + left;
+        ey = RoundedRoot(R * R - ex * ex) * ((q == 1 || q == 2) ? 1.0 : -1.0);
+    }
+    sweep += SweepBetween(FineAngle(px, py), VectorAngle(ex, ey));
+    if (clockwise) {
+        ex = -ex;
+    }
+    const double a1 = clockwise ? VectorAngle(ex, ey) : VectorAngle(x0, y0);
+    AddArcByAngles(list, cx, cy, radius, a1, a1 + sweep);
+    x += (ex - x0) / 1000.0;
+    y += (ey - y0) / 1000.0;
+}
+
+double TangentOfAngle(double angle) {
+    if (!std::isfinite(angle)) {
+        return 0.0;
+    }
+    const double a = Reduced(angle);
+    if (std::fabs(a) < 1e-10 || std::fabs(a - kPi) < 1e-10 || std::fabs(a - kTwoPi) < 1e-10) {
+        return 0.0;
+    }
+    if (std::fabs(a - kPi / 2) < 1e-10) {
+        return 1e20;
+    }
+    if (std::fabs(a - 3 * kPi / 2) < 1e-10) {
+        return -1e20;
+    }
+    return std::tan(a);
+}
+
+int IntersectLinesAtAngles(double& x1, double& y1, double angle1, double x2, double y2,
+                           double angle2) {
+    auto modPi = [](double a) {
+        double r = std::fmod(a, kPi);
+        return r < 0.0 ? r + kPi : r;
+    };
+    const double a1 = modPi(angle1);
+    const double a2 = modPi(angle2);
+    const double diff = std::fabs(a1 - a2);
+    if (!std::isfinite(diff) || diff < 1e-10 || std::fabs(diff - kPi) < 1e-10) {
+        return 0;
+    }
+    const bool vertical1 = std::fabs(a1 - kPi / 2) < 1e-10;
+    const bool vertical2 = std::fabs(a2 - kPi / 2) < 1e-10;
+    if (vertical1) {
+        y1 = y2 + TangentOfAngle(a2) * (x1 - x2);
+        return 1;
+    }
+    const double k1 = TangentOfAngle(a1);
+    if (vertical2) {
+        y1 = y1 + k1 * (x2 - x1);
+        x1 = x2;
+        return 1;
+    }
+    const double k2 = TangentOfAngle(a2);
+    const double x = (y2 - y1 + k1 * x1 - k2 * x2) / (k1 - k2);
+    y1 = y1 + k1 * (x - x1);
+    x1 = x;
+    return 1;
+}
+
+namespace {
+
+struct Point {
+    double x;
+    double y;
+};
+
+// Centre of the circle through three points, from the two chord bisectors.
+bool CircleCentre(Point p0, Point p1, Point p2, Point& centre) {
+    double mx = (p0.x + p1.x) / 2;
+    double my = (p0.y + p1.y) / 2;
+    const double a1 = VectorAngle(p1.x - p0.x, p1.y - p0.y) + kPi / 2;
+    const double a2 = VectorAngle(p2.x - p1.x, p2.y - p1.y) + kPi / 2;
+    if (IntersectLinesAtAngles(mx, my, a1, (p1.x + p2.x) / 2, (p1.y + p2.y) / 2, a2) == 0 ||
+        !std::isfinite(mx) || !std::isfinite(my)) {
+        return false;
+    }
+    centre = {mx, my};
+    return true;
+}
+
+// Whether the circle through the ellipse points at 0, span / 2 and span passes within
+// 0.01 of the ellipse where the ray through its point at span / 4 meets it.
+bool SpanFits(double a, double b, double span) {
+    auto at = [&](double t) { return Point{a * std::cos(t), b * std::sin(t)}; };
+    Point c{};
+    if (!CircleCentre(at(0), at(span / 2), at(span), c)) {
+        return false;
+    }
+    const double r = std::hypot(a - c.x, -c.y);
+    const Point p = at(span / 4);
+    const double length = std::hypot(p.x, p.y);
+    if (!(length > 0.0)) {
+        return false;
+    }
+    const double ux = p.x / length;
+    const double uy = p.y / length;
+    const double along = ux * c.x + uy * c.y;
+    const double off = std::hypot(c.x - along * ux, c.y - along * uy);
+    auto near = [&](double t) { return std::hypot(t * ux - p.x, t * uy - p.y) <= 0.01; };
+    if (off > r) {
+        return off - r <= 3e-4 && near(along);
+    }
+    const double half = std::sqrt(r * r - off * off);
+    return near(along - half) || near(along + half);
+}
+
+void AddRotatedArc(CArcList& list, Point centre, Point start, Point end, double axisAngle,
+                   double ex, double ey) {
+    const double c = std::cos(axisAngle);
+    const double s = std::sin(axisAngle);
+    auto place = [&](Point p) { return Point{p.x * c - p.y * s + ex, p.x * s + p.y * c + ey}; };
+    const Point m = place(centre);
+    const Point p1 = place(start);
+    const Point p2 = place(end);
+    AddArcByCentrePoints(list, m.x, m.y, p1.x, p1.y, p2.x, p2.y);
+}
+
+}  // namespace
+
+void AddEllipseArcs(CArcList& list, double cx, double cy, double a, double b, double axisAngle,
+                    double t1, double t2) {
+    if (!std::isfinite(t1) || !std::isfinite(t2) || !(a > 0.0) || !(b > 0.0)) {
+        return;
+    }
+    double span = kPi / 2;
+    for (int i = 0; i < 200 && !SpanFits(a, b, span); ++i) {
+        span -= span * 0.125;
+    }
+    span = std::max(span, std::fabs(t2 - t1) / kMaxEllipseArcs);
+    auto at = [&](double t) { return Point{a * std::cos(t), b * std::sin(t)}; };
+    auto piece = [&](double from, double to) {
+        Point centre{};
+        if (CircleCentre(at(from), at((from + to) / 2), at(to), centre)) {
+            AddRotatedArc(list, centre, at(from), at(to), axisAngle, cx, cy);
+        }
+    };
+    double t = t1;
+    for (int n = 0; t + 1.3 * span < t2 && n < kMaxEllipseArcs; ++n, t += span) {
+        piece(t, t + span);
+    }
+    piece(t, t2);
+}
+
+double BSplineBasis(const double* knots, std::size_t count, std::size_t i, double t, int order) {
+    if (order < 1 || i + static_cast<std::size_t>(order) >= count) {
+        return 0.0;
+    }
+    // N(i + j, 1) for j < order, then raised order by order in place.
+    double n[64];
+    const int k = std::min(order, 64);
+    for (int j = 0; j < k; ++j) {
+        const std::size_t at = i + static_cast<std::size_t>(j);
+        n[j] = (at + 1 < count && knots[at] <= t && t < knots[at + 1]) ? 1.0 : 0.0;
+    }
+    for (int m = 2; m <= k; ++m) {
+        for (int j = 0; j + m <= k; ++j) {
+            const std::size_t at = i + static_cast<std::size_t>(j);
+            double value = 0.0;
+            const double d1 = knots[at + m - 1] - knots[at];
+            if (d1 != 0.0) {
+                value += (t - knots[at]) / d1 * n[j];
+            }
+            const double d2 = knots[at + m] - knots[at + 1];
+            if (d2 != 0.0) {
+                value += (knots[at + m] - t) / d2 * n[j + 1];
+            }
+            n[j] = value;
+        }
+    }
+    return n[0];
+}
+
+double BSplinePoint(const double* values, const double* knots, std::size_t knotCount, int order,
+                    std::size_t span, double t) {
+    double sum = 0.0;
+    for (std::size_t i = span + 1 - static_cast<std::size_t>(order); i <= span; ++i) {
+        sum += values[i] * BSplineBasis(knots, knotCount, i, t, order);
+    }
+    if (!(std::fabs(sum) <= 3.4e38)) {
+        return sum;
+    }
+    return static_cast<float>(sum);
+}
+
+}  // namespace pikmor

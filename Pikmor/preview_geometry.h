@@ -1,0 +1,90 @@
+#pragma once
+// The preview's own small geometry: lines and counter-clockwise arcs in plain lists, and
+// the constructions the file readers need to turn a record into them. Millimetres and
+// radians, y up.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace pikmor {
+
+inline constexpr double kPi = 3.14159265358979323846;
+inline constexpr double kTwoPi = 2.0 * kPi;
+// The direction angle of a line too short to have one; drawn as a one-pixel mark.
+inline constexpr double kShortLineAngle = -100.0;
+
+struct CLine {
+    double x1 = 0.0;
+    double y1 = 0.0;
+    double x2 = 0.0;
+    double y2 = 0.0;
+    double angle = 0.0;
+};
+
+struct CArc {
+    double x1 = 0.0;
+    double y1 = 0.0;
+    double x2 = 0.0;
+    double y2 = 0.0;
+    double a1 = 0.0;
+    double a2 = 0.0;
+    double cx = 0.0;
+    double cy = 0.0;
+    double r = 0.0;
+};
+
+struct CDot {
+    double x = 0.0;
+    double y = 0.0;
+};
+
+using CLineList = std::vector<CLine>;
+using CArcList = std::vector<CArc>;
+using CDotList = std::vector<CDot>;
+
+// Direction angle in [0, 2 pi) with the main program's tolerance of 1e-6 on each axis.
+double VectorAngle(double dx, double dy);
+// The same rule with a tolerance of 1e-10.
+double FineAngle(double dx, double dy);
+
+void AddLine(CLineList& list, double x1, double y1, double x2, double y2);
+// False (nothing added) for a radius below 0.001 or an arc shorter than 0.001.
+bool AddArcByAngles(CArcList& list, double cx, double cy, double r, double a1, double a2);
+// Counter-clockwise from start to end; false when the centre, start and end are not
+// each at least 0.001 apart.
+bool AddArcByCentrePoints(CArcList& list, double cx, double cy, double sx, double sy, double ex,
+                          double ey);
+
+void ExtendBoundsByArc(const CArc& arc, double& minX, double& minY, double& maxX, double& maxY);
+// Mirrors the arc about the y axis, keeping it counter-clockwise.
+void MirrorArcX(CArc& arc);
+
+// 3B records: X, Y, J in micrometres, `countDirection` 'X' or 'Y', `quadrant` the kind's
+// digit; (x, y) is the current point, moved to the record's end.
+void AddLineFrom3B(CLineList& list, double& x, double& y, double bx, double by, double j,
+                   char countDirection, char quadrant);
+// `clockwise` for SR records, which are stored counter-clockwise from their end.
+void AddArcFrom3B(CArcList& list, double& x, double& y, double bx, double by, double j,
+                  char countDirection, bool clockwise, char quadrant);
+
+// Circular arcs approximating the elliptical arc (a cos t, b sin t), t from t1 to t2,
+// turned by the axis angle and moved to the centre. At most kMaxEllipseArcs arcs.
+inline constexpr int kMaxEllipseArcs = 2000;
+void AddEllipseArcs(CArcList& list, double cx, double cy, double a, double b, double axisAngle,
+                    double t1, double t2);
+
+double TangentOfAngle(double angle);
+// 1 with the intersection written into (x1, y1), 0 for parallel lines.
+int IntersectLinesAtAngles(double& x1, double& y1, double angle1, double x2, double y2,
+                           double angle2);
+
+// N(i, order, t) over `count` knots; a term whose denominator is 0, or that would need a
+// knot past the end, is 0.
+double BSplineBasis(const double* knots, std::size_t count, std::size_t i, double t, int order);
+// Sum of values[i] x N(i, order, t) for i = span - order + 1 .. span, in single precision.
+// The caller keeps those indices inside the values.
+double BSplinePoint(const double* values, const double* knots, std::size_t knotCount, int order,
+                    std::size_t span, double t);
+
+}  // namespace pikmor

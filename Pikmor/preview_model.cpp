@@ -1,0 +1,93 @@
+// Measuring and fitting a preview.
+
+#include "Pikmor/preview_model.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace pikmor {
+
+Extents Measure(const PreviewModel& model, const StopRequest& stop) {
+    Extents e;
+    for (const CLine& line : model.lines) {
+        if (stop()) {
+            break;
+        }
+        e.minX = std::min({e.minX, line.x1, line.x2});
+        e.minY = std::min({e.minY, line.y1, line.y2});
+        e.maxX = std::max({e.maxX, line.x1, line.x2});
+        e.maxY = std::max({e.maxY, line.y1, line.y2});
+        e.total += std::hypot(line.x2 - line.x1, line.y2 - line.y1);
+    }
+    for (const CArc& arc : model.arcs) {
+        if (stop()) {
+            break;
+        }
+        ExtendBoundsByArc(arc, e.minX, e.minY, e.maxX, e.maxY);
+        if (std::fabs(arc.a1) < 1e-6 && std::fabs(arc.a2) > 6.283184307179586) {
+            e.total += arc.r * kTwoPi;
+        } else {
+            const double s = std::fmod(arc.a1, kTwoPi);
+            double t = std::fmod(arc.a2, kTwoPi);
+            if (s > t) {
+                t += kTwoPi;
+            }
+            e.total += (t - s) * arc.r;
+        }
+    }
+    if (e.total < 1e-6) {
+        e.minX = e.maxX;
+        e.minY = e.maxY;
+    }
+    return e;
+}
+
+Fit FitExtents(const Extents& e, int width, int height) {
+    const double dx = e.maxX - e.minX;
+    const double dy = e.maxY - e.minY;
+    Fit fit;
+    if (!(dx > 0.0) && !(dy > 0.0)) {
+        fit.xOrigin = e.minX - width * 0.5;
+        fit.yOrigin = e.minY - height * 0.5;
+        return fit;
+    }
+    const double sx = (width - 10) / dx;
+    const double sy = (height - 10) / dy;
+    if (sx < sy) {
+        fit.scale = sx;
+        fit.xOrigin = e.minX - 5 / sx;
+        fit.yOrigin = e.minY - (height - dy * sx) * 0.5 / sx;
+    } else {
+        fit.scale = sy;
+        fit.xOrigin = e.minX - (width - dx * sy) * 0.5 / sy;
+        fit.yOrigin = e.minY - 5 / sy;
+    }
+    return fit;
+}
+
+namespace {
+
+std::u16string TwoDecimals(double value) {
+    char buffer[64];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
+    if (result.ec != std::errc()) {
+        return u"0.00";
+    }
+    return std::u16string(buffer, result.ptr);
+}
+
+}  // namespace
+
+std::u16string SizeText(const Extents& e) {
+    return TwoDecimals(e.maxX - e.minX) + u"*" + TwoDecimals(e.maxY - e.minY);
+}
+
+std::u16string LengthText(const Extents& e) { return TwoDecimals(e.total); }
+
+std::u16string StatusText(const std::u16string& sizeText, const std::u16string& lengthText) {
+    return u" 尺寸:" + sizeText + u";总长:" + lengthText;
+}
+
+}  // namespace pikmor

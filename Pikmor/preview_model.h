@@ -1,0 +1,54 @@
+#pragma once
+// What one preview shows: the drawing-info texts and the lines and arcs of a file, with
+// the measures that fit it into a box. A loader builds a model whole before anyone draws
+// it.
+
+#include <string>
+
+#include "Pikmor/preview_geometry.h"
+#include "Pikmor/stop_request.h"
+
+namespace pikmor {
+
+struct PreviewModel {
+    std::u16string title;
+    std::u16string writer;
+    std::u16string user;
+    std::u16string material;
+    std::u16string remark;
+    CLineList lines;
+    CArcList arcs;
+    // The file type read (Part of the type table in file_type.h); a .dat file read as a
+    // YH drawing turns it from 2 to 3.
+    int fileType = 0;
+};
+
+// Extent and total length of the lines and arcs. An empty drawing (total below 1e-6)
+// collapses to a box of no size.
+struct Extents {
+    double minX = 1e10;
+    double minY = 1e10;
+    double maxX = -1e10;
+    double maxY = -1e10;
+    double total = 0.0;
+};
+
+Extents Measure(const PreviewModel& model, const StopRequest& stop = {});
+
+// Pixels per millimetre and the world point at the bottom left of a box.
+struct Fit {
+    double scale = 1.0;
+    double xOrigin = 0.0;
+    double yOrigin = 0.0;
+};
+
+// A 5-pixel margin on the tighter side, centred on the other. A drawing of no width and
+// no height gets scale 1, centred.
+Fit FitExtents(const Extents& extents, int width, int height);
+
+// "%1.2lf*%1.2lf" of width and height, "%1.2lf" of the total, and the status line.
+std::u16string SizeText(const Extents& extents);
+std::u16string LengthText(const Extents& extents);
+std::u16string StatusText(const std::u16string& sizeText, const std::u16string& lengthText);
+
+}  // namespace pikmor

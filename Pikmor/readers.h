@@ -1,0 +1,29 @@
+#pragma once
+// The preview readers of each file type. Each adds what it can read of the file to the
+// model and never fails: a file that cannot be opened, or bytes that make no sense, add
+// nothing; a damaged file keeps what was read before the damage. `stop` ends a reader at
+// its next record.
+
+#include <string>
+
+#include "Pikmor/preview_model.h"
+#include "Pikmor/stop_request.h"
+
+namespace pikmor {
+
+// Native drawing files (.jq): the five drawing-info texts, lines, circles and arcs.
+void ReadNativeFile(const std::u16string& path, PreviewModel& model, const StopRequest& stop);
+// Autop text drawings (.dat), turning to the YH pair when the file is no such text.
+void ReadAutopFile(const std::u16string& path, PreviewModel& model, const StopRequest& stop);
+// YH drawings: the .CRS point file and the .DAT element file beside it. True when both
+// were read; the model's file type then becomes the YH type.
+bool ReadYhFiles(const std::u16string& crsPath, PreviewModel& model, const StopRequest& stop);
+// PM-A95 drawings (.gra).
+void ReadGraFile(const std::u16string& path, PreviewModel& model, const StopRequest& stop);
+// DXF drawings.
+void ReadDxfFile(const std::u16string& path, PreviewModel& model, const StopRequest& stop);
+// 3B/4B and ISO machining code, drawn from (0, 0).
+void Read3BFile(const std::u16string& path, PreviewModel& model, const StopRequest& stop);
+void ReadIsoFile(const std::u16string& path, PreviewModel& model, const StopRequest& stop);
+
+}  // namespace pikmor

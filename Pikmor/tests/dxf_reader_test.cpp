@@ -1,0 +1,224 @@
+// DXF drawings: from the drawing model's writer and by hand.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "JQ/model/element_factory.h"
+#include "JQ/model/layer_list.h"
+#include "JQ/model/testing/fake_workspace.h"
+#include "reader_test_support.h"
+
+namespace pikmor {
+namespace {
+
+// Group code and value lines.
+std::string G(const std::string& code, const std::string& value) {
+    return code + "\r\n" + value + "\r\n";
+}
+
+std::string Dxf(const std::string& entities) {
+    return G("0", "SECTION") + G("2", "HEADER") + G("10", "5") + G("20", "5") + G("0", "ENDSEC") +
+           G("0", "SECTION") + G("2", "ENTITIES") + entities + G("0", "ENDSEC") + G("0", "EOF");
+}
+
+std::string Polyline(const std::string& flags, const std::string& bulge = "") {
+    std::string text = G("0", "LWPOLYLINE") + G("8", "0") + G("90", "4") + G("70", flags);
+    const char* corners[][2] = {{"0", "0"}, {"10", "0"}, {"10", "10"}, {"0", "10"}};
+    for (auto& c : corners) {
+        text += G("10", c[0]) + G("20", c[1]);
+        if (!bulge.empty()) {
+            text += G("42", bulge);
+        }
+    }
+    return text;
+}
+
+class DxfReaderTest : public ::testing::Test {
+  protected:
+    PreviewModel Read(const std::string& entities) {
+        return testing::Load(folder.Write("part.dxf", Dxf(entities)));
+    }
+    jq::testing::FakeWorkspace workspace;
+    testing::ScratchFolder folder;
+};
+
+TEST_F(DxfReaderTest, ElementsFromTheModelsWriter) {
+    jq::CLayerList drawing;
+    jq::CLayer* layer = drawing.AddLayer(u"0", 1, 0xFFFFFF, 0);
+    jq::NewLine(1, 10, 5, layer->lines, 0, 0);
+    jq::NewCircle(1, 3, layer->circles, -4, 2);
+    jq::NewArcByPoints(1, 10, 0, 0, 10, layer->arcs, 0, 0);
+    jq::NewDot(layer->dots, 1, 1, 1);
+    const std::u16string path = folder.PathText("model.dxf");
+    ASSERT_EQ(drawing.WriteDxfFile(path), 1);
+    const PreviewModel model = testing::Load(path);
+    EXPECT_EQ(model.fileType, kDxfType);
+    EXPECT_EQ(model.title, u"model.dxf");
+    EXPECT_TRUE(model.writer.empty() && model.user.empty() && model.remark.empty());
+    ASSERT_EQ(model.lines.size(), 1u);
+    EXPECT_NEAR(model.lines[0].y2, 5.0, 1e-6);
+    ASSERT_EQ(model.arcs.size(), 2u);
+    // The writer puts arcs before circles.
+    EXPECT_NEAR(model.arcs[0].a2 - model.arcs[0].a1, kPi / 2, 1e-6);
+    EXPECT_NEAR(model.arcs[1].cx, -4.0, 1e-6);
+    EXPECT_NEAR(model.arcs[1].a2, kTwoPi, 1e-12);
+}
+
+TEST_F(DxfReaderTest, EntitiesNeedAllTheirValues) {
+    const std::string line = G("0", "LINE") + G("8", "0") + G("10", "1") + G("20", "2") +
+                             G("11", "3");
+    EXPECT_EQ(Read(line + G("21", "4")).lines.size(), 1u);
+    EXPECT_EQ(Read(line).lines.size(), 0u);
+    EXPECT_EQ(Read(line + G("21", "4") + G("21", "5")).lines.size(), 0u);
+    // POINT and unknown entities draw nothing.
+    EXPECT_EQ(Read(G("0", "POINT") + G("10", "1") + G("20", "1")).lines.size(), 0u);
+}
+
+TEST_F(DxfReaderTest, ExtrusionMirrorsOrDropsCirclesAndArcs) {
+    const std::string circle = G("0", "CIRCLE") + G("10", "5") + G("20", "1") + G("40", "2");
+    PreviewModel model = Read(circle + G("210", "0") + G("220", "0") + G("230", "-1"));
+    ASSERT_EQ(model.arcs.size(), 1u);
+    EXPECT_EQ(model.arcs[0].cx, -5.0);
+    EXPECT_TRUE(Read(circle + G("210", "0.5") + G("230", "1")).arcs.empty());
+
+    model = Read(G("0", "ARC") + G("10", "0") + G("20", "0") + G("40", "1") + G("50", "350") +
+                 G("51", "10"));
+    ASSERT_EQ(model.arcs.size(), 1u);
+    EXPECT_NEAR(model.arcs[0].a1, 350 * kPi / 180, 1e-12);
+    EXPECT_NEAR(model.arcs[0].a2, 370 * kPi / 180, 1e-12);
+
+    // Mirrored about the y axis: 0 to 90 degrees becomes 90 to 180.
+    model = Read(G("0", "ARC") + G("10", "2") + G("20", "0") + G("40", "1") + G("50", "0") +
+                 G("51", "90") + G("230", "-1"));
+    ASSERT_EQ(model.arcs.size(), 1u);
+    EXPECT_NEAR(model.arcs[0].cx, -2.0, 1e-12);
+    EXPECT_NEAR(model.arcs[0].a1, kPi / 2, 1e-9);
+    EXPECT_NEAR(model.arcs[0].a2, kPi, 1e-9);
+}
+
+TEST_F(DxfReaderTest, LightPolylinesCloseByTheirFlagAndBulge) {
+    const struct {
+        std::string flags;
+        std::size_t lines;
+    } cases[] = {{"1", 4}, {"129", 4}, {"0", 3}, {"128", 3}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(Read(Polyline(c.flags)).lines.size(), c.lines) << c.flags;
+    }
+    EXPECT_EQ(Read(Polyline("1", "0")).lines.size(), 4u);
+
+    const std::string half = G("0", "LWPOLYLINE") + G("70", "0") + G("10", "0") + G("20", "0") +
+                             G("42", "1") + G("10", "10") + G("20", "0");
+    PreviewModel model = Read(half);
+    ASSERT_EQ(model.arcs.size(), 1u);
+    EXPECT_NEAR(model.arcs[0].cx, 5.0, 1e-9);
+    EXPECT_NEAR(model.arcs[0].r, 5.0, 1e-9);
+    EXPECT_EQ(model.arcs[0].x1, 0.0);
+    EXPECT_NEAR(model.arcs[0].a1, kPi, 1e-9);
+    EXPECT_NEAR(model.arcs[0].a2, kTwoPi, 1e-9);
+    model = Read(G("0", "LWPOLYLINE") + G("70", "0") + G("10", "0") + G("20", "0") +
+                 G("42", "-1") + G("10", "10") + G("20", "0"));
+    ASSERT_EQ(model.arcs.size(), 1u);
+    EXPECT_NEAR(model.arcs[0].a1, 0.0, 1e-9);
+    EXPECT_NEAR(model.arcs[0].a2, kPi, 1e-9);
+}
+
+TEST_F(DxfReaderTest, OldStylePolylineJoinsItsVertices) {
+    std::string text = G("0", "POLYLINE") + G("8", "0") + G("66", "1") + G("10", "0") +
+                       G("20", "0");
+    for (const char* x : {"0", "5", "5"}) {
+        text += G("0", "VERTEX") + G("8", "0") + G("10", x) + G("20", x == std::string("0") ? "0" : "7");
+    }
+    text += G("0", "SEQEND") + G("0", "LINE") + G("10", "0") + G("20", "0") + G("11", "1") +
+            G("21", "1");
+    const PreviewModel model = Read(text);
+    ASSERT_EQ(model.lines.size(), 3u);
+    EXPECT_EQ(model.lines[0].x2, 5.0);
+    EXPECT_EQ(model.lines[1].y2, 7.0);
+    EXPECT_EQ(model.lines[2].x2, 1.0);
+}
+
+TEST_F(DxfReaderTest, SplinesSampleTheirSpansOrJoinTheirFitPoints) {
+    std::string spline = G("0", "SPLINE") + G("70", "8") + G("71", "3") + G("72", "8") +
+                         G("73", "4");
+    for (const char* k : {"0", "0", "0", "0", "1", "1", "1", "1"}) {
+        spline += G("40", k);
+    }
+    const double cx[] = {0, 1, 3, 4};
+    const double cy[] = {0, 2, 2, 0};
+    for (int i = 0; i < 4; ++i) {
+        spline += G("10", std::to_string(cx[i])) + G("20", std::to_string(cy[i]));
+    }
+    PreviewModel model = Read(spline);
+    ASSERT_EQ(model.lines.size(), 49u);
+    // The last point is at 0.98 of the cubic Bezier, in single precision.
+    const double t = 0.98;
+    const double u = 1 - t;
+    auto bezier = [&](const double* p) {
+        return static_cast<float>(u * u * u * p[0] + 3 * u * u * t * p[1] + 3 * u * t * t * p[2] +
+                                  t * t * t * p[3]);
+    };
+    const CLine& last = model.lines.back();
+    EXPECT_NEAR(last.x2, bezier(cx), 1e-6);
+    EXPECT_NEAR(last.y2, bezier(cy), 1e-6);
+    EXPECT_EQ(last.x2, static_cast<float>(last.x2));
+    EXPECT_EQ(last.y2, static_cast<float>(last.y2));
+
+    model = Read(G("0", "SPLINE") + G("71", "3") + G("74", "3") + G("11", "0") + G("21", "0") +
+                 G("11", "1") + G("21", "1") + G("11", "2") + G("21", "0"));
+    ASSERT_EQ(model.lines.size(), 2u);
+    EXPECT_EQ(model.lines[1].x2, 2.0);
+
+    // Counts that claim more than was read walk only what is there.
+    std::string claiming = G("0", "SPLINE") + G("71", "3") + G("73", "500") + G("40", "0") +
+                           G("40", "1") + G("10", "0") + G("20", "0");
+    testing::ExpectSound(Read(claiming));
+    std::string tooMany = G("0", "SPLINE") + G("71", "1") + G("73", "3");
+    for (int i = 0; i < 991; ++i) {
+        tooMany += G("40", std::to_string(i));
+    }
+    EXPECT_TRUE(Read(tooMany).lines.empty());
+}
+
+TEST_F(DxfReaderTest, EllipsesBecomeArcsCloseToTheCurve) {
+    const PreviewModel model =
+        Read(G("0", "ELLIPSE") + G("10", "1") + G("20", "2") + G("11", "0") + G("21", "20") +
+             G("40", "0.5") + G("41", "0") + G("42", std::to_string(kTwoPi)));
+    ASSERT_GT(model.arcs.size(), 4u);
+    // The major axis points along y: the ellipse is (x-1)^2/10^2 + (y-2)^2/20^2 = 1.
+    for (const CArc& arc : model.arcs) {
+        for (double s = 0; s <= 1.0; s += 0.25) {
+            const double a = arc.a1 + (arc.a2 - arc.a1) * s;
+            const double x = arc.cx + arc.r * std::cos(a) - 1;
+            const double y = arc.cy + arc.r * std::sin(a) - 2;
+            const double onCurve = std::hypot(x / 10, y / 20);
+            EXPECT_NEAR(onCurve, 1.0, 0.01);
+        }
+    }
+    // No ratio or no axis: refused.
+    for (const char* bad : {"0", "-1"}) {
+        EXPECT_TRUE(Read(G("0", "ELLIPSE") + G("10", "0") + G("20", "0") + G("11", "5") +
+                         G("21", "0") + G("40", bad) + G("41", "0") + G("42", "6"))
+                        .arcs.empty());
+    }
+    EXPECT_TRUE(Read(G("0", "ELLIPSE") + G("10", "0") + G("20", "0") + G("11", "0") +
+                     G("21", "0") + G("40", "0.5") + G("41", "0") + G("42", "6"))
+                    .arcs.empty());
+    // A parameter range of many turns gives a bounded number of arcs.
+    const PreviewModel many =
+        Read(G("0", "ELLIPSE") + G("10", "0") + G("20", "0") + G("11", "5") + G("21", "0") +
+             G("40", "0.5") + G("41", "0") + G("42", "100000000"));
+    EXPECT_LE(many.arcs.size(), static_cast<std::size_t>(kMaxEllipseArcs) + 1);
+}
+
+TEST_F(DxfReaderTest, TruncatedFilesNeverBreakTheReader) {
+    const std::string file = Dxf(Polyline("1", "0.5") + G("0", "ARC") + G("10", "0") +
+                                 G("20", "0") + G("40", "1") + G("50", "0") + G("51", "90"));
+    for (std::size_t size = 0; size <= file.size(); size += 3) {
+        testing::ExpectSound(testing::Load(folder.Write("cut.dxf", file.substr(0, size))));
+    }
+}
+
+}  // namespace
+}  // namespace pikmor

@@ -1,0 +1,351 @@
+// The preview box as its hosts use it: libPikmor.so loaded by path, the exports bound by
+// name, the box bound to a placeholder of a host dialog.
+
+#include <dlfcn.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <atomic>
+#include <chrono>
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "JQ/model/element_factory.h"
+#include "JQ/model/layer_list.h"
+#include "JQ/model/testing/fake_workspace.h"
+#include "reader_test_support.h"
+#include "wedm/pikmor.h"
+
+namespace pikmor {
+namespace {
+
+void EnsureApplication() {
+    if (QCoreApplication::instance() == nullptr) {
+        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
+            std::filesystem::create_directories(runtime);
+            std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+        }
+        static int argc = 1;
+        static char name[] = "pikmor_test";
+        static char* argv[] = {name, nullptr};
+        new QApplication(argc, argv);
+        std::setlocale(LC_NUMERIC, "C");
+    }
+}
+
+// A host dialog with the placeholder 3009 and the three status labels.
+struct HostDialog {
+    explicit HostDialog(QSize placeholderSize) {
+        auto* layout = new QVBoxLayout(&dialog);
+        placeholder = new QWidget;
+        placeholder->setObjectName("3009");
+        placeholder->setFixedSize(placeholderSize);
+        layout->addWidget(placeholder);
+        auto* row = new QHBoxLayout;
+        for (int id : {wedm::kIdcPreviewSize, wedm::kIdcPreviewType, wedm::kIdcPreviewDate}) {
+            auto* label = new QLabel;
+            label->setObjectName(QString::number(id));
+            row->addWidget(label);
+        }
+        layout->addLayout(row);
+    }
+    QString Text(int id) const {
+        return dialog.findChild<QLabel*>(QString::number(id))->text();
+    }
+    QDialog dialog;
+    QWidget* placeholder = nullptr;
+};
+
+class PicBoxTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        EnsureApplication();
+        const char* folder = std::getenv("WEDM_TEST_BIN_DIR");
+        ASSERT_NE(folder, nullptr);
+        const std::string path = std::string(folder) + "/" + wedm::kPikmorLibrary;
+        library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(library, nullptr) << dlerror();
+    }
+
+    template <typename F>
+    static F Export(const char* name) {
+        auto f = reinterpret_cast<F>(dlsym(library, name));
+        EXPECT_NE(f, nullptr) << name;
+        return f;
+    }
+
+    // Binds the box to a new host dialog shown offscreen.
+    wedm::PicBoxHead* Bind(QSize size) {
+        host = std::make_unique<HostDialog>(size);
+        wedm::PicBoxHead* head = Export<ThumbDDXFunction>("ThumbDDX")(&host->dialog, 3009);
+        host->dialog.show();
+        QApplication::processEvents();
+        EXPECT_EQ(head->widget->size(), size);
+        return head;
+    }
+
+    // Runs ThumbDraw on a thread of its own while this thread goes on with its events,
+    // as the file dialog does, until the load was handed over.
+    std::int32_t DrawOnThread(const std::u16string& path, wedm::PicBoxHead* head) {
+        std::atomic<std::int32_t> result{-1};
+        std::thread loader([&] { result = Export<ThumbDrawFunction>("ThumbDraw")(path.c_str()); });
+        while (result == -1) {
+            QApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        loader.join();
+        EXPECT_EQ(head->idle, 1);
+        QApplication::processEvents();
+        return result;
+    }
+
+    void Screenshot(const char* name) {
+        const QString file = QString::fromStdString(
+            (std::filesystem::path(std::getenv("WEDM_TEST_BIN_DIR")).parent_path() / name).string());
+        EXPECT_TRUE(host->dialog.grab().save(file));
+    }
+
+    static inline void* library = nullptr;
+    jq::testing::FakeWorkspace workspace;
+    testing::ScratchFolder folder;
+    std::unique_ptr<HostDialog> host;
+};
+
+// The expected bytes of a row, worked out pixel by pixel: bit set where the pixel is not
+// black, the leftmost pixel in the high bit, padding set.
+std::vector<std::uint8_t> Row(int bytes, int width, bool (*black)(int x, int y), int y) {
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(bytes), 0);
+    for (int x = 0; x < bytes * 8; ++x) {
+        if (x >= width || !black(x, y)) {
+            row[static_cast<std::size_t>(x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+        }
+    }
+    return row;
+}
+
+// The pick-box cross-hair of a 106 x 56 box runs through client pixel column 53 and row
+// 28, which are column 50 and row 25 of the thumbnail.
+bool CrossHair(int x, int y) { return x == 50 || y == 25; }
+
+TEST_F(PicBoxTest, BitBlockAndBitmapAreByteExact) {
+    wedm::PicBoxHead* head = Bind(QSize(106, 56));
+    head->mode = wedm::kBoxPickSample;
+    head->sampleSize = 0;
+    auto thumb = Export<ThumbBMPFunction>("ThumbBMP");
+
+    std::vector<std::uint8_t> expected = {0xBC, 0x02, 0, 0, 100, 50};
+    for (int y = 0; y < 50; ++y) {
+        const auto row = Row(14, 100, CrossHair, y);
+        expected.insert(expected.end(), row.begin(), row.end());
+    }
+    ASSERT_EQ(expected.size(), 706u);
+    std::vector<std::uint8_t> block(800, 0xAA);
+    EXPECT_EQ(thumb(nullptr, block.data(), 706), 706);
+    EXPECT_EQ(std::vector<std::uint8_t>(block.begin(), block.begin() + 706), expected);
+    EXPECT_EQ(block[706], 0xAA);
+
+    // One byte short: nothing is written.
+    std::vector<std::uint8_t> small(705, 0xAA);
+    EXPECT_EQ(thumb(nullptr, small.data(), 705), 0);
+    EXPECT_EQ(small, std::vector<std::uint8_t>(705, 0xAA));
+
+    std::vector<std::uint8_t> bmp = {'B', 'M', 0x5E, 0x03, 0, 0, 0, 0, 0, 0, 62, 0, 0, 0,
+                                     40,  0,   0,    0,    100, 0, 0, 0, 50, 0, 0, 0,
+                                     1,   0,   1,    0,    0, 0, 0, 0, 0x20, 0x03, 0, 0};
+    bmp.resize(54, 0);
+    bmp.insert(bmp.end(), {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0});
+    for (int y = 49; y >= 0; --y) {
+        const auto row = Row(16, 100, CrossHair, y);
+        bmp.insert(bmp.end(), row.begin(), row.end());
+    }
+    ASSERT_EQ(bmp.size(), 862u);
+    const std::u16string path = folder.PathText("bill.bmp");
+    EXPECT_EQ(thumb(path.c_str(), nullptr, 0), 1);
+    EXPECT_EQ(folder.Read("bill.bmp"), std::string(bmp.begin(), bmp.end()));
+    // A file that cannot be made.
+    const std::u16string bad = folder.PathText("no/such/folder/bill.bmp");
+    EXPECT_EQ(thumb(bad.c_str(), nullptr, 0), 0);
+}
+
+TEST_F(PicBoxTest, TooLargeABoxGivesAFixedThumbnail) {
+    wedm::PicBoxHead* head = Bind(QSize(400, 300));
+    head->mode = wedm::kBoxPickSample;
+    std::vector<std::uint8_t> block(4096, 0);
+    EXPECT_EQ(Export<ThumbBMPFunction>("ThumbBMP")(nullptr, block.data(), 4096), 706);
+    EXPECT_EQ(block[4], 100);
+    EXPECT_EQ(block[5], 50);
+}
+
+TEST_F(PicBoxTest, SegmentFeedFitsAndDraws) {
+    wedm::PicBoxHead* head = Bind(QSize(106, 56));
+    auto line = Export<ThumbLineFunction>("ThumbLine");
+    line(0, 0, 0, 0, 0, wedm::kThumbClear);
+    line(0, 0, 0, 10, 0, 'L' * 256 + '1');
+    line(5, 0, 5, 0, kTwoPi, 'N' * 256 + '1');
+    line(0, 0, 0.0005, 0, 1, 'S' * 256 + '3');  // too small: ignored
+    line(10, 0, 0, 10.001, 0, 'L' * 256 + '2');  // kept as a one-pixel mark
+    line(0, 0, 0, 99, 99, 'X' * 256 + '1');      // no segment kind
+    line(0, 0, 0, 0, 0, wedm::kThumbFit);
+    EXPECT_EQ(head->mode, wedm::kBoxGeometrySilent);
+    // The fit of the feed writes no texts; a zoom in geometry mode does.
+    EXPECT_TRUE(head->sizeText.empty());
+    Export<ThumbZoomFunction>("ThumbZoom")();
+    EXPECT_EQ(head->sizeText, u"10.00*10.00");
+    EXPECT_EQ(head->lengthText, u"41.42");
+    std::vector<std::uint8_t> block(706, 0);
+    ASSERT_EQ(Export<ThumbBMPFunction>("ThumbBMP")(nullptr, block.data(), 706), 706);
+    int blackPixels = 0;
+    for (std::size_t i = 6; i < block.size(); ++i) {
+        blackPixels += 8 - __builtin_popcount(block[i]);
+    }
+    // The circle's 100-odd pixels and the line's; padding is never black.
+    EXPECT_GT(blackPixels, 100);
+    line(0, 0, 0, 0, 0, wedm::kThumbClear);
+    line(0, 0, 0, 0, 0, wedm::kThumbFit);
+    Export<ThumbZoomFunction>("ThumbZoom")();
+    EXPECT_EQ(head->sizeText, u"0.00*0.00");
+}
+
+std::string CircleDxf() {
+    return "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n10\n"
+           "0\nLINE\n10\n-10\n20\n0\n11\n10\n21\n0\n0\nENDSEC\n0\nEOF\n";
+}
+
+TEST_F(PicBoxTest, LoadRunsOnItsThreadAndTheBoxTakesTheFinishedPreview) {
+    wedm::PicBoxHead* head = Bind(QSize(160, 120));
+    head->silent = 0;
+    const std::u16string path = folder.Write("part.dxf", CircleDxf());
+    EXPECT_EQ(DrawOnThread(path, head), 1);
+    EXPECT_EQ(head->mode, wedm::kBoxGeometry);
+    EXPECT_EQ(head->title, u"part.dxf");
+    EXPECT_TRUE(head->writer.empty() && head->user.empty() && head->material.empty() &&
+                head->remark.empty());
+    EXPECT_EQ(head->typeText, u"DXF 图形文件");
+    EXPECT_EQ(head->sizeText, u"20.00*20.00");
+    EXPECT_EQ(head->lengthText, u"82.83");
+    EXPECT_EQ(host->Text(wedm::kIdcPreviewSize), QString(" 尺寸:20.00*20.00;总长:82.83"));
+    EXPECT_EQ(host->Text(wedm::kIdcPreviewType), QString(" DXF 图形文件"));
+    EXPECT_TRUE(host->Text(wedm::kIdcPreviewDate).startsWith(" 修改日期:20"));
+    const QImage shown = head->widget->grab().toImage();
+    // The circle's top and the diameter line cross the centre column.
+    int black = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        black += (shown.pixel(80, y) & 0xFFFFFF) == 0 ? 1 : 0;
+    }
+    EXPECT_GE(black, 3);
+    Screenshot("pikmor_preview_dxf.png");
+}
+
+TEST_F(PicBoxTest, NativeFileTextsReachTheHost) {
+    wedm::PicBoxHead* head = Bind(QSize(160, 120));
+    jq::CLayerList drawing;
+    jq::CLayer* layer = drawing.AddLayer(u"0", 1, 0xFFFFFF, 0);
+    drawing.info = {u"法兰", u"张工", u"客户甲", u"钢", u"备注"};
+    jq::NewLine(1, 30, 0, layer->lines, 0, 0);
+    jq::NewArcByPoints(1, 30, 0, 0, 0, layer->arcs, 15, 0);
+    const std::u16string path = folder.PathText("part.jq");
+    ASSERT_EQ(drawing.WriteDrawingFile(path), 1);
+    EXPECT_EQ(DrawOnThread(path, head), 1);
+    EXPECT_EQ(head->title, u"法兰");
+    EXPECT_EQ(head->writer, u"张工");
+    EXPECT_EQ(head->user, u"客户甲");
+    EXPECT_EQ(head->material, u"钢");
+    EXPECT_EQ(head->remark, u"备注");
+    EXPECT_EQ(head->sizeText, u"30.00*15.00");
+    // Silent: the host's labels stay empty.
+    EXPECT_TRUE(host->Text(wedm::kIdcPreviewType).isEmpty());
+    Screenshot("pikmor_preview_native.png");
+}
+
+TEST_F(PicBoxTest, PicturesShowInPictureMode) {
+    wedm::PicBoxHead* head = Bind(QSize(160, 120));
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const std::u16string path = folder.PathText("logo.bmp");
+    ASSERT_TRUE(picture.save(QString::fromStdU16String(path), "BMP"));
+    EXPECT_EQ(DrawOnThread(path, head), 1);
+    EXPECT_EQ(head->mode, wedm::kBoxPicture);
+    EXPECT_EQ(head->typeText, u"BMP 图像文件");
+    const QImage shown = head->widget->grab().toImage();
+    EXPECT_EQ(shown.pixel(80, 60) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_NE(shown.pixel(2, 60) & 0xFFFFFF, 0xFF0000u);
+}
+
+TEST_F(PicBoxTest, OnlyTheLastOfABurstLoads) {
+    wedm::PicBoxHead* head = Bind(QSize(106, 56));
+    const std::u16string path = folder.Write("burst.dxf", CircleDxf());
+    auto draw = Export<ThumbDrawFunction>("ThumbDraw");
+    std::atomic<std::int32_t> results[3] = {-1, -1, -1};
+    std::vector<std::thread> threads;
+    for (auto& result : results) {
+        threads.emplace_back([&] { result = draw(path.c_str()); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    while (results[2] == -1) {
+        QApplication::processEvents();
+    }
+    for (auto& t : threads) {
+        t.join();
+    }
+    EXPECT_EQ(results[0], 0);
+    EXPECT_EQ(results[1], 0);
+    EXPECT_EQ(results[2], 1);
+    QApplication::processEvents();
+    EXPECT_EQ(head->sizeText, u"20.00*20.00");
+
+    // With the stop flag set nothing starts, and a zoom does nothing.
+    head->stop = 1;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(draw(path.c_str()), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(25));
+    head->sizeText.clear();
+    Export<ThumbZoomFunction>("ThumbZoom")();
+    EXPECT_TRUE(head->sizeText.empty());
+    head->stop = 0;
+}
+
+TEST_F(PicBoxTest, NewerRequestStopsTheOlderAndClosingTheHostWaitsForIt) {
+    wedm::PicBoxHead* head = Bind(QSize(106, 56));
+    // A drawing large enough to be still loading when the next request comes.
+    std::string big = "0\nSECTION\n2\nENTITIES\n";
+    for (int i = 0; i < 200000; ++i) {
+        big += "0\nLINE\n10\n0\n20\n0\n11\n" + std::to_string(i % 500) + "\n21\n1\n";
+    }
+    big += "0\nENDSEC\n0\nEOF\n";
+    const std::u16string large = folder.Write("large.dxf", big);
+    const std::u16string small = folder.Write("small.dxf", CircleDxf());
+    auto draw = Export<ThumbDrawFunction>("ThumbDraw");
+    std::atomic<std::int32_t> first{-1};
+    std::thread older([&] { first = draw(large.c_str()); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    EXPECT_EQ(DrawOnThread(small, head), 1);
+    older.join();
+    QApplication::processEvents();
+    EXPECT_EQ(head->sizeText, u"20.00*20.00");
+    EXPECT_EQ(head->title, u"small.dxf");
+
+    // The host goes away while a load runs: the box waits for the load to give up.
+    std::thread loading([&] { draw(large.c_str()); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    host.reset();
+    loading.join();
+    QApplication::processEvents();
+    // A new host gets a new box.
+    wedm::PicBoxHead* again = Bind(QSize(106, 56));
+    EXPECT_EQ(again->mode, wedm::kBoxEmpty);
+}
+
+}  // namespace
+}  // namespace pikmor

@@ -1,0 +1,138 @@
+// Preview geometry constructions, against hand-worked values.
+
+#include "Pikmor/preview_geometry.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace pikmor {
+namespace {
+
+TEST(PreviewGeometryTest, ArcsFromPointsRefuseWhatHasNoArc) {
+    CArcList arcs;
+    EXPECT_FALSE(AddArcByCentrePoints(arcs, 0, 0, 5, 0, 5, 0));
+    EXPECT_FALSE(AddArcByCentrePoints(arcs, 0, 0, 0.0005, 0, 0, 1));
+    EXPECT_FALSE(AddArcByAngles(arcs, 0, 0, 0.0005, 0, 1));
+    EXPECT_FALSE(AddArcByAngles(arcs, 0, 0, 1, 1, 1.0005));
+    ASSERT_TRUE(AddArcByCentrePoints(arcs, 1, 1, 1, 3, 3, 1));
+    EXPECT_NEAR(arcs[0].a1, kPi / 2, 1e-12);
+    EXPECT_NEAR(arcs[0].a2, kTwoPi, 1e-12);
+    EXPECT_EQ(arcs[0].r, 2.0);
+}
+
+TEST(PreviewGeometryTest, BoundsOfArcsTakeTheQuadrantPointsOnThem) {
+    const struct {
+        double a1;
+        double a2;
+        double minX, minY, maxX, maxY;
+    } cases[] = {
+        {0, kTwoPi, -1, -1, 1, 1},
+        {0.1, 0.2, std::cos(0.2), std::sin(0.1), std::cos(0.1), std::sin(0.2)},
+        {1.5 * kPi, 2.5 * kPi, 0, -1, 1, 1},
+        {-kPi / 2, 0, 0, -1, 1, 0},
+    };
+    for (const auto& c : cases) {
+        CArcList arcs;
+        ASSERT_TRUE(AddArcByAngles(arcs, 0, 0, 1, c.a1, c.a2));
+        double minX = 1e10, minY = 1e10, maxX = -1e10, maxY = -1e10;
+        ExtendBoundsByArc(arcs[0], minX, minY, maxX, maxY);
+        EXPECT_NEAR(minX, c.minX, 1e-12) << c.a1;
+        EXPECT_NEAR(minY, c.minY, 1e-12) << c.a1;
+        EXPECT_NEAR(maxX, c.maxX, 1e-12) << c.a1;
+        EXPECT_NEAR(maxY, c.maxY, 1e-12) << c.a1;
+    }
+}
+
+TEST(PreviewGeometryTest, ThreeBLinesAndArcs) {
+    CLineList lines;
+    double x = 0, y = 0;
+    AddLineFrom3B(lines, x, y, 3000, 4000, 3000, 'X', '2');
+    EXPECT_NEAR(x, -3.0, 1e-12);
+    EXPECT_NEAR(y, 4.0, 1e-12);
+    // Counted along y with the count axis's B value 0: the B values are the move.
+    AddLineFrom3B(lines, x, y, 1000, 0, 5000, 'Y', '1');
+    EXPECT_NEAR(x, -2.0, 1e-12);
+    EXPECT_NEAR(y, 4.0, 1e-12);
+
+    const struct {
+        bool clockwise;
+        double a1, a2, endX, endY;
+    } arcs[] = {{false, 0, kPi / 2, 0, 10}, {true, 1.5 * kPi, kTwoPi, 0, -10}};
+    for (const auto& c : arcs) {
+        CArcList list;
+        x = 10;
+        y = 0;
+        AddArcFrom3B(list, x, y, 10000, 0, 10000, 'Y', c.clockwise, '1');
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_NEAR(list[0].cx, 0, 1e-12);
+        EXPECT_NEAR(list[0].r, 10, 1e-12);
+        EXPECT_NEAR(list[0].a1, c.a1, 1e-12);
+        EXPECT_NEAR(list[0].a2, c.a2, 1e-12);
+        EXPECT_NEAR(x, c.endX, 1e-12);
+        EXPECT_NEAR(y, c.endY, 1e-12);
+    }
+    // Three quarters counter-clockwise from (0, -5) about the origin, counted along x:
+    // q4 counts 5, q1 5 and q2 5.
+    CArcList list;
+    x = 0;
+    y = -5;
+    AddArcFrom3B(list, x, y, 0, 5000, 15000, 'X', false, '4');
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_NEAR(list[0].a1, 1.5 * kPi, 1e-12);
+    EXPECT_NEAR(list[0].a2, 3 * kPi, 1e-12);
+    EXPECT_NEAR(x, -5, 1e-12);
+    EXPECT_NEAR(y, 0, 1e-12);
+}
+
+TEST(PreviewGeometryTest, TangentsAndIntersections) {
+    EXPECT_EQ(TangentOfAngle(-kPi / 2), -1e20);
+    EXPECT_EQ(TangentOfAngle(kPi), 0.0);
+    EXPECT_EQ(TangentOfAngle(kPi / 2), 1e20);
+    EXPECT_NEAR(TangentOfAngle(kPi / 4), 1.0, 1e-12);
+
+    double x = 0, y = 0;
+    EXPECT_EQ(IntersectLinesAtAngles(x, y, 0, 5, 5, kPi), 0);
+    EXPECT_EQ(IntersectLinesAtAngles(x, y, kPi / 4, 4, 0, kPi / 2), 1);
+    EXPECT_NEAR(x, 4, 1e-12);
+    EXPECT_NEAR(y, 4, 1e-12);
+    x = 2;
+    y = 7;
+    EXPECT_EQ(IntersectLinesAtAngles(x, y, -kPi / 2, 0, 1, 0), 1);
+    EXPECT_NEAR(x, 2, 1e-12);
+    EXPECT_NEAR(y, 1, 1e-12);
+}
+
+TEST(PreviewGeometryTest, MirroredArcStaysCounterClockwise) {
+    CArcList arcs;
+    ASSERT_TRUE(AddArcByAngles(arcs, 3, 1, 2, 0, kPi / 2));
+    MirrorArcX(arcs[0]);
+    EXPECT_NEAR(arcs[0].cx, -3, 1e-12);
+    EXPECT_NEAR(arcs[0].x1, -3, 1e-12);
+    EXPECT_NEAR(arcs[0].y1, 3, 1e-12);
+    EXPECT_NEAR(arcs[0].a1, kPi / 2, 1e-12);
+    EXPECT_NEAR(arcs[0].a2, kPi, 1e-12);
+}
+
+TEST(PreviewGeometryTest, BSplineBasisSumsToOneAndPointsAreSinglePrecision) {
+    const double knots[] = {0, 0, 0, 1, 2, 3, 3, 3};
+    for (double t : {0.0, 0.3, 1.5, 2.99}) {
+        double sum = 0;
+        for (std::size_t i = 0; i < 5; ++i) {
+            sum += BSplineBasis(knots, 8, i, t, 3);
+        }
+        EXPECT_NEAR(sum, 1.0, 1e-12) << t;
+    }
+    // Quadratic basis at t = 0.5 on the first span: (0.25, 0.625, 0.125).
+    EXPECT_NEAR(BSplineBasis(knots, 8, 0, 0.5, 3), 0.25, 1e-12);
+    EXPECT_NEAR(BSplineBasis(knots, 8, 1, 0.5, 3), 0.625, 1e-12);
+    EXPECT_NEAR(BSplineBasis(knots, 8, 2, 0.5, 3), 0.125, 1e-12);
+    // Past the knots read: nothing.
+    EXPECT_EQ(BSplineBasis(knots, 8, 6, 2.5, 3), 0.0);
+    const double values[] = {0.1, 0.2, 0.3, 0.4, 0.5};
+    const double p = BSplinePoint(values, knots, 8, 3, 2, 0.5);
+    EXPECT_EQ(p, static_cast<float>(0.25 * 0.1 + 0.625 * 0.2 + 0.125 * 0.3));
+}
+
+}  // namespace
+}  // namespace pikmor

@@ -1,0 +1,30 @@
+#pragma once
+// The preview's text file: lines of a UTF-16 file (after the mark FF FE) or an ANSI one,
+// blank lines passed over, each line cut to its first 2047 characters.
+
+#include <cstddef>
+#include <string>
+
+namespace pikmor {
+
+class CTextFile {
+  public:
+    static constexpr std::size_t kMaxLineChars = 2047;
+
+    // False when the file cannot be read.
+    bool Open(const std::u16string& path);
+    // The length of the next line, now in Line(), or -1 at the end of the file.
+    int ReadLine();
+    // 1 with the next line in `line`, 0 at the end (the string is then empty).
+    int ReadString(std::u16string& line);
+    const std::u16string& Line() const { return line_; }
+    bool IsUtf16() const { return utf16_; }
+
+  private:
+    std::string bytes_;
+    std::size_t position_ = 0;
+    bool utf16_ = false;
+    std::u16string line_;
+};
+
+}  // namespace pikmor
