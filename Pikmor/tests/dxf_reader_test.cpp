@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
+
+#include "Pikmor/readers.h"
 
 #include "JQ/model/element_factory.h"
 #include "JQ/model/layer_list.h"
@@ -210,6 +213,37 @@ TEST_F(DxfReaderTest, EllipsesBecomeArcsCloseToTheCurve) {
         Read(G("0", "ELLIPSE") + G("10", "0") + G("20", "0") + G("11", "5") + G("21", "0") +
              G("40", "0.5") + G("41", "0") + G("42", "100000000"));
     EXPECT_LE(many.arcs.size(), static_cast<std::size_t>(kMaxEllipseArcs) + 1);
+}
+
+TEST_F(DxfReaderTest, PiecesReadAtOnceGiveWhatOneReaderGives) {
+    // Every kind of entity, an old-style polyline among them, over several megabytes.
+    std::string entities;
+    for (int i = 0; entities.size() < (5u << 20); ++i) {
+        const std::string x = std::to_string(i % 997);
+        entities += G("0", "LINE") + G("10", x) + G("20", "0") + G("11", x) + G("21", "5");
+        entities += Polyline(i % 2 ? "1" : "0", i % 3 ? "0.25" : "");
+        entities += G("0", "POLYLINE") + G("10", "0") + G("20", "0");
+        for (int v = 0; v < 3; ++v) {
+            entities += G("0", "VERTEX") + G("10", std::to_string(v)) + G("20", x);
+        }
+        entities += G("0", "SEQEND");
+        entities += G("0", "ARC") + G("10", x) + G("20", "1") + G("40", "2") + G("50", "10") +
+                    G("51", "200");
+    }
+    const std::string text = Dxf(entities);
+    PreviewModel one;
+    ReadDxfEntities(text, one, {}, 1);
+    PreviewModel many;
+    ReadDxfEntities(text, many, {}, 5);
+    ASSERT_GT(one.lines.size(), 50000u);
+    ASSERT_EQ(one.lines.size(), many.lines.size());
+    ASSERT_EQ(one.arcs.size(), many.arcs.size());
+    for (std::size_t i = 0; i < one.lines.size(); ++i) {
+        ASSERT_EQ(std::memcmp(&one.lines[i], &many.lines[i], sizeof(CLine)), 0) << i;
+    }
+    for (std::size_t i = 0; i < one.arcs.size(); ++i) {
+        ASSERT_EQ(std::memcmp(&one.arcs[i], &many.arcs[i], sizeof(CArc)), 0) << i;
+    }
 }
 
 TEST_F(DxfReaderTest, TruncatedFilesNeverBreakTheReader) {

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "Pikmor/file_type.h"
+#include "platform/processors.h"
 
 namespace pikmor {
 
@@ -243,7 +244,8 @@ std::shared_ptr<LoadedPreview> LoadPreview(const std::u16string& path, int silen
     }
     loaded->dateText = FileDateText(path);
     loaded->typeText = TypeLabel(loaded->model.fileType);
-    loaded->extents = Measure(loaded->model, stop);
+    const unsigned threads = wedm::UsableProcessorCount();
+    loaded->extents = Measure(loaded->model, stop, threads);
     loaded->fittedSize = size;
     loaded->fit = FitExtents(loaded->extents, size.width(), size.height());
     if (loaded->mode != wedm::kBoxPicture && !stop() && size.width() > 0 && size.height() > 0) {
@@ -253,6 +255,7 @@ std::shared_ptr<LoadedPreview> LoadPreview(const std::u16string& path, int silen
         input.face = face;
         input.model = &loaded->model;
         input.fit = loaded->fit;
+        input.threads = threads;
         loaded->rendered = RenderBoxImage(input, stop);
     }
     return loaded;
