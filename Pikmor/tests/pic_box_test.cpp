@@ -106,6 +106,11 @@ class PicBoxTest : public ::testing::Test {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         loader.join();
+        // An older load that was stopped may still be winding down; the host waits for it.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (head->idle == 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         EXPECT_EQ(head->idle, 1);
         QApplication::processEvents();
         return result;

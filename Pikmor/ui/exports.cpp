@@ -137,7 +137,7 @@ PIKMOR_EXPORT std::int32_t ThumbDraw(const char16_t* path) {
         return 1;
     }
     if (loaded->type != 0) {
-        box->PublishTexts(*loaded);
+        box->PublishTexts(*loaded, &module.requestCount);
     }
     // The box takes the finished preview on its own thread.
     QMetaObject::invokeMethod(
@@ -225,7 +225,7 @@ PIKMOR_EXPORT std::int32_t ThumbFile(const char16_t* path) {
     if (loaded->type == 0) {
         return 0;
     }
-    box->PublishTexts(*loaded);
+    box->PublishTexts(*loaded, nullptr);
     box->Adopt(loaded, nullptr);
     return 1;
 }

@@ -130,8 +130,13 @@ void CPicBox::FitAndRepaint() {
     update();
 }
 
-void CPicBox::PublishTexts(const LoadedPreview& loaded) {
+void CPicBox::PublishTexts(const LoadedPreview& loaded,
+                           const std::atomic<std::uint32_t>* requestCount) {
     std::lock_guard lock(TextLock());
+    // A load that a newer one overtook leaves the texts to it.
+    if (requestCount && requestCount->load() != loaded.request) {
+        return;
+    }
     title = loaded.model.title;
     writer = loaded.model.writer;
     user = loaded.model.user;
@@ -214,8 +219,18 @@ void CPicBox::paintEvent(QPaintEvent*) {
     busy = 1;
     QPainter painter(this);
     const int m = mode;
-    if ((m == 0 || m == 1) && !rendered_.isNull() && rendered_.size() == size()) {
+    if (m == 0 || m == 1) {
+        // Drawn once per fit and size, then shown from the picture kept.
+        if (rendered_.isNull() || rendered_.size() != size()) {
+            RenderInput input = Input(size());
+            input.threads = wedm::UsableProcessorCount();
+            rendered_ = RenderBoxImage(input, StopRequest(&stop, nullptr, 0));
+        }
         painter.drawImage(0, 0, rendered_);
+        // A drawing cut short by the stop flag is not kept.
+        if (stop != 0) {
+            rendered_ = QImage();
+        }
     } else {
         RenderBox(painter, Input(size()), StopRequest(&stop, nullptr, 0));
     }
