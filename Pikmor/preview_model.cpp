@@ -20,7 +20,10 @@ void MeasureRange(const PreviewModel& model, const StopRequest& stop, std::size_
         e.minY = std::min({e.minY, line.y1, line.y2});
         e.maxX = std::max({e.maxX, line.x1, line.x2});
         e.maxY = std::max({e.maxY, line.y1, line.y2});
-        e.total += std::hypot(line.x2 - line.x1, line.y2 - line.y1);
+        // Drawing coordinates lie far below where the plain root would overflow.
+        const double dx = line.x2 - line.x1;
+        const double dy = line.y2 - line.y1;
+        e.total += std::sqrt(dx * dx + dy * dy);
     }
     for (std::size_t i = arcBegin; i < arcEnd && !stop(); ++i) {
         const CArc& arc = model.arcs[i];

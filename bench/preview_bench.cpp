@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -35,13 +36,9 @@ double SecondsOf(auto&& work) {
 }
 
 double ImportSeconds(const std::u16string& path) {
-    double best = 1e300;
-    for (int i = 0; i < 2; ++i) {
-        jq::CLayerList drawing;
-        drawing.AddLayer(u"0", 1, 0xFFFFFF, 0);
-        best = std::min(best, SecondsOf([&] { drawing.ReadDxfFile(path, 0); }));
-    }
-    return best;
+    jq::CLayerList drawing;
+    drawing.AddLayer(u"0", 1, 0xFFFFFF, 0);
+    return SecondsOf([&] { drawing.ReadDxfFile(path, 0); });
 }
 
 struct Pikmor {
@@ -73,7 +70,6 @@ void BM_DxfPreview(benchmark::State& state) {
         return;
     }
     const std::u16string path = wedm::Utf8ToUtf16(bench::DxfFile(kTargetBytes));
-    const double import = ImportSeconds(path);
 
     QDialog dialog;
     auto* layout = new QVBoxLayout(&dialog);
@@ -88,45 +84,51 @@ void BM_DxfPreview(benchmark::State& state) {
 
     double longestStall = 0.0;
     double previewSeconds = 0.0;
+    double importSeconds = 0.0;
+    double loadSeconds = 0.0;
     for (auto _ : state) {
+        // The import of the same file, just before, under the same load of the machine.
+        importSeconds += ImportSeconds(path);
         box->mode = wedm::kBoxEmpty;
         QElapsedTimer sinceTick;
         double stall = 0.0;
+        std::atomic<bool> returned{false};
+        QEventLoop loop;
         // A tick every millisecond: the gap between ticks is how long the thread was busy.
+        // Finished: the box took the preview (and has painted it by the next tick).
         QTimer ticker;
         QObject::connect(&ticker, &QTimer::timeout, [&] {
             stall = std::max(stall, sinceTick.nsecsElapsed() / 1e6);
             sinceTick.restart();
+            if (returned && box->mode != wedm::kBoxEmpty) {
+                loop.quit();
+            }
         });
         const auto start = std::chrono::steady_clock::now();
-        std::atomic<bool> returned{false};
+        double drawSeconds = 0.0;
         std::thread loader([&] {
-            pikmor.draw(path.c_str());
+            drawSeconds = SecondsOf([&] { pikmor.draw(path.c_str()); });
             returned = true;
         });
         sinceTick.start();
         ticker.start(1);
-        // Finished: the box took the preview and painted it.
-        while (!returned || box->mode == wedm::kBoxEmpty) {
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        box->widget->repaint();
+        loop.exec();
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         ticker.stop();
         loader.join();
-        stall = std::max(stall, sinceTick.nsecsElapsed() / 1e6);
         longestStall = std::max(longestStall, stall);
         previewSeconds += seconds;
+        loadSeconds += drawSeconds;
         state.SetIterationTime(seconds);
     }
-    previewSeconds /= static_cast<double>(state.iterations());
     state.counters["longest_ui_stall_ms"] = longestStall;
-    state.counters["preview_s"] = previewSeconds;
-    state.counters["import_s"] = import;
-    state.counters["preview_per_import"] = previewSeconds / import;
+    state.counters["preview_s"] = previewSeconds / static_cast<double>(state.iterations());
+    state.counters["load_thread_s"] = loadSeconds / static_cast<double>(state.iterations());
+    state.counters["import_s"] = importSeconds / static_cast<double>(state.iterations());
+    state.counters["preview_per_import"] = previewSeconds / importSeconds;
 }
-BENCHMARK(BM_DxfPreview)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_DxfPreview)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 }  // namespace
 
