@@ -5,7 +5,6 @@
 // them.
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <string_view>
@@ -16,13 +15,13 @@
 #include <unistd.h>
 
 #include <memory>
-#include <thread>
 
 #include "Pikmor/dxf_tokens.h"
+#include "Pikmor/parallel_parts.h"
 #include "Pikmor/readers.h"
 #include "platform/processors.h"
 #include "platform/text_codec.h"
-#include "wedm/plain_decimal.h"
+#include "wedm/dxf_values.h"
 
 namespace pikmor {
 
@@ -40,9 +39,6 @@ constexpr std::int32_t k51 = PackGroupCode("51");
 constexpr std::int32_t k70 = PackGroupCode("70");
 constexpr std::int32_t k71 = PackGroupCode("71");
 constexpr std::int32_t k73 = PackGroupCode("73");
-constexpr std::int32_t k210 = PackGroupCode("210");
-constexpr std::int32_t k220 = PackGroupCode("220");
-constexpr std::int32_t k230 = PackGroupCode("230");
 // "0" as a group code where it does not end the entity.
 constexpr std::int32_t kZeroCode = '0';
 
@@ -51,20 +47,10 @@ constexpr std::size_t kMaxControlPoints = 970;
 constexpr int kSamplesPerSpan = 50;
 constexpr int kMaxSplineDegree = 25;
 
+// Beyond this a number is garbage: no drawing is that large.
 void ParseReal(std::string_view value, double& out) {
-    if (!value.empty() && value.front() == '+') {
-        value.remove_prefix(1);
-    }
     double parsed = 0.0;
-    if (!wedm::ParsePlainDecimal(value, parsed)) {
-        const auto [end, error] =
-            std::from_chars(value.data(), value.data() + value.size(), parsed);
-        if (error != std::errc() || end == value.data()) {
-            return;
-        }
-    }
-    // Beyond this a number is garbage: no drawing is that large.
-    if (std::isfinite(parsed) && std::fabs(parsed) <= 1e9) {
+    if (wedm::dxf::ParseReal(value, parsed) && std::fabs(parsed) <= 1e9) {
         out = parsed;
     }
 }
@@ -73,41 +59,14 @@ double SinglePrecision(double v) {
     return std::fabs(v) <= 3.4e38 ? static_cast<double>(static_cast<float>(v)) : v;
 }
 
-void ParseInt(std::string_view value, std::int32_t& out) {
-    if (!value.empty() && value.front() == '+') {
-        value.remove_prefix(1);
-    }
-    std::int32_t parsed = 0;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), parsed);
-    if (error == std::errc() && end != value.data()) {
-        out = parsed;
-    }
-}
+using wedm::dxf::ParseInt;
+using Extrusion = wedm::dxf::Extrusion;
 
 struct Vertex {
     double x = 0.0;
     double y = 0.0;
     double bulge = 0.0;
     bool bulged = false;
-};
-
-struct Extrusion {
-    double x = 0.0;
-    double y = 0.0;
-    double z = 1.0;
-    bool Read(std::int32_t code, std::string_view value) {
-        if (code == k210) {
-            ParseReal(value, x);
-        } else if (code == k220) {
-            ParseReal(value, y);
-        } else if (code == k230) {
-            ParseReal(value, z);
-        } else {
-            return false;
-        }
-        return true;
-    }
-    bool Tilted() const { return x != 0.0 || y != 0.0; }
 };
 
 class DxfPreviewReader {
@@ -192,7 +151,7 @@ class DxfPreviewReader {
             }
             return true;
         });
-        return count == N && !(extrusion && extrusion->Tilted());
+        return count == N && !(extrusion && !extrusion->InPlane());
     }
 
     void Line() {
@@ -265,7 +224,7 @@ class DxfPreviewReader {
             }
             return true;
         });
-        if (!extrusion.Tilted() && !vertices_.empty()) {
+        if (extrusion.InPlane() && !vertices_.empty()) {
             AddPolyline(extrusion.z, light && (flags & 1) != 0);
         }
         vertices_.clear();
@@ -321,7 +280,8 @@ class DxfPreviewReader {
                 break;
             }
             const std::string_view value = file_.Token();
-            if (value == "SEQEND" || value == "ENDSEC" || (code == kZeroCode && value != "VERTEX")) {
+            if (value == "SEQEND" || value == "ENDSEC" ||
+                (code == kZeroCode && value != "VERTEX")) {
                 break;
             }
             if (code == k10) {
@@ -474,14 +434,7 @@ void ReadDxfEntities(std::string_view bytes, PreviewModel& model, const StopRequ
         const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : bytes.size();
         DxfPreviewReader(bytes.substr(starts[i], end - starts[i]), pieces[i], stop).Run();
     };
-    std::vector<std::thread> helpers;
-    for (std::size_t i = 1; i < starts.size(); ++i) {
-        helpers.emplace_back(readPiece, i);
-    }
-    readPiece(0);
-    for (std::thread& helper : helpers) {
-        helper.join();
-    }
+    RunInParts(starts.size(), readPiece);
     std::size_t lines = model.lines.size();
     std::size_t arcs = model.arcs.size();
     for (const PreviewModel& piece : pieces) {
@@ -512,7 +465,7 @@ bool ReadWholeFile(const std::string& path, std::unique_ptr<char[]>& bytes, std:
     const unsigned parts =
         static_cast<unsigned>(std::clamp<std::size_t>(size / kBytesPerPiece, 1, threads));
     std::vector<std::size_t> got(parts, 0);
-    auto readPart = [&](unsigned p) {
+    auto readPart = [&](std::size_t p) {
         const std::size_t from = size * p / parts;
         const std::size_t to = size * (p + 1) / parts;
         while (from + got[p] < to) {
@@ -524,16 +477,7 @@ bool ReadWholeFile(const std::string& path, std::unique_ptr<char[]>& bytes, std:
             got[p] += static_cast<std::size_t>(n);
         }
     };
-    std::vector<std::thread> helpers;
-    for (unsigned p = 1; ok && p < parts; ++p) {
-        helpers.emplace_back(readPart, p);
-    }
-    if (ok) {
-        readPart(0);
-    }
-    for (std::thread& helper : helpers) {
-        helper.join();
-    }
+    RunInParts(ok ? parts : 0, readPart);
     ::close(fd);
     // A file that shrank while it was read is read as far as its first gap.
     std::size_t whole = 0;

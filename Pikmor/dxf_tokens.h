@@ -8,19 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "wedm/dxf_values.h"
+
 namespace pikmor {
 
-// Packed group code: the characters of a code of up to three, the first highest.
-constexpr std::int32_t PackGroupCode(std::string_view code) {
-    if (code.size() > 3) {
-        return 0;
-    }
-    std::int32_t packed = 0;
-    for (char c : code) {
-        packed = packed * 256 + static_cast<unsigned char>(c);
-    }
-    return packed;
-}
+using wedm::dxf::PackGroupCode;
 
 class DxfTokens {
   public:

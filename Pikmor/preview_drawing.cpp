@@ -2,10 +2,11 @@
 
 #include "Pikmor/preview_drawing.h"
 
+#include "Pikmor/parallel_parts.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <thread>
 
 namespace pikmor {
 
@@ -179,14 +180,7 @@ PixelMask DrawGeometryMask(const PreviewModel& model, const BoxView& view, int w
         DrawRange(model, view, masks[p], stop, lines * p / parts, lines * (p + 1) / parts,
                   arcs * p / parts, arcs * (p + 1) / parts);
     };
-    std::vector<std::thread> helpers;
-    for (std::size_t p = 1; p < parts; ++p) {
-        helpers.emplace_back(drawPart, p);
-    }
-    drawPart(0);
-    for (std::thread& helper : helpers) {
-        helper.join();
-    }
+    RunInParts(parts, drawPart);
     for (std::size_t p = 1; p < parts; ++p) {
         masks[0].Merge(masks[p]);
     }
@@ -196,7 +190,8 @@ PixelMask DrawGeometryMask(const PreviewModel& model, const BoxView& view, int w
 void DrawPickBoxSample(int width, int height, int sampleSize, PixelCanvas& canvas) {
     const int cx = width / 2;
     const int cy = height / 2;
-    const int d = static_cast<int>(std::lround(static_cast<double>(sampleSize) * std::min(cx, cy) / 22.0));
+    const int d =
+        static_cast<int>(std::lround(static_cast<double>(sampleSize) * std::min(cx, cy) / 22.0));
     canvas.Segment(cx, 0, cx, height);
     canvas.Segment(0, cy, width, cy);
     canvas.Segment(cx - d, cy - d, cx - d, cy + d);

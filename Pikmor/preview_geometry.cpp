@@ -30,8 +30,12 @@ double Reduced(double angle) {
 
 }  // namespace
 
-double VectorAngle(double dx, double dy) { return AngleWithTolerance(dx, dy, 1e-6); }
-double FineAngle(double dx, double dy) { return AngleWithTolerance(dx, dy, 1e-10); }
+double VectorAngle(double dx, double dy) {
+    return AngleWithTolerance(dx, dy, 1e-6);
+}
+double FineAngle(double dx, double dy) {
+    return AngleWithTolerance(dx, dy, 1e-10);
+}
 
 void AddLine(CLineList& list, double x1, double y1, double x2, double y2) {
     const double dx = x2 - x1;
@@ -144,7 +148,9 @@ double SweepBetween(double from, double to) {
     return d < 0.0 ? d + kTwoPi : d;
 }
 
-double RoundedRoot(double square) { return std::trunc(std::sqrt(std::max(0.0, square)) + 0.5); }
+double RoundedRoot(double square) {
+    return std::trunc(std::sqrt(std::max(0.0, square)) + 0.5);
+}
 
 // A 3B arc walk needs one step per quadrant; more than a turn and a half is no arc.
 constexpr int kMaxQuadrantSteps = 6;
@@ -188,8 +194,8 @@ void AddArcFrom3B(CArcList& list, double& x, double& y, double bx, double by, do
 
     const double startX = clockwise ? -x0 : x0;
     const double startY = y0;
-    const int startQ =
-        clockwise ? QuadrantOf(startX, startY) : (quadrant >= '1' && quadrant <= '4' ? quadrant - '0' : 1);
+    const int startQ = clockwise ? QuadrantOf(startX, startY)
+                                 : (quadrant >= '1' && quadrant <= '4' ? quadrant - '0' : 1);
     double px = startX;
     double py = startY;
     int q = startQ;

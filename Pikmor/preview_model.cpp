@@ -2,10 +2,11 @@
 
 #include "Pikmor/preview_model.h"
 
+#include "Pikmor/parallel_parts.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <thread>
 #include <vector>
 
 namespace pikmor {
@@ -55,14 +56,7 @@ Extents Measure(const PreviewModel& model, const StopRequest& stop, unsigned thr
         MeasureRange(model, stop, lines * p / parts, lines * (p + 1) / parts, arcs * p / parts,
                      arcs * (p + 1) / parts, partial[p]);
     };
-    std::vector<std::thread> helpers;
-    for (std::size_t p = 1; p < parts; ++p) {
-        helpers.emplace_back(measurePart, p);
-    }
-    measurePart(0);
-    for (std::thread& helper : helpers) {
-        helper.join();
-    }
+    RunInParts(parts, measurePart);
     Extents e;
     for (const Extents& part : partial) {
         e.minX = std::min(e.minX, part.minX);
@@ -119,7 +113,9 @@ std::u16string SizeText(const Extents& e) {
     return TwoDecimals(e.maxX - e.minX) + u"*" + TwoDecimals(e.maxY - e.minY);
 }
 
-std::u16string LengthText(const Extents& e) { return TwoDecimals(e.total); }
+std::u16string LengthText(const Extents& e) {
+    return TwoDecimals(e.total);
+}
 
 std::u16string StatusText(const std::u16string& sizeText, const std::u16string& lengthText) {
     return u" 尺寸:" + sizeText + u";总长:" + lengthText;

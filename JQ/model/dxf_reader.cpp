@@ -30,7 +30,7 @@
 #include "JQ/model/workspace_services.h"
 #include "platform/processors.h"
 #include "platform/text_codec.h"
-#include "wedm/plain_decimal.h"
+#include "wedm/dxf_values.h"
 
 namespace jq {
 
@@ -53,9 +53,6 @@ constexpr std::int32_t kGroup51 = PackGroupCode("51");
 constexpr std::int32_t kGroup70 = PackGroupCode("70");
 constexpr std::int32_t kGroup71 = PackGroupCode("71");
 constexpr std::int32_t kGroup73 = PackGroupCode("73");
-constexpr std::int32_t kGroup210 = PackGroupCode("210");
-constexpr std::int32_t kGroup220 = PackGroupCode("220");
-constexpr std::int32_t kGroup230 = PackGroupCode("230");
 constexpr std::int32_t kGroup1 = PackGroupCode("1");
 constexpr std::int32_t kGroup3 = PackGroupCode("3");
 
@@ -66,16 +63,7 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
            });
 }
 
-void ParseInt(std::string_view value, std::int32_t& out) {
-    if (!value.empty() && value.front() == '+') {
-        value.remove_prefix(1);
-    }
-    std::int32_t parsed = 0;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), parsed);
-    if (error == std::errc() && end != value.data()) {
-        out = parsed;
-    }
-}
+using wedm::dxf::ParseInt;
 
 // The group loop of the entity readers: a group code 0 or the end of the file
 // ends the entity before its value, a value ENDSEC or SEQEND after it. The
@@ -136,25 +124,7 @@ class EntityRecord {
     DxfEntity entity_;
 };
 
-// Extrusion direction of an entity; only entities in the drawing plane are built.
-struct Extrusion {
-    double x = 0.0;
-    double y = 0.0;
-    double z = 1.0;
-    bool Read(std::int32_t code, std::string_view value) {
-        if (code == kGroup210) {
-            ParseDxfReal(value, x);
-        } else if (code == kGroup220) {
-            ParseDxfReal(value, y);
-        } else if (code == kGroup230) {
-            ParseDxfReal(value, z);
-        } else {
-            return false;
-        }
-        return true;
-    }
-    bool InPlane() const { return x == 0.0 && y == 0.0; }
-};
+using Extrusion = wedm::dxf::Extrusion;
 
 // An entity whose needed groups are its layer and one real number for each
 // code: complete when every needed group came and none twice (counted
@@ -380,19 +350,7 @@ bool ReadDxfEntity(CTextFile& file, int keyword, DxfBatch& batch) {
     }
 }
 
-void ParseDxfReal(std::string_view value, double& out) {
-    if (!value.empty() && value.front() == '+') {
-        value.remove_prefix(1);
-    }
-    if (wedm::ParsePlainDecimal(value, out)) {
-        return;
-    }
-    double parsed = 0.0;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), parsed);
-    if (error == std::errc() && end != value.data() && std::isfinite(parsed)) {
-        out = parsed;
-    }
-}
+void ParseDxfReal(std::string_view value, double& out) { wedm::dxf::ParseReal(value, out); }
 
 namespace {
 

@@ -70,8 +70,8 @@ TEST_F(DxfReaderTest, ElementsFromTheModelsWriter) {
 }
 
 TEST_F(DxfReaderTest, EntitiesNeedAllTheirValues) {
-    const std::string line = G("0", "LINE") + G("8", "0") + G("10", "1") + G("20", "2") +
-                             G("11", "3");
+    const std::string line =
+        G("0", "LINE") + G("8", "0") + G("10", "1") + G("20", "2") + G("11", "3");
     EXPECT_EQ(Read(line + G("21", "4")).lines.size(), 1u);
     EXPECT_EQ(Read(line).lines.size(), 0u);
     EXPECT_EQ(Read(line + G("21", "4") + G("21", "5")).lines.size(), 0u);
@@ -120,18 +120,19 @@ TEST_F(DxfReaderTest, LightPolylinesCloseByTheirFlagAndBulge) {
     EXPECT_EQ(model.arcs[0].x1, 0.0);
     EXPECT_NEAR(model.arcs[0].a1, kPi, 1e-9);
     EXPECT_NEAR(model.arcs[0].a2, kTwoPi, 1e-9);
-    model = Read(G("0", "LWPOLYLINE") + G("70", "0") + G("10", "0") + G("20", "0") +
-                 G("42", "-1") + G("10", "10") + G("20", "0"));
+    model = Read(G("0", "LWPOLYLINE") + G("70", "0") + G("10", "0") + G("20", "0") + G("42", "-1") +
+                 G("10", "10") + G("20", "0"));
     ASSERT_EQ(model.arcs.size(), 1u);
     EXPECT_NEAR(model.arcs[0].a1, 0.0, 1e-9);
     EXPECT_NEAR(model.arcs[0].a2, kPi, 1e-9);
 }
 
 TEST_F(DxfReaderTest, OldStylePolylineJoinsItsVertices) {
-    std::string text = G("0", "POLYLINE") + G("8", "0") + G("66", "1") + G("10", "0") +
-                       G("20", "0");
+    std::string text =
+        G("0", "POLYLINE") + G("8", "0") + G("66", "1") + G("10", "0") + G("20", "0");
     for (const char* x : {"0", "5", "5"}) {
-        text += G("0", "VERTEX") + G("8", "0") + G("10", x) + G("20", x == std::string("0") ? "0" : "7");
+        text += G("0", "VERTEX") + G("8", "0") + G("10", x) +
+                G("20", x == std::string("0") ? "0" : "7");
     }
     text += G("0", "SEQEND") + G("0", "LINE") + G("10", "0") + G("20", "0") + G("11", "1") +
             G("21", "1");
@@ -143,8 +144,8 @@ TEST_F(DxfReaderTest, OldStylePolylineJoinsItsVertices) {
 }
 
 TEST_F(DxfReaderTest, SplinesSampleTheirSpansOrJoinTheirFitPoints) {
-    std::string spline = G("0", "SPLINE") + G("70", "8") + G("71", "3") + G("72", "8") +
-                         G("73", "4");
+    std::string spline =
+        G("0", "SPLINE") + G("70", "8") + G("71", "3") + G("72", "8") + G("73", "4");
     for (const char* k : {"0", "0", "0", "0", "1", "1", "1", "1"}) {
         spline += G("40", k);
     }
@@ -205,8 +206,8 @@ TEST_F(DxfReaderTest, EllipsesBecomeArcsCloseToTheCurve) {
                          G("21", "0") + G("40", bad) + G("41", "0") + G("42", "6"))
                         .arcs.empty());
     }
-    EXPECT_TRUE(Read(G("0", "ELLIPSE") + G("10", "0") + G("20", "0") + G("11", "0") +
-                     G("21", "0") + G("40", "0.5") + G("41", "0") + G("42", "6"))
+    EXPECT_TRUE(Read(G("0", "ELLIPSE") + G("10", "0") + G("20", "0") + G("11", "0") + G("21", "0") +
+                     G("40", "0.5") + G("41", "0") + G("42", "6"))
                     .arcs.empty());
     // A parameter range of many turns gives a bounded number of arcs.
     const PreviewModel many =

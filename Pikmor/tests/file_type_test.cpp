@@ -18,10 +18,12 @@ TEST(FileTypeTest, TypesByTheTextAfterTheLastDot) {
         const char16_t* path;
         int type;
     } cases[] = {
-        {u"/d/part.JQ", kNativeType},   {u"/d/part.Dxf", kDxfType},  {u"/d/part.3B", kCode3BType},
-        {u"/d/part.4b", kCode3BType},   {u"/d/part.jpeg", kJpegType}, {u"/d/part.dat", kAutopType},
-        {u"/d/part.gra", kGraType},     {u"/d/part.iso", kIsoType},  {u"/d/part.gif", kGifType},
-        {u"/d/part.txt", kUnknownType}, {u"/d/part", kUnknownType},  {u"/d/a.b/part", kUnknownType},
+        {u"/d/part.JQ", kNativeType}, {u"/d/part.Dxf", kDxfType},
+        {u"/d/part.3B", kCode3BType}, {u"/d/part.4b", kCode3BType},
+        {u"/d/part.jpeg", kJpegType}, {u"/d/part.dat", kAutopType},
+        {u"/d/part.gra", kGraType},   {u"/d/part.iso", kIsoType},
+        {u"/d/part.gif", kGifType},   {u"/d/part.txt", kUnknownType},
+        {u"/d/part", kUnknownType},   {u"/d/a.b/part", kUnknownType},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(DetectType(c.path), c.type) << wedm::Utf16ToUtf8(c.path);
@@ -52,12 +54,11 @@ TEST(FileTypeTest, UnknownFilesLeaveTheModelAlone) {
 
 TEST(FileTypeTest, TextLinesInEitherEncodingWithoutBlankLines) {
     testing::ScratchFolder folder;
-    const std::string ansi = "\r\n\r\nL1=" + wedm::Utf16ToAnsi(u"直线") + "\r\n\n" +
-                             std::string(3000, 'x') + "\r\nend";
+    const std::string ansi =
+        "\r\n\r\nL1=" + wedm::Utf16ToAnsi(u"直线") + "\r\n\n" + std::string(3000, 'x') + "\r\nend";
     const std::string utf16 =
-        "\xFF\xFE" + wedm::Utf16ToUtf16Le(u"\r\nL1=直线\r\n\r\n" + std::u16string(3000, u'x') +
-                                              u"\nend",
-                                          false);
+        "\xFF\xFE" +
+        wedm::Utf16ToUtf16Le(u"\r\nL1=直线\r\n\r\n" + std::u16string(3000, u'x') + u"\nend", false);
     for (const std::string& bytes : {ansi, utf16}) {
         CTextFile file;
         ASSERT_TRUE(file.Open(folder.Write("t.txt", bytes)));

@@ -199,8 +199,8 @@ PIKMOR_EXPORT std::int32_t ThumbBMP(const char16_t* path, std::uint8_t* buffer,
         return file.Write(bytes.data(), bytes.size()) && file.Commit() ? 1 : 0;
     }
     return static_cast<std::int32_t>(
-        wedm::thumb::WriteBlock(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h),
-                                black, buffer, capacity > 0 ? static_cast<std::size_t>(capacity) : 0));
+        wedm::thumb::WriteBlock(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), black,
+                                buffer, capacity > 0 ? static_cast<std::size_t>(capacity) : 0));
 }
 
 PIKMOR_EXPORT void* ThumbCreate(std::int32_t left, std::int32_t top, std::int32_t right,
@@ -220,8 +220,8 @@ PIKMOR_EXPORT std::int32_t ThumbFile(const char16_t* path) {
         return 0;
     }
     box->MeasureClient();
-    auto loaded = pikmor::LoadPreview(path, box->silent, QSize(box->width, box->height),
-                                      box->Face(), {});
+    auto loaded =
+        pikmor::LoadPreview(path, box->silent, QSize(box->width, box->height), box->Face(), {});
     if (loaded->type == 0) {
         return 0;
     }

@@ -20,7 +20,9 @@ namespace {
 
 constexpr char16_t kDatePrefix[] = u" 修改日期:";
 
-QString ToQString(const std::u16string& text) { return QString::fromStdU16String(text); }
+QString ToQString(const std::u16string& text) {
+    return QString::fromStdU16String(text);
+}
 
 }  // namespace
 
@@ -59,9 +61,13 @@ CPicBox::~CPicBox() {
     }
 }
 
-QSize CPicBox::LastKnownSize() const { return QSize(knownWidth_.load(), knownHeight_.load()); }
+QSize CPicBox::LastKnownSize() const {
+    return QSize(knownWidth_.load(), knownHeight_.load());
+}
 
-QColor CPicBox::Face() const { return QColor::fromRgb(face_.load()); }
+QColor CPicBox::Face() const {
+    return QColor::fromRgb(face_.load());
+}
 
 void CPicBox::MeasureClient() {
     clientRect = rect();

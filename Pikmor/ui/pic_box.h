@@ -73,8 +73,7 @@ class CPicBox : public wedm::PicBoxHead, public QWidget {
                const std::atomic<std::uint32_t>* requestCount);
     // Writes the texts of a load into the head, under the text lock, unless a newer
     // request overtook it.
-    void PublishTexts(const LoadedPreview& loaded,
-                      const std::atomic<std::uint32_t>* requestCount);
+    void PublishTexts(const LoadedPreview& loaded, const std::atomic<std::uint32_t>* requestCount);
 
     // The box's content as it would paint now, at `size` (refitted when the size is not
     // the measured one).

@@ -1,0 +1,25 @@
+#pragma once
+// Work shared out in parts: part 0 on the calling thread, the others on threads of their
+// own, all done when this returns.
+
+#include <cstddef>
+#include <thread>
+#include <vector>
+
+namespace pikmor {
+
+template <class Work>
+void RunInParts(std::size_t parts, Work work) {
+    std::vector<std::thread> helpers;
+    for (std::size_t part = 1; part < parts; ++part) {
+        helpers.emplace_back(work, part);
+    }
+    if (parts > 0) {
+        work(std::size_t{0});
+    }
+    for (std::thread& helper : helpers) {
+        helper.join();
+    }
+}
+
+}  // namespace pikmor
