@@ -411,6 +411,8 @@ class DxfPreviewReader {
 // Below this a file is read by one thread: starting more costs more than it saves.
 constexpr std::size_t kBytesPerPiece = 1u << 20;
 constexpr unsigned kMaxPieces = 16;
+// Sampled splines, the densest entities, give a line for every 25 bytes or so.
+constexpr std::size_t kBytesPerLine = 16;
 
 template <class T>
 void Append(std::vector<T>& to, std::vector<T>& from) {
@@ -432,6 +434,9 @@ void ReadDxfEntities(std::string_view bytes, PreviewModel& model, const StopRequ
     std::vector<PreviewModel> pieces(starts.size());
     auto readPiece = [&](std::size_t i) {
         const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : bytes.size();
+        // Room for the most lines such text usually makes, so the list is not copied
+        // as it grows; what stays unused is never touched.
+        pieces[i].lines.reserve((end - starts[i]) / kBytesPerLine);
         DxfPreviewReader(bytes.substr(starts[i], end - starts[i]), pieces[i], stop).Run();
     };
     RunInParts(starts.size(), readPiece);

@@ -2,7 +2,8 @@
 // on a thread of its own while the user-interface thread goes on with its events. It
 // prints the longest stall of the user-interface thread while the preview loads (goal
 // under 50 ms) and the time to the finished preview as a part of the time the full import
-// of the same file takes (goal at most 0.5).
+// of the same file takes (goal at most 0.5), beside the import started from a thread with
+// clean vector registers.
 
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
@@ -21,6 +22,7 @@
 #include <thread>
 
 #include "JQ/model/layer_list.h"
+#include "Pikmor/parallel_parts.h"
 #include "bench/dxf_fixture.h"
 #include "platform/text_codec.h"
 #include "wedm/pikmor.h"
@@ -39,6 +41,18 @@ double ImportSeconds(const std::u16string& path) {
     jq::CLayerList drawing;
     drawing.AddLayer(u"0", 1, 0xFFFFFF, 0);
     return SecondsOf([&] { drawing.ReadDxfFile(path, 0); });
+}
+
+// The same import started from a thread whose vector registers are clean: what it takes
+// where the program's thread has not left them in use (see parallel_parts.h).
+double CleanImportSeconds(const std::u16string& path) {
+    double seconds = 0.0;
+    std::thread clean([&] {
+        pikmor::StartCleanVectorState();
+        seconds = ImportSeconds(path);
+    });
+    clean.join();
+    return seconds;
 }
 
 struct Pikmor {
@@ -85,10 +99,12 @@ void BM_DxfPreview(benchmark::State& state) {
     double longestStall = 0.0;
     double previewSeconds = 0.0;
     double importSeconds = 0.0;
+    double cleanImportSeconds = 0.0;
     double loadSeconds = 0.0;
     for (auto _ : state) {
         // The import of the same file, just before, under the same load of the machine.
         importSeconds += ImportSeconds(path);
+        cleanImportSeconds += CleanImportSeconds(path);
         box->mode = wedm::kBoxEmpty;
         QElapsedTimer sinceTick;
         double stall = 0.0;
@@ -127,6 +143,7 @@ void BM_DxfPreview(benchmark::State& state) {
     state.counters["load_thread_s"] = loadSeconds / static_cast<double>(state.iterations());
     state.counters["import_s"] = importSeconds / static_cast<double>(state.iterations());
     state.counters["preview_per_import"] = previewSeconds / importSeconds;
+    state.counters["preview_per_clean_import"] = previewSeconds / cleanImportSeconds;
 }
 BENCHMARK(BM_DxfPreview)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
