@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -89,6 +90,34 @@ std::unique_ptr<SharedMemory> SharedMemory::Open(std::string_view name, size_t m
         return nullptr;
     }
     return Map(systemName, fd, static_cast<size_t>(st.st_size), false);
+}
+
+bool SharedMemory::ReadCopy(std::string_view name, size_t maxSize, std::vector<uint8_t>& bytes) {
+    bytes.clear();
+    if (!ValidName(name))
+        return false;
+    const int fd = shm_open(SystemName(name).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW, 0);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !OwnedPrivately(st)) {
+        close(fd);
+        return false;
+    }
+    bytes.resize(std::min(maxSize, static_cast<size_t>(std::max<off_t>(st.st_size, 0))));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n =
+            pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    bytes.resize(done);
+    close(fd);
+    return true;
 }
 
 bool SharedMemory::Remove(std::string_view name) {
