@@ -117,8 +117,10 @@ void SymbolTransfer::SetIdleLevels(int port) {
     if (IsUsbPort(port)) {
         if (!ports_.usb)
             return;
-        ports_.usb->ClearPin(port, 0);
-        ports_.usb->ClearPin(port, 3);
+        // Every output pin, the strobe pins 1 and 2 included: a strobe left high would be
+        // taken for a symbol by a controller that latches on the falling edge.
+        for (int pin : {0, 1, 2, 3})
+            ports_.usb->ClearPin(port, pin);
         ports_.usb->WritePort(port, kDataGroup, 0);
         return;
     }

@@ -1,0 +1,227 @@
+// The link program as its main builds it, fed by the main program's F8: the window shows
+// the job's records and sends them over a simulated parallel port to a simulated
+// controller, which decodes exactly the records sent.
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+
+#include "JQ/code/code_handoff.h"
+#include "JQ/workspace/engine/commands/tests/wire_cut_harness.h"
+#include "Vostel/code_line_text.h"
+#include "Vostel/tests/simulated_controller.h"
+#include "Vostel/tests/symbol_decoder.h"
+#include "Vostel/ui/tracking_view.h"
+#include "Vostel/ui/vostel_app.h"
+#include "platform/qt/profile_store.h"
+#include "platform/scripted_notifier.h"
+
+namespace vostel {
+namespace {
+
+using namespace testing_support;
+
+QApplication& TestApp() {
+    static int argc = 1;
+    static char name[] = "vostel_app_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        auto* made = new QApplication(argc, argv);
+        std::setlocale(LC_NUMERIC, "C");
+        return made;
+    }();
+    return *app;
+}
+
+// A program folder of the test's own with the shipped settings database.
+void UseProgramFolder() {
+    static const bool done = [] {
+        const char* bin = std::getenv("WEDM_TEST_BIN_DIR");
+        const char* home = std::getenv("HOME");
+        const std::filesystem::path folder = std::filesystem::path(home) / "program";
+        std::filesystem::create_directories(folder);
+        std::filesystem::copy_file(std::filesystem::path(bin) / "info.mdb", folder / "info.mdb",
+                                   std::filesystem::copy_options::overwrite_existing);
+        setenv("WEDM_PROGRAM_DIR", folder.c_str(), 1);
+        return true;
+    }();
+    (void)done;
+}
+
+// The main program's window: a square cut from outside, handed over with F8.
+struct MainProgram {
+    jq::testing::WireCutHarness h;
+    QString parameter;
+
+    explicit MainProgram(std::uint8_t kind) {
+        h.AddRect(0, 0, 20, 20);
+        h.ui.codeType = kind;
+        h.Start(jq::command_id::kGenerateCode);
+        h.Point(-5, 10);
+        h.Point(0, 10);
+        h.Key(u'Y');
+        h.view.OnKeyDown(jq::virtual_key::kF8);
+        parameter = QString::fromStdU16String(h.ui.started.back().second);
+    }
+};
+
+struct Link {
+    ControllerConfig config;
+    VirtualClock clock;
+    std::unique_ptr<ControllerCore> core;
+    std::unique_ptr<SimParallelPort> port;
+    std::unique_ptr<SimUsbBoard> board;
+    wedm::ScriptedNotifier notifier;
+    LinkServices services;
+
+    Link() {
+        TestApp();
+        UseProgramFolder();
+        core = std::make_unique<ControllerCore>(config, clock);
+        port = std::make_unique<SimParallelPort>(*core, 888);
+        board = std::make_unique<SimUsbBoard>(*core, 3, 1, 5);
+        services.clock = &clock;
+        services.parallel = port.get();
+        services.usb = board.get();
+        services.notifier = &notifier;
+    }
+};
+
+// Pictures of the windows go to WEDM_SCREENSHOT_DIR when it is set.
+void Screenshot(QWidget& widget, const char* name) {
+    const char* folder = std::getenv("WEDM_SCREENSHOT_DIR");
+    if (folder == nullptr)
+        return;
+    widget.grab().save(QString(folder) + "/" + name + ".png");
+}
+
+// Pumps the window's events until the transfer is over.
+bool RunTransfer(CVostelDlg& dialog) {
+    QTest::mouseClick(dialog.startButton, Qt::LeftButton);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (dialog.Running() && std::chrono::steady_clock::now() < limit)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return !dialog.Running();
+}
+
+TEST(VostelAppTest, F8StartsTheLinkWithTheWindowsJobWhichTheControllerReceives) {
+    MainProgram jq(3);
+    Link link;
+    auto program = StartVostel({"Vostel", jq.parameter}, link.services);
+    ASSERT_NE(program, nullptr);
+    CVostelDlg& dialog = *program->dialog;
+    dialog.show();
+
+    // The same records as the main program's code, one line each, and the end line.
+    const CBCodeList& list = dialog.CodeList();
+    const wedm::handoff::Block sent = jq::BuildHandoffBlock(jq.h.view.codeList, u"", 0);
+    ASSERT_GT(sent.records.size(), 4u);
+    ASSERT_EQ(list.records.size(), sent.records.size() + 1);
+    ASSERT_EQ(dialog.codeListBox->count(), static_cast<int>(list.records.size()));
+    for (size_t i = 0; i < sent.records.size(); ++i) {
+        EXPECT_EQ(list.records[i]->letter, sent.records[i].letter) << i;
+        EXPECT_EQ(list.records[i]->kind, sent.records[i].kind) << i;
+        EXPECT_EQ(list.records[i]->J, sent.records[i].bj) << i;
+    }
+    EXPECT_EQ(list.records.back()->letter, u'E');
+    EXPECT_TRUE(dialog.codeListBox->item(0)->text().startsWith("N"));
+    EXPECT_TRUE(dialog.startButton->isEnabled());
+    EXPECT_TRUE(dialog.windowTitle().endsWith(QString::fromUtf16(u" - 当前代码")));
+    EXPECT_EQ(dialog.CurrentTab(), kAnswerTab);
+    EXPECT_EQ(dialog.Settings().port, 888);
+    Screenshot(dialog, "vostel_main");
+
+    // The operator's tuning of the background page for this controller, which leaves the
+    // settings unnamed.
+    LinkSettings& s = dialog.Settings();
+    s.an = s.cn = 8;
+    s.timeout = 2;
+    s.count = 2;
+    s.d = 4;
+    s.pause = 3;
+    program->presets->unnamed = 1;
+    DecoderConfig d;
+    d.codeKind = list.codeKind;
+    d.standard = s.mode;
+    d.pause = s.pause;
+    d.stop = s.stop;
+    d.d = s.d;
+    d.fillCode = s.fill == 0 ? '0' : 'O';
+    d.fillCount = s.count;
+    d.leadIn = s.count;
+    const std::vector<Decoded> expected = Expected(list, s);
+
+    const bool ended = RunTransfer(dialog);
+    ASSERT_EQ(link.notifier.shown.size(), 1u);
+    EXPECT_TRUE(link.notifier.shown[0].first.starts_with(u"警告！你正使用一个未命名设置"));
+    ASSERT_TRUE(ended) << link.core->Symbols().size() << " "
+                       << dialog.statusField->text().toStdString();
+    EXPECT_TRUE(link.core->Errors().empty()) << link.core->Errors().front();
+    SymbolDecoder decoder(d);
+    const auto decoded = decoder.Decode(link.core->Symbols());
+    Screenshot(*dialog.trackingPage, "vostel_tracking");
+    ASSERT_TRUE(decoded.has_value()) << decoder.error << " in " << SymbolText(link.core->Symbols());
+    EXPECT_EQ(*decoded, expected);
+    EXPECT_TRUE(dialog.statusField->text().startsWith(" NC="));
+    EXPECT_EQ(dialog.cancelButton->text(), QString::fromUtf16(u"退出"));
+    EXPECT_TRUE(dialog.startButton->isEnabled());
+    const char* names[] = {"vostel_answer", "vostel_synchro", "vostel_serial", "vostel_setting",
+                           "vostel_about"};
+    for (int tab = kAnswerTab; tab <= kAboutTab; ++tab) {
+        dialog.SelectTab(tab);
+        Screenshot(dialog, names[tab]);
+    }
+}
+
+TEST(VostelAppTest, ParameterOfAnotherFormEndsTheProgramAtOnce) {
+    Link link;
+    for (const char* text : {"", "#", "#x", "##../a"})
+        EXPECT_EQ(StartVostel({"Vostel", text}, link.services), nullptr) << text;
+    EXPECT_EQ(StartVostel({"Vostel"}, link.services), nullptr);
+    auto empty = StartVostel({"Vostel", "#:"}, link.services);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->dialog->codeListBox->count(), 0);
+    EXPECT_FALSE(empty->dialog->startButton->isEnabled());
+
+    // The program itself, from the program folder.
+    const char* bin = std::getenv("WEDM_TEST_BIN_DIR");
+    const std::string exe = std::string(bin) + "/Vostel";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl(exe.c_str(), exe.c_str(), "#?", static_cast<char*>(nullptr));
+        _exit(99);
+    }
+    int status = -1;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+TEST(VostelAppTest, ClosingOnTheBackgroundPageStoresTheSynchronousPage) {
+    Link link;
+    wedm::ProfileStore profile("Vostel");
+    link.services.profile = &profile;
+    {
+        auto program = StartVostel({"Vostel", "#:"}, link.services);
+        program->dialog->SelectTab(kSettingTab);
+        program->dialog->reject();
+    }
+    EXPECT_EQ(profile.GetProfileInt(u"Setting", u"CurPage", -1), 1);
+    auto again = StartVostel({"Vostel", "#:"}, link.services);
+    EXPECT_EQ(again->dialog->CurrentTab(), kSynchroTab);
+}
+
+}  // namespace
+}  // namespace vostel
