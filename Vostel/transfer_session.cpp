@@ -164,7 +164,13 @@ HandOverResult TransferSession::HandOver() {
     for (;;) {
         const long index = next_;
         if (index < 0 || index >= static_cast<long>(list_.records.size())) {
-            next_ = -1;
+            // Out of records with none pending: the end record was switched off (or never
+            // came), so nothing more will be sent and the transfer is over.
+            if (index >= 0) {
+                next_ = -1;
+                state_.stopped = true;
+                return HandOver();
+            }
             return HandOverResult::kIdle;
         }
         next_ = index + 1;

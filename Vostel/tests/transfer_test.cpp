@@ -263,7 +263,7 @@ TEST(TransferTimeoutTest, CancelEndsTheWorkerByItself) {
     EXPECT_EQ(run.status.rfind(u" NC=", 0), 0u);
 }
 
-TEST(TransferTest, SwitchedOffRecordsAreNotSentAndAllOffNeverEnds) {
+TEST(TransferTest, SwitchedOffRecordsAreNotSentAndRunningOutEnds) {
     Link link({true, 1, false, 3, true});
     link.Load(JobBlock(3));
     link.list.records[1]->enabled = 0;
@@ -274,7 +274,8 @@ TEST(TransferTest, SwitchedOffRecordsAreNotSentAndAllOffNeverEnds) {
     ASSERT_TRUE(decoded.has_value()) << decoder.error;
     EXPECT_EQ(*decoded, Expected(link.list, link.settings));
 
-    // Nothing to send: the transfer runs until the operator stops it.
+    // Every record switched off, the end record too: the transfer ends when the hand-over
+    // runs out of records, with the summary, after the lead-in only.
     Link idle({true, 1, false, 3, true});
     idle.Load(JobBlock(3));
     for (auto& r : idle.list.records)
@@ -283,15 +284,28 @@ TEST(TransferTest, SwitchedOffRecordsAreNotSentAndAllOffNeverEnds) {
     SimParallelPort port(core, 0x378);
     TransferSession session(idle.list, idle.settings, idle.parameters, {&port, nullptr}, idle.clock,
                             idle.notifier);
+    bool stopRequested = false;
+    session.onStopRequest = [&] { stopRequested = true; };
     session.Configure();
-    for (int i = 0; i < 100; ++i) {
-        EXPECT_NE(session.HandOver(), HandOverResult::kEnded);
-    }
-    session.Stop();
     EXPECT_EQ(session.HandOver(), HandOverResult::kEnded);
+    EXPECT_TRUE(stopRequested);
+    session.Stop();
     EXPECT_EQ(session.StatusText().rfind(u" NC=", 0), 0u);
     // Lead-in only: count fill codes plus cn more in the synchronous mode.
     EXPECT_EQ(SymbolText(core.Symbols()), std::string(5, '0'));
+
+    // The records sent, then no end record: ends after the last one is done.
+    Link noEnd({true, 2, false, 3, true});
+    noEnd.Load(JobBlock(3));
+    noEnd.list.records.back()->enabled = 0;
+    const TransferRun cut = noEnd.Transfer();
+    EXPECT_TRUE(cut.ended);
+    EXPECT_TRUE(cut.stopRequested);
+    EXPECT_EQ(cut.status.rfind(u" NC=", 0), 0u);
+    SymbolDecoder cutDecoder(noEnd.Decoder());
+    const auto cutDecoded = cutDecoder.Decode(cut.symbols);
+    ASSERT_TRUE(cutDecoded.has_value()) << cutDecoder.error << " in " << SymbolText(cut.symbols);
+    EXPECT_EQ(*cutDecoded, Expected(noEnd.list, noEnd.settings));
 }
 
 }  // namespace
