@@ -49,9 +49,12 @@ struct TransferState {
 
 enum class SenderKind { kNone, kParallelSync, kUsbSync, kParallelAnswer, kUsbAnswer };
 
+class SerialLine;
+
 struct LinkPorts {
     ParallelIo* parallel = nullptr;
     UsbPins* usb = nullptr;
+    SerialLine* serial = nullptr;  // opened and set up by the window
 };
 
 inline bool IsUsbPort(int port) {

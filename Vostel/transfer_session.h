@@ -52,11 +52,16 @@ class TransferSession {
 
   private:
     void Worker();
+    void SerialWorker();
+    // The serial line's time-out question; true to write the rest of the line again.
+    bool AskSerialTimeout(bool anyLineSent);
     void SetupHandshake();
     void MarkBusy(bool busy);
 
     CBCodeList& list_;
     const LinkSettings& settings_;
+    const LinkParameters& parameters_;
+    wedm::Notifier& notifier_;
     LinkPorts ports_;
     LinkClock& clock_;
     TransferState state_;
