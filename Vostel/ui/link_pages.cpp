@@ -92,7 +92,7 @@ void LinkPage::Refresh() {
     LinkPresets& presets = *c_.presets;
     if (!presets.unnamed)
         presets.LoadPreset(name_, *c_.settings);
-    if (mode_ == kSerialMode && (c_.settings->port < 2 || c_.settings->port > 4))
+    if (mode_ == kSerialMode && (c_.settings->port < 1 || c_.settings->port > 127))
         c_.settings->port = 1;
     ShowValues();
     if (c_.showStandard)
@@ -126,8 +126,6 @@ std::u16string LinkPage::WireWarning() const {
         if (s.mode == kJnElec)
             text += u"JNElec标准同步传输D4B代码时，控制台无法区分4B值的正负！\n";
     }
-    if (mode_ == kSerialMode && s.timeout > 32767)
-        text += u"波特率高于32767时，配置项保存后将不能按原值读回！\n";
     return text;
 }
 
@@ -295,7 +293,11 @@ CComX::CComX(PageContext context, std::u16string name, QWidget* parent)
     : LinkPage(std::move(context), kSerialMode, std::move(name), parent) {
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    port = Combo({u"端口COM1", u"端口COM2", u"端口COM3", u"端口COM4"});
+    // The serial ports the system lists; the port number counts from 1 in this list.
+    port = new QComboBox;
+    if (c_.serialDevices)
+        for (const std::string& device : c_.serialDevices())
+            port->addItem(QString::fromStdString(device));
     baud = NumberEdit();
     parity = Combo({u"奇校验", u"偶校验", u"无校验"});
     stopBits = Combo({u"1位", u"2位"});

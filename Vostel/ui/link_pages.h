@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Vostel/link_presets.h"
 #include "Vostel/link_settings.h"
@@ -27,6 +28,7 @@ struct PageContext {
     std::function<void(int standard)> showStandard;  // the dialog's handshake combo
     std::function<void(const std::u16string&)> showPresetName;
     std::function<int(std::u16string_view, int)> message;
+    std::function<std::vector<std::string>()> serialDevices;
 };
 
 class LinkPage : public QWidget {

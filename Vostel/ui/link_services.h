@@ -6,6 +6,7 @@
 
 #include "Vostel/link_clock.h"
 #include "Vostel/parallel_io.h"
+#include "Vostel/serial_link.h"
 #include "Vostel/usb_pins.h"
 #include "wedm/notifier.h"
 
@@ -22,6 +23,8 @@ struct LinkServices {
     CProfileHost* profile = nullptr;
     // Grants the parallel port at the base address; false when it cannot be reached.
     std::function<bool(unsigned base)> openParallel = [](unsigned) { return true; };
+    // The serial devices the operator chooses from.
+    std::function<std::vector<std::string>()> serialDevices = [] { return ListSerialDevices(); };
 };
 
 }  // namespace vostel

@@ -212,6 +212,7 @@ bool CVostelDlg::Initialise(const wedm::handoff::Parameter& parameter) {
         presetField->setText(Q(name));
     };
     context.message = [this](std::u16string_view text, int type) { return Message(text, type); };
+    context.serialDevices = services_.serialDevices;
     const auto name = [this](const char16_t* section, const char16_t* def) {
         return ProfileText(services_.profile, section, u"Name", def);
     };
@@ -389,13 +390,24 @@ void CVostelDlg::StartTransfer() {
             u"警告！你正使用一个未命名设置传送程序，“未命名设置”仅用    \n"
             u"于测试参数设置时用，请在测试完成后命名保存该通讯方式。",
             wedm::kMbIconExclamation);
-    if (mode == kSerialMode) {
-        Message(u"串口通讯尚不可用！", wedm::kMbIconExclamation);
-        return;
-    }
     settings_.type = static_cast<uint8_t>(mode);
     const int port = settings_.port;
-    if (port >= 128) {
+    if (mode == kSerialMode) {
+        // A port that cannot be opened leaves every control as it was and says why.
+        const std::vector<std::string> devices =
+            services_.serialDevices ? services_.serialDevices() : std::vector<std::string>();
+        std::string error = "没有这个串口";
+        const std::string device =
+            port >= 1 && port <= static_cast<int>(devices.size()) ? devices[port - 1] : "";
+        if (device.empty() || !serial_.Open(device, error) ||
+            !serial_.Configure(SerialConfigOf(settings_), error)) {
+            serial_.Close();
+            Message(u"指定端口" + QString::fromStdString(device).toStdU16String() +
+                        u"打开失败！\n" + QString::fromLocal8Bit(error).toStdU16String(),
+                    wedm::kMbIconExclamation);
+            return;
+        }
+    } else if (port >= 128) {
         if (!services_.openParallel(static_cast<unsigned>(port)))
             Message(u"联机驱动未加载，联机可能不正常！  ", wedm::kMbIconExclamation);
     } else if (port >= 0 && (!services_.usb || services_.usb->Open(port) < 0)) {
@@ -429,7 +441,8 @@ void CVostelDlg::StartTransfer() {
     }
     session_.reset();
     session_ = std::make_unique<TransferSession>(list_, settings_, parameters_,
-                                                 LinkPorts{services_.parallel, services_.usb},
+                                                 LinkPorts{services_.parallel, services_.usb,
+                                                           &serial_},
                                                  *services_.clock, *workerNotifier_);
     drawX_ = list_.startX;
     drawY_ = list_.startY;

@@ -10,6 +10,7 @@
 #include "Vostel/code_list.h"
 #include "Vostel/link_presets.h"
 #include "Vostel/link_settings.h"
+#include "Vostel/serial_link.h"
 #include "Vostel/transfer_session.h"
 #include "Vostel/ui/link_services.h"
 #include "wedm/code_handoff.h"
@@ -98,6 +99,7 @@ class CVostelDlg : public QDialog {
     LinkParameters parameters_;
     std::unique_ptr<WorkerNotifier> workerNotifier_;
     std::unique_ptr<TransferSession> session_;
+    TermiosSerialLine serial_;
     QStackedWidget* pages_ = nullptr;
     QTimer* timer_ = nullptr;
     QString caption_;

@@ -9,7 +9,10 @@
 #include <QTabBar>
 #include <QTest>
 
+#include <poll.h>
+#include <pty.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -184,6 +187,69 @@ TEST(VostelAppTest, F8StartsTheLinkWithTheWindowsJobWhichTheControllerReceives) 
         dialog.SelectTab(tab);
         Screenshot(dialog, names[tab]);
     }
+}
+
+// The same job over a serial line: the window's serial page, a pseudo-terminal for the
+// port, and a controller reading the other end.
+TEST(VostelAppTest, SerialPageSendsTheJobOverTheChosenDevice) {
+    MainProgram jq(3);
+    Link link;
+    int master = -1, slave = -1;
+    char name[256] = {};
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    termios raw{};
+    tcgetattr(master, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(master, TCSANOW, &raw);
+    const std::string device = name;
+    link.services.serialDevices = [device] { return std::vector<std::string>{device}; };
+    auto program = StartVostel({"Vostel", jq.parameter}, link.services);
+    CVostelDlg& dialog = *program->dialog;
+    dialog.show();
+    dialog.SelectTab(kComXTab);
+    EXPECT_EQ(dialog.Settings().port, 1);
+    EXPECT_EQ(dialog.Settings().timeout, 9600);
+    ASSERT_TRUE(RunTransfer(dialog));
+    EXPECT_TRUE(link.notifier.shown.empty()) << link.notifier.shown.size();
+    std::string received;
+    char buffer[4096];
+    for (;;) {
+        pollfd p{master, POLLIN, 0};
+        if (poll(&p, 1, 50) <= 0)
+            break;
+        const ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        received.append(buffer, static_cast<size_t>(n));
+    }
+    // One line per record with the shipped terminator (CR LF), then the end and the trailer.
+    const CBCodeList& list = dialog.CodeList();
+    int lines = 0;
+    for (size_t at = 0; (at = received.find("\r\n", at)) != std::string::npos; at += 2)
+        ++lines;
+    EXPECT_EQ(lines, static_cast<int>(list.records.size()) + 1);
+    EXPECT_NE(received.find("DD\r\n++++JQ.3B\r\n"), std::string::npos) << received;
+    EXPECT_TRUE(dialog.statusField->text().startsWith(" NC="));
+    close(master);
+    close(slave);
+}
+
+TEST(VostelAppTest, SerialPortThatCannotBeOpenedSaysWhyAndKeepsTheControls) {
+    MainProgram jq(3);
+    Link link;
+    link.services.serialDevices = [] { return std::vector<std::string>{"/dev/null/ttyS0"}; };
+    auto program = StartVostel({"Vostel", jq.parameter}, link.services);
+    CVostelDlg& dialog = *program->dialog;
+    dialog.SelectTab(kComXTab);
+    QTest::mouseClick(dialog.startButton, Qt::LeftButton);
+    EXPECT_FALSE(dialog.Running());
+    ASSERT_EQ(link.notifier.shown.size(), 1u);
+    const std::u16string& text = link.notifier.shown[0].first;
+    EXPECT_TRUE(text.starts_with(u"指定端口/dev/null/ttyS0打开失败！\n")) << QString::fromStdU16String(text).toStdString();
+    EXPECT_GT(text.size(), std::u16string(u"指定端口/dev/null/ttyS0打开失败！\n").size());
+    EXPECT_TRUE(dialog.startButton->isEnabled());
+    EXPECT_TRUE(dialog.tabs->isEnabled());
+    EXPECT_TRUE(dialog.presetsButton->isEnabled());
 }
 
 TEST(VostelAppTest, ParameterOfAnotherFormEndsTheProgramAtOnce) {
