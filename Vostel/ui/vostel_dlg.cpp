@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPointer>
@@ -22,6 +24,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "Vostel/code_edit.h"
 #include "Vostel/code_handoff_reader.h"
 #include "Vostel/code_line_text.h"
 #include "Vostel/ui/link_pages.h"
@@ -322,6 +325,138 @@ void CVostelDlg::FillCodeList() {
         codeListBox->addItem(Q(line));
 }
 
+std::vector<size_t> CVostelDlg::SelectedLines() const {
+    std::vector<size_t> lines;
+    for (int i = 0; i < codeListBox->count(); ++i)
+        if (codeListBox->item(i)->isSelected())
+            lines.push_back(static_cast<size_t>(i));
+    return lines;
+}
+
+QMenu* CVostelDlg::MakeCodeListMenu() {
+    auto* menu = new QMenu(this);
+    const std::vector<size_t> lines = SelectedLines();
+    bool anyOn = false, allOff = !lines.empty();
+    for (size_t line : lines) {
+        if (const CBCode* r = RecordOfLine(list_, line)) {
+            anyOn = anyOn || r->enabled;
+            allOff = allOff && !r->enabled;
+        } else {
+            allOff = false;
+        }
+    }
+    menu->addAction(Q(u"传输时跳过"), this, &CVostelDlg::SkipSelected)->setEnabled(anyOn);
+    menu->addAction(Q(u"恢复传输"), this, &CVostelDlg::ResumeSelected)->setEnabled(allOff);
+    menu->addSeparator();
+    menu->addAction(Q(u"插入暂停"), this, &CVostelDlg::InsertPause);
+    menu->addAction(Q(u"从本条开始传输"), this, &CVostelDlg::StartHere);
+    menu->addAction(Q(u"传输到本条终止"), this, &CVostelDlg::EndHere)
+        ->setEnabled(lines.size() == 1);
+    menu->addSeparator();
+    menu->addAction(Q(u"编辑"), this, [this] { EditLine(false); });
+    menu->addAction(Q(u"插入新代码"), this, [this] { EditLine(true); });
+    menu->addAction(Q(list_.pauseInItem ? u"隐藏暂停码条号" : u"显示暂停码条号"), this,
+                    [this] { ShowPauseNumbers(!list_.pauseInItem); });
+    return menu;
+}
+
+void CVostelDlg::SkipSelected() {
+    SwitchLines(list_, SelectedLines(), false);
+    FillCodeList();
+}
+
+void CVostelDlg::ResumeSelected() {
+    SwitchLines(list_, SelectedLines(), true);
+    FillCodeList();
+}
+
+void CVostelDlg::StartHere() {
+    const int row = codeListBox->currentRow();
+    if (row > 0) {
+        StartAtLine(list_, static_cast<size_t>(row));
+        FillCodeList();
+    }
+}
+
+void CVostelDlg::EndHere() {
+    const std::vector<size_t> lines = SelectedLines();
+    if (lines.size() == 1) {
+        EndAtLine(list_, lines[0]);
+        FillCodeList();
+    }
+}
+
+void CVostelDlg::InsertPause() {
+    const int row = codeListBox->currentRow();
+    if (row >= 0 && InsertPauseAt(list_, static_cast<size_t>(row)))
+        FillCodeList();
+}
+
+void CVostelDlg::ShowPauseNumbers(bool shown) {
+    list_.pauseInItem = shown ? 1 : 0;
+    FillCodeList();
+}
+
+bool CVostelDlg::EditLine(bool insert) {
+    const int row = codeListBox->currentRow();
+    CBCode* record = row >= 0 ? RecordOfLine(list_, static_cast<size_t>(row)) : nullptr;
+    if (!record)
+        return false;
+    WalkTo(list_, record);
+    const bool iso = list_.codeKind == wedm::handoff::kIsoKind;
+    std::u16string text;
+    if (insert) {
+        auto fresh = std::make_unique<CBCode>();
+        fresh->letter = u'X';
+        fresh->kind = SegmentKind('L', 1);
+        const size_t index = static_cast<size_t>(row) - FirstRecordLine(list_);
+        list_.records.insert(list_.records.begin() + static_cast<long>(index), std::move(fresh));
+        record = list_.records[index].get();
+    } else if (iso) {
+        int counter = 0;
+        FormatIsoLine(list_, *record, text, false, counter);
+    } else {
+        LineTextContext context;
+        context.pauseChoice = settings_.pause;
+        context.mutip = parameters_.mutip;
+        int counter = 0;
+        FormatCodeLine(list_, context, *record, text, false, counter);
+    }
+    QDialog dialog(this);
+    dialog.setWindowTitle(Q(insert ? u"插入新代码" : u"代码编辑"));
+    auto* edit = new QLineEdit(Q(text));
+    edit->setObjectName("codeEdit");
+    edit->setMinimumWidth(360);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(Q(u"请输入新的代码")));
+    layout->addWidget(edit);
+    layout->addWidget(buttons);
+    bool changed = false;
+    if (dialog.exec() == QDialog::Accepted) {
+        const double before = insert ? 0 : record->length;
+        const std::u16string typed = edit->text().toStdU16String();
+        changed = list_.codeKind >= 3 && list_.codeKind <= 5 ? ParseCodeText(typed, *record)
+                  : iso                                      ? ParseIsoText(list_, typed, *record)
+                                                             : false;
+        if (changed)
+            list_.totalLength += record->length - before;
+        else
+            Message(u"代码格式错误！ ", wedm::kMbIconExclamation);
+    }
+    if (insert && !changed) {
+        list_.records.erase(list_.records.begin() +
+                            static_cast<long>(static_cast<size_t>(row) - FirstRecordLine(list_)));
+    } else if (insert) {
+        ++list_.count;
+    }
+    FillCodeList();
+    codeListBox->setCurrentRow(row);
+    return changed;
+}
+
 int CVostelDlg::CurrentTab() const {
     return tabs->currentIndex();
 }
@@ -440,10 +575,9 @@ void CVostelDlg::StartTransfer() {
             pthread_setschedparam(pthread_self(), policy, &was);
     }
     session_.reset();
-    session_ = std::make_unique<TransferSession>(list_, settings_, parameters_,
-                                                 LinkPorts{services_.parallel, services_.usb,
-                                                           &serial_},
-                                                 *services_.clock, *workerNotifier_);
+    session_ = std::make_unique<TransferSession>(
+        list_, settings_, parameters_, LinkPorts{services_.parallel, services_.usb, &serial_},
+        *services_.clock, *workerNotifier_);
     drawX_ = list_.startX;
     drawY_ = list_.startY;
     session_->onHandOver = [this](const CBCode& record) {

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Vostel/code_list.h"
 #include "Vostel/link_presets.h"
@@ -53,6 +54,18 @@ class CVostelDlg : public QDialog {
 
     // Fills the code list box from the code list.
     void FillCodeList();
+    // The code list commands on the selected lines, or the line at the caret.
+    void SkipSelected();
+    void ResumeSelected();
+    void StartHere();
+    void EndHere();
+    void InsertPause();
+    void ShowPauseNumbers(bool shown);
+    // Edits the line at the caret, or inserts a new line before it, through the code edit
+    // dialog; false when nothing changed.
+    bool EditLine(bool insert);
+    // The context menu of the code list as it would open now (tests look at its states).
+    QMenu* MakeCodeListMenu();
 
     CBCodeList& CodeList() { return list_; }
     LinkSettings& Settings() { return settings_; }
@@ -84,6 +97,7 @@ class CVostelDlg : public QDialog {
 
   private:
     void ShowTab(int tab);
+    std::vector<size_t> SelectedLines() const;
     void OnStandardChanged(int index);
     void OnTick();
     void EndControls();

@@ -4,10 +4,13 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 
 #include <poll.h>
 #include <pty.h>
@@ -245,11 +248,100 @@ TEST(VostelAppTest, SerialPortThatCannotBeOpenedSaysWhyAndKeepsTheControls) {
     EXPECT_FALSE(dialog.Running());
     ASSERT_EQ(link.notifier.shown.size(), 1u);
     const std::u16string& text = link.notifier.shown[0].first;
-    EXPECT_TRUE(text.starts_with(u"指定端口/dev/null/ttyS0打开失败！\n")) << QString::fromStdU16String(text).toStdString();
+    EXPECT_TRUE(text.starts_with(u"指定端口/dev/null/ttyS0打开失败！\n"))
+        << QString::fromStdU16String(text).toStdString();
     EXPECT_GT(text.size(), std::u16string(u"指定端口/dev/null/ttyS0打开失败！\n").size());
     EXPECT_TRUE(dialog.startButton->isEnabled());
     EXPECT_TRUE(dialog.tabs->isEnabled());
     EXPECT_TRUE(dialog.presetsButton->isEnabled());
+}
+
+// Types text into the code edit dialog once it is up, and presses OK.
+void TypeIntoCodeEdit(const QString& text) {
+    QTimer::singleShot(0, [text] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        auto* edit = box->findChild<QLineEdit*>("codeEdit");
+        ASSERT_NE(edit, nullptr);
+        edit->setText(text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+}
+
+TEST(VostelAppTest, EditedAndSkippedLinesAreWhatIsSent) {
+    MainProgram jq(3);
+    Link link;
+    auto program = StartVostel({"Vostel", jq.parameter}, link.services);
+    CVostelDlg& dialog = *program->dialog;
+    dialog.show();
+    CBCodeList& list = dialog.CodeList();
+    const size_t records = list.records.size();
+
+    // A typo is refused and changes nothing.
+    dialog.codeListBox->setCurrentRow(1);
+    const QString before = dialog.codeListBox->item(1)->text();
+    TypeIntoCodeEdit("B7000 B0 GX L3");
+    EXPECT_FALSE(dialog.EditLine(false));
+    ASSERT_EQ(link.notifier.shown.size(), 1u);
+    EXPECT_EQ(link.notifier.shown[0].first, u"代码格式错误！ ");
+    EXPECT_EQ(dialog.codeListBox->item(1)->text(), before);
+
+    // Line 2 becomes a 7 mm line along -X; a new line goes in before line 3.
+    dialog.codeListBox->setCurrentRow(1);
+    TypeIntoCodeEdit("B7000 B0 B7000 GX L3");
+    ASSERT_TRUE(dialog.EditLine(false));
+    EXPECT_TRUE(dialog.codeListBox->item(1)->text().contains("7000"));
+    dialog.codeListBox->setCurrentRow(2);
+    TypeIntoCodeEdit("B0 B2500 B2500 GY L4");
+    ASSERT_TRUE(dialog.EditLine(true));
+    ASSERT_EQ(list.records.size(), records + 1);
+
+    // Lines 5 and 6 (the job's fourth and fifth) are switched off through the context menu.
+    dialog.codeListBox->clearSelection();
+    dialog.codeListBox->item(4)->setSelected(true);
+    dialog.codeListBox->item(5)->setSelected(true);
+    QMenu* menu = dialog.MakeCodeListMenu();
+    const QList<QAction*> actions = menu->actions();
+    ASSERT_EQ(actions[0]->text(), QString::fromUtf16(u"传输时跳过"));
+    EXPECT_TRUE(actions[0]->isEnabled());
+    EXPECT_FALSE(actions[1]->isEnabled());
+    actions[0]->trigger();
+    delete menu;
+    EXPECT_TRUE(dialog.codeListBox->item(4)->text().startsWith("*"));
+    EXPECT_TRUE(dialog.codeListBox->item(5)->text().startsWith("*"));
+    Screenshot(dialog, "vostel_edited");
+
+    LinkSettings& s = dialog.Settings();
+    s.an = s.cn = 8;
+    s.timeout = 2;
+    program->presets->unnamed = 1;
+    DecoderConfig d;
+    d.codeKind = 3;
+    d.fillCount = d.leadIn = s.count;
+    d.fillCode = '0';
+    d.stop = s.stop;
+    d.pause = s.pause;
+    d.d = s.d;
+    ASSERT_TRUE(RunTransfer(dialog));
+    SymbolDecoder decoder(d);
+    const auto decoded = decoder.Decode(link.core->Symbols());
+    ASSERT_TRUE(decoded.has_value()) << decoder.error << " in " << SymbolText(link.core->Symbols());
+    // Sent: the job's first line, its second as edited, the new line, its third, sixth and
+    // seventh, and the end. Axis-parallel lines go out as B0 B0 with their count length.
+    const wedm::handoff::Block sent = jq::BuildHandoffBlock(jq.h.view.codeList, u"", 1);
+    ASSERT_EQ(decoded->size(), records + 1 - 2);
+    EXPECT_EQ((*decoded)[1].J, 7000);
+    EXPECT_EQ((*decoded)[1].letter, 'X');
+    EXPECT_EQ((*decoded)[1].kind, SegmentKind('L', 3));
+    EXPECT_EQ((*decoded)[2].J, 2500);
+    EXPECT_EQ((*decoded)[2].letter, 'Y');
+    EXPECT_EQ((*decoded)[2].kind, SegmentKind('L', 4));
+    EXPECT_EQ((*decoded)[3].J, sent.records[2].bj);
+    EXPECT_EQ((*decoded)[4].J, sent.records[5].bj);
+    EXPECT_EQ((*decoded)[4].kind, sent.records[5].kind);
+    EXPECT_EQ((*decoded)[5].J, sent.records[6].bj);
+    EXPECT_EQ((*decoded)[5].kind, sent.records[6].kind);
+    EXPECT_EQ(decoded->back().letter, 'E');
 }
 
 TEST(VostelAppTest, ParameterOfAnotherFormEndsTheProgramAtOnce) {
