@@ -120,11 +120,11 @@ std::u16string LinkPage::WireWarning() const {
     std::u16string text;
     if (mode_ == kSynchronousMode) {
         if (s.date == 0)
-            text += u"同步传输时数据电平低电平有效不产生选通脉冲，控制台收不到代码！\n";
+            text += u"数据电平低电平有效时同步传输\n不产生选通脉冲，控制台收不到代码！\n";
         if (s.line == 64 && s.pause == 0)
-            text += u"暂停指令\"D\"与8脚选通信号相同，控制台将收到0！\n";
+            text += u"暂停指令\"D\"与8脚选通信号相同，\n控制台将把它收为0！\n";
         if (s.mode == kJnElec)
-            text += u"JNElec标准同步传输D4B代码时，控制台无法区分4B值的正负！\n";
+            text += u"JNElec标准同步传输D4B代码时，\n控制台无法区分4B值的正负！\n";
     }
     return text;
 }

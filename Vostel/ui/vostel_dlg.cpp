@@ -28,6 +28,7 @@
 #include "Vostel/code_handoff_reader.h"
 #include "Vostel/code_line_text.h"
 #include "Vostel/ui/link_pages.h"
+#include "Vostel/ui/preset_dialogs.h"
 #include "Vostel/ui/tracking_view.h"
 #include "wedm/profile_host.h"
 
@@ -233,9 +234,10 @@ bool CVostelDlg::Initialise(const wedm::handoff::Parameter& parameter) {
     presetsButton->setMenu(presetsMenu);
     connect(presetsMenu, &QMenu::aboutToShow, this, [this] {
         presetsMenu->clear();
-        QAction* save = presetsMenu->addAction(Q(u"保存当前配置设置为..."));
+        QAction* save =
+            presetsMenu->addAction(Q(u"保存当前配置设置为..."), this, &CVostelDlg::SavePresetAs);
         save->setEnabled(CurrentTab() <= kComXTab);
-        presetsMenu->addAction(Q(u"删除配置项"));
+        presetsMenu->addAction(Q(u"删除配置项"), this, &CVostelDlg::DeletePresets);
         presetsMenu->addSeparator();
         for (const PresetItem& item : presets_.Items()) {
             QAction* action = presetsMenu->addAction(Q(item.name));
@@ -323,6 +325,30 @@ void CVostelDlg::FillCodeList() {
     context.mutip = parameters_.mutip;
     for (const std::u16string& line : MakeCodeLines(list_, context))
         codeListBox->addItem(Q(line));
+}
+
+void CVostelDlg::SavePresetAs() {
+    const int mode = CurrentTab();
+    if (mode > kComXTab)
+        return;
+    CDlgName dialog(presets_, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    settings_.type = static_cast<uint8_t>(mode);
+    presets_.SavePreset(dialog.Name(), settings_);
+    presets_.unnamed = 1;
+    if (LinkPage* page = PageOfTab(mode))
+        page->Refresh();
+}
+
+void CVostelDlg::DeletePresets() {
+    CDlgLayout dialog(presets_, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    presets_.unnamed = 1;
+    if (CurrentTab() == settings_.type)
+        if (LinkPage* page = PageOfTab(CurrentTab()))
+            page->Refresh();
 }
 
 std::vector<size_t> CVostelDlg::SelectedLines() const {

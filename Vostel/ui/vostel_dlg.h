@@ -64,6 +64,9 @@ class CVostelDlg : public QDialog {
     // Edits the line at the caret, or inserts a new line before it, through the code edit
     // dialog; false when nothing changed.
     bool EditLine(bool insert);
+    // The presets menu's save-as and delete commands.
+    void SavePresetAs();
+    void DeletePresets();
     // The context menu of the code list as it would open now (tests look at its states).
     QMenu* MakeCodeListMenu();
 

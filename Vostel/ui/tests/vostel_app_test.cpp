@@ -3,6 +3,9 @@
 // controller, which decodes exactly the records sent.
 
 #include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -24,12 +27,14 @@
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "JQ/code/code_handoff.h"
 #include "JQ/workspace/engine/commands/tests/wire_cut_harness.h"
 #include "Vostel/code_line_text.h"
 #include "Vostel/tests/simulated_controller.h"
 #include "Vostel/tests/symbol_decoder.h"
+#include "Vostel/ui/link_pages.h"
 #include "Vostel/ui/tracking_view.h"
 #include "Vostel/ui/vostel_app.h"
 #include "platform/qt/profile_store.h"
@@ -111,6 +116,7 @@ void Screenshot(QWidget& widget, const char* name) {
     const char* folder = std::getenv("WEDM_SCREENSHOT_DIR");
     if (folder == nullptr)
         return;
+    QCoreApplication::processEvents();
     widget.grab().save(QString(folder) + "/" + name + ".png");
 }
 
@@ -342,6 +348,126 @@ TEST(VostelAppTest, EditedAndSkippedLinesAreWhatIsSent) {
     EXPECT_EQ((*decoded)[5].J, sent.records[6].bj);
     EXPECT_EQ((*decoded)[5].kind, sent.records[6].kind);
     EXPECT_EQ(decoded->back().letter, 'E');
+}
+
+// Runs fn on the modal dialog once it is up.
+void OnModal(std::function<void(QWidget&)> fn) {
+    QTimer::singleShot(0, [fn] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        fn(*box);
+    });
+}
+
+TEST(VostelAppTest, PagesShowChangeAndStoreTheSettings) {
+    Link link;
+    wedm::ProfileStore profile("Vostel");
+    link.services.serialDevices = [] {
+        return std::vector<std::string>{"/dev/ttyS0", "/dev/ttyUSB0"};
+    };
+    link.services.profile = &profile;
+    auto program = StartVostel({"Vostel", "#:"}, link.services);
+    CVostelDlg& dialog = *program->dialog;
+    dialog.show();
+
+    // The serial page shows the shipped serial preset; a faster line makes it unnamed.
+    dialog.SelectTab(kComXTab);
+    CComX& serial = *dialog.comPage;
+    EXPECT_EQ(serial.baud->text(), "9600");
+    EXPECT_EQ(serial.parity->currentText(), QString::fromUtf16(u"无校验"));
+    EXPECT_EQ(serial.port->currentText(), "/dev/ttyS0");
+    EXPECT_EQ(dialog.presetField->text(), QString::fromUtf16(u"串口通讯"));
+    serial.baud->selectAll();
+    QTest::keyClicks(serial.baud, "115200");
+    serial.parity->setCurrentIndex(0);
+    serial.port->setCurrentIndex(1);
+    EXPECT_EQ(dialog.Settings().timeout, 115200);
+    EXPECT_EQ(dialog.Settings().date, 0);
+    EXPECT_EQ(dialog.Settings().port, 2);
+    EXPECT_EQ(dialog.presetField->text(), QString::fromUtf16(u"未命名设置"));
+    Screenshot(dialog, "vostel_serial_changed");
+
+    // Saved under a new name: a row of table vostel, read back with its 115200 baud.
+    OnModal([](QWidget& box) {
+        auto* combo = box.findChild<QComboBox*>();
+        ASSERT_NE(combo, nullptr);
+        combo->setCurrentText(QString::fromUtf16(u"快速串口"));
+        auto* ok = box.findChildren<QPushButton*>().front();
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    dialog.SavePresetAs();
+    EXPECT_EQ(dialog.presetField->text(), QString::fromUtf16(u"快速串口"));
+    {
+        LinkPresets again(program->database);
+        ASSERT_EQ(again.LoadPresets(), 1);
+        const PresetItem* saved = again.Item(again.FindPresetItem(u"快速串口"));
+        ASSERT_NE(saved, nullptr);
+        EXPECT_EQ(saved->data.timeout, 115200);
+        EXPECT_EQ(saved->data.date, 0);
+        EXPECT_EQ(saved->data.type, kSerialMode);
+    }
+
+    // The answer page: a pin change warns; levels go to their fields.
+    dialog.SelectTab(kAnswerTab);
+    CAnswer& answer = *dialog.answerPage;
+    answer.handshakeLevel->button(0)->click();
+    EXPECT_EQ(dialog.Settings().answer, 0);
+    answer.pin->button(128)->click();
+    EXPECT_EQ(dialog.Settings().line, 128);
+    ASSERT_FALSE(link.notifier.shown.empty());
+    EXPECT_EQ(link.notifier.LastText(), u"如果修改握手针脚，可能需要重新制作联机线!  ");
+    answer.pin->button(128)->click();
+    EXPECT_EQ(link.notifier.shown.size(), 1u);
+
+    // The synchronous page says which choices the wire cannot carry.
+    dialog.SelectTab(kSynchroTab);
+    CSynchro& synchro = *dialog.synchroPage;
+    EXPECT_TRUE(synchro.WireWarning().empty());
+    synchro.pin->button(64)->click();
+    synchro.pause->setCurrentIndex(0);
+    synchro.dataLevel->button(0)->click();
+    dialog.standardCombo->setCurrentIndex(kJnElec);
+    const std::u16string warning = synchro.WireWarning();
+    EXPECT_NE(warning.find(u"低电平有效"), std::u16string::npos);
+    EXPECT_NE(warning.find(u"暂停指令\"D\""), std::u16string::npos);
+    EXPECT_NE(warning.find(u"JNElec"), std::u16string::npos);
+    Screenshot(dialog, "vostel_synchro_warning");
+
+    // The background page: program settings stored when the window closes.
+    dialog.SelectTab(kSettingTab);
+    dialog.settingPage->endExit->click();
+    EXPECT_TRUE(dialog.Parameters().endExit);
+    dialog.settingPage->idle->selectAll();
+    QTest::keyClicks(dialog.settingPage->idle, "3");
+    EXPECT_EQ(dialog.Settings().idle, 3);
+    EXPECT_EQ(program->presets->unnamed, 1);
+
+    // The saved preset deleted again.
+    OnModal([](QWidget& box) {
+        auto* names = box.findChild<QListWidget*>();
+        ASSERT_NE(names, nullptr);
+        const auto found = names->findItems(QString::fromUtf16(u"快速串口"), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        names->setCurrentItem(found[0]);
+        for (QPushButton* button : box.findChildren<QPushButton*>()) {
+            if (button->text() == QString::fromUtf16(u"删除配置项"))
+                QTest::mouseClick(button, Qt::LeftButton);
+        }
+        for (QPushButton* button : box.findChildren<QPushButton*>()) {
+            if (button->text() == QString::fromUtf16(u"保存退出"))
+                QTest::mouseClick(button, Qt::LeftButton);
+        }
+    });
+    dialog.DeletePresets();
+    EXPECT_EQ(program->presets->FindPresetItem(u"快速串口"), 0);
+    {
+        LinkPresets again(program->database);
+        again.LoadPresets();
+        EXPECT_EQ(again.FindPresetItem(u"快速串口"), 0);
+        EXPECT_NE(again.FindPresetItem(u"串口通讯"), 0);
+    }
+    dialog.reject();
+    EXPECT_EQ(profile.GetProfileInt(u"Setting", u"EndExit", 0), 1);
 }
 
 TEST(VostelAppTest, ParameterOfAnotherFormEndsTheProgramAtOnce) {
