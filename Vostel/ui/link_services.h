@@ -23,6 +23,15 @@ struct LinkServices {
     CProfileHost* profile = nullptr;
     // Grants the parallel port at the base address; false when it cannot be reached.
     std::function<bool(unsigned base)> openParallel = [](unsigned) { return true; };
+    // The bases of the parallel ports the system lists.
+    std::function<std::vector<unsigned>()> parallelBases = [] {
+        std::vector<unsigned> bases;
+        for (const ParallelPort& port : ListParallelPorts())
+            bases.push_back(port.base);
+        return bases;
+    };
+    // Another instance of the link program runs: the ports' idle levels are left alone.
+    bool otherInstance = false;
     // The serial devices the operator chooses from.
     std::function<std::vector<std::string>()> serialDevices = [] { return ListSerialDevices(); };
 };

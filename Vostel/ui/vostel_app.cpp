@@ -11,6 +11,7 @@ std::unique_ptr<VostelProgram> StartVostel(const QStringList& arguments, LinkSer
         return nullptr;
     auto program = std::make_unique<VostelProgram>();
     program->secondInstance = !program->lock.TryAcquire("VOSTEL_ALREADY_RUN_2013");
+    services.otherInstance = program->secondInstance;
     program->presets = std::make_unique<LinkPresets>(program->database);
     program->dialog = std::make_unique<CVostelDlg>(std::move(services), *program->presets);
     // Without the presets table the dialog opens without pages and code.

@@ -28,6 +28,7 @@
 #include "Vostel/code_handoff_reader.h"
 #include "Vostel/code_line_text.h"
 #include "Vostel/ui/link_pages.h"
+#include "Vostel/ui/port_dialog.h"
 #include "Vostel/ui/preset_dialogs.h"
 #include "Vostel/ui/tracking_view.h"
 #include "wedm/profile_host.h"
@@ -257,6 +258,9 @@ bool CVostelDlg::Initialise(const wedm::handoff::Parameter& parameter) {
     connect(tabs, &QTabBar::currentChanged, this, &CVostelDlg::ShowTab);
     connect(standardCombo, &QComboBox::currentIndexChanged, this, &CVostelDlg::OnStandardChanged);
 
+    if (services_.parallelBases)
+        ports_.AddParallelPorts(services_.parallelBases(), {services_.parallel, services_.usb},
+                                services_.otherInstance, services_.openParallel);
     list_.pauseInItem = parameters_.pauseInItem;
     if (!ReadHandoff(parameter, list_, parameters_.jumpPause, services_.notifier))
         list_.Clear();
@@ -568,11 +572,21 @@ void CVostelDlg::StartTransfer() {
                     wedm::kMbIconExclamation);
             return;
         }
-    } else if (port >= 128) {
-        if (!services_.openParallel(static_cast<unsigned>(port)))
-            Message(u"联机驱动未加载，联机可能不正常！  ", wedm::kMbIconExclamation);
-    } else if (port >= 0 && (!services_.usb || services_.usb->Open(port) < 0)) {
-        Message(u"未发现指定联机端口，联机可能不正确！  ", wedm::kMbIconExclamation);
+    } else {
+        if (services_.usb)
+            ports_.ScanUsbDevices(*services_.usb, services_.otherInstance);
+        if (!CDlgPorts::Choose(ports_.Ports(), settings_, parameters_, services_,
+                               services_.otherInstance, this))
+            return;
+        if (LinkPage* page = PageOfTab(mode))
+            page->Refresh();
+        const int chosen = settings_.port;
+        if (chosen >= 128) {
+            if (!services_.openParallel(static_cast<unsigned>(chosen)))
+                Message(u"联机驱动未加载，联机可能不正常！  ", wedm::kMbIconExclamation);
+        } else if (chosen >= 0 && (!services_.usb || services_.usb->Open(chosen) < 0)) {
+            Message(u"未发现指定联机端口，联机可能不正确！  ", wedm::kMbIconExclamation);
+        }
     }
     tabs->setEnabled(false);
     startButton->setEnabled(false);

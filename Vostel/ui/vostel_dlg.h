@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Vostel/code_list.h"
+#include "Vostel/link_ports.h"
 #include "Vostel/link_presets.h"
 #include "Vostel/link_settings.h"
 #include "Vostel/serial_link.h"
@@ -116,6 +117,7 @@ class CVostelDlg : public QDialog {
     LinkParameters parameters_;
     std::unique_ptr<WorkerNotifier> workerNotifier_;
     std::unique_ptr<TransferSession> session_;
+    LinkPortList ports_;
     TermiosSerialLine serial_;
     QStackedWidget* pages_ = nullptr;
     QTimer* timer_ = nullptr;

@@ -35,6 +35,7 @@
 #include "Vostel/tests/simulated_controller.h"
 #include "Vostel/tests/symbol_decoder.h"
 #include "Vostel/ui/link_pages.h"
+#include "Vostel/ui/port_dialog.h"
 #include "Vostel/ui/tracking_view.h"
 #include "Vostel/ui/vostel_app.h"
 #include "platform/qt/profile_store.h"
@@ -108,6 +109,7 @@ struct Link {
         services.parallel = port.get();
         services.usb = board.get();
         services.notifier = &notifier;
+        services.parallelBases = [] { return std::vector<unsigned>{888}; };
     }
 };
 
@@ -118,6 +120,15 @@ void Screenshot(QWidget& widget, const char* name) {
         return;
     QCoreApplication::processEvents();
     widget.grab().save(QString(folder) + "/" + name + ".png");
+}
+
+// Runs fn on the modal dialog once it is up.
+void OnModal(std::function<void(QWidget&)> fn) {
+    QTimer::singleShot(0, [fn] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        fn(*box);
+    });
 }
 
 // Pumps the window's events until the transfer is over.
@@ -173,7 +184,9 @@ TEST(VostelAppTest, F8StartsTheLinkWithTheWindowsJobWhichTheControllerReceives) 
     d.d = s.d;
     d.fillCode = s.fill == 0 ? '0' : 'O';
     d.fillCount = s.count;
-    d.leadIn = s.count;
+    // The port search leaves the controller asking for a symbol, and the idle level that
+    // the transfer then puts on the lines reads as one more fill code.
+    d.leadIn = s.count + 1;
     const std::vector<Decoded> expected = Expected(list, s);
 
     const bool ended = RunTransfer(dialog);
@@ -321,6 +334,14 @@ TEST(VostelAppTest, EditedAndSkippedLinesAreWhatIsSent) {
     s.an = s.cn = 8;
     s.timeout = 2;
     program->presets->unnamed = 1;
+    // The operator picks the port himself.
+    dialog.Parameters().autoPort = false;
+    OnModal([](QWidget& box) {
+        auto* ports = dynamic_cast<CDlgPorts*>(&box);
+        ASSERT_NE(ports, nullptr);
+        EXPECT_EQ(ports->radios->button(0)->text(), "0378");
+        ports->radios->button(0)->click();
+    });
     DecoderConfig d;
     d.codeKind = 3;
     d.fillCount = d.leadIn = s.count;
@@ -348,15 +369,6 @@ TEST(VostelAppTest, EditedAndSkippedLinesAreWhatIsSent) {
     EXPECT_EQ((*decoded)[5].J, sent.records[6].bj);
     EXPECT_EQ((*decoded)[5].kind, sent.records[6].kind);
     EXPECT_EQ(decoded->back().letter, 'E');
-}
-
-// Runs fn on the modal dialog once it is up.
-void OnModal(std::function<void(QWidget&)> fn) {
-    QTimer::singleShot(0, [fn] {
-        QWidget* box = QApplication::activeModalWidget();
-        ASSERT_NE(box, nullptr);
-        fn(*box);
-    });
 }
 
 TEST(VostelAppTest, PagesShowChangeAndStoreTheSettings) {
@@ -468,6 +480,20 @@ TEST(VostelAppTest, PagesShowChangeAndStoreTheSettings) {
     }
     dialog.reject();
     EXPECT_EQ(profile.GetProfileInt(u"Setting", u"EndExit", 0), 1);
+}
+
+TEST(VostelAppTest, NoPortToChooseStartsNothing) {
+    MainProgram jq(3);
+    Link link;
+    link.services.parallelBases = [] { return std::vector<unsigned>{}; };
+    link.services.usb = nullptr;
+    auto program = StartVostel({"Vostel", jq.parameter}, link.services);
+    CVostelDlg& dialog = *program->dialog;
+    QTest::mouseClick(dialog.startButton, Qt::LeftButton);
+    EXPECT_FALSE(dialog.Running());
+    EXPECT_EQ(link.notifier.LastText(), kNoPortText);
+    EXPECT_TRUE(dialog.startButton->isEnabled());
+    EXPECT_TRUE(link.core->Symbols().empty());
 }
 
 TEST(VostelAppTest, ParameterOfAnotherFormEndsTheProgramAtOnce) {
