@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "JQ/code/code_handoff.h"
 #include "JQ/workspace/engine/commands/tests/wire_cut_harness.h"
@@ -480,6 +481,48 @@ TEST(VostelAppTest, PagesShowChangeAndStoreTheSettings) {
     }
     dialog.reject();
     EXPECT_EQ(profile.GetProfileInt(u"Setting", u"EndExit", 0), 1);
+}
+
+// The worker's time-out question reaches the window's thread and its answer the worker:
+// OK asks again while the controller stays silent, Cancel ends the transfer.
+TEST(VostelAppTest, SilentControllerGivesTheQuestionOnTheWindowsThread) {
+    MainProgram jq(3);
+    Link link;
+    link.config.silentAfter = 6;
+    link.config.silentReads = 1L << 40;
+    link.core = std::make_unique<ControllerCore>(link.config, link.clock);
+    link.core->ArmSilence();
+    link.port = std::make_unique<SimParallelPort>(*link.core, 888);
+    link.services.parallel = link.port.get();
+    struct OnThread : wedm::Notifier {
+        wedm::ScriptedNotifier* inner = nullptr;
+        std::vector<std::thread::id> threads;
+        int32_t Show(std::u16string_view text, int32_t type) override {
+            threads.push_back(std::this_thread::get_id());
+            return inner->Show(text, type);
+        }
+    } onThread;
+    onThread.inner = &link.notifier;
+    link.services.notifier = &onThread;
+    // The unnamed warning, then OK and Cancel to the questions.
+    link.notifier.Answer({wedm::kIdOk, wedm::kIdOk, wedm::kIdCancel});
+    auto program = StartVostel({"Vostel", jq.parameter}, link.services);
+    CVostelDlg& dialog = *program->dialog;
+    LinkSettings& s = dialog.Settings();
+    s.an = s.cn = 8;
+    s.timeout = 2;
+    program->presets->unnamed = 1;
+    dialog.Parameters().autoPort = false;
+    OnModal([](QWidget& box) { dynamic_cast<CDlgPorts&>(box).radios->button(0)->click(); });
+    ASSERT_TRUE(RunTransfer(dialog));
+    ASSERT_EQ(link.notifier.shown.size(), 3u);
+    for (std::thread::id id : onThread.threads)
+        EXPECT_EQ(id, std::this_thread::get_id());
+    EXPECT_EQ(link.notifier.shown[1].first, kResumeText);
+    EXPECT_EQ(link.notifier.shown[2].first, kResumeText);
+    EXPECT_TRUE(dialog.statusField->text().startsWith(" NC="));
+    EXPECT_EQ(dialog.cancelButton->text(), QString::fromUtf16(u"退出"));
+    EXPECT_TRUE(dialog.startButton->isEnabled());
 }
 
 TEST(VostelAppTest, NoPortToChooseStartsNothing) {
