@@ -374,6 +374,7 @@ TEST(VostelAppTest, EditedAndSkippedLinesAreWhatIsSent) {
 
 TEST(VostelAppTest, PagesShowChangeAndStoreTheSettings) {
     Link link;
+    std::filesystem::remove(wedm::ProfileStore::FilePath("Vostel"));
     wedm::ProfileStore profile("Vostel");
     link.services.serialDevices = [] {
         return std::vector<std::string>{"/dev/ttyS0", "/dev/ttyUSB0"};
@@ -525,6 +526,85 @@ TEST(VostelAppTest, SilentControllerGivesTheQuestionOnTheWindowsThread) {
     EXPECT_TRUE(dialog.startButton->isEnabled());
 }
 
+// One transfer of the job from the given line on, as the window sends it to a fresh
+// controller; the operator picks the port.
+struct Session {
+    Link link;
+    std::unique_ptr<VostelProgram> program;
+    explicit Session(const QString& parameter) {
+        program = StartVostel({"Vostel", parameter}, link.services);
+        CVostelDlg& dialog = *program->dialog;
+        LinkSettings& s = dialog.Settings();
+        s.an = s.cn = 8;
+        s.timeout = 2;
+        s.count = 2;
+        program->presets->unnamed = 1;
+        dialog.Parameters().autoPort = false;
+    }
+    CVostelDlg& Dialog() { return *program->dialog; }
+    void Start() {
+        OnModal([](QWidget& box) { dynamic_cast<CDlgPorts&>(box).radios->button(0)->click(); });
+        QTest::mouseClick(Dialog().startButton, Qt::LeftButton);
+    }
+    bool Finish() {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (Dialog().Running() && std::chrono::steady_clock::now() < limit)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return !Dialog().Running();
+    }
+};
+
+// The operator stops mid-job and resumes at the line the window shows: the controller got
+// every line before it whole, and the resumed transfer sends exactly the rest.
+TEST(VostelAppTest, StopAndResumeLoseAndDoubleNothing) {
+    MainProgram jq(3);
+    Session whole(jq.parameter);
+    whole.Start();
+    ASSERT_TRUE(whole.Finish());
+    const std::vector<int> full = whole.link.core->Symbols();
+    Session rest(jq.parameter);
+    rest.Dialog().codeListBox->setCurrentRow(3);
+    rest.Dialog().StartHere();
+    rest.Start();
+    ASSERT_TRUE(rest.Finish());
+    const std::vector<int> tail = rest.link.core->Symbols();
+    const size_t leadIn = 2;
+    ASSERT_GT(full.size(), tail.size());
+    const size_t beforeLine4 = full.size() - (tail.size() - leadIn);
+
+    Session stopped(jq.parameter);
+    CVostelDlg& dialog = stopped.Dialog();
+    stopped.Start();
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (dialog.Running() && !dialog.statusField->text().startsWith(" 4/") &&
+           std::chrono::steady_clock::now() < limit)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    ASSERT_TRUE(dialog.Running());
+    QTest::mouseClick(dialog.cancelButton, Qt::LeftButton);
+    EXPECT_FALSE(dialog.Running());
+    EXPECT_EQ(dialog.cancelButton->text(), QString::fromUtf16(u"退出"));
+    // The controller takes the symbol it holds once its hold time has passed.
+    stopped.link.clock.SleepMs(5);
+    stopped.link.core->SettleByTime();
+    const std::vector<int> first = stopped.link.core->Symbols();
+    ASSERT_GE(first.size(), beforeLine4);
+    ASSERT_LE(first.size(), full.size());
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), full.begin()));
+
+    // Resumed at line 4: the controller now receives the lead-in and lines 4 to the end.
+    dialog.codeListBox->setCurrentRow(3);
+    dialog.StartHere();
+    stopped.Start();
+    ASSERT_TRUE(stopped.Finish());
+    const std::vector<int> all = stopped.link.core->Symbols();
+    std::vector<int> resumed(all.begin() + static_cast<long>(first.size()), all.end());
+    // A controller stopped while asking takes the idle level the stop leaves on the lines as
+    // one fill code, which it passes over like any other.
+    if (resumed.size() == tail.size() + 1 && resumed.front() == '0')
+        resumed.erase(resumed.begin());
+    EXPECT_EQ(resumed, tail);
+}
+
 TEST(VostelAppTest, NoPortToChooseStartsNothing) {
     MainProgram jq(3);
     Link link;
@@ -564,6 +644,7 @@ TEST(VostelAppTest, ParameterOfAnotherFormEndsTheProgramAtOnce) {
 
 TEST(VostelAppTest, ClosingOnTheBackgroundPageStoresTheSynchronousPage) {
     Link link;
+    std::filesystem::remove(wedm::ProfileStore::FilePath("Vostel"));
     wedm::ProfileStore profile("Vostel");
     link.services.profile = &profile;
     {
