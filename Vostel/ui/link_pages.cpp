@@ -10,6 +10,7 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -419,6 +420,12 @@ CSetting::CSetting(PageContext context, QWidget* parent) : QWidget(parent), c_(s
     form->addRow(QString::fromUtf16(u"自定义停机指令"), stop2);
     form->addRow(QString::fromUtf16(u"多次切割指令"), mutip);
     layout->addLayout(form);
+    testButton = new QPushButton(QString::fromUtf16(u"检测应答握手信号"));
+    layout->addWidget(testButton, 0, Qt::AlignLeft);
+    connect(testButton, &QPushButton::clicked, this, [this] {
+        if (c_.testHandshake)
+            c_.testHandshake();
+    });
     layout->addStretch();
 
     LinkParameters& p = *c_.parameters;

@@ -17,6 +17,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 
 namespace vostel {
 
@@ -29,6 +30,7 @@ struct PageContext {
     std::function<void(const std::u16string&)> showPresetName;
     std::function<int(std::u16string_view, int)> message;
     std::function<std::vector<std::string>()> serialDevices;
+    std::function<void()> testHandshake;
 };
 
 class LinkPage : public QWidget {
@@ -126,6 +128,7 @@ class CSetting : public QWidget {
     QLineEdit* pause2 = nullptr;
     QLineEdit* stop2 = nullptr;
     QComboBox* mutip = nullptr;
+    QPushButton* testButton = nullptr;
     bool modified = false;
 
   private:

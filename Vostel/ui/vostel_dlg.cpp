@@ -22,6 +22,7 @@
 #include <sched.h>
 
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 
 #include "Vostel/code_edit.h"
@@ -218,6 +219,7 @@ bool CVostelDlg::Initialise(const wedm::handoff::Parameter& parameter) {
     };
     context.message = [this](std::u16string_view text, int type) { return Message(text, type); };
     context.serialDevices = services_.serialDevices;
+    context.testHandshake = [this] { TestHandshake(); };
     const auto name = [this](const char16_t* section, const char16_t* def) {
         return ProfileText(services_.profile, section, u"Name", def);
     };
@@ -329,6 +331,32 @@ void CVostelDlg::FillCodeList() {
     context.mutip = parameters_.mutip;
     for (const std::u16string& line : MakeCodeLines(list_, context))
         codeListBox->addItem(Q(line));
+}
+
+void CVostelDlg::TestHandshake() {
+    Message(u"这将开始检测应答握手信号，\n请在开启控制台联机状态后按下确定按钮。",
+            wedm::kMbIconInformation);
+    statusField->setText(Q(u" 正在检测之中，请等待..."));
+    statusField->repaint();
+    const int port = settings_.port;
+    if (!IsUsbPort(port) && services_.openParallel)
+        services_.openParallel(static_cast<unsigned>(port));
+    const ProbeResult result = ProbeHandshake(
+        port, 5000, settings_, {services_.parallel, services_.usb}, *services_.clock);
+    if (result == ProbeResult::kCannotOpen) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(port));
+        Message(u"指定端口" + QString::fromLatin1(text).toStdU16String() +
+                    u"打开失败，请重新启动传码通后改用其它端口来联机！   ",
+                wedm::kMbIconExclamation);
+        // As the message says: this run of the program cannot reach the port.
+        QMetaObject::invokeMethod(this, &CVostelDlg::reject, Qt::QueuedConnection);
+    } else {
+        Message(result == ProbeResult::kFound ? u"检测到正常的应答握手信号。"
+                                              : u"未检测到应答握手信号。",
+                wedm::kMbIconInformation);
+    }
+    statusField->setText(Q(u" 按F1获得帮助。"));
 }
 
 void CVostelDlg::SavePresetAs() {

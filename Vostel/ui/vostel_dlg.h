@@ -65,6 +65,8 @@ class CVostelDlg : public QDialog {
     // Edits the line at the caret, or inserts a new line before it, through the code edit
     // dialog; false when nothing changed.
     bool EditLine(bool insert);
+    // The background page's handshake test on the current port.
+    void TestHandshake();
     // The presets menu's save-as and delete commands.
     void SavePresetAs();
     void DeletePresets();

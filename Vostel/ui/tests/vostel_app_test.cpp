@@ -605,6 +605,23 @@ TEST(VostelAppTest, StopAndResumeLoseAndDoubleNothing) {
     EXPECT_EQ(resumed, tail);
 }
 
+TEST(VostelAppTest, BackgroundPageTestsTheHandshake) {
+    Link link;
+    auto program = StartVostel({"Vostel", "#:"}, link.services);
+    CVostelDlg& dialog = *program->dialog;
+    dialog.SelectTab(kSettingTab);
+    QTest::mouseClick(dialog.settingPage->testButton, Qt::LeftButton);
+    ASSERT_EQ(link.notifier.shown.size(), 2u);
+    EXPECT_EQ(link.notifier.shown[1].first, u"检测到正常的应答握手信号。");
+    EXPECT_EQ(dialog.statusField->text(), QString::fromUtf16(u" 按F1获得帮助。"));
+
+    // A port with nothing behind it.
+    dialog.Settings().port = 0x278;
+    QTest::mouseClick(dialog.settingPage->testButton, Qt::LeftButton);
+    EXPECT_EQ(link.notifier.LastText(),
+              u"指定端口278打开失败，请重新启动传码通后改用其它端口来联机！   ");
+}
+
 TEST(VostelAppTest, NoPortToChooseStartsNothing) {
     MainProgram jq(3);
     Link link;
