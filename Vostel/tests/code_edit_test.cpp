@@ -23,6 +23,10 @@ constexpr int32_t L(int q) {
     return SegmentKind('L', q);
 }
 
+TypedCase Refused(const char16_t* text) {
+    return {text, false, 0, 0, 0, 0, 0, 0, 0, 0};
+}
+
 TEST(CodeEditTest, TypedThreeAndFourBLines) {
     const TypedCase cases[] = {
         // The 4B form with its value in front: negative for L3.
@@ -35,20 +39,20 @@ TEST(CodeEditTest, TypedThreeAndFourBLines) {
         // D4B: the fourth value is positive with "DD", negative without.
         {u"B100 B200 B300 B5 GX DD NR1", true, 100, 200, 300, 5, u'X', SegmentKind('N', 1), 0, 0},
         {u"B100 B200 B300 B5 GX NR1", true, 100, 200, 300, -5, u'X', SegmentKind('N', 1), 0, 0},
-        {u"", false},
-        {u"X100", false},
-        {u"B100 B200 GX L1", false},
-        {u"B100 B200 B300 GZ L1", false},
-        {u"B100 B200 B300 L1", false},
-        {u"B100 B200 B300 GX L5", false},
-        {u"B100 B200 B300 GX Q1", false},
-        {u"B100 B200 B300 GX NR", false},
-        {u"L5 5 B100 B200 B300 GX L1", false},
-        {u"L3", false},
+        Refused(u""),
+        Refused(u"X100"),
+        Refused(u"B100 B200 GX L1"),
+        Refused(u"B100 B200 B300 GZ L1"),
+        Refused(u"B100 B200 B300 L1"),
+        Refused(u"B100 B200 B300 GX L5"),
+        Refused(u"B100 B200 B300 GX Q1"),
+        Refused(u"B100 B200 B300 GX NR"),
+        Refused(u"L5 5 B100 B200 B300 GX L1"),
+        Refused(u"L3"),
         // Counted along X without an X component.
-        {u"B0 B200 B300 GX L1", false},
-        {u"B99999999999 B0 B1 GX L1", false},
-        {u"B１００ B0 B100 GX L1", false},
+        Refused(u"B0 B200 B300 GX L1"),
+        Refused(u"B99999999999 B0 B1 GX L1"),
+        Refused(u"B１００ B0 B100 GX L1"),
     };
     for (const TypedCase& c : cases) {
         CBCode record;

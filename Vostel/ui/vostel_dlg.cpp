@@ -249,7 +249,8 @@ bool CVostelDlg::Initialise(const wedm::handoff::Parameter& parameter) {
                 std::u16string chosen = itemName;
                 presets_.LoadPreset(chosen, settings_);
                 presets_.unnamed = 1;
-                const int mode = settings_.type <= kSerialMode ? settings_.type : kAnswerMode;
+                const int mode =
+                    settings_.type <= kSerialMode ? int{settings_.type} : int{kAnswerMode};
                 if (LinkPage* page = PageOfTab(mode))
                     page->SetPresetName(chosen);
                 SelectTab(mode);
