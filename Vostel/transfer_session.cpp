@@ -124,14 +124,10 @@ void TransferSession::Worker() {
     if (symbols_.SendFillCodes(leadIn) == kStopTransfer)
         return;
     while (state_.running) {
-        clock_.SleepMs(settings_.idle);
-        if (!state_.running)
-            break;
-        if (!pending_) {
-            clock_.Idle();
+        CBCode* next = WaitForRecord();
+        if (!next)
             continue;
-        }
-        CBCode& record = *pendingRecord_.load();
+        CBCode& record = *next;
         state_.jnelecCounter = 0;
         MarkBusy(true);
         const int result = symbols_.SendRecord(record, list_.codeKind);
@@ -161,6 +157,17 @@ void TransferSession::Worker() {
     }
 }
 
+CBCode* TransferSession::WaitForRecord() {
+    clock_.SleepMs(settings_.idle);
+    if (!state_.running)
+        return nullptr;
+    if (!pending_) {
+        clock_.Idle();
+        return nullptr;
+    }
+    return pendingRecord_.load();
+}
+
 bool TransferSession::AskSerialTimeout(bool anyLineSent) {
     const int32_t type = wedm::kMbOkCancel | wedm::kMbIconInformation;
     if (notifier_.Show(anyLineSent ? kResumeText : kNoHandshakeText, type) == wedm::kIdOk)
@@ -186,14 +193,10 @@ void TransferSession::SerialWorker() {
     list_.curX = list_.startX;
     list_.curY = list_.startY;
     while (state_.running) {
-        clock_.SleepMs(settings_.idle);
-        if (!state_.running)
-            break;
-        if (!pending_) {
-            clock_.Idle();
+        CBCode* next = WaitForRecord();
+        if (!next)
             continue;
-        }
-        CBCode& record = *pendingRecord_.load();
+        CBCode& record = *next;
         std::u16string text;
         if (trailer >= 13) {
             text = trailer == 13 ? u"++++JQ.3B" : trailer == 16 ? u"++++JQ.ISO" : u"++++JQ.4B";

@@ -53,6 +53,9 @@ class TransferSession {
   private:
     void Worker();
     void SerialWorker();
+    // Sleeps the idle time; the record handed over, or null when none is (or the transfer
+    // stopped).
+    CBCode* WaitForRecord();
     // The serial line's time-out question; true to write the rest of the line again.
     bool AskSerialTimeout(bool anyLineSent);
     void SetupHandshake();

@@ -15,7 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <regex>
+#include <sstream>
 #include <thread>
 
 #include "Vostel/code_handoff_reader.h"
@@ -166,7 +166,7 @@ struct SerialCase {
 
 class SerialTransferTest : public ::testing::TestWithParam<SerialCase> {};
 
-// A 3B or 4B wire line: ["L3 v " or "L4 v "] "B x B y B J G<letter> <kind>".
+// A 3B or 4B wire line: ["L3 v " or "L4 v "] "B x B y B J G<letter> <line kind>".
 struct WireFields {
     long x = 0, y = 0, J = 0;
     char g = 0;
@@ -175,15 +175,39 @@ struct WireFields {
 };
 
 std::optional<WireFields> ParseWireLine(const std::string& text) {
-    static const std::regex form(
-        R"(^(?:L([34])\s*(\d+)\s*)?B\s*(\d+)\s*B\s*(\d+)\s*B\s*(\d+)\s*G([XY])\s*(L[1-4])$)");
-    std::smatch m;
-    if (!std::regex_match(text, m, form))
+    std::string spaced;
+    for (char c : text)
+        spaced += c == 'B' ? std::string(" B ") : std::string(1, c);
+    std::istringstream in(spaced);
+    std::vector<std::string> t;
+    for (std::string token; in >> token;)
+        t.push_back(token);
+    WireFields f;
+    size_t at = 0;
+    const auto number = [&](long& value) {
+        if (at >= t.size() || t[at].find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        value = std::stol(t[at++]);
+        return true;
+    };
+    if (!t.empty() && (t[0] == "L3" || t[0] == "L4")) {
+        ++at;
+        if (!number(f.v))
+            return std::nullopt;
+        if (t[0] == "L3")
+            f.v = -f.v;
+    }
+    for (long* value : {&f.x, &f.y, &f.J}) {
+        if (at >= t.size() || t[at++] != "B" || !number(*value))
+            return std::nullopt;
+    }
+    if (at + 2 != t.size() || (t[at] != "GX" && t[at] != "GY"))
         return std::nullopt;
-    long v = m[2].matched ? std::stol(m[2]) : 0;
-    if (m[1] == "3")
-        v = -v;
-    return WireFields{std::stol(m[3]), std::stol(m[4]), std::stol(m[5]), m[6].str()[0], m[7], v};
+    f.g = t[at][1];
+    f.kind = t[at + 1];
+    if (f.kind.size() != 2 || f.kind[0] != 'L' || f.kind[1] < '1' || f.kind[1] > '4')
+        return std::nullopt;
+    return f;
 }
 
 TEST_P(SerialTransferTest, ControllerReadsEveryLineWithTheLineSetUp) {

@@ -1,4 +1,5 @@
 #include "Vostel/ui/link_pages.h"
+#include "Vostel/ui/qt_text.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -20,10 +21,6 @@
 
 namespace vostel {
 namespace {
-
-QString Q(std::u16string_view text) {
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QComboBox* Combo(std::initializer_list<const char16_t*> items) {
     auto* combo = new QComboBox;
@@ -116,6 +113,38 @@ void LinkPage::Changed() {
     warning_->setText(Q(WireWarning()));
 }
 
+template <typename Field>
+void LinkPage::BindIndex(QComboBox* combo, Field& field) {
+    connect(combo, &QComboBox::currentIndexChanged, this, [this, &field](int i) {
+        field = static_cast<Field>(i);
+        Changed();
+    });
+}
+
+template <typename Field>
+void LinkPage::BindNumber(QLineEdit* edit, Field& field) {
+    connect(edit, &QLineEdit::textEdited, this, [this, edit, &field] {
+        field = static_cast<Field>(Number(edit));
+        Changed();
+    });
+}
+
+template <typename Field>
+void LinkPage::BindId(QButtonGroup* group, Field& field) {
+    connect(group, &QButtonGroup::idClicked, this, [this, &field](int id) {
+        field = static_cast<Field>(id);
+        Changed();
+    });
+}
+
+void LinkPage::AddWarning(QVBoxLayout* layout) {
+    warning_ = new QLabel;
+    warning_->setStyleSheet("color: #c00000");
+    warning_->setWordWrap(true);
+    layout->addWidget(warning_);
+    layout->addStretch();
+}
+
 std::u16string LinkPage::WireWarning() const {
     const LinkSettings& s = *c_.settings;
     std::u16string text;
@@ -130,16 +159,15 @@ std::u16string LinkPage::WireWarning() const {
     return text;
 }
 
-CAnswer::CAnswer(PageContext context, std::u16string name, QWidget* parent)
-    : LinkPage(std::move(context), kAnswerMode, std::move(name), parent) {
-    auto* layout = new QVBoxLayout(this);
-    auto* handshakeBox = new QGroupBox(QString::fromUtf16(u"握手电平"));
-    handshakeLevel = Radios(this, handshakeBox, {{u"低电平有效", 0}, {u"高电平有效", 1}});
+ParallelPage::ParallelPage(PageContext context, int mode, std::u16string name, QWidget* parent)
+    : LinkPage(std::move(context), mode, std::move(name), parent) {}
+
+void ParallelPage::AddSharedControls(QVBoxLayout* layout, const char16_t* pinTitle,
+                                     std::initializer_list<std::pair<const char16_t*, int>> pins) {
     auto* dataBox = new QGroupBox(QString::fromUtf16(u"数据电平"));
     dataLevel = Radios(this, dataBox, {{u"低电平有效", 0}, {u"高电平有效", 1}});
-    auto* pinBox = new QGroupBox(QString::fromUtf16(u"握手针脚"));
-    pin = Radios(this, pinBox, {{u"10脚", 64}, {u"11脚", 128}, {u"12脚", 32}});
-    layout->addWidget(handshakeBox);
+    auto* pinBox = new QGroupBox(QString::fromUtf16(pinTitle));
+    pin = Radios(this, pinBox, pins);
     layout->addWidget(dataBox);
     layout->addWidget(pinBox);
     auto* form = new QFormLayout;
@@ -155,50 +183,26 @@ CAnswer::CAnswer(PageContext context, std::u16string name, QWidget* parent)
     form->addRow(QString::fromUtf16(u"填充指令数"), count);
     form->addRow(QString::fromUtf16(u"联机端口"), port);
     layout->addLayout(form);
-    warning_ = new QLabel;
-    warning_->setStyleSheet("color: #c00000");
-    warning_->setWordWrap(true);
-    layout->addWidget(warning_);
-    layout->addStretch();
+    AddWarning(layout);
 
     LinkSettings& s = *c_.settings;
-    connect(handshakeLevel, &QButtonGroup::idClicked, this, [this, &s](int id) {
-        s.answer = static_cast<uint8_t>(id);
-        Changed();
-    });
-    connect(dataLevel, &QButtonGroup::idClicked, this, [this, &s](int id) {
-        s.date = static_cast<uint8_t>(id);
-        Changed();
-    });
+    BindId(dataLevel, s.date);
     connect(pin, &QButtonGroup::idClicked, this, [this, &s](int id) {
         if (initialised_ && id != s.line && c_.message)
             c_.message(u"如果修改握手针脚，可能需要重新制作联机线!  ", wedm::kMbIconExclamation);
         s.line = id;
         Changed();
     });
-    connect(pause, &QComboBox::currentIndexChanged, this, [this, &s](int i) {
-        s.pause = i;
-        Changed();
-    });
-    connect(stop, &QComboBox::currentIndexChanged, this, [this, &s](int i) {
-        s.stop = i;
-        Changed();
-    });
-    connect(fill, &QComboBox::currentIndexChanged, this, [this, &s](int i) {
-        s.fill = i;
-        Changed();
-    });
-    connect(count, &QLineEdit::textEdited, this, [this, &s] {
-        s.count = Number(count);
-        Changed();
-    });
+    BindIndex(pause, s.pause);
+    BindIndex(stop, s.stop);
+    BindIndex(fill, s.fill);
+    BindNumber(count, s.count);
 }
 
-void CAnswer::ShowValues() {
+void ParallelPage::ShowSharedValues(int defaultPin) {
     const LinkSettings& s = *c_.settings;
-    Check(handshakeLevel, s.answer, 1);
     Check(dataLevel, s.date, 1);
-    Check(pin, s.line, 64);
+    Check(pin, s.line, defaultPin);
     pause->setCurrentIndex(s.pause);
     stop->setCurrentIndex(s.stop);
     fill->setCurrentIndex(s.fill);
@@ -206,8 +210,23 @@ void CAnswer::ShowValues() {
     port->setText(s.port >= 0 ? Q(PortText(s.port)) : QString());
 }
 
+CAnswer::CAnswer(PageContext context, std::u16string name, QWidget* parent)
+    : ParallelPage(std::move(context), kAnswerMode, std::move(name), parent) {
+    auto* layout = new QVBoxLayout(this);
+    auto* handshakeBox = new QGroupBox(QString::fromUtf16(u"握手电平"));
+    handshakeLevel = Radios(this, handshakeBox, {{u"低电平有效", 0}, {u"高电平有效", 1}});
+    layout->addWidget(handshakeBox);
+    AddSharedControls(layout, u"握手针脚", {{u"10脚", 64}, {u"11脚", 128}, {u"12脚", 32}});
+    BindId(handshakeLevel, c_.settings->answer);
+}
+
+void CAnswer::ShowValues() {
+    Check(handshakeLevel, c_.settings->answer, 1);
+    ShowSharedValues(64);
+}
+
 CSynchro::CSynchro(PageContext context, std::u16string name, QWidget* parent)
-    : LinkPage(std::move(context), kSynchronousMode, std::move(name), parent) {
+    : ParallelPage(std::move(context), kSynchronousMode, std::move(name), parent) {
     auto* layout = new QVBoxLayout(this);
     auto* times = new QFormLayout;
     width = NumberEdit();
@@ -215,79 +234,15 @@ CSynchro::CSynchro(PageContext context, std::u16string name, QWidget* parent)
     times->addRow(QString::fromUtf16(u"脉冲宽度"), width);
     times->addRow(QString::fromUtf16(u"脉冲间隔"), space);
     layout->addLayout(times);
-    auto* dataBox = new QGroupBox(QString::fromUtf16(u"数据电平"));
-    dataLevel = Radios(this, dataBox, {{u"低电平有效", 0}, {u"高电平有效", 1}});
-    auto* pinBox = new QGroupBox(QString::fromUtf16(u"选通针脚"));
-    pin = Radios(this, pinBox, {{u"7脚", 32}, {u"8脚", 64}, {u"9脚", 128}});
-    layout->addWidget(dataBox);
-    layout->addWidget(pinBox);
-    auto* form = new QFormLayout;
-    pause = Combo(kPauseItems);
-    stop = Combo(kStopItems);
-    fill = Combo({u"00", u"FF"});
-    count = NumberEdit();
-    port = new QLineEdit;
-    port->setReadOnly(true);
-    form->addRow(QString::fromUtf16(u"暂停指令"), pause);
-    form->addRow(QString::fromUtf16(u"停机指令"), stop);
-    form->addRow(QString::fromUtf16(u"填充指令"), fill);
-    form->addRow(QString::fromUtf16(u"填充指令数"), count);
-    form->addRow(QString::fromUtf16(u"联机端口"), port);
-    layout->addLayout(form);
-    warning_ = new QLabel;
-    warning_->setStyleSheet("color: #c00000");
-    warning_->setWordWrap(true);
-    layout->addWidget(warning_);
-    layout->addStretch();
-
-    LinkSettings& s = *c_.settings;
-    connect(width, &QLineEdit::textEdited, this, [this, &s] {
-        s.width = Number(width);
-        Changed();
-    });
-    connect(space, &QLineEdit::textEdited, this, [this, &s] {
-        s.space = Number(space);
-        Changed();
-    });
-    connect(dataLevel, &QButtonGroup::idClicked, this, [this, &s](int id) {
-        s.date = static_cast<uint8_t>(id);
-        Changed();
-    });
-    connect(pin, &QButtonGroup::idClicked, this, [this, &s](int id) {
-        if (initialised_ && id != s.line && c_.message)
-            c_.message(u"如果修改握手针脚，可能需要重新制作联机线!  ", wedm::kMbIconExclamation);
-        s.line = id;
-        Changed();
-    });
-    connect(pause, &QComboBox::currentIndexChanged, this, [this, &s](int i) {
-        s.pause = i;
-        Changed();
-    });
-    connect(stop, &QComboBox::currentIndexChanged, this, [this, &s](int i) {
-        s.stop = i;
-        Changed();
-    });
-    connect(fill, &QComboBox::currentIndexChanged, this, [this, &s](int i) {
-        s.fill = i;
-        Changed();
-    });
-    connect(count, &QLineEdit::textEdited, this, [this, &s] {
-        s.count = Number(count);
-        Changed();
-    });
+    AddSharedControls(layout, u"选通针脚", {{u"7脚", 32}, {u"8脚", 64}, {u"9脚", 128}});
+    BindNumber(width, c_.settings->width);
+    BindNumber(space, c_.settings->space);
 }
 
 void CSynchro::ShowValues() {
-    const LinkSettings& s = *c_.settings;
-    SetNumber(width, s.width);
-    SetNumber(space, s.space);
-    Check(dataLevel, s.date, 1);
-    Check(pin, s.line, 32);
-    pause->setCurrentIndex(s.pause);
-    stop->setCurrentIndex(s.stop);
-    fill->setCurrentIndex(s.fill);
-    SetNumber(count, s.count);
-    port->setText(s.port >= 0 ? Q(PortText(s.port)) : QString());
+    SetNumber(width, c_.settings->width);
+    SetNumber(space, c_.settings->space);
+    ShowSharedValues(32);
 }
 
 CComX::CComX(PageContext context, std::u16string name, QWidget* parent)
@@ -320,53 +275,22 @@ CComX::CComX(PageContext context, std::u16string name, QWidget* parent)
     auto* bitsBox = new QGroupBox(QString::fromUtf16(u"数据位数"));
     bits = Radios(this, bitsBox, {{u"8位", 8}, {u"7位", 7}});
     layout->addWidget(bitsBox);
-    warning_ = new QLabel;
-    warning_->setStyleSheet("color: #c00000");
-    warning_->setWordWrap(true);
-    layout->addWidget(warning_);
-    layout->addStretch();
+    AddWarning(layout);
 
     LinkSettings& s = *c_.settings;
     connect(port, &QComboBox::currentIndexChanged, this, [this, &s](int i) {
         s.port = i + 1;
         Changed();
     });
-    connect(baud, &QLineEdit::textEdited, this, [this, &s] {
-        s.timeout = Number(baud);
-        Changed();
-    });
-    connect(parity, &QComboBox::currentIndexChanged, this, [this, &s](int i) {
-        s.date = static_cast<uint8_t>(i);
-        Changed();
-    });
-    connect(stopBits, &QComboBox::currentIndexChanged, this, [this, &s](int i) {
-        s.stop = i;
-        Changed();
-    });
-    connect(width, &QLineEdit::textEdited, this, [this, &s] {
-        s.width = Number(width);
-        Changed();
-    });
-    connect(space, &QLineEdit::textEdited, this, [this, &s] {
-        s.space = Number(space);
-        Changed();
-    });
-    connect(pause, &QComboBox::currentIndexChanged, this, [this, &s](int i) {
-        s.pause = i;
-        Changed();
-    });
-    connect(terminator, &QComboBox::currentIndexChanged, this, [this, &s](int i) {
-        s.fill = i;
-        Changed();
-    });
-    connect(end, &QLineEdit::textEdited, this, [this, &s] {
-        s.count = Number(end);
-        Changed();
-    });
-    connect(bits, &QButtonGroup::idClicked, this, [this, &s](int id) {
-        s.line = id;
-        Changed();
-    });
+    BindNumber(baud, s.timeout);
+    BindIndex(parity, s.date);
+    BindIndex(stopBits, s.stop);
+    BindNumber(width, s.width);
+    BindNumber(space, s.space);
+    BindIndex(pause, s.pause);
+    BindIndex(terminator, s.fill);
+    BindNumber(end, s.count);
+    BindId(bits, s.line);
 }
 
 void CComX::ShowValues() {

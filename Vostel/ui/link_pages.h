@@ -18,6 +18,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace vostel {
 
@@ -47,8 +48,17 @@ class LinkPage : public QWidget {
 
   protected:
     virtual void ShowValues() = 0;
+    // The red line of the wire-format warnings at the page's foot.
+    void AddWarning(QVBoxLayout* layout);
     // After a control changed a field.
     void Changed();
+    // Each control stores its value (index, number, radio id) in its field, then Changed().
+    template <typename Field>
+    void BindIndex(QComboBox* combo, Field& field);
+    template <typename Field>
+    void BindNumber(QLineEdit* edit, Field& field);
+    template <typename Field>
+    void BindId(QButtonGroup* group, Field& field);
 
     PageContext c_;
     int mode_;
@@ -58,10 +68,10 @@ class LinkPage : public QWidget {
     QLabel* warning_ = nullptr;
 };
 
-class CAnswer : public LinkPage {
+// What the answer and the synchronous pages share: the data level, the pin, the special
+// codes and the port.
+class ParallelPage : public LinkPage {
   public:
-    CAnswer(PageContext context, std::u16string name, QWidget* parent);
-    QButtonGroup* handshakeLevel = nullptr;
     QButtonGroup* dataLevel = nullptr;
     QButtonGroup* pin = nullptr;
     QComboBox* pause = nullptr;
@@ -71,21 +81,27 @@ class CAnswer : public LinkPage {
     QLineEdit* port = nullptr;
 
   protected:
+    ParallelPage(PageContext context, int mode, std::u16string name, QWidget* parent);
+    // Adds the shared controls under layout; pins lists the pin radios with their masks.
+    void AddSharedControls(QVBoxLayout* layout, const char16_t* pinTitle,
+                           std::initializer_list<std::pair<const char16_t*, int>> pins);
+    void ShowSharedValues(int defaultPin);
+};
+
+class CAnswer : public ParallelPage {
+  public:
+    CAnswer(PageContext context, std::u16string name, QWidget* parent);
+    QButtonGroup* handshakeLevel = nullptr;
+
+  protected:
     void ShowValues() override;
 };
 
-class CSynchro : public LinkPage {
+class CSynchro : public ParallelPage {
   public:
     CSynchro(PageContext context, std::u16string name, QWidget* parent);
     QLineEdit* width = nullptr;
     QLineEdit* space = nullptr;
-    QButtonGroup* dataLevel = nullptr;
-    QButtonGroup* pin = nullptr;
-    QComboBox* pause = nullptr;
-    QComboBox* stop = nullptr;
-    QComboBox* fill = nullptr;
-    QLineEdit* count = nullptr;
-    QLineEdit* port = nullptr;
 
   protected:
     void ShowValues() override;

@@ -1,4 +1,5 @@
 #include "Vostel/ui/port_dialog.h"
+#include "Vostel/ui/qt_text.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -13,10 +14,6 @@ namespace vostel {
 namespace {
 
 constexpr int kMaxPorts = 30;
-
-QString Q(std::u16string_view text) {
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "Vostel/ui/preset_dialogs.h"
+#include "Vostel/ui/qt_text.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -14,10 +15,6 @@ namespace vostel {
 namespace {
 
 constexpr int kMaxPresetName = 30;
-
-QString Q(std::u16string_view text) {
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 }  // namespace
 

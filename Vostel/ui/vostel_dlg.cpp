@@ -1,4 +1,5 @@
 #include "Vostel/ui/vostel_dlg.h"
+#include "Vostel/ui/qt_text.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -37,10 +38,6 @@
 namespace vostel {
 
 namespace {
-
-QString Q(std::u16string_view text) {
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 constexpr char16_t kCaption[] = u"线切割传码通";
 constexpr char16_t kHelpText[] = u" 按F1获得帮助";
