@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_io.h"
 #include "platform/folders.h"
 #include "platform/shared_memory.h"
 
@@ -62,15 +63,7 @@ bool ReadCodeFile(const std::filesystem::path& path, CBCodeList& list, bool jump
                   st.st_size <= kMaxCodeFileSize;
     if (usable) {
         bytes.resize(static_cast<size_t>(st.st_size));
-        size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            done += static_cast<size_t>(n);
-        }
+        const size_t done = wedm::ReadFromStart(fd, bytes.data(), bytes.size());
         bytes.resize(done);
     }
     close(fd);

@@ -1,5 +1,7 @@
 #include "platform/shared_memory.h"
 
+#include "platform/file_io.h"
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -105,16 +107,7 @@ bool SharedMemory::ReadCopy(std::string_view name, size_t maxSize, std::vector<u
         return false;
     }
     bytes.resize(std::min(maxSize, static_cast<size_t>(std::max<off_t>(st.st_size, 0))));
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n =
-            pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<size_t>(n);
-    }
+    const size_t done = ReadFromStart(fd, bytes.data(), bytes.size());
     bytes.resize(done);
     close(fd);
     return true;
