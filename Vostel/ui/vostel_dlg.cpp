@@ -135,7 +135,7 @@ CVostelDlg::CVostelDlg(LinkServices services, LinkPresets& presets, QWidget* par
     standardCombo = new QComboBox;
     for (const char16_t* item : {u"Autop 标准", u"CAXA  标准", u"Towedm标准", u"JNElec标准"})
         standardCombo->addItem(Q(item));
-    auto* standardLabel = new QLabel(Q(u"握手标准"));
+    standardLabel = new QLabel(Q(u"握手标准"));
     presetsButton = new QPushButton(Q(u">>  选择通讯方式  <<"));
     presetsButton->setFlat(true);
     presetsButton->setStyleSheet("color: red");
@@ -541,8 +541,8 @@ void CVostelDlg::ShowTab(int tab) {
     if (!answerPage)
         return;
     const bool link = tab <= kComXTab;
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{standardCombo, startButton, cancelButton, codeListBox})
+    for (QWidget* w : std::initializer_list<QWidget*>{standardCombo, standardLabel, startButton,
+                                                      cancelButton, codeListBox})
         w->setVisible(link);
     if (!link)
         presetField->clear();

@@ -84,6 +84,7 @@ class CVostelDlg : public QDialog {
     QPushButton* cancelButton = nullptr;
     QPushButton* presetsButton = nullptr;
     QComboBox* standardCombo = nullptr;
+    QLabel* standardLabel = nullptr;
     QLabel* statusField = nullptr;
     QLabel* presetField = nullptr;
     QTabBar* tabs = nullptr;
