@@ -212,6 +212,46 @@ TEST(VostelAppTest, F8StartsTheLinkWithTheWindowsJobWhichTheControllerReceives) 
     }
 }
 
+// The same job over the USB pin board, the only port there is.
+TEST(VostelAppTest, UsbPinBoardReceivesTheJob) {
+    MainProgram jq(4);
+    Link link;
+    link.board = std::make_unique<SimUsbBoard>(*link.core, 0, 1, 5);
+    link.services.usb = link.board.get();
+    link.services.parallelBases = [] { return std::vector<unsigned>{}; };
+    auto program = StartVostel({"Vostel", jq.parameter}, link.services);
+    CVostelDlg& dialog = *program->dialog;
+    LinkSettings& s = dialog.Settings();
+    s.an = s.cn = 80;
+    s.timeout = 2;
+    s.count = 2;
+    program->presets->unnamed = 1;
+    dialog.Parameters().autoPort = false;
+    const std::vector<Decoded> expected = Expected(dialog.CodeList(), s);
+    OnModal([](QWidget& box) {
+        auto& ports = dynamic_cast<CDlgPorts&>(box);
+        ASSERT_EQ(ports.radios->buttons().size(), 1);
+        EXPECT_EQ(ports.radios->button(0)->text(), "USB0");
+        ports.radios->button(0)->click();
+    });
+    ASSERT_TRUE(RunTransfer(dialog));
+    EXPECT_EQ(s.port, 0);
+    EXPECT_TRUE(link.core->Errors().empty()) << link.core->Errors().front();
+    DecoderConfig d;
+    d.codeKind = 4;
+    d.fillCount = d.leadIn = 2;
+    d.stop = s.stop;
+    d.pause = s.pause;
+    d.d = s.d;
+    SymbolDecoder decoder(d);
+    const auto decoded = decoder.Decode(link.core->Symbols());
+    ASSERT_TRUE(decoded.has_value()) << decoder.error << " in " << SymbolText(link.core->Symbols());
+    EXPECT_EQ(*decoded, expected);
+    // The board's outputs back at rest after the transfer.
+    ASSERT_FALSE(link.board->markerPins.empty());
+    EXPECT_FALSE(link.board->markerPins.back().second);
+}
+
 // The same job over a serial line: the window's serial page, a pseudo-terminal for the
 // port, and a controller reading the other end.
 TEST(VostelAppTest, SerialPageSendsTheJobOverTheChosenDevice) {
