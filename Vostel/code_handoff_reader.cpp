@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
+#include "platform/file_io.h"
 #include "platform/folders.h"
 #include "platform/shared_memory.h"
 
@@ -37,32 +39,31 @@ constexpr off_t kMaxCodeFileSize = 64 * 1024 * 1024;
 bool ReadSharedCode(CBCodeList& list, bool jumpPause, wedm::Notifier* notifier,
                     std::string_view name) {
     list.Clear();
-    auto mapping = wedm::SharedMemory::Open(name, 1);
-    if (!mapping)
+    // A copy, never a mapping: the sender may shrink or replace the object while we read.
+    std::vector<uint8_t> bytes;
+    if (!wedm::SharedMemory::ReadCopy(name, wedm::handoff::kCodeMappingSize, bytes))
         return false;
-    return LoadHandoffBytes(mapping->data(), mapping->size(), wedm::handoff::Form::kMapping, list,
+    return LoadHandoffBytes(bytes.data(), bytes.size(), wedm::handoff::Form::kMapping, list,
                             jumpPause, notifier);
 }
 
 bool ReadCodeFile(const std::filesystem::path& path, CBCodeList& list, bool jumpPause,
                   wedm::Notifier* notifier) {
     list.Clear();
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
+    // Not blocking: a FIFO planted in the file's place must not hold the program in open.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno != ENOENT && notifier)
+            notifier->Show(kBadHandoffText, wedm::kMbOk | wedm::kMbIconExclamation);
         return false;
+    }
     struct stat st {};
     std::vector<uint8_t> bytes;
     bool usable = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == getuid() &&
                   st.st_size <= kMaxCodeFileSize;
     if (usable) {
         bytes.resize(static_cast<size_t>(st.st_size));
-        size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
-            if (n <= 0)
-                break;
-            done += static_cast<size_t>(n);
-        }
+        const size_t done = wedm::ReadFromStart(fd, bytes.data(), bytes.size());
         bytes.resize(done);
     }
     close(fd);
@@ -75,13 +76,29 @@ bool ReadCodeFile(const std::filesystem::path& path, CBCodeList& list, bool jump
                             notifier);
 }
 
-bool ReadCodeTempFile(CBCodeList& list, bool jumpPause, wedm::Notifier* notifier) {
+bool ReadCodeTempFile(CBCodeList& list, bool jumpPause, wedm::Notifier* notifier,
+                      std::string_view fileName) {
     const std::filesystem::path folder = wedm::RuntimeFolder();
     if (folder.empty()) {
         list.Clear();
         return false;
     }
-    return ReadCodeFile(folder / wedm::handoff::kCodeTempFileName, list, jumpPause, notifier);
+    return ReadCodeFile(folder / std::string(fileName), list, jumpPause, notifier);
+}
+
+bool ReadHandoff(const wedm::handoff::Parameter& parameter, CBCodeList& list, bool jumpPause,
+                 wedm::Notifier* notifier) {
+    switch (parameter.source) {
+        case wedm::handoff::Source::kMapping:
+            return ReadSharedCode(list, jumpPause, notifier,
+                                  wedm::handoff::CodeMappingName(parameter.key));
+        case wedm::handoff::Source::kFile:
+            return ReadCodeTempFile(list, jumpPause, notifier,
+                                    wedm::handoff::CodeTempFileName(parameter.key));
+        default:
+            list.Clear();
+            return false;
+    }
 }
 
 }  // namespace vostel

@@ -19,14 +19,20 @@ inline constexpr char16_t kBadHandoffText[] = u"接收的代码数据不完整�
 bool LoadHandoffBytes(const uint8_t* data, size_t size, wedm::handoff::Form form, CBCodeList& list,
                       bool jumpPause, wedm::Notifier* notifier);
 
-// The hand-off the main program left in the shared memory "JQVER333_CODE" (parameter '#').
-// No mapping leaves the list empty without a message.
+// The hand-off the main program left in the shared memory of the given name (parameter
+// '#'). No object leaves the list empty without a message; an object shorter than its block
+// (cut or shrinking while read) is refused with one.
 bool ReadSharedCode(CBCodeList& list, bool jumpPause, wedm::Notifier* notifier,
                     std::string_view name = wedm::handoff::kCodeMappingName);
-// The hand-off in JQ.TMP of the per-user run-time folder (parameter '*'). The file must be
-// a regular file of the user's own; no file leaves the list empty without a message.
-bool ReadCodeTempFile(CBCodeList& list, bool jumpPause, wedm::Notifier* notifier);
+// The hand-off in the file of the per-user run-time folder (parameter '*'). The file must be
+// a regular file of the user's own; no file leaves the list empty without a message, anything
+// else in its place (a link, a FIFO, a folder) is refused with one.
+bool ReadCodeTempFile(CBCodeList& list, bool jumpPause, wedm::Notifier* notifier,
+                      std::string_view fileName = wedm::handoff::kCodeTempFileName);
 bool ReadCodeFile(const std::filesystem::path& path, CBCodeList& list, bool jumpPause,
                   wedm::Notifier* notifier);
+// The hand-off the link program's parameter names; false for no code.
+bool ReadHandoff(const wedm::handoff::Parameter& parameter, CBCodeList& list, bool jumpPause,
+                 wedm::Notifier* notifier);
 
 }  // namespace vostel

@@ -110,22 +110,28 @@ void SymbolTransfer::WriteUsbTwice(uint8_t byte) {
     ports_.usb->WritePort(Port(), kDataGroup, byte);
 }
 
-void SymbolTransfer::SetIdleLevels(int port) {
+void SetPortIdleLevels(LinkPorts ports, int port) {
     if (port < 0 || port == 99 || port == 153)
         return;
     // Indexes below 128 are USB boards; raw writes never go to low system I/O addresses.
     if (IsUsbPort(port)) {
-        if (!ports_.usb)
+        if (!ports.usb)
             return;
-        ports_.usb->ClearPin(port, 0);
-        ports_.usb->ClearPin(port, 3);
-        ports_.usb->WritePort(port, kDataGroup, 0);
+        // Every output pin, the strobe pins 1 and 2 included: a strobe left high would be
+        // taken for a symbol by a controller that latches on the falling edge.
+        for (int pin : {0, 1, 2, 3})
+            ports.usb->ClearPin(port, pin);
+        ports.usb->WritePort(port, kDataGroup, 0);
         return;
     }
-    if (!ports_.parallel)
+    if (!ports.parallel)
         return;
-    ports_.parallel->Write(static_cast<unsigned>(port), 0);
-    ports_.parallel->Write(static_cast<unsigned>(port), 0);
+    ports.parallel->Write(static_cast<unsigned>(port), 0);
+    ports.parallel->Write(static_cast<unsigned>(port), 0);
+}
+
+void SymbolTransfer::SetIdleLevels(int port) {
+    SetPortIdleLevels(ports_, port);
 }
 
 void SymbolTransfer::ParallelStrobeWrite(int code, bool strobe) {

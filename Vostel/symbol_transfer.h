@@ -49,14 +49,21 @@ struct TransferState {
 
 enum class SenderKind { kNone, kParallelSync, kUsbSync, kParallelAnswer, kUsbAnswer };
 
+class SerialLine;
+
 struct LinkPorts {
     ParallelIo* parallel = nullptr;
     UsbPins* usb = nullptr;
+    SerialLine* serial = nullptr;  // opened and set up by the window
 };
 
+// Below 128 a USB pin board index, 128 and above a parallel port's base address.
 inline bool IsUsbPort(int port) {
     return port >= 0 && port < 128;
 }
+
+// Every output of the port at its idle level (data lines 0, pins low).
+void SetPortIdleLevels(LinkPorts ports, int port);
 
 class SymbolTransfer {
   public:

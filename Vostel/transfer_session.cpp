@@ -3,7 +3,12 @@
 #include <pthread.h>
 #include <sched.h>
 
+#include <ctime>
+
+#include "Vostel/code_line_text.h"
 #include "Vostel/format_text.h"
+#include "Vostel/serial_link.h"
+#include "platform/text_codec.h"
 
 namespace vostel {
 namespace {
@@ -17,6 +22,8 @@ TransferSession::TransferSession(CBCodeList& list, const LinkSettings& settings,
                                  LinkClock& clock, wedm::Notifier& notifier)
     : list_(list),
       settings_(settings),
+      parameters_(parameters),
+      notifier_(notifier),
       ports_(ports),
       clock_(clock),
       symbols_(settings, parameters, state_, ports, clock, notifier) {
@@ -36,6 +43,14 @@ void TransferSession::Configure() {
         Stop();
     state_.stopped = false;
     pending_ = false;
+    if (settings_.type == kSerialMode) {
+        curX_ = list_.startX;
+        curY_ = list_.startY;
+        next_ = 0;
+        state_.running = true;
+        worker_ = std::thread([this] { SerialWorker(); });
+        return;
+    }
     const int port = settings_.port;
     const bool sync = settings_.type == kSynchronousMode;
     SenderKind sender = SenderKind::kNone;
@@ -109,14 +124,10 @@ void TransferSession::Worker() {
     if (symbols_.SendFillCodes(leadIn) == kStopTransfer)
         return;
     while (state_.running) {
-        clock_.SleepMs(settings_.idle);
-        if (!state_.running)
-            break;
-        if (!pending_) {
-            clock_.Idle();
+        CBCode* next = WaitForRecord();
+        if (!next)
             continue;
-        }
-        CBCode& record = *pendingRecord_.load();
+        CBCode& record = *next;
         state_.jnelecCounter = 0;
         MarkBusy(true);
         const int result = symbols_.SendRecord(record, list_.codeKind);
@@ -146,6 +157,112 @@ void TransferSession::Worker() {
     }
 }
 
+CBCode* TransferSession::WaitForRecord() {
+    clock_.SleepMs(settings_.idle);
+    if (!state_.running)
+        return nullptr;
+    if (!pending_) {
+        clock_.Idle();
+        return nullptr;
+    }
+    return pendingRecord_.load();
+}
+
+bool TransferSession::AskSerialTimeout(bool anyLineSent) {
+    const int32_t type = wedm::kMbOkCancel | wedm::kMbIconInformation;
+    if (notifier_.Show(anyLineSent ? kResumeText : kNoHandshakeText, type) == wedm::kIdOk)
+        return true;
+    state_.stopped = true;
+    next_ = -1;
+    if (onWorkerEnded)
+        onWorkerEnded();
+    return false;
+}
+
+void TransferSession::SerialWorker() {
+    if (!ports_.serial)
+        return;
+    const uint8_t kind = list_.codeKind;
+    int header = kind == wedm::handoff::kIsoKind ? -2 : 0;
+    int trailer = kind;
+    int counter = 0;
+    bool anyLineSent = false;
+    LineTextContext context;
+    context.pauseChoice = settings_.pause;
+    context.mutip = parameters_.mutip;
+    list_.curX = list_.startX;
+    list_.curY = list_.startY;
+    while (state_.running) {
+        CBCode* next = WaitForRecord();
+        if (!next)
+            continue;
+        CBCode& record = *next;
+        std::u16string text;
+        if (trailer >= 13) {
+            text = trailer == 13 ? u"++++JQ.3B" : trailer == 16 ? u"++++JQ.ISO" : u"++++JQ.4B";
+        } else if (kind != wedm::handoff::kIsoKind) {
+            int unnumbered = 0;
+            FormatCodeLine(list_, context, record, text, false, unnumbered);
+        } else if (header == -2) {
+            if (list_.iso.dateHeader.empty()) {
+                header = -1;
+                continue;
+            }
+            const std::time_t now = std::time(nullptr);
+            std::tm local{};
+            localtime_r(&now, &local);
+            // The format comes from the settings: only checked conversions are filled in.
+            const FormatArg args[] = {int64_t{local.tm_year + 1900}, int64_t{local.tm_mon + 1},
+                                      int64_t{local.tm_mday},        int64_t{local.tm_hour},
+                                      int64_t{local.tm_min},         int64_t{local.tm_sec}};
+            text = FormatText(list_.iso.dateHeader, args).value_or(std::u16string());
+        } else if (header == -1) {
+            text = FormatIsoStartLine(list_);
+        } else {
+            FormatIsoLine(list_, record, text, list_.isoNumbered != 0, counter);
+        }
+        std::string bytes = wedm::Utf16ToAnsiLimited(text, 255);
+        bytes += LineTerminator(settings_.fill);
+        // A line the controller does not take in time is asked about, never dropped.
+        std::string_view rest = bytes;
+        bool stop = false;
+        while (!rest.empty() && state_.running) {
+            const int64_t limit = std::min<int64_t>(
+                1000, settings_.width * static_cast<int64_t>(rest.size()) + settings_.space);
+            const int64_t wait = limit > 0 ? limit : 1000;
+            rest.remove_prefix(ports_.serial->Write(rest, clock_, clock_.NowNs() + wait * 1000000));
+            if (!rest.empty() && !AskSerialTimeout(anyLineSent)) {
+                stop = true;
+                break;
+            }
+        }
+        if (stop || !state_.running)
+            return;
+        anyLineSent = true;
+        if (header < 0) {
+            clock_.SleepMs(settings_.idle);
+            ++header;
+            continue;
+        }
+        curX_ = curX_.load() + record.dx;
+        curY_ = curY_.load() + record.dy;
+        list_.curX += record.dx;
+        list_.curY += record.dy;
+        if (record.letter == u'E') {
+            if (trailer < 13) {
+                trailer += 10;
+                continue;
+            }
+            next_ = -1;
+            state_.stopped = true;
+            if (onWorkerEnded)
+                onWorkerEnded();
+            return;
+        }
+        pending_ = false;
+    }
+}
+
 HandOverResult TransferSession::HandOver() {
     if (state_.stopped || !state_.running) {
         if (state_.running && onStopRequest)
@@ -164,7 +281,13 @@ HandOverResult TransferSession::HandOver() {
     for (;;) {
         const long index = next_;
         if (index < 0 || index >= static_cast<long>(list_.records.size())) {
-            next_ = -1;
+            // Out of records with none pending: the end record was switched off (or never
+            // came), so nothing more will be sent and the transfer is over.
+            if (index >= 0) {
+                next_ = -1;
+                state_.stopped = true;
+                return HandOver();
+            }
             return HandOverResult::kIdle;
         }
         next_ = index + 1;
@@ -187,7 +310,7 @@ void TransferSession::Stop() {
     if (!wasRunning)
         return;
     const int port = settings_.port;
-    if ((settings_.type == kAnswerMode || settings_.type == kSynchronousMode) && port >= 0) {
+    if (settings_.type != kSerialMode && port >= 0) {
         symbols_.SetIdleLevels(port);
         if (IsUsbPort(port) && ports_.usb)
             ports_.usb->Close(port);

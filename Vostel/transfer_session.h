@@ -52,11 +52,19 @@ class TransferSession {
 
   private:
     void Worker();
+    void SerialWorker();
+    // Sleeps the idle time; the record handed over, or null when none is (or the transfer
+    // stopped).
+    CBCode* WaitForRecord();
+    // The serial line's time-out question; true to write the rest of the line again.
+    bool AskSerialTimeout(bool anyLineSent);
     void SetupHandshake();
     void MarkBusy(bool busy);
 
     CBCodeList& list_;
     const LinkSettings& settings_;
+    const LinkParameters& parameters_;
+    wedm::Notifier& notifier_;
     LinkPorts ports_;
     LinkClock& clock_;
     TransferState state_;

@@ -273,4 +273,18 @@ void SafeFileWriter::Discard() {
     buffer_.clear();
 }
 
+size_t ReadFromStart(int fd, void* out, size_t count) {
+    auto* dest = static_cast<uint8_t*>(out);
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t n = pread(fd, dest + done, count - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    return done;
+}
+
 }  // namespace wedm

@@ -89,4 +89,8 @@ class SafeFileWriter {
     unsigned mode_ = 0644;
 };
 
+// Reads up to count bytes of the open descriptor from its start; fewer when it ends sooner
+// (or shrinks meanwhile) or a read fails. Returns how many were read.
+size_t ReadFromStart(int fd, void* out, size_t count);
+
 }  // namespace wedm

@@ -1,10 +1,13 @@
 #include "platform/shared_memory.h"
 
+#include "platform/file_io.h"
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -89,6 +92,25 @@ std::unique_ptr<SharedMemory> SharedMemory::Open(std::string_view name, size_t m
         return nullptr;
     }
     return Map(systemName, fd, static_cast<size_t>(st.st_size), false);
+}
+
+bool SharedMemory::ReadCopy(std::string_view name, size_t maxSize, std::vector<uint8_t>& bytes) {
+    bytes.clear();
+    if (!ValidName(name))
+        return false;
+    const int fd = shm_open(SystemName(name).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW, 0);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !OwnedPrivately(st)) {
+        close(fd);
+        return false;
+    }
+    bytes.resize(std::min(maxSize, static_cast<size_t>(std::max<off_t>(st.st_size, 0))));
+    const size_t done = ReadFromStart(fd, bytes.data(), bytes.size());
+    bytes.resize(done);
+    close(fd);
+    return true;
 }
 
 bool SharedMemory::Remove(std::string_view name) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace wedm {
 
@@ -25,6 +26,10 @@ class SharedMemory {
     // Opens an existing object of at least minSize bytes; null when missing, too small, or
     // not the user's own private object.
     static std::unique_ptr<SharedMemory> Open(std::string_view name, size_t minSize);
+    // Copies up to maxSize bytes of an existing private object of the user's through its
+    // descriptor, never a mapping: an object that another process shrinks meanwhile gives a
+    // shorter copy, not a bus error. False when missing or not the user's private object.
+    static bool ReadCopy(std::string_view name, size_t maxSize, std::vector<uint8_t>& bytes);
     // Removes the name; true when it existed.
     static bool Remove(std::string_view name);
     // The system-wide name used for name ("/JQVER333_CODE.1000").

@@ -4,11 +4,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "Vostel/code_handoff_reader.h"
 #include "platform/folders.h"
+#include "platform/shared_memory.h"
 
 namespace vostel {
 namespace {
@@ -155,6 +162,137 @@ TEST(HandoffTest, TempFileIsReadFromTheRuntimeFolderOnly) {
     EXPECT_TRUE(list.Empty());
     std::filesystem::remove(file);
     std::filesystem::remove(elsewhere);
+}
+
+TEST(HandoffTest, ParameterNamesTheSourceAndTheWindowsKey) {
+    using wedm::handoff::Source;
+    struct Case {
+        std::u16string_view text;
+        Source source;
+        std::string_view key;
+    };
+    const Case cases[] = {
+        {u"##", Source::kMapping, ""},
+        {u"#*", Source::kFile, ""},
+        {u"#:", Source::kNone, ""},
+        {u"##4711.2", Source::kMapping, "4711.2"},
+        {u"x*12.3", Source::kFile, "12.3"},
+        {u"#", Source::kInvalid, ""},
+        {u"", Source::kInvalid, ""},
+        {u"#x", Source::kInvalid, ""},
+        {u"##../x", Source::kInvalid, ""},
+        {u"##1/2", Source::kInvalid, ""},
+        {u"##12\u4e2d", Source::kInvalid, ""},
+        {u"##11111111111111111111111111111111111111111", Source::kInvalid, ""},
+    };
+    for (const Case& c : cases) {
+        const auto p = wedm::handoff::ParseParameter(c.text);
+        EXPECT_EQ(p.source, c.source) << std::string(c.text.begin(), c.text.end());
+        EXPECT_EQ(p.key, c.key);
+    }
+    EXPECT_EQ(wedm::handoff::MakeParameter(Source::kMapping, "7.1"), u"##7.1");
+    EXPECT_EQ(wedm::handoff::MakeParameter(Source::kNone, "7.1"), u"#:");
+    EXPECT_EQ(wedm::handoff::CodeMappingName("7.1"), "JQVER333_CODE.7.1");
+    EXPECT_EQ(wedm::handoff::CodeTempFileName("7.1"), "JQ.7.1.TMP");
+}
+
+// The sender cuts its memory short, once and over and over while it is read:
+// the reader refuses the short block and never takes a bus error.
+TEST(HandoffTest, ShrinkingMemoryIsARefusedBlock) {
+    const std::string name = "JQVER333_CODE.shrink." + std::to_string(getpid());
+    Block block = SampleBlock(6);
+    for (int i = 0; i < 3000; ++i)
+        block.records.push_back(block.records[3]);
+    const auto bytes = wedm::handoff::WriteBlock(block, Form::kMapping);
+    auto mapping = wedm::SharedMemory::Create(name, wedm::handoff::kCodeMappingSize);
+    ASSERT_NE(mapping, nullptr);
+    std::copy(bytes.begin(), bytes.end(), mapping->data());
+    const std::string path = "/dev/shm" + wedm::SharedMemory::SystemName(name);
+    {
+        CBCodeList list;
+        ASSERT_TRUE(ReadSharedCode(list, false, nullptr, name));
+        EXPECT_EQ(list.records.size(), block.records.size() + 1);
+    }
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(bytes.size() / 2)), 0);
+    {
+        CBCodeList list;
+        RecordingNotifier notifier;
+        EXPECT_FALSE(ReadSharedCode(list, false, &notifier, name));
+        EXPECT_TRUE(list.Empty());
+        ASSERT_EQ(notifier.texts.size(), 1u);
+        EXPECT_EQ(notifier.texts[0], kBadHandoffText);
+    }
+    // Another process cuts and regrows the object while this one reads.
+    const pid_t cutter = fork();
+    if (cutter == 0) {
+        for (;;) {
+            if (truncate(path.c_str(), 100) != 0 ||
+                truncate(path.c_str(), static_cast<off_t>(bytes.size())) != 0)
+                _exit(1);
+        }
+    }
+    int whole = 0, refused = 0;
+    for (int i = 0; i < 300; ++i) {
+        CBCodeList list;
+        if (ReadSharedCode(list, false, nullptr, name))
+            ++whole;
+        else
+            ++refused;
+    }
+    kill(cutter, SIGKILL);
+    waitpid(cutter, nullptr, 0);
+    EXPECT_EQ(whole + refused, 300);
+}
+
+TEST(HandoffTest, FifoInPlaceOfTheFileIsRefusedWithoutBlocking) {
+    const std::filesystem::path folder = wedm::RuntimeFolder();
+    ASSERT_FALSE(folder.empty());
+    const std::string name = "JQ.fifo." + std::to_string(getpid()) + ".TMP";
+    const std::filesystem::path file = folder / name;
+    std::filesystem::remove(file);
+    ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+    // Run in a child so that a reader hanging in open fails the test instead of the run.
+    const pid_t pid = fork();
+    if (pid == 0) {
+        alarm(5);
+        CBCodeList list;
+        RecordingNotifier notifier;
+        const bool read = ReadCodeTempFile(list, false, &notifier, name);
+        _exit(!read && notifier.texts.size() == 1 && notifier.texts[0] == kBadHandoffText ? 0 : 1);
+    }
+    int status = -1;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    std::filesystem::remove(file);
+
+    // A folder in the file's place is refused too.
+    std::filesystem::create_directory(file);
+    CBCodeList list;
+    RecordingNotifier notifier;
+    EXPECT_FALSE(ReadCodeTempFile(list, false, &notifier, name));
+    EXPECT_EQ(notifier.texts.size(), 1u);
+    std::filesystem::remove(file);
+}
+
+TEST(HandoffTest, ParameterReadsTheWindowsOwnHandoff) {
+    const std::string key = std::to_string(getpid()) + ".9";
+    const auto mine = wedm::handoff::WriteBlock(SampleBlock(3), Form::kMapping);
+    Block other = SampleBlock(4);
+    other.records.pop_back();
+    const auto theirs = wedm::handoff::WriteBlock(other, Form::kMapping);
+    auto a = wedm::SharedMemory::Create(wedm::handoff::CodeMappingName(key), 4096);
+    auto b = wedm::SharedMemory::Create(wedm::handoff::CodeMappingName(key + "1"), 4096);
+    ASSERT_TRUE(a && b);
+    std::copy(mine.begin(), mine.end(), a->data());
+    std::copy(theirs.begin(), theirs.end(), b->data());
+    CBCodeList list;
+    ASSERT_TRUE(
+        ReadHandoff(wedm::handoff::ParseParameter(u"##" + std::u16string(key.begin(), key.end())),
+                    list, false, nullptr));
+    EXPECT_EQ(list.codeKind, 3);
+    EXPECT_EQ(list.records.size(), 5u);
+    EXPECT_FALSE(ReadHandoff(wedm::handoff::ParseParameter(u"#:"), list, false, nullptr));
+    EXPECT_TRUE(list.Empty());
 }
 
 }  // namespace

@@ -76,7 +76,11 @@ TEST(ParallelIoTest, IdleLevelsGoToTheRightPort) {
         SymbolTransfer symbols(settings, parameters, state, {&port, &board}, clock, notifier);
         symbols.SetIdleLevels(c.port);
         EXPECT_EQ(port.writes.size(), c.parallelWrites) << c.port;
-        EXPECT_EQ(board.markerPins.size(), c.usbCalls == 0 ? 0u : 2u) << c.port;
+        // Every output pin goes low, the strobe pins too (pin 1 is the board's strobe here,
+        // which the simulation does not list among the markers).
+        EXPECT_EQ(board.markerPins.size(), c.usbCalls == 0 ? 0u : 3u) << c.port;
+        for (const auto& [pin, level] : board.markerPins)
+            EXPECT_FALSE(level) << pin;
         for (const auto& [address, value] : port.writes) {
             EXPECT_EQ(address, static_cast<unsigned>(c.port));
             EXPECT_EQ(value, 0);

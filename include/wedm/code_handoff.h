@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace wedm::handoff {
@@ -24,6 +25,81 @@ inline constexpr uint8_t kStatusByte = 1;
 inline constexpr size_t kMaxSenderPath = 4096;
 
 enum class Form { kMapping, kFile };
+
+// Each main-program window hands its code over under a key of its own (its process id and a
+// number of the window, "4711.2"), so that the link program a window starts reads that
+// window's job and closing one window leaves another's hand-off alone. The link program's
+// parameter is '#', the form ('#' mapping, '*' file, ':' no code) and the key.
+inline constexpr size_t kMaxHandoffKey = 40;
+
+inline bool ValidHandoffKey(std::string_view key) {
+    if (key.size() > kMaxHandoffKey)
+        return false;
+    for (char c : key)
+        if ((c < '0' || c > '9') && c != '.')
+            return false;
+    return true;
+}
+
+// "JQVER333_CODE" for no key, else "JQVER333_CODE.<key>".
+inline std::string CodeMappingName(std::string_view key) {
+    std::string name = kCodeMappingName;
+    if (!key.empty())
+        name.append(".").append(key);
+    return name;
+}
+
+// "JQ.TMP" for no key, else "JQ.<key>.TMP".
+inline std::string CodeTempFileName(std::string_view key) {
+    if (key.empty())
+        return kCodeTempFileName;
+    return "JQ." + std::string(key) + ".TMP";
+}
+
+enum class Source { kMapping, kFile, kNone, kInvalid };
+
+struct Parameter {
+    Source source = Source::kInvalid;
+    std::string key;
+};
+
+inline std::u16string MakeParameter(Source source, std::string_view key) {
+    std::u16string text = u"#";
+    text.push_back(source == Source::kMapping ? u'#' : source == Source::kFile ? u'*' : u':');
+    if (source != Source::kNone)
+        text.append(key.begin(), key.end());
+    return text;
+}
+
+// The link program's command line parameter; kInvalid for anything of another form.
+inline Parameter ParseParameter(std::u16string_view text) {
+    Parameter p;
+    if (text.size() < 2)
+        return p;
+    std::string key;
+    for (char16_t c : text.substr(2)) {
+        if (c > 0x7f)
+            return p;
+        key.push_back(static_cast<char>(c));
+    }
+    if (!ValidHandoffKey(key))
+        return p;
+    switch (text[1]) {
+        case u'#':
+            p.source = Source::kMapping;
+            break;
+        case u'*':
+            p.source = Source::kFile;
+            break;
+        case u':':
+            p.source = Source::kNone;
+            break;
+        default:
+            return p;
+    }
+    p.key = std::move(key);
+    return p;
+}
 
 struct Record {
     uint8_t letter = 0;  // 'X', 'Y', 'D', 'E', 'A', 'R'

@@ -1,10 +1,12 @@
-// "代码送控制台": hands the job's code to the link program through the shared
-// memory or, when the settings ask for it, the file JQ.TMP in the runtime
-// folder, then starts the link program with where to look.
+// "代码送控制台": hands the job's code to the link program through the
+// window's shared memory or, when the settings ask for it or the memory cannot
+// be made, the window's file in the runtime folder, then starts the link
+// program with where to look.
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -57,48 +59,63 @@ bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
 
 class SendCodeCommand : public InteractiveCommand {
   public:
-    void Run(CJQWedmView& view) override { SendCodeToController(view, mapping_); }
+    void Run(CJQWedmView& view) override { SendCodeToController(view, handoff_); }
 
   private:
-    // Kept while the program runs so that the link program finds the code;
-    // removed when the view goes.
-    std::unique_ptr<wedm::SharedMemory> mapping_;
+    CodeHandoff handoff_;
 };
 
 }  // namespace
 
-HandoffResult WriteSharedCode(CJQWedmView& view, std::unique_ptr<wedm::SharedMemory>& mapping) {
+CodeHandoff::CodeHandoff() {
+    // Unique among the windows of every running main program of the user.
+    static std::atomic<unsigned> windows{0};
+    key = std::to_string(::getpid()) + "." + std::to_string(++windows);
+}
+
+CodeHandoff::~CodeHandoff() {
+    if (wroteFile) {
+        const std::filesystem::path folder = wedm::RuntimeFolder();
+        if (!folder.empty()) {
+            ::unlink((folder / wedm::handoff::CodeTempFileName(key)).c_str());
+        }
+    }
+}
+
+HandoffResult WriteSharedCode(CJQWedmView& view, CodeHandoff& handoff) {
     const wedm::handoff::Block block =
         BuildHandoffBlock(view.codeList, SenderPath(), view.settings.zeroField);
     if (!FitsCodeMapping(block)) {
         view.MessageBox(u"代码量太大，已放弃处理！", wedm::kMbIconInformation);
         return HandoffResult::kRefused;
     }
-    if (!mapping) {
-        mapping = wedm::SharedMemory::Create(wedm::handoff::kCodeMappingName,
-                                             wedm::handoff::kCodeMappingSize);
-        if (!mapping) {
-            view.MessageBox(SystemErrorText(errno != 0 ? errno : EACCES), wedm::kMbOk);
+    if (!handoff.mapping) {
+        errno = 0;
+        handoff.mapping = wedm::SharedMemory::Create(wedm::handoff::CodeMappingName(handoff.key),
+                                                     wedm::handoff::kCodeMappingSize);
+        if (!handoff.mapping) {
             return HandoffResult::kFailed;
         }
     }
     const std::vector<std::uint8_t> bytes = WriteBlock(block, wedm::handoff::Form::kMapping);
-    std::memcpy(mapping->data(), bytes.data(), bytes.size());
+    std::memcpy(handoff.mapping->data(), bytes.data(), bytes.size());
     return HandoffResult::kWritten;
 }
 
-HandoffResult WriteCodeTempFile(CJQWedmView& view) {
+HandoffResult WriteCodeTempFile(CJQWedmView& view, CodeHandoff& handoff) {
     const std::filesystem::path folder = wedm::RuntimeFolder();
     if (folder.empty()) {
         return HandoffResult::kFailed;
     }
     // Made anew each time; an existing name (or a link put there) is never
     // written through.
-    ::unlink((folder / wedm::handoff::kCodeTempFileName).c_str());
-    const int fd = wedm::CreateRuntimeFileExclusive(wedm::handoff::kCodeTempFileName);
+    const std::string name = wedm::handoff::CodeTempFileName(handoff.key);
+    ::unlink((folder / name).c_str());
+    const int fd = wedm::CreateRuntimeFileExclusive(name);
     if (fd < 0) {
         return HandoffResult::kFailed;
     }
+    handoff.wroteFile = true;
     const wedm::handoff::Block block =
         BuildHandoffBlock(view.codeList, SenderPath(), view.settings.zeroField);
     const bool written = WriteAll(fd, WriteBlock(block, wedm::handoff::Form::kFile));
@@ -106,21 +123,37 @@ HandoffResult WriteCodeTempFile(CJQWedmView& view) {
     return written && closed ? HandoffResult::kWritten : HandoffResult::kFailed;
 }
 
-void SendCodeToController(CJQWedmView& view, std::unique_ptr<wedm::SharedMemory>& mapping) {
-    std::u16string_view parameter = kReadTempFile;
-    bool viaFile = false;
+void SendCodeToController(CJQWedmView& view, CodeHandoff& handoff) {
+    using wedm::handoff::Source;
+    Source source = Source::kNone;
     if (view.settings.tmp != 0) {
-        viaFile = WriteCodeTempFile(view) == HandoffResult::kWritten;
-        if (!viaFile) {
+        if (WriteCodeTempFile(view, handoff) == HandoffResult::kWritten) {
+            source = Source::kFile;
+        } else {
             view.MessageBox(u"保存临时代码文件失败！", wedm::kMbIconInformation);
         }
     }
-    if (!viaFile) {
-        // The link program must never send an earlier job's code.
-        parameter =
-            WriteSharedCode(view, mapping) == HandoffResult::kWritten ? kReadSharedMemory : kNoCode;
+    // The link program must never send an earlier job's code: what was not
+    // written this time is handed over as no code.
+    if (source == Source::kNone) {
+        switch (WriteSharedCode(view, handoff)) {
+            case HandoffResult::kWritten:
+                source = Source::kMapping;
+                break;
+            case HandoffResult::kRefused:
+                break;
+            case HandoffResult::kFailed: {
+                const int error = errno != 0 ? errno : EACCES;
+                if (WriteCodeTempFile(view, handoff) == HandoffResult::kWritten) {
+                    source = Source::kFile;
+                } else {
+                    view.MessageBox(SystemErrorText(error), wedm::kMbOk);
+                }
+                break;
+            }
+        }
     }
-    view.ui.StartProgram(kLinkProgram, parameter);
+    view.ui.StartProgram(kLinkProgram, wedm::handoff::MakeParameter(source, handoff.key));
 }
 
 void RegisterCodeHandoffCommand(CommandRegistry& registry) {

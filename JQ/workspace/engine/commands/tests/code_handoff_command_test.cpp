@@ -49,12 +49,20 @@ void MakeCode(WireCutHarness& h, std::uint8_t kind) {
     ASSERT_FALSE(h.view.codeList.records.empty());
 }
 
-// Reads the mapping in a child process as the link program does; the exit
-// status says whether it holds the expected block.
-int ReadInChild(const Block& expected) {
+// What the link program gets from the last start's parameter.
+wedm::handoff::Parameter LastParameter(const WireCutHarness& h) {
+    return wedm::handoff::ParseParameter(h.ui.started.back().second);
+}
+
+// Reads the mapping named by the parameter in a child process as the link
+// program does; the exit status says whether it holds the expected block.
+int ReadInChild(const wedm::handoff::Parameter& parameter, const Block& expected) {
     const pid_t pid = fork();
     if (pid == 0) {
-        auto mapping = wedm::SharedMemory::Open(wedm::handoff::kCodeMappingName,
+        if (parameter.source != wedm::handoff::Source::kMapping) {
+            _exit(1);
+        }
+        auto mapping = wedm::SharedMemory::Open(wedm::handoff::CodeMappingName(parameter.key),
                                                 wedm::handoff::kCodeMappingSize);
         if (!mapping) {
             _exit(2);
@@ -72,6 +80,16 @@ int ReadInChild(const Block& expected) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+bool ReadFileForm(const wedm::handoff::Parameter& parameter, Block& read) {
+    const auto path = wedm::RuntimeFolder() / wedm::handoff::CodeTempFileName(parameter.key);
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
+    std::string error;
+    wedm::handoff::BlockReader reader(bytes.data(), bytes.size());
+    return reader.Read(wedm::handoff::Form::kFile, read, error);
+}
+
 class SharedHandoffTest : public ::testing::TestWithParam<std::uint8_t> {};
 
 TEST_P(SharedHandoffTest, LinkProgramReadsTheCode) {
@@ -81,60 +99,182 @@ TEST_P(SharedHandoffTest, LinkProgramReadsTheCode) {
     h.view.OnKeyDown(virtual_key::kF8);
     ASSERT_EQ(h.ui.started.size(), 1u);
     EXPECT_EQ(h.ui.started[0].first, u"Vostel");
-    EXPECT_EQ(h.ui.started[0].second, u"##");
+    EXPECT_EQ(h.ui.started[0].second.substr(0, 2), u"##");
+    const wedm::handoff::Parameter parameter = LastParameter(h);
+    ASSERT_EQ(parameter.source, wedm::handoff::Source::kMapping);
+    EXPECT_EQ(parameter.key.substr(0, parameter.key.find('.')), std::to_string(getpid()));
     const Block expected = BuildHandoffBlock(h.view.codeList, ExePath(), 1);
     EXPECT_EQ(expected.records.size(), h.view.codeList.records.size());
-    EXPECT_EQ(ReadInChild(expected), 0);
+    EXPECT_EQ(ReadInChild(parameter, expected), 0);
 
     // A second hand-off overwrites the same mapping from its start.
     h.view.codeList.ClearCode();
     h.view.OnKeyDown(virtual_key::kF8);
-    EXPECT_EQ(h.ui.started.back().second, u"##");
-    EXPECT_EQ(ReadInChild(BuildHandoffBlock(h.view.codeList, ExePath(), 1)), 0);
+    EXPECT_EQ(LastParameter(h).key, parameter.key);
+    EXPECT_EQ(ReadInChild(LastParameter(h), BuildHandoffBlock(h.view.codeList, ExePath(), 1)), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SharedHandoffTest, ::testing::Values(3, 4, 5));
 
 TEST(CodeHandoffTest, MappingGoesWithTheView) {
+    std::string name;
     {
         WireCutHarness h;
         MakeCode(h, 3);
         h.Start(command_id::kSendCodeToConsole);
-        EXPECT_NE(wedm::SharedMemory::Open(wedm::handoff::kCodeMappingName, 1), nullptr);
+        name = wedm::handoff::CodeMappingName(LastParameter(h).key);
+        EXPECT_NE(wedm::SharedMemory::Open(name, 1), nullptr);
     }
-    EXPECT_EQ(wedm::SharedMemory::Open(wedm::handoff::kCodeMappingName, 1), nullptr);
+    EXPECT_EQ(wedm::SharedMemory::Open(name, 1), nullptr);
 }
 
-TEST(CodeHandoffTest, FileFormGoesToTheRuntimeFolder) {
-    WireCutHarness h;
-    MakeCode(h, 4);
-    h.settings.tmp = 1;
-    h.Start(command_id::kSendCodeToConsole);
-    EXPECT_EQ(h.ui.started.back().second, u"#*");
-    const auto path = wedm::RuntimeFolder() / "JQ.TMP";
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                          std::istreambuf_iterator<char>());
+// Two windows of one user, in one program and in two: the link program each
+// starts reads that window's job, and closing one leaves the other's alone.
+TEST(CodeHandoffTest, EachWindowHandsOverItsOwnJob) {
+    int toParent[2];
+    int toChild[2];
+    ASSERT_EQ(pipe(toParent), 0);
+    ASSERT_EQ(pipe(toChild), 0);
+    const pid_t other = fork();
+    if (other == 0) {
+        // The second program: a window with a job of another code kind; it
+        // closes its window when told and reports the key it used.
+        int status = 0;
+        {
+            WireCutHarness h;
+            MakeCode(h, 4);
+            h.Start(command_id::kSendCodeToConsole);
+            const std::u16string& parameter = h.ui.started.back().second;
+            const std::string text(parameter.begin(), parameter.end());
+            status = write(toParent[1], text.c_str(), text.size() + 1) > 0 ? 0 : 1;
+            char go = 0;
+            status |= read(toChild[0], &go, 1) == 1 ? 0 : 1;
+        }
+        _exit(status);
+    }
+    char buffer[64] = {};
+    ASSERT_GT(read(toParent[0], buffer, sizeof buffer - 1), 0);
+    const std::string otherText = buffer;
+    const wedm::handoff::Parameter theirs =
+        wedm::handoff::ParseParameter(std::u16string(otherText.begin(), otherText.end()));
+    ASSERT_EQ(theirs.source, wedm::handoff::Source::kMapping);
+
+    WireCutHarness first;
+    MakeCode(first, 3);
+    first.Start(command_id::kSendCodeToConsole);
+    const wedm::handoff::Parameter mine = LastParameter(first);
+    std::string secondName;
+    {
+        WireCutHarness second;
+        second.AddRect(0, 0, 5, 5);
+        second.Start(command_id::kSendCodeToConsole);
+        const wedm::handoff::Parameter secondKey = LastParameter(second);
+        EXPECT_NE(secondKey.key, mine.key);
+        EXPECT_NE(secondKey.key, theirs.key);
+        secondName = wedm::handoff::CodeMappingName(secondKey.key);
+        EXPECT_EQ(ReadInChild(secondKey, BuildHandoffBlock(second.view.codeList, ExePath(), 0)), 0);
+    }
+    EXPECT_EQ(wedm::SharedMemory::Open(secondName, 1), nullptr);
+    const Block myBlock = BuildHandoffBlock(first.view.codeList, ExePath(), 0);
+    EXPECT_EQ(ReadInChild(mine, myBlock), 0);
+
+    // The other program's job is its own 4B code, not this window's.
+    auto otherMapping = wedm::SharedMemory::Open(wedm::handoff::CodeMappingName(theirs.key), 1);
+    ASSERT_NE(otherMapping, nullptr);
     Block read;
     std::string error;
-    wedm::handoff::BlockReader reader(bytes.data(), bytes.size());
-    ASSERT_TRUE(reader.Read(wedm::handoff::Form::kFile, read, error)) << error;
-    EXPECT_TRUE(SameBlock(read, BuildHandoffBlock(h.view.codeList, ExePath(), 0)));
-    struct stat info {};
-    ASSERT_EQ(stat(path.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
-    std::filesystem::remove(path);
+    wedm::handoff::BlockReader reader(otherMapping->data(), otherMapping->size());
+    ASSERT_TRUE(reader.Read(wedm::handoff::Form::kMapping, read, error)) << error;
+    EXPECT_EQ(read.codeKind, 4);
+    EXPECT_EQ(read.records.size(), myBlock.records.size());
+    otherMapping.reset();
+
+    // The other program closes its window; this window's hand-off stays.
+    ASSERT_EQ(write(toChild[1], "x", 1), 1);
+    int status = -1;
+    waitpid(other, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(wedm::SharedMemory::Open(wedm::handoff::CodeMappingName(theirs.key), 1), nullptr);
+    EXPECT_EQ(ReadInChild(mine, myBlock), 0);
+    for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]}) {
+        close(fd);
+    }
+}
+
+// Takes the shared memory's name before the window can: another user's object
+// when the test runs as root, else something that is no object at all.
+void TakeName(const std::string& name) {
+    const std::string path = "/dev/shm" + wedm::SharedMemory::SystemName(name);
+    if (geteuid() != 0) {
+        std::filesystem::create_directory(path);
+        return;
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (setuid(65534) != 0) {
+            _exit(1);
+        }
+        const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
+        _exit(fd >= 0 && ftruncate(fd, 4096) == 0 ? 0 : 2);
+    }
+    int status = -1;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST(CodeHandoffTest, TakenMappingNameFallsBackToTheFile) {
+    WireCutHarness h;
+    MakeCode(h, 3);
+    // The file form first, which tells the window's key and makes no mapping.
+    h.settings.tmp = 1;
+    h.Start(command_id::kSendCodeToConsole);
+    const std::string key = LastParameter(h).key;
+    const std::string name = wedm::handoff::CodeMappingName(key);
+    TakeName(name);
+    h.settings.tmp = 0;
+    h.view.codeList.ClearCode();
+    h.Start(command_id::kSendCodeToConsole);
+    const wedm::handoff::Parameter parameter = LastParameter(h);
+    EXPECT_EQ(parameter.source, wedm::handoff::Source::kFile);
+    EXPECT_EQ(parameter.key, key);
+    Block read;
+    ASSERT_TRUE(ReadFileForm(parameter, read));
+    EXPECT_TRUE(read.records.empty());
+    std::filesystem::remove("/dev/shm" + wedm::SharedMemory::SystemName(name));
+}
+
+TEST(CodeHandoffTest, FileFormGoesToTheRuntimeFolderAndGoesWithTheView) {
+    std::filesystem::path path;
+    {
+        WireCutHarness h;
+        MakeCode(h, 4);
+        h.settings.tmp = 1;
+        h.Start(command_id::kSendCodeToConsole);
+        const wedm::handoff::Parameter parameter = LastParameter(h);
+        EXPECT_EQ(parameter.source, wedm::handoff::Source::kFile);
+        EXPECT_EQ(h.ui.started.back().second.substr(0, 2), u"#*");
+        path = wedm::RuntimeFolder() / wedm::handoff::CodeTempFileName(parameter.key);
+        Block read;
+        ASSERT_TRUE(ReadFileForm(parameter, read));
+        EXPECT_TRUE(SameBlock(read, BuildHandoffBlock(h.view.codeList, ExePath(), 0)));
+        struct stat info {};
+        ASSERT_EQ(stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST(CodeHandoffTest, UnwritableFileFallsBackToTheMapping) {
     WireCutHarness h;
     MakeCode(h, 3);
+    h.settings.tmp = 0;
+    h.Start(command_id::kSendCodeToConsole);
+    const auto path = wedm::RuntimeFolder() / wedm::handoff::CodeTempFileName(LastParameter(h).key);
     h.settings.tmp = 1;
-    const auto path = wedm::RuntimeFolder() / "JQ.TMP";
     std::filesystem::create_directories(path / "blocked");
     h.Start(command_id::kSendCodeToConsole);
     EXPECT_EQ(h.ui.notifier.LastText(), u"保存临时代码文件失败！");
-    EXPECT_EQ(h.ui.started.back().second, u"##");
+    EXPECT_EQ(LastParameter(h).source, wedm::handoff::Source::kMapping);
     std::filesystem::remove_all(path);
 }
 
@@ -142,7 +282,7 @@ TEST(CodeHandoffTest, TooMuchCodeIsRefusedAndTheLinkProgramGetsNoCode) {
     WireCutHarness h;
     MakeCode(h, 3);
     h.Start(command_id::kSendCodeToConsole);
-    EXPECT_EQ(h.ui.started.back().second, u"##");
+    EXPECT_EQ(LastParameter(h).source, wedm::handoff::Source::kMapping);
     CBCodeList& code = h.view.codeList;
     for (int i = 0; i < 25000; ++i) {
         code.AddLineTo(code.CurPt.x + ((i & 1) ? -1.0 : 1.0), code.CurPt.y, 0);
@@ -155,8 +295,7 @@ TEST(CodeHandoffTest, TooMuchCodeIsRefusedAndTheLinkProgramGetsNoCode) {
 TEST(CodeHandoffTest, EmptyCodeIsHandedOverWithNoRecords) {
     WireCutHarness h;
     h.Start(command_id::kSendCodeToConsole);
-    EXPECT_EQ(h.ui.started.back().second, u"##");
-    EXPECT_EQ(ReadInChild(BuildHandoffBlock(h.view.codeList, ExePath(), 0)), 0);
+    EXPECT_EQ(ReadInChild(LastParameter(h), BuildHandoffBlock(h.view.codeList, ExePath(), 0)), 0);
 }
 
 }  // namespace

@@ -1,0 +1,276 @@
+#include "Vostel/code_edit.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <optional>
+
+namespace vostel {
+namespace {
+
+std::optional<std::string> AsciiOf(std::u16string_view text) {
+    std::string out;
+    for (char16_t c : text) {
+        if (c > 0x7e)
+            return std::nullopt;
+        out.push_back(static_cast<char>(c));
+    }
+    return out;
+}
+
+std::string Trim(const std::string& s) {
+    const size_t a = s.find_first_not_of(" \t\r\n");
+    if (a == std::string::npos)
+        return {};
+    const size_t b = s.find_last_not_of(" \t\r\n");
+    return s.substr(a, b - a + 1);
+}
+
+void SkipBlanks(const std::string& s, size_t& at) {
+    while (at < s.size() && (s[at] == ' ' || s[at] == '\t'))
+        ++at;
+}
+
+// A decimal integer within the 32-bit range, as %ld reads it.
+bool ReadLong(const std::string& s, size_t& at, long& value) {
+    SkipBlanks(s, at);
+    size_t i = at;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        negative = s[i++] == '-';
+    if (i >= s.size() || s[i] < '0' || s[i] > '9')
+        return false;
+    long long v = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+        v = v * 10 + (s[i++] - '0');
+        if (v > std::numeric_limits<int32_t>::max())
+            return false;
+    }
+    value = static_cast<long>(negative ? -v : v);
+    at = i;
+    return true;
+}
+
+// A number as %lf reads it, finite.
+bool ReadDouble(const std::string& s, size_t& at, double& value) {
+    SkipBlanks(s, at);
+    const char* begin = s.c_str() + at;
+    char* end = nullptr;
+    value = std::strtod(begin, &end);
+    if (end == begin || !std::isfinite(value))
+        return false;
+    at += static_cast<size_t>(end - begin);
+    return true;
+}
+
+// "B %ld B %ld B %ld B %ld": how many values were read before the form stopped matching.
+int ScanBValues(const std::string& s, long values[4]) {
+    size_t at = 0;
+    int count = 0;
+    while (count < 4) {
+        if (count > 0)
+            SkipBlanks(s, at);
+        if (at >= s.size() || s[at] != 'B')
+            break;
+        ++at;
+        if (!ReadLong(s, at, values[count]))
+            break;
+        ++count;
+    }
+    return count;
+}
+
+char ArcLetter(const std::u16string& format, char digit) {
+    return format.size() >= 3 ? static_cast<char>(format[2]) : digit;
+}
+
+}  // namespace
+
+bool ParseCodeText(std::u16string_view typed, CBCode& record) {
+    const auto ascii = AsciiOf(typed);
+    if (!ascii)
+        return false;
+    std::string text = Trim(*ascii);
+    long value = 0;
+    bool lForm = false;
+    if (!text.empty() && text[0] == 'L') {
+        const size_t b = text.find('B', 2);
+        if (text.size() < 3 || b == std::string::npos)
+            return false;
+        const char sign = text[1];
+        size_t at = 2;
+        if (!ReadLong(text, at, value) || at > b)
+            return false;
+        if (sign == '3')
+            value = -value;
+        else if (sign != '4')
+            return false;
+        lForm = true;
+        text.erase(0, b);
+    }
+    long b[4] = {};
+    const int fields = ScanBValues(text, b);
+    long v = lForm ? value : 0;
+    if (fields == 4) {
+        const bool positive = text.find("DD", 1) != std::string::npos;
+        v = positive ? b[3] : -b[3];
+        std::string kept;
+        for (char c : text)
+            if (c != 'D')
+                kept.push_back(c);
+        text = kept;
+    } else if (fields != 3) {
+        return false;
+    }
+    const size_t g = text.find('G', 3);
+    if (g == std::string::npos || g + 1 >= text.size() ||
+        (text[g + 1] != 'X' && text[g + 1] != 'Y'))
+        return false;
+    const char letter = text[g + 1];
+    const std::string rest = Trim(text.substr(g + 2));
+    if (rest.empty())
+        return false;
+    char kindLetter = rest[0];
+    char digit = 0;
+    if (kindLetter == 'L' && rest.size() >= 2)
+        digit = rest[1];
+    else if ((kindLetter == 'N' || kindLetter == 'S') && rest.size() >= 3)
+        digit = rest[2];
+    else
+        return false;
+    if (digit < '1' || digit > '4')
+        return false;
+    CBCode parsed = record;
+    parsed.x = static_cast<int32_t>(b[0]);
+    parsed.y = static_cast<int32_t>(b[1]);
+    parsed.J = static_cast<int32_t>(b[2]);
+    parsed.v = static_cast<int32_t>(v);
+    parsed.letter = static_cast<char16_t>(letter);
+    parsed.kind = SegmentKind(kindLetter, digit - '0');
+    const int decoded = parsed.IsLine() ? DecodeLineRecord(parsed) : DecodeArcRecord(parsed);
+    if (!decoded)
+        return false;
+    record = parsed;
+    return true;
+}
+
+bool ParseIsoText(const CBCodeList& list, std::u16string_view typed, CBCode& record) {
+    const auto ascii = AsciiOf(typed);
+    if (!ascii)
+        return false;
+    const std::string text = Trim(*ascii);
+    if (text.size() < 3 || text.compare(0, 2, "G0") != 0)
+        return false;
+    const char form = text[2];
+    if (form != '1' && form != '2' && form != '3')
+        return false;
+    const int wanted = form == '1' ? 2 : 4;
+    const char* const names = "XYIJ";
+    double values[4] = {};
+    size_t at = 3;
+    for (int i = 0; i < wanted; ++i) {
+        SkipBlanks(text, at);
+        if (at >= text.size() || text[at] != names[i])
+            return false;
+        ++at;
+        if (list.isoFloat) {
+            if (!ReadDouble(text, at, values[i]))
+                return false;
+        } else {
+            long v = 0;
+            if (!ReadLong(text, at, v))
+                return false;
+            values[i] = v / 1000.0;
+        }
+    }
+    double dx = values[0], dy = values[1], i = values[2], j = values[3];
+    if (!list.isoIncremental) {
+        dx -= list.curX;
+        dy -= list.curY;
+        if (list.isoCoordinateMode == 0) {
+            i -= list.curX;
+            j -= list.curY;
+        }
+    }
+    const double sx = list.isoCoordinateMode == 2 ? i : -i;
+    const double sy = list.isoCoordinateMode == 2 ? j : -j;
+    // An empty G02/G03 setting still tells the arcs apart by their own digit.
+    char kindLetter = 'L';
+    if (form == ArcLetter(list.iso.clockwise, '2') && form != '1')
+        kindLetter = 'S';
+    else if (form == ArcLetter(list.iso.counterClockwise, '3') && form != '1')
+        kindLetter = 'N';
+    const int quadrant = record.Quadrant() >= 1 && record.Quadrant() <= 4 ? record.Quadrant() : 1;
+    CBCode parsed = record;
+    parsed.letter = u'X';
+    parsed.kind = SegmentKind(kindLetter, quadrant);
+    parsed.dx = dx;
+    parsed.dy = dy;
+    parsed.startX = parsed.startY = 0;
+    parsed.startAngle = parsed.endAngle = parsed.radius = 0;
+    if (kindLetter == 'L') {
+        parsed.length = std::hypot(dx, dy);
+    } else {
+        parsed.startX = sx;
+        parsed.startY = sy;
+        const double a = VectorDirection(sx, sy);
+        const double b = VectorDirection(sx + dx, sy + dy);
+        const bool ccw = kindLetter == 'N';
+        parsed.startAngle = ccw ? a : b;
+        parsed.endAngle = parsed.startAngle + CcwSweep(parsed.startAngle, ccw ? b : a);
+        parsed.radius = std::hypot(sx, sy);
+        parsed.length = (parsed.endAngle - parsed.startAngle) * parsed.radius;
+    }
+    record = parsed;
+    return true;
+}
+
+CBCode* RecordOfLine(CBCodeList& list, size_t line) {
+    const size_t first = FirstRecordLine(list);
+    if (line < first || line - first >= list.records.size())
+        return nullptr;
+    return list.records[line - first].get();
+}
+
+void SwitchLines(CBCodeList& list, const std::vector<size_t>& lines, bool on) {
+    for (size_t line : lines)
+        if (CBCode* r = RecordOfLine(list, line))
+            r->enabled = on ? 1 : 0;
+}
+
+void StartAtLine(CBCodeList& list, size_t line) {
+    for (size_t i = 0; i < line; ++i)
+        if (CBCode* r = RecordOfLine(list, i))
+            r->enabled = 0;
+}
+
+void EndAtLine(CBCodeList& list, size_t line) {
+    const size_t last = FirstRecordLine(list) + list.records.size();
+    for (size_t i = line + 1; i + 1 < last; ++i)
+        if (CBCode* r = RecordOfLine(list, i))
+            r->enabled = 0;
+}
+
+bool InsertPauseAt(CBCodeList& list, size_t line) {
+    if (!RecordOfLine(list, line))
+        return false;
+    auto pause = std::make_unique<CBCode>();
+    pause->letter = u'D';
+    const size_t index = line - FirstRecordLine(list);
+    list.records.insert(list.records.begin() + static_cast<long>(index), std::move(pause));
+    ++list.count;
+    return true;
+}
+
+void WalkTo(CBCodeList& list, const CBCode* record) {
+    list.curX = list.startX;
+    list.curY = list.startY;
+    for (const auto& r : list.records) {
+        if (r.get() == record)
+            break;
+        list.curX += r->dx;
+        list.curY += r->dy;
+    }
+}
+
+}  // namespace vostel

@@ -1,0 +1,66 @@
+#pragma once
+// The serial link: a terminal device set up through termios, the devices the system lists,
+// and the text lines of a serial transfer.
+
+#include <termios.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Vostel/link_clock.h"
+#include "Vostel/link_settings.h"
+
+namespace vostel {
+
+// Where the serial worker writes its lines.
+class SerialLine {
+  public:
+    virtual ~SerialLine() = default;
+    // Writes the bytes; how many went out before the clock passed deadlineNs.
+    virtual size_t Write(std::string_view bytes, LinkClock& clock, int64_t deadlineNs) = 0;
+};
+
+// The parity a choice of the serial page means: 0 "奇校验" odd, 1 "偶校验" even, 2 "无校验".
+enum class Parity { kOdd, kEven, kNone };
+Parity ParityOfChoice(int choice);
+
+struct SerialConfig {
+    int baud = 9600;
+    int dataBits = 8;  // 8 or 7
+    Parity parity = Parity::kNone;
+    int stopBits = 1;  // 1 or 2
+};
+
+// The serial page's fields as a line configuration (baud in timeout, data bits in line,
+// parity in date, stop bits in stop).
+SerialConfig SerialConfigOf(const LinkSettings& settings);
+
+// The terminal devices of the system's serial ports, sorted: ttyS*, ttyUSB*, ttyACM*.
+std::vector<std::string> ListSerialDevices(const std::string& devices = "/dev");
+
+// Raw bytes, no flow control, the line as configured; false for a rate termios lacks.
+bool ApplySerialConfig(termios& t, const SerialConfig& config);
+
+class TermiosSerialLine : public SerialLine {
+  public:
+    ~TermiosSerialLine() override;
+    // Opens the device without becoming its controlling terminal and without waiting for the
+    // carrier; false with the system's reason in error.
+    bool Open(const std::string& device, std::string& error);
+    // Raw bytes, no flow control, the line as configured; false with the reason in error.
+    bool Configure(const SerialConfig& config, std::string& error);
+    void Close();
+    bool IsOpen() const { return fd_ >= 0; }
+    int Descriptor() const { return fd_; }
+    size_t Write(std::string_view bytes, LinkClock& clock, int64_t deadlineNs) override;
+
+  private:
+    int fd_ = -1;
+};
+
+// The line terminator of a terminator choice: 0 "\n", 1 "\r", 2 "\n\r", 3 "\r\n", 4 none.
+std::string_view LineTerminator(int choice);
+
+}  // namespace vostel

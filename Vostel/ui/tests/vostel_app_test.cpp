@@ -1,0 +1,718 @@
+// The link program as its main builds it, fed by the main program's F8: the window shows
+// the job's records and sends them over a simulated parallel port to a simulated
+// controller, which decodes exactly the records sent.
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "JQ/code/code_handoff.h"
+#include "JQ/workspace/engine/commands/tests/wire_cut_harness.h"
+#include "Vostel/code_line_text.h"
+#include "Vostel/tests/simulated_controller.h"
+#include "Vostel/tests/symbol_decoder.h"
+#include "Vostel/ui/link_pages.h"
+#include "Vostel/ui/port_dialog.h"
+#include "Vostel/ui/tracking_view.h"
+#include "Vostel/ui/vostel_app.h"
+#include "platform/qt/profile_store.h"
+#include "platform/scripted_notifier.h"
+
+namespace vostel {
+namespace {
+
+using namespace testing_support;
+
+QApplication& TestApp() {
+    static int argc = 1;
+    static char name[] = "vostel_app_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        auto* made = new QApplication(argc, argv);
+        std::setlocale(LC_NUMERIC, "C");
+        return made;
+    }();
+    return *app;
+}
+
+// A program folder of the test's own with the shipped settings database.
+void UseProgramFolder() {
+    static const bool done = [] {
+        const char* bin = std::getenv("WEDM_TEST_BIN_DIR");
+        const char* home = std::getenv("HOME");
+        const std::filesystem::path folder = std::filesystem::path(home) / "program";
+        std::filesystem::create_directories(folder);
+        std::filesystem::copy_file(std::filesystem::path(bin) / "info.mdb", folder / "info.mdb",
+                                   std::filesystem::copy_options::overwrite_existing);
+        setenv("WEDM_PROGRAM_DIR", folder.c_str(), 1);
+        return true;
+    }();
+    (void)done;
+}
+
+// The main program's window: a square cut from outside, handed over with F8.
+struct MainProgram {
+    jq::testing::WireCutHarness h;
+    QString parameter;
+
+    explicit MainProgram(std::uint8_t kind) {
+        h.AddRect(0, 0, 20, 20);
+        h.ui.codeType = kind;
+        h.Start(jq::command_id::kGenerateCode);
+        h.Point(-5, 10);
+        h.Point(0, 10);
+        h.Key(u'Y');
+        h.view.OnKeyDown(jq::virtual_key::kF8);
+        parameter = QString::fromStdU16String(h.ui.started.back().second);
+    }
+};
+
+struct Link {
+    ControllerConfig config;
+    VirtualClock clock;
+    std::unique_ptr<ControllerCore> core;
+    std::unique_ptr<SimParallelPort> port;
+    std::unique_ptr<SimUsbBoard> board;
+    wedm::ScriptedNotifier notifier;
+    LinkServices services;
+
+    Link() {
+        TestApp();
+        UseProgramFolder();
+        core = std::make_unique<ControllerCore>(config, clock);
+        port = std::make_unique<SimParallelPort>(*core, 888);
+        board = std::make_unique<SimUsbBoard>(*core, 3, 1, 5);
+        services.clock = &clock;
+        services.parallel = port.get();
+        services.usb = board.get();
+        services.notifier = &notifier;
+        services.parallelBases = [] { return std::vector<unsigned>{888}; };
+    }
+};
+
+// Pictures of the windows go to WEDM_SCREENSHOT_DIR when it is set.
+void Screenshot(QWidget& widget, const char* name) {
+    const char* folder = std::getenv("WEDM_SCREENSHOT_DIR");
+    if (folder == nullptr)
+        return;
+    QCoreApplication::processEvents();
+    widget.grab().save(QString(folder) + "/" + name + ".png");
+}
+
+// Runs fn on the modal dialog once it is up.
+void OnModal(std::function<void(QWidget&)> fn) {
+    QTimer::singleShot(0, [fn] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        fn(*box);
+    });
+}
+
+// Pumps the window's events until the transfer is over.
+bool RunTransfer(CVostelDlg& dialog) {
+    QTest::mouseClick(dialog.startButton, Qt::LeftButton);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (dialog.Running() && std::chrono::steady_clock::now() < limit)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return !dialog.Running();
+}
+
+TEST(VostelAppTest, F8StartsTheLinkWithTheWindowsJobWhichTheControllerReceives) {
+    MainProgram jq(3);
+    Link link;
+    auto program = StartVostel({"Vostel", jq.parameter}, link.services);
+    ASSERT_NE(program, nullptr);
+    CVostelDlg& dialog = *program->dialog;
+    dialog.show();
+
+    // The same records as the main program's code, one line each, and the end line.
+    const CBCodeList& list = dialog.CodeList();
+    const wedm::handoff::Block sent = jq::BuildHandoffBlock(jq.h.view.codeList, u"", 0);
+    ASSERT_GT(sent.records.size(), 4u);
+    ASSERT_EQ(list.records.size(), sent.records.size() + 1);
+    ASSERT_EQ(dialog.codeListBox->count(), static_cast<int>(list.records.size()));
+    for (size_t i = 0; i < sent.records.size(); ++i) {
+        EXPECT_EQ(list.records[i]->letter, sent.records[i].letter) << i;
+        EXPECT_EQ(list.records[i]->kind, sent.records[i].kind) << i;
+        EXPECT_EQ(list.records[i]->J, sent.records[i].bj) << i;
+    }
+    EXPECT_EQ(list.records.back()->letter, u'E');
+    EXPECT_TRUE(dialog.codeListBox->item(0)->text().startsWith("N"));
+    EXPECT_TRUE(dialog.startButton->isEnabled());
+    EXPECT_TRUE(dialog.windowTitle().endsWith(QString::fromUtf16(u" - 当前代码")));
+    EXPECT_EQ(dialog.CurrentTab(), kAnswerTab);
+    EXPECT_EQ(dialog.Settings().port, 888);
+    Screenshot(dialog, "vostel_main");
+
+    // The operator's tuning of the background page for this controller, which leaves the
+    // settings unnamed.
+    LinkSettings& s = dialog.Settings();
+    s.an = s.cn = 8;
+    s.timeout = 2;
+    s.count = 2;
+    s.d = 4;
+    s.pause = 3;
+    program->presets->unnamed = 1;
+    DecoderConfig d;
+    d.codeKind = list.codeKind;
+    d.standard = s.mode;
+    d.pause = s.pause;
+    d.stop = s.stop;
+    d.d = s.d;
+    d.fillCode = s.fill == 0 ? '0' : 'O';
+    d.fillCount = s.count;
+    // The port search leaves the controller asking for a symbol, and the idle level that
+    // the transfer then puts on the lines reads as one more fill code.
+    d.leadIn = s.count + 1;
+    const std::vector<Decoded> expected = Expected(list, s);
+
+    const bool ended = RunTransfer(dialog);
+    ASSERT_EQ(link.notifier.shown.size(), 1u);
+    EXPECT_TRUE(link.notifier.shown[0].first.starts_with(u"警告！你正使用一个未命名设置"));
+    ASSERT_TRUE(ended) << link.core->Symbols().size() << " "
+                       << dialog.statusField->text().toStdString();
+    EXPECT_TRUE(link.core->Errors().empty()) << link.core->Errors().front();
+    SymbolDecoder decoder(d);
+    const auto decoded = decoder.Decode(link.core->Symbols());
+    Screenshot(*dialog.trackingPage, "vostel_tracking");
+    ASSERT_TRUE(decoded.has_value()) << decoder.error << " in " << SymbolText(link.core->Symbols());
+    EXPECT_EQ(*decoded, expected);
+    EXPECT_TRUE(dialog.statusField->text().startsWith(" NC="));
+    EXPECT_EQ(dialog.cancelButton->text(), QString::fromUtf16(u"退出"));
+    EXPECT_TRUE(dialog.startButton->isEnabled());
+    const char* names[] = {"vostel_answer", "vostel_synchro", "vostel_serial", "vostel_setting",
+                           "vostel_about"};
+    for (int tab = kAnswerTab; tab <= kAboutTab; ++tab) {
+        dialog.SelectTab(tab);
+        Screenshot(dialog, names[tab]);
+    }
+}
+
+// The same job over the USB pin board, the only port there is.
+TEST(VostelAppTest, UsbPinBoardReceivesTheJob) {
+    MainProgram jq(4);
+    Link link;
+    link.board = std::make_unique<SimUsbBoard>(*link.core, 0, 1, 5);
+    link.services.usb = link.board.get();
+    link.services.parallelBases = [] { return std::vector<unsigned>{}; };
+    auto program = StartVostel({"Vostel", jq.parameter}, link.services);
+    CVostelDlg& dialog = *program->dialog;
+    LinkSettings& s = dialog.Settings();
+    s.an = s.cn = 80;
+    s.timeout = 2;
+    s.count = 2;
+    program->presets->unnamed = 1;
+    dialog.Parameters().autoPort = false;
+    const std::vector<Decoded> expected = Expected(dialog.CodeList(), s);
+    OnModal([](QWidget& box) {
+        auto& ports = dynamic_cast<CDlgPorts&>(box);
+        ASSERT_EQ(ports.radios->buttons().size(), 1);
+        EXPECT_EQ(ports.radios->button(0)->text(), "USB0");
+        ports.radios->button(0)->click();
+    });
+    ASSERT_TRUE(RunTransfer(dialog));
+    EXPECT_EQ(s.port, 0);
+    EXPECT_TRUE(link.core->Errors().empty()) << link.core->Errors().front();
+    DecoderConfig d;
+    d.codeKind = 4;
+    d.fillCount = d.leadIn = 2;
+    d.stop = s.stop;
+    d.pause = s.pause;
+    d.d = s.d;
+    SymbolDecoder decoder(d);
+    const auto decoded = decoder.Decode(link.core->Symbols());
+    ASSERT_TRUE(decoded.has_value()) << decoder.error << " in " << SymbolText(link.core->Symbols());
+    EXPECT_EQ(*decoded, expected);
+    // The board's outputs back at rest after the transfer.
+    ASSERT_FALSE(link.board->markerPins.empty());
+    EXPECT_FALSE(link.board->markerPins.back().second);
+}
+
+// The same job over a serial line: the window's serial page, a pseudo-terminal for the
+// port, and a controller reading the other end.
+TEST(VostelAppTest, SerialPageSendsTheJobOverTheChosenDevice) {
+    MainProgram jq(3);
+    Link link;
+    int master = -1, slave = -1;
+    char name[256] = {};
+    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+    termios raw{};
+    tcgetattr(master, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(master, TCSANOW, &raw);
+    const std::string device = name;
+    link.services.serialDevices = [device] { return std::vector<std::string>{device}; };
+    auto program = StartVostel({"Vostel", jq.parameter}, link.services);
+    CVostelDlg& dialog = *program->dialog;
+    dialog.show();
+    dialog.SelectTab(kComXTab);
+    EXPECT_EQ(dialog.Settings().port, 1);
+    EXPECT_EQ(dialog.Settings().timeout, 9600);
+    ASSERT_TRUE(RunTransfer(dialog));
+    EXPECT_TRUE(link.notifier.shown.empty()) << link.notifier.shown.size();
+    std::string received;
+    char buffer[4096];
+    for (;;) {
+        pollfd p{master, POLLIN, 0};
+        if (poll(&p, 1, 50) <= 0)
+            break;
+        const ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        received.append(buffer, static_cast<size_t>(n));
+    }
+    // One line per record with the shipped terminator (CR LF), then the end and the trailer.
+    const CBCodeList& list = dialog.CodeList();
+    int lines = 0;
+    for (size_t at = 0; (at = received.find("\r\n", at)) != std::string::npos; at += 2)
+        ++lines;
+    EXPECT_EQ(lines, static_cast<int>(list.records.size()) + 1);
+    EXPECT_NE(received.find("DD\r\n++++JQ.3B\r\n"), std::string::npos) << received;
+    EXPECT_TRUE(dialog.statusField->text().startsWith(" NC="));
+    close(master);
+    close(slave);
+}
+
+TEST(VostelAppTest, SerialPortThatCannotBeOpenedSaysWhyAndKeepsTheControls) {
+    MainProgram jq(3);
+    Link link;
+    link.services.serialDevices = [] { return std::vector<std::string>{"/dev/null/ttyS0"}; };
+    auto program = StartVostel({"Vostel", jq.parameter}, link.services);
+    CVostelDlg& dialog = *program->dialog;
+    dialog.SelectTab(kComXTab);
+    QTest::mouseClick(dialog.startButton, Qt::LeftButton);
+    EXPECT_FALSE(dialog.Running());
+    ASSERT_EQ(link.notifier.shown.size(), 1u);
+    const std::u16string& text = link.notifier.shown[0].first;
+    EXPECT_TRUE(text.starts_with(u"指定端口/dev/null/ttyS0打开失败！\n"))
+        << QString::fromStdU16String(text).toStdString();
+    EXPECT_GT(text.size(), std::u16string(u"指定端口/dev/null/ttyS0打开失败！\n").size());
+    EXPECT_TRUE(dialog.startButton->isEnabled());
+    EXPECT_TRUE(dialog.tabs->isEnabled());
+    EXPECT_TRUE(dialog.presetsButton->isEnabled());
+}
+
+// Types text into the code edit dialog once it is up, and presses OK.
+void TypeIntoCodeEdit(const QString& text) {
+    QTimer::singleShot(0, [text] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        auto* edit = box->findChild<QLineEdit*>("codeEdit");
+        ASSERT_NE(edit, nullptr);
+        edit->setText(text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+}
+
+TEST(VostelAppTest, EditedAndSkippedLinesAreWhatIsSent) {
+    MainProgram jq(3);
+    Link link;
+    auto program = StartVostel({"Vostel", jq.parameter}, link.services);
+    CVostelDlg& dialog = *program->dialog;
+    dialog.show();
+    CBCodeList& list = dialog.CodeList();
+    const size_t records = list.records.size();
+
+    // A typo is refused and changes nothing.
+    dialog.codeListBox->setCurrentRow(1);
+    const QString before = dialog.codeListBox->item(1)->text();
+    TypeIntoCodeEdit("B7000 B0 GX L3");
+    EXPECT_FALSE(dialog.EditLine(false));
+    ASSERT_EQ(link.notifier.shown.size(), 1u);
+    EXPECT_EQ(link.notifier.shown[0].first, u"代码格式错误！ ");
+    EXPECT_EQ(dialog.codeListBox->item(1)->text(), before);
+
+    // Line 2 becomes a 7 mm line along -X; a new line goes in before line 3.
+    dialog.codeListBox->setCurrentRow(1);
+    TypeIntoCodeEdit("B7000 B0 B7000 GX L3");
+    ASSERT_TRUE(dialog.EditLine(false));
+    EXPECT_TRUE(dialog.codeListBox->item(1)->text().contains("7000"));
+    dialog.codeListBox->setCurrentRow(2);
+    TypeIntoCodeEdit("B0 B2500 B2500 GY L4");
+    ASSERT_TRUE(dialog.EditLine(true));
+    ASSERT_EQ(list.records.size(), records + 1);
+
+    // Lines 5 and 6 (the job's fourth and fifth) are switched off through the context menu.
+    dialog.codeListBox->clearSelection();
+    dialog.codeListBox->item(4)->setSelected(true);
+    dialog.codeListBox->item(5)->setSelected(true);
+    QMenu* menu = dialog.MakeCodeListMenu();
+    const QList<QAction*> actions = menu->actions();
+    ASSERT_EQ(actions[0]->text(), QString::fromUtf16(u"传输时跳过"));
+    EXPECT_TRUE(actions[0]->isEnabled());
+    EXPECT_FALSE(actions[1]->isEnabled());
+    actions[0]->trigger();
+    delete menu;
+    EXPECT_TRUE(dialog.codeListBox->item(4)->text().startsWith("*"));
+    EXPECT_TRUE(dialog.codeListBox->item(5)->text().startsWith("*"));
+    Screenshot(dialog, "vostel_edited");
+
+    LinkSettings& s = dialog.Settings();
+    s.an = s.cn = 8;
+    s.timeout = 2;
+    program->presets->unnamed = 1;
+    // The operator picks the port himself.
+    dialog.Parameters().autoPort = false;
+    OnModal([](QWidget& box) {
+        auto* ports = dynamic_cast<CDlgPorts*>(&box);
+        ASSERT_NE(ports, nullptr);
+        EXPECT_EQ(ports->radios->button(0)->text(), "0378");
+        ports->radios->button(0)->click();
+    });
+    DecoderConfig d;
+    d.codeKind = 3;
+    d.fillCount = d.leadIn = s.count;
+    d.fillCode = '0';
+    d.stop = s.stop;
+    d.pause = s.pause;
+    d.d = s.d;
+    ASSERT_TRUE(RunTransfer(dialog));
+    SymbolDecoder decoder(d);
+    const auto decoded = decoder.Decode(link.core->Symbols());
+    ASSERT_TRUE(decoded.has_value()) << decoder.error << " in " << SymbolText(link.core->Symbols());
+    // Sent: the job's first line, its second as edited, the new line, its third, sixth and
+    // seventh, and the end. Axis-parallel lines go out as B0 B0 with their count length.
+    const wedm::handoff::Block sent = jq::BuildHandoffBlock(jq.h.view.codeList, u"", 1);
+    ASSERT_EQ(decoded->size(), records + 1 - 2);
+    EXPECT_EQ((*decoded)[1].J, 7000);
+    EXPECT_EQ((*decoded)[1].letter, 'X');
+    EXPECT_EQ((*decoded)[1].kind, SegmentKind('L', 3));
+    EXPECT_EQ((*decoded)[2].J, 2500);
+    EXPECT_EQ((*decoded)[2].letter, 'Y');
+    EXPECT_EQ((*decoded)[2].kind, SegmentKind('L', 4));
+    EXPECT_EQ((*decoded)[3].J, sent.records[2].bj);
+    EXPECT_EQ((*decoded)[4].J, sent.records[5].bj);
+    EXPECT_EQ((*decoded)[4].kind, sent.records[5].kind);
+    EXPECT_EQ((*decoded)[5].J, sent.records[6].bj);
+    EXPECT_EQ((*decoded)[5].kind, sent.records[6].kind);
+    EXPECT_EQ(decoded->back().letter, 'E');
+}
+
+TEST(VostelAppTest, PagesShowChangeAndStoreTheSettings) {
+    Link link;
+    std::filesystem::remove(wedm::ProfileStore::FilePath("Vostel"));
+    wedm::ProfileStore profile("Vostel");
+    link.services.serialDevices = [] {
+        return std::vector<std::string>{"/dev/ttyS0", "/dev/ttyUSB0"};
+    };
+    link.services.profile = &profile;
+    auto program = StartVostel({"Vostel", "#:"}, link.services);
+    CVostelDlg& dialog = *program->dialog;
+    dialog.show();
+
+    // The serial page shows the shipped serial preset; a faster line makes it unnamed.
+    dialog.SelectTab(kComXTab);
+    CComX& serial = *dialog.comPage;
+    EXPECT_EQ(serial.baud->text(), "9600");
+    EXPECT_EQ(serial.parity->currentText(), QString::fromUtf16(u"无校验"));
+    EXPECT_EQ(serial.port->currentText(), "/dev/ttyS0");
+    EXPECT_EQ(dialog.presetField->text(), QString::fromUtf16(u"串口通讯"));
+    serial.baud->selectAll();
+    QTest::keyClicks(serial.baud, "115200");
+    serial.parity->setCurrentIndex(0);
+    serial.port->setCurrentIndex(1);
+    EXPECT_EQ(dialog.Settings().timeout, 115200);
+    EXPECT_EQ(dialog.Settings().date, 0);
+    EXPECT_EQ(dialog.Settings().port, 2);
+    EXPECT_EQ(dialog.presetField->text(), QString::fromUtf16(u"未命名设置"));
+    Screenshot(dialog, "vostel_serial_changed");
+
+    // Saved under a new name: a row of table vostel, read back with its 115200 baud.
+    OnModal([](QWidget& box) {
+        auto* combo = box.findChild<QComboBox*>();
+        ASSERT_NE(combo, nullptr);
+        combo->setCurrentText(QString::fromUtf16(u"快速串口"));
+        auto* ok = box.findChildren<QPushButton*>().front();
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    dialog.SavePresetAs();
+    EXPECT_EQ(dialog.presetField->text(), QString::fromUtf16(u"快速串口"));
+    {
+        LinkPresets again(program->database);
+        ASSERT_EQ(again.LoadPresets(), 1);
+        const PresetItem* saved = again.Item(again.FindPresetItem(u"快速串口"));
+        ASSERT_NE(saved, nullptr);
+        EXPECT_EQ(saved->data.timeout, 115200);
+        EXPECT_EQ(saved->data.date, 0);
+        EXPECT_EQ(saved->data.type, kSerialMode);
+    }
+
+    // The answer page: a pin change warns; levels go to their fields.
+    dialog.SelectTab(kAnswerTab);
+    CAnswer& answer = *dialog.answerPage;
+    answer.handshakeLevel->button(0)->click();
+    EXPECT_EQ(dialog.Settings().answer, 0);
+    answer.pin->button(128)->click();
+    EXPECT_EQ(dialog.Settings().line, 128);
+    ASSERT_FALSE(link.notifier.shown.empty());
+    EXPECT_EQ(link.notifier.LastText(), u"如果修改握手针脚，可能需要重新制作联机线!  ");
+    answer.pin->button(128)->click();
+    EXPECT_EQ(link.notifier.shown.size(), 1u);
+
+    // The synchronous page says which choices the wire cannot carry.
+    dialog.SelectTab(kSynchroTab);
+    CSynchro& synchro = *dialog.synchroPage;
+    EXPECT_TRUE(synchro.WireWarning().empty());
+    synchro.pin->button(64)->click();
+    synchro.pause->setCurrentIndex(0);
+    synchro.dataLevel->button(0)->click();
+    dialog.standardCombo->setCurrentIndex(kJnElec);
+    const std::u16string warning = synchro.WireWarning();
+    EXPECT_NE(warning.find(u"低电平有效"), std::u16string::npos);
+    EXPECT_NE(warning.find(u"暂停指令\"D\""), std::u16string::npos);
+    EXPECT_NE(warning.find(u"JNElec"), std::u16string::npos);
+    Screenshot(dialog, "vostel_synchro_warning");
+
+    // The background page: program settings stored when the window closes.
+    dialog.SelectTab(kSettingTab);
+    dialog.settingPage->endExit->click();
+    EXPECT_TRUE(dialog.Parameters().endExit);
+    dialog.settingPage->idle->selectAll();
+    QTest::keyClicks(dialog.settingPage->idle, "3");
+    EXPECT_EQ(dialog.Settings().idle, 3);
+    EXPECT_EQ(program->presets->unnamed, 1);
+
+    // The saved preset deleted again.
+    OnModal([](QWidget& box) {
+        auto* names = box.findChild<QListWidget*>();
+        ASSERT_NE(names, nullptr);
+        const auto found = names->findItems(QString::fromUtf16(u"快速串口"), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        names->setCurrentItem(found[0]);
+        for (QPushButton* button : box.findChildren<QPushButton*>()) {
+            if (button->text() == QString::fromUtf16(u"删除配置项"))
+                QTest::mouseClick(button, Qt::LeftButton);
+        }
+        for (QPushButton* button : box.findChildren<QPushButton*>()) {
+            if (button->text() == QString::fromUtf16(u"保存退出"))
+                QTest::mouseClick(button, Qt::LeftButton);
+        }
+    });
+    dialog.DeletePresets();
+    EXPECT_EQ(program->presets->FindPresetItem(u"快速串口"), 0);
+    {
+        LinkPresets again(program->database);
+        again.LoadPresets();
+        EXPECT_EQ(again.FindPresetItem(u"快速串口"), 0);
+        EXPECT_NE(again.FindPresetItem(u"串口通讯"), 0);
+    }
+    dialog.reject();
+    EXPECT_EQ(profile.GetProfileInt(u"Setting", u"EndExit", 0), 1);
+}
+
+// The worker's time-out question reaches the window's thread and its answer the worker:
+// OK asks again while the controller stays silent, Cancel ends the transfer.
+TEST(VostelAppTest, SilentControllerGivesTheQuestionOnTheWindowsThread) {
+    MainProgram jq(3);
+    Link link;
+    link.config.silentAfter = 6;
+    link.config.silentReads = 1L << 40;
+    link.core = std::make_unique<ControllerCore>(link.config, link.clock);
+    link.core->ArmSilence();
+    link.port = std::make_unique<SimParallelPort>(*link.core, 888);
+    link.services.parallel = link.port.get();
+    struct OnThread : wedm::Notifier {
+        wedm::ScriptedNotifier* inner = nullptr;
+        std::vector<std::thread::id> threads;
+        int32_t Show(std::u16string_view text, int32_t type) override {
+            threads.push_back(std::this_thread::get_id());
+            return inner->Show(text, type);
+        }
+    } onThread;
+    onThread.inner = &link.notifier;
+    link.services.notifier = &onThread;
+    // The unnamed warning, then OK and Cancel to the questions.
+    link.notifier.Answer({wedm::kIdOk, wedm::kIdOk, wedm::kIdCancel});
+    auto program = StartVostel({"Vostel", jq.parameter}, link.services);
+    CVostelDlg& dialog = *program->dialog;
+    LinkSettings& s = dialog.Settings();
+    s.an = s.cn = 8;
+    s.timeout = 2;
+    program->presets->unnamed = 1;
+    dialog.Parameters().autoPort = false;
+    OnModal([](QWidget& box) { dynamic_cast<CDlgPorts&>(box).radios->button(0)->click(); });
+    ASSERT_TRUE(RunTransfer(dialog));
+    ASSERT_EQ(link.notifier.shown.size(), 3u);
+    for (std::thread::id id : onThread.threads)
+        EXPECT_EQ(id, std::this_thread::get_id());
+    EXPECT_EQ(link.notifier.shown[1].first, kResumeText);
+    EXPECT_EQ(link.notifier.shown[2].first, kResumeText);
+    EXPECT_TRUE(dialog.statusField->text().startsWith(" NC="));
+    EXPECT_EQ(dialog.cancelButton->text(), QString::fromUtf16(u"退出"));
+    EXPECT_TRUE(dialog.startButton->isEnabled());
+}
+
+// One transfer of the job from the given line on, as the window sends it to a fresh
+// controller; the operator picks the port.
+struct Session {
+    Link link;
+    std::unique_ptr<VostelProgram> program;
+    explicit Session(const QString& parameter) {
+        program = StartVostel({"Vostel", parameter}, link.services);
+        CVostelDlg& dialog = *program->dialog;
+        LinkSettings& s = dialog.Settings();
+        s.an = s.cn = 8;
+        s.timeout = 2;
+        s.count = 2;
+        program->presets->unnamed = 1;
+        dialog.Parameters().autoPort = false;
+    }
+    CVostelDlg& Dialog() { return *program->dialog; }
+    void Start() {
+        OnModal([](QWidget& box) { dynamic_cast<CDlgPorts&>(box).radios->button(0)->click(); });
+        QTest::mouseClick(Dialog().startButton, Qt::LeftButton);
+    }
+    bool Finish() {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (Dialog().Running() && std::chrono::steady_clock::now() < limit)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return !Dialog().Running();
+    }
+};
+
+// The operator stops mid-job and resumes at the line the window shows: the controller got
+// every line before it whole, and the resumed transfer sends exactly the rest.
+TEST(VostelAppTest, StopAndResumeLoseAndDoubleNothing) {
+    MainProgram jq(3);
+    Session whole(jq.parameter);
+    whole.Start();
+    ASSERT_TRUE(whole.Finish());
+    const std::vector<int> full = whole.link.core->Symbols();
+    Session rest(jq.parameter);
+    rest.Dialog().codeListBox->setCurrentRow(3);
+    rest.Dialog().StartHere();
+    rest.Start();
+    ASSERT_TRUE(rest.Finish());
+    const std::vector<int> tail = rest.link.core->Symbols();
+    const size_t leadIn = 2;
+    ASSERT_GT(full.size(), tail.size());
+    const size_t beforeLine4 = full.size() - (tail.size() - leadIn);
+
+    Session stopped(jq.parameter);
+    CVostelDlg& dialog = stopped.Dialog();
+    stopped.Start();
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (dialog.Running() && !dialog.statusField->text().startsWith(" 4/") &&
+           std::chrono::steady_clock::now() < limit)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    ASSERT_TRUE(dialog.Running());
+    QTest::mouseClick(dialog.cancelButton, Qt::LeftButton);
+    EXPECT_FALSE(dialog.Running());
+    EXPECT_EQ(dialog.cancelButton->text(), QString::fromUtf16(u"退出"));
+    // The controller takes the symbol it holds once its hold time has passed.
+    stopped.link.clock.SleepMs(5);
+    stopped.link.core->SettleByTime();
+    const std::vector<int> first = stopped.link.core->Symbols();
+    ASSERT_GE(first.size(), beforeLine4);
+    ASSERT_LE(first.size(), full.size());
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), full.begin()));
+
+    // Resumed at line 4: the controller now receives the lead-in and lines 4 to the end.
+    dialog.codeListBox->setCurrentRow(3);
+    dialog.StartHere();
+    stopped.Start();
+    ASSERT_TRUE(stopped.Finish());
+    const std::vector<int> all = stopped.link.core->Symbols();
+    std::vector<int> resumed(all.begin() + static_cast<long>(first.size()), all.end());
+    // A controller stopped while asking takes the idle level the stop leaves on the lines as
+    // one fill code, which it passes over like any other.
+    if (resumed.size() == tail.size() + 1 && resumed.front() == '0')
+        resumed.erase(resumed.begin());
+    EXPECT_EQ(resumed, tail);
+}
+
+TEST(VostelAppTest, BackgroundPageTestsTheHandshake) {
+    Link link;
+    auto program = StartVostel({"Vostel", "#:"}, link.services);
+    CVostelDlg& dialog = *program->dialog;
+    dialog.SelectTab(kSettingTab);
+    QTest::mouseClick(dialog.settingPage->testButton, Qt::LeftButton);
+    ASSERT_EQ(link.notifier.shown.size(), 2u);
+    EXPECT_EQ(link.notifier.shown[1].first, u"检测到正常的应答握手信号。");
+    EXPECT_EQ(dialog.statusField->text(), QString::fromUtf16(u" 按F1获得帮助。"));
+
+    // A port with nothing behind it.
+    dialog.Settings().port = 0x278;
+    QTest::mouseClick(dialog.settingPage->testButton, Qt::LeftButton);
+    EXPECT_EQ(link.notifier.LastText(),
+              u"指定端口278打开失败，请重新启动传码通后改用其它端口来联机！   ");
+}
+
+TEST(VostelAppTest, NoPortToChooseStartsNothing) {
+    MainProgram jq(3);
+    Link link;
+    link.services.parallelBases = [] { return std::vector<unsigned>{}; };
+    link.services.usb = nullptr;
+    auto program = StartVostel({"Vostel", jq.parameter}, link.services);
+    CVostelDlg& dialog = *program->dialog;
+    QTest::mouseClick(dialog.startButton, Qt::LeftButton);
+    EXPECT_FALSE(dialog.Running());
+    EXPECT_EQ(link.notifier.LastText(), kNoPortText);
+    EXPECT_TRUE(dialog.startButton->isEnabled());
+    EXPECT_TRUE(link.core->Symbols().empty());
+}
+
+TEST(VostelAppTest, ParameterOfAnotherFormEndsTheProgramAtOnce) {
+    Link link;
+    for (const char* text : {"", "#", "#x", "##../a"})
+        EXPECT_EQ(StartVostel({"Vostel", text}, link.services), nullptr) << text;
+    EXPECT_EQ(StartVostel({"Vostel"}, link.services), nullptr);
+    auto empty = StartVostel({"Vostel", "#:"}, link.services);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->dialog->codeListBox->count(), 0);
+    EXPECT_FALSE(empty->dialog->startButton->isEnabled());
+
+    // The program itself, from the program folder.
+    const char* bin = std::getenv("WEDM_TEST_BIN_DIR");
+    const std::string exe = std::string(bin) + "/Vostel";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl(exe.c_str(), exe.c_str(), "#?", static_cast<char*>(nullptr));
+        _exit(99);
+    }
+    int status = -1;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+TEST(VostelAppTest, ClosingOnTheBackgroundPageStoresTheSynchronousPage) {
+    Link link;
+    std::filesystem::remove(wedm::ProfileStore::FilePath("Vostel"));
+    wedm::ProfileStore profile("Vostel");
+    link.services.profile = &profile;
+    {
+        auto program = StartVostel({"Vostel", "#:"}, link.services);
+        program->dialog->SelectTab(kSettingTab);
+        program->dialog->reject();
+    }
+    EXPECT_EQ(profile.GetProfileInt(u"Setting", u"CurPage", -1), 1);
+    auto again = StartVostel({"Vostel", "#:"}, link.services);
+    EXPECT_EQ(again->dialog->CurrentTab(), kSynchroTab);
+}
+
+}  // namespace
+}  // namespace vostel

@@ -1,0 +1,23 @@
+#include "Vostel/ui/vostel_app.h"
+
+namespace vostel {
+
+std::unique_ptr<VostelProgram> StartVostel(const QStringList& arguments, LinkServices services) {
+    if (arguments.size() < 2)
+        return nullptr;
+    const wedm::handoff::Parameter parameter =
+        wedm::handoff::ParseParameter(arguments[1].toStdU16String());
+    if (parameter.source == wedm::handoff::Source::kInvalid)
+        return nullptr;
+    auto program = std::make_unique<VostelProgram>();
+    program->secondInstance = !program->lock.TryAcquire("VOSTEL_ALREADY_RUN_2013");
+    services.otherInstance = program->secondInstance;
+    program->presets = std::make_unique<LinkPresets>(program->database);
+    program->dialog = std::make_unique<CVostelDlg>(std::move(services), *program->presets);
+    // Without the presets table the dialog opens without pages and code.
+    if (program->presets->OpenLinkDatabase())
+        program->dialog->Initialise(parameter);
+    return program;
+}
+
+}  // namespace vostel

@@ -1,0 +1,727 @@
+#include "Vostel/ui/vostel_dlg.h"
+#include "Vostel/ui/qt_text.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <pthread.h>
+#include <sched.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+
+#include "Vostel/code_edit.h"
+#include "Vostel/code_handoff_reader.h"
+#include "Vostel/code_line_text.h"
+#include "Vostel/ui/link_pages.h"
+#include "Vostel/ui/port_dialog.h"
+#include "Vostel/ui/preset_dialogs.h"
+#include "Vostel/ui/tracking_view.h"
+#include "wedm/profile_host.h"
+
+namespace vostel {
+
+namespace {
+
+constexpr char16_t kCaption[] = u"线切割传码通";
+constexpr char16_t kHelpText[] = u" 按F1获得帮助";
+constexpr char16_t kSetting[] = u"Setting";
+
+std::u16string ProfileText(CProfileHost* profile, const char16_t* section, const char16_t* entry,
+                           const char16_t* def) {
+    if (!profile)
+        return def;
+    char16_t buffer[256] = {};
+    profile->GetProfileString(section, entry, def, buffer, 256);
+    return buffer;
+}
+
+int ProfileInt(CProfileHost* profile, const char16_t* entry, int def) {
+    return profile ? profile->GetProfileInt(kSetting, entry, def) : def;
+}
+
+}  // namespace
+
+// The worker's questions (a time-out) go to the window's thread and the worker waits for
+// the answer; a transfer stopped meanwhile answers Cancel, so a stop never waits on a box.
+class WorkerNotifier : public wedm::Notifier {
+  public:
+    WorkerNotifier(QObject* window, wedm::Notifier& inner) : window_(window), inner_(inner) {}
+
+    int32_t Show(std::u16string_view text, int32_t type) override {
+        if (QThread::currentThread() == window_->thread())
+            return inner_.Show(text, type);
+        auto call = std::make_shared<Call>();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            current_ = call;
+        }
+        const std::u16string copy(text);
+        wedm::Notifier& inner = inner_;
+        QMetaObject::invokeMethod(
+            window_,
+            [call, copy, type, &inner] {
+                int32_t answer = wedm::kIdCancel;
+                if (!call->abandoned)
+                    answer = inner.Show(copy, type);
+                std::lock_guard<std::mutex> lock(call->mutex);
+                call->answer = answer;
+                call->done = true;
+                call->ready.notify_all();
+            },
+            Qt::QueuedConnection);
+        std::unique_lock<std::mutex> lock(call->mutex);
+        call->ready.wait(lock, [&] { return call->done || call->abandoned; });
+        return call->done ? call->answer : wedm::kIdCancel;
+    }
+
+    // The window's stop: a question still waiting is answered Cancel.
+    void Abandon() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (auto call = current_.lock()) {
+            std::lock_guard<std::mutex> callLock(call->mutex);
+            call->abandoned = true;
+            call->ready.notify_all();
+        }
+    }
+
+  private:
+    struct Call {
+        std::mutex mutex;
+        std::condition_variable ready;
+        std::atomic<bool> abandoned{false};
+        bool done = false;
+        int32_t answer = wedm::kIdCancel;
+    };
+
+    QObject* window_;
+    wedm::Notifier& inner_;
+    std::mutex mutex_;
+    std::weak_ptr<Call> current_;
+};
+
+CVostelDlg::CVostelDlg(LinkServices services, LinkPresets& presets, QWidget* parent)
+    : QDialog(parent), services_(std::move(services)), presets_(presets) {
+    caption_ = Q(kCaption);
+    setWindowTitle(caption_);
+    workerNotifier_ = std::make_unique<WorkerNotifier>(this, *services_.notifier);
+
+    tabs = new QTabBar;
+    for (const char16_t* title :
+         {u"应答传输 ", u"同步传输 ", u"串口通讯 ", u"后台设置 ", u"关于    "})
+        tabs->addTab(Q(title));
+    pages_ = new QStackedWidget;
+    pages_->setMinimumWidth(330);
+    codeListBox = new QListWidget;
+    codeListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    codeListBox->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    codeListBox->setMinimumWidth(360);
+    standardCombo = new QComboBox;
+    for (const char16_t* item : {u"Autop 标准", u"CAXA  标准", u"Towedm标准", u"JNElec标准"})
+        standardCombo->addItem(Q(item));
+    standardLabel = new QLabel(Q(u"握手标准"));
+    presetsButton = new QPushButton(Q(u">>  选择通讯方式  <<"));
+    presetsButton->setFlat(true);
+    presetsButton->setStyleSheet("color: red");
+    startButton = new QPushButton(Q(u"开始传送(&S)"));
+    cancelButton = new QPushButton(Q(u"退出"));
+    statusField = new QLabel(Q(kHelpText));
+    presetField = new QLabel;
+    presetField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    auto* body = new QHBoxLayout;
+    auto* left = new QVBoxLayout;
+    left->addWidget(tabs);
+    left->addWidget(pages_, 1);
+    body->addLayout(left);
+    body->addWidget(codeListBox, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(standardLabel);
+    buttons->addWidget(standardCombo);
+    buttons->addWidget(presetsButton);
+    buttons->addStretch();
+    buttons->addWidget(startButton);
+    buttons->addWidget(cancelButton);
+    auto* status = new QHBoxLayout;
+    status->addWidget(statusField, 1);
+    status->addWidget(presetField, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(body, 1);
+    layout->addLayout(buttons);
+    layout->addLayout(status);
+    resize(820, 520);
+
+    timer_ = new QTimer(this);
+    timer_->setInterval(1);
+    connect(timer_, &QTimer::timeout, this, &CVostelDlg::OnTick);
+    connect(startButton, &QPushButton::clicked, this, &CVostelDlg::StartTransfer);
+    connect(cancelButton, &QPushButton::clicked, this, &CVostelDlg::reject);
+    connect(codeListBox, &QListWidget::itemSelectionChanged, this,
+            [this] { statusField->setText(Q(u" 右键快捷菜单可使选定代码不被传输或恢复传输")); });
+    // The presets button blinks red and black once a second while it can be used.
+    auto* blink = new QTimer(this);
+    connect(blink, &QTimer::timeout, this, [this] {
+        static bool red = false;
+        red = !red;
+        presetsButton->setStyleSheet(presetsButton->isEnabled() && red ? "color: red"
+                                                                       : "color: black");
+    });
+    blink->start(1000);
+}
+
+CVostelDlg::~CVostelDlg() {
+    if (session_) {
+        running_ = false;
+        workerNotifier_->Abandon();
+        session_->Stop();
+    }
+}
+
+int CVostelDlg::Message(std::u16string_view text, int32_t type) {
+    return services_.notifier->Show(text, type);
+}
+
+bool CVostelDlg::Initialise(const wedm::handoff::Parameter& parameter) {
+    startButton->setEnabled(false);
+    ReadProfile();
+    PageContext context;
+    context.settings = &settings_;
+    context.parameters = &parameters_;
+    context.presets = &presets_;
+    context.showStandard = [this](int standard) {
+        const bool was = initialised_;
+        initialised_ = false;
+        standardCombo->setCurrentIndex(standard);
+        initialised_ = was;
+    };
+    context.showPresetName = [this](const std::u16string& name) {
+        presets_.shownName = name;
+        presetField->setText(Q(name));
+    };
+    context.message = [this](std::u16string_view text, int type) { return Message(text, type); };
+    context.serialDevices = services_.serialDevices;
+    context.testHandshake = [this] { TestHandshake(); };
+    const auto name = [this](const char16_t* section, const char16_t* def) {
+        return ProfileText(services_.profile, section, u"Name", def);
+    };
+    answerPage = new CAnswer(context, name(u"Answer", u"标准应答(慢)"), this);
+    synchroPage = new CSynchro(context, name(u"Synchro", u"标准同步"), this);
+    comPage = new CComX(context, name(u"ComX", u"串口通讯"), this);
+    settingPage = new CSetting(context, this);
+    aboutPage = new CAbout(this);
+    trackingPage = new CDlgPic(this);
+    for (QWidget* page : std::initializer_list<QWidget*>{answerPage, synchroPage, comPage,
+                                                         settingPage, aboutPage, trackingPage})
+        pages_->addWidget(page);
+
+    presetsMenu = new QMenu(this);
+    presetsButton->setMenu(presetsMenu);
+    connect(presetsMenu, &QMenu::aboutToShow, this, [this] {
+        presetsMenu->clear();
+        QAction* save =
+            presetsMenu->addAction(Q(u"保存当前配置设置为..."), this, &CVostelDlg::SavePresetAs);
+        save->setEnabled(CurrentTab() <= kComXTab);
+        presetsMenu->addAction(Q(u"删除配置项"), this, &CVostelDlg::DeletePresets);
+        presetsMenu->addSeparator();
+        for (const PresetItem& item : presets_.Items()) {
+            QAction* action = presetsMenu->addAction(Q(item.name));
+            const std::u16string itemName = item.name;
+            connect(action, &QAction::triggered, this, [this, itemName] {
+                std::u16string chosen = itemName;
+                presets_.LoadPreset(chosen, settings_);
+                presets_.unnamed = 1;
+                const int mode =
+                    settings_.type <= kSerialMode ? int{settings_.type} : int{kAnswerMode};
+                if (LinkPage* page = PageOfTab(mode))
+                    page->SetPresetName(chosen);
+                SelectTab(mode);
+            });
+        }
+        presetsMenu->addSeparator();
+    });
+    connect(tabs, &QTabBar::currentChanged, this, &CVostelDlg::ShowTab);
+    connect(standardCombo, &QComboBox::currentIndexChanged, this, &CVostelDlg::OnStandardChanged);
+
+    if (services_.parallelBases)
+        ports_.AddParallelPorts(services_.parallelBases(), {services_.parallel, services_.usb},
+                                services_.otherInstance, services_.openParallel);
+    list_.pauseInItem = parameters_.pauseInItem;
+    if (!ReadHandoff(parameter, list_, parameters_.jumpPause, services_.notifier))
+        list_.Clear();
+    setWindowTitle(caption_);
+    if (!list_.Empty()) {
+        setWindowTitle(caption_ + Q(u" - 当前代码"));
+        caption_ = windowTitle();
+        FillCodeList();
+        startButton->setEnabled(true);
+        startButton->setFocus();
+    }
+    const int page = ProfileInt(services_.profile, u"CurPage", 0);
+    SelectTab(page >= kAnswerTab && page <= kAboutTab ? page : kAnswerTab);
+    ShowTab(tabs->currentIndex());
+    initialised_ = true;
+    return true;
+}
+
+void CVostelDlg::ReadProfile() {
+    CProfileHost* p = services_.profile;
+    settings_.port = ProfileInt(p, u"Port", 888);
+    parameters_.pauseInItem = ProfileInt(p, u"Pause in item", 1);
+    parameters_.autoPort = ProfileInt(p, u"AutoPort", 1) != 0;
+    parameters_.minimize = ProfileInt(p, u"Minimize", 0) != 0;
+    parameters_.endExit = ProfileInt(p, u"EndExit", 0) != 0;
+    parameters_.disablePicture = ProfileInt(p, u"DisablePic", 0) != 0;
+    parameters_.jumpPause = ProfileInt(p, u"JumpPause", 0) != 0;
+    parameters_.waitTime = ProfileInt(p, u"WaitTime", 8);
+    parameters_.mutip = ProfileText(p, kSetting, u"Mutip", u"B%d B0 B0 GX L1");
+}
+
+void CVostelDlg::WriteProfile() {
+    CProfileHost* p = services_.profile;
+    if (!p || !answerPage)
+        return;
+    const int tab = CurrentTab();
+    p->WriteProfileInt(kSetting, u"CurPage", tab <= kComXTab ? tab : 1);
+    p->WriteProfileInt(kSetting, u"Port", settings_.port);
+    for (const LinkPage* page :
+         {static_cast<LinkPage*>(answerPage), static_cast<LinkPage*>(synchroPage),
+          static_cast<LinkPage*>(comPage)}) {
+        if (!page->Modified())
+            continue;
+        const char16_t* section = page == answerPage    ? u"Answer"
+                                  : page == synchroPage ? u"Synchro"
+                                                        : u"ComX";
+        p->WriteProfileString(section, u"Name", page->PresetName().c_str());
+    }
+    if (settingPage->modified) {
+        p->WriteProfileInt(kSetting, u"NoZero", settings_.zero);
+        p->WriteProfileInt(kSetting, u"Minimize", parameters_.minimize);
+        p->WriteProfileInt(kSetting, u"EndExit", parameters_.endExit);
+        p->WriteProfileInt(kSetting, u"DisablePic", parameters_.disablePicture);
+        p->WriteProfileInt(kSetting, u"JumpPause", parameters_.jumpPause);
+        p->WriteProfileInt(kSetting, u"AutoPort", parameters_.autoPort);
+        p->WriteProfileInt(kSetting, u"Pause in item", parameters_.pauseInItem);
+        p->WriteProfileString(kSetting, u"Mutip", parameters_.mutip.c_str());
+        p->WriteProfileInt(kSetting, u"WaitTime", parameters_.waitTime);
+    }
+}
+
+void CVostelDlg::FillCodeList() {
+    codeListBox->clear();
+    LineTextContext context;
+    context.pauseChoice = settings_.pause;
+    context.mutip = parameters_.mutip;
+    for (const std::u16string& line : MakeCodeLines(list_, context))
+        codeListBox->addItem(Q(line));
+}
+
+void CVostelDlg::TestHandshake() {
+    Message(u"这将开始检测应答握手信号，\n请在开启控制台联机状态后按下确定按钮。",
+            wedm::kMbIconInformation);
+    statusField->setText(Q(u" 正在检测之中，请等待..."));
+    statusField->repaint();
+    const int port = settings_.port;
+    if (!IsUsbPort(port) && services_.openParallel)
+        services_.openParallel(static_cast<unsigned>(port));
+    const ProbeResult result = ProbeHandshake(
+        port, 5000, settings_, {services_.parallel, services_.usb}, *services_.clock);
+    if (result == ProbeResult::kCannotOpen) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(port));
+        Message(u"指定端口" + QString::fromLatin1(text).toStdU16String() +
+                    u"打开失败，请重新启动传码通后改用其它端口来联机！   ",
+                wedm::kMbIconExclamation);
+        // As the message says: this run of the program cannot reach the port.
+        QMetaObject::invokeMethod(this, &CVostelDlg::reject, Qt::QueuedConnection);
+    } else {
+        Message(result == ProbeResult::kFound ? u"检测到正常的应答握手信号。"
+                                              : u"未检测到应答握手信号。",
+                wedm::kMbIconInformation);
+    }
+    statusField->setText(Q(u" 按F1获得帮助。"));
+}
+
+void CVostelDlg::SavePresetAs() {
+    const int mode = CurrentTab();
+    if (mode > kComXTab)
+        return;
+    CDlgName dialog(presets_, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    settings_.type = static_cast<uint8_t>(mode);
+    presets_.SavePreset(dialog.Name(), settings_);
+    presets_.unnamed = 1;
+    if (LinkPage* page = PageOfTab(mode))
+        page->Refresh();
+}
+
+void CVostelDlg::DeletePresets() {
+    CDlgLayout dialog(presets_, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    presets_.unnamed = 1;
+    if (CurrentTab() == settings_.type)
+        if (LinkPage* page = PageOfTab(CurrentTab()))
+            page->Refresh();
+}
+
+std::vector<size_t> CVostelDlg::SelectedLines() const {
+    std::vector<size_t> lines;
+    for (int i = 0; i < codeListBox->count(); ++i)
+        if (codeListBox->item(i)->isSelected())
+            lines.push_back(static_cast<size_t>(i));
+    return lines;
+}
+
+QMenu* CVostelDlg::MakeCodeListMenu() {
+    auto* menu = new QMenu(this);
+    const std::vector<size_t> lines = SelectedLines();
+    bool anyOn = false, allOff = !lines.empty();
+    for (size_t line : lines) {
+        if (const CBCode* r = RecordOfLine(list_, line)) {
+            anyOn = anyOn || r->enabled;
+            allOff = allOff && !r->enabled;
+        } else {
+            allOff = false;
+        }
+    }
+    menu->addAction(Q(u"传输时跳过"), this, &CVostelDlg::SkipSelected)->setEnabled(anyOn);
+    menu->addAction(Q(u"恢复传输"), this, &CVostelDlg::ResumeSelected)->setEnabled(allOff);
+    menu->addSeparator();
+    menu->addAction(Q(u"插入暂停"), this, &CVostelDlg::InsertPause);
+    menu->addAction(Q(u"从本条开始传输"), this, &CVostelDlg::StartHere);
+    menu->addAction(Q(u"传输到本条终止"), this, &CVostelDlg::EndHere)
+        ->setEnabled(lines.size() == 1);
+    menu->addSeparator();
+    menu->addAction(Q(u"编辑"), this, [this] { EditLine(false); });
+    menu->addAction(Q(u"插入新代码"), this, [this] { EditLine(true); });
+    menu->addAction(Q(list_.pauseInItem ? u"隐藏暂停码条号" : u"显示暂停码条号"), this,
+                    [this] { ShowPauseNumbers(!list_.pauseInItem); });
+    return menu;
+}
+
+void CVostelDlg::SkipSelected() {
+    SwitchLines(list_, SelectedLines(), false);
+    FillCodeList();
+}
+
+void CVostelDlg::ResumeSelected() {
+    SwitchLines(list_, SelectedLines(), true);
+    FillCodeList();
+}
+
+void CVostelDlg::StartHere() {
+    const int row = codeListBox->currentRow();
+    if (row > 0) {
+        StartAtLine(list_, static_cast<size_t>(row));
+        FillCodeList();
+    }
+}
+
+void CVostelDlg::EndHere() {
+    const std::vector<size_t> lines = SelectedLines();
+    if (lines.size() == 1) {
+        EndAtLine(list_, lines[0]);
+        FillCodeList();
+    }
+}
+
+void CVostelDlg::InsertPause() {
+    const int row = codeListBox->currentRow();
+    if (row >= 0 && InsertPauseAt(list_, static_cast<size_t>(row)))
+        FillCodeList();
+}
+
+void CVostelDlg::ShowPauseNumbers(bool shown) {
+    list_.pauseInItem = shown ? 1 : 0;
+    FillCodeList();
+}
+
+bool CVostelDlg::EditLine(bool insert) {
+    const int row = codeListBox->currentRow();
+    CBCode* record = row >= 0 ? RecordOfLine(list_, static_cast<size_t>(row)) : nullptr;
+    if (!record)
+        return false;
+    WalkTo(list_, record);
+    const bool iso = list_.codeKind == wedm::handoff::kIsoKind;
+    std::u16string text;
+    if (insert) {
+        auto fresh = std::make_unique<CBCode>();
+        fresh->letter = u'X';
+        fresh->kind = SegmentKind('L', 1);
+        const size_t index = static_cast<size_t>(row) - FirstRecordLine(list_);
+        list_.records.insert(list_.records.begin() + static_cast<long>(index), std::move(fresh));
+        record = list_.records[index].get();
+    } else if (iso) {
+        int counter = 0;
+        FormatIsoLine(list_, *record, text, false, counter);
+    } else {
+        LineTextContext context;
+        context.pauseChoice = settings_.pause;
+        context.mutip = parameters_.mutip;
+        int counter = 0;
+        FormatCodeLine(list_, context, *record, text, false, counter);
+    }
+    QDialog dialog(this);
+    dialog.setWindowTitle(Q(insert ? u"插入新代码" : u"代码编辑"));
+    auto* edit = new QLineEdit(Q(text));
+    edit->setObjectName("codeEdit");
+    edit->setMinimumWidth(360);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(Q(u"请输入新的代码")));
+    layout->addWidget(edit);
+    layout->addWidget(buttons);
+    bool changed = false;
+    if (dialog.exec() == QDialog::Accepted) {
+        const double before = insert ? 0 : record->length;
+        const std::u16string typed = edit->text().toStdU16String();
+        changed = list_.codeKind >= 3 && list_.codeKind <= 5 ? ParseCodeText(typed, *record)
+                  : iso                                      ? ParseIsoText(list_, typed, *record)
+                                                             : false;
+        if (changed)
+            list_.totalLength += record->length - before;
+        else
+            Message(u"代码格式错误！ ", wedm::kMbIconExclamation);
+    }
+    if (insert && !changed) {
+        list_.records.erase(list_.records.begin() +
+                            static_cast<long>(static_cast<size_t>(row) - FirstRecordLine(list_)));
+    } else if (insert) {
+        ++list_.count;
+    }
+    FillCodeList();
+    codeListBox->setCurrentRow(row);
+    return changed;
+}
+
+int CVostelDlg::CurrentTab() const {
+    return tabs->currentIndex();
+}
+
+void CVostelDlg::SelectTab(int tab) {
+    if (tabs->currentIndex() == tab)
+        ShowTab(tab);
+    else
+        tabs->setCurrentIndex(tab);
+}
+
+LinkPage* CVostelDlg::PageOfTab(int tab) const {
+    switch (tab) {
+        case kAnswerTab:
+            return answerPage;
+        case kSynchroTab:
+            return synchroPage;
+        case kComXTab:
+            return comPage;
+        default:
+            return nullptr;
+    }
+}
+
+void CVostelDlg::ShowTab(int tab) {
+    if (!answerPage)
+        return;
+    const bool link = tab <= kComXTab;
+    for (QWidget* w : std::initializer_list<QWidget*>{standardCombo, standardLabel, startButton,
+                                                      cancelButton, codeListBox})
+        w->setVisible(link);
+    if (!link)
+        presetField->clear();
+    if (LinkPage* page = PageOfTab(tab)) {
+        pages_->setCurrentWidget(page);
+        page->Refresh();
+    } else if (tab == kSettingTab) {
+        settingPage->ShowValues();
+        pages_->setCurrentWidget(settingPage);
+    } else {
+        pages_->setCurrentWidget(aboutPage);
+    }
+}
+
+void CVostelDlg::OnStandardChanged(int index) {
+    if (!initialised_ || index < 0)
+        return;
+    settings_.mode = static_cast<uint8_t>(index);
+    presets_.unnamed = 1;
+    if (LinkPage* page = PageOfTab(CurrentTab()))
+        page->Refresh();
+}
+
+void CVostelDlg::StartTransfer() {
+    if (running_ || list_.Empty())
+        return;
+    const int mode = CurrentTab();
+    if (mode > kComXTab)
+        return;
+    if (list_.codeKind == wedm::handoff::kIsoKind && mode != kSerialMode) {
+        Message(u"ISO/G代码仅支持串口通讯！  ", wedm::kMbIconExclamation);
+        return;
+    }
+    if (presets_.unnamed)
+        Message(
+            u"警告！你正使用一个未命名设置传送程序，“未命名设置”仅用    \n"
+            u"于测试参数设置时用，请在测试完成后命名保存该通讯方式。",
+            wedm::kMbIconExclamation);
+    settings_.type = static_cast<uint8_t>(mode);
+    const int port = settings_.port;
+    if (mode == kSerialMode) {
+        // A port that cannot be opened leaves every control as it was and says why.
+        const std::vector<std::string> devices =
+            services_.serialDevices ? services_.serialDevices() : std::vector<std::string>();
+        std::string error = "没有这个串口";
+        const std::string device =
+            port >= 1 && port <= static_cast<int>(devices.size()) ? devices[port - 1] : "";
+        if (device.empty() || !serial_.Open(device, error) ||
+            !serial_.Configure(SerialConfigOf(settings_), error)) {
+            serial_.Close();
+            Message(u"指定端口" + QString::fromStdString(device).toStdU16String() +
+                        u"打开失败！\n" + QString::fromLocal8Bit(error).toStdU16String(),
+                    wedm::kMbIconExclamation);
+            return;
+        }
+    } else {
+        if (services_.usb)
+            ports_.ScanUsbDevices(*services_.usb, services_.otherInstance);
+        if (!CDlgPorts::Choose(ports_.Ports(), settings_, parameters_, services_,
+                               services_.otherInstance, this))
+            return;
+        if (LinkPage* page = PageOfTab(mode))
+            page->Refresh();
+        const int chosen = settings_.port;
+        if (chosen >= 128) {
+            if (!services_.openParallel(static_cast<unsigned>(chosen)))
+                Message(u"联机驱动未加载，联机可能不正常！  ", wedm::kMbIconExclamation);
+        } else if (chosen >= 0 && (!services_.usb || services_.usb->Open(chosen) < 0)) {
+            Message(u"未发现指定联机端口，联机可能不正确！  ", wedm::kMbIconExclamation);
+        }
+    }
+    tabs->setEnabled(false);
+    startButton->setEnabled(false);
+    presetsButton->setEnabled(false);
+    if (!parameters_.disablePicture) {
+        pages_->setCurrentWidget(trackingPage);
+        codeListBox->hide();
+        trackingPage->Prepare(list_);
+    }
+    if (parameters_.minimize)
+        showMinimized();
+    cancelButton->setText(Q(u"终止传送"));
+    cancelButton->setFocus();
+    running_ = true;
+    if (settings_.realTime) {
+        // Only asked for when the setting says so; the worker takes the priority itself.
+        sched_param priority{};
+        priority.sched_priority = sched_get_priority_min(SCHED_FIFO);
+        sched_param was{};
+        int policy = SCHED_OTHER;
+        pthread_getschedparam(pthread_self(), &policy, &was);
+        if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority) != 0)
+            Message(u"为联机配置环境时发生错误，联机可能不稳定！  ",
+                    wedm::kMbIconExclamation | wedm::kMbTopmost);
+        else
+            pthread_setschedparam(pthread_self(), policy, &was);
+    }
+    session_.reset();
+    session_ = std::make_unique<TransferSession>(
+        list_, settings_, parameters_, LinkPorts{services_.parallel, services_.usb, &serial_},
+        *services_.clock, *workerNotifier_);
+    drawX_ = list_.startX;
+    drawY_ = list_.startY;
+    session_->onHandOver = [this](const CBCode& record) {
+        if (!parameters_.disablePicture)
+            trackingPage->DrawRecord(record, drawX_, drawY_);
+        drawX_ += record.dx;
+        drawY_ += record.dy;
+    };
+    // From the worker: the window looks at the transfer's state on its own thread.
+    session_->onWorkerEnded = [this] {
+        QMetaObject::invokeMethod(this, &CVostelDlg::OnTick, Qt::QueuedConnection);
+    };
+    session_->onStopRequest = [this] { StopTransfer(); };
+    session_->Configure();
+    timer_->start();
+}
+
+void CVostelDlg::OnTick() {
+    if (!session_ || !timer_->isActive())
+        return;
+    const HandOverResult result = session_->HandOver();
+    const std::u16string& status = session_->StatusText();
+    if (result == HandOverResult::kHandedOver) {
+        setWindowTitle(Q(status));
+        statusField->setText(Q(status));
+        return;
+    }
+    if (result != HandOverResult::kEnded)
+        return;
+    timer_->stop();
+    statusField->setText(Q(status));
+    if (status.rfind(u" NC=", 0) == 0 && parameters_.endExit)
+        reject();
+}
+
+void CVostelDlg::StopTransfer() {
+    if (!running_)
+        return;
+    running_ = false;
+    workerNotifier_->Abandon();
+    if (session_)
+        session_->Stop();
+    timer_->stop();
+    EndControls();
+}
+
+void CVostelDlg::EndControls() {
+    codeListBox->show();
+    ShowTab(CurrentTab());
+    cancelButton->setText(Q(u"退出"));
+    setWindowTitle(caption_);
+    tabs->setEnabled(true);
+    presetsButton->setEnabled(true);
+    startButton->setEnabled(!list_.Empty());
+    startButton->setFocus();
+}
+
+void CVostelDlg::reject() {
+    if (running_) {
+        StopTransfer();
+        return;
+    }
+    if (leaving_)
+        return;
+    if (initialised_ && presets_.unnamed && CurrentTab() <= kSynchroTab) {
+        Message(
+            u"你的参数设置还没有保存，传码通建议你总是将参数设   \n"
+            u"置保存为一个直观的名字以便于记忆。要现在保存吗？",
+            wedm::kMbYesNo | wedm::kMbIconInformation);
+    }
+    leaving_ = true;
+    WriteProfile();
+    QDialog::reject();
+}
+
+void CVostelDlg::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    reject();
+}
+
+}  // namespace vostel
