@@ -3,8 +3,10 @@
 #include <clocale>
 
 #include "JQ/workspace/jq_wedm_app.h"
+#include "platform/file_io.h"
 
 int main(int argc, char** argv) {
+    wedm::IgnoreFileSizeSignal();
     QApplication application(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     jq::CJQWedmApp theApp(jq::CommandLineOf(QApplication::arguments()));
