@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "curve_preview/drawn_check.h"
+
 #include "JQ/model/element_factory.h"
 #include "JQ/model/geometry.h"
 #include "JQ/model/layer.h"
@@ -79,8 +81,9 @@ void CircleThroughFrom(double mx1, double my1, double bisector1, const ChainPoin
     cy = y[0];
 }
 
-void AddFittedArc(ElementSink& sink, std::int32_t step, const ChainPoint& p0, const ChainPoint& pa,
-                  const ChainPoint& pe, double cx, double cy) {
+// Whether the fitted arc about (cx, cy) runs counter-clockwise from p0 to pe (else from pe).
+bool ArcRunsForward(const ChainPoint& p0, const ChainPoint& pa, const ChainPoint& pe, double cx,
+                    double cy) {
     const double as = std::fmod(VectorAngle(p0.x - cx, p0.y - cy), kTwoPi);
     const double ae = std::fmod(VectorAngle(pe.x - cx, pe.y - cy), kTwoPi);
     double sweep = ae - as;
@@ -89,12 +92,41 @@ void AddFittedArc(ElementSink& sink, std::int32_t step, const ChainPoint& p0, co
     }
     // Pa seeing the chord at an obtuse angle lies on the shorter arc.
     const bool obtuse = SquaredDistance(p0, pe) > SquaredDistance(p0, pa) + SquaredDistance(pa, pe);
-    const bool forward = obtuse ? sweep <= kPi : sweep >= kPi;
-    if (forward) {
+    return obtuse ? sweep <= kPi : sweep >= kPi;
+}
+
+void AddFittedArc(ElementSink& sink, std::int32_t step, const ChainPoint& p0, const ChainPoint& pa,
+                  const ChainPoint& pe, double cx, double cy) {
+    if (ArcRunsForward(p0, pa, pe, cx, cy)) {
         sink.AddArc(step, p0.x, p0.y, pe.x, pe.y, cx, cy);
     } else {
         sink.AddArc(step, pe.x, pe.y, p0.x, p0.y, cx, cy);
     }
+}
+
+// Whether the element the run first..end would draw keeps the run within the tolerance: the
+// run checks bound the samples only against a circle through p0, while the factory takes the
+// drawn arc's radius from its start point (and evens the centre out between both ends).
+bool DrawnWithinTolerance(const std::vector<ChainPoint>& points, std::size_t first, std::size_t end,
+                          int verdict, double cx, double cy, double tolerance) {
+    if (end <= first + 1) {
+        return true;
+    }
+    const ChainPoint& p0 = points[first];
+    const ChainPoint& pa = points[first + 2];
+    const ChainPoint& pe = points[end];
+    CArc arc;
+    if (verdict == 2) {
+        const bool forward = ArcRunsForward(p0, pa, pe, cx, cy);
+        const ChainPoint& s = forward ? p0 : pe;
+        const ChainPoint& e = forward ? pe : p0;
+        if (!MakeArcByPoints(0, s.x, s.y, e.x, e.y, cx, cy, arc)) {
+            return true;  // nothing is drawn of it
+        }
+    }
+    return curves::DrawnWithinTolerance(
+        [&](std::size_t i) -> const ChainPoint& { return points[i]; }, first, end, verdict == 1,
+        arc.cx, arc.cy, arc.r, tolerance);
 }
 
 }  // namespace
@@ -185,14 +217,18 @@ int FitPointChain(ElementSink& sink, double tolerance, std::vector<ChainPoint>& 
             CircleThroughFrom(mx1, my1, bisector1, pa, points[end], cx, cy);
             const double radius = std::hypot(cx - p0.x, cy - p0.y);
             verdict = ArcRunCheck(points, first, end, radius, tolerance, cx, cy);
-            if (verdict != 0) {
+            if (verdict == 0) {
+                verdict =
+                    LineRunCheckCosSin(points, first, end, lineCos, lineSin, tolerance, p0.x, p0.y);
+            }
+            if (verdict == 0) {
+                continue;
+            }
+            if (DrawnWithinTolerance(points, first, end, verdict, cx, cy, tolerance)) {
                 break;
             }
-            verdict =
-                LineRunCheckCosSin(points, first, end, lineCos, lineSin, tolerance, p0.x, p0.y);
-            if (verdict != 0) {
-                break;
-            }
+            // Refused like a failed candidate: the run ends one point earlier.
+            --end;
         }
         const ChainPoint pe = points[end];
         if (verdict == 1) {
