@@ -53,16 +53,18 @@ inline FitPoint CurveBetween(FitPoint a, FitPoint b, FitPoint c) {
 
 }  // namespace drawn_check
 
-// Whether the element drawn for samples first..end keeps every sample between them, and the
+// Checks the element drawn for samples first..end against every sample between them, and the
 // curve between neighbouring samples, within tol: with `line` the segment from sample first to
 // sample end, otherwise the circle about (cx, cy) of the drawn radius. at(i) gives sample i (any
-// type with x and y). A run of one chord always passes: nothing better can be drawn.
+// type with x and y). Returns end when the element passes, else an earlier end to try: the
+// first sample off the element, or the sample before the first stretch of curve off it. A run of
+// one chord always passes: nothing better can be drawn.
 template <class At>
-bool DrawnWithinTolerance(const At& at, std::size_t first, std::size_t end, bool line, double cx,
-                          double cy, double radius, double tol) {
+std::size_t FirstSampleOffDrawn(const At& at, std::size_t first, std::size_t end, bool line,
+                                double cx, double cy, double radius, double tol) {
     using drawn_check::CurveBetween;
     if (end <= first + 1) {
-        return true;
+        return end;
     }
     const auto point = [&](std::size_t i) {
         const auto& p = at(i);
@@ -76,13 +78,21 @@ bool DrawnWithinTolerance(const At& at, std::size_t first, std::size_t end, bool
     };
     for (std::size_t i = first; i < end; ++i) {
         const FitPoint a = point(i);
+        if (i > first && !(deviation(a) <= tol)) {
+            return i;  // ending there puts the sample on the element
+        }
         const FitPoint neighbour = point(i + 2 <= end ? i + 2 : i - 1);
-        if ((i > first && !(deviation(a) <= tol)) ||
-            !(deviation(CurveBetween(a, point(i + 1), neighbour)) <= tol)) {
-            return false;
+        if (!(deviation(CurveBetween(a, point(i + 1), neighbour)) <= tol)) {
+            return i > first ? i : first + 1;
         }
     }
-    return true;
+    return end;
+}
+
+template <class At>
+bool DrawnWithinTolerance(const At& at, std::size_t first, std::size_t end, bool line, double cx,
+                          double cy, double radius, double tol) {
+    return FirstSampleOffDrawn(at, first, end, line, cx, cy, radius, tol) == end;
 }
 
 }  // namespace curves

@@ -1,5 +1,6 @@
 #include "JQ/model/curve_fitting.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "curve_preview/drawn_check.h"
@@ -104,27 +105,27 @@ void AddFittedArc(ElementSink& sink, std::int32_t step, const ChainPoint& p0, co
     }
 }
 
-// Whether the element the run first..end would draw keeps the run within the tolerance: the
-// run checks bound the samples only against a circle through p0, while the factory takes the
-// drawn arc's radius from its start point (and evens the centre out between both ends).
-bool DrawnWithinTolerance(const std::vector<ChainPoint>& points, std::size_t first, std::size_t end,
-                          int verdict, double cx, double cy, double tolerance) {
+// `end` when the element the run first..end would draw keeps the run within the tolerance,
+// else an earlier end to try: the run checks bound the samples only against a circle through
+// p0, while the factory takes the drawn arc's radius from its start point (and evens the centre
+// out between both ends).
+std::size_t DrawnEnd(const std::vector<ChainPoint>& points, std::size_t first, std::size_t end,
+                     int verdict, double cx, double cy, double tolerance) {
     if (end <= first + 1) {
-        return true;
+        return end;
     }
-    const ChainPoint& p0 = points[first];
-    const ChainPoint& pa = points[first + 2];
-    const ChainPoint& pe = points[end];
     CArc arc;
     if (verdict == 2) {
-        const bool forward = ArcRunsForward(p0, pa, pe, cx, cy);
+        const ChainPoint& p0 = points[first];
+        const ChainPoint& pe = points[end];
+        const bool forward = ArcRunsForward(p0, points[first + 2], pe, cx, cy);
         const ChainPoint& s = forward ? p0 : pe;
         const ChainPoint& e = forward ? pe : p0;
         if (!MakeArcByPoints(0, s.x, s.y, e.x, e.y, cx, cy, arc)) {
-            return true;  // nothing is drawn of it
+            return end;  // nothing is drawn of it
         }
     }
-    return curves::DrawnWithinTolerance(
+    return curves::FirstSampleOffDrawn(
         [&](std::size_t i) -> const ChainPoint& { return points[i]; }, first, end, verdict == 1,
         arc.cx, arc.cy, arc.r, tolerance);
 }
@@ -189,6 +190,11 @@ int FitPointChain(ElementSink& sink, double tolerance, std::vector<ChainPoint>& 
         }
     }
     std::size_t first = 0;
+    // Where samples lie too far apart for even one element to span two of them, each run is a
+    // chord; the next run then starts its search near, not at the chain's end, which would make
+    // a chain of such samples take time with the square of its length.
+    bool chords = false;
+    constexpr std::size_t kChordReach = 64;
     for (;;) {
         const std::size_t n = points.size() - first;
         if (n < 2) {
@@ -197,8 +203,11 @@ int FitPointChain(ElementSink& sink, double tolerance, std::vector<ChainPoint>& 
         const ChainPoint p0 = points[first];
         const ChainPoint pa = points[first + (n > 2 ? 2 : 1)];
         if (n < 4) {
-            sink.AddLine(step, pa.x, pa.y, p0.x, p0.y);
-            first += 2;
+            // The last two or three samples: one chord, or two when the middle sample is off it.
+            std::size_t end = first + (n > 2 ? 2 : 1);
+            end = DrawnEnd(points, first, end, 1, 0.0, 0.0, tolerance);
+            sink.AddLine(step, points[end].x, points[end].y, p0.x, p0.y);
+            first = end;
             continue;
         }
         const double theta = VectorAngle(pa.x - p0.x, pa.y - p0.y);
@@ -209,7 +218,9 @@ int FitPointChain(ElementSink& sink, double tolerance, std::vector<ChainPoint>& 
         const double bisector1 = theta + kHalfPi;
         const double mx1 = (p0.x + pa.x) / 2.0;
         const double my1 = (p0.y + pa.y) / 2.0;
-        std::size_t end = points.size() - 1;
+        std::size_t end =
+            chords ? std::min(points.size() - 1, first + kChordReach) : points.size() - 1;
+        chords = false;
         double cx = 0.0;
         double cy = 0.0;
         int verdict = 0;
@@ -224,11 +235,13 @@ int FitPointChain(ElementSink& sink, double tolerance, std::vector<ChainPoint>& 
             if (verdict == 0) {
                 continue;
             }
-            if (DrawnWithinTolerance(points, first, end, verdict, cx, cy, tolerance)) {
+            const std::size_t drawnEnd = DrawnEnd(points, first, end, verdict, cx, cy, tolerance);
+            if (drawnEnd == end) {
                 break;
             }
-            // Refused like a failed candidate: the run ends one point earlier.
-            --end;
+            // Refused like a failed candidate: the run ends where the element left the curve.
+            end = drawnEnd;
+            chords = end == first + 1;
         }
         const ChainPoint pe = points[end];
         if (verdict == 1) {
