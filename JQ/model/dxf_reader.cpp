@@ -913,6 +913,9 @@ std::string EncodingOfCodePage(std::string_view codePage) {
     if (number == "950") {
         return "BIG5";
     }
+    if (number == "65001") {
+        return "UTF-8";
+    }
     return "CP" + std::string(number);
 }
 
