@@ -201,7 +201,7 @@ struct SplineBasisTable {
 // Samples of a curve piece of about `length`: 50, or more on long pieces, so that neighbouring
 // samples stay close enough for the fitter's check of the curve between them; at most `budget`.
 std::size_t SampleDivisions(double length, double tolerance, std::size_t budget) {
-    const double spacing = 50.0 * tolerance;
+    const double spacing = 100.0 * tolerance;
     const double wanted = std::ceil(length / spacing);
     const std::size_t divisions = std::isfinite(wanted) && wanted > 50.0
                                       ? static_cast<std::size_t>(std::min(wanted, 1e6))
