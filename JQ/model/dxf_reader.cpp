@@ -662,6 +662,9 @@ class ThreadedImport {
     ThreadedImport(const ThreadedImport&) = delete;
     ThreadedImport& operator=(const ThreadedImport&) = delete;
 
+    // Entities read but left out, once Run has returned.
+    std::size_t Skipped() const { return skipped_; }
+
     // False, with nothing read, when the threads could not be had.
     bool Run() {
         if (!Start()) {
@@ -823,8 +826,6 @@ class ThreadedImport {
     std::condition_variable settled_;
     bool stopped_ = false;
     std::exception_ptr failure_;
-
-  public:
     std::size_t skipped_ = 0;  // entities left out, counted by the calling thread
 };
 
@@ -836,7 +837,7 @@ std::size_t ImportDxfEntities(CLayerList& drawing, CTextFile& file, std::int32_t
     if (!oneThread) {
         ThreadedImport threaded(drawing, file, step, tolerance);
         if (threaded.Run()) {
-            return threaded.skipped_;
+            return threaded.Skipped();
         }
     }
     return ImportOnThisThread(drawing, file, step, tolerance);
