@@ -321,7 +321,9 @@ extern "C" int32_t PrintInfoSetting(CAdoDatabase* db, jq::PRINTINFO* info) {
     }
     const int changed = dialog.ChangedPages();
     if (db != nullptr && changed != 0) {
-        jq::SavePrintInfo(*db, *info, changed);
+        // Pages of a block that did not come from the database are never written back.
+        const int loaded = (info->flags & jq::print_flags::kLoaded) ? jq::settings_tables::kAll : 0;
+        jq::SavePrintInfo(*db, *info, changed, loaded);
     }
     return changed;
 }

@@ -29,6 +29,28 @@ void BM_RoundEllipse(benchmark::State& state) {
 }
 BENCHMARK(BM_RoundEllipse)->Unit(benchmark::kMillisecond);
 
+// The largest axis an imported ellipse may have (a ratio of 1e9 to its major axis): the
+// samples are capped, so this stays well under a second.
+void BM_LargestRatioEllipse(benchmark::State& state) {
+    for (auto _ : state) {
+        jq::CLayer layer;
+        jq::ApproximateEllipse(layer, 1.0, 1e9, 1, 0.0, jq::kTwoPi, 0.0, 0.0, 0.0);
+        benchmark::DoNotOptimize(layer.arcs.GetCount());
+    }
+}
+BENCHMARK(BM_LargestRatioEllipse)->Unit(benchmark::kMillisecond);
+
+// The largest ellipse an import may hold: its samples lie so far apart that every one gives
+// a chord.
+void BM_LargestEllipse(benchmark::State& state) {
+    for (auto _ : state) {
+        jq::CLayer layer;
+        jq::ApproximateEllipse(layer, 1e9, 5e8, 1, 0.0, jq::kTwoPi, 0.0, 0.0, 0.0);
+        benchmark::DoNotOptimize(layer.arcs.GetCount());
+    }
+}
+BENCHMARK(BM_LargestEllipse)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "curve_preview/drawn_check.h"
 #include "curve_preview/plane_geometry.h"
 #include "curve_preview/preview_geometry.h"
 
@@ -115,27 +116,14 @@ class RunFitter {
 
   public:
     // Whether the element the run would draw (a line from the first point to end, or the arc
-    // about centre as AddFittedArc draws it, whose radius comes from its start point) keeps
-    // every sample of the run, and the curve between neighbouring samples, within the
-    // tolerance. The run's tests only bound the circle through the first point, so a cut-back
-    // end can otherwise leave the drawn arc up to twice the tolerance off the curve.
+    // about centre as AddFittedArc draws it, whose radius comes from its start point) keeps the
+    // run within the tolerance.
     bool DrawnWithinTolerance(int result, Point centre, std::size_t end) const {
-        if (end <= first_ + 1) {
-            return true;  // one chord: nothing better can be drawn
-        }
         const Point p1 = At(first_);
-        const Point e = At(end);
-        const double radius = Distance(centre, ArcStart(centre, p1, At(first_ + 2), e));
-        const auto deviation = [&](Point x) {
-            return result == kMakeLine ? SegmentDistance(x, p1, e)
-                                       : std::fabs(Distance(x, centre) - radius);
-        };
-        for (std::size_t i = first_; i < end; ++i) {
-            if ((i > first_ && deviation(At(i)) > tol_) || deviation(CurveBetween(i, end)) > tol_) {
-                return false;
-            }
-        }
-        return true;
+        const double radius =
+            end > first_ + 1 ? Distance(centre, ArcStart(centre, p1, At(first_ + 2), At(end))) : 0;
+        return curves::DrawnWithinTolerance([this](std::size_t i) { return At(i); }, first_, end,
+                                            result == kMakeLine, centre.x, centre.y, radius, tol_);
     }
 
     // The start point of the counter-clockwise mirrored arc about c from p1 to e by p3.
@@ -149,34 +137,6 @@ class RunFitter {
     }
 
   private:
-    static double SegmentDistance(Point x, Point a, Point b) {
-        const double dx = b.x - a.x;
-        const double dy = b.y - a.y;
-        const double len2 = dx * dx + dy * dy;
-        double t = len2 > 0 ? ((x.x - a.x) * dx + (x.y - a.y) * dy) / len2 : 0;
-        t = t < 0 ? 0 : (t > 1 ? 1 : t);
-        return Distance(x, {a.x + t * dx, a.y + t * dy});
-    }
-
-    // The curve's middle between samples i and i + 1, taken on the circle through them and a
-    // neighbour within the run [first, end] (the chord's middle where the three are in line).
-    Point CurveBetween(std::size_t i, std::size_t end) const {
-        const Point a = At(i);
-        const Point b = At(i + 1);
-        const Point mid = Mid(a, b);
-        const std::size_t k = i + 2 <= end ? i + 2 : i - 1;
-        const Point c = At(k);
-        const Point m2 = Mid(b, c);
-        const Point centre =
-            Intersect(mid, Direction(a, b) + kHalfPi, m2, Direction(b, c) + kHalfPi, mid);
-        const double r = Distance(centre, a);
-        const double d = Distance(centre, mid);
-        if (d < 1e-12 || r > 1e6) {
-            return mid;
-        }
-        return {centre.x + (mid.x - centre.x) * r / d, centre.y + (mid.y - centre.y) * r / d};
-    }
-
     const CDotList& points_;
     std::size_t first_;
     double tol_;

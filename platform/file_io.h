@@ -12,6 +12,11 @@
 
 namespace wedm {
 
+// A write past the file-size limit (ulimit -f) raises SIGXFSZ, which kills the program with
+// its unsaved work. Every program that saves files calls this first: such writes then fail
+// with EFBIG, and the save reports its failure like any other.
+void IgnoreFileSizeSignal();
+
 class FileReader {
   public:
     FileReader() = default;

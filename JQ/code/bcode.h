@@ -32,6 +32,11 @@ struct CodeSettings {
 
 inline constexpr std::u16string_view kDefaultLineNumberFormat = u"N%5d:";
 
+// Marks at the end of a full-format code file line beside the lead mark "/J": the pause opens a
+// generation step (Z 1); the directed 4B value is the negated 4B value.
+inline constexpr char16_t kStepPauseMark[] = u"  /S";
+inline constexpr char16_t kReversedDirectionMark[] = u"  /-";
+
 // Result codes of generation and rotation.
 namespace code_result {
 inline constexpr int kOk = 0;
@@ -100,8 +105,11 @@ class CBCodeList {
 
     // 1 written; 0 when the file could not be written (an old file stays as it was).
     int WriteCodeFile(const std::u16string& path);
-    // Replaces the records by those of a .3b/.4b file.
+    // Replaces the records by those of a .3b/.4b file; a full-format file gives back its
+    // header's corner radius and offset and the marks of its lines as well.
     void ReadCodeFile(const std::u16string& path);
+    // The corner radius and offset of a full-format header's size line.
+    void ReadHeaderMeasures(const std::u16string& line);
     // The load command's answer "yes" to dropping the old code: code, options and start
     // point back to their empty state.
     void DropCodeForLoad();

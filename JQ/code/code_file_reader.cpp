@@ -1,6 +1,8 @@
 // Reading .3b/.4b code files: the lines this program writes and the usual variants of
 // other 3B/4B files (line numbers, L4B prefixes, D4B fourth values, pauses).
 
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -78,7 +80,35 @@ int ParseBValues(const std::u16string& s, std::int32_t values[4]) {
     return 4;
 }
 
+// A mark at the end of a line ("/J", "/S", "/-"), after its code fields.
+bool Marked(const std::u16string& line, std::u16string_view mark) {
+    const size_t at = line.rfind(mark);
+    return at != std::u16string::npos && at > 0 && IsBlank(line[at - 1]);
+}
+
+// "Round=%1.2lf,Offset=%1.2lf;..." of the header: the value after `name`, or `fallback`.
+double HeaderValue(const std::u16string& line, std::u16string_view name, double fallback) {
+    const size_t at = line.find(name);
+    if (at == std::u16string::npos)
+        return fallback;
+    std::string number;
+    for (size_t i = at + name.size(); i < line.size() && number.size() < 32; ++i) {
+        const char16_t c = line[i];
+        if (!((c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'+'))
+            break;
+        number.push_back(static_cast<char>(c));
+    }
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    return error == std::errc() && end != number.data() && std::isfinite(value) ? value : fallback;
+}
+
 }  // namespace
+
+void CBCodeList::ReadHeaderMeasures(const std::u16string& line) {
+    CornerRadius = HeaderValue(line, u"Round=", CornerRadius);
+    Offset = HeaderValue(line, u"Offset=", Offset);
+}
 
 void CBCodeList::ReadCodeFile(const std::u16string& path) {
     ClearCode();
@@ -95,6 +125,11 @@ void CBCodeList::ReadCodeFile(const std::u16string& path) {
         TrimLeft(line);
         if (line.empty())
             continue;
+        // The header's size line gives back the corner radius and the offset.
+        if (line.starts_with(u"Round=")) {
+            ReadHeaderMeasures(line);
+            continue;
+        }
         if (line[0] == u'N') {
             size_t cut = line.find(u'B', 1);
             if (cut != std::u16string::npos) {
@@ -110,9 +145,11 @@ void CBCodeList::ReadCodeFile(const std::u16string& path) {
         }
         std::int32_t values[4] = {0, 0, 0, 0};
         std::int32_t r = 0;
+        const bool lead = Marked(line, u"/J");
+        const bool reversed = Marked(line, u"/-");
         if (line[0] == u'D') {
             if (line.size() < 2 || line[1] != u'D')
-                AddPause(0);
+                AddPause(Marked(line, u"/S") ? 1 : 0);
             continue;
         }
         if (line[0] == u'L') {
@@ -178,10 +215,15 @@ void CBCodeList::ReadCodeFile(const std::u16string& path) {
             else
                 by = bj;
         }
-        if (bx != 0 || by != 0 || bj != 0)
-            AddCodeWith4B(bx, by, bj, r, axis, z);
-        else
+        if (bx != 0 || by != 0 || bj != 0) {
+            if (CBCode* record = AddCodeWith4B(bx, by, bj, r, axis, z)) {
+                record->IsLead = lead ? 1 : 0;
+                if (reversed)
+                    record->Signed4B = -record->R4B;
+            }
+        } else {
             AddPause(0);
+        }
     }
     CodeFileName = path;
     Changed = 0;

@@ -46,10 +46,18 @@ int CBCodeList::WriteCodeFile(const std::u16string& path) {
     int counter = 1;
     double x = 0.0, y = 0.0;
     std::u16string prefix;
+    const bool annotated = full && CodeType != wedm::code_kind::kIso;
     for (const CBCode& record : records) {
         FormatCodeLineNumber(prefix, full ? 1 : 0, record, counter);
-        ok = WriteTxtFile(GetMainString(&record, CodeType & 63, flags, &x, &y, prefix.c_str())) &&
-             ok;
+        std::u16string line = GetMainString(&record, CodeType & 63, flags, &x, &y, prefix.c_str());
+        // What the machine fields cannot hold rides at the end of the annotated line, as the
+        // lead mark does, so the file loads back into the same records.
+        if (annotated && record.G == u'D' && record.Z == 1) {
+            line += kStepPauseMark;
+        } else if (annotated && record.R4B != 0 && record.Signed4B == -record.R4B) {
+            line += kReversedDirectionMark;
+        }
+        ok = WriteTxtFile(line.c_str()) && ok;
     }
     ok = WriteTxtFile(GetEndString(CodeType, nullptr)) && ok;
     // A failed write discards the new file on close; the old one stays.

@@ -1,6 +1,9 @@
 #include "JQ/model/curve_fitting.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "curve_preview/drawn_check.h"
 
 #include "JQ/model/element_factory.h"
 #include "JQ/model/geometry.h"
@@ -79,8 +82,9 @@ void CircleThroughFrom(double mx1, double my1, double bisector1, const ChainPoin
     cy = y[0];
 }
 
-void AddFittedArc(ElementSink& sink, std::int32_t step, const ChainPoint& p0, const ChainPoint& pa,
-                  const ChainPoint& pe, double cx, double cy) {
+// Whether the fitted arc about (cx, cy) runs counter-clockwise from p0 to pe (else from pe).
+bool ArcRunsForward(const ChainPoint& p0, const ChainPoint& pa, const ChainPoint& pe, double cx,
+                    double cy) {
     const double as = std::fmod(VectorAngle(p0.x - cx, p0.y - cy), kTwoPi);
     const double ae = std::fmod(VectorAngle(pe.x - cx, pe.y - cy), kTwoPi);
     double sweep = ae - as;
@@ -89,12 +93,41 @@ void AddFittedArc(ElementSink& sink, std::int32_t step, const ChainPoint& p0, co
     }
     // Pa seeing the chord at an obtuse angle lies on the shorter arc.
     const bool obtuse = SquaredDistance(p0, pe) > SquaredDistance(p0, pa) + SquaredDistance(pa, pe);
-    const bool forward = obtuse ? sweep <= kPi : sweep >= kPi;
-    if (forward) {
+    return obtuse ? sweep <= kPi : sweep >= kPi;
+}
+
+void AddFittedArc(ElementSink& sink, std::int32_t step, const ChainPoint& p0, const ChainPoint& pa,
+                  const ChainPoint& pe, double cx, double cy) {
+    if (ArcRunsForward(p0, pa, pe, cx, cy)) {
         sink.AddArc(step, p0.x, p0.y, pe.x, pe.y, cx, cy);
     } else {
         sink.AddArc(step, pe.x, pe.y, p0.x, p0.y, cx, cy);
     }
+}
+
+// `end` when the element the run first..end would draw keeps the run within the tolerance,
+// else an earlier end to try: the run checks bound the samples only against a circle through
+// p0, while the factory takes the drawn arc's radius from its start point (and evens the centre
+// out between both ends).
+std::size_t DrawnEnd(const std::vector<ChainPoint>& points, std::size_t first, std::size_t end,
+                     int verdict, double cx, double cy, double tolerance) {
+    if (end <= first + 1) {
+        return end;
+    }
+    CArc arc;
+    if (verdict == 2) {
+        const ChainPoint& p0 = points[first];
+        const ChainPoint& pe = points[end];
+        const bool forward = ArcRunsForward(p0, points[first + 2], pe, cx, cy);
+        const ChainPoint& s = forward ? p0 : pe;
+        const ChainPoint& e = forward ? pe : p0;
+        if (!MakeArcByPoints(0, s.x, s.y, e.x, e.y, cx, cy, arc)) {
+            return end;  // nothing is drawn of it
+        }
+    }
+    return curves::FirstSampleOffDrawn(
+        [&](std::size_t i) -> const ChainPoint& { return points[i]; }, first, end, verdict == 1,
+        arc.cx, arc.cy, arc.r, tolerance);
 }
 
 }  // namespace
@@ -157,6 +190,11 @@ int FitPointChain(ElementSink& sink, double tolerance, std::vector<ChainPoint>& 
         }
     }
     std::size_t first = 0;
+    // Where samples lie too far apart for even one element to span two of them, each run is a
+    // chord; the next run then starts its search near, not at the chain's end, which would make
+    // a chain of such samples take time with the square of its length.
+    bool chords = false;
+    constexpr std::size_t kChordReach = 64;
     for (;;) {
         const std::size_t n = points.size() - first;
         if (n < 2) {
@@ -165,8 +203,11 @@ int FitPointChain(ElementSink& sink, double tolerance, std::vector<ChainPoint>& 
         const ChainPoint p0 = points[first];
         const ChainPoint pa = points[first + (n > 2 ? 2 : 1)];
         if (n < 4) {
-            sink.AddLine(step, pa.x, pa.y, p0.x, p0.y);
-            first += 2;
+            // The last two or three samples: one chord, or two when the middle sample is off it.
+            std::size_t end = first + (n > 2 ? 2 : 1);
+            end = DrawnEnd(points, first, end, 1, 0.0, 0.0, tolerance);
+            sink.AddLine(step, points[end].x, points[end].y, p0.x, p0.y);
+            first = end;
             continue;
         }
         const double theta = VectorAngle(pa.x - p0.x, pa.y - p0.y);
@@ -177,7 +218,9 @@ int FitPointChain(ElementSink& sink, double tolerance, std::vector<ChainPoint>& 
         const double bisector1 = theta + kHalfPi;
         const double mx1 = (p0.x + pa.x) / 2.0;
         const double my1 = (p0.y + pa.y) / 2.0;
-        std::size_t end = points.size() - 1;
+        std::size_t end =
+            chords ? std::min(points.size() - 1, first + kChordReach) : points.size() - 1;
+        chords = false;
         double cx = 0.0;
         double cy = 0.0;
         int verdict = 0;
@@ -185,14 +228,20 @@ int FitPointChain(ElementSink& sink, double tolerance, std::vector<ChainPoint>& 
             CircleThroughFrom(mx1, my1, bisector1, pa, points[end], cx, cy);
             const double radius = std::hypot(cx - p0.x, cy - p0.y);
             verdict = ArcRunCheck(points, first, end, radius, tolerance, cx, cy);
-            if (verdict != 0) {
+            if (verdict == 0) {
+                verdict =
+                    LineRunCheckCosSin(points, first, end, lineCos, lineSin, tolerance, p0.x, p0.y);
+            }
+            if (verdict == 0) {
+                continue;
+            }
+            const std::size_t drawnEnd = DrawnEnd(points, first, end, verdict, cx, cy, tolerance);
+            if (drawnEnd == end) {
                 break;
             }
-            verdict =
-                LineRunCheckCosSin(points, first, end, lineCos, lineSin, tolerance, p0.x, p0.y);
-            if (verdict != 0) {
-                break;
-            }
+            // Refused like a failed candidate: the run ends where the element left the curve.
+            end = drawnEnd;
+            chords = end == first + 1;
         }
         const ChainPoint pe = points[end];
         if (verdict == 1) {

@@ -6,6 +6,7 @@
 // calling thread and the reader build waiting batches themselves when the
 // building falls behind.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,7 +24,8 @@ class CTextFile;
 //   'D' point x y; 'F' line x1 y1 x2 y2; 'H' circle cx cy r z;
 //   'I' arc cx cy r a1 a2 (degrees) z; 'C' ellipse cx cy mx my ratio t1 t2;
 //   'E', 'G' polyline z, then x y bulge given (0 or 1) per vertex;
-//   'K' vertex chain x y per point; 'J' spline knots, then x values, then y values.
+//   'K' vertex chain x y per point; 'J' spline knots, then x values, then y values
+//   (with `fitPoints` no knots: the x, then the y values of the points it passes through).
 struct DxfEntity {
     int kind = 0;
     // The reader got what the entity needs; it is built when a layer was named too.
@@ -39,6 +41,7 @@ struct DxfEntity {
     std::int32_t degree = 0;
     std::uint32_t knotCount = 0;
     std::uint32_t controlCount = 0;
+    bool fitPoints = false;
     // Filled by the geometry stage.
     std::uint32_t firstElement = 0;
     std::uint32_t elementCount = 0;
@@ -76,9 +79,11 @@ struct DxfBatch {
 
 // Reads the entities that follow the ENTITIES keyword into the drawing, on
 // threads of their own when they can be had, else (or with `oneThread`) on
-// the calling thread.
-void ImportDxfEntities(CLayerList& drawing, CTextFile& file, std::int32_t step,
-                       bool oneThread = false);
+// the calling thread. The number of entities read but left out (incomplete,
+// tilted, without layer, holding numbers no drawing can hold, or making no
+// curve). An exception of any stage reaches the caller.
+std::size_t ImportDxfEntities(CLayerList& drawing, CTextFile& file, std::int32_t step,
+                              bool oneThread = false);
 
 // Reads one entity after its keyword into the batch; false for a keyword
 // that is no entity of the reader.
@@ -86,5 +91,9 @@ bool ReadDxfEntity(CTextFile& file, int keyword, DxfBatch& batch);
 
 // Works out the elements of every entity of the batch.
 void BuildDxfElements(DxfBatch& batch, std::int32_t step, double tolerance);
+
+// Called first by every BuildDxfElements when set: tests throw from it as a geometry thread
+// that runs out of memory would. Null in the program.
+inline void (*dxfBuildFault)() = nullptr;
 
 }  // namespace jq

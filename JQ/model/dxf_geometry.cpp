@@ -11,6 +11,7 @@
 #include "JQ/model/dxf_reader.h"
 #include "JQ/model/element_factory.h"
 #include "JQ/model/geometry.h"
+#include "JQ/model/import_support.h"
 #include "JQ/model/layer.h"
 
 namespace jq {
@@ -155,9 +156,13 @@ struct SplineBasisTable {
     std::vector<std::size_t> spans;
     std::vector<double> basis;
 
-    bool Matches(const std::vector<double>& other, std::size_t k, std::size_t last) const {
+    std::size_t divisions = 0;
+
+    bool Matches(const std::vector<double>& other, std::size_t k, std::size_t last,
+                 std::size_t perInterval) const {
         // Bitwise, so signed zeros and NaNs count as the values they are.
-        return valid && order == k && lastSpan == last && knots.size() == other.size() &&
+        return valid && order == k && lastSpan == last && divisions == perInterval &&
+               knots.size() == other.size() &&
                std::memcmp(knots.data(), other.data(), other.size() * sizeof(double)) == 0;
     }
 
@@ -167,6 +172,7 @@ struct SplineBasisTable {
         order = k;
         lastSpan = last;
         valid = true;
+        this->divisions = divisions;
         spans.clear();
         basis.clear();
         const int p = static_cast<int>(k);
@@ -192,17 +198,33 @@ struct SplineBasisTable {
     }
 };
 
+// Samples of a curve piece of about `length`: 50, or more on long pieces, so that neighbouring
+// samples stay close enough for the fitter's check of the curve between them; at most `budget`.
+std::size_t SampleDivisions(double length, double tolerance, std::size_t budget) {
+    const double spacing = 100.0 * tolerance;
+    const double wanted = std::ceil(length / spacing);
+    const std::size_t divisions = std::isfinite(wanted) && wanted > 50.0
+                                      ? static_cast<std::size_t>(std::min(wanted, 1e6))
+                                      : 50;
+    return std::clamp<std::size_t>(divisions, 1, std::max<std::size_t>(budget, 1));
+}
+
 SplineBasisTable& LocalBasisTable() {
     thread_local SplineBasisTable table;
     return table;
 }
 
 void BuildArc(DxfBatch& batch, const double* v, std::int32_t step) {
-    const double a1 = v[3] * kDegree;
-    double a2 = v[4] * kDegree;
-    if (a2 <= a1) {
-        a2 += kTwoPi;
+    // DXF angles are directions: the arc runs counter-clockwise from the start direction to
+    // the end direction, so 2 to 390 degrees is the 28 degree arc from 2 to 30 degrees, and an
+    // end that meets the start modulo a turn closes the circle.
+    const double start = std::fmod(v[3], 360.0);
+    double sweep = std::fmod(v[4] - v[3], 360.0);
+    if (sweep <= 0.0) {
+        sweep += 360.0;
     }
+    const double a1 = (start < 0.0 ? start + 360.0 : start) * kDegree;
+    const double a2 = sweep >= 360.0 ? a1 + kTwoPi : a1 + sweep * kDegree;
     CArc arc;
     CCircle circle;
     const bool mirrored = v[5] < 0.0;
@@ -226,6 +248,10 @@ void BuildArc(DxfBatch& batch, const double* v, std::int32_t step) {
 
 void BuildEllipse(BatchSink& sink, const double* v, std::int32_t step, double tolerance) {
     const double a = std::hypot(v[2], v[3]);
+    // An axis beyond what a drawing holds (a ratio of 1e18) is refused, not sampled.
+    if (!import_support::Usable(a) || !import_support::Usable(a * v[4])) {
+        return;
+    }
     double t2 = v[6];
     // An elliptic arc runs counter-clockwise from its start parameter, also
     // across the zero parameter.
@@ -276,13 +302,18 @@ void BuildSpline(BatchSink& sink, const DxfEntity& entity, const double* v, std:
     for (std::size_t i = k - 1; i <= lastSpan; ++i) {
         intervals += knots[i] < knots[i + 1] ? 1 : 0;
     }
+    double polygon = 0.0;  // the control polygon is never shorter than the curve
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        polygon += std::hypot(controlX[i + 1] - controlX[i], controlY[i + 1] - controlY[i]);
+    }
     const std::size_t divisions =
-        std::clamp<std::size_t>(kMaxSplineSamples / std::max<std::size_t>(intervals, 1), 1, 50);
+        SampleDivisions(polygon / static_cast<double>(std::max<std::size_t>(intervals, 1)),
+                        tolerance, kMaxSplineSamples / std::max<std::size_t>(intervals, 1));
     const int order = static_cast<int>(k);
     // The samples' spans and basis values depend on the knots alone, and
     // drawings repeat the same knot vector spline after spline.
     SplineBasisTable& table = LocalBasisTable();
-    if (!table.Matches(knots, k, lastSpan)) {
+    if (!table.Matches(knots, k, lastSpan, divisions)) {
         table.Fill(knots, k, lastSpan, divisions);
     }
     chain.reserve(table.spans.size() + 1);
@@ -298,10 +329,96 @@ void BuildSpline(BatchSink& sink, const DxfEntity& entity, const double* v, std:
     if (chain.empty()) {
         return;
     }
+    // The walk samples each interval from its start, so the curve's own end, at the end of the
+    // last interval sampled, comes last: a clamped spline then ends on its last control point.
+    const std::size_t lastSampled = table.spans.back();
+    double endBasis[kMaxSplineDegree + 1];
+    SpanBasis(order, lastSampled, knots[lastSampled + 1], knots.data(), endBasis);
+    const double ex = Combine(order, lastSampled, endBasis, controlX);
+    const double ey = Combine(order, lastSampled, endBasis, controlY);
+    chain.push_back(
+        {std::fabs(ex) < kSnapToZero ? 0.0 : ex, std::fabs(ey) < kSnapToZero ? 0.0 : ey});
     sink.MarkModified();
-    if (entity.flags & 1) {
+    if ((entity.flags & 1) &&
+        (chain.back().x != chain.front().x || chain.back().y != chain.front().y)) {
         chain.push_back(chain.front());
     }
+    FitPointChain(sink, tolerance, chain, step);
+}
+
+// A spline given by the points it passes through: the natural cubic spline through them over
+// their chord lengths, sampled and fitted as the control-point splines are.
+void BuildFitPointSpline(BatchSink& sink, const DxfEntity& entity, const double* v,
+                         std::int32_t step, double tolerance) {
+    std::vector<ChainPoint> fits;
+    for (std::size_t i = 0; i < entity.controlCount; ++i) {
+        const ChainPoint p{v[i], v[entity.controlCount + i]};
+        // Repeated points give no chord to run over.
+        if (fits.empty() || p.x != fits.back().x || p.y != fits.back().y) {
+            fits.push_back(p);
+        }
+    }
+    if ((entity.flags & 1) && fits.size() > 1 &&
+        (fits.back().x != fits.front().x || fits.back().y != fits.front().y)) {
+        fits.push_back(fits.front());
+    }
+    const std::size_t n = fits.size();
+    if (n < 2) {
+        return;
+    }
+    std::vector<double> h(n - 1);
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        h[i] = std::hypot(fits[i + 1].x - fits[i].x, fits[i + 1].y - fits[i].y);
+    }
+    // Second derivatives of x(s) and y(s), zero at both ends, by the tridiagonal solve.
+    std::vector<double> mx(n, 0.0);
+    std::vector<double> my(n, 0.0);
+    if (n > 2) {
+        std::vector<double> diagonal(n, 0.0);
+        std::vector<double> rx(n, 0.0);
+        std::vector<double> ry(n, 0.0);
+        for (std::size_t i = 1; i + 1 < n; ++i) {
+            diagonal[i] = 2.0 * (h[i - 1] + h[i]);
+            rx[i] =
+                6.0 * ((fits[i + 1].x - fits[i].x) / h[i] - (fits[i].x - fits[i - 1].x) / h[i - 1]);
+            ry[i] =
+                6.0 * ((fits[i + 1].y - fits[i].y) / h[i] - (fits[i].y - fits[i - 1].y) / h[i - 1]);
+        }
+        for (std::size_t i = 2; i + 1 < n; ++i) {
+            const double factor = h[i - 1] / diagonal[i - 1];
+            diagonal[i] -= factor * h[i - 1];
+            rx[i] -= factor * rx[i - 1];
+            ry[i] -= factor * ry[i - 1];
+        }
+        for (std::size_t i = n - 2; i >= 1; --i) {
+            const double next = i + 2 < n ? h[i] : 0.0;
+            mx[i] = (rx[i] - next * mx[i + 1]) / diagonal[i];
+            my[i] = (ry[i] - next * my[i + 1]) / diagonal[i];
+        }
+    }
+    double total = 0.0;
+    for (const double length : h) {
+        total += length;
+    }
+    // The curve runs up to about half as long again as the chords.
+    const std::size_t divisions = SampleDivisions(1.5 * total / static_cast<double>(n - 1),
+                                                  tolerance, kMaxSplineSamples / (n - 1));
+    std::vector<ChainPoint> chain;
+    chain.reserve((n - 1) * divisions + 1);
+    const auto value = [](double p0, double p1, double m0, double m1, double hi, double u) {
+        // u in [0, 1] along the interval of length hi.
+        const double a = 1.0 - u;
+        return a * p0 + u * p1 + ((a * a * a - a) * m0 + (u * u * u - u) * m1) * hi * hi / 6.0;
+    };
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        for (std::size_t j = 0; j < divisions; ++j) {
+            const double u = static_cast<double>(j) / static_cast<double>(divisions);
+            chain.push_back({value(fits[i].x, fits[i + 1].x, mx[i], mx[i + 1], h[i], u),
+                             value(fits[i].y, fits[i + 1].y, my[i], my[i + 1], h[i], u)});
+        }
+    }
+    chain.push_back(fits.back());
+    sink.MarkModified();
     FitPointChain(sink, tolerance, chain, step);
 }
 
@@ -341,7 +458,11 @@ void BuildEntity(DxfBatch& batch, DxfEntity& entity, std::int32_t step, double t
             }
             break;
         case 'J':
-            BuildSpline(sink, entity, v, step, tolerance);
+            if (entity.fitPoints) {
+                BuildFitPointSpline(sink, entity, v, step, tolerance);
+            } else {
+                BuildSpline(sink, entity, v, step, tolerance);
+            }
             break;
         default:
             break;
@@ -351,6 +472,9 @@ void BuildEntity(DxfBatch& batch, DxfEntity& entity, std::int32_t step, double t
 }  // namespace
 
 void BuildDxfElements(DxfBatch& batch, std::int32_t step, double tolerance) {
+    if (dxfBuildFault) {
+        dxfBuildFault();
+    }
     for (DxfEntity& entity : batch.entities) {
         entity.firstElement = static_cast<std::uint32_t>(batch.elements.size());
         if (entity.build) {

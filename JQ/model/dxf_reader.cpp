@@ -24,6 +24,7 @@
 
 #include "JQ/model/dxf_entities.h"
 #include "JQ/model/element_factory.h"
+#include "JQ/model/import_support.h"
 #include "JQ/model/layer_list.h"
 #include "JQ/model/stage_queue.h"
 #include "JQ/model/text_file.h"
@@ -31,6 +32,7 @@
 #include "platform/processors.h"
 #include "platform/text_codec.h"
 #include "wedm/dxf_values.h"
+#include "wedm/notifier.h"
 
 namespace jq {
 
@@ -39,6 +41,13 @@ namespace {
 constexpr char16_t kCannotOpen[] = u"无法打开文件！";
 constexpr char16_t kNotText[] = u"文件不是文本格式的DXF文件，未读入任何内容！";
 constexpr char16_t kReadError[] = u"读文件出错，未读入任何内容！";
+
+// Told once after an import that left entities out.
+std::u16string SkippedEntitiesText(std::size_t count) {
+    const std::string number = std::to_string(count);
+    return u"有" + std::u16string(number.begin(), number.end()) +
+           u"个图元不完整、倾斜或数值无效，未能读入。";
+}
 
 constexpr std::int32_t kGroup8 = PackGroupCode("8");
 constexpr std::int32_t kGroup10 = PackGroupCode("10");
@@ -55,6 +64,9 @@ constexpr std::int32_t kGroup71 = PackGroupCode("71");
 constexpr std::int32_t kGroup73 = PackGroupCode("73");
 constexpr std::int32_t kGroup1 = PackGroupCode("1");
 constexpr std::int32_t kGroup3 = PackGroupCode("3");
+constexpr std::int32_t kGroup210 = PackGroupCode("210");
+constexpr std::int32_t kGroup220 = PackGroupCode("220");
+constexpr std::int32_t kGroup230 = PackGroupCode("230");
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -124,7 +136,26 @@ class EntityRecord {
     DxfEntity entity_;
 };
 
-using Extrusion = wedm::dxf::Extrusion;
+// Extrusion direction of an entity; only entities in the drawing plane are built.
+struct Extrusion {
+    double x = 0.0;
+    double y = 0.0;
+    double z = 1.0;
+    bool usable = true;
+    bool Read(std::int32_t code, std::string_view value) {
+        if (code == kGroup210) {
+            usable = ParseDxfReal(value, x) && usable;
+        } else if (code == kGroup220) {
+            usable = ParseDxfReal(value, y) && usable;
+        } else if (code == kGroup230) {
+            usable = ParseDxfReal(value, z) && usable;
+        } else {
+            return false;
+        }
+        return true;
+    }
+    bool InPlane() const { return usable && x == 0.0 && y == 0.0; }
+};
 
 // An entity whose needed groups are its layer and one real number for each
 // code: complete when every needed group came and none twice (counted
@@ -134,6 +165,7 @@ void ReadFixedEntity(CTextFile& file, EntityRecord& record, const std::int32_t (
                      Extrusion* extrusion) {
     double values[N] = {};
     std::size_t count = 0;
+    bool usable = true;
     ReadGroups(file, [&](std::int32_t code, std::string_view value) {
         if (code == kGroup8) {
             record.NameLayer();
@@ -142,7 +174,7 @@ void ReadFixedEntity(CTextFile& file, EntityRecord& record, const std::int32_t (
         }
         for (std::size_t i = 0; i < N; ++i) {
             if (code == codes[i]) {
-                ParseDxfReal(value, values[i]);
+                usable = ParseDxfReal(value, values[i]) && usable;
                 ++count;
                 return true;
             }
@@ -153,7 +185,7 @@ void ReadFixedEntity(CTextFile& file, EntityRecord& record, const std::int32_t (
         return true;
     });
     record.Add(values, N);
-    bool complete = count == N + 1;
+    bool complete = count == N + 1 && usable;
     if (extrusion) {
         record.Add(extrusion->z);
         complete = complete && extrusion->InPlane();
@@ -171,14 +203,14 @@ class PolylineReader {
         if (code == kGroup8) {
             record_.NameLayer();
         } else if (code == kGroup10) {
-            ParseDxfReal(value, pendingX_);
+            usable_ = ParseDxfReal(value, pendingX_) && usable_;
         } else if (code == kGroup20) {
             double y = 0.0;
-            ParseDxfReal(value, y);
+            usable_ = ParseDxfReal(value, y) && usable_;
             vertices_.insert(vertices_.end(), {pendingX_, y, 0.0, 0.0});
         } else if (code == kGroup42) {
             if (!vertices_.empty()) {
-                ParseDxfReal(value, vertices_[vertices_.size() - 2]);
+                usable_ = ParseDxfReal(value, vertices_[vertices_.size() - 2]) && usable_;
                 vertices_.back() = 1.0;
             }
         } else {
@@ -186,11 +218,15 @@ class PolylineReader {
         }
     }
 
+    // Where the next vertex starts, and dropping the vertices from there on.
+    std::size_t Mark() const { return vertices_.size(); }
+    void DropFrom(std::size_t mark) { vertices_.resize(mark); }
+
     void Finish(bool closed, bool build) {
         record_.Add(extrusion_.z);
         record_.Add(vertices_.data(), vertices_.size());
         record_.Entity().flags = closed ? 1 : 0;
-        record_.Finish(build && extrusion_.InPlane() && !vertices_.empty());
+        record_.Finish(build && usable_ && extrusion_.InPlane() && !vertices_.empty());
     }
 
   private:
@@ -198,6 +234,7 @@ class PolylineReader {
     // x, y, bulge, bulge given (0 or 1) per vertex.
     std::vector<double> vertices_;
     double pendingX_ = 0.0;
+    bool usable_ = true;
     Extrusion extrusion_;
 };
 
@@ -215,23 +252,64 @@ void ReadDxfLwPolyline(CTextFile& file, EntityRecord& record) {
     polyline.Finish(flags == 1, true);
 }
 
+// Vertex flags of points that are no corner of the drawn polyline: the frame of a
+// spline-fitted polyline, the face records of a polyface mesh.
+constexpr std::int32_t kFrameVertex = 16;
+constexpr std::int32_t kFaceRecord = 128;
+// Polyline flags of meshes, which are no outline.
+constexpr std::int32_t kMeshFlags = 16 | 64;
+
+// A POLYLINE with the VERTEX entities that follow it up to SEQEND, read as LWPOLYLINE reads its
+// vertices: bulges, and the closing segment when the flag word is 1. The header's own point is
+// no vertex. Another entity's keyword ends the polyline and is left to the driver.
 void ReadDxfPolyline(CTextFile& file, EntityRecord& record) {
     PolylineReader polyline(record);
-    bool cut = false;
-    ReadGroups(file, [&](std::int32_t code, std::string_view value) {
-        // A vertex keyword after another group ends the header at once.
-        if (EqualNoCase(value, "VERTEX")) {
-            cut = true;
-            return false;
+    std::int32_t flags = 0;
+    bool inVertex = false;
+    std::size_t vertexStart = 0;
+    std::int32_t vertexFlags = 0;
+    const auto endVertex = [&] {
+        if (inVertex && (vertexFlags & (kFrameVertex | kFaceRecord))) {
+            polyline.DropFrom(vertexStart);
         }
-        polyline.Read(code, value);
-        return true;
-    });
-    polyline.Finish(false, !cut);
+        inVertex = false;
+    };
+    const auto startVertex = [&] {
+        endVertex();
+        inVertex = true;
+        vertexStart = polyline.Mark();
+        vertexFlags = 0;
+    };
+    for (;;) {
+        const std::int32_t code = file.ReadGroupCode(1);
+        if ((code == 0 && file.EndReached()) || file.ReadToken() < 0) {
+            break;
+        }
+        const std::string_view value = file.TokenView();
+        if (EqualNoCase(value, "SEQEND") || EqualNoCase(value, "ENDSEC")) {
+            break;
+        }
+        if (EqualNoCase(value, "VERTEX")) {
+            startVertex();
+            continue;
+        }
+        if (code == 0) {
+            file.UnreadToken();
+            break;
+        }
+        if (code == kGroup70) {
+            ParseInt(value, inVertex ? vertexFlags : flags);
+        } else if (inVertex || (code != kGroup10 && code != kGroup20 && code != kGroup42)) {
+            polyline.Read(code, value);
+        }
+    }
+    endVertex();
+    polyline.Finish(flags == 1, (flags & kMeshFlags) == 0);
 }
 
 void ReadDxfVertices(CTextFile& file, EntityRecord& record) {
     double pendingX = 0.0;
+    bool usable = true;
     for (;;) {
         const std::int32_t code = file.ReadGroupCode(1);
         if (file.EndReached() || file.ReadToken() < 0) {
@@ -244,15 +322,15 @@ void ReadDxfVertices(CTextFile& file, EntityRecord& record) {
         if (code == kGroup8) {
             record.NameLayer();
         } else if (code == kGroup10) {
-            ParseDxfReal(value, pendingX);
+            usable = ParseDxfReal(value, pendingX) && usable;
         } else if (code == kGroup20) {
             double y = 0.0;
-            ParseDxfReal(value, y);
+            usable = ParseDxfReal(value, y) && usable;
             record.Add(std::fabs(pendingX) < kSnapToZero ? 0.0 : pendingX);
             record.Add(std::fabs(y) < kSnapToZero ? 0.0 : y);
         }
     }
-    record.Finish(true);
+    record.Finish(usable);
 }
 
 void ReadDxfSpline(CTextFile& file, EntityRecord& record) {
@@ -260,25 +338,35 @@ void ReadDxfSpline(CTextFile& file, EntityRecord& record) {
     thread_local std::vector<double> knots;
     thread_local std::vector<double> controlX;
     thread_local std::vector<double> controlY;
+    thread_local std::vector<double> fitX;
+    thread_local std::vector<double> fitY;
     knots.clear();
     controlX.clear();
     controlY.clear();
+    fitX.clear();
+    fitY.clear();
     std::int32_t flags = 0;
     std::int32_t degree = 4;
     std::int32_t controlCount = 0;
+    bool usable = true;
     ReadGroups(file, [&](std::int32_t code, std::string_view value) {
         double number = 0.0;
+        const auto read = [&](std::vector<double>& into) {
+            usable = ParseDxfReal(value, number) && usable;
+            into.push_back(number);
+        };
         if (code == kGroup8) {
             record.NameLayer();
         } else if (code == kGroup10) {
-            ParseDxfReal(value, number);
-            controlX.push_back(number);
+            read(controlX);
         } else if (code == kGroup20) {
-            ParseDxfReal(value, number);
-            controlY.push_back(number);
+            read(controlY);
+        } else if (code == kGroup11) {
+            read(fitX);
+        } else if (code == kGroup21) {
+            read(fitY);
         } else if (code == kGroup40) {
-            ParseDxfReal(value, number);
-            knots.push_back(number);
+            read(knots);
         } else if (code == kGroup70) {
             ParseInt(value, flags);
         } else if (code == kGroup71) {
@@ -296,14 +384,21 @@ void ReadDxfSpline(CTextFile& file, EntityRecord& record) {
     DxfEntity& entity = record.Entity();
     entity.flags = flags;
     entity.degree = degree;
+    // Without usable control points a spline given by its fit points is drawn through them.
+    const std::size_t fits = std::min(fitX.size(), fitY.size());
     if (build) {
         entity.knotCount = static_cast<std::uint32_t>(knots.size());
         entity.controlCount = static_cast<std::uint32_t>(n);
         record.Add(knots.data(), knots.size());
         record.Add(controlX.data(), n);
         record.Add(controlY.data(), n);
+    } else if (fits >= 2) {
+        entity.fitPoints = true;
+        entity.controlCount = static_cast<std::uint32_t>(fits);
+        record.Add(fitX.data(), fits);
+        record.Add(fitY.data(), fits);
     }
-    record.Finish(build);
+    record.Finish((build || fits >= 2) && usable);
 }
 
 }  // namespace
@@ -350,8 +445,25 @@ bool ReadDxfEntity(CTextFile& file, int keyword, DxfBatch& batch) {
     }
 }
 
-void ParseDxfReal(std::string_view value, double& out) {
-    wedm::dxf::ParseReal(value, out);
+bool ParseDxfReal(std::string_view value, double& out) {
+    if (!value.empty() && value.front() == '+') {
+        value.remove_prefix(1);
+    }
+    if (wedm::dxf::ParsePlainDecimal(value, out)) {
+        return import_support::Usable(out);
+    }
+    double parsed = 0.0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), parsed);
+    if (error == std::errc::result_out_of_range) {
+        return false;
+    }
+    if (error != std::errc() || end == value.data()) {
+        return true;  // no number: the value stays, as "%lf" leaves it
+    }
+    if (std::isfinite(parsed)) {
+        out = parsed;
+    }
+    return import_support::Usable(parsed);
 }
 
 namespace {
@@ -397,13 +509,19 @@ void AddElement(List& list, const T& element) {
     list.AddTail(std::make_unique<T>(element));
 }
 
-void AddBatch(const DxfBatch& batch, LayerNames& names) {
+// Adds the batch's elements; the entities left out are counted into `skipped`.
+void AddBatch(const DxfBatch& batch, LayerNames& names, std::size_t& skipped) {
     for (const DxfEntity& entity : batch.entities) {
         CLayer* layer = nullptr;
         for (std::uint32_t i = 0; i < entity.nameCount; ++i) {
             layer = names.Find(batch.Name(entity.firstName + i));
         }
-        if (!entity.build || layer == nullptr) {
+        // A curve that made nothing at all (a spline whose knots give no sample) is left out
+        // too; lines and arcs too small to draw are the factories' refusal, not the reader's.
+        const bool curve = entity.kind == 'J';
+        if (!entity.build || layer == nullptr ||
+            (curve && entity.elementCount == 0 && !entity.marksModified)) {
+            ++skipped;
             continue;
         }
         for (std::uint32_t i = 0; i < entity.elementCount; ++i) {
@@ -458,17 +576,20 @@ void ReadEntities(CTextFile& file, Take take, Deliver deliver) {
 }
 
 // All stages on the calling thread, one batch at a time.
-void ImportOnThisThread(CLayerList& drawing, CTextFile& file, std::int32_t step, double tolerance) {
+std::size_t ImportOnThisThread(CLayerList& drawing, CTextFile& file, std::int32_t step,
+                               double tolerance) {
     LayerNames names(drawing, file);
+    std::size_t skipped = 0;
     const auto only = std::make_shared<PendingBatch>();
     ReadEntities(
         file, [&] { return only; },
         [&](std::shared_ptr<PendingBatch> pending) {
             BuildDxfElements(pending->batch, step, tolerance);
-            AddBatch(pending->batch, names);
+            AddBatch(pending->batch, names, skipped);
             pending->batch.Clear();
             return true;
         });
+    return skipped;
 }
 
 // Geometry threads besides the reader and the calling thread, which builds
@@ -497,6 +618,9 @@ class ThreadedImport {
     ~ThreadedImport() { Stop(); }
     ThreadedImport(const ThreadedImport&) = delete;
     ThreadedImport& operator=(const ThreadedImport&) = delete;
+
+    // Entities read but left out, once Run has returned.
+    std::size_t Skipped() const { return skipped_; }
 
     // False, with nothing read, when the threads could not be had.
     bool Run() {
@@ -639,7 +763,7 @@ class ThreadedImport {
             if (!AwaitBuilt(next)) {
                 return;
             }
-            AddBatch(next.batch, names);
+            AddBatch(next.batch, names, skipped_);
             next.batch.Clear();
             spare_.TryPush(std::move(*pending));
         }
@@ -659,15 +783,21 @@ class ThreadedImport {
     std::condition_variable settled_;
     bool stopped_ = false;
     std::exception_ptr failure_;
+    std::size_t skipped_ = 0;  // entities left out, counted by the calling thread
 };
 
 }  // namespace
 
-void ImportDxfEntities(CLayerList& drawing, CTextFile& file, std::int32_t step, bool oneThread) {
+std::size_t ImportDxfEntities(CLayerList& drawing, CTextFile& file, std::int32_t step,
+                              bool oneThread) {
     const double tolerance = Workspace().CurveFitPrecision();
-    if (oneThread || !ThreadedImport(drawing, file, step, tolerance).Run()) {
-        ImportOnThisThread(drawing, file, step, tolerance);
+    if (!oneThread) {
+        ThreadedImport threaded(drawing, file, step, tolerance);
+        if (threaded.Run()) {
+            return threaded.Skipped();
+        }
     }
+    return ImportOnThisThread(drawing, file, step, tolerance);
 }
 
 namespace {
@@ -741,6 +871,9 @@ std::string EncodingOfCodePage(std::string_view codePage) {
     if (number == "950") {
         return "BIG5";
     }
+    if (number == "65001") {
+        return "UTF-8";
+    }
     return "CP" + std::string(number);
 }
 
@@ -801,12 +934,20 @@ int CLayerList::ReadDxfFile(const std::u16string& path, std::int32_t step, std::
         return 0;
     }
     DrawingSnapshot before(*this);
-    if (FindEntities(file)) {
-        ImportDxfEntities(*this, file, step);
+    std::size_t skipped = 0;
+    bool failed = false;
+    try {
+        if (FindEntities(file)) {
+            skipped = ImportDxfEntities(*this, file, step);
+        }
+    } catch (...) {
+        // A stage that failed (out of memory) leaves a half-read drawing: it is taken back
+        // as a refused file is.
+        failed = true;
     }
-    const char16_t* refusal = file.SawNulByte()   ? kNotText
-                              : file.ReadFailed() ? kReadError
-                                                  : nullptr;
+    const char16_t* refusal = file.SawNulByte()             ? kNotText
+                              : failed || file.ReadFailed() ? kReadError
+                                                            : nullptr;
     if (refusal) {
         before.Restore();
         if (why) {
@@ -816,6 +957,9 @@ int CLayerList::ReadDxfFile(const std::u16string& path, std::int32_t step, std::
     }
     if (why) {
         why->clear();
+    }
+    if (skipped > 0) {
+        Workspace().ShowMessage(SkippedEntitiesText(skipped), wedm::kMbIconInformation);
     }
     return 1;
 }

@@ -7,8 +7,10 @@
 namespace jq {
 
 // "%lf" on a group value: the number at its start; a value that does not
-// start with a finite number leaves `out` as it was.
-void ParseDxfReal(std::string_view value, double& out);
+// start with a finite number leaves `out` as it was. False when the value is a
+// number no drawing can hold (not finite, or beyond import_support's largest
+// value): the entity is then refused, never built with a wrong number.
+bool ParseDxfReal(std::string_view value, double& out);
 
 // Cox-de Boor basis N(i, order) at t; a term whose denominator is 0, or that
 // would read past the `count` knots, is 0.

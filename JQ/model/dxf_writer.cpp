@@ -1,12 +1,15 @@
 // Writing the drawing's lines, arcs, circles and points as a minimal ASCII
-// DXF file: one ENTITIES section and the end-of-file marker.
+// DXF file: a header naming the code page of its texts, one ENTITIES section
+// and the end-of-file marker.
 
 #include <charconv>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "JQ/model/geometry.h"
 #include "JQ/model/layer_list.h"
+#include "platform/text_codec.h"
 #include "wedm/lodrin.h"
 
 namespace jq {
@@ -19,6 +22,41 @@ std::u16string Number(double value) {
     const auto result =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
     return std::u16string(buffer, result.ptr);
+}
+
+// The $DWGCODEPAGE value of the ANSI code page the texts are written in ("ANSI_936" for GBK);
+// empty for a code page DXF has no name for.
+std::u16string DxfCodePage(std::string name) {
+    for (char& c : name) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 32);
+        }
+    }
+    struct Known {
+        const char* iconv;
+        const char16_t* dxf;
+    };
+    static constexpr Known kKnown[] = {
+        {"GBK", u"ANSI_936"},         {"GB2312", u"ANSI_936"}, {"GB18030", u"ANSI_936"},
+        {"EUC-CN", u"ANSI_936"},      {"BIG5", u"ANSI_950"},   {"SHIFT_JIS", u"ANSI_932"},
+        {"SJIS", u"ANSI_932"},        {"EUC-KR", u"ANSI_949"}, {"UHC", u"ANSI_949"},
+        {"UTF-8", u"ANSI_65001"},     {"UTF8", u"ANSI_65001"}, {"LATIN1", u"ANSI_1252"},
+        {"ISO-8859-1", u"ANSI_1252"},
+    };
+    for (const Known& known : kKnown) {
+        if (name == known.iconv) {
+            return known.dxf;
+        }
+    }
+    for (const char* prefix : {"CP", "WINDOWS-"}) {
+        const std::string_view p(prefix);
+        if (name.starts_with(p) && name.size() > p.size() &&
+            name.find_first_not_of("0123456789", p.size()) == std::string::npos) {
+            return u"ANSI_" +
+                   std::u16string(name.begin() + static_cast<long>(p.size()), name.end());
+        }
+    }
+    return {};
 }
 
 bool WriteLines(std::initializer_list<std::u16string> lines) {
@@ -71,7 +109,12 @@ int CLayerList::WriteDxfFile(const std::u16string& path) {
     if (OpenTxtFile(path.c_str()) == 0) {
         return 0;
     }
-    bool ok = WriteLines({u"  0", u"SECTION", u"  2", u"ENTITIES"});
+    // Other readers decode the layer names by the code page the header names.
+    const std::u16string codePage = DxfCodePage(wedm::AnsiCodePage());
+    bool ok =
+        codePage.empty() || WriteLines({u"  0", u"SECTION", u"  2", u"HEADER", u"  9",
+                                        u"$DWGCODEPAGE", u"  3", codePage, u"  0", u"ENDSEC"});
+    ok = ok && WriteLines({u"  0", u"SECTION", u"  2", u"ENTITIES"});
     for (const auto& layer : *this) {
         ok = ok && (layer->unlisted || WriteLayerEntities(*layer));
     }

@@ -174,6 +174,8 @@ class Cursor {
     bool ReadEnd(std::size_t& end) {
         std::uint32_t value = 0;
         if (!Read(value)) {
+            // The file ending inside the offset field ends it before its declared end.
+            damaged_ = damaged_ || Has(1);
             return false;
         }
         if (value < position_ || value > bytes_.size()) {
@@ -210,6 +212,8 @@ class Cursor {
         return text;
     }
     bool Damaged() const { return damaged_; }
+    // The section just read ended before its declared end (or ran past it).
+    void MarkDamaged() { damaged_ = true; }
 
   private:
     std::string_view bytes_;
@@ -303,16 +307,18 @@ bool CreateMark(CMarkList& marks, std::int32_t kind, double v[10], const std::u1
 
 void ReadMarks(Cursor& in, const Version& version, std::size_t end, CMarkList& marks,
                std::int32_t step) {
+    // A record that does not fit before the section's end: the file is damaged there.
+    constexpr std::size_t kRecordBytes = 4 + 9 * sizeof(double);
     while (in.Position() < end) {
         std::int32_t kind = 0;
         double stored[9] = {};
-        if (!in.Read(kind)) {
+        if (end - in.Position() < kRecordBytes) {
+            in.MarkDamaged();
             return;
         }
+        in.Read(kind);
         for (double& value : stored) {
-            if (!in.Read(value)) {
-                return;
-            }
+            in.Read(value);
         }
         if (kind != 0 && kind != 1 && kind != 2 && kind != 3 && kind != 4 &&
             kind != mark_kind::kCoordinate && kind != mark_kind::kText &&
@@ -322,14 +328,19 @@ void ReadMarks(Cursor& in, const Version& version, std::size_t end, CMarkList& m
             return;
         }
         std::int32_t length = 0;
-        if (!in.Read(length)) {
+        if (end - in.Position() < sizeof length) {
+            in.MarkDamaged();
             return;
         }
+        in.Read(length);
         std::u16string text;
-        if (length > 0) {
+        // Versions that count the text without its NUL store the NUL of an empty text too;
+        // at the section's end it may be missing.
+        if (length > 0 || (length == 0 && !version.markLengthWithNul && in.Position() < end)) {
             const std::size_t bytes =
                 static_cast<std::size_t>(length) + (version.markLengthWithNul ? 0 : 1);
             if (bytes > end - std::min(end, in.Position())) {
+                in.MarkDamaged();
                 return;
             }
             const std::size_t textEnd = in.Position() + bytes;
@@ -360,14 +371,16 @@ void ReadRecords(Cursor& in, std::size_t end, Make make) {
             make(values);
         }
     }
+    // Bytes of a record cut short: the section ended before its declared end.
+    if (in.Position() != end) {
+        in.MarkDamaged();
+    }
 }
 
-// One layer entry; false when the file ends or is damaged before it.
-bool ReadLayer(Cursor& in, const Version& version, CLayerList& drawing, std::int32_t step) {
-    std::size_t end = 0;
-    if (!in.ReadEnd(end)) {
-        return false;
-    }
+// The rest of a layer entry after its name section's end offset; false when the file ends
+// inside it.
+bool ReadLayerRest(Cursor& in, const Version& version, CLayerList& drawing, std::int32_t step,
+                   std::size_t end) {
     const std::u16string name = in.String(version.utf16, end);
     in.Seek(end);
     std::int32_t on = 0;
@@ -425,6 +438,20 @@ bool ReadLayer(Cursor& in, const Version& version, CLayerList& drawing, std::int
     return true;
 }
 
+// One layer entry; false when the file ends or is damaged before it. Once the entry began,
+// a file that ends inside it is damaged.
+bool ReadLayer(Cursor& in, const Version& version, CLayerList& drawing, std::int32_t step) {
+    std::size_t end = 0;
+    if (!in.ReadEnd(end)) {
+        return false;
+    }
+    if (!ReadLayerRest(in, version, drawing, step, end)) {
+        in.MarkDamaged();
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int CLayerList::WriteDrawingFile(const std::u16string& path) {
@@ -471,11 +498,19 @@ int CLayerList::ReadDrawingFile(const std::u16string& path, std::int32_t step,
     in.Seek(std::strlen(version->tag) + 1);
     std::size_t infoEnd = 0;
     std::size_t marksEnd = 0;
-    if (in.ReadEnd(infoEnd)) {
+    // The information and mark sections are in every file: a file ending before them is cut.
+    if (!in.ReadEnd(infoEnd)) {
+        in.MarkDamaged();
+    } else {
         ReadInfo(in, *version, infoEnd, info);
         in.Seek(infoEnd);
-        if (in.ReadEnd(marksEnd)) {
+        if (!in.ReadEnd(marksEnd)) {
+            in.MarkDamaged();
+        } else {
             ReadMarks(in, *version, marksEnd, marks, step);
+            if (bytes->size() < marksEnd + version->reserved) {
+                in.MarkDamaged();
+            }
             in.Seek(marksEnd + version->reserved);
             while (ReadLayer(in, *version, *this, step)) {
             }

@@ -312,6 +312,10 @@ inline const char* CTextFile::FindLineEnd(const char* from, const char* end) {
 }
 
 int CTextFile::ReadToken() {
+    if (tokenHeld_) {
+        tokenHeld_ = false;
+        return static_cast<int>(tokenLength_);
+    }
     for (;;) {
         while (next_ < end_ && IsBlank(*next_)) {
             ++next_;

@@ -59,6 +59,9 @@ class CTextFile {
 
     // The length of the token now in the token buffer, or -1 at the end.
     int ReadToken();
+    // The next ReadToken gives the token just read once more (a reader that met the next
+    // entity's keyword leaves it to the driver).
+    void UnreadToken() { tokenHeld_ = tokenLength_ > 0; }
     // The next group code in packed form, or 0 at the end of the file; "0" is
     // 0 only with `zeroIsZero`.
     std::int32_t ReadGroupCode(int zeroIsZero);
@@ -117,6 +120,7 @@ class CTextFile {
 
     bool endReached_ = false;
     bool sawNul_ = false;
+    bool tokenHeld_ = false;
     std::string encoding_;
     // iconv descriptor for encoding_ (opaque here).
     std::shared_ptr<void> converter_;

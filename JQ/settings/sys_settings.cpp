@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <string_view>
+#include <vector>
 
 #include "Tessik/ado_database.h"
 
@@ -29,22 +31,146 @@ constexpr FlagField kContentFlags[] = {
 };
 constexpr FlagField kOtherFlags[] = {{u"b", print_flags::kAllBlack}};
 
-int32_t ReadLong(CAdoDatabase& db, const char16_t* field) {
-    return db.GetCollect(field).ToLong();
-}
-double ReadDouble(CAdoDatabase& db, const char16_t* field) {
-    return db.GetCollect(field).ToDouble();
-}
-int32_t ReadFlag(CAdoDatabase& db, const char16_t* field) {
-    return db.GetCollect(field).ToBool() ? 1 : 0;
+// Each settings table with its fields and the record the shipped database holds, which a
+// missing or emptied table gets back.
+struct DefaultField {
+    const char16_t* name;
+    short type;
+    long size;
+    FieldValue value;
+};
+struct DefaultTable {
+    const char16_t* name;
+    int bit;  // settings_tables bit
+    std::vector<DefaultField> fields;
+};
+
+const std::vector<DefaultTable>& DefaultTables() {
+    using namespace wedm::dao;
+    constexpr bool kOn = true;
+    constexpr bool kOff = false;
+    static const std::vector<DefaultTable> tables = {
+        {u"st1",
+         settings_tables::kSt1,
+         {{u"tg", dbLong, 0, int32_t{6}},
+          {u"ms", dbLong, 0, int32_t{20}},
+          {u"hd", dbLong, 0, int32_t{0}},
+          {u"cp", dbDouble, 0, 0.02},
+          {u"cd", dbBoolean, 0, kOn},
+          {u"rm1", dbBoolean, 0, kOff},
+          {u"au", dbBoolean, 0, kOff}}},
+        {u"st2",
+         settings_tables::kSt2,
+         {{u"dir", dbText, 255, u""},
+          {u"mr", dbDouble, 0, 1000.0},
+          {u"mrf", dbDouble, 0, 10000.0},
+          {u"dp", dbDouble, 0, 0.001},
+          {u"de", dbDouble, 0, 6.0},
+          {u"f", dbLong, 0, int32_t{0}},
+          {u"od", dbText, 50, u"N%5d:"},
+          {u"0", dbBoolean, 0, kOff},
+          {u"p", dbBoolean, 0, kOff},
+          {u"tmp", dbBoolean, 0, kOff}}},
+        {u"st3",
+         settings_tables::kSt3,
+         {{u"rm", dbBoolean, 0, kOn}, {u"mnu", dbText, 255, u"BCDAEAIFAGAH"}}},
+        {u"pn1",
+         settings_tables::kPn1,
+         {{u"z", dbDouble, 0, 1.0},
+          {u"h", dbDouble, 0, 100.0},
+          {u"sh", dbBoolean, 0, kOff},
+          {u"a", dbBoolean, 0, kOff},
+          {u"f", dbBoolean, 0, kOn}}},
+        {u"pn2",
+         settings_tables::kPn2,
+         {{u"d", dbBoolean, 0, kOn},
+          {u"t", dbBoolean, 0, kOn},
+          {u"c", dbBoolean, 0, kOn},
+          {u"m", dbBoolean, 0, kOn},
+          {u"r", dbBoolean, 0, kOff},
+          {u"p", dbBoolean, 0, kOff},
+          {u"l", dbBoolean, 0, kOff},
+          {u"i", dbBoolean, 0, kOff}}},
+        {u"pn3",
+         settings_tables::kPn3,
+         {{u"ll", dbLong, 0, int32_t{10}},
+          {u"rr", dbLong, 0, int32_t{10}},
+          {u"tt", dbLong, 0, int32_t{10}},
+          {u"bb", dbLong, 0, int32_t{10}}}},
+        {u"pn4",
+         settings_tables::kPn4,
+         {{u"lw", dbInteger, 0, int16_t{1}},
+          {u"fs", dbInteger, 0, int16_t{12}},
+          {u"b", dbBoolean, 0, kOff}}},
+    };
+    return tables;
 }
 
-template <size_t N>
-void ReadFlags(CAdoDatabase& db, const FlagField (&fields)[N], int32_t& flags) {
-    for (const FlagField& f : fields) {
-        flags = ReadFlag(db, f.field) ? (flags | f.mask) : (flags & ~f.mask);
+// Gives a missing or empty table its default record again; true when it was stored.
+bool RestoreTable(CAdoDatabase& db, const DefaultTable& table) {
+    if (!db.AddNew()) {  // no set open: the table is missing
+        if (!db.CreateTable(table.name)) {
+            return false;
+        }
+        for (const DefaultField& field : table.fields) {
+            if (!db.CreateField(field.name, field.type, field.size)) {
+                return false;
+            }
+        }
+        if (db.OpenSet(table.name) || !db.AddNew()) {
+            return false;
+        }
     }
+    bool ok = true;
+    for (const DefaultField& field : table.fields) {
+        ok = db.PutCollect(field.name, field.value) && ok;
+    }
+    return ok && db.Update();
 }
+
+// The values of one table: from the database when its record could be opened (or given back),
+// otherwise, and for a field that holds no value, the default record's.
+class TableReader {
+  public:
+    TableReader(CAdoDatabase& db, const DefaultTable& table)
+        : db_(db),
+          table_(table),
+          fromDatabase_(db.OpenSet(table.name) ||
+                        (RestoreTable(db, table) && db.OpenSet(table.name))) {}
+
+    bool FromDatabase() const { return fromDatabase_; }
+
+    FieldValue Get(const char16_t* field) const {
+        if (fromDatabase_) {
+            FieldValue value = db_.GetCollect(field);
+            if (!value.IsNull()) {
+                return value;
+            }
+        }
+        for (const DefaultField& f : table_.fields) {
+            if (std::u16string_view(f.name) == field) {
+                return f.value;
+            }
+        }
+        return {};
+    }
+    int32_t Long(const char16_t* field) const { return Get(field).ToLong(); }
+    double Double(const char16_t* field) const { return Get(field).ToDouble(); }
+    int32_t Flag(const char16_t* field) const { return Get(field).ToBool() ? 1 : 0; }
+    std::u16string Text(const char16_t* field) const { return Get(field).ToText(); }
+
+    template <size_t N>
+    void Flags(const FlagField (&fields)[N], int32_t& flags) const {
+        for (const FlagField& f : fields) {
+            flags = Flag(f.field) ? (flags | f.mask) : (flags & ~f.mask);
+        }
+    }
+
+  private:
+    CAdoDatabase& db_;
+    const DefaultTable& table_;
+    bool fromDatabase_;
+};
 
 template <size_t N>
 bool PutFlags(CAdoDatabase& db, const FlagField (&fields)[N], int32_t flags) {
@@ -99,10 +225,8 @@ int CSysSettings::Open(CAdoDatabase& db, PRINTINFO& printInfo, const std::u16str
     }
     linkParameterChar = 0x30;
     const int opened = db.Open(databasePath.c_str(), u"");
-    const int loaded = opened ? Load(db, printInfo) : 0;
-    if (!opened) {
-        ClampPrecisions();
-    }
+    // Without a database the record still gets the default values, never zeros.
+    const int loaded = Load(db, printInfo);
     if (opened && loaded) {
         return 1;
     }
@@ -111,69 +235,63 @@ int CSysSettings::Open(CAdoDatabase& db, PRINTINFO& printInfo, const std::u16str
 }
 
 int CSysSettings::Load(CAdoDatabase& db, PRINTINFO& printInfo) {
-    struct Clamper {
-        CSysSettings& settings;
-        ~Clamper() { settings.ClampPrecisions(); }
-    } clamper{*this};
-
-    if (!db.OpenSet(u"st1")) {
+    const std::vector<DefaultTable>& tables = DefaultTables();
+    loadedTables = 0;
+    // Each table on its own, so one damaged table costs only its own values.
+    const auto read = [&](size_t index, const auto& take) {
+        const TableReader table(db, tables[index]);
+        take(table);
+        if (table.FromDatabase()) {
+            loadedTables |= tables[index].bit;
+        }
+    };
+    read(0, [&](const TableReader& t) {
+        tg = t.Long(u"tg");
+        ms = t.Long(u"ms");
+        hd = t.Long(u"hd");
+        cp = t.Double(u"cp");
+        cd = t.Flag(u"cd");
+        rm1 = t.Flag(u"rm1");
+        au = 0;
+    });
+    read(1, [&](const TableReader& t) {
+        dir = t.Text(u"dir");
+        mr = t.Double(u"mr");
+        mrf = t.Double(u"mrf");
+        dp = t.Double(u"dp");
+        de = t.Double(u"de");
+        f = t.Long(u"f");
+        od = t.Text(u"od");
+        zeroField = t.Flag(u"0");
+        p = t.Flag(u"p");
+        tmp = t.Flag(u"tmp");
+    });
+    read(2, [&](const TableReader& t) {
+        rm = t.Flag(u"rm");
+        mnu = t.Text(u"mnu");
+    });
+    read(3, [&](const TableReader& t) {
+        printInfo.z = t.Double(u"z");
+        printInfo.h = t.Double(u"h");
+        t.Flags(kScaleFlags, printInfo.flags);
+    });
+    read(4, [&](const TableReader& t) { t.Flags(kContentFlags, printInfo.flags); });
+    read(5, [&](const TableReader& t) {
+        printInfo.ll = t.Long(u"ll");
+        printInfo.rr = t.Long(u"rr");
+        printInfo.tt = t.Long(u"tt");
+        printInfo.bb = t.Long(u"bb");
+    });
+    read(6, [&](const TableReader& t) {
+        printInfo.lw = t.Long(u"lw");
+        printInfo.fs = t.Long(u"fs");
+        t.Flags(kOtherFlags, printInfo.flags);
+    });
+    ClampPrecisions();
+    if (loadedTables != settings_tables::kAll) {
         return 0;
     }
-    tg = ReadLong(db, u"tg");
-    ms = ReadLong(db, u"ms");
-    hd = ReadLong(db, u"hd");
-    cp = ReadDouble(db, u"cp");
-    cd = ReadFlag(db, u"cd");
-    rm1 = ReadFlag(db, u"rm1");
-    au = 0;
-
-    if (!db.OpenSet(u"st2")) {
-        return 0;
-    }
-    dir = db.GetCollectString(u"dir");
-    mr = ReadDouble(db, u"mr");
-    mrf = ReadDouble(db, u"mrf");
-    dp = ReadDouble(db, u"dp");
-    de = ReadDouble(db, u"de");
-    f = ReadLong(db, u"f");
-    od = db.GetCollectString(u"od");
-    zeroField = ReadFlag(db, u"0");
-    p = ReadFlag(db, u"p");
-    tmp = ReadFlag(db, u"tmp");
-
-    if (!db.OpenSet(u"st3")) {
-        return 0;
-    }
-    rm = ReadFlag(db, u"rm");
-    mnu = db.GetCollectString(u"mnu");
     printInfo.flags |= print_flags::kLoaded;
-
-    if (!db.OpenSet(u"pn1")) {
-        return 0;
-    }
-    printInfo.z = ReadDouble(db, u"z");
-    printInfo.h = ReadDouble(db, u"h");
-    ReadFlags(db, kScaleFlags, printInfo.flags);
-
-    if (!db.OpenSet(u"pn2")) {
-        return 0;
-    }
-    ReadFlags(db, kContentFlags, printInfo.flags);
-
-    if (!db.OpenSet(u"pn3")) {
-        return 0;
-    }
-    printInfo.ll = ReadLong(db, u"ll");
-    printInfo.rr = ReadLong(db, u"rr");
-    printInfo.tt = ReadLong(db, u"tt");
-    printInfo.bb = ReadLong(db, u"bb");
-
-    if (!db.OpenSet(u"pn4")) {
-        return 0;
-    }
-    printInfo.lw = ReadLong(db, u"lw");
-    printInfo.fs = ReadLong(db, u"fs");
-    ReadFlags(db, kOtherFlags, printInfo.flags);
     return 1;
 }
 
@@ -183,7 +301,7 @@ void CSysSettings::ClampPrecisions() {
 }
 
 int CSysSettings::SaveGeneral(CAdoDatabase& db) const {
-    if (!db.OpenSet(u"st1")) {
+    if (!(loadedTables & settings_tables::kSt1) || !db.OpenSet(u"st1")) {
         return 0;
     }
     return Finish(db, PutAll(db, {{u"tg", tg},
@@ -196,7 +314,7 @@ int CSysSettings::SaveGeneral(CAdoDatabase& db) const {
 }
 
 int CSysSettings::SaveCodeSettings(CAdoDatabase& db) const {
-    if (!db.OpenSet(u"st2")) {
+    if (!(loadedTables & settings_tables::kSt2) || !db.OpenSet(u"st2")) {
         return 0;
     }
     bool ok = PutAll(db, {{u"mr", mr},
@@ -216,7 +334,7 @@ int CSysSettings::SaveCodeSettings(CAdoDatabase& db) const {
 }
 
 int CSysSettings::SaveQuickMenu(CAdoDatabase& db) const {
-    if (!db.OpenSet(u"st3")) {
+    if (!(loadedTables & settings_tables::kSt3) || !db.OpenSet(u"st3")) {
         return 0;
     }
     bool ok = db.PutCollect(u"rm", Byte(rm));
@@ -226,9 +344,12 @@ int CSysSettings::SaveQuickMenu(CAdoDatabase& db) const {
     return Finish(db, ok);
 }
 
-int SavePrintInfo(CAdoDatabase& db, const PRINTINFO& printInfo, int pages) {
+int SavePrintInfo(CAdoDatabase& db, const PRINTINFO& printInfo, int pages, int loadedTables) {
     const int32_t flags = printInfo.flags;
-    bool ok = true;
+    // Page bits and their tables' bits stand in the same order.
+    const int unloaded = pages & ~(loadedTables / settings_tables::kPn1);
+    pages &= ~unloaded;
+    bool ok = unloaded == 0;
     if (pages & print_pages::kScale) {
         if (!db.OpenSet(u"pn1")) {
             return 0;

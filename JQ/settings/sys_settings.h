@@ -53,6 +53,22 @@ constexpr int kOther = 0x8;    // pn4
 constexpr int kAll = 0xF;
 }  // namespace print_pages
 
+// The settings tables of info.mdb, as bits of CSysSettings::loadedTables.
+namespace settings_tables {
+constexpr int kSt1 = 0x01;
+constexpr int kSt2 = 0x02;
+constexpr int kSt3 = 0x04;
+constexpr int kPn1 = 0x08;
+constexpr int kPn2 = 0x10;
+constexpr int kPn3 = 0x20;
+constexpr int kPn4 = 0x40;
+constexpr int kAll = 0x7F;
+}  // namespace settings_tables
+
+// Shown when a settings page cannot be stored (read-only, locked or damaged info.mdb).
+inline constexpr char16_t kSettingsNotSaved[] =
+    u"设置未能保存：设置数据库 info.mdb 只读、被占用或已损坏。";
+
 // The accepted ranges of the curve-fit precision and the chord precision.
 constexpr double kCurveFitPrecisionMin = 0.001;
 constexpr double kCurveFitPrecisionMax = 0.05;
@@ -96,19 +112,24 @@ class CSysSettings {
     int32_t linkParameterChar = 0;
     // The print settings block beside the record, once Open has been given it.
     PRINTINFO* printBlock = nullptr;
+    // settings_tables bits of the tables whose values came from the database; only those
+    // are ever written back.
+    int32_t loadedTables = 0;
 
     // Start-up: records the program folder, opens the settings database through db and loads
     // the record. 1 when both succeeded; otherwise the print flags lose their loaded bit.
     // databasePath is the writable copy, wedm::DataFilePath("info.mdb").
     int Open(CAdoDatabase& db, PRINTINFO& printInfo, const std::u16string& programFolder,
              const std::u16string& databasePath);
-    // Reads st1, st2, st3, pn1 to pn4 in that order, stopping at the first table that cannot
-    // be opened (0); 1 when all were read. The precisions end within their ranges whatever
-    // the file held.
+    // Reads st1, st2, st3, pn1 to pn4, each table on its own. A missing or empty table gets
+    // its default record back; a table that still cannot be read, and a field without a value,
+    // give the default record's values without being marked loaded. 1 when every table was
+    // read from the database. The precisions end within their ranges whatever the file held.
     int Load(CAdoDatabase& db, PRINTINFO& printInfo);
 
-    // Writers of the settings pages: each rewrites its table's one record. 0 when the table
-    // cannot be opened or a value is refused.
+    // Writers of the settings pages: each rewrites its table's one record. 0, writing nothing,
+    // when the table's values were not loaded from the database or it cannot be opened; 0 when
+    // a value is refused or the record cannot be stored (read-only, locked, damaged file).
     int SaveGeneral(CAdoDatabase& db) const;       // st1
     int SaveCodeSettings(CAdoDatabase& db) const;  // st2; empty texts keep the stored ones
     int SaveQuickMenu(CAdoDatabase& db) const;     // st3; an empty string keeps the stored one
@@ -118,7 +139,8 @@ class CSysSettings {
 };
 
 // Stores the print settings of the given pages (print_pages bits) in pn1 to pn4, in that
-// order; a table that cannot be opened ends the writing with 0.
-int SavePrintInfo(CAdoDatabase& db, const PRINTINFO& printInfo, int pages);
+// order; a table that cannot be opened ends the writing with 0. A page whose table is not among
+// loadedTables (settings_tables bits) is not written and makes the result 0.
+int SavePrintInfo(CAdoDatabase& db, const PRINTINFO& printInfo, int pages, int loadedTables);
 
 }  // namespace jq

@@ -1,8 +1,10 @@
 #include <QApplication>
 
 #include "JQ/workspace/jq_wedm_app.h"
+#include "platform/file_io.h"
 
 int main(int argc, char** argv) {
+    wedm::IgnoreFileSizeSignal();
     QApplication application(argc, argv);
     jq::PrepareApplication(application);
     jq::CJQWedmApp theApp(jq::CommandLineOf(QApplication::arguments()));

@@ -234,7 +234,7 @@ TEST_F(LodrinTest, SaveFailingHalfWayKeepsOldFile) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        signal(SIGXFSZ, SIG_IGN);
+        wedm::IgnoreFileSizeSignal();
         rlimit limit{200000, 200000};
         setrlimit(RLIMIT_FSIZE, &limit);
         if (lib_->OpenStd(target.c_str()) != 1)

@@ -142,7 +142,7 @@ TEST_F(FileIoTest, FailedSaveLeavesOldFile) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        signal(SIGXFSZ, SIG_IGN);
+        IgnoreFileSizeSignal();
         rlimit limit{100000, 100000};
         setrlimit(RLIMIT_FSIZE, &limit);
         SafeFileWriter w;

@@ -38,8 +38,10 @@ class CodeFiles : public ::testing::Test {
     static void FillCode(CBCodeList& list) {
         list.StartPt = list.CurPt = {0, 0};
         list.AddLineTo(5, 0, 0)->R4B = 120;
-        list.AddLineTo(5, 3.5, 0)->R4B = -340;
-        list.AddPause(0);
+        CBCode* reversed = list.AddLineTo(5, 3.5, 0);
+        reversed->R4B = -340;
+        reversed->Signed4B = 340;  // a step cut on the other side
+        list.AddPause(1);
         CTrack ccw = testing::CodeArc('N', 0, 3.5, 5, 0, kPiT / 2);
         list.AddArcCode(ccw);
         CTrack cw = testing::CodeArc('S', 0, 11.5, 3, 3 * kPiT / 2, 2 * kPiT);
@@ -48,6 +50,15 @@ class CodeFiles : public ::testing::Test {
         list.AddArcCode(cw);
         list.AddLineTo(0, 0, 1);
         ASSERT_EQ(list.RecordCount, 6);
+        // Directed values as the compensation gives them: the 4B value, or its negation on a
+        // step cut on the other side.
+        for (CBCode& record : list.records) {
+            if (&record != reversed) {
+                record.Signed4B = record.R4B;
+            }
+        }
+        list.CornerRadius = 0.25;
+        list.Offset = 0.13;
     }
 
     std::filesystem::path folder_;
@@ -113,11 +124,17 @@ TEST_F(CodeFiles, WrittenAndReadBackEqual) {
             EXPECT_EQ(it->By, r.By) << c.name;
             EXPECT_EQ(it->BJ, r.BJ) << c.name;
             EXPECT_EQ(it->G, r.G) << c.name;
-            EXPECT_EQ(it->Z, r.G == u'D' ? 0 : r.Z) << c.name;
-            if (c.fourB)
+            // The concise format holds the machine's fields only.
+            EXPECT_EQ(it->Z, r.G == u'D' && c.concise ? 0 : r.Z) << c.name;
+            EXPECT_EQ(it->IsLead, c.concise ? 0 : r.IsLead) << c.name;
+            if (c.fourB) {
                 EXPECT_EQ(it->R4B, r.R4B) << c.name;
+                EXPECT_EQ(it->Signed4B, c.concise ? r.R4B : r.Signed4B) << c.name;
+            }
             ++it;
         }
+        EXPECT_EQ(back.CornerRadius, c.concise ? 0.0 : 0.25) << c.name;
+        EXPECT_EQ(back.Offset, c.concise ? 0.0 : 0.13) << c.name;
         EXPECT_NEAR(back.CurPt.x, list.CurPt.x, 1e-9) << c.name;
         EXPECT_NEAR(back.CurPt.y, list.CurPt.y, 1e-9) << c.name;
         EXPECT_EQ(back.Changed, 0);

@@ -194,8 +194,10 @@ bool CCodeSetting::SaveSettings() {
     settings_.f = fileFormat;
     settings_.dir = folder_->text().toStdU16String();
     settings_.od = lineNumberFormat;
-    // A table that cannot be opened keeps the values in the record only, unreported.
-    settings_.SaveCodeSettings(db_);
+    if (!settings_.SaveCodeSettings(db_)) {
+        notifier_.Show(kSettingsNotSaved, wedm::kMbIconExclamation);
+        return false;
+    }
     return true;
 }
 

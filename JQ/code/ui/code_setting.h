@@ -42,7 +42,8 @@ class CCodeSetting : public QWidget {
     // "缺省值": the record takes the defaults at once, the page shows them.
     void SetDefaults();
     // The owner's OK. Nothing happens unless something changed. false when the page's data
-    // check refused an entry: then nothing is stored and the dialog stays open.
+    // check refused an entry (nothing is stored) or the table could not be written (the
+    // operator is told); the dialog then stays open.
     bool SaveSettings();
 
     // Page values.

@@ -223,15 +223,15 @@ void CStdSetting::OnCurveFitChanged() {
     modified = 1;
 }
 
-void CStdSetting::Save() {
+bool CStdSetting::Save() {
     if (!modified) {
-        return;
+        return true;
     }
     settings_.hd = style_->currentIndex() < 0 ? 0 : style_->currentIndex();
     settings_.cd = cadBreak_->isChecked() ? 1 : 0;
     settings_.rm1 = firstSubItem_->isChecked() ? 1 : 0;
     settings_.ms = clickSlip_->text().trimmed().toInt();
-    settings_.SaveGeneral(db_);
+    return settings_.SaveGeneral(db_) == 1;
 }
 
 void CStdSetting::Defaults() {
@@ -378,9 +378,9 @@ void CRMenuSetting::OnDown() {
     modified = 1;
 }
 
-void CRMenuSetting::Save() {
+bool CRMenuSetting::Save() {
     if (!modified) {
-        return;
+        return true;
     }
     working.clear();
     for (int i = 0; i < chosen_->count(); ++i) {
@@ -388,7 +388,7 @@ void CRMenuSetting::Save() {
     }
     settings_.mnu = working;
     settings_.rm = enabled_->isChecked() ? 1 : 0;
-    settings_.SaveQuickMenu(db_);
+    return settings_.SaveQuickMenu(db_) == 1;
 }
 
 void CRMenuSetting::Defaults() {
@@ -404,7 +404,7 @@ void CRMenuSetting::Defaults() {
 
 CSetting::CSetting(CSysSettings& settings, CAdoDatabase& db, wedm::Notifier& notifier,
                    QWidget* parent)
-    : QDialog(parent) {
+    : QDialog(parent), notifier_(notifier) {
     setObjectName(QString::number(kIdd));
     setWindowTitle(Q(u"系统设置"));
     auto* layout = new QVBoxLayout(this);
@@ -432,12 +432,20 @@ CSetting::CSetting(CSysSettings& settings, CAdoDatabase& db, wedm::Notifier& not
 }
 
 void CSetting::accept() {
-    general_->Save();
-    if (!code_->SaveSettings()) {
+    if (!general_->Save()) {
+        notifier_.Show(kSettingsNotSaved, wedm::kMbIconExclamation);
+        tab_->setCurrentWidget(general_);
+        return;
+    }
+    if (!code_->SaveSettings()) {  // the page told the operator why
         tab_->setCurrentWidget(code_);
         return;
     }
-    menu_->Save();
+    if (!menu_->Save()) {
+        notifier_.Show(kSettingsNotSaved, wedm::kMbIconExclamation);
+        tab_->setCurrentWidget(menu_);
+        return;
+    }
     QDialog::accept();
 }
 

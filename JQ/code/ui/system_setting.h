@@ -51,7 +51,8 @@ class CStdSetting : public QWidget {
     CStdSetting(CSysSettings& settings, CAdoDatabase& db, wedm::Notifier& notifier,
                 QWidget* parent = nullptr);
 
-    void Save();
+    // Stores the page when it changed; false when the table could not be written.
+    bool Save();
     void Defaults();
 
     double curveFit = 0.02;
@@ -95,7 +96,8 @@ class CRMenuSetting : public QWidget {
 
     CRMenuSetting(CSysSettings& settings, CAdoDatabase& db, QWidget* parent = nullptr);
 
-    void Save();
+    // Stores the page when it changed; false when the table could not be written.
+    bool Save();
     void Defaults();
     void FillLists();
 
@@ -135,12 +137,13 @@ class CSetting : public QDialog {
     CCodeSetting& CodePage() { return *code_; }
     CRMenuSetting& MenuPage() { return *menu_; }
 
-    // OK: every page stores what changed; the dialog stays open when the code page refuses
-    // an entry.
+    // OK: every page stores what changed; the dialog stays open on the page that refuses an
+    // entry or cannot be stored, and a failed store is told to the operator.
     void accept() override;
     void OnDefaults();
 
   private:
+    wedm::Notifier& notifier_;
     QTabWidget* tab_ = nullptr;
     CStdSetting* general_ = nullptr;
     CCodeSetting* code_ = nullptr;

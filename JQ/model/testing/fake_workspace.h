@@ -24,6 +24,10 @@ class FakeWorkspace : public PlainWorkspaceServices {
     void ShowProgress(long long done, long long total) override {
         progress.emplace_back(done, total);
     }
+    std::int32_t ShowMessage(std::u16string_view text, std::int32_t type) override {
+        shownMessages.emplace_back(text, type);
+        return 0;
+    }
     void LayerListChanged(CLayer* layer, int change) override {
         layerListChanges.push_back({layer, change});
     }
@@ -33,6 +37,7 @@ class FakeWorkspace : public PlainWorkspaceServices {
         int change;
     };
     std::vector<std::u16string> messageLines;
+    std::vector<std::pair<std::u16string, std::int32_t>> shownMessages;
     std::vector<std::pair<long long, long long>> progress;
     std::vector<LayerListChange> layerListChanges;
 

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -10,6 +13,7 @@
 #include "JQ/model/layer_list.h"
 #include "JQ/model/testing/fake_workspace.h"
 #include "JQ/model/tests/drawing_file_fixture.h"
+#include "platform/file_io.h"
 #include "wedm/notifier.h"
 
 namespace jq {
@@ -125,6 +129,43 @@ TEST_F(DrawingFileDispatchTest, SavedDrawingsOpenAgain) {
         EXPECT_EQ(lines, 1u);
         EXPECT_EQ(circles, 1u);
     }
+}
+
+// Under a file-size limit (in a child process, as JQ's main sets it up) a save of every format
+// reports its failure, keeps the old file and leaves no temporary file behind.
+TEST_F(DrawingFileDispatchTest, SaveUnderAFileSizeLimitFailsCleanly) {
+    for (int i = 0; i < 400; ++i) {
+        NewLine(0, i, 10, layer->lines, i, 0);
+    }
+    const char* const names[] = {"limit.jq", "limit.dxf", "limit.dat"};
+    for (const char* name : names) {
+        scratch.Write(name, "previous drawing");
+    }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        wedm::IgnoreFileSizeSignal();
+        const rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        int wrong = 0;
+        for (const char* name : names) {
+            workspace.saveResults.clear();
+            wrong += drawing.SaveDrawingByType(scratch.PathText(name)) != 0;
+            wrong += workspace.saveResults.size() != 1 || workspace.saveResults[0].first != 0;
+        }
+        _exit(wrong);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.Path(""))) {
+        ++files;
+        EXPECT_EQ(scratch.Read(entry.path().filename().string()), "previous drawing")
+            << entry.path();
+    }
+    EXPECT_EQ(files, std::size(names));
 }
 
 TEST_F(DrawingFileDispatchTest, UnknownFormatsAreReported) {

@@ -250,7 +250,7 @@ TEST_F(DxfReaderTest, EntitiesAreBuiltOnlyWhenComplete) {
           {"0", "VERTEX"},   {"8", "A"},      {"10", "4"}, {"20", "0"},     {"0", "VERTEX"},
           {"8", "A"},        {"10", "4"},     {"20", "3"}, {"0", "SEQEND"}, {"0", "LINE"},
           {"8", "A"},        {"10", "9"},     {"20", "9"}, {"11", "12"},    {"21", "9"}},
-         {0, 3, 0, 0},
+         {0, 4, 0, 0},  // closed by its flag 1, as LWPOLYLINE: three sides and the LINE
          nullptr},
         {"clamped cubic spline",
          {{"0", "SPLINE"}, {"8", "A"},    {"70", "8"},  {"71", "3"}, {"72", "8"},  {"73", "4"},

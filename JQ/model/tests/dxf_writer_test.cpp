@@ -50,12 +50,60 @@ class DxfWriterTest : public ::testing::Test {
     int counter_ = 0;
 };
 
-TEST_F(DxfWriterTest, EmptyDrawingIsOneEmptySection) {
+// The header naming the code page of the texts (GBK, the default).
+const std::vector<std::string> kHeader = {"  0", "SECTION",  "  2", "HEADER", "  9", "$DWGCODEPAGE",
+                                          "  3", "ANSI_936", "  0", "ENDSEC"};
+
+std::vector<std::string> WithHeader(std::vector<std::string> lines) {
+    lines.insert(lines.begin(), kHeader.begin(), kHeader.end());
+    return lines;
+}
+
+TEST_F(DxfWriterTest, EmptyDrawingIsTheHeaderAndOneEmptySection) {
     CLayerList drawing;
     drawing.AddLayer(u"0", 1, 0xFFFFFF, 0);
-    const std::vector<std::string> expected = {"  0", "SECTION", "  2", "ENTITIES",
-                                               "  0", "ENDSEC",  "  0", "EOF"};
+    const std::vector<std::string> expected =
+        WithHeader({"  0", "SECTION", "  2", "ENTITIES", "  0", "ENDSEC", "  0", "EOF"});
     EXPECT_EQ(WrittenLines(drawing), expected);
+}
+
+TEST_F(DxfWriterTest, HeaderNamesTheCodePageInUse) {
+    const std::string before = wedm::AnsiCodePage();
+    struct Case {
+        const char* codePage;
+        const char* written;  // null: no header
+    };
+    const Case cases[] = {{"CP936", "ANSI_936"}, {"GB18030", "ANSI_936"}, {"CP1252", "ANSI_1252"},
+                          {"BIG5", "ANSI_950"},  {"UTF-8", "ANSI_65001"}, {"KOI8-R", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codePage);
+        wedm::SetAnsiCodePage(c.codePage);
+        ASSERT_EQ(wedm::AnsiCodePage(), c.codePage);
+        CLayerList drawing;
+        CLayer* layer = drawing.AddLayer(u"0", 1, 0xFFFFFF, 0);
+        NewLine(0, 7, 0, layer->lines, 0, 0);
+        const std::vector<std::string> lines = WrittenLines(drawing);
+        ASSERT_GE(lines.size(), 8u);
+        if (c.written) {
+            EXPECT_EQ(lines[5], "$DWGCODEPAGE");
+            EXPECT_EQ(lines[7], c.written);
+        } else {
+            EXPECT_EQ(lines[3], "ENTITIES");
+        }
+    }
+    wedm::SetAnsiCodePage(before);
+    // The reader takes ANSI_65001 for UTF-8 texts.
+    const std::string file =
+        "  0\r\nSECTION\r\n  2\r\nHEADER\r\n  9\r\n$DWGCODEPAGE\r\n  3\r\n"
+        "ANSI_65001\r\n  0\r\nENDSEC\r\n  0\r\nSECTION\r\n  2\r\n"
+        "ENTITIES\r\n  0\r\nPOINT\r\n  8\r\n\xE5\x88\x87\r\n 10\r\n1\r\n"
+        " 20\r\n2\r\n  0\r\nENDSEC\r\n  0\r\nEOF\r\n";
+    const std::u16string path = Path();
+    std::ofstream(wedm::Utf16ToUtf8(path), std::ios::binary) << file;
+    CLayerList copy;
+    ASSERT_EQ(copy.ReadDxfFile(path, 0), 1);
+    ASSERT_EQ(copy.GetCount(), 1u);
+    EXPECT_EQ(copy.GetHead()->name, u"切");
 }
 
 TEST_F(DxfWriterTest, EntitiesByKindWithinEachLayer) {
@@ -73,17 +121,17 @@ TEST_F(DxfWriterTest, EntitiesByKindWithinEachLayer) {
     NewRefer(layer->refers, 0, 0, 1.0, 0);
     NewCoordinateMark(0, 1, 1, drawing.marks, 0, 0);
     NewLine(0, 7, 0, other->lines, 0, 0);
-    const std::vector<std::string> expected = {
-        "  0", "SECTION",  "  2", "ENTITIES",   "  0", "LINE",       "  8", "0",
-        " 10", "0.000000", " 20", "0.000000",   " 30", "0.0",        " 11", "10.000000",
-        " 21", "5.000000", " 31", "0.0",        "  0", "ARC",        "  8", "0",
-        " 10", "0.000000", " 20", "0.000000",   " 30", "0.0",        " 40", "10.000000",
-        "100", "AcDbArc",  " 50", "350.000000", " 51", "370.000000", "  0", "CIRCLE",
-        "  8", "0",        " 10", "-1.000000",  " 20", "0.000000",   " 30", "0.0",
-        " 40", "2.500000", "  0", "POINT",      "  8", "0",          " 10", "1.000000",
-        " 20", "2.000000", " 30", "0.0",        "  0", "LINE",       "  8", "\xCD\xBC\xB2\xE3",
-        " 10", "0.000000", " 20", "0.000000",   " 30", "0.0",        " 11", "7.000000",
-        " 21", "0.000000", " 31", "0.0",        "  0", "ENDSEC",     "  0", "EOF"};
+    const std::vector<std::string> expected = WithHeader(
+        {"  0", "SECTION",  "  2", "ENTITIES",   "  0", "LINE",       "  8", "0",
+         " 10", "0.000000", " 20", "0.000000",   " 30", "0.0",        " 11", "10.000000",
+         " 21", "5.000000", " 31", "0.0",        "  0", "ARC",        "  8", "0",
+         " 10", "0.000000", " 20", "0.000000",   " 30", "0.0",        " 40", "10.000000",
+         "100", "AcDbArc",  " 50", "350.000000", " 51", "370.000000", "  0", "CIRCLE",
+         "  8", "0",        " 10", "-1.000000",  " 20", "0.000000",   " 30", "0.0",
+         " 40", "2.500000", "  0", "POINT",      "  8", "0",          " 10", "1.000000",
+         " 20", "2.000000", " 30", "0.0",        "  0", "LINE",       "  8", "\xCD\xBC\xB2\xE3",
+         " 10", "0.000000", " 20", "0.000000",   " 30", "0.0",        " 11", "7.000000",
+         " 21", "0.000000", " 31", "0.0",        "  0", "ENDSEC",     "  0", "EOF"});
     EXPECT_EQ(WrittenLines(drawing), expected);
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -327,7 +328,98 @@ TEST_F(NativeFileTest, EmptyNameGoesToTheFirstLayerAndMergeKeepsLayerLooks) {
 namespace jq {
 namespace {
 
-// Damaged copies of a file of every version must read without harm.
+// What a copy of the file yields: its marks and each element kind of its layers, with every
+// value read compared with the one written.
+struct Yield {
+    std::size_t marks = 0, dots = 0, lines = 0, circles = 0, arcs = 0, refers = 0;
+    std::size_t Total() const { return marks + dots + lines + circles + arcs + refers; }
+};
+
+// Counts what the drawing holds beyond its first layer; false when a value differs from the one
+// VersionFile wrote (a damaged file may lose elements, never bend them).
+bool YieldOf(CLayerList& drawing, Yield& y) {
+    y.marks = drawing.marks.GetCount();
+    bool same = true;
+    bool firstLayer = true;
+    for (const auto& layer : drawing) {
+        if (firstLayer) {
+            firstLayer = false;
+            continue;
+        }
+        same = same && layer->name == u"切割";
+        for (const auto& dot : layer->dots) {
+            same = same && dot->x == 1 && dot->y == 2;
+        }
+        for (const auto& line : layer->lines) {
+            same = same && line->x1 == 0 && line->y1 == 0 && line->x2 == 10 && line->y2 == 0;
+        }
+        for (const auto& circle : layer->circles) {
+            same = same && circle->cx == 5 && circle->cy == 5 && circle->r == 3;
+        }
+        for (const auto& arc : layer->arcs) {
+            same = same && arc->cx == 0 && arc->cy == 0 && std::fabs(arc->r - 4) < 1e-12;
+        }
+        std::size_t refers = 0;
+        for (const auto& refer : layer->refers) {
+            if (refer->x == 0 && refer->y == 0) {
+                continue;  // the layer's own axes
+            }
+            same = same && refer->x == 1 && refer->y == 1;
+            ++refers;
+        }
+        y.dots += layer->dots.GetCount();
+        y.lines += layer->lines.GetCount();
+        y.circles += layer->circles.GetCount();
+        y.arcs += layer->arcs.GetCount();
+        y.refers += refers;
+    }
+    return same;
+}
+
+// Where VersionFile's layer entry starts: after the marks section and the reserved block.
+std::size_t LayerStart(const VersionCase& v, const std::string& file) {
+    std::uint32_t infoEnd = 0;
+    std::memcpy(&infoEnd, file.data() + v.tag.size() + 1, 4);
+    std::uint32_t marksEnd = 0;
+    std::memcpy(&marksEnd, file.data() + infoEnd, 4);
+    return marksEnd + v.reserved;
+}
+
+// A file cut anywhere keeps what came before the cut and says it is damaged; the only cut that
+// cannot be seen is one between two layer entries (here: before the only one).
+TEST_F(NativeFileTest, EveryCutKeepsWhatCameBeforeAndIsTold) {
+    for (const VersionCase& v : kVersions) {
+        SCOPED_TRACE(v.tag);
+        const std::string good = VersionFile(v);
+        const std::size_t layerAt = LayerStart(v, good);
+        std::size_t before = 0;
+        for (std::size_t cut = v.tag.size() + 1; cut < good.size(); ++cut) {
+            CLayerList drawing;
+            drawing.AddLayer(u"0", 1, 0xFFFFFF, 0);
+            std::u16string why;
+            ASSERT_EQ(drawing.ReadDrawingFile(Write("cut.jq", good.substr(0, cut)), 0, &why), 1);
+            Yield y;
+            ASSERT_TRUE(YieldOf(drawing, y)) << cut;
+            // Nothing read before the cut is lost to a longer piece of the file.
+            EXPECT_GE(y.Total(), before) << cut;
+            before = y.Total();
+            EXPECT_EQ(why, cut == layerAt ? u"" : u"文件已损坏，只读入了损坏处之前的内容！") << cut;
+        }
+        Yield whole;
+        CLayerList drawing;
+        drawing.AddLayer(u"0", 1, 0xFFFFFF, 0);
+        std::u16string why = u"x";
+        ASSERT_EQ(drawing.ReadDrawingFile(Write("whole.jq", good), 0, &why), 1);
+        ASSERT_TRUE(YieldOf(drawing, whole));
+        EXPECT_EQ(why, u"");
+        EXPECT_EQ(whole.Total(), 7u);
+        EXPECT_GE(whole.Total(), before);
+    }
+}
+
+// Damaged copies of a file of every version read without harm and never bend what they keep:
+// every element read is one the file holds, with its values, and the file says it is damaged
+// whenever it yields less than a whole drawing.
 TEST_F(NativeFileTest, DamagedFilesNeverCrash) {
     std::uint32_t seed = 777;
     auto next = [&seed] {
@@ -338,16 +430,42 @@ TEST_F(NativeFileTest, DamagedFilesNeverCrash) {
         const std::string good = VersionFile(v);
         for (int round = 0; round < 60; ++round) {
             std::string bytes = good;
+            bool cut = false;
+            bool changed = false;
             for (int e = 0; e < 3; ++e) {
                 const std::size_t at = 8 + next() % (bytes.size() - 8);
                 if (next() % 4 == 0) {
                     bytes.resize(at);
+                    cut = true;
                     break;
                 }
                 bytes[at] = static_cast<char>(next());
+                changed = true;
             }
             CLayerList drawing;
-            drawing.ReadDrawingFile(Write("fuzz.jq", bytes), 0);
+            drawing.AddLayer(u"0", 1, 0xFFFFFF, 0);
+            std::u16string why;
+            const int read = drawing.ReadDrawingFile(Write("fuzz.jq", bytes), 0, &why);
+            if (read == 0) {
+                continue;  // a damaged tag: refused as an unknown version
+            }
+            EXPECT_TRUE(why.empty() || why == u"文件已损坏，只读入了损坏处之前的内容！");
+            for (const auto& layer : drawing) {
+                for (const auto& arc : layer->arcs) {
+                    ASSERT_TRUE(std::isfinite(arc->cx) && std::isfinite(arc->r));
+                }
+                for (const auto& line : layer->lines) {
+                    ASSERT_TRUE(std::isfinite(line->x1) && std::isfinite(line->x2));
+                }
+            }
+            if (cut && !changed) {
+                // Only cut, never changed: what it keeps is the file's own.
+                Yield y;
+                EXPECT_TRUE(YieldOf(drawing, y)) << v.tag << " round " << round;
+                if (y.Total() < 7 && bytes.size() != LayerStart(v, good)) {
+                    EXPECT_FALSE(why.empty()) << v.tag << " round " << round;
+                }
+            }
         }
     }
 }

@@ -42,6 +42,13 @@ class SysSettingsTest : public ::testing::Test {
         ASSERT_EQ(db_.Update(), 1);
         db_.Close();
     }
+    // Marks the file as written by a newer format, which SQLite opens read-only (write
+    // permissions do not stop root); version 2 makes it writable again.
+    void MakeReadOnly(char version = 3) {
+        std::fstream file(file_, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(18);
+        file.put(version);
+    }
     void Drop(const char16_t* table) {
         ASSERT_EQ(db_.Open(file_.u16string().c_str(), u""), 1);
         ASSERT_EQ(db_.DeleteTable(table), 1);
@@ -118,38 +125,120 @@ TEST_F(SysSettingsTest, EachPrintFieldSetsItsOwnBit) {
     }
 }
 
-TEST_F(SysSettingsTest, MissingTableStopsTheLoadThere) {
-    struct Case {
-        const char16_t* table;
-        int32_t tg;  // st1 loaded
-        double mr;   // st2 loaded
-        int32_t rm;  // st3 loaded
-        double z;    // pn1 loaded
-        int32_t ll;  // pn3 loaded
-    };
-    const Case cases[] = {
-        {u"st1", 0, 0.0, 0, 0.0, 0},    {u"st2", 6, 0.0, 0, 0.0, 0},
-        {u"st3", 6, 1000.0, 0, 0.0, 0}, {u"pn1", 6, 1000.0, 1, 0.0, 0},
-        {u"pn3", 6, 1000.0, 1, 1.0, 0}, {u"pn4", 6, 1000.0, 1, 1.0, 10},
-    };
-    for (const Case& c : cases) {
-        SetUp();
-        Drop(c.table);
-        settings_ = CSysSettings();
-        print_ = PRINTINFO();
-        EXPECT_EQ(OpenRecord(), 0);
-        EXPECT_EQ(settings_.tg, c.tg);
-        EXPECT_EQ(settings_.mr, c.mr);
-        EXPECT_EQ(settings_.rm, c.rm);
-        EXPECT_EQ(settings_.mnu.empty(), c.rm == 0);
-        EXPECT_EQ(print_.z, c.z);
-        EXPECT_EQ(print_.ll, c.ll);
-        EXPECT_EQ(print_.flags & kLoaded, 0);
-        db_.Close();
+// The shipped record of each table: one field and its value.
+struct TableDefault {
+    const char16_t* table;
+    const char16_t* field;
+    double value;
+    int bit;
+};
+const TableDefault kDefaults[] = {
+    {u"st1", u"tg", 6, settings_tables::kSt1},  {u"st2", u"mr", 1000, settings_tables::kSt2},
+    {u"st3", u"rm", 1, settings_tables::kSt3},  {u"pn1", u"h", 100, settings_tables::kPn1},
+    {u"pn2", u"d", 1, settings_tables::kPn2},   {u"pn3", u"ll", 10, settings_tables::kPn3},
+    {u"pn4", u"fs", 12, settings_tables::kPn4},
+};
+
+TEST_F(SysSettingsTest, MissingOrEmptiedTableGetsItsDefaultRecordBack) {
+    for (const bool dropped : {false, true}) {
+        for (const TableDefault& broken : kDefaults) {
+            SetUp();
+            // Every other table holds a value of its own, which must survive.
+            for (const TableDefault& other : kDefaults) {
+                Store(other.table, other.field, FieldValue(other.value == 1 ? 0.0 : 3.0));
+            }
+            if (dropped) {
+                Drop(broken.table);
+            } else {
+                ASSERT_EQ(db_.Open(file_.u16string().c_str(), u""), 1);
+                db_.OpenSet(broken.table);
+                ASSERT_EQ(db_.Delete(1), 1);
+                db_.Close();
+            }
+            settings_ = CSysSettings();
+            print_ = PRINTINFO();
+            const std::string name(broken.table, broken.table + 3);
+            EXPECT_EQ(OpenRecord(), 1) << name;
+            EXPECT_EQ(settings_.loadedTables, settings_tables::kAll) << name;
+            const double loaded[] = {double(settings_.tg),
+                                     settings_.mr,
+                                     double(settings_.rm),
+                                     print_.h,
+                                     double((print_.flags & kDrawing) != 0),
+                                     double(print_.ll),
+                                     double(print_.fs)};
+            for (size_t k = 0; k < std::size(kDefaults); ++k) {
+                const TableDefault& t = kDefaults[k];
+                const double expected = &t == &broken ? t.value : (t.value == 1 ? 0.0 : 3.0);
+                EXPECT_EQ(loaded[k], expected) << name << " " << std::string(t.table, t.table + 3);
+            }
+            // The record is stored again, whole.
+            ASSERT_EQ(db_.OpenSet(broken.table), 1) << name;
+            EXPECT_EQ(db_.GetRecordCount(), 1);
+            EXPECT_EQ(db_.GetCollect(broken.field).ToDouble(), broken.value) << name;
+            db_.Close();
+        }
     }
 }
 
-TEST_F(SysSettingsTest, UnreadableDatabaseKeepsTheStartValues) {
+TEST_F(SysSettingsTest, ReadOnlyDatabaseWithEmptiedSt1NeverZeroesSt2) {
+    Store(u"st2", u"mr", 750.0);
+    ASSERT_EQ(db_.Open(file_.u16string().c_str(), u""), 1);
+    db_.OpenSet(u"st1");
+    ASSERT_EQ(db_.Delete(1), 1);
+    db_.Close();
+    MakeReadOnly();
+
+    EXPECT_EQ(OpenRecord(), 0);
+    EXPECT_EQ(settings_.loadedTables, settings_tables::kAll & ~settings_tables::kSt1);
+    // st1's values are the defaults, not zeros; st2 was read on its own.
+    EXPECT_EQ(settings_.tg, 6);
+    EXPECT_EQ(settings_.ms, 20);
+    EXPECT_DOUBLE_EQ(settings_.cp, 0.02);
+    EXPECT_DOUBLE_EQ(settings_.mr, 750.0);
+    EXPECT_DOUBLE_EQ(settings_.mrf, 10000.0);
+    EXPECT_DOUBLE_EQ(settings_.de, 6.0);
+    EXPECT_EQ(print_.fs, 12);
+    EXPECT_EQ(print_.flags & kLoaded, 0);
+
+    // A table that was not loaded is never written; a read-only file refuses every store.
+    EXPECT_EQ(settings_.SaveGeneral(db_), 0);
+    EXPECT_EQ(settings_.SaveCodeSettings(db_), 0);
+    EXPECT_EQ(SavePrintInfo(db_, print_, print_pages::kAll, settings_.loadedTables), 0);
+    db_.Close();
+    MakeReadOnly(2);
+    CSysSettings again;
+    PRINTINFO print;
+    EXPECT_EQ(again.Open(db_, print, folder_.u16string(), file_.u16string()), 1);
+    EXPECT_DOUBLE_EQ(again.mr, 750.0);
+    EXPECT_EQ(again.tg, 6);
+}
+
+TEST_F(SysSettingsTest, UnloadedTablesAreNeverWritten) {
+    ASSERT_EQ(OpenRecord(), 1);
+    CSysSettings changed = settings_;
+    changed.tg = 2;
+    changed.mr = 1.0;
+    changed.rm = 0;
+    changed.loadedTables = 0;
+    PRINTINFO print = print_;
+    print.z = 9.0;
+    print.ll = 4;
+    EXPECT_EQ(changed.SaveGeneral(db_), 0);
+    EXPECT_EQ(changed.SaveCodeSettings(db_), 0);
+    EXPECT_EQ(changed.SaveQuickMenu(db_), 0);
+    EXPECT_EQ(SavePrintInfo(db_, print, print_pages::kAll, settings_tables::kPn3), 0);
+    CSysSettings loaded;
+    PRINTINFO loadedPrint;
+    ASSERT_EQ(loaded.Load(db_, loadedPrint), 1);
+    EXPECT_EQ(loaded.tg, 6);
+    EXPECT_EQ(loaded.mr, 1000.0);
+    EXPECT_EQ(loaded.rm, 1);
+    EXPECT_EQ(loadedPrint.z, 1.0);
+    EXPECT_EQ(loadedPrint.ll, 4);  // the one loaded page was written
+}
+
+TEST_F(SysSettingsTest, UnreadableDatabaseGivesTheDefaultRecords) {
     const fs::path notDatabase = folder_ / "text.mdb";
     std::ofstream(notDatabase) << "Standard Jet DB";
     for (const fs::path& path : {notDatabase, folder_ / "missing.mdb"}) {
@@ -157,17 +246,19 @@ TEST_F(SysSettingsTest, UnreadableDatabaseKeepsTheStartValues) {
         print_.flags = kLoaded;
         EXPECT_EQ(settings_.Open(db_, print_, u"/opt/jq/", path.u16string()), 0);
         EXPECT_EQ(settings_.programFolder, u"/opt/jq/");
+        // The record runs on the default values, never on zeros, and nothing is written.
         EXPECT_EQ(settings_.ms, 20);
-        EXPECT_EQ(settings_.tg, 0);
-        EXPECT_EQ(settings_.rm, 0);
-        EXPECT_EQ(settings_.mnu, u"");
+        EXPECT_EQ(settings_.tg, 6);
+        EXPECT_EQ(settings_.rm, 1);
+        EXPECT_EQ(settings_.mnu, u"BCDAEAIFAGAH");
+        EXPECT_DOUBLE_EQ(settings_.mr, 1000.0);
+        EXPECT_DOUBLE_EQ(settings_.cp, 0.02);
+        EXPECT_DOUBLE_EQ(settings_.dp, 0.001);
+        EXPECT_EQ(settings_.loadedTables, 0);
         EXPECT_EQ(settings_.baseRatio, 1.0);
         EXPECT_EQ(settings_.showEndPoints + settings_.copyMode + settings_.showAxes, 3);
         EXPECT_EQ(settings_.codeLineOptions[2], 1);
-        EXPECT_EQ(print_.flags, 0);
-        // Even then no fitting or chord step can be zero.
-        EXPECT_DOUBLE_EQ(settings_.cp, kCurveFitPrecisionMin);
-        EXPECT_DOUBLE_EQ(settings_.dp, kChordPrecisionMin);
+        EXPECT_EQ(print_.flags, kFitPage | kDrawing | kCodeGraphics | kCodeListing | kDimensions);
     }
 }
 
@@ -178,8 +269,9 @@ TEST_F(SysSettingsTest, PrecisionsAreBroughtIntoTheirRanges) {
         double dp;
     };
     const Case cases[] = {
-        {0.0, 0.001, 0.001}, {-1.0, 0.001, 0.001},  {0.03, 0.03, 0.02},
-        {0.2, 0.05, 0.02},   {0.005, 0.005, 0.005}, {FieldValue(), 0.001, 0.001},
+        {0.0, 0.001, 0.001},   {-1.0, 0.001, 0.001},        {0.03, 0.03, 0.02}, {0.2, 0.05, 0.02},
+        {0.005, 0.005, 0.005}, {FieldValue(), 0.02, 0.001},  // a field without a value reads as the
+                                                             // default
     };
     for (const Case& c : cases) {
         Store(u"st1", u"cp", c.stored);
@@ -225,7 +317,7 @@ TEST_F(SysSettingsTest, SaversStoreWhatTheNextStartLoads) {
     EXPECT_EQ(changed.SaveGeneral(db_), 1);
     EXPECT_EQ(changed.SaveCodeSettings(db_), 1);
     EXPECT_EQ(changed.SaveQuickMenu(db_), 1);
-    EXPECT_EQ(SavePrintInfo(db_, print, print_pages::kAll), 1);
+    EXPECT_EQ(SavePrintInfo(db_, print, print_pages::kAll, settings_tables::kAll), 1);
 
     CSysSettings loaded;
     PRINTINFO loadedPrint;
@@ -280,7 +372,9 @@ TEST_F(SysSettingsTest, PrintPagesAreWrittenInOrderUntilATableIsMissing) {
     print.flags |= kPoints;
     print.ll = 7;
     print.lw = 5;
-    EXPECT_EQ(SavePrintInfo(db_, print, print_pages::kScale | print_pages::kMargins), 1);
+    EXPECT_EQ(SavePrintInfo(db_, print, print_pages::kScale | print_pages::kMargins,
+                            settings_tables::kAll),
+              1);
     PRINTINFO loaded;
     ASSERT_EQ(CSysSettings().Load(db_, loaded), 1);
     EXPECT_EQ(loaded.z, 4.0);
@@ -291,7 +385,7 @@ TEST_F(SysSettingsTest, PrintPagesAreWrittenInOrderUntilATableIsMissing) {
     ASSERT_EQ(db_.DeleteTable(u"pn2"), 1);
     print.z = 8.0;
     print.ll = 9;
-    EXPECT_EQ(SavePrintInfo(db_, print, print_pages::kAll), 0);
+    EXPECT_EQ(SavePrintInfo(db_, print, print_pages::kAll, settings_tables::kAll), 0);
     ASSERT_EQ(db_.OpenSet(u"pn1"), 1);
     EXPECT_EQ(db_.GetCollect(u"z").ToDouble(), 8.0);
     ASSERT_EQ(db_.OpenSet(u"pn3"), 1);
@@ -302,7 +396,7 @@ TEST_F(SysSettingsTest, OutOfRangeValuesAreRefusedNotCut) {
     ASSERT_EQ(OpenRecord(), 1);
     PRINTINFO print = print_;
     print.fs = 70000;  // 16-bit field
-    EXPECT_EQ(SavePrintInfo(db_, print, print_pages::kOther), 0);
+    EXPECT_EQ(SavePrintInfo(db_, print, print_pages::kOther, settings_tables::kAll), 0);
     PRINTINFO loaded;
     ASSERT_EQ(CSysSettings().Load(db_, loaded), 1);
     EXPECT_EQ(loaded.fs, 12);

@@ -20,6 +20,7 @@ class CodeSettingTest : public ::testing::Test {
     void SetUp() override {
         test::App();
         ASSERT_TRUE(data_.opened);
+        record_.loadedTables = settings_tables::kAll;
         record_.mr = 800.0;
         record_.mrf = 9000.0;
         record_.dp = 0.002;

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
+#include <fstream>
 
 #include "JQ/code/ui/code_setting.h"
 #include "JQ/code/ui/tests/ui_test_support.h"
@@ -45,6 +46,7 @@ class SystemSettingTest : public ::testing::Test {
         record_.rm1 = 1;
         record_.rm = 0;
         record_.mnu = u"BAJ";
+        record_.loadedTables = settings_tables::kAll;
         record_.mr = 1000.0;
         record_.mrf = 10000.0;
         record_.dp = 0.001;
@@ -188,6 +190,45 @@ TEST_F(SystemSettingTest, RefusedCodeEntryKeepsTheDialogOpen) {
     dialog_->accept();
     EXPECT_EQ(dialog_->result(), -1);
     EXPECT_EQ(Control<QTabWidget>(*dialog_, 1223)->currentIndex(), 1);
+}
+
+TEST_F(SystemSettingTest, FailedStoreIsToldAndKeepsTheDialogOpen) {
+    // info.mdb with st1 emptied, then marked as written by a newer format: SQLite opens it
+    // read-only, as a write-protected file.
+    ASSERT_EQ(data_.db.OpenSet(u"st1"), 1);
+    ASSERT_EQ(data_.db.Delete(1), 1);
+    data_.db.Close();
+    {
+        std::fstream file(data_.Path(), std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(18);
+        file.put(3);
+    }
+    ASSERT_EQ(data_.db.Open(data_.Path().u16string().c_str(), u""), 1);
+    CSysSettings record;
+    PRINTINFO print;
+    EXPECT_EQ(record.Load(data_.db, print), 0);
+    EXPECT_EQ(record.tg, 6);  // defaults, not zeros
+
+    for (const int page : {0, 1, 2}) {
+        notifier_.shown.clear();
+        dialog_ = std::make_unique<CSetting>(record, data_.db, notifier_);
+        CSetting& d = *dialog_;
+        if (page == 0) {
+            Control<QLineEdit>(d, 1289)->setText("12");
+        } else if (page == 1) {
+            Control<QLineEdit>(d, 1141)->setText("300");
+        } else {
+            Control<QListWidget>(d, 1185)->item(0)->setSelected(true);
+            Control<QPushButton>(d, 1187)->click();
+        }
+        d.setResult(-1);
+        d.accept();
+        EXPECT_EQ(d.result(), -1) << page;
+        EXPECT_EQ(Control<QTabWidget>(d, 1223)->currentIndex(), page);
+        ASSERT_EQ(notifier_.shown.size(), 1u) << page;
+        EXPECT_EQ(notifier_.LastText(), kSettingsNotSaved);
+    }
+    EXPECT_EQ(data_.Stored(u"st2", u"mr").ToDouble(), 1000.0);
 }
 
 TEST_F(SystemSettingTest, QuickMenuButtonsEditTheChosenList) {

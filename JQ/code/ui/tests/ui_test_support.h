@@ -70,6 +70,8 @@ class SettingsDatabase {
         db.CloseSet();
     }
 
+    const std::filesystem::path& Path() const { return file_; }
+
     CAdoDatabase db;
     bool opened = false;
 

@@ -74,10 +74,8 @@ TEST_P(CodeFileRoundTripTest, SavedCodeLoadsBackUnchanged) {
     ASSERT_EQ(loaded.ui.dialogs.size(), 1u);
     EXPECT_EQ(loaded.ui.dialogs[0].mode, 1);
     EXPECT_EQ(loaded.ui.dialogs[0].filter, kCodeLoadFilter);
-    // A pause keeps no step mark in the file.
-    std::vector<std::string> expected = h.Records(false);
-    std::replace(expected.begin(), expected.end(), std::string("D 1"), std::string("D 0"));
-    EXPECT_EQ(loaded.Records(false), expected);
+    // A pause keeps its step mark in the file.
+    EXPECT_EQ(loaded.Records(false), h.Records(false));
     EXPECT_EQ(loaded.view.codeList.CodeType, c.kind);
     EXPECT_EQ(loaded.settings.codeFileName, path);
     EXPECT_NE(loaded.Prompt().find(u"代码条数="), std::u16string::npos);

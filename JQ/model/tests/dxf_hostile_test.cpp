@@ -1,0 +1,455 @@
+// DXF files that once lost or bent geometry: arcs past a turn, numbers no drawing holds, old
+// polylines with bulges, splines given by fit points, fitted curves checked against the true
+// curve worked out here from the entity values, and a failing reader stage.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "JQ/model/dxf_entities.h"
+#include "JQ/model/layer_list.h"
+#include "JQ/model/testing/fake_workspace.h"
+#include "JQ/model/tests/dxf_test_support.h"
+#include "platform/text_codec.h"
+
+namespace jq {
+namespace {
+
+using testing::DxfText;
+using Groups = std::vector<std::pair<std::string, std::string>>;
+
+constexpr double kPiHere = 3.14159265358979323846;
+
+struct Point {
+    double x;
+    double y;
+};
+
+class DxfHostileTest : public ::testing::Test {
+  protected:
+    DxfHostileTest() { drawing.AddLayer(u"0", 1, 0xFFFFFF, 0); }
+    ~DxfHostileTest() override { std::filesystem::remove_all(Folder()); }
+
+    std::filesystem::path Folder() const {
+        return std::filesystem::path(::testing::TempDir()) /
+               ("dxf_hostile_" + std::to_string(getpid()));
+    }
+    std::u16string Path(const std::string& name) const {
+        std::filesystem::create_directories(Folder());
+        return wedm::Utf8ToUtf16((Folder() / name).string());
+    }
+    std::u16string Write(const Groups& groups, const std::string& name = "f.dxf") {
+        const std::u16string path = Path(name);
+        std::ofstream(wedm::Utf16ToUtf8(path), std::ios::binary)
+            << DxfText().BeginEntities().Groups(groups).End().Text();
+        return path;
+    }
+    int Read(CLayerList& into, const Groups& groups) { return into.ReadDxfFile(Write(groups), 0); }
+
+    static CLayer* Layer(CLayerList& list, const std::u16string& name) {
+        for (const auto& layer : list) {
+            if (layer->name == name) {
+                return layer.get();
+            }
+        }
+        return nullptr;
+    }
+
+    testing::FakeWorkspace workspace;
+    CLayerList drawing;
+};
+
+// Points along every line and arc of the layer, ends included.
+std::vector<Point> PointsAlong(const CLayer& layer, int perElement = 64) {
+    std::vector<Point> points;
+    for (const auto& line : layer.lines) {
+        for (int i = 0; i <= perElement; ++i) {
+            const double u = static_cast<double>(i) / perElement;
+            points.push_back(
+                {line->x1 + u * (line->x2 - line->x1), line->y1 + u * (line->y2 - line->y1)});
+        }
+    }
+    for (const auto& arc : layer.arcs) {
+        for (int i = 0; i <= perElement; ++i) {
+            const double a = arc->a1 + (arc->a2 - arc->a1) * i / perElement;
+            points.push_back({arc->cx + arc->r * std::cos(a), arc->cy + arc->r * std::sin(a)});
+        }
+    }
+    return points;
+}
+
+std::vector<Point> Ends(const CLayer& layer) {
+    std::vector<Point> ends;
+    for (const auto& line : layer.lines) {
+        ends.push_back({line->x1, line->y1});
+        ends.push_back({line->x2, line->y2});
+    }
+    for (const auto& arc : layer.arcs) {
+        ends.push_back({arc->x1, arc->y1});
+        ends.push_back({arc->x2, arc->y2});
+    }
+    return ends;
+}
+
+// Distance from p to the curve c(t), t in [t0, t1]: a dense scan, then the best interval
+// narrowed by thirds.
+double DistanceToCurve(Point p, const std::function<Point(double)>& c, double t0, double t1) {
+    constexpr int kScan = 400;
+    const auto distance = [&](double t) {
+        const Point q = c(t);
+        return std::hypot(q.x - p.x, q.y - p.y);
+    };
+    int best = 0;
+    for (int i = 1; i <= kScan; ++i) {
+        if (distance(t0 + (t1 - t0) * i / kScan) < distance(t0 + (t1 - t0) * best / kScan)) {
+            best = i;
+        }
+    }
+    double lo = t0 + (t1 - t0) * std::max(best - 1, 0) / kScan;
+    double hi = t0 + (t1 - t0) * std::min(best + 1, kScan) / kScan;
+    for (int i = 0; i < 60; ++i) {
+        const double m1 = lo + (hi - lo) / 3;
+        const double m2 = hi - (hi - lo) / 3;
+        (distance(m1) < distance(m2) ? hi : lo) = distance(m1) < distance(m2) ? m2 : m1;
+    }
+    return distance((lo + hi) / 2);
+}
+
+double DistanceToPoints(Point p, const std::vector<Point>& points) {
+    double best = INFINITY;
+    for (const Point& q : points) {
+        best = std::min(best, std::hypot(q.x - p.x, q.y - p.y));
+    }
+    return best;
+}
+
+// ---- arcs ----
+
+TEST_F(DxfHostileTest, ArcAnglesAreDirectionsModuloATurn) {
+    struct Case {
+        double start, end;  // degrees as the file gives them
+    };
+    const Case cases[] = {{2, 390},  {0, 3150}, {350, 10}, {-10, 10},
+                          {30, 390}, {720, 0},  {45, -315}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.start) + " to " + std::to_string(c.end));
+        const Groups arc = {{"0", "ARC"},
+                            {"8", "A"},
+                            {"10", "3"},
+                            {"20", "4"},
+                            {"40", "5"},
+                            {"50", std::to_string(c.start)},
+                            {"51", std::to_string(c.end)}};
+        // The drawn arc: counter-clockwise from the start direction to the end direction; the
+        // whole circle when both are the same direction.
+        const double s = c.start * kPiHere / 180;
+        const double e = c.end * kPiHere / 180;
+        double sweep = std::atan2(std::cos(s) * std::sin(e) - std::sin(s) * std::cos(e),
+                                  std::cos(s) * std::cos(e) + std::sin(s) * std::sin(e));
+        if (sweep <= 1e-12) {
+            sweep += 2 * kPiHere;
+        }
+        const bool circle = std::fabs(sweep - 2 * kPiHere) < 1e-9;
+        const Point from{3 + 5 * std::cos(s), 4 + 5 * std::sin(s)};
+        const Point to{3 + 5 * std::cos(e), 4 + 5 * std::sin(e)};
+
+        CLayerList opened;
+        opened.AddLayer(u"0", 1, 0xFFFFFF, 0);
+        ASSERT_EQ(Read(opened, arc), 1);
+        // Saved and opened again, it is the same arc.
+        ASSERT_EQ(opened.WriteDxfFile(Path("again.dxf")), 1);
+        CLayerList reopened;
+        reopened.AddLayer(u"0", 1, 0xFFFFFF, 0);
+        ASSERT_EQ(reopened.ReadDxfFile(Path("again.dxf"), 0), 1);
+        for (CLayerList* list : {&opened, &reopened}) {
+            const CLayer* layer = Layer(*list, u"A");
+            ASSERT_NE(layer, nullptr);
+            if (circle) {
+                ASSERT_EQ(layer->circles.GetCount(), 1u);
+                EXPECT_EQ(layer->arcs.GetCount(), 0u);
+                EXPECT_NEAR(layer->circles.GetHead()->r, 5, 1e-9);
+                continue;
+            }
+            ASSERT_EQ(layer->arcs.GetCount(), 1u);
+            const CArc& a = *layer->arcs.GetHead();
+            EXPECT_NEAR(a.a2 - a.a1, sweep, 1e-9);
+            EXPECT_NEAR(a.x1, from.x, 1e-9);
+            EXPECT_NEAR(a.y1, from.y, 1e-9);
+            EXPECT_NEAR(a.x2, to.x, 1e-9);
+            EXPECT_NEAR(a.y2, to.y, 1e-9);
+        }
+    }
+}
+
+// ---- numbers no drawing holds ----
+
+TEST_F(DxfHostileTest, UnholdableNumbersRefuseTheEntityAndAreToldOnce) {
+    const Groups groups = {
+        {"0", "LINE"},
+        {"8", "A"},
+        {"10", "1e308"},
+        {"20", "0"},
+        {"11", "1"},
+        {"21", "1"},
+        {"0", "LINE"},
+        {"8", "A"},
+        {"10", "0"},
+        {"20", "-1e308"},
+        {"11", "1"},
+        {"21", "1"},
+        {"0", "CIRCLE"},
+        {"8", "A"},
+        {"10", "nan"},
+        {"20", "0"},
+        {"40", "2"},
+        {"0", "ARC"},
+        {"8", "A"},
+        {"10", "0"},
+        {"20", "0"},
+        {"40", "inf"},
+        {"50", "0"},
+        {"51", "90"},
+        {"0", "POINT"},
+        {"8", "A"},
+        {"10", "1e400"},
+        {"20", "0"},
+        {"0", "LWPOLYLINE"},
+        {"8", "A"},
+        {"10", "0"},
+        {"20", "0"},
+        {"10", "NaN"},
+        {"20", "5"},
+        {"0", "ELLIPSE"},
+        {"8", "A"},
+        {"10", "0"},
+        {"20", "0"},
+        {"11", "1"},
+        {"21", "0"},
+        {"40", "1e18"},
+        {"41", "0"},
+        {"42", "6.283185307179586"},
+        // One good line among them.
+        {"0", "LINE"},
+        {"8", "A"},
+        {"10", "0"},
+        {"20", "0"},
+        {"11", "3"},
+        {"21", "4"},
+    };
+    ASSERT_EQ(Read(drawing, groups), 1);
+    const CLayer* layer = Layer(drawing, u"A");
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->lines.GetCount(), 1u);
+    EXPECT_EQ(layer->circles.GetCount() + layer->arcs.GetCount() + layer->dots.GetCount(), 0u);
+    EXPECT_NEAR(layer->lines.GetHead()->x2, 3, 1e-12);
+    ASSERT_EQ(workspace.shownMessages.size(), 1u);
+    EXPECT_NE(workspace.shownMessages[0].first.find(u"有7个图元"), std::u16string::npos);
+
+    // A clean file says nothing.
+    workspace.shownMessages.clear();
+    ASSERT_EQ(Read(drawing,
+                   {{"0", "LINE"}, {"8", "A"}, {"10", "0"}, {"20", "0"}, {"11", "1"}, {"21", "1"}}),
+              1);
+    EXPECT_TRUE(workspace.shownMessages.empty());
+}
+
+// ---- old polylines ----
+
+TEST_F(DxfHostileTest, OldPolylinesReadBulgesAndTheClosedFlag) {
+    std::string layerName = "A";
+    const auto vertex = [&](double x, double y, const char* bulge = nullptr, int flags = 0) {
+        Groups g = {{"0", "VERTEX"},
+                    {"8", layerName},
+                    {"10", std::to_string(x)},
+                    {"20", std::to_string(y)}};
+        if (bulge) {
+            g.push_back({"42", bulge});
+        }
+        if (flags) {
+            g.push_back({"70", std::to_string(flags)});
+        }
+        return g;
+    };
+    Groups groups = {{"0", "POLYLINE"}, {"8", "A"}, {"66", "1"}, {"10", "0"}, {"20", "0"}};
+    for (const Groups& v : {vertex(0, 0, "1"), vertex(10, 0)}) {
+        groups.insert(groups.end(), v.begin(), v.end());
+    }
+    groups.push_back({"0", "SEQEND"});
+    ASSERT_EQ(Read(drawing, groups), 1);
+    const CLayer* layer = Layer(drawing, u"A");
+    ASSERT_NE(layer, nullptr);
+    ASSERT_EQ(layer->arcs.GetCount(), 1u);
+    EXPECT_EQ(layer->lines.GetCount(), 0u);
+    // Bulge 1: a half circle over the chord, counter-clockwise from the first vertex, so its
+    // middle lies right of the chord's direction, at the chord's half length.
+    const CArc& arc = *layer->arcs.GetHead();
+    EXPECT_NEAR(arc.r, 5, 1e-9);
+    EXPECT_NEAR(arc.a2 - arc.a1, kPiHere, 1e-9);
+    const double middle = (arc.a1 + arc.a2) / 2;
+    EXPECT_NEAR(arc.cx + arc.r * std::cos(middle), 5, 1e-9);
+    EXPECT_NEAR(arc.cy + arc.r * std::sin(middle), -5, 1e-9);
+
+    // A closed square (flag 1) with a spline-frame vertex that is no corner, followed at once by
+    // a LINE without SEQEND: four sides, and the LINE still read.
+    CLayerList square;
+    square.AddLayer(u"0", 1, 0xFFFFFF, 0);
+    layerName = "B";
+    Groups closed = {{"0", "POLYLINE"}, {"8", "B"}, {"70", "1"}, {"10", "0"}, {"20", "0"}};
+    for (const Groups& v : {vertex(0, 0), vertex(10, 0), vertex(50, 50, nullptr, 16),
+                            vertex(10, 10), vertex(0, 10)}) {
+        closed.insert(closed.end(), v.begin(), v.end());
+    }
+    closed.insert(
+        closed.end(),
+        {{"0", "LINE"}, {"8", "B"}, {"10", "20"}, {"20", "0"}, {"11", "30"}, {"21", "0"}});
+    ASSERT_EQ(Read(square, closed), 1);
+    const CLayer* b = Layer(square, u"B");
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->lines.GetCount(), 5u);
+    double perimeter = 0;
+    for (const auto& line : b->lines) {
+        perimeter += std::hypot(line->x2 - line->x1, line->y2 - line->y1);
+        EXPECT_LE(std::max(line->x1, line->x2), 30.0);
+    }
+    EXPECT_NEAR(perimeter, 40 + 10, 1e-9);
+}
+
+// ---- splines ----
+
+Point Bezier(const std::vector<Point>& p, double t) {
+    std::vector<Point> q = p;
+    for (std::size_t level = 1; level < q.size(); ++level) {
+        for (std::size_t i = 0; i + level < q.size(); ++i) {
+            q[i] = {q[i].x + t * (q[i + 1].x - q[i].x), q[i].y + t * (q[i + 1].y - q[i].y)};
+        }
+    }
+    return q[0];
+}
+
+Groups ClampedSpline(const std::vector<Point>& control) {
+    const std::size_t degree = control.size() - 1;
+    Groups g = {{"0", "SPLINE"},
+                {"8", "S"},
+                {"70", "8"},
+                {"71", std::to_string(degree)},
+                {"73", std::to_string(control.size())}};
+    for (std::size_t i = 0; i < 2 * control.size(); ++i) {
+        g.push_back({"40", i < control.size() ? "0" : "1"});
+    }
+    for (const Point& p : control) {
+        g.push_back({"10", std::to_string(p.x)});
+        g.push_back({"20", std::to_string(p.y)});
+    }
+    return g;
+}
+
+TEST_F(DxfHostileTest, FittedCurvesStayWithinThePrecisionAndEndOnTheirEnds) {
+    const double precision = workspace.curveFitPrecision;
+    ASSERT_DOUBLE_EQ(precision, 0.02);
+    // Clamped splines with one interval are Bezier curves, worked out here by de Casteljau.
+    const std::vector<std::vector<Point>> splines = {
+        {{0, 0}, {10, 20}, {20, -20}, {30, 0}},
+        {{0, 0}, {40, 60}, {80, 0}},  // degree 2: once 0.56 mm short of its end
+        {{5, 5}, {-30, 80}, {90, 90}, {60, -40}, {0, 0}},
+    };
+    for (const auto& control : splines) {
+        SCOPED_TRACE(control.size());
+        CLayerList list;
+        list.AddLayer(u"0", 1, 0xFFFFFF, 0);
+        ASSERT_EQ(Read(list, ClampedSpline(control)), 1);
+        const CLayer* layer = Layer(list, u"S");
+        ASSERT_NE(layer, nullptr);
+        const auto curve = [&](double t) { return Bezier(control, t); };
+        for (const Point& p : PointsAlong(*layer, 8)) {
+            ASSERT_LE(DistanceToCurve(p, curve, 0, 1), precision + 1e-5) << p.x << " " << p.y;
+        }
+        const std::vector<Point> ends = Ends(*layer);
+        EXPECT_LT(DistanceToPoints(control.front(), ends), 1e-9);
+        EXPECT_LT(DistanceToPoints(control.back(), ends), 1e-9);
+    }
+
+    // Ellipses, whole and in part, turned and not.
+    struct Ellipse {
+        double mx, my, ratio, t1, t2;
+    };
+    for (const Ellipse& e : {Ellipse{40, 0, 0.5, 0, 2 * kPiHere}, Ellipse{30, 40, 0.3, 0.3, 2.5},
+                             Ellipse{0, 12, 0.1, 5.5, 0.5}}) {
+        SCOPED_TRACE(e.ratio);
+        CLayerList list;
+        list.AddLayer(u"0", 1, 0xFFFFFF, 0);
+        ASSERT_EQ(Read(list, {{"0", "ELLIPSE"},
+                              {"8", "S"},
+                              {"10", "1"},
+                              {"20", "2"},
+                              {"11", std::to_string(e.mx)},
+                              {"21", std::to_string(e.my)},
+                              {"40", std::to_string(e.ratio)},
+                              {"41", std::to_string(e.t1)},
+                              {"42", std::to_string(e.t2)}}),
+                  1);
+        const CLayer* layer = Layer(list, u"S");
+        ASSERT_NE(layer, nullptr);
+        ASSERT_GT(layer->arcs.GetCount() + layer->lines.GetCount(), 0u);
+        // centre + M cos t + ratio * (M turned a quarter) sin t.
+        const auto curve = [&](double t) {
+            return Point{1 + e.mx * std::cos(t) - e.ratio * e.my * std::sin(t),
+                         2 + e.my * std::cos(t) + e.ratio * e.mx * std::sin(t)};
+        };
+        const double t2 = e.t2 > e.t1 ? e.t2 : e.t2 + 2 * kPiHere;
+        for (const Point& p : PointsAlong(*layer, 8)) {
+            ASSERT_LE(DistanceToCurve(p, curve, e.t1, t2), precision + 1e-5) << p.x << " " << p.y;
+        }
+    }
+}
+
+TEST_F(DxfHostileTest, SplineOfFitPointsRunsThroughThem) {
+    const std::vector<Point> fits = {{0, 0}, {10, 5}, {20, 0}, {30, -5}, {40, 0}, {45, 10}};
+    Groups g = {{"0", "SPLINE"}, {"8", "S"}, {"70", "8"}, {"71", "3"}, {"74", "6"}};
+    for (const Point& p : fits) {
+        g.push_back({"11", std::to_string(p.x)});
+        g.push_back({"21", std::to_string(p.y)});
+    }
+    ASSERT_EQ(Read(drawing, g), 1);
+    const CLayer* layer = Layer(drawing, u"S");
+    ASSERT_NE(layer, nullptr);
+    ASSERT_GT(layer->arcs.GetCount() + layer->lines.GetCount(), 2u);
+    const std::vector<Point> along = PointsAlong(*layer, 256);
+    for (const Point& p : fits) {
+        EXPECT_LT(DistanceToPoints(p, along), workspace.curveFitPrecision) << p.x;
+    }
+    const std::vector<Point> ends = Ends(*layer);
+    EXPECT_LT(DistanceToPoints(fits.front(), ends), 1e-9);
+    EXPECT_LT(DistanceToPoints(fits.back(), ends), 1e-9);
+    EXPECT_TRUE(workspace.shownMessages.empty());
+}
+
+// ---- a failing stage ----
+
+TEST_F(DxfHostileTest, FailingStageTakesTheDrawingBack) {
+    CLayer* first = drawing.GetHead();
+    const Groups groups = {{"0", "LINE"}, {"8", "NEW"}, {"10", "0"},
+                           {"20", "0"},   {"11", "9"},  {"21", "9"}};
+    ASSERT_EQ(Read(drawing, groups), 1);
+    ASSERT_EQ(drawing.GetCount(), 2u);
+    workspace.drawingModified = 0;
+    dxfBuildFault = [] { throw std::bad_alloc(); };
+    std::u16string why;
+    EXPECT_EQ(drawing.ReadDxfFile(Write(groups, "second.dxf"), 0, &why), 0);
+    dxfBuildFault = nullptr;
+    EXPECT_EQ(why, u"读文件出错，未读入任何内容！");
+    EXPECT_EQ(drawing.GetCount(), 2u);
+    EXPECT_EQ(drawing.GetHead(), first);
+    EXPECT_EQ(Layer(drawing, u"NEW")->lines.GetCount(), 1u);
+    EXPECT_EQ(workspace.drawingModified, 0);
+}
+
+}  // namespace
+}  // namespace jq
