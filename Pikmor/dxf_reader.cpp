@@ -415,12 +415,6 @@ constexpr unsigned kMaxPieces = 32;
 // Sampled splines, the densest entities, give a line for every 25 bytes or so.
 constexpr std::size_t kBytesPerLine = 16;
 
-template <class T>
-void Append(std::vector<T>& to, std::vector<T>& from) {
-    to.insert(to.end(), from.begin(), from.end());
-    std::vector<T>().swap(from);
-}
-
 }  // namespace
 
 void ReadDxfEntities(std::string_view bytes, PreviewModel& model, const StopRequest& stop,
@@ -433,25 +427,39 @@ void ReadDxfEntities(std::string_view bytes, PreviewModel& model, const StopRequ
         (bytes.size() - entities) / kBytesPerPiece, 1, std::min(2 * threads, kMaxPieces)));
     const std::vector<std::size_t> starts = SplitEntities(bytes, entities, parts);
     std::vector<PreviewModel> pieces(starts.size());
+    // Each piece is measured by the thread that read it, while its elements are at hand.
+    std::vector<Extents> measured(starts.size());
     auto readPiece = [&](std::size_t i) {
         const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : bytes.size();
         // Room for the most lines such text usually makes, so the list is not copied
         // as it grows; what stays unused is never touched.
         pieces[i].lines.reserve((end - starts[i]) / kBytesPerLine);
         DxfPreviewReader(bytes.substr(starts[i], end - starts[i]), pieces[i], stop).Run();
+        measured[i] = MeasurePart(pieces[i].lines.data(), pieces[i].lines.size(),
+                                  pieces[i].arcs.data(), pieces[i].arcs.size(), stop);
     };
     RunInParts(starts.size(), readPiece);
-    std::size_t lines = model.lines.size();
-    std::size_t arcs = model.arcs.size();
-    for (const PreviewModel& piece : pieces) {
-        lines += piece.lines.size();
-        arcs += piece.arcs.size();
+    // The pieces' elements in file order after what the model held, each piece copied by
+    // a thread of its own.
+    const bool wasEmpty = model.lines.empty() && model.arcs.empty();
+    std::vector<std::size_t> lineAt(pieces.size() + 1, model.lines.size());
+    std::vector<std::size_t> arcAt(pieces.size() + 1, model.arcs.size());
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        lineAt[i + 1] = lineAt[i] + pieces[i].lines.size();
+        arcAt[i + 1] = arcAt[i] + pieces[i].arcs.size();
     }
-    model.lines.reserve(lines);
-    model.arcs.reserve(arcs);
-    for (PreviewModel& piece : pieces) {
-        Append(model.lines, piece.lines);
-        Append(model.arcs, piece.arcs);
+    model.lines.resize(lineAt.back());
+    model.arcs.resize(arcAt.back());
+    auto joinPiece = [&](std::size_t i) {
+        std::copy(pieces[i].lines.begin(), pieces[i].lines.end(), model.lines.begin() + lineAt[i]);
+        std::copy(pieces[i].arcs.begin(), pieces[i].arcs.end(), model.arcs.begin() + arcAt[i]);
+        pieces[i] = PreviewModel();
+    };
+    RunInParts(pieces.size(), joinPiece);
+    if (wasEmpty && !stop()) {
+        model.measured = JoinParts(measured);
+    } else {
+        model.measured.reset();
     }
 }
 

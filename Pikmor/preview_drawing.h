@@ -46,6 +46,8 @@ class PixelMask : public PixelCanvas {
 
   private:
     void Plot(int x, int y) { pixels_[static_cast<std::size_t>(y) * width_ + x] = 1; }
+    // Bresenham's walk between two pixels inside the box, both drawn.
+    void Walk(int x, int y, int ex, int ey);
     int width_;
     int height_;
     std::vector<std::uint8_t> pixels_;
