@@ -302,9 +302,13 @@ class DxfPreviewReader {
     }
 
     void Spline() {
-        std::vector<double> knots;
-        std::vector<CDot> controls;
-        std::vector<CDot> fits;
+        // The lists of the reader, kept from spline to spline so that their memory is too.
+        std::vector<double>& knots = knots_;
+        std::vector<CDot>& controls = controls_;
+        std::vector<CDot>& fits = fits_;
+        knots.clear();
+        controls.clear();
+        fits.clear();
         std::int32_t degree = 4;
         std::int32_t declaredControls = 0;
         std::int32_t flags = 0;
@@ -348,10 +352,11 @@ class DxfPreviewReader {
 
     // 50 points per knot span of nonzero length. The spans walked are bounded by the
     // knots and control points read, whatever the counts declare.
-    std::vector<CDot> SampleSpline(const std::vector<double>& knots,
-                                   const std::vector<CDot>& controls, int degree,
-                                   std::int32_t declaredControls) {
-        std::vector<CDot> points;
+    const std::vector<CDot>& SampleSpline(const std::vector<double>& knots,
+                                          const std::vector<CDot>& controls, int degree,
+                                          std::int32_t declaredControls) {
+        std::vector<CDot>& points = points_;
+        points.clear();
         if (degree < 1 || degree > kMaxSplineDegree) {
             return points;
         }
@@ -406,6 +411,10 @@ class DxfPreviewReader {
     PreviewModel& model_;
     const StopRequest& stop_;
     std::vector<Vertex> vertices_;
+    std::vector<double> knots_;
+    std::vector<CDot> controls_;
+    std::vector<CDot> fits_;
+    std::vector<CDot> points_;
 };
 
 // Below this a file is read by one thread: starting more costs more than it saves.

@@ -24,7 +24,9 @@ int Pixel(double value) {
     return static_cast<int>(std::trunc(value));
 }
 
-void DrawArc(const CArc& arc, const BoxView& view, PixelCanvas& canvas, const StopRequest& stop) {
+// On a canvas of a known type (the pixel mask) the segment calls are direct.
+template <class Canvas>
+void DrawArc(const CArc& arc, const BoxView& view, Canvas& canvas, const StopRequest& stop) {
     const double scale = view.fit.scale;
     const double R = arc.r * scale;
     if (!(arc.r > 0.0) || !(R > 0.0) || !std::isfinite(R) || !(arc.a2 > arc.a1)) {
@@ -54,7 +56,8 @@ void DrawArc(const CArc& arc, const BoxView& view, PixelCanvas& canvas, const St
 
 namespace {
 
-void DrawRange(const PreviewModel& model, const BoxView& view, PixelCanvas& canvas,
+template <class Canvas>
+void DrawRange(const PreviewModel& model, const BoxView& view, Canvas& canvas,
                const StopRequest& stop, std::size_t lineBegin, std::size_t lineEnd,
                std::size_t arcBegin, std::size_t arcEnd) {
     const Fit& fit = view.fit;

@@ -32,7 +32,7 @@ void DrawGeometry(const PreviewModel& model, const BoxView& view, PixelCanvas& c
 
 // A box's pixels, one byte each, set where a segment was drawn: segments are clipped to
 // the box and drawn with both end pixels.
-class PixelMask : public PixelCanvas {
+class PixelMask final : public PixelCanvas {
   public:
     PixelMask(int width, int height);
     void Segment(int x1, int y1, int x2, int y2) override;
