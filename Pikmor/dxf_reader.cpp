@@ -474,9 +474,12 @@ void ReadDxfEntities(std::string_view bytes, PreviewModel& model, const StopRequ
 
 namespace {
 
+// A load that a newer request overtakes stops between blocks of this size.
+constexpr std::size_t kReadBlock = std::size_t{1} << 20;
+
 // The whole file, read by several threads at once when it is large.
 bool ReadWholeFile(const std::string& path, std::unique_ptr<char[]>& bytes, std::size_t& size,
-                   unsigned threads) {
+                   unsigned threads, const StopRequest& stop) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         return false;
@@ -491,9 +494,10 @@ bool ReadWholeFile(const std::string& path, std::unique_ptr<char[]>& bytes, std:
     auto readPart = [&](std::size_t p) {
         const std::size_t from = size * p / parts;
         const std::size_t to = size * (p + 1) / parts;
-        while (from + got[p] < to) {
-            const ssize_t n = ::pread(fd, bytes.get() + from + got[p], to - from - got[p],
-                                      static_cast<off_t>(from + got[p]));
+        while (from + got[p] < to && !stop()) {
+            const ssize_t n =
+                ::pread(fd, bytes.get() + from + got[p], std::min(to - from - got[p], kReadBlock),
+                        static_cast<off_t>(from + got[p]));
             if (n <= 0) {
                 break;
             }
@@ -520,7 +524,7 @@ void ReadDxfFile(const std::u16string& path, PreviewModel& model, const StopRequ
     const unsigned threads = wedm::UsableProcessorCount();
     std::unique_ptr<char[]> bytes;
     std::size_t size = 0;
-    if (!ReadWholeFile(wedm::Utf16ToUtf8(path), bytes, size, threads)) {
+    if (!ReadWholeFile(wedm::Utf16ToUtf8(path), bytes, size, threads, stop) || stop()) {
         return;
     }
     std::string_view text(bytes.get(), size);
