@@ -302,9 +302,13 @@ class DxfPreviewReader {
     }
 
     void Spline() {
-        std::vector<double> knots;
-        std::vector<CDot> controls;
-        std::vector<CDot> fits;
+        // The lists of the reader, kept from spline to spline so that their memory is too.
+        std::vector<double>& knots = knots_;
+        std::vector<CDot>& controls = controls_;
+        std::vector<CDot>& fits = fits_;
+        knots.clear();
+        controls.clear();
+        fits.clear();
         std::int32_t degree = 4;
         std::int32_t declaredControls = 0;
         std::int32_t flags = 0;
@@ -348,10 +352,11 @@ class DxfPreviewReader {
 
     // 50 points per knot span of nonzero length. The spans walked are bounded by the
     // knots and control points read, whatever the counts declare.
-    std::vector<CDot> SampleSpline(const std::vector<double>& knots,
-                                   const std::vector<CDot>& controls, int degree,
-                                   std::int32_t declaredControls) {
-        std::vector<CDot> points;
+    const std::vector<CDot>& SampleSpline(const std::vector<double>& knots,
+                                          const std::vector<CDot>& controls, int degree,
+                                          std::int32_t declaredControls) {
+        std::vector<CDot>& points = points_;
+        points.clear();
         if (degree < 1 || degree > kMaxSplineDegree) {
             return points;
         }
@@ -406,6 +411,10 @@ class DxfPreviewReader {
     PreviewModel& model_;
     const StopRequest& stop_;
     std::vector<Vertex> vertices_;
+    std::vector<double> knots_;
+    std::vector<CDot> controls_;
+    std::vector<CDot> fits_;
+    std::vector<CDot> points_;
 };
 
 // Below this a file is read by one thread: starting more costs more than it saves.
@@ -414,12 +423,6 @@ constexpr std::size_t kBytesPerPiece = 1u << 20;
 constexpr unsigned kMaxPieces = 32;
 // Sampled splines, the densest entities, give a line for every 25 bytes or so.
 constexpr std::size_t kBytesPerLine = 16;
-
-template <class T>
-void Append(std::vector<T>& to, std::vector<T>& from) {
-    to.insert(to.end(), from.begin(), from.end());
-    std::vector<T>().swap(from);
-}
 
 }  // namespace
 
@@ -433,33 +436,50 @@ void ReadDxfEntities(std::string_view bytes, PreviewModel& model, const StopRequ
         (bytes.size() - entities) / kBytesPerPiece, 1, std::min(2 * threads, kMaxPieces)));
     const std::vector<std::size_t> starts = SplitEntities(bytes, entities, parts);
     std::vector<PreviewModel> pieces(starts.size());
+    // Each piece is measured by the thread that read it, while its elements are at hand.
+    std::vector<Extents> measured(starts.size());
     auto readPiece = [&](std::size_t i) {
         const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : bytes.size();
         // Room for the most lines such text usually makes, so the list is not copied
         // as it grows; what stays unused is never touched.
         pieces[i].lines.reserve((end - starts[i]) / kBytesPerLine);
         DxfPreviewReader(bytes.substr(starts[i], end - starts[i]), pieces[i], stop).Run();
+        measured[i] = MeasurePart(pieces[i].lines.data(), pieces[i].lines.size(),
+                                  pieces[i].arcs.data(), pieces[i].arcs.size(), stop);
     };
     RunInParts(starts.size(), readPiece);
-    std::size_t lines = model.lines.size();
-    std::size_t arcs = model.arcs.size();
-    for (const PreviewModel& piece : pieces) {
-        lines += piece.lines.size();
-        arcs += piece.arcs.size();
+    // The pieces' elements in file order after what the model held, each piece copied by
+    // a thread of its own.
+    const bool wasEmpty = model.lines.empty() && model.arcs.empty();
+    std::vector<std::size_t> lineAt(pieces.size() + 1, model.lines.size());
+    std::vector<std::size_t> arcAt(pieces.size() + 1, model.arcs.size());
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        lineAt[i + 1] = lineAt[i] + pieces[i].lines.size();
+        arcAt[i + 1] = arcAt[i] + pieces[i].arcs.size();
     }
-    model.lines.reserve(lines);
-    model.arcs.reserve(arcs);
-    for (PreviewModel& piece : pieces) {
-        Append(model.lines, piece.lines);
-        Append(model.arcs, piece.arcs);
+    model.lines.resize(lineAt.back());
+    model.arcs.resize(arcAt.back());
+    auto joinPiece = [&](std::size_t i) {
+        std::copy(pieces[i].lines.begin(), pieces[i].lines.end(), model.lines.begin() + lineAt[i]);
+        std::copy(pieces[i].arcs.begin(), pieces[i].arcs.end(), model.arcs.begin() + arcAt[i]);
+        pieces[i] = PreviewModel();
+    };
+    RunInParts(pieces.size(), joinPiece);
+    if (wasEmpty && !stop()) {
+        model.measured = JoinParts(measured);
+    } else {
+        model.measured.reset();
     }
 }
 
 namespace {
 
+// A load that a newer request overtakes stops between blocks of this size.
+constexpr std::size_t kReadBlock = std::size_t{1} << 20;
+
 // The whole file, read by several threads at once when it is large.
 bool ReadWholeFile(const std::string& path, std::unique_ptr<char[]>& bytes, std::size_t& size,
-                   unsigned threads) {
+                   unsigned threads, const StopRequest& stop) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         return false;
@@ -474,9 +494,10 @@ bool ReadWholeFile(const std::string& path, std::unique_ptr<char[]>& bytes, std:
     auto readPart = [&](std::size_t p) {
         const std::size_t from = size * p / parts;
         const std::size_t to = size * (p + 1) / parts;
-        while (from + got[p] < to) {
-            const ssize_t n = ::pread(fd, bytes.get() + from + got[p], to - from - got[p],
-                                      static_cast<off_t>(from + got[p]));
+        while (from + got[p] < to && !stop()) {
+            const ssize_t n =
+                ::pread(fd, bytes.get() + from + got[p], std::min(to - from - got[p], kReadBlock),
+                        static_cast<off_t>(from + got[p]));
             if (n <= 0) {
                 break;
             }
@@ -503,7 +524,7 @@ void ReadDxfFile(const std::u16string& path, PreviewModel& model, const StopRequ
     const unsigned threads = wedm::UsableProcessorCount();
     std::unique_ptr<char[]> bytes;
     std::size_t size = 0;
-    if (!ReadWholeFile(wedm::Utf16ToUtf8(path), bytes, size, threads)) {
+    if (!ReadWholeFile(wedm::Utf16ToUtf8(path), bytes, size, threads, stop) || stop()) {
         return;
     }
     std::string_view text(bytes.get(), size);

@@ -3,7 +3,6 @@
 #include "Pikmor/dxf_tokens.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace pikmor {
 
@@ -83,14 +82,13 @@ int DxfTokens::ReadToken() {
         return -1;
     }
     const char* start = bytes_.data() + position_;
-    const void* end = std::memchr(start, '\n', bytes_.size() - position_);
-    std::size_t length = end ? static_cast<std::size_t>(static_cast<const char*>(end) - start)
-                             : bytes_.size() - position_;
-    const void* cr = std::memchr(start, '\r', length);
-    if (cr) {
-        length = static_cast<std::size_t>(static_cast<const char*>(cr) - start);
+    // DXF lines are short: a plain scan beats a library search per line end.
+    const std::size_t rest = bytes_.size() - position_;
+    std::size_t length = 0;
+    while (length < rest && !IsLineEnd(start[length])) {
+        ++length;
     }
-    position_ += length + (position_ + length < bytes_.size() ? 1 : 0);
+    position_ += length + (length < rest ? 1 : 0);
     token_ = std::string_view(start, std::min(length, kMaxToken));
     return static_cast<int>(token_.size());
 }

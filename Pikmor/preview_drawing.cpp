@@ -24,7 +24,9 @@ int Pixel(double value) {
     return static_cast<int>(std::trunc(value));
 }
 
-void DrawArc(const CArc& arc, const BoxView& view, PixelCanvas& canvas, const StopRequest& stop) {
+// On a canvas of a known type (the pixel mask) the segment calls are direct.
+template <class Canvas>
+void DrawArc(const CArc& arc, const BoxView& view, Canvas& canvas, const StopRequest& stop) {
     const double scale = view.fit.scale;
     const double R = arc.r * scale;
     if (!(arc.r > 0.0) || !(R > 0.0) || !std::isfinite(R) || !(arc.a2 > arc.a1)) {
@@ -54,7 +56,8 @@ void DrawArc(const CArc& arc, const BoxView& view, PixelCanvas& canvas, const St
 
 namespace {
 
-void DrawRange(const PreviewModel& model, const BoxView& view, PixelCanvas& canvas,
+template <class Canvas>
+void DrawRange(const PreviewModel& model, const BoxView& view, Canvas& canvas,
                const StopRequest& stop, std::size_t lineBegin, std::size_t lineEnd,
                std::size_t arcBegin, std::size_t arcEnd) {
     const Fit& fit = view.fit;
@@ -102,6 +105,12 @@ void PixelMask::Segment(int x1, int y1, int x2, int y2) {
     if (width_ == 0 || height_ == 0) {
         return;
     }
+    auto inside = [&](int x, int y) { return x >= 0 && y >= 0 && x < width_ && y < height_; };
+    // Most segments of a large drawing lie inside the box, many within one pixel.
+    if (inside(x1, y1) && inside(x2, y2)) {
+        Walk(x1, y1, x2, y2);
+        return;
+    }
     double ax = x1, ay = y1, bx = x2, by = y2;
     int codeA = Outcode(ax, ay, width_, height_);
     int codeB = Outcode(bx, by, width_, height_);
@@ -134,10 +143,15 @@ void PixelMask::Segment(int x1, int y1, int x2, int y2) {
             codeB = Outcode(bx, by, width_, height_);
         }
     }
-    int x = static_cast<int>(std::lround(ax));
-    int y = static_cast<int>(std::lround(ay));
-    const int ex = static_cast<int>(std::lround(bx));
-    const int ey = static_cast<int>(std::lround(by));
+    Walk(static_cast<int>(std::lround(ax)), static_cast<int>(std::lround(ay)),
+         static_cast<int>(std::lround(bx)), static_cast<int>(std::lround(by)));
+}
+
+void PixelMask::Walk(int x, int y, int ex, int ey) {
+    if (x == ex && y == ey) {
+        Plot(x, y);
+        return;
+    }
     const int dx = std::abs(ex - x);
     const int dy = -std::abs(ey - y);
     const int sx = x < ex ? 1 : -1;

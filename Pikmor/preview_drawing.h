@@ -32,7 +32,7 @@ void DrawGeometry(const PreviewModel& model, const BoxView& view, PixelCanvas& c
 
 // A box's pixels, one byte each, set where a segment was drawn: segments are clipped to
 // the box and drawn with both end pixels.
-class PixelMask : public PixelCanvas {
+class PixelMask final : public PixelCanvas {
   public:
     PixelMask(int width, int height);
     void Segment(int x1, int y1, int x2, int y2) override;
@@ -46,6 +46,8 @@ class PixelMask : public PixelCanvas {
 
   private:
     void Plot(int x, int y) { pixels_[static_cast<std::size_t>(y) * width_ + x] = 1; }
+    // Bresenham's walk between two pixels inside the box, both drawn.
+    void Walk(int x, int y, int ex, int ey);
     int width_;
     int height_;
     std::vector<std::uint8_t> pixels_;

@@ -5,6 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace pikmor {
@@ -39,8 +42,30 @@ struct CDot {
     double y = 0.0;
 };
 
-using CLineList = std::vector<CLine>;
-using CArcList = std::vector<CArc>;
+// Element lists grow by push_back; `resize` leaves the new elements unwritten, for a
+// caller that fills a large list in parts on several threads, each touching its own part
+// of the memory first.
+template <class T>
+struct ElementAllocator {
+    using value_type = T;
+    ElementAllocator() = default;
+    template <class U>
+    ElementAllocator(const ElementAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) { return std::allocator<T>().allocate(n); }
+    void deallocate(T* p, std::size_t n) noexcept { std::allocator<T>().deallocate(p, n); }
+    template <class U>
+    void construct(U*) noexcept {
+        static_assert(std::is_trivially_copyable_v<U> && std::is_trivially_destructible_v<U>);
+    }
+    template <class U, class First, class... Rest>
+    void construct(U* p, First&& first, Rest&&... rest) {
+        ::new (static_cast<void*>(p)) U(std::forward<First>(first), std::forward<Rest>(rest)...);
+    }
+    friend bool operator==(const ElementAllocator&, const ElementAllocator&) { return true; }
+};
+
+using CLineList = std::vector<CLine, ElementAllocator<CLine>>;
+using CArcList = std::vector<CArc, ElementAllocator<CArc>>;
 using CDotList = std::vector<CDot>;
 
 // Direction angle in [0, 2 pi) with the main program's tolerance of 1e-6 on each axis.

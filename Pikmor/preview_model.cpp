@@ -11,12 +11,11 @@
 
 namespace pikmor {
 
-namespace {
-
-void MeasureRange(const PreviewModel& model, const StopRequest& stop, std::size_t lineBegin,
-                  std::size_t lineEnd, std::size_t arcBegin, std::size_t arcEnd, Extents& e) {
-    for (std::size_t i = lineBegin; i < lineEnd && !stop(); ++i) {
-        const CLine& line = model.lines[i];
+Extents MeasurePart(const CLine* lines, std::size_t lineCount, const CArc* arcs,
+                    std::size_t arcCount, const StopRequest& stop) {
+    Extents e;
+    for (std::size_t i = 0; i < lineCount && !stop(); ++i) {
+        const CLine& line = lines[i];
         e.minX = std::min({e.minX, line.x1, line.x2});
         e.minY = std::min({e.minY, line.y1, line.y2});
         e.maxX = std::max({e.maxX, line.x1, line.x2});
@@ -26,8 +25,8 @@ void MeasureRange(const PreviewModel& model, const StopRequest& stop, std::size_
         const double dy = line.y2 - line.y1;
         e.total += std::sqrt(dx * dx + dy * dy);
     }
-    for (std::size_t i = arcBegin; i < arcEnd && !stop(); ++i) {
-        const CArc& arc = model.arcs[i];
+    for (std::size_t i = 0; i < arcCount && !stop(); ++i) {
+        const CArc& arc = arcs[i];
         ExtendBoundsByArc(arc, e.minX, e.minY, e.maxX, e.maxY);
         if (std::fabs(arc.a1) < 1e-6 && std::fabs(arc.a2) > 6.283184307179586) {
             e.total += arc.r * kTwoPi;
@@ -40,25 +39,12 @@ void MeasureRange(const PreviewModel& model, const StopRequest& stop, std::size_
             e.total += (t - s) * arc.r;
         }
     }
+    return e;
 }
 
-}  // namespace
-
-Extents Measure(const PreviewModel& model, const StopRequest& stop, unsigned threads) {
-    // Below this many elements one thread is quicker than starting more.
-    constexpr std::size_t kElementsPerThread = 100000;
-    const std::size_t lines = model.lines.size();
-    const std::size_t arcs = model.arcs.size();
-    const std::size_t parts =
-        std::clamp<std::size_t>((lines + arcs) / kElementsPerThread, 1, std::max(threads, 1u));
-    std::vector<Extents> partial(parts);
-    auto measurePart = [&](std::size_t p) {
-        MeasureRange(model, stop, lines * p / parts, lines * (p + 1) / parts, arcs * p / parts,
-                     arcs * (p + 1) / parts, partial[p]);
-    };
-    RunInParts(parts, measurePart);
+Extents JoinParts(const std::vector<Extents>& parts) {
     Extents e;
-    for (const Extents& part : partial) {
+    for (const Extents& part : parts) {
         e.minX = std::min(e.minX, part.minX);
         e.minY = std::min(e.minY, part.minY);
         e.maxX = std::max(e.maxX, part.maxX);
@@ -70,6 +56,24 @@ Extents Measure(const PreviewModel& model, const StopRequest& stop, unsigned thr
         e.minY = e.maxY;
     }
     return e;
+}
+
+Extents Measure(const PreviewModel& model, const StopRequest& stop, unsigned threads) {
+    // Below this many elements one thread is quicker than starting more.
+    constexpr std::size_t kElementsPerThread = 100000;
+    const std::size_t lines = model.lines.size();
+    const std::size_t arcs = model.arcs.size();
+    const std::size_t parts =
+        std::clamp<std::size_t>((lines + arcs) / kElementsPerThread, 1, std::max(threads, 1u));
+    std::vector<Extents> partial(parts);
+    auto measurePart = [&](std::size_t p) {
+        const std::size_t line = lines * p / parts;
+        const std::size_t arc = arcs * p / parts;
+        partial[p] = MeasurePart(model.lines.data() + line, lines * (p + 1) / parts - line,
+                                 model.arcs.data() + arc, arcs * (p + 1) / parts - arc, stop);
+    };
+    RunInParts(parts, measurePart);
+    return JoinParts(partial);
 }
 
 Fit FitExtents(const Extents& e, int width, int height) {

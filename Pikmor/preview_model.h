@@ -3,12 +3,24 @@
 // the measures that fit it into a box. A loader builds a model whole before anyone draws
 // it.
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "Pikmor/preview_geometry.h"
 #include "Pikmor/stop_request.h"
 
 namespace pikmor {
+
+// Extent and total length of the lines and arcs. An empty drawing (total below 1e-6)
+// collapses to a box of no size.
+struct Extents {
+    double minX = 1e10;
+    double minY = 1e10;
+    double maxX = -1e10;
+    double maxY = -1e10;
+    double total = 0.0;
+};
 
 struct PreviewModel {
     std::u16string title;
@@ -21,20 +33,19 @@ struct PreviewModel {
     // The file type read (Part of the type table in file_type.h); a .dat file read as a
     // YH drawing turns it from 2 to 3.
     int fileType = 0;
-};
-
-// Extent and total length of the lines and arcs. An empty drawing (total below 1e-6)
-// collapses to a box of no size.
-struct Extents {
-    double minX = 1e10;
-    double minY = 1e10;
-    double maxX = -1e10;
-    double maxY = -1e10;
-    double total = 0.0;
+    // Measure's result, when a reader worked it out while it read (the DXF reader measures
+    // the pieces it reads). Whoever changes the lists afterwards clears it.
+    std::optional<Extents> measured;
 };
 
 // A large model is measured by up to `threads` threads.
 Extents Measure(const PreviewModel& model, const StopRequest& stop = {}, unsigned threads = 1);
+
+// Measure in parts: each part's extents, then the parts' joined in the order of the
+// elements.
+Extents MeasurePart(const CLine* lines, std::size_t lineCount, const CArc* arcs,
+                    std::size_t arcCount, const StopRequest& stop = {});
+Extents JoinParts(const std::vector<Extents>& parts);
 
 // Pixels per millimetre and the world point at the bottom left of a box.
 struct Fit {

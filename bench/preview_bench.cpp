@@ -18,10 +18,16 @@
 #include <atomic>
 #include <chrono>
 #include <clocale>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "JQ/model/layer_list.h"
+#include "Pikmor/file_type.h"
+#include "Pikmor/preview_drawing.h"
+#include "Pikmor/readers.h"
 #include "bench/dxf_fixture.h"
 #include "platform/processors.h"
 #include "platform/text_codec.h"
@@ -67,6 +73,45 @@ struct Pikmor {
     ThumbDDXFunction bind = nullptr;
     ThumbDrawFunction draw = nullptr;
 };
+
+// Where the time of a preview goes: the load (the file read, the entities read from its
+// text and measured piece by piece, the pieces joined), the same entities read from text
+// already in memory, and the pixel walk of the finished model into the box's mask; beside
+// the import of the same file. Medians of the iterations, in milliseconds.
+void BM_DxfPreviewPhases(benchmark::State& state) {
+    const std::string file = bench::DxfFile(kTargetBytes);
+    const std::u16string path = wedm::Utf8ToUtf16(file);
+    std::string text;
+    {
+        std::ifstream in(file, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const unsigned threads = wedm::UsableProcessorCount();
+    std::vector<double> load, entities, draw, import;
+    for (auto _ : state) {
+        pikmor::PreviewModel model;
+        load.push_back(SecondsOf([&] { pikmor::LoadDrawingFile(path, model, {}); }));
+        pikmor::PreviewModel fromText;
+        entities.push_back(
+            SecondsOf([&] { pikmor::ReadDxfEntities(text, fromText, {}, threads); }));
+        const pikmor::Extents extents =
+            model.measured ? *model.measured : pikmor::Measure(model, {}, threads);
+        const pikmor::BoxView view{pikmor::FitExtents(extents, 320, 240), 240};
+        draw.push_back(SecondsOf([&] {
+            benchmark::DoNotOptimize(pikmor::DrawGeometryMask(model, view, 320, {}, threads));
+        }));
+        import.push_back(CleanImportSeconds(path));
+    }
+    auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2] * 1e3;
+    };
+    state.counters["load_ms"] = median(load);
+    state.counters["entities_ms"] = median(entities);
+    state.counters["draw_ms"] = median(draw);
+    state.counters["import_ms"] = median(import);
+}
+BENCHMARK(BM_DxfPreviewPhases)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 void BM_DxfPreview(benchmark::State& state) {
     static int argc = 1;

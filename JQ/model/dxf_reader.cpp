@@ -645,9 +645,15 @@ class ThreadedImport {
         try {
             // The reader comes last: until it runs, nothing has been read.
             for (unsigned i = 0; i < builders_; ++i) {
-                threads_.emplace_back([this] { BuildBatches(); });
+                threads_.emplace_back([this] {
+                    wedm::StartCleanVectorState();
+                    BuildBatches();
+                });
             }
-            threads_.emplace_back([this] { ReadBatches(); });
+            threads_.emplace_back([this] {
+                wedm::StartCleanVectorState();
+                ReadBatches();
+            });
         } catch (...) {
             return false;
         }

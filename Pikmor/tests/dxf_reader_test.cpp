@@ -245,6 +245,21 @@ TEST_F(DxfReaderTest, PiecesReadAtOnceGiveWhatOneReaderGives) {
     for (std::size_t i = 0; i < one.arcs.size(); ++i) {
         ASSERT_EQ(std::memcmp(&one.arcs[i], &many.arcs[i], sizeof(CArc)), 0) << i;
     }
+    // The pieces' measures, joined, are the measure of the whole; the total only differs
+    // by the order of its sum.
+    const Extents whole = Measure(many);
+    for (const PreviewModel* model : {&one, &many}) {
+        ASSERT_TRUE(model->measured.has_value());
+        EXPECT_EQ(model->measured->minX, whole.minX);
+        EXPECT_EQ(model->measured->minY, whole.minY);
+        EXPECT_EQ(model->measured->maxX, whole.maxX);
+        EXPECT_EQ(model->measured->maxY, whole.maxY);
+        EXPECT_NEAR(model->measured->total, whole.total, whole.total * 1e-10);
+    }
+    // Read after what a model holds, the pieces leave the measuring to Measure.
+    ReadDxfEntities(text, one, {}, 3);
+    EXPECT_FALSE(one.measured.has_value());
+    EXPECT_EQ(one.lines.size(), 2 * many.lines.size());
 }
 
 TEST_F(DxfReaderTest, TruncatedFilesNeverBreakTheReader) {

@@ -351,6 +351,17 @@ TEST_F(PicBoxTest, NewerRequestStopsTheOlderAndClosingTheHostWaitsForIt) {
     EXPECT_EQ(head->sizeText, u"20.00*20.00");
     EXPECT_EQ(head->title, u"small.dxf");
 
+    // Reading starts at once, but a load overtaken within the settling wait still gives
+    // way as though it had waited: it returns 0 and only the newer one is shown. (A busy
+    // machine may start the two in the other order.)
+    std::atomic<std::int32_t> early{-1};
+    std::thread overtaken([&] { early = draw(large.c_str()); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const std::int32_t later = DrawOnThread(small, head);
+    overtaken.join();
+    EXPECT_EQ(early + later, 1);
+    EXPECT_EQ(head->title, later == 1 ? u"small.dxf" : u"large.dxf");
+
     // The host goes away while a load runs: the box waits for the load to give up.
     std::thread loading([&] { draw(large.c_str()); });
     std::this_thread::sleep_for(std::chrono::milliseconds(40));

@@ -21,8 +21,8 @@ namespace pikmor {
 
 namespace {
 
-// Requests wait this many 1 ms sleeps for a newer one to overtake them.
-constexpr int kSettlingSleeps = 30;
+// How long a request waits for a newer one to overtake it before it shows its preview.
+constexpr std::chrono::milliseconds kSettlingTime(30);
 // The border left out of a thumbnail on every side.
 constexpr int kThumbBorder = 3;
 // A box too large for the bit block's one-byte sides gives its thumbnail at this size.
@@ -122,18 +122,22 @@ PIKMOR_EXPORT std::int32_t ThumbDraw(const char16_t* path) {
     }
     wedm::StartCleanVectorState();
     const std::uint32_t request = ++module.requestCount;
-    for (int i = 0; i < pikmor::kSettlingSleeps; ++i) {
-        if (box->stop != 0 || module.requestCount != request) {
+    const pikmor::StopRequest stop(&box->stop, &module.requestCount, request);
+    if (stop()) {
+        return 0;
+    }
+    // Reading starts at once; the settling wait runs out beside it. A request that a newer
+    // one overtakes within the wait gives way as though it had waited before reading, and
+    // nothing it read is shown.
+    const auto settled = std::chrono::steady_clock::now() + pikmor::kSettlingTime;
+    pikmor::LoadInProgress inProgress(*box);
+    auto loaded = pikmor::LoadPreview(path, box->silent, box->LastKnownSize(), box->Face(), stop);
+    while (std::chrono::steady_clock::now() < settled) {
+        if (stop()) {
             return 0;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    pikmor::LoadInProgress inProgress(*box);
-    const pikmor::StopRequest stop(&box->stop, &module.requestCount, request);
-    if (stop()) {
-        return 1;
-    }
-    auto loaded = pikmor::LoadPreview(path, box->silent, box->LastKnownSize(), box->Face(), stop);
     loaded->request = request;
     if (stop()) {
         return 1;

@@ -106,6 +106,7 @@ void CPicBox::FitToWindow() {
 void CPicBox::ClearGeometry() {
     model_->lines.clear();
     model_->arcs.clear();
+    model_->measured.reset();
     extentsValid_ = false;
     rendered_ = QImage();
 }
@@ -123,6 +124,7 @@ void CPicBox::AddSegment(double a, double b, double c, double d, double e, std::
     } else {
         return;
     }
+    model_->measured.reset();
     extentsValid_ = false;
     rendered_ = QImage();
 }
@@ -266,7 +268,8 @@ std::shared_ptr<LoadedPreview> LoadPreview(const std::u16string& path, int silen
     loaded->dateText = FileDateText(path);
     loaded->typeText = TypeLabel(loaded->model.fileType);
     const unsigned threads = wedm::UsableProcessorCount();
-    loaded->extents = Measure(loaded->model, stop, threads);
+    loaded->extents =
+        loaded->model.measured ? *loaded->model.measured : Measure(loaded->model, stop, threads);
     loaded->fittedSize = size;
     loaded->fit = FitExtents(loaded->extents, size.width(), size.height());
     if (loaded->mode != wedm::kBoxPicture && !stop() && size.width() > 0 && size.height() > 0) {
