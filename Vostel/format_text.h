@@ -1,7 +1,6 @@
 #pragma once
 // Format texts that come from settings (the multi-cut text, the ISO slots) are outside
-// input: this formatter accepts only integer and fixed-point conversions, each taking the
-// next argument converted to its own type, and refuses anything else.
+// input: they go through the suite's one checked formatter (wedm/checked_format.h).
 
 #include <cstdint>
 #include <optional>
@@ -13,9 +12,7 @@ namespace vostel {
 
 using FormatArg = std::variant<int64_t, double>;
 
-// The formatted text, or nothing when the format holds a conversion other than
-// %d %i %ld %li %f %lf (with flags, width and precision) and %%, or more conversions than
-// arguments.
+// The formatted text, or nothing when the format is refused by wedm::FormatChecked's rules.
 std::optional<std::u16string> FormatText(std::u16string_view format,
                                          std::span<const FormatArg> args);
 

@@ -109,7 +109,7 @@ TEST(CodeLineText, IsoLinesFormatThroughCheckedTemplates) {
         {"pause literal", &pause, 0, u"M00 %s", U("M00 %s")},
         {"string conversion refused", &line, 0x40, u"X%s", U("")},
         {"too many conversions", &line, 0x40, u"%f %f %f", U("")},
-        {"type mismatch", &line, 0x40, u"X%d Y%d", U("")},
+        {"millimetres to integer conversions", &line, 0x40, u"X%d Y%d", U("X6 Y9")},
         {"missing format", &line, 0x40, nullptr, U("")},
     };
     for (const Case& c : cases) {

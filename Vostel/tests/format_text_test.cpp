@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 
 #include "Vostel/format_text.h"
 
@@ -27,6 +28,10 @@ TEST(FormatTextTest, AcceptsOnlyNumberConversions) {
         {u"%d %d %d %d", nullptr},
         {u"%999999d", nullptr},
         {u"%", nullptr},
+        // The rules shared with the code line texts of JQ and Calvex.
+        {u"%hd/%u/%.2e", u"-12/2/7.00e+00"},
+        {u"%.65f", nullptr},
+        {u"%Ld", nullptr},
     };
     for (const Case& c : cases) {
         const auto text = FormatText(c.format, args);
@@ -36,6 +41,14 @@ TEST(FormatTextTest, AcceptsOnlyNumberConversions) {
         } else {
             EXPECT_FALSE(text.has_value());
         }
+    }
+}
+
+TEST(FormatTextTest, RefusesValuesNoIntegerHolds) {
+    for (const double value : {1e300, -1e19, std::nan("")}) {
+        const std::array<FormatArg, 1> args = {value};
+        EXPECT_FALSE(FormatText(u"%d", args).has_value()) << value;
+        EXPECT_TRUE(FormatText(u"%e", args).has_value()) << value;
     }
 }
 

@@ -1,8 +1,13 @@
 #pragma once
-// printf-style formatting of operator-supplied templates. A template is checked before use:
-// only literal text, "%%" and conversions whose type matches the next value are accepted,
-// so a stray "%s" or "%n" in a setting can never read or write memory.
+// printf-style formatting of operator-supplied templates (code line texts, line numbers,
+// multi-cut and ISO texts). A template is checked before use: only literal text, "%%" and
+// number conversions are accepted, each taking the next value converted to the conversion's
+// own type, so a stray "%s" or "%n" in a setting can never read or write memory. Numbers
+// are written under the C numeric locale whatever locale the program runs in.
 
+#include <locale.h>
+
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <span>
@@ -27,12 +32,39 @@ struct FormatRules {
     int conversions = -1;
 };
 
-// False when the template is not accepted; `out` is then empty.
+// Runs f with the C numeric locale in this thread only.
+template <typename F>
+auto WithCNumericLocale(F f) {
+    static const locale_t c = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
+    const locale_t old = uselocale(c);
+    auto result = f();
+    uselocale(old);
+    return result;
+}
+
+// Widths and precisions above this are refused: they only make texts no machine reads.
+constexpr int kMaxFormatWidth = 64;
+
+// The rules: flags "-+ #0", width and precision up to kMaxFormatWidth, length h, hh, l, ll
+// (L with floating conversions), conversion d, i, u or f, F, e, E, g, G; a floating value given
+// to an integer conversion is truncated (refused when it does not fit), an integer given to a
+// floating conversion is widened. False when the template is not accepted; `out` is then empty.
 inline bool FormatChecked(std::u16string_view format, std::span<const FormatArg> args,
                           std::u16string& out, FormatRules rules = {}) {
     out.clear();
     size_t next = 0;
     size_t i = 0;
+    const auto number = [&](std::string& spec) {
+        int value = 0;
+        while (i < format.size() && format[i] >= u'0' && format[i] <= u'9') {
+            value = value * 10 + (format[i] - u'0');
+            if (value > kMaxFormatWidth)
+                return false;
+            spec.push_back(static_cast<char>(format[i]));
+            ++i;
+        }
+        return true;
+    };
     while (i < format.size()) {
         const char16_t c = format[i];
         if (c != u'%') {
@@ -52,25 +84,15 @@ inline bool FormatChecked(std::u16string_view format, std::span<const FormatArg>
             spec.push_back(static_cast<char>(format[i]));
             ++i;
         }
-        int digits = 0;
-        while (i < format.size() && format[i] >= u'0' && format[i] <= u'9') {
-            if (++digits > 3)
-                return out.clear(), false;
-            spec.push_back(static_cast<char>(format[i]));
-            ++i;
-        }
+        if (!number(spec))
+            return out.clear(), false;
         if (i < format.size() && format[i] == u'.') {
             if (rules.lineNumberOnly)
                 return out.clear(), false;
             spec.push_back('.');
             ++i;
-            digits = 0;
-            while (i < format.size() && format[i] >= u'0' && format[i] <= u'9') {
-                if (++digits > 3)
-                    return out.clear(), false;
-                spec.push_back(static_cast<char>(format[i]));
-                ++i;
-            }
+            if (!number(spec))
+                return out.clear(), false;
         }
         std::string length;
         while (i < format.size() && (format[i] == u'h' || format[i] == u'l' || format[i] == u'L') &&
@@ -82,24 +104,27 @@ inline bool FormatChecked(std::u16string_view format, std::span<const FormatArg>
             return out.clear(), false;
         const char conv = format[i] < 0x80 ? static_cast<char>(format[i]) : '?';
         ++i;
-        const bool intConv = std::string_view("diuxXo").find(conv) != std::string_view::npos;
+        const bool intConv = std::string_view("diu").find(conv) != std::string_view::npos;
         const bool doubleConv = std::string_view("fFeEgG").find(conv) != std::string_view::npos;
-        if (rules.lineNumberOnly && (std::string_view("diu").find(conv) == std::string_view::npos ||
-                                     (length != "" && length != "h" && length != "l")))
+        if (rules.lineNumberOnly && (!intConv || (length != "" && length != "h" && length != "l")))
             return out.clear(), false;
         if (length != "" && length != "h" && length != "hh" && length != "l" && length != "ll" &&
             !(doubleConv && length == "L"))
             return out.clear(), false;
-        if ((!intConv && !doubleConv) || next >= args.size() || args[next].isDouble != doubleConv)
+        if ((!intConv && !doubleConv) || next >= args.size())
             return out.clear(), false;
         const FormatArg& arg = args[next++];
-        char buffer[400];
+        char buffer[512];
         if (doubleConv) {
             spec.push_back(conv);
-            std::snprintf(buffer, sizeof buffer, spec.c_str(), arg.d);
+            const double value = arg.isDouble ? arg.d : static_cast<double>(arg.i);
+            WithCNumericLocale(
+                [&] { return std::snprintf(buffer, sizeof buffer, spec.c_str(), value); });
         } else {
-            const bool isSigned = conv == 'd' || conv == 'i';
-            long long value = arg.i;
+            if (arg.isDouble && !(std::fabs(arg.d) < 9.2e18))
+                return out.clear(), false;
+            const bool isSigned = conv != 'u';
+            long long value = arg.isDouble ? static_cast<long long>(arg.d) : arg.i;
             // Narrowed as printf would, then widened with the right signedness.
             if (length == "h")
                 value = isSigned ? static_cast<long long>(static_cast<short>(value))
@@ -112,11 +137,11 @@ inline bool FormatChecked(std::u16string_view format, std::span<const FormatArg>
                                  : static_cast<long long>(static_cast<unsigned int>(value));
             spec += "ll";
             spec.push_back(conv);
-            if (isSigned)
-                std::snprintf(buffer, sizeof buffer, spec.c_str(), value);
-            else
-                std::snprintf(buffer, sizeof buffer, spec.c_str(),
-                              static_cast<unsigned long long>(value));
+            WithCNumericLocale([&] {
+                return isSigned ? std::snprintf(buffer, sizeof buffer, spec.c_str(), value)
+                                : std::snprintf(buffer, sizeof buffer, spec.c_str(),
+                                                static_cast<unsigned long long>(value));
+            });
         }
         for (const char* p = buffer; *p; ++p)
             out.push_back(static_cast<unsigned char>(*p));
