@@ -297,6 +297,24 @@ TEST(VostelAppTest, SerialPageSendsTheJobOverTheChosenDevice) {
     close(slave);
 }
 
+// ISO code is shown with the ISO texts of the shared settings database.
+TEST(VostelAppTest, IsoJobShowsTheSettingsDatabasesIsoTexts) {
+    MainProgram jq(6);
+    Link link;
+    auto program = StartVostel({"Vostel", jq.parameter}, link.services);
+    ASSERT_NE(program, nullptr);
+    CVostelDlg& dialog = *program->dialog;
+    const CBCodeList& list = dialog.CodeList();
+    ASSERT_EQ(list.codeKind, 6);
+    ASSERT_GT(dialog.codeListBox->count(), 3);
+    // The cut-in point (-5, 10), then the cut-in line to (0, 10).
+    EXPECT_EQ(dialog.codeListBox->item(0)->text(), "G92 X-5.000000 Y10.000000");
+    EXPECT_TRUE(dialog.codeListBox->item(1)->text().startsWith("N   1: G01 X"))
+        << dialog.codeListBox->item(1)->text().toStdString();
+    EXPECT_EQ(dialog.codeListBox->item(dialog.codeListBox->count() - 1)->text(),
+              QString("N%1: M02").arg(dialog.codeListBox->count() - 1, 4));
+}
+
 TEST(VostelAppTest, SerialPortThatCannotBeOpenedSaysWhyAndKeepsTheControls) {
     MainProgram jq(3);
     Link link;
