@@ -313,6 +313,8 @@ TEST(VostelAppTest, IsoJobShowsTheSettingsDatabasesIsoTexts) {
         << dialog.codeListBox->item(1)->text().toStdString();
     EXPECT_EQ(dialog.codeListBox->item(dialog.codeListBox->count() - 1)->text(),
               QString("N%1: M02").arg(dialog.codeListBox->count() - 1, 4));
+    dialog.show();
+    Screenshot(dialog, "vostel_iso");
 }
 
 TEST(VostelAppTest, SerialPortThatCannotBeOpenedSaysWhyAndKeepsTheControls) {
