@@ -1,9 +1,11 @@
 // Two real programs: JQ started as its main starts it generates code for the sample plate,
 // F8 starts the Vostel program from the program folder, and that process shows exactly
-// this window's job. Sending takes the operator's click on the start button, which a
-// second process cannot be given here, so the sending half runs the link window in this
-// process on the same hand-off: a serial line over a pseudo-terminal, the test playing
-// the controller on the other end, which decodes exactly the records of the window.
+// this window's job (its window pictured by Qt's minimal platform, equal to that of a
+// Vostel given this window's records). Sending needs the operator's click on the start
+// button and a serial device from the system's list, neither of which a test can give the
+// second process, so the sending half runs the link window in this process on the same
+// hand-off: a serial line over a pseudo-terminal, the test playing the controller on the
+// other end, which decodes exactly the records of the window.
 
 #include <QApplication>
 #include <QImage>
@@ -28,6 +30,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
