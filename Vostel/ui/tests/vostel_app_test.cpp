@@ -295,21 +295,30 @@ struct SerialLine {
     }
 };
 
-TEST(VostelAppTest, SerialPageSendsTheJobOverTheChosenDevice) {
-    MainProgram jq(3);
+// The main program's job of that kind in the link window, its serial page shown.
+struct SerialJob {
+    MainProgram jq;
     Link link;
     SerialLine line;
-    ASSERT_FALSE(line.device.empty());
-    line.Offer(link.services);
-    auto program = StartVostel({"Vostel", jq.parameter}, link.services);
-    CVostelDlg& dialog = *program->dialog;
-    dialog.show();
-    dialog.SelectTab(kComXTab);
+    std::unique_ptr<VostelProgram> program;
+
+    explicit SerialJob(std::uint8_t kind) : jq(kind) {
+        line.Offer(link.services);
+        program = StartVostel({"Vostel", jq.parameter}, link.services);
+        program->dialog->show();
+        program->dialog->SelectTab(kComXTab);
+    }
+};
+
+TEST(VostelAppTest, SerialPageSendsTheJobOverTheChosenDevice) {
+    SerialJob job(3);
+    ASSERT_FALSE(job.line.device.empty());
+    CVostelDlg& dialog = *job.program->dialog;
     EXPECT_EQ(dialog.Settings().port, 1);
     EXPECT_EQ(dialog.Settings().timeout, 9600);
     ASSERT_TRUE(RunTransfer(dialog));
-    EXPECT_TRUE(link.notifier.shown.empty()) << link.notifier.shown.size();
-    const std::string received = line.Received();
+    EXPECT_TRUE(job.link.notifier.shown.empty()) << job.link.notifier.shown.size();
+    const std::string received = job.line.Received();
     // One line per record with the shipped terminator (CR LF), then the end and the trailer.
     const CBCodeList& list = dialog.CodeList();
     int lines = 0;
@@ -323,18 +332,11 @@ TEST(VostelAppTest, SerialPageSendsTheJobOverTheChosenDevice) {
 // ISO code goes out as the ISO settings of the shared settings database write it: the date
 // header, the start line at the cut-in point, the path in absolute millimetres, the end.
 TEST(VostelAppTest, SerialPageSendsIsoCodeWithTheSettingsDatabasesTexts) {
-    MainProgram jq(6);
-    Link link;
-    SerialLine line;
-    ASSERT_FALSE(line.device.empty());
-    line.Offer(link.services);
-    auto program = StartVostel({"Vostel", jq.parameter}, link.services);
-    CVostelDlg& dialog = *program->dialog;
-    dialog.show();
-    dialog.SelectTab(kComXTab);
-    ASSERT_TRUE(RunTransfer(dialog));
-    EXPECT_TRUE(link.notifier.shown.empty()) << link.notifier.shown.size();
-    const std::string received = line.Received();
+    SerialJob job(6);
+    ASSERT_FALSE(job.line.device.empty());
+    ASSERT_TRUE(RunTransfer(*job.program->dialog));
+    EXPECT_TRUE(job.link.notifier.shown.empty()) << job.link.notifier.shown.size();
+    const std::string received = job.line.Received();
     std::vector<std::string> lines;
     for (size_t at = 0, end; (end = received.find("\r\n", at)) != std::string::npos; at = end + 2)
         lines.push_back(received.substr(at, end - at));
