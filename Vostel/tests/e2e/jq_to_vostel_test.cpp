@@ -4,10 +4,12 @@
 // Vostel given this window's records). Sending needs the operator's click on the start
 // button and a serial device from the system's list, neither of which a test can give the
 // second process, so the sending half runs the link window in this process on the same
-// hand-off: a serial line over a pseudo-terminal, the test playing the controller on the
-// other end, which decodes exactly the records of the window.
+// hand-off: a serial line over a pseudo-terminal, a parallel port and the USB pin board,
+// each with a simulated controller that decodes exactly the records of the window.
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QImage>
 #include <QListWidget>
 #include <QProcess>
@@ -43,6 +45,9 @@
 #include "JQ/workspace/main_frame.h"
 #include "JQ/workspace/tests/qt_test_support.h"
 #include "JQ/workspace/wedm_view_widget.h"
+#include "Vostel/tests/simulated_controller.h"
+#include "Vostel/tests/symbol_decoder.h"
+#include "Vostel/ui/port_dialog.h"
 #include "Vostel/ui/vostel_app.h"
 #include "platform/folders.h"
 #include "platform/scripted_notifier.h"
@@ -152,16 +157,53 @@ QImage PictureOfVostelWith(const wedm::handoff::Block& block, const std::string&
     return picture;
 }
 
-// One 3B line as the controller reads it: B x, B y, B J, the counting axis and the kind.
-struct Line3B {
-    long x = 0, y = 0, j = 0;
-    char axis = 0;
-    std::string kind;
-    bool operator==(const Line3B&) const = default;
-};
+using vostel::testing_support::Decoded;
 
-std::ostream& operator<<(std::ostream& out, const Line3B& l) {
-    return out << "B" << l.x << " B" << l.y << " B" << l.j << " G" << l.axis << " " << l.kind;
+// The window's records as a controller should take them, the end record last: the
+// along-axis value of an axis line goes as 0 unless the code setting keeps it.
+std::vector<Decoded> WindowRecords(const jq::CBCodeList& code, bool keepAxis) {
+    std::vector<Decoded> out;
+    for (const jq::CBCode& r : code.records) {
+        if (r.G == u'D') {
+            out.push_back({'D'});
+            continue;
+        }
+        Decoded d{static_cast<char>(r.G), r.Bx, r.By, r.BJ, 0, r.Z};
+        const int digit = wedm::SegmentDigit(r.Z);
+        if (wedm::SegmentLetter(r.Z) == 'L' && !keepAxis) {
+            if (r.G == u'X' && r.By == 0 && r.Bx == r.BJ && digit % 2 == 1)
+                d.x = 0;
+            if (r.G == u'Y' && r.Bx == 0 && r.By == r.BJ && digit % 2 == 0)
+                d.y = 0;
+        }
+        out.push_back(d);
+    }
+    out.push_back({'E'});
+    return out;
+}
+
+// A controller's reading of plain 3B lines: "B x B y B J G<axis> <kind>", "D", "DD".
+std::vector<Decoded> Read3BLines(const std::vector<std::string>& lines) {
+    std::vector<Decoded> out;
+    for (const std::string& text : lines) {
+        if (text == "D" || text == "DD") {
+            out.push_back({text == "D" ? 'D' : 'E'});
+            continue;
+        }
+        Decoded d;
+        char kind[4] = {};
+        if (std::sscanf(text.c_str(), " B%ld B%ld B%ld G%c %3s", &d.x, &d.y, &d.J, &d.letter,
+                        kind) != 5)
+            return {};
+        const std::string k = kind;
+        const bool line = k.size() == 2 && k[0] == 'L';
+        const bool arc = k.size() == 3 && (k[0] == 'N' || k[0] == 'S') && k[1] == 'R';
+        if (!line && !arc)
+            return {};
+        d.kind = wedm::SegmentKind(k[0], k.back() - '0');
+        out.push_back(d);
+    }
+    return out;
 }
 
 TEST(JqToVostel, F8StartsVostelOnThisWindowsJobWhichAControllerDecodes) {
@@ -281,42 +323,78 @@ TEST(JqToVostel, F8StartsVostelOnThisWindowsJobWhichAControllerDecodes) {
     close(slave);
 
     // The controller's reading: one line per record, then the end and the trailer.
+    const std::vector<Decoded> expected = WindowRecords(view.codeList, view.settings.zeroField);
     std::vector<std::string> lines;
     for (size_t at = 0, end; (end = received.find("\r\n", at)) != std::string::npos; at = end + 2)
         lines.push_back(received.substr(at, end - at));
-    ASSERT_EQ(lines.size(), view.codeList.records.size() + 2) << received;
-    EXPECT_EQ(lines[lines.size() - 2], "DD");
+    ASSERT_FALSE(lines.empty()) << received;
     EXPECT_EQ(lines.back(), "++++JQ.3B");
-    size_t i = 0;
-    for (const jq::CBCode& r : view.codeList.records) {
-        const std::string& text = lines[i++];
-        if (r.G == u'D') {
-            EXPECT_EQ(text, "D") << i;
-            continue;
-        }
-        Line3B got;
-        char kind[4] = {};
-        ASSERT_EQ(std::sscanf(text.c_str(), " B%ld B%ld B%ld G%c %3s", &got.x, &got.y, &got.j,
-                              &got.axis, kind),
-                  5)
-            << text;
-        got.kind = kind;
-        // The window's record, with the along-axis value of an axis line written as 0
-        // (the code setting that keeps it is off in the shipped settings).
-        Line3B want{r.Bx, r.By, r.BJ, static_cast<char>(r.G), ""};
-        const char letter = wedm::SegmentLetter(r.Z);
-        const int digit = wedm::SegmentDigit(r.Z);
-        want.kind = (letter == 'L' ? std::string("L") : std::string(1, letter) + "R") +
-                    std::to_string(digit);
-        if (letter == 'L' && view.settings.zeroField == 0) {
-            if (r.G == u'X' && r.By == 0 && r.Bx == r.BJ && digit % 2 == 1)
-                want.x = 0;
-            if (r.G == u'Y' && r.Bx == 0 && r.By == r.BJ && digit % 2 == 0)
-                want.y = 0;
-        }
-        EXPECT_EQ(got, want) << "record " << i << ": " << text;
-    }
+    lines.pop_back();
+    EXPECT_EQ(Read3BLines(lines), expected) << received;
     dialog.close();
+    link.reset();
+
+    // The same hand-off over a parallel port and over the USB pin board, each to a
+    // controller that answers each symbol.
+    for (const bool usb : {false, true}) {
+        SCOPED_TRACE(usb ? "USB pin board" : "parallel port");
+        vostel::testing_support::VirtualClock virtualClock;
+        vostel::testing_support::ControllerCore core({}, virtualClock);
+        vostel::testing_support::SimParallelPort port(core, 888);
+        vostel::testing_support::SimUsbBoard board(core, 0, 1, 5);
+        wedm::ScriptedNotifier answers;
+        vostel::LinkServices services;
+        services.clock = &virtualClock;
+        services.notifier = &answers;
+        if (usb) {
+            services.usb = &board;
+            services.parallelBases = [] { return std::vector<unsigned>{}; };
+        } else {
+            services.parallel = &port;
+            services.parallelBases = [] { return std::vector<unsigned>{888}; };
+        }
+        auto answering =
+            vostel::StartVostel({"Vostel", QString::fromStdString(parameter)}, services);
+        ASSERT_NE(answering, nullptr);
+        vostel::CVostelDlg& window = *answering->dialog;
+        window.show();
+        // The operator's tuning for this controller, which leaves the settings unnamed.
+        vostel::LinkSettings& s = window.Settings();
+        s.an = s.cn = usb ? 80 : 8;
+        s.timeout = 2;
+        s.count = 2;
+        answering->presets->unnamed = 1;
+        vostel::testing_support::DecoderConfig d;
+        d.codeKind = 3;
+        d.stop = s.stop;
+        d.pause = s.pause;
+        d.d = s.d;
+        d.fillCount = s.count;
+        // The parallel port's search leaves the controller asking for a symbol, and the
+        // idle level that the transfer then puts on the lines reads as one more fill code.
+        d.leadIn = usb ? s.count : s.count + 1;
+        if (usb) {
+            // The board chosen in the port dialog.
+            window.Parameters().autoPort = false;
+            jq::testing::WhenModal([](QWidget* dialog) {
+                auto* ports = dynamic_cast<vostel::CDlgPorts*>(dialog);
+                ASSERT_NE(ports, nullptr);
+                ASSERT_EQ(ports->radios->buttons().size(), 1);
+                ports->radios->button(0)->click();
+            });
+        }
+        QTest::mouseClick(window.startButton, Qt::LeftButton);
+        for (const auto limit = Clock::now() + kPatience; window.Running() && Clock::now() < limit;)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        ASSERT_FALSE(window.Running()) << window.statusField->text().toStdString();
+        EXPECT_EQ(answers.shown.size(), 1u);
+        EXPECT_TRUE(core.Errors().empty()) << core.Errors().front();
+        vostel::testing_support::SymbolDecoder decoder(d);
+        const auto decoded = decoder.Decode(core.Symbols());
+        ASSERT_TRUE(decoded.has_value()) << decoder.error;
+        EXPECT_EQ(*decoded, expected);
+        window.close();
+    }
     view.settings.modified = 0;
     frame.close();
 }
