@@ -35,6 +35,23 @@ INSERT INTO pn3 (ll, rr, tt, bb) VALUES (10, 10, 10, 10);
 CREATE TABLE pn4 (lw SMALLINT, fs SMALLINT, b BOOLEAN);
 INSERT INTO pn4 (lw, fs, b) VALUES (1, 12, 0);
 
+-- ISO code settings: arc centre mode (0 the centre itself, 1 the centre from the start point,
+-- 2 the start point from the centre), numbered wire lines, incremental coordinates, coordinates in
+-- millimetres (else micrometres); then the texts: start line (x, y), G01 (x, y), G02 and G03
+-- (x, y, i, j), pause, end, multi-cut record (nine packed values), date header (year, month,
+-- day, hour, minute, second), the markers before and after a jump line's pauses, and what
+-- replaces "G01" on a jump line.
+CREATE TABLE iso (
+    cm BYTE, nw BOOLEAN, inc BOOLEAN, fl BOOLEAN,
+    sl TEXT(50) COLLATE NOCASE, g1 TEXT(50) COLLATE NOCASE, g2 TEXT(50) COLLATE NOCASE,
+    g3 TEXT(50) COLLATE NOCASE, ps TEXT(50) COLLATE NOCASE, ed TEXT(50) COLLATE NOCASE,
+    rf TEXT(50) COLLATE NOCASE, dh TEXT(50) COLLATE NOCASE, m1 TEXT(50) COLLATE NOCASE,
+    m2 TEXT(50) COLLATE NOCASE, jl TEXT(50) COLLATE NOCASE);
+INSERT INTO iso (cm, nw, inc, fl, sl, g1, g2, g3, ps, ed, rf, dh, m1, m2, jl)
+    VALUES (0, 0, 0, 1, 'G92 X%lf Y%lf', 'G01 X%lf Y%lf', 'G02 X%lf Y%lf I%lf J%lf',
+            'G03 X%lf Y%lf I%lf J%lf', 'M00', 'M02', '(R%d)',
+            '(%04d-%02d-%02d %02d:%02d:%02d)', '', '', 'G00');
+
 -- External tools, one record per tool in menu order.
 CREATE TABLE tool (
     n TEXT(255) COLLATE NOCASE, c LONGTEXT COLLATE NOCASE,

@@ -83,10 +83,26 @@ TEST_F(InfoDatabaseTest, EverySettingsTableHoldsItsSeededRecord) {
         {u"pn4", u"lw", int16_t{1}},
         {u"pn4", u"fs", int16_t{12}},
         {u"pn4", u"b", false},
+        {u"iso", u"cm", uint8_t{0}},
+        {u"iso", u"nw", false},
+        {u"iso", u"inc", false},
+        {u"iso", u"fl", true},
+        {u"iso", u"sl", u"G92 X%lf Y%lf"},
+        {u"iso", u"g1", u"G01 X%lf Y%lf"},
+        {u"iso", u"g2", u"G02 X%lf Y%lf I%lf J%lf"},
+        {u"iso", u"g3", u"G03 X%lf Y%lf I%lf J%lf"},
+        {u"iso", u"ps", u"M00"},
+        {u"iso", u"ed", u"M02"},
+        {u"iso", u"rf", u"(R%d)"},
+        {u"iso", u"dh", u"(%04d-%02d-%02d %02d:%02d:%02d)"},
+        {u"iso", u"m1", u""},
+        {u"iso", u"m2", u""},
+        {u"iso", u"jl", u"G00"},
     };
     for (const Seed& seed : seeds) {
         const std::string label =
-            std::string(seed.table, seed.table + 3) + "." + std::string(seed.field, seed.field + 1);
+            std::string(seed.table, seed.table + 3) + "." +
+            std::string(seed.field, seed.field + std::char_traits<char16_t>::length(seed.field));
         ASSERT_EQ(db_.OpenSet(seed.table), 1) << label;
         EXPECT_EQ(db_.GetRecordCount(), 1) << label;
         EXPECT_EQ(db_.GetCollect(seed.field), seed.value) << label;
@@ -107,6 +123,9 @@ TEST_F(InfoDatabaseTest, EveryTableHasItsFields) {
         {u"pn3", {u"ll", u"rr", u"tt", u"bb"}},
         {u"pn4", {u"lw", u"fs", u"b"}},
         {u"tool", {u"n", u"c", u"p", u"d"}},
+        {u"iso",
+         {u"cm", u"nw", u"inc", u"fl", u"sl", u"g1", u"g2", u"g3", u"ps", u"ed", u"rf", u"dh",
+          u"m1", u"m2", u"jl"}},
         {u"vostel", {u"name",  u"pause2", u"stop2", u"type",  u"date",    u"0",    u"true",
                      u"mode",  u"answer", u"line",  u"pause", u"stop",    u"fill", u"count",
                      u"width", u"space",  u"an",    u"cn",    u"timeout", u"idle", u"d"}},

@@ -1,5 +1,7 @@
 #include "Vostel/ui/vostel_app.h"
 
+#include "Vostel/iso_settings.h"
+
 namespace vostel {
 
 std::unique_ptr<VostelProgram> StartVostel(const QStringList& arguments, LinkServices services) {
@@ -15,8 +17,11 @@ std::unique_ptr<VostelProgram> StartVostel(const QStringList& arguments, LinkSer
     program->presets = std::make_unique<LinkPresets>(program->database);
     program->dialog = std::make_unique<CVostelDlg>(std::move(services), *program->presets);
     // Without the presets table the dialog opens without pages and code.
-    if (program->presets->OpenLinkDatabase())
+    if (program->presets->OpenLinkDatabase()) {
+        // Before the code is read: the ISO markers decide which records the list gets.
+        ApplyIsoSettings(ReadIsoSettings(program->database), program->dialog->CodeList());
         program->dialog->Initialise(parameter);
+    }
     return program;
 }
 

@@ -254,37 +254,71 @@ TEST(VostelAppTest, UsbPinBoardReceivesTheJob) {
 
 // The same job over a serial line: the window's serial page, a pseudo-terminal for the
 // port, and a controller reading the other end.
-TEST(VostelAppTest, SerialPageSendsTheJobOverTheChosenDevice) {
-    MainProgram jq(3);
-    Link link;
+// A pseudo-terminal for the serial port: the link writes the device, the controller reads
+// the other end.
+struct SerialLine {
     int master = -1, slave = -1;
-    char name[256] = {};
-    ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
-    termios raw{};
-    tcgetattr(master, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(master, TCSANOW, &raw);
-    const std::string device = name;
-    link.services.serialDevices = [device] { return std::vector<std::string>{device}; };
-    auto program = StartVostel({"Vostel", jq.parameter}, link.services);
-    CVostelDlg& dialog = *program->dialog;
-    dialog.show();
-    dialog.SelectTab(kComXTab);
+    std::string device;
+
+    SerialLine() {
+        char name[256] = {};
+        if (openpty(&master, &slave, name, nullptr, nullptr) != 0)
+            return;
+        termios raw{};
+        tcgetattr(master, &raw);
+        cfmakeraw(&raw);
+        tcsetattr(master, TCSANOW, &raw);
+        device = name;
+    }
+    ~SerialLine() {
+        close(master);
+        close(slave);
+    }
+    // The device as the only one the system lists.
+    void Offer(LinkServices& services) const {
+        services.serialDevices = [d = device] { return std::vector<std::string>{d}; };
+    }
+    // What arrived, once nothing more comes.
+    std::string Received() const {
+        std::string received;
+        char buffer[4096];
+        for (;;) {
+            pollfd p{master, POLLIN, 0};
+            if (poll(&p, 1, 50) <= 0)
+                break;
+            const ssize_t n = read(master, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            received.append(buffer, static_cast<size_t>(n));
+        }
+        return received;
+    }
+};
+
+// The main program's job of that kind in the link window, its serial page shown.
+struct SerialJob {
+    MainProgram jq;
+    Link link;
+    SerialLine line;
+    std::unique_ptr<VostelProgram> program;
+
+    explicit SerialJob(std::uint8_t kind) : jq(kind) {
+        line.Offer(link.services);
+        program = StartVostel({"Vostel", jq.parameter}, link.services);
+        program->dialog->show();
+        program->dialog->SelectTab(kComXTab);
+    }
+};
+
+TEST(VostelAppTest, SerialPageSendsTheJobOverTheChosenDevice) {
+    SerialJob job(3);
+    ASSERT_FALSE(job.line.device.empty());
+    CVostelDlg& dialog = *job.program->dialog;
     EXPECT_EQ(dialog.Settings().port, 1);
     EXPECT_EQ(dialog.Settings().timeout, 9600);
     ASSERT_TRUE(RunTransfer(dialog));
-    EXPECT_TRUE(link.notifier.shown.empty()) << link.notifier.shown.size();
-    std::string received;
-    char buffer[4096];
-    for (;;) {
-        pollfd p{master, POLLIN, 0};
-        if (poll(&p, 1, 50) <= 0)
-            break;
-        const ssize_t n = read(master, buffer, sizeof buffer);
-        if (n <= 0)
-            break;
-        received.append(buffer, static_cast<size_t>(n));
-    }
+    EXPECT_TRUE(job.link.notifier.shown.empty()) << job.link.notifier.shown.size();
+    const std::string received = job.line.Received();
     // One line per record with the shipped terminator (CR LF), then the end and the trailer.
     const CBCodeList& list = dialog.CodeList();
     int lines = 0;
@@ -293,8 +327,60 @@ TEST(VostelAppTest, SerialPageSendsTheJobOverTheChosenDevice) {
     EXPECT_EQ(lines, static_cast<int>(list.records.size()) + 1);
     EXPECT_NE(received.find("DD\r\n++++JQ.3B\r\n"), std::string::npos) << received;
     EXPECT_TRUE(dialog.statusField->text().startsWith(" NC="));
-    close(master);
-    close(slave);
+}
+
+// ISO code goes out as the ISO settings of the shared settings database write it: the date
+// header, the start line at the cut-in point, the path in absolute millimetres, the end.
+TEST(VostelAppTest, SerialPageSendsIsoCodeWithTheSettingsDatabasesTexts) {
+    SerialJob job(6);
+    ASSERT_FALSE(job.line.device.empty());
+    ASSERT_TRUE(RunTransfer(*job.program->dialog));
+    EXPECT_TRUE(job.link.notifier.shown.empty()) << job.link.notifier.shown.size();
+    const std::string received = job.line.Received();
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = received.find("\r\n", at)) != std::string::npos; at = end + 2)
+        lines.push_back(received.substr(at, end - at));
+    ASSERT_FALSE(lines.empty());
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    char closing = 0;
+    EXPECT_EQ(std::sscanf(lines[0].c_str(), "(%4d-%2d-%2d %2d:%2d:%2d%c", &year, &month, &day,
+                          &hour, &minute, &second, &closing),
+              7)
+        << lines[0];
+    EXPECT_EQ(closing, ')');
+    EXPECT_EQ(lines[0].size(), 21u);
+    // The square 20 x 20 from the cut-in at (-5, 10), round the way shown and back.
+    const std::vector<std::string> expected = {"G92 X-5.000000 Y10.000000",
+                                               "G01 X0.000000 Y10.000000",
+                                               "G01 X0.000000 Y20.000000",
+                                               "G01 X20.000000 Y20.000000",
+                                               "G01 X20.000000 Y0.000000",
+                                               "G01 X0.000000 Y0.000000",
+                                               "G01 X0.000000 Y10.000000",
+                                               "G01 X-5.000000 Y10.000000",
+                                               "M02",
+                                               "++++JQ.ISO"};
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()), expected) << received;
+}
+
+// ISO code is shown with the ISO texts of the shared settings database.
+TEST(VostelAppTest, IsoJobShowsTheSettingsDatabasesIsoTexts) {
+    MainProgram jq(6);
+    Link link;
+    auto program = StartVostel({"Vostel", jq.parameter}, link.services);
+    ASSERT_NE(program, nullptr);
+    CVostelDlg& dialog = *program->dialog;
+    const CBCodeList& list = dialog.CodeList();
+    ASSERT_EQ(list.codeKind, 6);
+    ASSERT_GT(dialog.codeListBox->count(), 3);
+    // The cut-in point (-5, 10), then the cut-in line to (0, 10).
+    EXPECT_EQ(dialog.codeListBox->item(0)->text(), "G92 X-5.000000 Y10.000000");
+    EXPECT_TRUE(dialog.codeListBox->item(1)->text().startsWith("N   1: G01 X"))
+        << dialog.codeListBox->item(1)->text().toStdString();
+    EXPECT_EQ(dialog.codeListBox->item(dialog.codeListBox->count() - 1)->text(),
+              QString("N%1: M02").arg(dialog.codeListBox->count() - 1, 4));
+    dialog.show();
+    Screenshot(dialog, "vostel_iso");
 }
 
 TEST(VostelAppTest, SerialPortThatCannotBeOpenedSaysWhyAndKeepsTheControls) {
