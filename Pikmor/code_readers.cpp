@@ -45,9 +45,7 @@ bool Scan3B(std::u16string_view line, Record3B& r) {
     }
     r.count = static_cast<char>(line[g + 1]);
     std::u16string rest(line.substr(g + 2));
-    auto trimLeading = [&] {
-        rest.erase(0, std::min(rest.find_first_not_of(u' '), rest.size()));
-    };
+    auto trimLeading = [&] { rest.erase(0, std::min(rest.find_first_not_of(u' '), rest.size())); };
     trimLeading();
     if (!rest.empty() && rest.front() == u'D') {
         rest.erase(std::remove(rest.begin(), rest.end(), u'D'), rest.end());

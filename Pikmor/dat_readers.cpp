@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "JQ/model/text_scanner.h"
+#include "Pikmor/binary_fields.h"
 #include "Pikmor/readers.h"
 #include "Pikmor/text_file.h"
 #include "platform/file_io.h"
@@ -90,17 +91,9 @@ bool AddAutopRecord(char16_t kind, std::u16string_view values, PreviewModel& mod
     }
 }
 
-float FloatAt(const std::uint8_t* p) {
-    float value = 0.0f;
-    std::memcpy(&value, p, sizeof value);
-    return value;
-}
-
-std::uint16_t U16At(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
-
-bool Usable(double v) { return std::isfinite(v) && std::fabs(v) <= 1e9; }
+using binary::FloatAt;
+using binary::U16At;
+using binary::Usable;
 
 std::vector<CDot> ReadYhPoints(wedm::FileReader& file, const StopRequest& stop) {
     std::vector<CDot> points;
@@ -113,11 +106,8 @@ std::vector<CDot> ReadYhPoints(wedm::FileReader& file, const StopRequest& stop) 
         if (got < 8) {
             break;
         }
-        double x = FloatAt(record);
-        double y = FloatAt(record + 4);
-        x = std::fabs(x) < 1e-10 || !Usable(x) ? 0.0 : x;
-        y = std::fabs(y) < 1e-10 || !Usable(y) ? 0.0 : y;
-        points.push_back({x, y});
+        points.push_back({binary::PointCoordinate(FloatAt(record)),
+                          binary::PointCoordinate(FloatAt(record + 4))});
         if (got < sizeof record) {
             break;
         }

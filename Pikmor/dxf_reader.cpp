@@ -1,23 +1,31 @@
 // Preview of DXF drawings: LINE, CIRCLE, ARC, ELLIPSE, LWPOLYLINE, POLYLINE with its
-// VERTEX records, and SPLINE of the ENTITIES section. Lighter than the import: no layers,
-// no text, one pass on the loading thread. The tokenizer is the drawing model's.
+// VERTEX records, and SPLINE of the ENTITIES section. Lighter than the import: no layers
+// and no text. A large file is cut into pieces at entity starts, read by several threads
+// at once, and the pieces' elements joined in file order, as one reader would have made
+// them.
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
-#include "JQ/model/text_file.h"
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+
+#include "Pikmor/dxf_tokens.h"
+#include "Pikmor/parallel_parts.h"
 #include "Pikmor/readers.h"
+#include "platform/processors.h"
 #include "platform/text_codec.h"
+#include "wedm/dxf_values.h"
 
 namespace pikmor {
 
 namespace {
-
-using jq::PackGroupCode;
 
 constexpr std::int32_t k10 = PackGroupCode("10");
 constexpr std::int32_t k20 = PackGroupCode("20");
@@ -31,9 +39,6 @@ constexpr std::int32_t k51 = PackGroupCode("51");
 constexpr std::int32_t k70 = PackGroupCode("70");
 constexpr std::int32_t k71 = PackGroupCode("71");
 constexpr std::int32_t k73 = PackGroupCode("73");
-constexpr std::int32_t k210 = PackGroupCode("210");
-constexpr std::int32_t k220 = PackGroupCode("220");
-constexpr std::int32_t k230 = PackGroupCode("230");
 // "0" as a group code where it does not end the entity.
 constexpr std::int32_t kZeroCode = '0';
 
@@ -42,28 +47,20 @@ constexpr std::size_t kMaxControlPoints = 970;
 constexpr int kSamplesPerSpan = 50;
 constexpr int kMaxSplineDegree = 25;
 
+// Beyond this a number is garbage: no drawing is that large.
 void ParseReal(std::string_view value, double& out) {
-    if (!value.empty() && value.front() == '+') {
-        value.remove_prefix(1);
-    }
     double parsed = 0.0;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), parsed);
-    if (error == std::errc() && end != value.data() && std::isfinite(parsed) &&
-        std::fabs(parsed) <= 1e9) {
+    if (wedm::dxf::ParseReal(value, parsed) && std::fabs(parsed) <= 1e9) {
         out = parsed;
     }
 }
 
-void ParseInt(std::string_view value, std::int32_t& out) {
-    if (!value.empty() && value.front() == '+') {
-        value.remove_prefix(1);
-    }
-    std::int32_t parsed = 0;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), parsed);
-    if (error == std::errc() && end != value.data()) {
-        out = parsed;
-    }
+double SinglePrecision(double v) {
+    return std::fabs(v) <= 3.4e38 ? static_cast<double>(static_cast<float>(v)) : v;
 }
+
+using wedm::dxf::ParseInt;
+using Extrusion = wedm::dxf::Extrusion;
 
 struct Vertex {
     double x = 0.0;
@@ -72,35 +69,15 @@ struct Vertex {
     bool bulged = false;
 };
 
-struct Extrusion {
-    double x = 0.0;
-    double y = 0.0;
-    double z = 1.0;
-    bool Read(std::int32_t code, std::string_view value) {
-        if (code == k210) {
-            ParseReal(value, x);
-        } else if (code == k220) {
-            ParseReal(value, y);
-        } else if (code == k230) {
-            ParseReal(value, z);
-        } else {
-            return false;
-        }
-        return true;
-    }
-    bool Tilted() const { return x != 0.0 || y != 0.0; }
-};
-
 class DxfPreviewReader {
   public:
-    DxfPreviewReader(jq::CTextFile& file, PreviewModel& model, const StopRequest& stop)
-        : file_(file), model_(model), stop_(stop) {}
+    DxfPreviewReader(std::string_view bytes, PreviewModel& model, const StopRequest& stop)
+        : file_(bytes), model_(model), stop_(stop) {}
 
+    // Keyword by keyword to the end of the bytes, which begin among the entities.
     void Run() {
         int keyword = 0;
-        while (!stop_() && (keyword = file_.ReadDxfKeyword()) != 'A' && keyword != 'Z') {
-        }
-        while (!stop_() && keyword != 'Z' && (keyword = file_.ReadDxfKeyword()) != 'Z') {
+        while (!stop_() && (keyword = file_.ReadDxfKeyword()) != 'Z') {
             Entity(keyword);
         }
     }
@@ -143,11 +120,11 @@ class DxfPreviewReader {
     template <class Handle>
     void Groups(bool endAtVertex, Handle handle) {
         while (!stop_()) {
-            const std::int32_t code = file_.ReadGroupCode(1);
+            const std::int32_t code = file_.ReadGroupCode(true);
             if (code == 0 || file_.ReadToken() < 0) {
                 return;
             }
-            const std::string_view value = file_.TokenView();
+            const std::string_view value = file_.Token();
             if (value == "ENDSEC" || value == "SEQEND" || (endAtVertex && value == "VERTEX")) {
                 return;
             }
@@ -174,7 +151,7 @@ class DxfPreviewReader {
             }
             return true;
         });
-        return count == N && !(extrusion && extrusion->Tilted());
+        return count == N && !(extrusion && !extrusion->InPlane());
     }
 
     void Line() {
@@ -247,7 +224,7 @@ class DxfPreviewReader {
             }
             return true;
         });
-        if (!extrusion.Tilted() && !vertices_.empty()) {
+        if (extrusion.InPlane() && !vertices_.empty()) {
             AddPolyline(extrusion.z, light && (flags & 1) != 0);
         }
         vertices_.clear();
@@ -298,12 +275,13 @@ class DxfPreviewReader {
         std::vector<CDot> points;
         double pendingX = 0.0;
         while (!stop_()) {
-            const std::int32_t code = file_.ReadGroupCode(0);
+            const std::int32_t code = file_.ReadGroupCode(false);
             if (code == 0 || file_.ReadToken() < 0) {
                 break;
             }
-            const std::string_view value = file_.TokenView();
-            if (value == "SEQEND" || value == "ENDSEC" || (code == kZeroCode && value != "VERTEX")) {
+            const std::string_view value = file_.Token();
+            if (value == "SEQEND" || value == "ENDSEC" ||
+                (code == kZeroCode && value != "VERTEX")) {
                 break;
             }
             if (code == k10) {
@@ -378,13 +356,19 @@ class DxfPreviewReader {
             return points;
         }
         const int order = degree + 1;
+        // The control values one coordinate at a time, only for spans at the knots' end.
         std::vector<double> xs;
         std::vector<double> ys;
-        for (const CDot& c : controls) {
-            xs.push_back(c.x);
-            ys.push_back(c.y);
-        }
+        auto separate = [&] {
+            if (xs.empty()) {
+                for (const CDot& c : controls) {
+                    xs.push_back(c.x);
+                    ys.push_back(c.y);
+                }
+            }
+        };
         const std::size_t last = static_cast<std::size_t>(declaredControls) + 2;
+        double bases[kMaxSplineDegree + 1];
         for (std::size_t i = 0; i <= last && i + 1 < knots.size() && !stop_(); ++i) {
             const double from = knots[i];
             const double length = knots[i + 1] - from;
@@ -395,30 +379,138 @@ class DxfPreviewReader {
                 !(length > 0.0)) {
                 break;
             }
+            const std::size_t first = i + 1 - static_cast<std::size_t>(order);
             for (int s = 0; s < kSamplesPerSpan; ++s) {
                 const double t = from + length * s / kSamplesPerSpan;
-                double x = BSplinePoint(xs.data(), knots.data(), knots.size(), order, i, t);
-                double y = BSplinePoint(ys.data(), knots.data(), knots.size(), order, i, t);
+                double x = 0.0;
+                double y = 0.0;
+                if (BSplineBases(knots.data(), knots.size(), i, t, order, bases)) {
+                    for (int r = 0; r < order; ++r) {
+                        x += bases[r] * controls[first + r].x;
+                        y += bases[r] * controls[first + r].y;
+                    }
+                    x = SinglePrecision(x);
+                    y = SinglePrecision(y);
+                } else {
+                    separate();
+                    x = BSplinePoint(xs.data(), knots.data(), knots.size(), order, i, t);
+                    y = BSplinePoint(ys.data(), knots.data(), knots.size(), order, i, t);
+                }
                 points.push_back({std::fabs(x) < 1e-10 ? 0.0 : x, std::fabs(y) < 1e-10 ? 0.0 : y});
             }
         }
         return points;
     }
 
-    jq::CTextFile& file_;
+    DxfTokens file_;
     PreviewModel& model_;
     const StopRequest& stop_;
     std::vector<Vertex> vertices_;
 };
 
+// Below this a file is read by one thread: starting more costs more than it saves.
+constexpr std::size_t kBytesPerPiece = 1u << 20;
+constexpr unsigned kMaxPieces = 16;
+// Sampled splines, the densest entities, give a line for every 25 bytes or so.
+constexpr std::size_t kBytesPerLine = 16;
+
+template <class T>
+void Append(std::vector<T>& to, std::vector<T>& from) {
+    to.insert(to.end(), from.begin(), from.end());
+    std::vector<T>().swap(from);
+}
+
+}  // namespace
+
+void ReadDxfEntities(std::string_view bytes, PreviewModel& model, const StopRequest& stop,
+                     unsigned threads) {
+    const std::size_t entities = FindEntities(bytes);
+    if (entities == std::string_view::npos || stop()) {
+        return;
+    }
+    const unsigned parts = static_cast<unsigned>(std::clamp<std::size_t>(
+        (bytes.size() - entities) / kBytesPerPiece, 1, std::min(threads, kMaxPieces)));
+    const std::vector<std::size_t> starts = SplitEntities(bytes, entities, parts);
+    std::vector<PreviewModel> pieces(starts.size());
+    auto readPiece = [&](std::size_t i) {
+        const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : bytes.size();
+        // Room for the most lines such text usually makes, so the list is not copied
+        // as it grows; what stays unused is never touched.
+        pieces[i].lines.reserve((end - starts[i]) / kBytesPerLine);
+        DxfPreviewReader(bytes.substr(starts[i], end - starts[i]), pieces[i], stop).Run();
+    };
+    RunInParts(starts.size(), readPiece);
+    std::size_t lines = model.lines.size();
+    std::size_t arcs = model.arcs.size();
+    for (const PreviewModel& piece : pieces) {
+        lines += piece.lines.size();
+        arcs += piece.arcs.size();
+    }
+    model.lines.reserve(lines);
+    model.arcs.reserve(arcs);
+    for (PreviewModel& piece : pieces) {
+        Append(model.lines, piece.lines);
+        Append(model.arcs, piece.arcs);
+    }
+}
+
+namespace {
+
+// The whole file, read by several threads at once when it is large.
+bool ReadWholeFile(const std::string& path, std::unique_ptr<char[]>& bytes, std::size_t& size,
+                   unsigned threads) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    size = ok ? static_cast<std::size_t>(info.st_size) : 0;
+    bytes.reset(new char[size + 1]);
+    const unsigned parts =
+        static_cast<unsigned>(std::clamp<std::size_t>(size / kBytesPerPiece, 1, threads));
+    std::vector<std::size_t> got(parts, 0);
+    auto readPart = [&](std::size_t p) {
+        const std::size_t from = size * p / parts;
+        const std::size_t to = size * (p + 1) / parts;
+        while (from + got[p] < to) {
+            const ssize_t n = ::pread(fd, bytes.get() + from + got[p], to - from - got[p],
+                                      static_cast<off_t>(from + got[p]));
+            if (n <= 0) {
+                break;
+            }
+            got[p] += static_cast<std::size_t>(n);
+        }
+    };
+    RunInParts(ok ? parts : 0, readPart);
+    ::close(fd);
+    // A file that shrank while it was read is read as far as its first gap.
+    std::size_t whole = 0;
+    for (unsigned p = 0; ok && p < parts; ++p) {
+        whole += got[p];
+        if (got[p] != size * (p + 1) / parts - size * p / parts) {
+            break;
+        }
+    }
+    size = whole;
+    return ok;
+}
+
 }  // namespace
 
 void ReadDxfFile(const std::u16string& path, PreviewModel& model, const StopRequest& stop) {
-    jq::CTextFile file;
-    if (!file.Open(wedm::Utf16ToUtf8(path), jq::CTextFile::modeRead)) {
+    const unsigned threads = wedm::UsableProcessorCount();
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+    if (!ReadWholeFile(wedm::Utf16ToUtf8(path), bytes, size, threads)) {
         return;
     }
-    DxfPreviewReader(file, model, stop).Run();
+    std::string_view text(bytes.get(), size);
+    // A UTF-16 mark is passed over; the tokens are read as bytes all the same.
+    if (text.size() >= 2 && text[0] == '\xFF' && text[1] == '\xFE') {
+        text.remove_prefix(2);
+    }
+    ReadDxfEntities(text, model, stop, threads);
 }
 
 }  // namespace pikmor

@@ -20,9 +20,9 @@ struct TypeEntry {
 };
 
 constexpr TypeEntry kExtensions[] = {
-    {u"jq", kNativeType},  {u"dat", kAutopType},  {u"gra", kGraType},   {u"dxf", kDxfType},
-    {u"3b", kCode3BType},  {u"4b", kCode3BType},  {u"iso", kIsoType},   {u"bmp", kBmpType},
-    {u"gif", kGifType},    {u"jpg", kJpegType},   {u"jpeg", kJpegType},
+    {u"jq", kNativeType}, {u"dat", kAutopType}, {u"gra", kGraType},   {u"dxf", kDxfType},
+    {u"3b", kCode3BType}, {u"4b", kCode3BType}, {u"iso", kIsoType},   {u"bmp", kBmpType},
+    {u"gif", kGifType},   {u"jpg", kJpegType},  {u"jpeg", kJpegType},
 };
 
 constexpr const char16_t* kLabels[] = {
@@ -71,7 +71,9 @@ int DetectType(std::u16string_view path) {
     return kUnknownType;
 }
 
-bool IsPictureType(int type) { return type >= kBmpType && type <= kJpegType; }
+bool IsPictureType(int type) {
+    return type >= kBmpType && type <= kJpegType;
+}
 
 std::u16string TypeLabel(int type) {
     return type >= 0 && type <= kJpegType ? kLabels[type] : u"";

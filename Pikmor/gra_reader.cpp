@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Pikmor/binary_fields.h"
 #include "Pikmor/readers.h"
 #include "platform/file_io.h"
 #include "platform/text_codec.h"
@@ -19,17 +20,9 @@ constexpr std::int64_t kPointsStart = 28;
 constexpr std::size_t kHeadSize = 6;
 constexpr std::size_t kBodySize = 40;
 
-std::uint16_t U16At(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
-
-double DoubleAt(const std::uint8_t* p) {
-    double value = 0.0;
-    std::memcpy(&value, p, sizeof value);
-    return value;
-}
-
-bool Usable(double v) { return std::isfinite(v) && std::fabs(v) <= 1e9; }
+using binary::DoubleAt;
+using binary::U16At;
+using binary::Usable;
 
 }  // namespace
 
@@ -48,11 +41,8 @@ void ReadGraFile(const std::u16string& path, PreviewModel& model, const StopRequ
         if (!file.ReadExact(record, 16)) {
             break;
         }
-        double x = DoubleAt(record);
-        double y = DoubleAt(record + 8);
-        x = std::fabs(x) < 1e-10 || !Usable(x) ? 0.0 : x;
-        y = std::fabs(y) < 1e-10 || !Usable(y) ? 0.0 : y;
-        points.push_back({x, y});
+        points.push_back({binary::PointCoordinate(DoubleAt(record)),
+                          binary::PointCoordinate(DoubleAt(record + 8))});
     }
     file.Seek(kPointsStart + 16 * static_cast<std::int64_t>(pointCount));
     for (std::uint16_t i = 0; i < elementCount && !stop(); ++i) {

@@ -25,10 +25,9 @@ struct Version {
 };
 
 constexpr Version kVersions[] = {
-    {"JQ3", 3, false},       {"JQ4", 4, false},         {"JQ5", 5, true},
-    {"JQ6", 6, false},       {"JQ7", 7, true},          {"JQ8", 8, false},
-    {"Ulmix0", 7, true},     {"Ulmix00", 100, true},    {"Ulmix01", 101, true},
-    {"*.JQ330", 102, true},  {"*.JQ333", 103, true},
+    {"JQ3", 3, false},      {"JQ4", 4, false},      {"JQ5", 5, true},       {"JQ6", 6, false},
+    {"JQ7", 7, true},       {"JQ8", 8, false},      {"Ulmix0", 7, true},    {"Ulmix00", 100, true},
+    {"Ulmix01", 101, true}, {"*.JQ330", 102, true}, {"*.JQ333", 103, true},
 };
 
 // Bytes of a text that the reader looks at.
@@ -69,8 +68,7 @@ class Cursor {
         limit = std::min(limit, bytes_.size());
         const std::size_t unit = utf16 ? 2 : 1;
         std::size_t end = position_;
-        while (end + unit <= limit &&
-               !(bytes_[end] == 0 && (unit == 1 || bytes_[end + 1] == 0))) {
+        while (end + unit <= limit && !(bytes_[end] == 0 && (unit == 1 || bytes_[end + 1] == 0))) {
             end += unit;
         }
         const std::size_t keep = std::min(end - position_, kTextWindow - unit);

@@ -2,8 +2,11 @@
 
 #include "Pikmor/preview_drawing.h"
 
+#include "Pikmor/parallel_parts.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace pikmor {
 
@@ -49,15 +52,19 @@ void DrawArc(const CArc& arc, const BoxView& view, PixelCanvas& canvas, const St
 
 }  // namespace
 
-void DrawGeometry(const PreviewModel& model, const BoxView& view, PixelCanvas& canvas,
-                  const StopRequest& stop) {
+namespace {
+
+void DrawRange(const PreviewModel& model, const BoxView& view, PixelCanvas& canvas,
+               const StopRequest& stop, std::size_t lineBegin, std::size_t lineEnd,
+               std::size_t arcBegin, std::size_t arcEnd) {
     const Fit& fit = view.fit;
     auto mapX = [&](double x) { return Pixel((x - fit.xOrigin) * fit.scale); };
     auto mapY = [&](double y) { return Pixel(view.height - (y - fit.yOrigin) * fit.scale); };
-    for (const CLine& line : model.lines) {
+    for (std::size_t i = lineBegin; i < lineEnd; ++i) {
         if (stop()) {
             return;
         }
+        const CLine& line = model.lines[i];
         const int x1 = mapX(line.x1);
         const int y1 = mapY(line.y1);
         if (line.angle < -10) {
@@ -66,18 +73,125 @@ void DrawGeometry(const PreviewModel& model, const BoxView& view, PixelCanvas& c
             canvas.Segment(x1, y1, mapX(line.x2), mapY(line.y2));
         }
     }
-    for (const CArc& arc : model.arcs) {
+    for (std::size_t i = arcBegin; i < arcEnd; ++i) {
         if (stop()) {
             return;
         }
-        DrawArc(arc, view, canvas, stop);
+        DrawArc(model.arcs[i], view, canvas, stop);
     }
+}
+
+// Cohen-Sutherland outcode of a point against the box [0, w) x [0, h).
+int Outcode(double x, double y, int w, int h) {
+    return (x < 0 ? 1 : 0) | (x > w - 1 ? 2 : 0) | (y < 0 ? 4 : 0) | (y > h - 1 ? 8 : 0);
+}
+
+}  // namespace
+
+void DrawGeometry(const PreviewModel& model, const BoxView& view, PixelCanvas& canvas,
+                  const StopRequest& stop) {
+    DrawRange(model, view, canvas, stop, 0, model.lines.size(), 0, model.arcs.size());
+}
+
+PixelMask::PixelMask(int width, int height)
+    : width_(std::max(width, 0)),
+      height_(std::max(height, 0)),
+      pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0) {}
+
+void PixelMask::Segment(int x1, int y1, int x2, int y2) {
+    if (width_ == 0 || height_ == 0) {
+        return;
+    }
+    double ax = x1, ay = y1, bx = x2, by = y2;
+    int codeA = Outcode(ax, ay, width_, height_);
+    int codeB = Outcode(bx, by, width_, height_);
+    while (codeA | codeB) {
+        if (codeA & codeB) {
+            return;
+        }
+        const int out = codeA ? codeA : codeB;
+        double x = 0.0, y = 0.0;
+        if (out & 8) {
+            x = ax + (bx - ax) * (height_ - 1 - ay) / (by - ay);
+            y = height_ - 1;
+        } else if (out & 4) {
+            x = ax + (bx - ax) * (0 - ay) / (by - ay);
+            y = 0;
+        } else if (out & 2) {
+            y = ay + (by - ay) * (width_ - 1 - ax) / (bx - ax);
+            x = width_ - 1;
+        } else {
+            y = ay + (by - ay) * (0 - ax) / (bx - ax);
+            x = 0;
+        }
+        if (out == codeA) {
+            ax = x;
+            ay = y;
+            codeA = Outcode(ax, ay, width_, height_);
+        } else {
+            bx = x;
+            by = y;
+            codeB = Outcode(bx, by, width_, height_);
+        }
+    }
+    int x = static_cast<int>(std::lround(ax));
+    int y = static_cast<int>(std::lround(ay));
+    const int ex = static_cast<int>(std::lround(bx));
+    const int ey = static_cast<int>(std::lround(by));
+    const int dx = std::abs(ex - x);
+    const int dy = -std::abs(ey - y);
+    const int sx = x < ex ? 1 : -1;
+    const int sy = y < ey ? 1 : -1;
+    int error = dx + dy;
+    for (;;) {
+        Plot(x, y);
+        if (x == ex && y == ey) {
+            return;
+        }
+        const int twice = 2 * error;
+        if (twice >= dy) {
+            error += dy;
+            x += sx;
+        }
+        if (twice <= dx) {
+            error += dx;
+            y += sy;
+        }
+    }
+}
+
+void PixelMask::Merge(const PixelMask& other) {
+    for (std::size_t i = 0; i < pixels_.size() && i < other.pixels_.size(); ++i) {
+        pixels_[i] |= other.pixels_[i];
+    }
+}
+
+PixelMask DrawGeometryMask(const PreviewModel& model, const BoxView& view, int width,
+                           const StopRequest& stop, unsigned threads) {
+    const std::size_t work = model.lines.size() + model.arcs.size();
+    // Below this many elements one thread is quicker than starting more.
+    constexpr std::size_t kElementsPerThread = 50000;
+    const std::size_t parts =
+        std::clamp<std::size_t>(work / kElementsPerThread, 1, std::max(threads, 1u));
+    std::vector<PixelMask> masks(parts, PixelMask(width, view.height));
+    auto drawPart = [&](std::size_t p) {
+        const std::size_t lines = model.lines.size();
+        const std::size_t arcs = model.arcs.size();
+        DrawRange(model, view, masks[p], stop, lines * p / parts, lines * (p + 1) / parts,
+                  arcs * p / parts, arcs * (p + 1) / parts);
+    };
+    RunInParts(parts, drawPart);
+    for (std::size_t p = 1; p < parts; ++p) {
+        masks[0].Merge(masks[p]);
+    }
+    return std::move(masks[0]);
 }
 
 void DrawPickBoxSample(int width, int height, int sampleSize, PixelCanvas& canvas) {
     const int cx = width / 2;
     const int cy = height / 2;
-    const int d = static_cast<int>(std::lround(static_cast<double>(sampleSize) * std::min(cx, cy) / 22.0));
+    const int d =
+        static_cast<int>(std::lround(static_cast<double>(sampleSize) * std::min(cx, cy) / 22.0));
     canvas.Segment(cx, 0, cx, height);
     canvas.Segment(0, cy, width, cy);
     canvas.Segment(cx - d, cy - d, cx - d, cy + d);

@@ -30,13 +30,17 @@ double Reduced(double angle) {
 
 }  // namespace
 
-double VectorAngle(double dx, double dy) { return AngleWithTolerance(dx, dy, 1e-6); }
-double FineAngle(double dx, double dy) { return AngleWithTolerance(dx, dy, 1e-10); }
+double VectorAngle(double dx, double dy) {
+    return AngleWithTolerance(dx, dy, 1e-6);
+}
+double FineAngle(double dx, double dy) {
+    return AngleWithTolerance(dx, dy, 1e-10);
+}
 
 void AddLine(CLineList& list, double x1, double y1, double x2, double y2) {
     const double dx = x2 - x1;
     const double dy = y2 - y1;
-    const double angle = std::hypot(dx, dy) < 0.002 ? kShortLineAngle : VectorAngle(dx, dy);
+    const double angle = dx * dx + dy * dy < 0.002 * 0.002 ? kShortLineAngle : VectorAngle(dx, dy);
     list.push_back({x1, y1, x2, y2, angle});
 }
 
@@ -144,7 +148,9 @@ double SweepBetween(double from, double to) {
     return d < 0.0 ? d + kTwoPi : d;
 }
 
-double RoundedRoot(double square) { return std::trunc(std::sqrt(std::max(0.0, square)) + 0.5); }
+double RoundedRoot(double square) {
+    return std::trunc(std::sqrt(std::max(0.0, square)) + 0.5);
+}
 
 // A 3B arc walk needs one step per quadrant; more than a turn and a half is no arc.
 constexpr int kMaxQuadrantSteps = 6;
@@ -188,8 +194,8 @@ void AddArcFrom3B(CArcList& list, double& x, double& y, double bx, double by, do
 
     const double startX = clockwise ? -x0 : x0;
     const double startY = y0;
-    const int startQ =
-        clockwise ? QuadrantOf(startX, startY) : (quadrant >= '1' && quadrant <= '4' ? quadrant - '0' : 1);
+    const int startQ = clockwise ? QuadrantOf(startX, startY)
+                                 : (quadrant >= '1' && quadrant <= '4' ? quadrant - '0' : 1);
     double px = startX;
     double py = startY;
     int q = startQ;
@@ -424,6 +430,30 @@ double BSplinePoint(const double* values, const double* knots, std::size_t knotC
         return sum;
     }
     return static_cast<float>(sum);
+}
+
+bool BSplineBases(const double* knots, std::size_t count, std::size_t span, double t, int order,
+                  double* out) {
+    const std::size_t degree = static_cast<std::size_t>(order - 1);
+    if (order < 1 || order > 64 || span < degree || span + degree >= count) {
+        return false;
+    }
+    double left[64];
+    double right[64];
+    out[0] = 1.0;
+    for (std::size_t j = 1; j <= degree; ++j) {
+        left[j] = t - knots[span + 1 - j];
+        right[j] = knots[span + j] - t;
+        double saved = 0.0;
+        for (std::size_t r = 0; r < j; ++r) {
+            const double denominator = right[r + 1] + left[j - r];
+            const double term = denominator != 0.0 ? out[r] / denominator : 0.0;
+            out[r] = saved + right[r + 1] * term;
+            saved = left[j - r] * term;
+        }
+        out[j] = saved;
+    }
+    return true;
 }
 
 }  // namespace pikmor

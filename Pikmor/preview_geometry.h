@@ -86,5 +86,10 @@ double BSplineBasis(const double* knots, std::size_t count, std::size_t i, doubl
 // The caller keeps those indices inside the values.
 double BSplinePoint(const double* values, const double* knots, std::size_t knotCount, int order,
                     std::size_t span, double t);
+// The `order` basis values N(span - order + 1 .. span, order, t) at once, for t in the
+// knot span [knots[span], knots[span + 1]), into `out`; false (nothing written) when the
+// span needs knots past the end. A spline sampler evaluates x and y from one set.
+bool BSplineBases(const double* knots, std::size_t count, std::size_t span, double t, int order,
+                  double* out);
 
 }  // namespace pikmor

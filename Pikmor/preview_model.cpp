@@ -2,28 +2,32 @@
 
 #include "Pikmor/preview_model.h"
 
+#include "Pikmor/parallel_parts.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <vector>
 
 namespace pikmor {
 
-Extents Measure(const PreviewModel& model, const StopRequest& stop) {
-    Extents e;
-    for (const CLine& line : model.lines) {
-        if (stop()) {
-            break;
-        }
+namespace {
+
+void MeasureRange(const PreviewModel& model, const StopRequest& stop, std::size_t lineBegin,
+                  std::size_t lineEnd, std::size_t arcBegin, std::size_t arcEnd, Extents& e) {
+    for (std::size_t i = lineBegin; i < lineEnd && !stop(); ++i) {
+        const CLine& line = model.lines[i];
         e.minX = std::min({e.minX, line.x1, line.x2});
         e.minY = std::min({e.minY, line.y1, line.y2});
         e.maxX = std::max({e.maxX, line.x1, line.x2});
         e.maxY = std::max({e.maxY, line.y1, line.y2});
-        e.total += std::hypot(line.x2 - line.x1, line.y2 - line.y1);
+        // Drawing coordinates lie far below where the plain root would overflow.
+        const double dx = line.x2 - line.x1;
+        const double dy = line.y2 - line.y1;
+        e.total += std::sqrt(dx * dx + dy * dy);
     }
-    for (const CArc& arc : model.arcs) {
-        if (stop()) {
-            break;
-        }
+    for (std::size_t i = arcBegin; i < arcEnd && !stop(); ++i) {
+        const CArc& arc = model.arcs[i];
         ExtendBoundsByArc(arc, e.minX, e.minY, e.maxX, e.maxY);
         if (std::fabs(arc.a1) < 1e-6 && std::fabs(arc.a2) > 6.283184307179586) {
             e.total += arc.r * kTwoPi;
@@ -35,6 +39,31 @@ Extents Measure(const PreviewModel& model, const StopRequest& stop) {
             }
             e.total += (t - s) * arc.r;
         }
+    }
+}
+
+}  // namespace
+
+Extents Measure(const PreviewModel& model, const StopRequest& stop, unsigned threads) {
+    // Below this many elements one thread is quicker than starting more.
+    constexpr std::size_t kElementsPerThread = 100000;
+    const std::size_t lines = model.lines.size();
+    const std::size_t arcs = model.arcs.size();
+    const std::size_t parts =
+        std::clamp<std::size_t>((lines + arcs) / kElementsPerThread, 1, std::max(threads, 1u));
+    std::vector<Extents> partial(parts);
+    auto measurePart = [&](std::size_t p) {
+        MeasureRange(model, stop, lines * p / parts, lines * (p + 1) / parts, arcs * p / parts,
+                     arcs * (p + 1) / parts, partial[p]);
+    };
+    RunInParts(parts, measurePart);
+    Extents e;
+    for (const Extents& part : partial) {
+        e.minX = std::min(e.minX, part.minX);
+        e.minY = std::min(e.minY, part.minY);
+        e.maxX = std::max(e.maxX, part.maxX);
+        e.maxY = std::max(e.maxY, part.maxY);
+        e.total += part.total;
     }
     if (e.total < 1e-6) {
         e.minX = e.maxX;
@@ -84,7 +113,9 @@ std::u16string SizeText(const Extents& e) {
     return TwoDecimals(e.maxX - e.minX) + u"*" + TwoDecimals(e.maxY - e.minY);
 }
 
-std::u16string LengthText(const Extents& e) { return TwoDecimals(e.total); }
+std::u16string LengthText(const Extents& e) {
+    return TwoDecimals(e.total);
+}
 
 std::u16string StatusText(const std::u16string& sizeText, const std::u16string& lengthText) {
     return u" 尺寸:" + sizeText + u";总长:" + lengthText;

@@ -33,7 +33,8 @@ struct Extents {
     double total = 0.0;
 };
 
-Extents Measure(const PreviewModel& model, const StopRequest& stop = {});
+// A large model is measured by up to `threads` threads.
+Extents Measure(const PreviewModel& model, const StopRequest& stop = {}, unsigned threads = 1);
 
 // Pixels per millimetre and the world point at the bottom left of a box.
 struct Fit {

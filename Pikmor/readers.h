@@ -5,6 +5,7 @@
 // its next record.
 
 #include <string>
+#include <string_view>
 
 #include "Pikmor/preview_model.h"
 #include "Pikmor/stop_request.h"
@@ -22,6 +23,9 @@ bool ReadYhFiles(const std::u16string& crsPath, PreviewModel& model, const StopR
 void ReadGraFile(const std::u16string& path, PreviewModel& model, const StopRequest& stop);
 // DXF drawings.
 void ReadDxfFile(const std::u16string& path, PreviewModel& model, const StopRequest& stop);
+// The entities of DXF text, read by up to `threads` threads.
+void ReadDxfEntities(std::string_view bytes, PreviewModel& model, const StopRequest& stop,
+                     unsigned threads);
 // 3B/4B and ISO machining code, drawn from (0, 0).
 void Read3BFile(const std::u16string& path, PreviewModel& model, const StopRequest& stop);
 void ReadIsoFile(const std::u16string& path, PreviewModel& model, const StopRequest& stop);

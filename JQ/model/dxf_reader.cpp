@@ -30,6 +30,7 @@
 #include "JQ/model/workspace_services.h"
 #include "platform/processors.h"
 #include "platform/text_codec.h"
+#include "wedm/dxf_values.h"
 
 namespace jq {
 
@@ -52,9 +53,6 @@ constexpr std::int32_t kGroup51 = PackGroupCode("51");
 constexpr std::int32_t kGroup70 = PackGroupCode("70");
 constexpr std::int32_t kGroup71 = PackGroupCode("71");
 constexpr std::int32_t kGroup73 = PackGroupCode("73");
-constexpr std::int32_t kGroup210 = PackGroupCode("210");
-constexpr std::int32_t kGroup220 = PackGroupCode("220");
-constexpr std::int32_t kGroup230 = PackGroupCode("230");
 constexpr std::int32_t kGroup1 = PackGroupCode("1");
 constexpr std::int32_t kGroup3 = PackGroupCode("3");
 
@@ -65,51 +63,7 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
            });
 }
 
-// Plain decimals such as "-12.345000", as drawing programs write them: up to
-// 15 significant digits, which one division by an exact power of ten rounds
-// just as the general parser does. False for anything else.
-bool ParsePlainDecimal(std::string_view value, double& out) {
-    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const char* p = value.data();
-    const char* const end = p + value.size();
-    const bool negative = p < end && *p == '-';
-    p += negative ? 1 : 0;
-    std::uint64_t mantissa = 0;
-    auto digitsFrom = [&](const char* start) {
-        for (unsigned digit = 0;
-             p < end && (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9; ++p) {
-            mantissa = mantissa * 10 + digit;
-        }
-        return p - start;
-    };
-    std::ptrdiff_t digits = digitsFrom(p);
-    std::ptrdiff_t fraction = 0;
-    if (p < end && *p == '.') {
-        ++p;
-        fraction = digitsFrom(p);
-        digits += fraction;
-    }
-    // 15 digits keep the mantissa below 2^53, so it converts exactly.
-    if (digits == 0 || digits > 15 || (p < end && (*p == 'e' || *p == 'E'))) {
-        return false;
-    }
-    const double magnitude = static_cast<double>(mantissa) / kPowers[fraction];
-    out = negative ? -magnitude : magnitude;
-    return true;
-}
-
-void ParseInt(std::string_view value, std::int32_t& out) {
-    if (!value.empty() && value.front() == '+') {
-        value.remove_prefix(1);
-    }
-    std::int32_t parsed = 0;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), parsed);
-    if (error == std::errc() && end != value.data()) {
-        out = parsed;
-    }
-}
+using wedm::dxf::ParseInt;
 
 // The group loop of the entity readers: a group code 0 or the end of the file
 // ends the entity before its value, a value ENDSEC or SEQEND after it. The
@@ -170,25 +124,7 @@ class EntityRecord {
     DxfEntity entity_;
 };
 
-// Extrusion direction of an entity; only entities in the drawing plane are built.
-struct Extrusion {
-    double x = 0.0;
-    double y = 0.0;
-    double z = 1.0;
-    bool Read(std::int32_t code, std::string_view value) {
-        if (code == kGroup210) {
-            ParseDxfReal(value, x);
-        } else if (code == kGroup220) {
-            ParseDxfReal(value, y);
-        } else if (code == kGroup230) {
-            ParseDxfReal(value, z);
-        } else {
-            return false;
-        }
-        return true;
-    }
-    bool InPlane() const { return x == 0.0 && y == 0.0; }
-};
+using Extrusion = wedm::dxf::Extrusion;
 
 // An entity whose needed groups are its layer and one real number for each
 // code: complete when every needed group came and none twice (counted
@@ -414,19 +350,7 @@ bool ReadDxfEntity(CTextFile& file, int keyword, DxfBatch& batch) {
     }
 }
 
-void ParseDxfReal(std::string_view value, double& out) {
-    if (!value.empty() && value.front() == '+') {
-        value.remove_prefix(1);
-    }
-    if (ParsePlainDecimal(value, out)) {
-        return;
-    }
-    double parsed = 0.0;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), parsed);
-    if (error == std::errc() && end != value.data() && std::isfinite(parsed)) {
-        out = parsed;
-    }
-}
+void ParseDxfReal(std::string_view value, double& out) { wedm::dxf::ParseReal(value, out); }
 
 namespace {
 

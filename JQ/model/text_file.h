@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/file_io.h"
+#include "wedm/dxf_values.h"
 
 namespace jq {
 
@@ -24,16 +25,7 @@ enum class ShortLine {
 };
 
 // Packed DXF group codes as ReadGroupCode returns them.
-constexpr std::int32_t PackGroupCode(std::string_view code) {
-    if (code.size() > 3) {
-        return 0;
-    }
-    std::int32_t packed = 0;
-    for (char c : code) {
-        packed = packed * 256 + static_cast<unsigned char>(c);
-    }
-    return packed;
-}
+using wedm::dxf::PackGroupCode;
 
 class CTextFile {
   public:

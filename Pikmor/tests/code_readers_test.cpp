@@ -40,9 +40,9 @@ TEST_F(CodeReadersTest, ThreeBLinesAndArcsMoveFromTheOrigin) {
 
 TEST_F(CodeReadersTest, ClockwiseArcsAreStoredFromTheirEnd) {
     // From (10, 0) by a line first, then the clockwise quarter about the origin.
-    const PreviewModel model =
-        Read("c.4b", "N   1: B10000B0B10000GXL1\r\nN   2: B10000B0B10000GYSR1\r\n"
-                     "B1B1B1GXL9\r\nB1B1GXL1\r\nX B1B1B1GZL1\r\n");
+    const PreviewModel model = Read("c.4b",
+                                    "N   1: B10000B0B10000GXL1\r\nN   2: B10000B0B10000GYSR1\r\n"
+                                    "B1B1B1GXL9\r\nB1B1GXL1\r\nX B1B1B1GZL1\r\n");
     ASSERT_EQ(model.arcs.size(), 1u);
     EXPECT_NEAR(model.arcs[0].a1, 1.5 * kPi, 1e-12);
     EXPECT_NEAR(model.arcs[0].a2, kTwoPi, 1e-12);
@@ -87,8 +87,9 @@ TEST_F(CodeReadersTest, IsoCentresFollowTheHeader) {
 
 TEST_F(CodeReadersTest, IsoLinesAndTheLineThatDoesNotScan) {
     const PreviewModel model =
-        Read("l.iso", "%\r\nG00 X1000 Y0\r\nG01 X2000 Y0\r\nM02\r\nG01 X2000 Y3000\r\n"
-                      "G01 X oops\r\nG01 X0 Y0\r\n");
+        Read("l.iso",
+             "%\r\nG00 X1000 Y0\r\nG01 X2000 Y0\r\nM02\r\nG01 X2000 Y3000\r\n"
+             "G01 X oops\r\nG01 X0 Y0\r\n");
     ASSERT_EQ(model.lines.size(), 2u);
     EXPECT_NEAR(model.lines[0].x1, 1.0, 1e-12);
     EXPECT_NEAR(model.lines[1].y2, 3.0, 1e-12);

@@ -70,9 +70,7 @@ TEST_F(DatReadersTest, RecordsByKind) {
 LittleEndianWriter YhElements() {
     LittleEndianWriter w;
     auto head = [&](std::uint16_t kind, std::uint16_t n, float a, float b, float c, float d,
-                    float e) {
-        w.U16(kind).U16(n).Zeros(2).F32(a).F32(b).F32(c).F32(d).F32(e);
-    };
+                    float e) { w.U16(kind).U16(n).Zeros(2).F32(a).F32(b).F32(c).F32(d).F32(e); };
     head(0, 0, 1, 1, 4, 1, 0);
     w.Zeros(24);
     head(1, 0, 5, 5, 3, 0, -1);

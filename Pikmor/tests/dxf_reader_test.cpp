@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
+
+#include "Pikmor/readers.h"
 
 #include "JQ/model/element_factory.h"
 #include "JQ/model/layer_list.h"
@@ -67,8 +70,8 @@ TEST_F(DxfReaderTest, ElementsFromTheModelsWriter) {
 }
 
 TEST_F(DxfReaderTest, EntitiesNeedAllTheirValues) {
-    const std::string line = G("0", "LINE") + G("8", "0") + G("10", "1") + G("20", "2") +
-                             G("11", "3");
+    const std::string line =
+        G("0", "LINE") + G("8", "0") + G("10", "1") + G("20", "2") + G("11", "3");
     EXPECT_EQ(Read(line + G("21", "4")).lines.size(), 1u);
     EXPECT_EQ(Read(line).lines.size(), 0u);
     EXPECT_EQ(Read(line + G("21", "4") + G("21", "5")).lines.size(), 0u);
@@ -117,18 +120,19 @@ TEST_F(DxfReaderTest, LightPolylinesCloseByTheirFlagAndBulge) {
     EXPECT_EQ(model.arcs[0].x1, 0.0);
     EXPECT_NEAR(model.arcs[0].a1, kPi, 1e-9);
     EXPECT_NEAR(model.arcs[0].a2, kTwoPi, 1e-9);
-    model = Read(G("0", "LWPOLYLINE") + G("70", "0") + G("10", "0") + G("20", "0") +
-                 G("42", "-1") + G("10", "10") + G("20", "0"));
+    model = Read(G("0", "LWPOLYLINE") + G("70", "0") + G("10", "0") + G("20", "0") + G("42", "-1") +
+                 G("10", "10") + G("20", "0"));
     ASSERT_EQ(model.arcs.size(), 1u);
     EXPECT_NEAR(model.arcs[0].a1, 0.0, 1e-9);
     EXPECT_NEAR(model.arcs[0].a2, kPi, 1e-9);
 }
 
 TEST_F(DxfReaderTest, OldStylePolylineJoinsItsVertices) {
-    std::string text = G("0", "POLYLINE") + G("8", "0") + G("66", "1") + G("10", "0") +
-                       G("20", "0");
+    std::string text =
+        G("0", "POLYLINE") + G("8", "0") + G("66", "1") + G("10", "0") + G("20", "0");
     for (const char* x : {"0", "5", "5"}) {
-        text += G("0", "VERTEX") + G("8", "0") + G("10", x) + G("20", x == std::string("0") ? "0" : "7");
+        text += G("0", "VERTEX") + G("8", "0") + G("10", x) +
+                G("20", x == std::string("0") ? "0" : "7");
     }
     text += G("0", "SEQEND") + G("0", "LINE") + G("10", "0") + G("20", "0") + G("11", "1") +
             G("21", "1");
@@ -140,8 +144,8 @@ TEST_F(DxfReaderTest, OldStylePolylineJoinsItsVertices) {
 }
 
 TEST_F(DxfReaderTest, SplinesSampleTheirSpansOrJoinTheirFitPoints) {
-    std::string spline = G("0", "SPLINE") + G("70", "8") + G("71", "3") + G("72", "8") +
-                         G("73", "4");
+    std::string spline =
+        G("0", "SPLINE") + G("70", "8") + G("71", "3") + G("72", "8") + G("73", "4");
     for (const char* k : {"0", "0", "0", "0", "1", "1", "1", "1"}) {
         spline += G("40", k);
     }
@@ -202,14 +206,45 @@ TEST_F(DxfReaderTest, EllipsesBecomeArcsCloseToTheCurve) {
                          G("21", "0") + G("40", bad) + G("41", "0") + G("42", "6"))
                         .arcs.empty());
     }
-    EXPECT_TRUE(Read(G("0", "ELLIPSE") + G("10", "0") + G("20", "0") + G("11", "0") +
-                     G("21", "0") + G("40", "0.5") + G("41", "0") + G("42", "6"))
+    EXPECT_TRUE(Read(G("0", "ELLIPSE") + G("10", "0") + G("20", "0") + G("11", "0") + G("21", "0") +
+                     G("40", "0.5") + G("41", "0") + G("42", "6"))
                     .arcs.empty());
     // A parameter range of many turns gives a bounded number of arcs.
     const PreviewModel many =
         Read(G("0", "ELLIPSE") + G("10", "0") + G("20", "0") + G("11", "5") + G("21", "0") +
              G("40", "0.5") + G("41", "0") + G("42", "100000000"));
     EXPECT_LE(many.arcs.size(), static_cast<std::size_t>(kMaxEllipseArcs) + 1);
+}
+
+TEST_F(DxfReaderTest, PiecesReadAtOnceGiveWhatOneReaderGives) {
+    // Every kind of entity, an old-style polyline among them, over several megabytes.
+    std::string entities;
+    for (int i = 0; entities.size() < (5u << 20); ++i) {
+        const std::string x = std::to_string(i % 997);
+        entities += G("0", "LINE") + G("10", x) + G("20", "0") + G("11", x) + G("21", "5");
+        entities += Polyline(i % 2 ? "1" : "0", i % 3 ? "0.25" : "");
+        entities += G("0", "POLYLINE") + G("10", "0") + G("20", "0");
+        for (int v = 0; v < 3; ++v) {
+            entities += G("0", "VERTEX") + G("10", std::to_string(v)) + G("20", x);
+        }
+        entities += G("0", "SEQEND");
+        entities += G("0", "ARC") + G("10", x) + G("20", "1") + G("40", "2") + G("50", "10") +
+                    G("51", "200");
+    }
+    const std::string text = Dxf(entities);
+    PreviewModel one;
+    ReadDxfEntities(text, one, {}, 1);
+    PreviewModel many;
+    ReadDxfEntities(text, many, {}, 5);
+    ASSERT_GT(one.lines.size(), 50000u);
+    ASSERT_EQ(one.lines.size(), many.lines.size());
+    ASSERT_EQ(one.arcs.size(), many.arcs.size());
+    for (std::size_t i = 0; i < one.lines.size(); ++i) {
+        ASSERT_EQ(std::memcmp(&one.lines[i], &many.lines[i], sizeof(CLine)), 0) << i;
+    }
+    for (std::size_t i = 0; i < one.arcs.size(); ++i) {
+        ASSERT_EQ(std::memcmp(&one.arcs[i], &many.arcs[i], sizeof(CArc)), 0) << i;
+    }
 }
 
 TEST_F(DxfReaderTest, TruncatedFilesNeverBreakTheReader) {

@@ -13,7 +13,7 @@
 namespace pikmor {
 namespace {
 
-using testing::OffsetBuilder;
+using testing::FileBuilder;
 
 class NativeReaderTest : public ::testing::Test {
   protected:
@@ -60,9 +60,9 @@ TEST_F(NativeReaderTest, NewestFileFromTheWriterShowsItsTextsAndElements) {
 // One layer with a line, a circle, a too small circle, an arc and a closed arc, in the
 // layout of versions 3 to 8.
 std::string OldFile(const std::string& tag, bool utf16, bool extraByte, bool material) {
-    OffsetBuilder b;
-    b.Raw(tag + std::string(1, '\0')).Open();
-    auto text = [&](const std::u16string& t) { utf16 ? b.Wide(t) : b.Ansi(t); };
+    FileBuilder b;
+    b.Tag(tag).Open();
+    auto text = [&](const std::u16string& t) { b.Text(t, utf16); };
     text(u"标题");
     if (extraByte) {
         b.Raw(std::string(1, '\x7F'));
@@ -115,7 +115,7 @@ TEST_F(NativeReaderTest, OlderVersionsReadTheirTextsByTheirOwnRules) {
 
 TEST_F(NativeReaderTest, UnknownTagsKeepTheFileNameAsTitle) {
     for (const std::string& bytes : {std::string(""), std::string("JQ9\0\0\0\0\0", 8),
-                                    std::string("jq3\0\0\0\0\0", 8), std::string("JQ3")}) {
+                                     std::string("jq3\0\0\0\0\0", 8), std::string("JQ3")}) {
         const PreviewModel model = testing::Load(folder.Write("plain.jq", bytes));
         EXPECT_EQ(model.title, u"plain.jq");
         EXPECT_TRUE(model.lines.empty() && model.arcs.empty());

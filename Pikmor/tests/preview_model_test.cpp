@@ -70,9 +70,7 @@ TEST(PreviewModelTest, NothingToSpanGivesScaleOne) {
 
 class Recorder : public PixelCanvas {
   public:
-    void Segment(int x1, int y1, int x2, int y2) override {
-        segments.push_back({x1, y1, x2, y2});
-    }
+    void Segment(int x1, int y1, int x2, int y2) override { segments.push_back({x1, y1, x2, y2}); }
     std::vector<std::vector<int>> segments;
 };
 

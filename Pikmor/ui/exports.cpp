@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "Pikmor/file_type.h"
+#include "Pikmor/parallel_parts.h"
 #include "Pikmor/ui/pic_box.h"
 #include "platform/file_io.h"
 #include "platform/text_codec.h"
@@ -119,6 +120,7 @@ PIKMOR_EXPORT std::int32_t ThumbDraw(const char16_t* path) {
     if (!box || !path) {
         return 0;
     }
+    pikmor::StartCleanVectorState();
     const std::uint32_t request = ++module.requestCount;
     for (int i = 0; i < pikmor::kSettlingSleeps; ++i) {
         if (box->stop != 0 || module.requestCount != request) {
@@ -137,7 +139,7 @@ PIKMOR_EXPORT std::int32_t ThumbDraw(const char16_t* path) {
         return 1;
     }
     if (loaded->type != 0) {
-        box->PublishTexts(*loaded);
+        box->PublishTexts(*loaded, &module.requestCount);
     }
     // The box takes the finished preview on its own thread.
     QMetaObject::invokeMethod(
@@ -199,8 +201,8 @@ PIKMOR_EXPORT std::int32_t ThumbBMP(const char16_t* path, std::uint8_t* buffer,
         return file.Write(bytes.data(), bytes.size()) && file.Commit() ? 1 : 0;
     }
     return static_cast<std::int32_t>(
-        wedm::thumb::WriteBlock(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h),
-                                black, buffer, capacity > 0 ? static_cast<std::size_t>(capacity) : 0));
+        wedm::thumb::WriteBlock(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h), black,
+                                buffer, capacity > 0 ? static_cast<std::size_t>(capacity) : 0));
 }
 
 PIKMOR_EXPORT void* ThumbCreate(std::int32_t left, std::int32_t top, std::int32_t right,
@@ -220,12 +222,12 @@ PIKMOR_EXPORT std::int32_t ThumbFile(const char16_t* path) {
         return 0;
     }
     box->MeasureClient();
-    auto loaded = pikmor::LoadPreview(path, box->silent, QSize(box->width, box->height),
-                                      box->Face(), {});
+    auto loaded =
+        pikmor::LoadPreview(path, box->silent, QSize(box->width, box->height), box->Face(), {});
     if (loaded->type == 0) {
         return 0;
     }
-    box->PublishTexts(*loaded);
+    box->PublishTexts(*loaded, nullptr);
     box->Adopt(loaded, nullptr);
     return 1;
 }

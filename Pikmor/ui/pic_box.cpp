@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "Pikmor/file_type.h"
+#include "platform/processors.h"
 
 namespace pikmor {
 
@@ -19,7 +20,9 @@ namespace {
 
 constexpr char16_t kDatePrefix[] = u" 修改日期:";
 
-QString ToQString(const std::u16string& text) { return QString::fromStdU16String(text); }
+QString ToQString(const std::u16string& text) {
+    return QString::fromStdU16String(text);
+}
 
 }  // namespace
 
@@ -58,9 +61,13 @@ CPicBox::~CPicBox() {
     }
 }
 
-QSize CPicBox::LastKnownSize() const { return QSize(knownWidth_.load(), knownHeight_.load()); }
+QSize CPicBox::LastKnownSize() const {
+    return QSize(knownWidth_.load(), knownHeight_.load());
+}
 
-QColor CPicBox::Face() const { return QColor::fromRgb(face_.load()); }
+QColor CPicBox::Face() const {
+    return QColor::fromRgb(face_.load());
+}
 
 void CPicBox::MeasureClient() {
     clientRect = rect();
@@ -129,8 +136,13 @@ void CPicBox::FitAndRepaint() {
     update();
 }
 
-void CPicBox::PublishTexts(const LoadedPreview& loaded) {
+void CPicBox::PublishTexts(const LoadedPreview& loaded,
+                           const std::atomic<std::uint32_t>* requestCount) {
     std::lock_guard lock(TextLock());
+    // A load that a newer one overtook leaves the texts to it.
+    if (requestCount && requestCount->load() != loaded.request) {
+        return;
+    }
     title = loaded.model.title;
     writer = loaded.model.writer;
     user = loaded.model.user;
@@ -213,8 +225,18 @@ void CPicBox::paintEvent(QPaintEvent*) {
     busy = 1;
     QPainter painter(this);
     const int m = mode;
-    if ((m == 0 || m == 1) && !rendered_.isNull() && rendered_.size() == size()) {
+    if (m == 0 || m == 1) {
+        // Drawn once per fit and size, then shown from the picture kept.
+        if (rendered_.isNull() || rendered_.size() != size()) {
+            RenderInput input = Input(size());
+            input.threads = wedm::UsableProcessorCount();
+            rendered_ = RenderBoxImage(input, StopRequest(&stop, nullptr, 0));
+        }
         painter.drawImage(0, 0, rendered_);
+        // A drawing cut short by the stop flag is not kept.
+        if (stop != 0) {
+            rendered_ = QImage();
+        }
     } else {
         RenderBox(painter, Input(size()), StopRequest(&stop, nullptr, 0));
     }
@@ -243,7 +265,8 @@ std::shared_ptr<LoadedPreview> LoadPreview(const std::u16string& path, int silen
     }
     loaded->dateText = FileDateText(path);
     loaded->typeText = TypeLabel(loaded->model.fileType);
-    loaded->extents = Measure(loaded->model, stop);
+    const unsigned threads = wedm::UsableProcessorCount();
+    loaded->extents = Measure(loaded->model, stop, threads);
     loaded->fittedSize = size;
     loaded->fit = FitExtents(loaded->extents, size.width(), size.height());
     if (loaded->mode != wedm::kBoxPicture && !stop() && size.width() > 0 && size.height() > 0) {
@@ -253,6 +276,7 @@ std::shared_ptr<LoadedPreview> LoadPreview(const std::u16string& path, int silen
         input.face = face;
         input.model = &loaded->model;
         input.fit = loaded->fit;
+        input.threads = threads;
         loaded->rendered = RenderBoxImage(input, stop);
     }
     return loaded;

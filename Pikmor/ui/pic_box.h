@@ -71,8 +71,9 @@ class CPicBox : public wedm::PicBoxHead, public QWidget {
     // Takes over a finished load (on the box's thread); stale loads are dropped.
     void Adopt(const std::shared_ptr<LoadedPreview>& loaded,
                const std::atomic<std::uint32_t>* requestCount);
-    // Writes the texts of a load into the head, under the text lock.
-    void PublishTexts(const LoadedPreview& loaded);
+    // Writes the texts of a load into the head, under the text lock, unless a newer
+    // request overtook it.
+    void PublishTexts(const LoadedPreview& loaded, const std::atomic<std::uint32_t>* requestCount);
 
     // The box's content as it would paint now, at `size` (refitted when the size is not
     // the measured one).

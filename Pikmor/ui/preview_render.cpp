@@ -9,15 +9,6 @@ namespace pikmor {
 
 namespace {
 
-class PainterCanvas : public PixelCanvas {
-  public:
-    explicit PainterCanvas(QPainter& painter) : painter_(painter) {}
-    void Segment(int x1, int y1, int x2, int y2) override { painter_.drawLine(x1, y1, x2, y2); }
-
-  private:
-    QPainter& painter_;
-};
-
 // The picture scaled into the box with a 5-pixel margin on its tighter side.
 void RenderPicture(QPainter& painter, const RenderInput& input) {
     const QImage& picture = *input.picture;
@@ -50,38 +41,54 @@ void RenderPicture(QPainter& painter, const RenderInput& input) {
 
 }  // namespace
 
-void RenderBox(QPainter& painter, const RenderInput& input, const StopRequest& stop) {
-    const QRect client(QPoint(0, 0), input.size);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(Qt::black, 0));
-    painter.fillRect(client, input.face);
-    switch (input.mode) {
-        case 0:
-        case 1:
-            if (input.model) {
-                PainterCanvas canvas(painter);
-                DrawGeometry(*input.model, BoxView{input.fit, input.size.height()}, canvas, stop);
-            }
-            break;
-        case 2:
-            if (input.picture && !stop()) {
-                RenderPicture(painter, input);
-            }
-            break;
-        case 3: {
-            PainterCanvas canvas(painter);
-            DrawPickBoxSample(input.size.width(), input.size.height(), input.sampleSize, canvas);
-            break;
-        }
-        default:
-            break;
+namespace {
+
+// Lines and arcs, or the pick-box sample, as black pixels.
+PixelMask DrawnPixels(const RenderInput& input, const StopRequest& stop) {
+    const int width = input.size.width();
+    const int height = input.size.height();
+    if (input.mode == 3) {
+        PixelMask mask(width, height);
+        DrawPickBoxSample(width, height, input.sampleSize, mask);
+        return mask;
     }
+    if (!input.model) {
+        return PixelMask(width, height);
+    }
+    return DrawGeometryMask(*input.model, BoxView{input.fit, height}, width, stop, input.threads);
+}
+
+}  // namespace
+
+void RenderBox(QPainter& painter, const RenderInput& input, const StopRequest& stop) {
+    if (input.mode == 2 || input.mode < 0 || input.mode > 3) {
+        painter.fillRect(QRect(QPoint(0, 0), input.size), input.face);
+        if (input.mode == 2 && input.picture && !stop()) {
+            RenderPicture(painter, input);
+        }
+        return;
+    }
+    painter.drawImage(0, 0, RenderBoxImage(input, stop));
 }
 
 QImage RenderBoxImage(const RenderInput& input, const StopRequest& stop) {
     QImage image(input.size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    QPainter painter(&image);
-    RenderBox(painter, input, stop);
+    image.fill(input.face);
+    if (input.mode == 2 || input.mode < 0 || input.mode > 3) {
+        QPainter painter(&image);
+        RenderBox(painter, input, stop);
+        return image;
+    }
+    const PixelMask mask = DrawnPixels(input, stop);
+    const QRgb black = qRgb(0, 0, 0);
+    for (int y = 0; y < mask.Height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < mask.Width(); ++x) {
+            if (mask.At(x, y)) {
+                row[x] = black;
+            }
+        }
+    }
     return image;
 }
 

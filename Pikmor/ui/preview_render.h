@@ -21,6 +21,8 @@ struct RenderInput {
     Fit fit;
     const QImage* picture = nullptr;
     int sampleSize = 0;
+    // Threads that may share out the drawing of a large preview.
+    unsigned threads = 1;
 };
 
 void RenderBox(QPainter& painter, const RenderInput& input, const StopRequest& stop = {});

@@ -22,14 +22,18 @@ inline constexpr std::size_t kBmpHeadSize = 62;
 // The block keeps W and H in one byte each.
 inline constexpr std::uint32_t kLargestSide = 255;
 
-inline std::size_t BlockRowBytes(std::uint32_t width) { return (width + 15) / 16 * 2; }
+inline std::size_t BlockRowBytes(std::uint32_t width) {
+    return (width + 15) / 16 * 2;
+}
 inline std::size_t BlockBitBytes(std::uint32_t width, std::uint32_t height) {
     return BlockRowBytes(width) * height;
 }
 inline std::size_t BlockSize(std::uint32_t width, std::uint32_t height) {
     return BlockBitBytes(width, height) + kHeadSize;
 }
-inline std::size_t BmpRowBytes(std::uint32_t width) { return (width + 31) / 32 * 4; }
+inline std::size_t BmpRowBytes(std::uint32_t width) {
+    return (width + 31) / 32 * 4;
+}
 inline std::size_t BmpSize(std::uint32_t width, std::uint32_t height) {
     return BmpRowBytes(width) * height + kBmpHeadSize;
 }
@@ -63,8 +67,8 @@ void PackRow(std::uint8_t* out, std::size_t rowBytes, std::uint32_t width, std::
 // of `capacity` bytes. Returns its size, or 0 with nothing written when it does not fit or
 // W or H is 0 or above kLargestSide.
 template <class IsBlack>
-std::size_t WriteBlock(std::uint32_t width, std::uint32_t height, IsBlack black,
-                       std::uint8_t* out, std::size_t capacity) {
+std::size_t WriteBlock(std::uint32_t width, std::uint32_t height, IsBlack black, std::uint8_t* out,
+                       std::size_t capacity) {
     if (width == 0 || height == 0 || width > kLargestSide || height > kLargestSide ||
         out == nullptr || BlockSize(width, height) > capacity) {
         return 0;

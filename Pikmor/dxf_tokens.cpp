@@ -1,0 +1,172 @@
+// DXF tokens in memory.
+
+#include "Pikmor/dxf_tokens.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace pikmor {
+
+namespace {
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+bool IsLineEnd(char c) {
+    return c == '\r' || c == '\n';
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i];
+        if (x >= 'a' && x <= 'z') {
+            x = static_cast<char>(x - 32);
+        }
+        if (x != b[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+struct Keyword {
+    const char* text;
+    int code;
+};
+
+constexpr Keyword kKeywords[] = {
+    {"ENTITIES", 'A'}, {"ENDSEC", 'B'}, {"ELLIPSE", 'C'},    {"POINT", 'D'},
+    {"POLYLINE", 'E'}, {"LINE", 'F'},   {"LWPOLYLINE", 'G'}, {"CIRCLE", 'H'},
+    {"ARC", 'I'},      {"SPLINE", 'J'}, {"VERTEX", 'K'},
+};
+
+// The line starting at `at` without its blanks at either end, and where the next begins.
+std::string_view TrimmedLine(std::string_view bytes, std::size_t at, std::size_t& next) {
+    std::size_t end = at;
+    while (end < bytes.size() && !IsLineEnd(bytes[end])) {
+        ++end;
+    }
+    next = end;
+    while (next < bytes.size() && IsLineEnd(bytes[next])) {
+        ++next;
+    }
+    std::size_t first = at;
+    while (first < end && IsBlank(bytes[first])) {
+        ++first;
+    }
+    while (end > first && IsBlank(bytes[end - 1])) {
+        --end;
+    }
+    return bytes.substr(first, end - first);
+}
+
+bool StartsAnEntity(std::string_view name) {
+    if (name.empty() || EqualNoCase(name, "VERTEX") || EqualNoCase(name, "SEQEND")) {
+        return false;
+    }
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    });
+}
+
+}  // namespace
+
+int DxfTokens::ReadToken() {
+    while (position_ < bytes_.size() && IsBlank(bytes_[position_])) {
+        ++position_;
+    }
+    if (position_ >= bytes_.size()) {
+        token_ = {};
+        return -1;
+    }
+    const char* start = bytes_.data() + position_;
+    const void* end = std::memchr(start, '\n', bytes_.size() - position_);
+    std::size_t length = end ? static_cast<std::size_t>(static_cast<const char*>(end) - start)
+                             : bytes_.size() - position_;
+    const void* cr = std::memchr(start, '\r', length);
+    if (cr) {
+        length = static_cast<std::size_t>(static_cast<const char*>(cr) - start);
+    }
+    position_ += length + (position_ + length < bytes_.size() ? 1 : 0);
+    token_ = std::string_view(start, std::min(length, kMaxToken));
+    return static_cast<int>(token_.size());
+}
+
+std::int32_t DxfTokens::ReadGroupCode(bool zeroEnds) {
+    for (;;) {
+        if (ReadToken() < 0) {
+            return 0;
+        }
+        if (token_[0] >= '0' && token_[0] <= '9') {
+            break;
+        }
+    }
+    if (zeroEnds && token_.size() == 1 && token_[0] == '0') {
+        return 0;
+    }
+    return PackGroupCode(token_);
+}
+
+int DxfTokens::ReadDxfKeyword() {
+    if (ReadToken() < 0) {
+        return 'Z';
+    }
+    for (const Keyword& keyword : kKeywords) {
+        if (EqualNoCase(token_, keyword.text)) {
+            return keyword.code;
+        }
+    }
+    return 0;
+}
+
+std::size_t FindEntities(std::string_view bytes) {
+    DxfTokens tokens(bytes);
+    for (;;) {
+        const int keyword = tokens.ReadDxfKeyword();
+        if (keyword == 'Z') {
+            return std::string_view::npos;
+        }
+        if (keyword == 'A') {
+            return tokens.Position();
+        }
+    }
+}
+
+std::vector<std::size_t> SplitEntities(std::string_view bytes, std::size_t from, unsigned parts) {
+    std::vector<std::size_t> starts{from};
+    const std::size_t size = bytes.size();
+    for (unsigned k = 1; k < parts; ++k) {
+        std::size_t at = from + (size - from) / parts * k;
+        if (at <= starts.back()) {
+            continue;
+        }
+        // From the next line start on, the first "0" line followed by an entity name.
+        while (at < size && !IsLineEnd(bytes[at - 1])) {
+            ++at;
+        }
+        std::size_t found = std::string_view::npos;
+        for (std::size_t line = at; line < size && found == std::string_view::npos;) {
+            std::size_t next = 0;
+            const std::string_view text = TrimmedLine(bytes, line, next);
+            if (text == "0") {
+                std::size_t after = 0;
+                if (StartsAnEntity(TrimmedLine(bytes, next, after))) {
+                    found = line;
+                }
+            }
+            line = next;
+        }
+        if (found == std::string_view::npos) {
+            break;
+        }
+        if (found > starts.back()) {
+            starts.push_back(found);
+        }
+    }
+    return starts;
+}
+
+}  // namespace pikmor

@@ -1,0 +1,51 @@
+#pragma once
+// DXF tokens over bytes in memory: the next non-blank line as a token, group codes packed
+// from their digits, and the keywords the preview knows. Several readers can work on
+// parts of one file at once.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "wedm/dxf_values.h"
+
+namespace pikmor {
+
+using wedm::dxf::PackGroupCode;
+
+class DxfTokens {
+  public:
+    static constexpr std::size_t kMaxToken = 255;
+
+    explicit DxfTokens(std::string_view bytes) : bytes_(bytes) {}
+
+    // The length of the next token, or -1 at the end. Leading blanks, tabs and line
+    // ends are skipped; the line ends at CR or LF; at most 255 characters are kept.
+    int ReadToken();
+    // The next line that begins with a digit, packed; 0 at the end, and for "0" when
+    // `zeroEnds` is set.
+    std::int32_t ReadGroupCode(bool zeroEnds);
+    // 'A' ENTITIES, 'B' ENDSEC, 'C' ELLIPSE, 'D' POINT, 'E' POLYLINE, 'F' LINE,
+    // 'G' LWPOLYLINE, 'H' CIRCLE, 'I' ARC, 'J' SPLINE, 'K' VERTEX, 'Z' at the end, 0 else.
+    int ReadDxfKeyword();
+
+    std::string_view Token() const { return token_; }
+    std::size_t Position() const { return position_; }
+
+  private:
+    std::string_view bytes_;
+    std::size_t position_ = 0;
+    std::string_view token_;
+};
+
+// Where the entities of the file begin: just after the line of the ENTITIES keyword;
+// npos when there is none.
+std::size_t FindEntities(std::string_view bytes);
+
+// Cuts bytes[from, bytes.size()) into up to `parts` pieces that each begin with an entity
+// (a line "0" followed by an entity's name, not a VERTEX or SEQEND of a polyline going
+// on). Returns the starts, the first being `from`.
+std::vector<std::size_t> SplitEntities(std::string_view bytes, std::size_t from, unsigned parts);
+
+}  // namespace pikmor

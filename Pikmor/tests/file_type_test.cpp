@@ -1,0 +1,78 @@
+// File types by extension, titles from paths and the text file's lines.
+
+#include "Pikmor/file_type.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Pikmor/text_file.h"
+#include "platform/text_codec.h"
+#include "reader_test_support.h"
+
+namespace pikmor {
+namespace {
+
+TEST(FileTypeTest, TypesByTheTextAfterTheLastDot) {
+    const struct {
+        const char16_t* path;
+        int type;
+    } cases[] = {
+        {u"/d/part.JQ", kNativeType}, {u"/d/part.Dxf", kDxfType},
+        {u"/d/part.3B", kCode3BType}, {u"/d/part.4b", kCode3BType},
+        {u"/d/part.jpeg", kJpegType}, {u"/d/part.dat", kAutopType},
+        {u"/d/part.gra", kGraType},   {u"/d/part.iso", kIsoType},
+        {u"/d/part.gif", kGifType},   {u"/d/part.txt", kUnknownType},
+        {u"/d/part", kUnknownType},   {u"/d/a.b/part", kUnknownType},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DetectType(c.path), c.type) << wedm::Utf16ToUtf8(c.path);
+    }
+    EXPECT_EQ(TypeLabel(kYhType), u"YH 图形文件");
+    EXPECT_EQ(TypeLabel(kCode3BType), u"线切割加工代码");
+    EXPECT_TRUE(IsPictureType(kBmpType) && !IsPictureType(kIsoType));
+}
+
+TEST(FileTypeTest, TitleIsTheNameAfterTheLastSeparator) {
+    EXPECT_EQ(TitleOfPath(u"/home/op/part.dxf"), u"part.dxf");
+    EXPECT_EQ(TitleOfPath(u"/a.dat"), u"a.dat");
+    EXPECT_EQ(TitleOfPath(u"part.dxf"), u"");
+}
+
+TEST(FileTypeTest, UnknownFilesLeaveTheModelAlone) {
+    PreviewModel model;
+    model.title = u"kept";
+    AddLine(model.lines, 0, 0, 1, 1);
+    EXPECT_EQ(LoadDrawingFile(u"/nowhere/part.txt", model, {}), kUnknownType);
+    EXPECT_EQ(model.title, u"kept");
+    EXPECT_EQ(model.lines.size(), 1u);
+    // A known type that cannot be opened gives an empty preview named after the file.
+    EXPECT_EQ(LoadDrawingFile(u"/nowhere/part.dxf", model, {}), kDxfType);
+    EXPECT_EQ(model.title, u"part.dxf");
+    EXPECT_TRUE(model.lines.empty());
+}
+
+TEST(FileTypeTest, TextLinesInEitherEncodingWithoutBlankLines) {
+    testing::ScratchFolder folder;
+    const std::string ansi =
+        "\r\n\r\nL1=" + wedm::Utf16ToAnsi(u"直线") + "\r\n\n" + std::string(3000, 'x') + "\r\nend";
+    const std::string utf16 =
+        "\xFF\xFE" +
+        wedm::Utf16ToUtf16Le(u"\r\nL1=直线\r\n\r\n" + std::u16string(3000, u'x') + u"\nend", false);
+    for (const std::string& bytes : {ansi, utf16}) {
+        CTextFile file;
+        ASSERT_TRUE(file.Open(folder.Write("t.txt", bytes)));
+        std::u16string line;
+        ASSERT_EQ(file.ReadString(line), 1);
+        EXPECT_EQ(line, u"L1=直线");
+        ASSERT_EQ(file.ReadLine(), 2047);
+        EXPECT_EQ(file.Line(), std::u16string(2047, u'x'));
+        ASSERT_EQ(file.ReadString(line), 1);
+        EXPECT_EQ(line, u"end");
+        EXPECT_EQ(file.ReadString(line), 0);
+        EXPECT_TRUE(line.empty());
+    }
+}
+
+}  // namespace
+}  // namespace pikmor

@@ -1,0 +1,152 @@
+// A 60 MB DXF drawing previewed in the preview box as the file dialog does it: ThumbDraw
+// on a thread of its own while the user-interface thread goes on with its events. It
+// prints the longest stall of the user-interface thread while the preview loads (goal
+// under 50 ms) and the time to the finished preview as a part of the time the full import
+// of the same file takes (goal at most 0.5), beside the import started from a thread with
+// clean vector registers.
+
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <clocale>
+#include <string>
+#include <thread>
+
+#include "JQ/model/layer_list.h"
+#include "Pikmor/parallel_parts.h"
+#include "bench/dxf_fixture.h"
+#include "platform/text_codec.h"
+#include "wedm/pikmor.h"
+
+namespace {
+
+constexpr std::size_t kTargetBytes = 60u << 20;
+
+double SecondsOf(auto&& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double ImportSeconds(const std::u16string& path) {
+    jq::CLayerList drawing;
+    drawing.AddLayer(u"0", 1, 0xFFFFFF, 0);
+    return SecondsOf([&] { drawing.ReadDxfFile(path, 0); });
+}
+
+// The same import started from a thread whose vector registers are clean: what it takes
+// where the program's thread has not left them in use (see parallel_parts.h).
+double CleanImportSeconds(const std::u16string& path) {
+    double seconds = 0.0;
+    std::thread clean([&] {
+        pikmor::StartCleanVectorState();
+        seconds = ImportSeconds(path);
+    });
+    clean.join();
+    return seconds;
+}
+
+struct Pikmor {
+    Pikmor() {
+        library = dlopen(WEDM_BIN_DIR "/libPikmor.so", RTLD_NOW | RTLD_LOCAL);
+        if (library) {
+            bind = reinterpret_cast<ThumbDDXFunction>(dlsym(library, "ThumbDDX"));
+            draw = reinterpret_cast<ThumbDrawFunction>(dlsym(library, "ThumbDraw"));
+        }
+    }
+    void* library = nullptr;
+    ThumbDDXFunction bind = nullptr;
+    ThumbDrawFunction draw = nullptr;
+};
+
+void BM_DxfPreview(benchmark::State& state) {
+    static int argc = 1;
+    static char name[] = "preview_bench";
+    static char* argv[] = {name, nullptr};
+    static QApplication* application = [] {
+        auto* app = new QApplication(argc, argv);
+        std::setlocale(LC_NUMERIC, "C");
+        return app;
+    }();
+    (void)application;
+    static Pikmor pikmor;
+    if (!pikmor.bind || !pikmor.draw) {
+        state.SkipWithError("libPikmor.so not found");
+        return;
+    }
+    const std::u16string path = wedm::Utf8ToUtf16(bench::DxfFile(kTargetBytes));
+
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* placeholder = new QWidget;
+    placeholder->setObjectName("3022");
+    placeholder->setFixedSize(320, 240);
+    layout->addWidget(placeholder);
+    wedm::PicBoxHead* box = pikmor.bind(&dialog, 3022);
+    box->silent = 0;
+    dialog.show();
+    QApplication::processEvents();
+
+    double longestStall = 0.0;
+    double previewSeconds = 0.0;
+    double importSeconds = 0.0;
+    double cleanImportSeconds = 0.0;
+    double loadSeconds = 0.0;
+    for (auto _ : state) {
+        // The import of the same file, just before, under the same load of the machine.
+        importSeconds += ImportSeconds(path);
+        cleanImportSeconds += CleanImportSeconds(path);
+        box->mode = wedm::kBoxEmpty;
+        QElapsedTimer sinceTick;
+        double stall = 0.0;
+        std::atomic<bool> returned{false};
+        QEventLoop loop;
+        // A tick every millisecond: the gap between ticks is how long the thread was busy.
+        // Finished: the box took the preview (and has painted it by the next tick).
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            stall = std::max(stall, sinceTick.nsecsElapsed() / 1e6);
+            sinceTick.restart();
+            if (returned && box->mode != wedm::kBoxEmpty) {
+                loop.quit();
+            }
+        });
+        const auto start = std::chrono::steady_clock::now();
+        double drawSeconds = 0.0;
+        std::thread loader([&] {
+            drawSeconds = SecondsOf([&] { pikmor.draw(path.c_str()); });
+            returned = true;
+        });
+        sinceTick.start();
+        ticker.start(1);
+        loop.exec();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ticker.stop();
+        loader.join();
+        longestStall = std::max(longestStall, stall);
+        previewSeconds += seconds;
+        loadSeconds += drawSeconds;
+        state.SetIterationTime(seconds);
+    }
+    state.counters["longest_ui_stall_ms"] = longestStall;
+    state.counters["preview_s"] = previewSeconds / static_cast<double>(state.iterations());
+    state.counters["load_thread_s"] = loadSeconds / static_cast<double>(state.iterations());
+    state.counters["import_s"] = importSeconds / static_cast<double>(state.iterations());
+    state.counters["preview_per_import"] = previewSeconds / importSeconds;
+    state.counters["preview_per_clean_import"] = previewSeconds / cleanImportSeconds;
+}
+BENCHMARK(BM_DxfPreview)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
