@@ -1,0 +1,48 @@
+#pragma once
+// Temporary folders and native drawing headers for the dialog's tests.
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/text_codec.h"
+#include "wedm/dorvel.h"
+
+namespace dorvel {
+
+struct TempFolder {
+    TempFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "dorvel-XXXXXX").string();
+        path = mkdtemp(pattern.data());
+    }
+    ~TempFolder() {
+        std::error_code error;
+        std::filesystem::remove_all(path, error);
+    }
+    std::u16string Text() const { return wedm::Utf8ToUtf16(path.string()); }
+    std::filesystem::path path;
+};
+
+// The start of a native drawing as the drawing search reads it: the tag padded to eight
+// bytes, the header-end offset, then the five texts as zero-terminated UTF-16.
+inline void WriteDrawing(const std::filesystem::path& path, const wedm::DrawingInfoTexts& info,
+                         const std::string& tag = "*.JQ333") {
+    std::string bytes = tag;
+    bytes.resize(8, '\0');
+    std::string texts;
+    for (const std::u16string* text :
+         {&info.title, &info.writer, &info.user, &info.material, &info.remark}) {
+        texts += wedm::Utf16ToUtf16Le(*text, false);
+        texts.append(2, '\0');
+    }
+    const std::uint32_t end = static_cast<std::uint32_t>(12 + texts.size());
+    bytes.append(reinterpret_cast<const char*>(&end), 4);
+    bytes += texts;
+    bytes.append(64, '\0');
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+}  // namespace dorvel
