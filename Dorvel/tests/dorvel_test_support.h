@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,8 +15,14 @@
 namespace dorvel {
 
 struct TempFolder {
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "dorvel-XXXXXX").string();
+    // Under the home folder when asked, so that the home trash takes deleted files.
+    explicit TempFolder(bool inHome = false) {
+        const char* home = std::getenv("HOME");
+        const std::filesystem::path base = inHome && home != nullptr
+                                               ? std::filesystem::path(home)
+                                               : std::filesystem::temp_directory_path();
+        std::filesystem::create_directories(base);
+        std::string pattern = (base / "dorvel-XXXXXX").string();
         path = mkdtemp(pattern.data());
     }
     ~TempFolder() {

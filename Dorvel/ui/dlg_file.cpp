@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
@@ -139,11 +140,18 @@ CDlgFile::CDlgFile(const DialogRequest& request, wedm::Notifier& notifier,
     auto* previewPage = new QWidget;
     auto* previewColumn = new QVBoxLayout(previewPage);
     previewColumn->setContentsMargins(4, 4, 4, 4);
-    preview_ = new QWidget(previewPage);
+    // The preview control's id is taken by fields of the panels too: the box is bound
+    // inside a frame of its own.
+    auto* previewFrame = new QFrame(previewPage);
+    previewFrame->setFrameShape(QFrame::StyledPanel);
+    auto* frameLayout = new QVBoxLayout(previewFrame);
+    frameLayout->setContentsMargins(1, 1, 1, 1);
+    preview_ = new QWidget(previewFrame);
     preview_->setObjectName(QStringLiteral("3022"));
     preview_->setMinimumSize(180, 150);
+    frameLayout->addWidget(preview_);
     info_ = new CDlgInfo(previewPage);
-    previewColumn->addWidget(preview_, 1);
+    previewColumn->addWidget(previewFrame, 1);
     previewColumn->addWidget(info_);
     find_ = new CDlgFind(*list_);
     tabs_->addTab(previewPage, QStringLiteral("图形预览 "));
@@ -242,7 +250,8 @@ CDlgFile::CDlgFile(const DialogRequest& request, wedm::Notifier& notifier,
     info_->SetHost(request.info != nullptr ? request.host : nullptr, request.info);
     info_->SetReadOnly(request.openMode);
     if (pikmor_.ddx != nullptr) {
-        box_ = pikmor_.ddx(this, 3022);
+        box_ = pikmor_.ddx(previewFrame, 3022);
+        boxWidget_ = box_->widget;
         box_->silent = 0;
         box_->stop = 0;
         previewThread_ = std::thread([this] { PreviewLoop(); });
@@ -285,7 +294,7 @@ CDlgFile::~CDlgFile() {
         previewQuit_ = true;
     }
     previewWake_.notify_all();
-    if (box_ != nullptr) {
+    if (box_ != nullptr && boxWidget_ != nullptr) {
         box_->stop = 1;
         box_->mode = wedm::kBoxEmpty;
     }
@@ -438,15 +447,12 @@ void CDlgFile::PreviewLoop() {
         if (!previewPending_ && !previewQuit_ && box_->stop == 0) {
             const wedm::DrawingInfoTexts texts{box_->title, box_->writer, box_->user,
                                                box_->material, box_->remark};
-            const QString size = Q(box_->sizeText) + u' ' + Q(box_->lengthText);
             QMetaObject::invokeMethod(
                 this,
-                [this, texts, size] {
+                [this, texts] {
+                    // The texts being saved stay; a preview only shows what a file holds.
                     if (request_.openMode || info_->ReadOnly()) {
                         info_->ShowTexts(texts);
-                    }
-                    if (!size.trimmed().isEmpty()) {
-                        status_->setText(u' ' + size);
                     }
                 },
                 Qt::QueuedConnection);

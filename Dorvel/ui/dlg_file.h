@@ -4,6 +4,7 @@
 // information, or the drawing search.
 
 #include <QDialog>
+#include <QPointer>
 
 #include <atomic>
 #include <condition_variable>
@@ -113,6 +114,8 @@ class CDlgFile : public QDialog {
     PikmorEntries pikmor_;
     Places places_;
     wedm::PicBoxHead* box_ = nullptr;
+    // The box is one per process: a later dialog takes it over, and it goes with its holder.
+    QPointer<QWidget> boxWidget_;
     CDirCB* combo_;
     CFileList* list_;
     QTabWidget* tabs_;

@@ -155,7 +155,7 @@ CDlgInfo::CDlgInfo(QWidget* parent) : QWidget(parent) {
     form->addRow(QStringLiteral("材料:"), material_);
     form->addRow(QStringLiteral("备注:"), remark_);
     for (QLineEdit* edit : {title_, remark_}) {
-        connect(edit, &QLineEdit::textEdited, this, [this] { Edited(); });
+        connect(edit, &QLineEdit::textChanged, this, [this] { Edited(); });
     }
     for (QComboBox* c : {writer_, user_, material_}) {
         connect(c, &QComboBox::editTextChanged, this, [this] { Edited(); });
@@ -242,8 +242,10 @@ CDlgFind::CDlgFind(CFileList& list, QWidget* parent) : QWidget(parent), list_(li
     setObjectName(QStringLiteral("3002"));
     auto* column = new QVBoxLayout(this);
     const auto field = [&](const char* label, int id) {
-        column->addWidget(new QLabel(QString::fromUtf8(label), this));
+        auto* text = new QLabel(QString::fromUtf8(label), this);
+        column->addWidget(text);
         auto* edit = Named(new QLineEdit(this), id);
+        text->setBuddy(edit);
         column->addWidget(edit);
         return edit;
     };
