@@ -2,11 +2,11 @@
 // save and save as, the current folder and the file dialog.
 
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QStringList>
 
 #include "JQ/model/workspace_services.h"
+#include "JQ/workspace/dorvel_file_dialog.h"
 #include "JQ/workspace/jq_wedm_doc.h"
 #include "JQ/workspace/wedm_view_widget.h"
 
@@ -45,21 +45,6 @@ bool IsFloppyPath(const std::u16string& path) {
     return drive == u'A' || drive == u'B' || drive == u'a' || drive == u'b';
 }
 
-bool RunPlatformFileDialog(QWidget* owner, int mode, const QString& folder, const QString& filter,
-                           QString& path) {
-    const QString start = path.isEmpty() ? folder : folder + path;
-    const QString chosen =
-        mode == CJQWedmViewWidget::kOpenMode
-            ? QFileDialog::getOpenFileName(owner, QString(), start, DialogFilterOf(filter))
-            : QFileDialog::getSaveFileName(owner, QString(), start, DialogFilterOf(filter), nullptr,
-                                           QFileDialog::DontConfirmOverwrite);
-    if (chosen.isEmpty()) {
-        return false;
-    }
-    path = chosen;
-    return true;
-}
-
 }  // namespace
 
 QString DialogFilterOf(const QString& filter) {
@@ -84,8 +69,17 @@ void CJQWedmViewWidget::SetCurrentFolder(const std::u16string& path) {
 
 int CJQWedmViewWidget::RunFileDialog(int mode, const QString& filter, QString& path) {
     const QString folder = Q(view_->currentFolder);
-    const bool chosen = fileDialog_ ? fileDialog_(mode, folder, filter, path)
-                                    : RunPlatformFileDialog(this, mode, folder, filter, path);
+    bool chosen = false;
+    if (fileDialog_) {
+        chosen = fileDialog_(mode, folder, filter, path);
+    } else {
+        std::u16string chosenPath = path.toStdU16String();
+        chosen = RunDorvelFileDialog(mode, view_->currentFolder, filter.toStdU16String(),
+                                     chosenPath, profile_, view_->layers.info, notifier_) != 0;
+        if (chosen) {
+            path = Q(chosenPath);
+        }
+    }
     if (mode == kOpenMode || !chosen) {
         return chosen ? 1 : 0;
     }

@@ -7,7 +7,6 @@
 
 #include <QAction>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -59,20 +58,18 @@ std::string ReadAll(const fs::path& path) {
     return text.str();
 }
 
-// Answers the file dialog: the path goes into its name field and the dialog
-// accepts it as its Open or Save button does (the button itself waits for the
-// dialog's folder listing, which comes from another thread).
+// Answers the suite's file dialog: the path goes into its name field and the
+// dialog accepts it as its Open or Save button does.
 void AnswerFileDialog(const QString& path) {
     WhenModal([path](QWidget* dialog) {
-        auto* fileDialog = qobject_cast<QFileDialog*>(dialog);
-        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        if (fileDialog == nullptr || edit == nullptr) {
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("3037"));
+        if (dialog->objectName() != QStringLiteral("3000") || edit == nullptr) {
             ADD_FAILURE() << "not the file dialog: " << testing::DialogTexts(dialog);
             dialog->close();
             return;
         }
         edit->setText(path);
-        QMetaObject::invokeMethod(fileDialog, "accept");
+        QMetaObject::invokeMethod(dialog, "accept");
     });
 }
 
