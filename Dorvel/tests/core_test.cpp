@@ -139,6 +139,19 @@ TEST(DorvelSearch, FindsEachMatchOnceThroughLinksAndOverlappingStarts) {
         0u);
 }
 
+TEST(DorvelSearch, TwoThousandDrawingsGiveExactlyTheMatchingOnes) {
+    TempFolder folder;
+    const std::set<std::string> wanted = GenerateDrawingTree(folder.path, 2000);
+    ASSERT_EQ(wanted.size(), 2000u / 70 + 1);  // i = 5 mod 7 and 3 mod 10: i = 33 mod 70
+    std::atomic<int> stop{0};
+    std::set<std::string> found;
+    SearchFolders({wedm::Utf8ToUtf16(folder.path.string())}, SearchPatterns(u"", u"*.jq"),
+                  MakeFindData(u"w3", u"", u"m5", true), stop, [&](FoundFile&& file) {
+                      EXPECT_TRUE(found.insert(wedm::Utf16ToUtf8(file.path)).second);
+                  });
+    EXPECT_EQ(found, wanted);
+}
+
 TEST(DorvelHistory, SplitsAndJoins) {
     EXPECT_EQ(SplitHistory(u"A|B|C"), (std::vector<std::u16string>{u"A", u"B", u"C"}));
     std::u16string fifteen;

@@ -335,6 +335,30 @@ TEST_F(DialogTest, SearchTabListsMatchingDrawingsAsFound) {
     EXPECT_FALSE(find->writer->isEnabled());
 }
 
+TEST_F(DialogTest, StopAndCancelEndARunningSearch) {
+    GenerateDrawingTree(folder.path / "many", 2000);
+    auto dialog = Open(true);
+    CDlgFind* find = dialog->Find();
+    QTest::mouseClick(find->button, Qt::LeftButton);
+    ASSERT_TRUE(find->Searching());
+    QTest::mouseClick(find->button, Qt::LeftButton);
+    for (int i = 0; i < 500 && find->Searching(); ++i) {
+        QTest::qWait(5);
+    }
+    ASSERT_FALSE(find->Searching());
+    EXPECT_EQ(find->button->text(), QStringLiteral("开始搜索"));
+    EXPECT_EQ(Text(*dialog, 3034),
+              QStringLiteral(" 搜索到%1个匹配文件").arg(dialog->List()->topLevelItemCount()));
+    EXPECT_TRUE(dialog->FolderCombo()->isEnabled());
+
+    // Cancel while searching ends the dialog without waiting for the search.
+    QTest::mouseClick(find->button, Qt::LeftButton);
+    ASSERT_TRUE(find->Searching());
+    dialog->reject();
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    EXPECT_FALSE(find->Searching());
+}
+
 TEST_F(DialogTest, FavouritesAddGoAndRemove) {
     auto dialog = Open(true);
     dialog->AddOrRemoveFavourite();

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "platform/text_codec.h"
@@ -50,6 +51,30 @@ inline void WriteDrawing(const std::filesystem::path& path, const wedm::DrawingI
     bytes += texts;
     bytes.append(64, '\0');
     std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A tree of `count` native drawings, a hundred to a folder two levels deep, with other
+// files between them. The writers cycle through "W0" .. "W9" and the materials through
+// "M0" .. "M6"; returns the paths whose writer is "W3" and whose material is "M5".
+inline std::set<std::string> GenerateDrawingTree(const std::filesystem::path& root, int count) {
+    std::set<std::string> wanted;
+    for (int i = 0; i < count; ++i) {
+        const std::filesystem::path folder =
+            root / ("group" + std::to_string(i / 500)) / ("folder" + std::to_string(i / 100));
+        std::filesystem::create_directories(folder);
+        const std::string writer = "W" + std::to_string(i % 10);
+        const std::string material = "M" + std::to_string(i % 7);
+        const std::filesystem::path path = folder / ("part" + std::to_string(i) + ".jq");
+        WriteDrawing(
+            path, {u"part", wedm::Utf8ToUtf16(writer), u"user", wedm::Utf8ToUtf16(material), u""});
+        if (writer == "W3" && material == "M5") {
+            wanted.insert(path.string());
+        }
+        if (i % 10 == 0) {
+            std::ofstream(folder / ("note" + std::to_string(i) + ".txt")) << "W3";
+        }
+    }
+    return wanted;
 }
 
 }  // namespace dorvel

@@ -333,6 +333,7 @@ void CDlgFind::OnSearchButton() {
     list_.SetStatusText(&searching);
     progress->setRange(0, 0);
     drainTimer_.start();
+    active_ = true;
     worker_ = std::thread([this, criteria, patterns, starts = starts_] {
         SearchFolders(
             starts, patterns, criteria, list_.stop,
@@ -342,6 +343,9 @@ void CDlgFind::OnSearchButton() {
             },
             [this](const std::u16string&) { ++folders_; });
         done_ = 1;
+        // The last results and the end show at once, not at the next tick.
+        QMetaObject::invokeMethod(
+            this, [this] { Drain(); }, Qt::QueuedConnection);
     });
 }
 
@@ -356,7 +360,7 @@ void CDlgFind::Drain() {
         list_.AddFound(file);
     }
     list_.setUpdatesEnabled(true);
-    if (done_ != 0) {
+    if (done_ != 0 && active_) {
         Finish();
     } else {
         const QString searching = QStringLiteral("正在搜索中,请等待... (%1个文件夹，%2个匹配文件)")
@@ -367,6 +371,7 @@ void CDlgFind::Drain() {
 }
 
 void CDlgFind::Finish() {
+    active_ = false;
     drainTimer_.stop();
     if (worker_.joinable()) {
         worker_.join();
@@ -390,6 +395,9 @@ void CDlgFind::Abort() {
     list_.stop = 1;
     worker_.join();
     Drain();
+    if (active_) {
+        Finish();
+    }
 }
 
 }  // namespace dorvel

@@ -110,7 +110,7 @@ class CDlgFind : public QWidget {
     void SetNativeType(bool native);
     // Starts a search, or stops the running one.
     void OnSearchButton();
-    bool Searching() const { return worker_.joinable(); }
+    bool Searching() const { return active_; }
     // Stops and waits for the worker (the dialog is closing).
     void Abort();
 
@@ -140,6 +140,7 @@ class CDlgFind : public QWidget {
     std::atomic<int> stopRequested_{0};
     std::atomic<int> done_{0};
     std::atomic<int> folders_{0};
+    bool active_ = false;
     std::thread worker_;
     std::mutex mutex_;
     std::vector<FoundFile> pending_;
