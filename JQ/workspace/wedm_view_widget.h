@@ -116,6 +116,8 @@ class CJQWedmViewWidget : public QWidget, public WorkspaceUi {
     // Logged, and counted for the tests that walk every menu and key.
     void UnknownCommand(std::int32_t id) override;
     int unknownCommands = 0;
+    // Scenes painted into the back buffer so far (the benchmark waits for one).
+    int scenesPainted = 0;
 
   signals:
     void CommandActivity(int id, int running);
