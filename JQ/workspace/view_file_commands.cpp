@@ -111,9 +111,8 @@ int CJQWedmViewWidget::RunFileDialog(int mode, const QString& filter, QString& p
     if (!target.exists()) {
         return 1;
     }
-    if (!askedOverwrite &&
-        notifier_.Show(kOverwriteQuestion, wedm::kMbYesNo | wedm::kMbIconQuestion) !=
-            wedm::kIdYes) {
+    if (!askedOverwrite && notifier_.Show(kOverwriteQuestion,
+                                          wedm::kMbYesNo | wedm::kMbIconQuestion) != wedm::kIdYes) {
         return 0;
     }
     if (target.permission(QFileDevice::WriteOwner)) {

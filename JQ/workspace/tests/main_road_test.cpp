@@ -288,22 +288,26 @@ TEST_F(MainRoad, SavingCodeOverAFileAsksAndNoKeepsItAndTypeNamesShowOnce) {
     ASSERT_TRUE(fs::exists(saved));
     std::ofstream(saved, std::ios::trunc) << "kept";
 
-    // Again onto the same name: asked, and "no" keeps the file. The file
-    // dialog names each type once.
+    // Again onto the same name: asked, and "no" keeps the file (the dialog
+    // stays open and is then cancelled). The file dialog names each type once.
     std::string question;
     QStringList types;
     WhenModal([&](QWidget* dialog) {
-        auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("3028"));
         for (int i = 0; combo != nullptr && i < combo->count(); ++i) {
             types << combo->itemText(i);
         }
-        WhenModal([&question](QWidget* box) {
+        WhenModal([&question, dialog](QWidget* box) {
             question = testing::DialogTexts(box);
             auto* no = box->findChild<QPushButton*>(QString::number(wedm::kIdNo));
             ASSERT_NE(no, nullptr);
             QTest::mouseClick(no, Qt::LeftButton);
+            WhenModal([dialog](QWidget* still) {
+                EXPECT_EQ(still, dialog);
+                QMetaObject::invokeMethod(still, "reject");
+            });
         });
-        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(Q(folder / "outer"));
+        dialog->findChild<QLineEdit*>(QStringLiteral("3037"))->setText(Q(folder / "outer"));
         QMetaObject::invokeMethod(dialog, "accept");
     });
     Choose(command_id::kSaveCode);
