@@ -64,9 +64,6 @@ class DialogTest : public ::testing::Test {
             fs::create_directories(runtime);
             fs::permissions(runtime, fs::perms::owner_all);
         }
-        if (const char* data = std::getenv("XDG_DATA_HOME")) {
-            fs::create_directories(data);
-        }
         wedm::TestApplication();
         fs::create_directories(folder.path / "sub");
         WriteRealDrawing("flange.jq", {u"法兰", u"张工", u"客户甲", u"45钢", u"急件"}, 30);

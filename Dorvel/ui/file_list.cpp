@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <algorithm>
@@ -48,6 +49,13 @@ const QIcon& DriveIcon() {
 const QIcon& NetworkIcon() {
     static const QIcon icon = QFileIconProvider().icon(QAbstractFileIconProvider::Network);
     return icon;
+}
+
+// The desktop trash. Qt picks a wrong place when the data folder that holds the home
+// trash is missing, so it is made first.
+bool MoveToTrash(const QString& path) {
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    return QFile::moveToTrash(path);
 }
 
 // GNOME and KDE mark a cut with this format; its first line is "cut" or "copy".
@@ -347,7 +355,7 @@ void CFileList::Paste() {
             if (!Ask(u"目标文件" + *target + u"已存在，要覆盖它吗？")) {
                 continue;
             }
-            if (!QFile::moveToTrash(Q(*target))) {
+            if (!MoveToTrash(Q(*target))) {
                 notifier_.Show(u"无法替换" + *target, wedm::kMbIconExclamation);
                 continue;
             }
@@ -387,7 +395,7 @@ void CFileList::Rename(QTreeWidgetItem* item, const QString& text) {
     // Renaming only a letter's case names the same file on some file systems.
     if (QFileInfo::exists(Q(newPath)) && !EqualNoCase(newPath, oldPath)) {
         if (!Ask(u"目标文件" + newPath + u"已存在，要覆盖它吗？") ||
-            !QFile::moveToTrash(Q(newPath))) {
+            !MoveToTrash(Q(newPath))) {
             item->setText(0, oldLabel);
             return;
         }
@@ -414,7 +422,7 @@ void CFileList::DeleteSelection() {
     bool permanent = false;
     for (QTreeWidgetItem* item : items) {
         const QString path = Q(PathOf(item));
-        if (QFile::moveToTrash(path)) {
+        if (MoveToTrash(path)) {
             continue;
         }
         // Without a trash the files would be gone for good: ask once.
