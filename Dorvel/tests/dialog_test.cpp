@@ -356,6 +356,52 @@ TEST_F(DialogTest, StopAndCancelEndARunningSearch) {
     EXPECT_FALSE(find->Searching());
 }
 
+TEST_F(DialogTest, PseudoFoldersSortingAndMounts) {
+    places.shares = {{u"nas", folder.Text() + u"/sub"}};
+    std::ofstream(folder.path / "desk" / "d.jq") << "x";
+    auto dialog = Open(true);
+    // The desktop shows the places among its folders (sorted by path), folders before files.
+    dialog->GoToFolder(places.desktop, u"*.jq");
+    EXPECT_EQ(Labels(*dialog),
+              (std::vector<std::u16string>{u"我的文档", u"网上邻居", u"我的电脑", u"d.jq"}));
+    EXPECT_FALSE(dialog->Tools()->up->isEnabled());
+    // The computer lists its drives; a drive plugged in shows at once; the network its shares.
+    dialog->GoToFolder(kComputerPath, u"*.jq");
+    EXPECT_EQ(Labels(*dialog), (std::vector<std::u16string>{u"/"}));
+    dialog->MountsChanged({{u"/", u"/"}, {u"usb", folder.Text()}}, places.shares);
+    EXPECT_EQ(Labels(*dialog), (std::vector<std::u16string>{u"/", u"usb"}));
+    dialog->GoToFolder(kNetworkPath, u"*.jq");
+    EXPECT_EQ(Labels(*dialog), (std::vector<std::u16string>{u"nas"}));
+    // A visit to a pseudo-folder is not recorded for the way back.
+    dialog->GoToFolder(folder.Text() + u"/sub", u"*.jq");
+    dialog->Back();
+    EXPECT_EQ(dialog->Folder(), places.desktop);
+
+    // By time: folders first and by name, then the newest file first.
+    dialog->GoToFolder(folder.Text(), u"*.jq");
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    fs::last_write_time(folder.path / "plate.jq", old - std::chrono::hours(1));
+    fs::last_write_time(folder.path / "flange.jq", old);
+    dialog->RefreshList();
+    QTest::mouseClick(dialog->Tools()->byTime, Qt::LeftButton);
+    EXPECT_EQ(Labels(*dialog),
+              (std::vector<std::u16string>{u"desk", u"sub", u"flange.jq", u"plate.jq"}));
+    EXPECT_TRUE(dialog->Tools()->byTime->isChecked());
+    EXPECT_FALSE(dialog->Tools()->byName->isChecked());
+    WriteRealDrawing("zz.jq", {}, 5);
+    fs::last_write_time(folder.path / "zz.jq", old - std::chrono::hours(5));
+    dialog->RefreshList();
+    EXPECT_EQ(Labels(*dialog),
+              (std::vector<std::u16string>{u"desk", u"sub", u"flange.jq", u"plate.jq", u"zz.jq"}));
+
+    // The properties box tells size, dates, owner and the drawing's info.
+    dialog->List()->SelectByName(u"flange.jq");
+    dialog->List()->ShowProperties();
+    EXPECT_NE(notifier.LastText().find(u"大小："), std::u16string::npos);
+    EXPECT_NE(notifier.LastText().find(u"所有者："), std::u16string::npos);
+    EXPECT_NE(notifier.LastText().find(u"制图：张工"), std::u16string::npos);
+}
+
 TEST_F(DialogTest, FavouritesAddGoAndRemove) {
     auto dialog = Open(true);
     dialog->AddOrRemoveFavourite();

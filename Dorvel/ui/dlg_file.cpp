@@ -285,6 +285,29 @@ CDlgFile::CDlgFile(const DialogRequest& request, wedm::Notifier& notifier,
     }
     list_->SelectByName(name_);
     nameField_->setFocus();
+
+    for (const auto& mounts : {places_.drives, places_.shares}) {
+        for (const Mount& mount : mounts) {
+            mountPaths_.push_back(mount.path);
+        }
+    }
+    mountTimer_.setInterval(2000);
+    connect(&mountTimer_, &QTimer::timeout, this, [this] {
+        std::vector<Mount> drives;
+        std::vector<Mount> shares;
+        CurrentMounts(drives, shares);
+        std::vector<std::u16string> paths;
+        for (const auto& mounts : {drives, shares}) {
+            for (const Mount& mount : mounts) {
+                paths.push_back(mount.path);
+            }
+        }
+        if (paths != mountPaths_) {
+            mountPaths_ = paths;
+            MountsChanged(drives, shares);
+        }
+    });
+    mountTimer_.start();
 }
 
 CDlgFile::~CDlgFile() {
@@ -525,10 +548,7 @@ void CDlgFile::GoToFavourite(std::size_t index) {
     }
 }
 
-void CDlgFile::MountsChanged() {
-    std::vector<Mount> drives;
-    std::vector<Mount> shares;
-    CurrentMounts(drives, shares);
+void CDlgFile::MountsChanged(const std::vector<Mount>& drives, const std::vector<Mount>& shares) {
     places_.drives = drives;
     places_.shares = shares;
     list_->SetPlaces(places_);

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QTimer>
 
 #include <atomic>
 #include <condition_variable>
@@ -78,7 +79,8 @@ class CDlgFile : public QDialog {
     void OnItemSelected(QTreeWidgetItem* item);
     void AddOrRemoveFavourite();
     void GoToFavourite(std::size_t index);
-    void MountsChanged();
+    // A drive or share came or went: the combo and a listed pseudo-folder follow.
+    void MountsChanged(const std::vector<Mount>& drives, const std::vector<Mount>& shares);
     // Waits for the newest preview to be drawn (tests).
     void WaitForPreview();
 
@@ -135,6 +137,9 @@ class CDlgFile : public QDialog {
     std::vector<std::u16string> favourites_;
     bool favouritesChanged_ = false;
     int lastSelected_ = -1;
+    // Drives and shares come and go: the mounts are compared now and then.
+    QTimer mountTimer_;
+    std::vector<std::u16string> mountPaths_;
 
     // The preview worker draws the newest requested path; a request made while it draws
     // is taken up when that drawing ends.

@@ -394,8 +394,7 @@ void CFileList::Rename(QTreeWidgetItem* item, const QString& text) {
     }
     // Renaming only a letter's case names the same file on some file systems.
     if (QFileInfo::exists(Q(newPath)) && !EqualNoCase(newPath, oldPath)) {
-        if (!Ask(u"目标文件" + newPath + u"已存在，要覆盖它吗？") ||
-            !MoveToTrash(Q(newPath))) {
+        if (!Ask(u"目标文件" + newPath + u"已存在，要覆盖它吗？") || !MoveToTrash(Q(newPath))) {
             item->setText(0, oldLabel);
             return;
         }
