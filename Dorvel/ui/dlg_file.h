@@ -77,7 +77,7 @@ class CDlgFile : public QDialog {
     void RefreshList();
     void ChooseType(int index);
     void OnItemSelected(QTreeWidgetItem* item);
-    void AddOrRemoveFavourite();
+    Q_INVOKABLE void AddOrRemoveFavourite();
     void GoToFavourite(std::size_t index);
     // A drive or share came or went: the combo and a listed pseudo-folder follow.
     void MountsChanged(const std::vector<Mount>& drives, const std::vector<Mount>& shares);
