@@ -23,24 +23,12 @@
 #include "Dorvel/ui/dlg_file.h"
 #include "Dorvel/ui/file_list.h"
 #include "Dorvel/ui/panels.h"
+#include "platform/qt/test_application.h"
 #include "platform/scripted_notifier.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "dorvel_search_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        auto* made = new QApplication(argc, argv);
-        std::setlocale(LC_NUMERIC, "C");
-        return made;
-    }();
-    return *app;
-}
 
 struct Tree {
     Tree() { dorvel::GenerateDrawingTree(folder.path, 2000); }
@@ -66,7 +54,8 @@ double PlainWalkSeconds(const fs::path& root, std::size_t& read) {
 }
 
 void SearchFromTheDialog(benchmark::State& state, const char* writer, const char* material) {
-    App();
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    wedm::TestApplication();
     Tree& tree = TheTree();
     wedm::ScriptedNotifier notifier;
     dorvel::DialogRequest request;

@@ -25,6 +25,7 @@
 
 #include "Dorvel/ui/file_list.h"
 #include "Dorvel/ui/panels.h"
+#include "Dorvel/ui/qt_text.h"
 #include "platform/folders.h"
 #include "wedm/notifier.h"
 #include "wedm/profile_host.h"
@@ -32,13 +33,6 @@
 namespace dorvel {
 
 namespace {
-
-QString Q(const std::u16string& text) {
-    return QString::fromStdU16String(text);
-}
-std::u16string U(const QString& text) {
-    return text.toStdU16String();
-}
 
 constexpr int kMinimumWidth = 585;
 constexpr int kMinimumHeight = 455;

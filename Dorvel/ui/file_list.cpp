@@ -1,5 +1,7 @@
 #include "Dorvel/ui/file_list.h"
 
+#include "Dorvel/ui/qt_text.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QCollator>
@@ -26,13 +28,6 @@
 namespace dorvel {
 
 namespace {
-
-QString Q(const std::u16string& text) {
-    return QString::fromStdU16String(text);
-}
-std::u16string U(const QString& text) {
-    return text.toStdU16String();
-}
 
 const QIcon& FolderIcon() {
     static const QIcon icon = QFileIconProvider().icon(QAbstractFileIconProvider::Folder);

@@ -14,18 +14,12 @@
 #include <QVBoxLayout>
 
 #include "Dorvel/ui/file_list.h"
+#include "Dorvel/ui/qt_text.h"
 #include "wedm/profile_host.h"
 
 namespace dorvel {
 
 namespace {
-
-QString Q(const std::u16string& text) {
-    return QString::fromStdU16String(text);
-}
-std::u16string U(const QString& text) {
-    return text.toStdU16String();
-}
 
 QIcon IconOf(PlaceKind kind) {
     QFileIconProvider icons;
