@@ -115,6 +115,13 @@ void CFileList::StopWatching() {
 
 QTreeWidgetItem* CFileList::AddEntry(bool folder, const std::u16string& path,
                                      const std::u16string& name, qint64 time, const QIcon& icon) {
+    QTreeWidgetItem* item = MakeEntry(folder, path, name, time, icon);
+    addTopLevelItem(item);
+    return item;
+}
+
+QTreeWidgetItem* CFileList::MakeEntry(bool folder, const std::u16string& path,
+                                      const std::u16string& name, qint64 time, const QIcon& icon) {
     auto* item = new QTreeWidgetItem;
     item->setText(0, Q(name));
     item->setIcon(0, icon);
@@ -122,7 +129,6 @@ QTreeWidgetItem* CFileList::AddEntry(bool folder, const std::u16string& path,
     item->setData(0, kPathRole, Q(path));
     item->setData(0, kTimeRole, time);
     item->setFlags(item->flags() | Qt::ItemIsEditable);
-    addTopLevelItem(item);
     return item;
 }
 
@@ -300,9 +306,16 @@ void CFileList::BeginSearch() {
     folderCount_ = 0;
 }
 
-void CFileList::AddFound(const FoundFile& file) {
-    QTreeWidgetItem* item = AddEntry(false, file.path, file.name, file.modified, FileIcon());
-    item->setText(1, Q(file.folder));
+void CFileList::AddFound(const std::vector<FoundFile>& files) {
+    // One insertion for the whole batch keeps the list's own work small.
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(files.size()));
+    for (const FoundFile& file : files) {
+        QTreeWidgetItem* item = MakeEntry(false, file.path, file.name, file.modified, FileIcon());
+        item->setText(1, Q(file.folder));
+        items.append(item);
+    }
+    addTopLevelItems(items);
 }
 
 bool CFileList::Ask(const std::u16string& text) {

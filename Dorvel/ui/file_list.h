@@ -41,7 +41,7 @@ class CFileList : public QTreeWidget {
 
     // The drawing search's side of the list.
     void BeginSearch();
-    void AddFound(const FoundFile& file);
+    void AddFound(const std::vector<FoundFile>& files);
     void EndSearch() { idle = 1; }
 
     bool IsFolderItem(const QTreeWidgetItem* item) const;
@@ -76,6 +76,8 @@ class CFileList : public QTreeWidget {
     void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
+    QTreeWidgetItem* MakeEntry(bool folder, const std::u16string& path, const std::u16string& name,
+                               qint64 time, const QIcon& icon);
     QTreeWidgetItem* AddEntry(bool folder, const std::u16string& path, const std::u16string& name,
                               qint64 time, const QIcon& icon);
     void ScanFolder(const std::u16string& folder, const std::u16string& patterns);

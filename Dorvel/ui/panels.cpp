@@ -349,11 +349,9 @@ void CDlgFind::Drain() {
         std::lock_guard lock(mutex_);
         batch.swap(pending_);
     }
-    list_.setUpdatesEnabled(false);
-    for (const FoundFile& file : batch) {
-        list_.AddFound(file);
+    if (!batch.empty()) {
+        list_.AddFound(batch);
     }
-    list_.setUpdatesEnabled(true);
     if (done_ != 0 && active_) {
         Finish();
     } else {
