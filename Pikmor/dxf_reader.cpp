@@ -410,7 +410,8 @@ class DxfPreviewReader {
 
 // Below this a file is read by one thread: starting more costs more than it saves.
 constexpr std::size_t kBytesPerPiece = 1u << 20;
-constexpr unsigned kMaxPieces = 16;
+// Two pieces a thread even out pieces that take longer than others.
+constexpr unsigned kMaxPieces = 32;
 // Sampled splines, the densest entities, give a line for every 25 bytes or so.
 constexpr std::size_t kBytesPerLine = 16;
 
@@ -429,7 +430,7 @@ void ReadDxfEntities(std::string_view bytes, PreviewModel& model, const StopRequ
         return;
     }
     const unsigned parts = static_cast<unsigned>(std::clamp<std::size_t>(
-        (bytes.size() - entities) / kBytesPerPiece, 1, std::min(threads, kMaxPieces)));
+        (bytes.size() - entities) / kBytesPerPiece, 1, std::min(2 * threads, kMaxPieces)));
     const std::vector<std::size_t> starts = SplitEntities(bytes, entities, parts);
     std::vector<PreviewModel> pieces(starts.size());
     auto readPiece = [&](std::size_t i) {

@@ -22,8 +22,8 @@
 #include <thread>
 
 #include "JQ/model/layer_list.h"
-#include "Pikmor/parallel_parts.h"
 #include "bench/dxf_fixture.h"
+#include "platform/processors.h"
 #include "platform/text_codec.h"
 #include "wedm/pikmor.h"
 
@@ -44,11 +44,11 @@ double ImportSeconds(const std::u16string& path) {
 }
 
 // The same import started from a thread whose vector registers are clean: what it takes
-// where the program's thread has not left them in use (see parallel_parts.h).
+// where the program's thread has not left them in use (see platform/processors.h).
 double CleanImportSeconds(const std::u16string& path) {
     double seconds = 0.0;
     std::thread clean([&] {
-        pikmor::StartCleanVectorState();
+        wedm::StartCleanVectorState();
         seconds = ImportSeconds(path);
     });
     clean.join();

@@ -2,6 +2,10 @@
 
 #include <sched.h>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <thread>
 
 namespace wedm {
@@ -18,5 +22,21 @@ unsigned UsableProcessorCount() {
     const unsigned online = std::thread::hardware_concurrency();
     return online > 0 ? online : 1;
 }
+
+#if defined(__x86_64__)
+namespace {
+__attribute__((target("avx"))) void ZeroUpper() {
+    _mm256_zeroupper();
+}
+}  // namespace
+
+void StartCleanVectorState() {
+    if (__builtin_cpu_supports("avx")) {
+        ZeroUpper();
+    }
+}
+#else
+void StartCleanVectorState() {}
+#endif
 
 }  // namespace wedm

@@ -350,7 +350,9 @@ bool ReadDxfEntity(CTextFile& file, int keyword, DxfBatch& batch) {
     }
 }
 
-void ParseDxfReal(std::string_view value, double& out) { wedm::dxf::ParseReal(value, out); }
+void ParseDxfReal(std::string_view value, double& out) {
+    wedm::dxf::ParseReal(value, out);
+}
 
 namespace {
 

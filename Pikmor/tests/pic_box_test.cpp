@@ -288,6 +288,7 @@ TEST_F(PicBoxTest, PicturesShowInPictureMode) {
     const QImage shown = head->widget->grab().toImage();
     EXPECT_EQ(shown.pixel(80, 60) & 0xFFFFFF, 0xFF0000u);
     EXPECT_NE(shown.pixel(2, 60) & 0xFFFFFF, 0xFF0000u);
+    Screenshot("pikmor_preview_picture.png");
 }
 
 TEST_F(PicBoxTest, OnlyTheLastOfABurstLoads) {

@@ -9,9 +9,9 @@
 #include <thread>
 
 #include "Pikmor/file_type.h"
-#include "Pikmor/parallel_parts.h"
 #include "Pikmor/ui/pic_box.h"
 #include "platform/file_io.h"
+#include "platform/processors.h"
 #include "platform/text_codec.h"
 #include "wedm/thumb_block.h"
 
@@ -120,7 +120,7 @@ PIKMOR_EXPORT std::int32_t ThumbDraw(const char16_t* path) {
     if (!box || !path) {
         return 0;
     }
-    pikmor::StartCleanVectorState();
+    wedm::StartCleanVectorState();
     const std::uint32_t request = ++module.requestCount;
     for (int i = 0; i < pikmor::kSettlingSleeps; ++i) {
         if (box->stop != 0 || module.requestCount != request) {
