@@ -3,6 +3,7 @@
 // walk that reads the same files' drawing info (goal at most 1.5), and the longest stall of
 // the user-interface thread while the search fills the list (goal under 50 ms). Two
 // searches: by writer and material (few results), and every drawing (2,000 results).
+// core_ms is the search alone, without the dialog around it.
 
 #include <benchmark/benchmark.h>
 
@@ -73,11 +74,23 @@ void SearchFromTheDialog(benchmark::State& state, const char* writer, const char
 
     double searchSeconds = 0;
     double walkSeconds = 0;
+    double coreSeconds = 0;
     qint64 longestStall = 0;
     int found = 0;
     for (auto _ : state) {
         std::size_t read = 0;
         walkSeconds += PlainWalkSeconds(tree.folder.path, read);
+        {
+            // The search itself, without the dialog around it.
+            const auto start = std::chrono::steady_clock::now();
+            std::atomic<int> stop{0};
+            dorvel::SearchFolders({tree.folder.Text()}, dorvel::SearchPatterns(u"", u"*.jq"),
+                                  dorvel::MakeFindData(wedm::Utf8ToUtf16(writer), u"",
+                                                       wedm::Utf8ToUtf16(material), true),
+                                  stop, [](dorvel::FoundFile&&) {});
+            coreSeconds +=
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
         // The user-interface thread's ticks: the longest gap between two is its stall.
         QElapsedTimer sinceTick;
         qint64 stall = 0;
@@ -86,19 +99,16 @@ void SearchFromTheDialog(benchmark::State& state, const char* writer, const char
         QObject::connect(&ticker, &QTimer::timeout,
                          [&] { stall = std::max(stall, sinceTick.restart()); });
         QEventLoop loop;
-        QTimer done;
-        done.setInterval(1);
-        QObject::connect(&done, &QTimer::timeout, [&] {
-            if (!find->Searching()) {
-                loop.quit();
-            }
-        });
+        const QMetaObject::Connection ended =
+            QObject::connect(find, &dorvel::CDlgFind::SearchEnded, &loop, &QEventLoop::quit);
         const auto start = std::chrono::steady_clock::now();
         sinceTick.start();
         ticker.start();
         find->button->click();
-        done.start();
-        loop.exec();
+        if (find->Searching()) {
+            loop.exec();
+        }
+        QObject::disconnect(ended);
         searchSeconds +=
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         longestStall = std::max(longestStall, stall);
@@ -108,6 +118,7 @@ void SearchFromTheDialog(benchmark::State& state, const char* writer, const char
     state.counters["found"] = found;
     state.counters["search_ms"] = 1000 * searchSeconds / state.iterations();
     state.counters["walk_ms"] = 1000 * walkSeconds / state.iterations();
+    state.counters["core_ms"] = 1000 * coreSeconds / state.iterations();
     state.counters["ratio"] = searchSeconds / walkSeconds;
     state.counters["ui_stall_ms"] = static_cast<double>(longestStall);
 }
@@ -119,8 +130,8 @@ void BM_SearchEveryDrawing(benchmark::State& state) {
     SearchFromTheDialog(state, "", "");
 }
 
-BENCHMARK(BM_SearchByWriterAndMaterial)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_SearchEveryDrawing)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SearchByWriterAndMaterial)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_SearchEveryDrawing)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 

@@ -317,17 +317,11 @@ void CDlgFind::OnSearchButton() {
             }
         }
     }
-    emit SearchStarted();
-    button->setText(QStringLiteral("停止搜索"));
-    list_.BeginSearch();
     stopRequested_ = 0;
     done_ = 0;
     folders_ = 0;
-    const QString searching = QStringLiteral("正在搜索中,请等待...");
-    list_.SetStatusText(&searching);
-    progress->setRange(0, 0);
-    drainTimer_.start();
     active_ = true;
+    // The worker starts first; the form and the list change while it runs.
     worker_ = std::thread([this, criteria, patterns, starts = starts_] {
         SearchFolders(
             starts, patterns, criteria, list_.stop,
@@ -341,6 +335,13 @@ void CDlgFind::OnSearchButton() {
         QMetaObject::invokeMethod(
             this, [this] { Drain(); }, Qt::QueuedConnection);
     });
+    emit SearchStarted();
+    button->setText(QStringLiteral("停止搜索"));
+    list_.BeginSearch();
+    const QString searching = QStringLiteral("正在搜索中,请等待...");
+    list_.SetStatusText(&searching);
+    progress->setRange(0, 0);
+    drainTimer_.start();
 }
 
 void CDlgFind::Drain() {
