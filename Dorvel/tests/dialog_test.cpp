@@ -181,6 +181,16 @@ TEST_F(DialogTest, OpenNavigatesFiltersPreviewsAndReturnsThePath) {
     EXPECT_EQ(dialog->List()->Folder(), folder.Text());
     EXPECT_FALSE(dialog->Tools()->back->isEnabled());
 
+    // A double click on a folder opens it.
+    dialog->List()->SelectByName(u"sub");
+    QTreeWidgetItem* sub = dialog->List()->currentItem();
+    const QPoint at = dialog->List()->visualItemRect(sub).center();
+    QTest::mouseClick(dialog->List()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(dialog->List()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(dialog->Folder(), folder.Text() + u"/sub");
+    EXPECT_EQ(dialog->FolderCombo()->currentText().trimmed(), QStringLiteral("sub"));
+    dialog->Back();
+
     // Another type lists its files only.
     dialog->TypeCombo()->setCurrentIndex(2);
     dialog->ChooseType(2);
