@@ -478,6 +478,21 @@ TEST_F(DialogTest, ListOperationsAskBeforeReplacingAnything) {
     const fs::path trash = fs::path(std::getenv("XDG_DATA_HOME")) / "Trash" / "files";
     EXPECT_TRUE(fs::exists(trash / "plate.jq"));
     EXPECT_TRUE(fs::exists(folder.path / "plate.jq"));
+
+    // Cut and paste moves; onto an existing file "yes" sends the old one to the trash.
+    std::ofstream(folder.path / "sub" / "flange.jq") << "older";
+    dialog->GoToFolder(folder.Text(), u"*.jq");
+    list->SelectByName(u"flange.jq");
+    list->CopySelectionToClipboard(true);
+    dialog->GoToFolder(folder.Text() + u"/sub", u"*.jq");
+    notifier.Answer({wedm::kIdYes});
+    list->Paste();
+    EXPECT_FALSE(fs::exists(folder.path / "flange.jq"));
+    wedm::DrawingInfoTexts moved;
+    ASSERT_TRUE(ReadDrawingHeader(folder.path / "sub" / "flange.jq", moved));
+    EXPECT_EQ(moved.title, u"法兰");
+    EXPECT_TRUE(fs::exists(trash / "flange.jq"));
+    EXPECT_NE(dialog->List()->SelectByName(u"flange.jq"), -1);
 }
 
 }  // namespace
