@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -189,6 +190,10 @@ TEST_F(DialogTest, OpenNavigatesFiltersPreviewsAndReturnsThePath) {
     QTest::mouseDClick(dialog->List()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     EXPECT_EQ(dialog->Folder(), folder.Text() + u"/sub");
     EXPECT_EQ(dialog->FolderCombo()->currentText().trimmed(), QStringLiteral("sub"));
+    dialog->FolderCombo()->showPopup();
+    QApplication::processEvents();
+    Screenshot(*dialog->FolderCombo()->view()->window(), "dorvel_folders.png");
+    dialog->FolderCombo()->hidePopup();
     dialog->Back();
 
     // Another type lists its files only.
