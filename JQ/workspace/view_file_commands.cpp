@@ -103,8 +103,9 @@ int CJQWedmViewWidget::RunFileDialog(int mode, const QString& filter, QString& p
     if (mode == kOpenMode || !chosen) {
         return chosen ? 1 : 0;
     }
-    // A name typed without extension is saved as the chosen type.
-    if (QFileInfo(path).suffix().isEmpty()) {
+    // A name typed without extension is saved as the chosen type (the suite's dialog has
+    // named the file itself, and asked about that very file).
+    if (!askedOverwrite && QFileInfo(path).suffix().isEmpty()) {
         path += ExtensionOf(filter, chosenFilter);
     }
     const QFileInfo target(path);
