@@ -2,9 +2,9 @@
 // info texts, typed names, OK and Cancel, save-as with edited drawing info, the search tab,
 // favourites and the list's file operations.
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
-#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
