@@ -1,4 +1,4 @@
-// DXF import speed on a generated 50 MB file, next to a plain count of its
+// DXF import speed on a generated 60 MB file, next to a plain count of its
 // lines: the ratio says what the tokenizer and entity readers cost.
 
 #include <benchmark/benchmark.h>
@@ -12,17 +12,12 @@
 #include <string>
 
 #include "JQ/model/layer_list.h"
-#include "bench/dxf_fixture.h"
+#include "bench/large_dxf.h"
 #include "platform/text_codec.h"
 
 namespace {
 
-constexpr std::size_t kTargetBytes = 50u << 20;
-
-const std::string& DxfPath() {
-    static const std::string path = bench::DxfFile(kTargetBytes);
-    return path;
-}
+using bench_dxf::DxfPath;
 
 std::size_t CountLines(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");

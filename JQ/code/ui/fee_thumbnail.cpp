@@ -1,13 +1,11 @@
 #include "JQ/code/ui/fee_thumbnail.h"
 
-#include <dlfcn.h>
-
 #include <cstring>
 #include <vector>
 
 #include "JQ/code/bcode.h"
 #include "JQ/code/fee_calculation.h"
-#include "platform/folders.h"
+#include "JQ/code/ui/pikmor_library.h"
 #include "wedm/pikmor.h"
 
 namespace jq {
@@ -84,18 +82,11 @@ class PikmorThumbnail : public FeeThumbnail {
 }  // namespace
 
 std::unique_ptr<FeeThumbnail> MakeFeeThumbnail() {
-    // Loaded by path from the program folder and kept loaded.
-    static void* library = [] {
-        const std::string path = (wedm::ProgramFolder() / wedm::kPikmorLibrary).string();
-        return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    }();
-    if (library != nullptr) {
-        auto ddx = reinterpret_cast<ThumbDDXFunction>(dlsym(library, "ThumbDDX"));
-        auto line = reinterpret_cast<ThumbLineFunction>(dlsym(library, "ThumbLine"));
-        auto bmp = reinterpret_cast<ThumbBMPFunction>(dlsym(library, "ThumbBMP"));
-        if (ddx != nullptr && line != nullptr && bmp != nullptr)
-            return std::make_unique<PikmorThumbnail>(ddx, line, bmp);
-    }
+    auto ddx = PikmorExport<ThumbDDXFunction>("ThumbDDX");
+    auto line = PikmorExport<ThumbLineFunction>("ThumbLine");
+    auto bmp = PikmorExport<ThumbBMPFunction>("ThumbBMP");
+    if (ddx != nullptr && line != nullptr && bmp != nullptr)
+        return std::make_unique<PikmorThumbnail>(ddx, line, bmp);
     return std::make_unique<EmptyThumbnail>();
 }
 

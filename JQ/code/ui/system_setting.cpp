@@ -17,6 +17,7 @@
 
 #include "JQ/code/ui/code_setting.h"
 #include "JQ/code/ui/dialog_data.h"
+#include "JQ/code/ui/pikmor_library.h"
 #include "JQ/settings/sys_settings.h"
 #include "wedm/notifier.h"
 
@@ -121,7 +122,7 @@ void BuildQuickMenu(QMenu& menu, const std::u16string& letters) {
 // ---- general page ----
 
 CStdSetting::CStdSetting(CSysSettings& settings, CAdoDatabase& db, wedm::Notifier& notifier,
-                         QWidget* parent)
+                         ThumbDDXFunction thumbDDX, QWidget* parent)
     : QWidget(parent), settings_(settings), db_(db), notifier_(notifier) {
     setObjectName(QString::number(kIdd));
     auto* grid = new QGridLayout(this);
@@ -163,6 +164,16 @@ CStdSetting::CStdSetting(CSysSettings& settings, CAdoDatabase& db, wedm::Notifie
     firstSubItem_->setChecked(settings_.rm1 != 0);
     SetQuietly(clickSlip_, QString::number(settings_.ms));
 
+    // The preview box draws the pick box at its size.
+    if (thumbDDX != nullptr) {
+        box_ = thumbDDX(this, kIdcPickBoxSample);
+        if (box_ != nullptr) {
+            boxWidget_ = box_->widget;
+            box_->mode = wedm::kBoxPickSample;
+            ShowSample();
+        }
+    }
+
     connect(pickBox_, &QSlider::sliderReleased, this, &CStdSetting::OnSliderReleased);
     connect(clickSlip_, &QLineEdit::textChanged, this, &CStdSetting::OnClickSlipChanged);
     connect(curveFit_, &QLineEdit::textChanged, this, &CStdSetting::OnCurveFitChanged);
@@ -178,6 +189,14 @@ void CStdSetting::SetQuietly(QLineEdit* edit, const QString& text) {
     filling_ = false;
 }
 
+void CStdSetting::ShowSample() {
+    if (SampleBox() == nullptr) {
+        return;
+    }
+    box_->sampleSize = static_cast<std::uint8_t>(settings_.tg & 0xFF);
+    box_->widget->update();
+}
+
 void CStdSetting::OnChoice() {
     if (initialised) {
         modified = 1;
@@ -189,6 +208,7 @@ void CStdSetting::OnSliderReleased() {
         return;
     }
     settings_.tg = pickBox_->value();
+    ShowSample();
     modified = 1;
 }
 
@@ -237,6 +257,7 @@ bool CStdSetting::Save() {
 void CStdSetting::Defaults() {
     pickBox_->setValue(kPickBoxDefault);
     settings_.tg = kPickBoxDefault;
+    ShowSample();
     settings_.ms = kClickSlipDefault;
     settings_.cp = 0.02;
     settings_.au = 0;
@@ -403,7 +424,7 @@ void CRMenuSetting::Defaults() {
 // ---- the dialog ----
 
 CSetting::CSetting(CSysSettings& settings, CAdoDatabase& db, wedm::Notifier& notifier,
-                   QWidget* parent)
+                   QWidget* parent, ThumbDDXFunction thumbDDX)
     : QDialog(parent), notifier_(notifier) {
     setObjectName(QString::number(kIdd));
     setWindowTitle(Q(u"系统设置"));
@@ -411,7 +432,7 @@ CSetting::CSetting(CSysSettings& settings, CAdoDatabase& db, wedm::Notifier& not
     tab_ = Named(new QTabWidget(this), kIdcTab);
     layout->addWidget(tab_);
 
-    general_ = new CStdSetting(settings, db, notifier);
+    general_ = new CStdSetting(settings, db, notifier, thumbDDX);
     code_ = new CCodeSetting(settings, db, notifier);
     menu_ = new CRMenuSetting(settings, db);
     tab_->addTab(general_, Q(u"常规      "));
@@ -457,7 +478,7 @@ void CSetting::OnDefaults() {
 
 int RunSystemSettingsDialog(CSysSettings& settings, CAdoDatabase& db, wedm::Notifier& notifier,
                             QWidget* parent) {
-    CSetting dialog(settings, db, notifier, parent);
+    CSetting dialog(settings, db, notifier, parent, PikmorExport<ThumbDDXFunction>("ThumbDDX"));
     return dialog.exec();
 }
 

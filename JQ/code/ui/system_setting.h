@@ -2,8 +2,11 @@
 // The system settings dialog "系统设置" with its general, code and quick-menu pages.
 
 #include <QDialog>
+#include <QPointer>
 #include <QWidget>
 #include <string>
+
+#include "wedm/pikmor.h"
 
 class CAdoDatabase;
 class QCheckBox;
@@ -48,8 +51,11 @@ class CStdSetting : public QWidget {
     static constexpr int kIdcCadBreak = 1266;
     static constexpr int kIdcFirstSubItem = 1261;
 
+    // thumbDDX: the preview library's binding export, for the pick-box sample; may be null.
     CStdSetting(CSysSettings& settings, CAdoDatabase& db, wedm::Notifier& notifier,
-                QWidget* parent = nullptr);
+                ThumbDDXFunction thumbDDX = nullptr, QWidget* parent = nullptr);
+    // The preview box showing the pick-box sample; null without the preview library.
+    wedm::PicBoxHead* SampleBox() const { return boxWidget_ != nullptr ? box_ : nullptr; }
 
     // Stores the page when it changed; false when the table could not be written.
     bool Save();
@@ -66,12 +72,16 @@ class CStdSetting : public QWidget {
     void OnChoice();
     // Puts a text into an edit without taking it as typed.
     void SetQuietly(QLineEdit* edit, const QString& text);
+    void ShowSample();
 
     CSysSettings& settings_;
     CAdoDatabase& db_;
     wedm::Notifier& notifier_;
     QSlider* pickBox_ = nullptr;
     QLabel* sample_ = nullptr;
+    wedm::PicBoxHead* box_ = nullptr;
+    // The box is one per process and goes with the widget it is bound to.
+    QPointer<QWidget> boxWidget_;
     QLineEdit* clickSlip_ = nullptr;
     QComboBox* style_ = nullptr;
     QLineEdit* curveFit_ = nullptr;
@@ -131,7 +141,7 @@ class CSetting : public QDialog {
     static constexpr int kIdCancel = 2;
 
     CSetting(CSysSettings& settings, CAdoDatabase& db, wedm::Notifier& notifier,
-             QWidget* parent = nullptr);
+             QWidget* parent = nullptr, ThumbDDXFunction thumbDDX = nullptr);
 
     CStdSetting& GeneralPage() { return *general_; }
     CCodeSetting& CodePage() { return *code_; }

@@ -6,11 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -59,20 +60,18 @@ std::string ReadAll(const fs::path& path) {
     return text.str();
 }
 
-// Answers the file dialog: the path goes into its name field and the dialog
-// accepts it as its Open or Save button does (the button itself waits for the
-// dialog's folder listing, which comes from another thread).
+// Answers the suite's file dialog: the path goes into its name field and the
+// dialog accepts it as its Open or Save button does.
 void AnswerFileDialog(const QString& path) {
     WhenModal([path](QWidget* dialog) {
-        auto* fileDialog = qobject_cast<QFileDialog*>(dialog);
-        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        if (fileDialog == nullptr || edit == nullptr) {
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("3037"));
+        if (dialog->objectName() != QStringLiteral("3000") || edit == nullptr) {
             ADD_FAILURE() << "not the file dialog: " << testing::DialogTexts(dialog);
             dialog->close();
             return;
         }
         edit->setText(path);
-        QMetaObject::invokeMethod(fileDialog, "accept");
+        QMetaObject::invokeMethod(dialog, "accept");
     });
 }
 
@@ -133,13 +132,20 @@ class MainRoad : public ::testing::Test {
         Choose(frame_command::kFileOpen);
         ASSERT_EQ(View().currentLayer->circles.GetCount(), 1);
     }
-    // The code options dialog with this gap compensation, answered OK.
-    void StartGeneration(const QString& offset) {
-        WhenModal([offset](QWidget* dialog) {
+    // The code options dialog with this gap compensation (and corner arcs),
+    // answered OK.
+    void StartGeneration(const QString& offset, const QString& corner = QString()) {
+        WhenModal([offset, corner](QWidget* dialog) {
             auto* edit = dialog->findChild<QLineEdit*>(QString::number(CDlgCut::kIdcOffset));
             ASSERT_NE(edit, nullptr);
             edit->selectAll();
             QTest::keyClicks(edit, offset);
+            if (!corner.isEmpty()) {
+                auto* round = dialog->findChild<QLineEdit*>(QString::number(CDlgCut::kIdcRound));
+                ASSERT_NE(round, nullptr);
+                round->selectAll();
+                QTest::keyClicks(round, corner);
+            }
             auto* buttons = dialog->findChild<QDialogButtonBox*>();
             ASSERT_NE(buttons, nullptr);
             QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
@@ -149,6 +155,23 @@ class MainRoad : public ::testing::Test {
     }
 
     std::unique_ptr<testing::ModalWatchdog> watchdog;
+    // Code for the rectangle's outside, 0.1 mm away, from the hole's centre and
+    // cut in at the corner, by clicks only.
+    void GenerateOuterCode(const QString& corner = QString()) {
+        StartGeneration(QStringLiteral("0.1"), corner);
+        // The start point: the hole's centre, clicked just inside its edge.
+        const double inside = 8 - 2 / View().scale;
+        const double diagonal = std::numbers::sqrt2 / 2;
+        ClickAt(Pixel(-30 + inside * diagonal, -15 - inside * diagonal));
+        EXPECT_DOUBLE_EQ(View().inputX, -30);
+        EXPECT_DOUBLE_EQ(View().inputY, -15);
+        ClickAt(Pixel(0, 0, -2, 2));  // the cut-in point: the corner
+        EXPECT_DOUBLE_EQ(View().inputX, 0);
+        EXPECT_DOUBLE_EQ(View().inputY, 0);
+        ClickAt(Pixel(0, 0, 40, -40));  // yes, the way shown
+        ClickAt(Pixel(-2, -2));         // the outer side
+    }
+
     fs::path folder;
     fs::path plate;
     std::unique_ptr<CJQWedmApp> app;
@@ -184,17 +207,7 @@ TEST_F(MainRoad, ClicksBesideCharacteristicPointsTakeThemExactly) {
 
 TEST_F(MainRoad, CodeGeneratedByClicksAndSavedEqualsTheGoldenFile) {
     OpenPlate();
-    StartGeneration(QStringLiteral("0.1"));
-    // The start point: the hole's centre, clicked just inside its edge.
-    const double inside = 8 - 2 / View().scale;
-    ClickAt(Pixel(-30 + inside * std::numbers::sqrt2 / 2, -15 - inside * std::numbers::sqrt2 / 2));
-    EXPECT_DOUBLE_EQ(View().inputX, -30);
-    EXPECT_DOUBLE_EQ(View().inputY, -15);
-    ClickAt(Pixel(0, 0, -2, 2));  // the cut-in point: the corner
-    EXPECT_DOUBLE_EQ(View().inputX, 0);
-    EXPECT_DOUBLE_EQ(View().inputY, 0);
-    ClickAt(Pixel(0, 0, 40, -40));  // yes, the way shown
-    ClickAt(Pixel(-2, -2));         // the outer side
+    GenerateOuterCode();
     ASSERT_EQ(View().command, 0) << "generation did not end";
     ASSERT_FALSE(View().codeList.records.empty());
     // The summary stays readable on the pane's prompt line, the start point
@@ -268,6 +281,79 @@ TEST_F(MainRoad, KeysOfCommandsReachTheirCommandsAndNoneIsUnknown) {
     Press(Qt::Key_Insert);
     Press(Qt::Key_Delete);
     EXPECT_EQ(Widget().unknownCommands, 0);
+}
+
+TEST_F(MainRoad, SavingCodeOverAFileAsksAndNoKeepsItAndTypeNamesShowOnce) {
+    OpenPlate();
+    GenerateOuterCode();
+    ASSERT_EQ(View().command, 0);
+    ASSERT_FALSE(View().codeList.records.empty());
+
+    // A name typed without extension is saved as the chosen type.
+    AnswerFileDialog(Q(folder / "outer"));
+    Choose(command_id::kSaveCode);
+    const fs::path saved = folder / "outer.3b";
+    ASSERT_TRUE(fs::exists(saved));
+    std::ofstream(saved, std::ios::trunc) << "kept";
+
+    // Again onto the same name: asked, and "no" keeps the file (the dialog
+    // stays open and is then cancelled). The file dialog names each type once.
+    std::string question;
+    QStringList types;
+    WhenModal([&](QWidget* dialog) {
+        auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("3028"));
+        for (int i = 0; combo != nullptr && i < combo->count(); ++i) {
+            types << combo->itemText(i);
+        }
+        WhenModal([&question, dialog](QWidget* box) {
+            question = testing::DialogTexts(box);
+            auto* no = box->findChild<QPushButton*>(QString::number(wedm::kIdNo));
+            ASSERT_NE(no, nullptr);
+            QTest::mouseClick(no, Qt::LeftButton);
+            WhenModal([dialog](QWidget* still) {
+                EXPECT_EQ(still, dialog);
+                QMetaObject::invokeMethod(still, "reject");
+            });
+        });
+        dialog->findChild<QLineEdit*>(QStringLiteral("3037"))->setText(Q(folder / "outer"));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    Choose(command_id::kSaveCode);
+    EXPECT_NE(question.find("文件已存在，要覆盖原文件吗？"), std::string::npos) << question;
+    EXPECT_EQ(ReadAll(saved), "kept");
+    EXPECT_EQ(types, QStringList{QStringLiteral("线切割加工代码(*.3b)")});
+}
+
+TEST_F(MainRoad, ListingAndSimulationShowTheirTextsWhole) {
+    OpenPlate();
+    GenerateOuterCode(QStringLiteral("4.9"));
+    ASSERT_EQ(View().command, 0);
+    ASSERT_FALSE(View().codeList.records.empty());
+
+    QStringList cut;
+    bool arcs = false;
+    WhenModal([&](QWidget* dialog) {
+        auto* list = dialog->findChild<QListWidget*>();
+        ASSERT_NE(list, nullptr);
+        const QFontMetrics metrics(list->font());
+        for (int i = 0; i < list->count(); ++i) {
+            const QString line = list->item(i)->text();
+            arcs = arcs || line.contains(QStringLiteral("R:"));
+            if (metrics.horizontalAdvance(line) > list->viewport()->width()) {
+                cut << line;
+            }
+        }
+        dialog->grab().save(Q(folder / "listing.png"));
+        QMetaObject::invokeMethod(dialog, "reject");
+    });
+    Choose(frame_command::kShowCode);
+    EXPECT_TRUE(arcs);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
+
+    Choose(command_id::kSimulatePath);
+    ASSERT_EQ(View().command, command_id::kSimulatePath);
+    frame->grab().save(Q(folder / "simulation.png"));
+    Press(Qt::Key_Escape);
 }
 
 }  // namespace

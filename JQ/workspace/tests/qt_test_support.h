@@ -84,6 +84,13 @@ inline std::filesystem::path PrepareProgramFolder(const std::string& name, bool 
             std::filesystem::path(std::getenv("WEDM_TEST_BIN_DIR")) / "info.mdb";
         std::filesystem::copy_file(shipped, folder / "info.mdb");
     }
+    // The libraries the program loads from its folder at run time.
+    for (const char* library : {"libDorvel.so", "libPikmor.so"}) {
+        const std::filesystem::path built =
+            std::filesystem::path(std::getenv("WEDM_TEST_BIN_DIR")) / library;
+        std::error_code error;
+        std::filesystem::create_symlink(built, folder / library, error);
+    }
     setenv("WEDM_PROGRAM_DIR", folder.c_str(), 1);
     // The connection is process-wide; each start-up here is a new program.
     TheDatabase().Close();

@@ -1,5 +1,10 @@
 #include "JQ/code/ui/system_setting.h"
 
+#include <dlfcn.h>
+
+#include <cmath>
+#include <cstdlib>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -158,6 +163,48 @@ TEST_F(SystemSettingTest, ReleasedSliderSetsThePickBoxAtOnce) {
     dialog_->reject();
     EXPECT_EQ(record_.tg, 14);
     EXPECT_NE(data_.Stored(u"st1", u"tg").ToLong(), 14);
+}
+
+// The half side of the pick box drawn in the sample: the distance from the centre column
+// to the leftmost dark pixel of the row just above the centre.
+int DrawnHalfSide(QWidget* box) {
+    const QImage image = box->grab().toImage();
+    const int cx = image.width() / 2;
+    const int y = image.height() / 2 - 2;
+    for (int x = 0; x < cx; ++x) {
+        if (qGray(image.pixel(x, y)) < 64) {
+            return cx - x;
+        }
+    }
+    return 0;
+}
+
+TEST_F(SystemSettingTest, PickBoxSampleFollowsTheSlider) {
+    const std::string library = std::string(std::getenv("WEDM_TEST_BIN_DIR")) + "/libPikmor.so";
+    void* pikmor = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(pikmor, nullptr) << dlerror();
+    auto ddx = reinterpret_cast<ThumbDDXFunction>(dlsym(pikmor, "ThumbDDX"));
+    dialog_ = std::make_unique<CSetting>(record_, data_.db, notifier_, nullptr, ddx);
+    dialog_->show();
+    QApplication::processEvents();
+    wedm::PicBoxHead* box = dialog_->GeneralPage().SampleBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->mode, wedm::kBoxPickSample);
+    EXPECT_EQ(box->sampleSize, 10);
+    const auto expected = [&](int size) {
+        const int half = std::min(box->widget->width(), box->widget->height()) / 2;
+        return static_cast<int>(std::lround(size * half / 22.0));
+    };
+    EXPECT_EQ(DrawnHalfSide(box->widget), expected(10));
+    auto* slider = Control<QSlider>(*dialog_, 1129);
+    slider->setValue(18);
+    emit slider->sliderReleased();
+    EXPECT_EQ(box->sampleSize, 18);
+    EXPECT_EQ(DrawnHalfSide(box->widget), expected(18));
+    dialog_->grab().save(QStringLiteral(JQ_CODE_UI_SHOT_DIR "/system_setting_pick_box.png"));
+    dialog_->OnDefaults();
+    EXPECT_EQ(box->sampleSize, 6);
+    dialog_.reset();
 }
 
 TEST_F(SystemSettingTest, CancelStoresNothing) {

@@ -1,0 +1,483 @@
+#include "Dorvel/dorvel_core.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <system_error>
+
+#include "platform/text_codec.h"
+#include "wedm/profile_host.h"
+
+namespace dorvel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+char16_t Fold(char16_t c) {
+    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+}
+
+fs::path PathOf(const std::u16string& text) {
+    return fs::path(wedm::Utf16ToUtf8(text));
+}
+
+std::u16string TextOf(const fs::path& path) {
+    return wedm::Utf8ToUtf16(path.string());
+}
+
+bool MatchFrom(std::u16string_view name, std::u16string_view pattern) {
+    // Iterative wildcard match with one back-track point for the last "*".
+    std::size_t n = 0, p = 0, starP = std::u16string_view::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == u'?' || Fold(pattern[p]) == Fold(name[n]))) {
+            ++n;
+            ++p;
+        } else if (p < pattern.size() && pattern[p] == u'*') {
+            starP = p++;
+            starN = n;
+        } else if (starP != std::u16string_view::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == u'*') {
+        ++p;
+    }
+    return p == pattern.size();
+}
+
+constexpr std::array<std::string_view, 4> kSearchTags = {"Ulmix00", "Ulmix01", "*.JQ330",
+                                                         "*.JQ333"};
+constexpr std::size_t kHeaderWindow = 16384;
+
+bool EqualsWanted(const std::u16string& have, const std::u16string& wanted) {
+    return wanted.empty() || EqualNoCase(have, wanted);
+}
+
+std::int64_t SecondsOf(fs::file_time_type time) {
+    const auto system = std::chrono::file_clock::to_sys(time);
+    return std::chrono::duration_cast<std::chrono::seconds>(system.time_since_epoch()).count();
+}
+
+}  // namespace
+
+bool EqualNoCase(std::u16string_view a, std::u16string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (Fold(a[i]) != Fold(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<FileType> ParseFilter(std::u16string_view filter) {
+    std::vector<FileType> types;
+    std::size_t at = 0;
+    while (true) {
+        const std::size_t mark = filter.find(u"|*.", at);
+        if (mark == std::u16string_view::npos) {
+            break;
+        }
+        const std::size_t end = filter.find(u'|', mark + 1);
+        FileType type;
+        type.description = std::u16string(filter.substr(at, mark - at));
+        type.patterns = std::u16string(filter.substr(mark + 1, end == std::u16string_view::npos
+                                                                   ? std::u16string_view::npos
+                                                                   : end - mark - 1));
+        types.push_back(std::move(type));
+        if (end == std::u16string_view::npos) {
+            break;
+        }
+        at = end + 1;
+    }
+    return types;
+}
+
+std::vector<std::u16string> SplitPatterns(std::u16string_view patterns) {
+    std::vector<std::u16string> parts;
+    std::size_t at = 0;
+    while (at <= patterns.size()) {
+        const std::size_t end = std::min(patterns.find(u';', at), patterns.size());
+        if (end > at) {
+            parts.emplace_back(patterns.substr(at, end - at));
+        }
+        at = end + 1;
+    }
+    return parts;
+}
+
+std::u16string ExtensionsOf(std::u16string_view patterns) {
+    std::u16string extensions;
+    for (const char16_t c : patterns) {
+        if (c != u'*') {
+            extensions.push_back(c);
+        }
+    }
+    return extensions;
+}
+
+bool IsNativePattern(std::u16string_view patterns) {
+    for (const auto& pattern : SplitPatterns(patterns)) {
+        if (EqualNoCase(pattern, u"*.jq")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool MatchesPattern(std::u16string_view name, std::u16string_view pattern) {
+    // "*.*" stands for every name, with or without a dot.
+    if (pattern == u"*.*" || pattern == u"*") {
+        return true;
+    }
+    return MatchFrom(name, pattern);
+}
+
+bool MatchesAny(std::u16string_view name, const std::vector<std::u16string>& patterns) {
+    return std::any_of(patterns.begin(), patterns.end(),
+                       [&](const std::u16string& p) { return MatchesPattern(name, p); });
+}
+
+std::u16string JoinPath(const std::u16string& folder, const std::u16string& name) {
+    if (folder.empty()) {
+        return name;
+    }
+    return folder.back() == u'/' ? folder + name : folder + u'/' + name;
+}
+
+std::u16string FileNameOf(const std::u16string& path) {
+    const std::size_t slash = path.find_last_of(u'/');
+    return slash == std::u16string::npos ? path : path.substr(slash + 1);
+}
+
+std::u16string ParentOf(const std::u16string& path) {
+    const std::size_t slash = path.find_last_of(u'/');
+    if (slash == std::u16string::npos) {
+        return {};
+    }
+    return slash == 0 ? u"/" : path.substr(0, slash);
+}
+
+std::u16string ChosenPathFor(bool openMode, const std::u16string& folder,
+                             const std::u16string& name, std::u16string_view patterns,
+                             const std::function<bool(const std::u16string&)>& exists) {
+    const std::u16string extensions = ExtensionsOf(patterns);
+    if (openMode) {
+        std::u16string chosen = JoinPath(folder, name);
+        if (exists(chosen)) {
+            return chosen;
+        }
+        for (const auto& extension : SplitPatterns(extensions)) {
+            chosen = JoinPath(folder, name + extension);
+            if (exists(chosen)) {
+                break;
+            }
+        }
+        return chosen;
+    }
+    std::u16string base = name;
+    const std::size_t dot = base.find_last_of(u'.');
+    if (dot != std::u16string::npos && dot > 0 &&
+        EqualNoCase(std::u16string_view(base).substr(dot), extensions)) {
+        base.erase(dot);
+    }
+    return JoinPath(folder, base + extensions);
+}
+
+bool ReadDrawingHeader(const fs::path& path, wedm::DrawingInfoTexts& info) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    std::array<char, kHeaderWindow> bytes{};
+    in.read(bytes.data(), bytes.size());
+    const std::size_t size = static_cast<std::size_t>(in.gcount());
+    if (size < 12) {
+        return false;
+    }
+    const std::string_view tag(bytes.data(), 8);
+    const bool known = std::any_of(kSearchTags.begin(), kSearchTags.end(), [&](auto t) {
+        return tag.substr(0, t.size()) == t &&
+               tag.find_first_not_of('\0', t.size()) == std::string_view::npos;
+    });
+    if (!known) {
+        return false;
+    }
+    std::size_t at = 12;
+    for (std::u16string* field :
+         {&info.title, &info.writer, &info.user, &info.material, &info.remark}) {
+        field->clear();
+        while (at + 1 < size) {
+            const char16_t c =
+                static_cast<char16_t>(static_cast<unsigned char>(bytes[at]) |
+                                      static_cast<unsigned char>(bytes[at + 1]) << 8);
+            at += 2;
+            if (c == 0) {
+                break;
+            }
+            field->push_back(c);
+        }
+    }
+    return true;
+}
+
+FindData MakeFindData(std::u16string writer, std::u16string user, std::u16string material,
+                      bool includeSubfolders) {
+    FindData data;
+    data.hasInfo = !writer.empty() || !user.empty() || !material.empty();
+    data.includeSubfolders = includeSubfolders;
+    data.writer = std::move(writer);
+    data.user = std::move(user);
+    data.material = std::move(material);
+    return data;
+}
+
+int MatchDrawingHeader(const fs::path& path, const FindData& criteria) {
+    wedm::DrawingInfoTexts info;
+    if (!ReadDrawingHeader(path, info)) {
+        return 0;
+    }
+    return EqualsWanted(info.writer, criteria.writer) && EqualsWanted(info.user, criteria.user) &&
+                   EqualsWanted(info.material, criteria.material)
+               ? 1
+               : 0;
+}
+
+std::u16string SearchPatterns(std::u16string name, std::u16string_view typePatterns) {
+    if (name.empty()) {
+        name = u"*";
+    } else if (name.find_first_of(u"*?") == std::u16string::npos) {
+        name.insert(name.begin(), u'*');
+    }
+    if (name.find(u'.') != std::u16string::npos) {
+        return name;
+    }
+    std::u16string combined;
+    for (const auto& pattern : SplitPatterns(typePatterns)) {
+        if (!combined.empty()) {
+            combined.push_back(u';');
+        }
+        combined += name + pattern;
+    }
+    return combined.empty() ? name : combined;
+}
+
+std::size_t SearchFolders(const std::vector<std::u16string>& starts, std::u16string_view patterns,
+                          const FindData& criteria, const std::atomic<int>& stop,
+                          const std::function<void(FoundFile&&)>& found,
+                          const std::function<void(const std::u16string&)>& folderEntered) {
+    const std::vector<std::u16string> wanted = SplitPatterns(patterns);
+    std::set<fs::path> visited;
+    std::vector<fs::path> pending;
+    for (auto it = starts.rbegin(); it != starts.rend(); ++it) {
+        pending.push_back(PathOf(*it));
+    }
+    std::size_t count = 0;
+    while (!pending.empty() && stop.load() == 0) {
+        const fs::path folder = pending.back();
+        pending.pop_back();
+        std::error_code error;
+        const fs::path canonical = fs::canonical(folder, error);
+        if (error || !visited.insert(canonical).second) {
+            continue;
+        }
+        const std::u16string folderText = TextOf(folder);
+        if (folderEntered) {
+            folderEntered(folderText);
+        }
+        std::vector<fs::path> subfolders;
+        fs::directory_iterator entries(folder, fs::directory_options::skip_permission_denied,
+                                       error);
+        for (; !error && entries != fs::directory_iterator() && stop.load() == 0;
+             entries.increment(error)) {
+            const fs::directory_entry& entry = *entries;
+            std::error_code statError;
+            // Links to folders are followed: is_directory looks through them.
+            if (entry.is_directory(statError)) {
+                if (criteria.includeSubfolders) {
+                    subfolders.push_back(entry.path());
+                }
+                continue;
+            }
+            const std::u16string name = TextOf(entry.path().filename());
+            if (!MatchesAny(name, wanted)) {
+                continue;
+            }
+            if (criteria.hasInfo && MatchDrawingHeader(entry.path(), criteria) == 0) {
+                continue;
+            }
+            FoundFile file;
+            file.path = TextOf(entry.path());
+            file.name = name;
+            file.folder = folderText;
+            const auto time = entry.last_write_time(statError);
+            file.modified = statError ? 0 : SecondsOf(time);
+            found(std::move(file));
+            ++count;
+        }
+        std::sort(subfolders.begin(), subfolders.end());
+        pending.insert(pending.end(), subfolders.rbegin(), subfolders.rend());
+    }
+    return count;
+}
+
+std::vector<std::u16string> SplitHistory(std::u16string_view value) {
+    std::vector<std::u16string> parts;
+    std::size_t at = 0;
+    while (parts.size() < kHistoryRead && at < value.size()) {
+        const std::size_t end = std::min(value.find(u'|', at), value.size());
+        if (end == at) {
+            break;
+        }
+        parts.emplace_back(value.substr(at, end - at));
+        at = end + 1;
+    }
+    return parts;
+}
+
+std::u16string JoinHistory(const std::u16string& text, const std::vector<std::u16string>& entries) {
+    std::u16string value = text;
+    std::size_t kept = 1;
+    for (const auto& entry : entries) {
+        if (entry.empty()) {
+            break;
+        }
+        if (kept >= kHistoryKept) {
+            break;
+        }
+        if (EqualNoCase(entry, text)) {
+            continue;
+        }
+        value += u'|' + entry;
+        ++kept;
+    }
+    return value;
+}
+
+std::u16string ReadProfileString(CProfileHost& host, const char16_t* entry) {
+    std::vector<char16_t> buffer(4096);
+    host.GetProfileString(kProfileSection, entry, u"", buffer.data(),
+                          static_cast<std::uint32_t>(buffer.size()));
+    return std::u16string(buffer.data());
+}
+
+std::vector<std::u16string> ReadFavourites(CProfileHost& host) {
+    std::vector<std::u16string> favourites;
+    for (std::size_t i = 0; i < kMaxFavourites; ++i) {
+        const char16_t entry[2] = {static_cast<char16_t>(u'A' + i), 0};
+        std::u16string value = ReadProfileString(host, entry);
+        if (value.empty()) {
+            break;
+        }
+        favourites.push_back(std::move(value));
+    }
+    return favourites;
+}
+
+void WriteFavourites(CProfileHost& host, const std::vector<std::u16string>& favourites) {
+    std::size_t letter = 0;
+    for (const auto& favourite : favourites) {
+        if (favourite.empty() || letter >= kMaxFavourites) {
+            continue;
+        }
+        const char16_t entry[2] = {static_cast<char16_t>(u'A' + letter++), 0};
+        host.WriteProfileString(kProfileSection, entry, favourite.c_str());
+    }
+    // An empty value after the last keeps a removed favourite from coming back.
+    if (letter < kMaxFavourites) {
+        const char16_t entry[2] = {static_cast<char16_t>(u'A' + letter), 0};
+        host.WriteProfileString(kProfileSection, entry, u"");
+    }
+}
+
+std::optional<std::u16string> MakeNewFolder(const std::u16string& folder, int attempts) {
+    for (int n = 1; n <= attempts; ++n) {
+        const std::u16string name = u"新文件夹 (" + wedm::Utf8ToUtf16(std::to_string(n)) + u")";
+        std::error_code error;
+        if (fs::create_directory(PathOf(JoinPath(folder, name)), error)) {
+            return name;
+        }
+        // Anything but a taken name (read-only medium, missing folder) will not get better.
+        if (error && error != std::errc::file_exists) {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::u16string> PasteDestination(const std::u16string& folder,
+                                               const std::u16string& source) {
+    std::u16string trimmed = source;
+    while (trimmed.size() > 1 && trimmed.back() == u'/') {
+        trimmed.pop_back();
+    }
+    const std::u16string name = FileNameOf(trimmed);
+    if (name.empty() || name == u"." || name == u".." || folder.empty()) {
+        return std::nullopt;
+    }
+    return JoinPath(folder, name);
+}
+
+std::u16string CopyEntry(const std::u16string& from, const std::u16string& to) {
+    std::error_code error;
+    const fs::path target = PathOf(to);
+    if (fs::exists(fs::symlink_status(target, error))) {
+        return u"目标已存在";
+    }
+    const fs::path source = PathOf(from);
+    const fs::path canonicalSource = fs::weakly_canonical(source, error);
+    const fs::path canonicalTarget = fs::weakly_canonical(target, error);
+    // A folder copied into itself would never end.
+    const auto rel = canonicalTarget.lexically_relative(canonicalSource);
+    if (fs::is_directory(source) && !rel.empty() && *rel.begin() != "..") {
+        return u"不能把文件夹复制到它自己里面";
+    }
+    error.clear();
+    fs::copy(source, target, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
+    return error ? wedm::Utf8ToUtf16(error.message()) : std::u16string();
+}
+
+std::u16string MoveEntry(const std::u16string& from, const std::u16string& to) {
+    std::error_code error;
+    const fs::path target = PathOf(to);
+    if (fs::exists(fs::symlink_status(target, error))) {
+        return u"目标已存在";
+    }
+    fs::rename(PathOf(from), target, error);
+    if (!error) {
+        return {};
+    }
+    if (error != std::errc::cross_device_link) {
+        return wedm::Utf8ToUtf16(error.message());
+    }
+    std::u16string why = CopyEntry(from, to);
+    if (why.empty()) {
+        fs::remove_all(PathOf(from), error);
+        if (error) {
+            why = wedm::Utf8ToUtf16(error.message());
+        }
+    }
+    return why;
+}
+
+bool RenameKeepsExtension(const std::u16string& oldLabel, const std::u16string& newLabel) {
+    const std::size_t dot = oldLabel.find_last_of(u'.');
+    if (dot == std::u16string::npos || dot == 0) {
+        return true;
+    }
+    const std::u16string_view extension = std::u16string_view(oldLabel).substr(dot);
+    return newLabel.size() >= extension.size() &&
+           EqualNoCase(std::u16string_view(newLabel).substr(newLabel.size() - extension.size()),
+                       extension);
+}
+
+}  // namespace dorvel

@@ -1,0 +1,119 @@
+#pragma once
+// The file dialog's rules without any window: the filter text, the name the operator typed
+// turned into a path, the drawing-info header of native drawings, the info histories, the
+// drawing search over a folder tree and the file operations' destination names.
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "wedm/dorvel.h"
+
+class CProfileHost;
+
+namespace dorvel {
+
+inline constexpr char16_t kProfileSection[] = u"FileDialog";
+
+// One entry of the filter: its description and its ";"-separated pattern list.
+struct FileType {
+    std::u16string description;
+    std::u16string patterns;
+};
+
+// "desc|*.a;*.b|desc|*.c||" in order; pairs whose pattern does not start "*." end the list.
+std::vector<FileType> ParseFilter(std::u16string_view filter);
+std::vector<std::u16string> SplitPatterns(std::u16string_view patterns);
+// "*.jq;*.dxf" gives ".jq;.dxf".
+std::u16string ExtensionsOf(std::u16string_view patterns);
+// True for a pattern list of the native drawing type.
+bool IsNativePattern(std::u16string_view patterns);
+// Wildcards "*" and "?", letters compared without regard to case.
+bool MatchesPattern(std::u16string_view name, std::u16string_view pattern);
+bool MatchesAny(std::u16string_view name, const std::vector<std::u16string>& patterns);
+
+std::u16string JoinPath(const std::u16string& folder, const std::u16string& name);
+std::u16string FileNameOf(const std::u16string& path);
+std::u16string ParentOf(const std::u16string& path);
+bool EqualNoCase(std::u16string_view a, std::u16string_view b);
+
+// The path a typed name stands for, in the shown folder and the chosen type's patterns:
+// open mode tries the name and the name with each extension; save mode appends the
+// extensions unless the name already ends with them.
+std::u16string ChosenPathFor(bool openMode, const std::u16string& folder,
+                             const std::u16string& name, std::u16string_view patterns,
+                             const std::function<bool(const std::u16string&)>& exists);
+
+// Reads the drawing-info texts of a native drawing's header; false for other files.
+bool ReadDrawingHeader(const std::filesystem::path& path, wedm::DrawingInfoTexts& info);
+
+// What the drawing search looks for.
+struct FindData {
+    bool hasInfo = false;
+    bool includeSubfolders = true;
+    std::u16string writer;
+    std::u16string user;
+    std::u16string material;
+};
+
+// Fills hasInfo from the three texts.
+FindData MakeFindData(std::u16string writer, std::u16string user, std::u16string material,
+                      bool includeSubfolders);
+// 1 when the file is a native drawing whose writer, user and material match the wanted
+// ones (empty = any, Latin letters without regard to case), else 0.
+int MatchDrawingHeader(const std::filesystem::path& path, const FindData& criteria);
+// The patterns a search uses: an empty name is "*", a name without wildcards gets "*" in
+// front, and a name without "." goes in front of each of the type's patterns.
+std::u16string SearchPatterns(std::u16string name, std::u16string_view typePatterns);
+
+struct FoundFile {
+    std::u16string path;
+    std::u16string name;
+    std::u16string folder;
+    std::int64_t modified = 0;  // seconds since the epoch
+};
+
+// Scans the start folders (and their subfolders when asked) for files matching the
+// patterns and the criteria, calling found for each as it is found. Symbolic links to
+// folders are followed; every folder is scanned once, however it is reached. Ends early
+// when stop becomes nonzero; returns the number of files found.
+std::size_t SearchFolders(const std::vector<std::u16string>& starts, std::u16string_view patterns,
+                          const FindData& criteria, const std::atomic<int>& stop,
+                          const std::function<void(FoundFile&&)>& found,
+                          const std::function<void(const std::u16string&)>& folderEntered = {});
+
+// History lists of the info panel: "A|B|C", the most recent first.
+inline constexpr std::size_t kHistoryRead = 11;
+inline constexpr std::size_t kHistoryKept = 20;
+std::vector<std::u16string> SplitHistory(std::u16string_view value);
+// The value written after a save: the text, then the earlier entries without it.
+std::u16string JoinHistory(const std::u16string& text, const std::vector<std::u16string>& entries);
+
+// Favourite folders in the profile values "A", "B", ... "Y".
+inline constexpr std::size_t kMaxFavourites = 25;
+std::vector<std::u16string> ReadFavourites(CProfileHost& host);
+void WriteFavourites(CProfileHost& host, const std::vector<std::u16string>& favourites);
+std::u16string ReadProfileString(CProfileHost& host, const char16_t* entry);
+
+// Creates "新文件夹 (n)" in the folder for the first free n of at most `attempts`; the new
+// folder's name, or nothing when none could be made.
+std::optional<std::u16string> MakeNewFolder(const std::u16string& folder, int attempts = 100);
+
+// Where a pasted file goes: the list's folder and the source's file name; nothing for a
+// source without a usable name ("", ".", "..").
+std::optional<std::u16string> PasteDestination(const std::u16string& folder,
+                                               const std::u16string& source);
+// Copies a file or a folder tree; moves by renaming, or by copying and removing across
+// file systems. Never replaces an existing destination. Empty text on success, else why.
+std::u16string CopyEntry(const std::u16string& from, const std::u16string& to);
+std::u16string MoveEntry(const std::u16string& from, const std::u16string& to);
+
+// A rename keeps the old label's extension: false when the new name drops or changes it.
+bool RenameKeepsExtension(const std::u16string& oldLabel, const std::u16string& newLabel);
+
+}  // namespace dorvel

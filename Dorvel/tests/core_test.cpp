@@ -1,0 +1,280 @@
+// The dialog's rules without windows: filter, typed names, drawing headers, histories,
+// favourites, folder tree, search and the file operations' destinations.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include "Dorvel/dir_tree.h"
+#include "Dorvel/dorvel_core.h"
+#include "dorvel_test_support.h"
+#include "platform/memory_profile.h"
+
+namespace dorvel {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(DorvelFilter, ParsesTypesAndPatterns) {
+    const auto types = ParseFilter(
+        u"JQ 图形文件(*.jq)|*.jq|Autop 图形文件(*.dat)|*.dat|代码(*.3b,*.4b)|*.3b;*.4b||");
+    ASSERT_EQ(types.size(), 3u);
+    EXPECT_EQ(types[0].description, u"JQ 图形文件(*.jq)");
+    EXPECT_EQ(types[0].patterns, u"*.jq");
+    EXPECT_EQ(types[2].patterns, u"*.3b;*.4b");
+    EXPECT_EQ(ExtensionsOf(u"*.jq;*.dxf"), u".jq;.dxf");
+    EXPECT_TRUE(IsNativePattern(u"*.dxf;*.JQ"));
+    EXPECT_FALSE(IsNativePattern(u"*.jqx"));
+    EXPECT_EQ(ParseFilter(u"(*.3b)|*.3b||").size(), 1u);
+}
+
+TEST(DorvelFilter, WildcardsIgnoreCase) {
+    struct Case {
+        const char16_t* name;
+        const char16_t* pattern;
+        bool match;
+    };
+    const Case cases[] = {{u"Part.JQ", u"*.jq", true},
+                          {u"part.jq.bak", u"*.jq", false},
+                          {u"a1.3b", u"a?.3b", true},
+                          {u"abc.3b", u"a?.3b", false},
+                          {u"x", u"*.*", true},
+                          {u"partabc.dxf", u"*abc*.dxf", true},
+                          {u"abcpart.dxf", u"*abc*.dxf", true},
+                          {u"ab.dxf", u"*abc*.dxf", false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(MatchesPattern(c.name, c.pattern), c.match)
+            << std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name));
+    }
+}
+
+TEST(DorvelTypedName, SaveAndOpenPaths) {
+    const auto none = [](const std::u16string&) { return false; };
+    EXPECT_EQ(ChosenPathFor(false, u"/d", u"part", u"*.jq", none), u"/d/part.jq");
+    EXPECT_EQ(ChosenPathFor(false, u"/d", u"part.jq", u"*.jq", none), u"/d/part.jq");
+    EXPECT_EQ(ChosenPathFor(false, u"/d", u"part.JQ", u"*.jq", none), u"/d/part.jq");
+    EXPECT_EQ(ChosenPathFor(false, u"/d", u"part.txt", u"*.jq", none), u"/d/part.txt.jq");
+    // Open: the first existing candidate, else the last tried.
+    const auto only4b = [](const std::u16string& p) { return p == u"/d/a.4b"; };
+    EXPECT_EQ(ChosenPathFor(true, u"/d", u"a", u"*.3b;*.4b", only4b), u"/d/a.4b");
+    EXPECT_EQ(ChosenPathFor(true, u"/d", u"z", u"*.3b;*.4b", none), u"/d/z.4b");
+}
+
+TEST(DorvelHeader, ReadsInfoOfSearchedTagsOnly) {
+    TempFolder folder;
+    const wedm::DrawingInfoTexts info{u"图一", u"Zhang", u"客户", u"Cr12", u"备注"};
+    WriteDrawing(folder.path / "a.jq", info);
+    wedm::DrawingInfoTexts read;
+    ASSERT_TRUE(ReadDrawingHeader(folder.path / "a.jq", read));
+    EXPECT_EQ(read.title, info.title);
+    EXPECT_EQ(read.writer, info.writer);
+    EXPECT_EQ(read.user, info.user);
+    EXPECT_EQ(read.material, info.material);
+    EXPECT_EQ(read.remark, info.remark);
+    for (const char* tag : {"Ulmix00", "Ulmix01", "*.JQ330"}) {
+        WriteDrawing(folder.path / "b.jq", info, tag);
+        EXPECT_TRUE(ReadDrawingHeader(folder.path / "b.jq", read)) << tag;
+    }
+    // Older versions and other files never match while info is wanted.
+    for (const char* tag : {"JQ8", "Ulmix0", "Ulmix02"}) {
+        WriteDrawing(folder.path / "c.jq", info, tag);
+        EXPECT_FALSE(ReadDrawingHeader(folder.path / "c.jq", read)) << tag;
+    }
+    EXPECT_FALSE(ReadDrawingHeader(folder.path / "missing.jq", read));
+
+    EXPECT_EQ(MatchDrawingHeader(folder.path / "a.jq", MakeFindData(u"zhang", u"", u"", true)), 1);
+    EXPECT_EQ(MatchDrawingHeader(folder.path / "a.jq", MakeFindData(u"Li", u"", u"", true)), 0);
+    EXPECT_EQ(
+        MatchDrawingHeader(folder.path / "a.jq", MakeFindData(u"ZHANG", u"客户", u"cr12", true)),
+        1);
+    EXPECT_EQ(MatchDrawingHeader(folder.path / "c.jq", MakeFindData(u"", u"", u"", true)), 0);
+}
+
+TEST(DorvelSearch, PatternsFromNameAndType) {
+    EXPECT_EQ(SearchPatterns(u"", u"*.jq"), u"**.jq");
+    EXPECT_EQ(SearchPatterns(u"abc", u"*.jq;*.dxf"), u"*abc*.jq;*abc*.dxf");
+    EXPECT_EQ(SearchPatterns(u"part.*", u"*.jq"), u"part.*");
+    EXPECT_EQ(SearchPatterns(u"p?rt", u"*.jq"), u"p?rt*.jq");
+}
+
+TEST(DorvelSearch, FindsEachMatchOnceThroughLinksAndOverlappingStarts) {
+    TempFolder folder;
+    fs::create_directories(folder.path / "a" / "deep");
+    fs::create_directories(folder.path / "b");
+    WriteDrawing(folder.path / "one.jq", {u"", u"Wang", u"", u"", u""});
+    WriteDrawing(folder.path / "a" / "two.jq", {u"", u"wang", u"", u"", u""});
+    WriteDrawing(folder.path / "a" / "deep" / "three.JQ", {u"", u"WANG", u"", u"", u""});
+    WriteDrawing(folder.path / "b" / "other.jq", {u"", u"Li", u"", u"", u""});
+    std::ofstream(folder.path / "b" / "wang.dxf") << "0\nEOF\n";
+    // A link back up would loop forever if links to folders were not checked.
+    fs::create_directory_symlink(folder.path, folder.path / "b" / "loop");
+    fs::create_directory_symlink(folder.path / "a", folder.path / "link_to_a");
+
+    const std::u16string root = wedm::Utf8ToUtf16(folder.path.string());
+    const std::vector<std::u16string> starts = {root, root + u"/a", root + u"/b"};
+    std::atomic<int> stop{0};
+    std::set<std::u16string> found;
+    std::size_t calls = 0;
+    SearchFolders(starts, u"*.jq", MakeFindData(u"wang", u"", u"", true), stop,
+                  [&](FoundFile&& file) {
+                      ++calls;
+                      found.insert(file.name);
+                  });
+    EXPECT_EQ(calls, 3u);
+    EXPECT_EQ(found, (std::set<std::u16string>{u"one.jq", u"two.jq", u"three.JQ"}));
+
+    // Without subfolders only the start folders themselves are scanned.
+    found.clear();
+    SearchFolders({root}, u"*", MakeFindData(u"", u"", u"", false), stop,
+                  [&](FoundFile&& file) { found.insert(file.name); });
+    EXPECT_EQ(found, (std::set<std::u16string>{u"one.jq"}));
+
+    // A stop request ends the search before the next file.
+    stop = 1;
+    EXPECT_EQ(
+        SearchFolders(starts, u"*", MakeFindData(u"", u"", u"", true), stop, [](FoundFile&&) {}),
+        0u);
+}
+
+TEST(DorvelSearch, TwoThousandDrawingsGiveExactlyTheMatchingOnes) {
+    TempFolder folder;
+    const std::set<std::string> wanted = GenerateDrawingTree(folder.path, 2000);
+    ASSERT_EQ(wanted.size(), 2000u / 70 + 1);  // i = 5 mod 7 and 3 mod 10: i = 33 mod 70
+    std::atomic<int> stop{0};
+    std::set<std::string> found;
+    SearchFolders({wedm::Utf8ToUtf16(folder.path.string())}, SearchPatterns(u"", u"*.jq"),
+                  MakeFindData(u"w3", u"", u"m5", true), stop, [&](FoundFile&& file) {
+                      EXPECT_TRUE(found.insert(wedm::Utf16ToUtf8(file.path)).second);
+                  });
+    EXPECT_EQ(found, wanted);
+}
+
+TEST(DorvelHistory, SplitsAndJoins) {
+    EXPECT_EQ(SplitHistory(u"A|B|C"), (std::vector<std::u16string>{u"A", u"B", u"C"}));
+    std::u16string fifteen;
+    for (int i = 0; i < 15; ++i) {
+        fifteen += (i ? u"|" : u"") + std::u16string(1, static_cast<char16_t>(u'a' + i));
+    }
+    EXPECT_EQ(SplitHistory(fifteen).size(), 11u);
+    EXPECT_EQ(SplitHistory(u"A||B"), (std::vector<std::u16string>{u"A"}));
+    EXPECT_EQ(JoinHistory(u"D", {u"A", u"B", u"C"}), u"D|A|B|C");
+    // The chosen text moves to the front instead of appearing twice.
+    EXPECT_EQ(JoinHistory(u"B", {u"A", u"B", u"C"}), u"B|A|C");
+}
+
+TEST(DorvelFavourites, WrittenInOrderAndRemovedForGood) {
+    wedm::MemoryProfile profile;
+    WriteFavourites(profile, {u"/a", u"/b", u"/c"});
+    EXPECT_EQ(ReadFavourites(profile), (std::vector<std::u16string>{u"/a", u"/b", u"/c"}));
+    WriteFavourites(profile, {u"/b"});
+    EXPECT_EQ(ReadFavourites(profile), (std::vector<std::u16string>{u"/b"}));
+    WriteFavourites(profile, {});
+    EXPECT_TRUE(ReadFavourites(profile).empty());
+    std::vector<std::u16string> many;
+    for (int i = 0; i < 26; ++i) {
+        many.push_back(u"/f" + wedm::Utf8ToUtf16(std::to_string(i)));
+    }
+    WriteFavourites(profile, many);
+    EXPECT_EQ(ReadFavourites(profile).size(), kMaxFavourites);
+}
+
+TEST(DorvelTree, PlacesChainsAndUp) {
+    Places places;
+    places.desktop = u"/home/u/Desktop";
+    places.home = u"/home/u";
+    places.documents = u"/home/u/Documents";
+    places.drives = {{u"/", u"/"}, {u"usb", u"/media/u/usb"}};
+    places.shares = {{u"nas", u"/mnt/nas"}};
+    places.desktopFolders = {u"/home/u/Desktop/zeta", u"/home/u/Desktop/alpha"};
+    DirTree tree;
+    tree.FillRoots(places);
+    std::vector<std::u16string> paths;
+    for (const auto& item : tree.Items()) {
+        paths.push_back(item.path);
+    }
+    EXPECT_EQ(paths, (std::vector<std::u16string>{
+                         u"/home/u/Desktop", u"/home/u", u"/home/u/Documents", kComputerPath, u"/",
+                         u"/media/u/usb", kNetworkPath, u"/mnt/nas", u"/home/u/Desktop/alpha",
+                         u"/home/u/Desktop/zeta"}));
+    const std::size_t fixed = tree.Items().size();
+
+    // A listed folder inserts nothing.
+    EXPECT_EQ(tree.SelectPath(u"/home/u/Documents", true), 2);
+    EXPECT_EQ(tree.Items().size(), fixed);
+    // A folder below a listed one joins it with its chain.
+    const int b = tree.SelectPath(u"/home/u/Documents/a/b", true);
+    EXPECT_EQ(b, 4);
+    EXPECT_EQ(tree.Items()[3].path, u"/home/u/Documents/a");
+    EXPECT_EQ(tree.Items()[3].indent, 2);
+    EXPECT_EQ(tree.Items()[4].indent, 3);
+    tree.GoUp();
+    EXPECT_EQ(tree.PathAt(tree.Selected()), u"/home/u/Documents/a");
+    // A new selection replaces the previous chain.
+    tree.SelectPath(u"/media/u/usb/x", true);
+    EXPECT_EQ(tree.Items().size(), fixed + 1);
+    tree.GoUp();
+    EXPECT_EQ(tree.PathAt(tree.Selected()), u"/media/u/usb");
+    tree.SelectPath(u"/home/u/Documents", true);
+    tree.GoUp();
+    EXPECT_EQ(tree.Selected(), 0);
+    // Not a folder: nothing.
+    EXPECT_EQ(tree.SelectPath(u"relative", false), -1);
+
+    // A drive plugged in and removed again.
+    tree.SelectPath(u"/media/u/usb", true);
+    tree.RefreshMounts({{u"/", u"/"}, {u"f", u"/media/u/f"}, {u"usb", u"/media/u/usb"}},
+                       places.shares);
+    EXPECT_EQ(tree.Items()[5].path, u"/media/u/f");
+    EXPECT_EQ(tree.PathAt(tree.Selected()), u"/media/u/usb");
+    tree.RefreshMounts({{u"/", u"/"}}, {});
+    EXPECT_EQ(tree.Items().size(), fixed - 2);
+}
+
+TEST(DorvelMounts, ClassifiesFileSystems) {
+    EXPECT_TRUE(IsNetworkFileSystem("nfs4"));
+    EXPECT_TRUE(IsNetworkFileSystem("cifs"));
+    EXPECT_TRUE(IsDriveMount("/dev/sda1", "ext4", "/"));
+    EXPECT_TRUE(IsDriveMount("/dev/sdb1", "vfat", "/media/u/USB"));
+    EXPECT_FALSE(IsDriveMount("proc", "proc", "/proc"));
+    EXPECT_FALSE(IsDriveMount("/dev/loop3", "squashfs", "/snap/core/1"));
+    EXPECT_FALSE(IsDriveMount("server:/x", "nfs", "/mnt/x"));
+}
+
+TEST(DorvelFileOperations, NewFolderPasteCopyMove) {
+    TempFolder folder;
+    const std::u16string root = wedm::Utf8ToUtf16(folder.path.string());
+    EXPECT_EQ(MakeNewFolder(root), u"新文件夹 (1)");
+    EXPECT_EQ(MakeNewFolder(root), u"新文件夹 (2)");
+    // A folder that cannot take new folders gives up at once.
+    EXPECT_FALSE(MakeNewFolder(root + u"/missing").has_value());
+
+    EXPECT_EQ(PasteDestination(u"/d", u"/s/a.jq"), u"/d/a.jq");
+    EXPECT_EQ(PasteDestination(u"/d", u"/s/sub/"), u"/d/sub");
+    for (const char16_t* bad : {u"", u"/s/.", u"/s/..", u"/"}) {
+        EXPECT_FALSE(PasteDestination(u"/d", bad).has_value());
+    }
+
+    std::ofstream(folder.path / "a.jq") << "a";
+    std::ofstream(folder.path / "b.jq") << "b";
+    EXPECT_FALSE(CopyEntry(root + u"/a.jq", root + u"/b.jq").empty());
+    EXPECT_FALSE(MoveEntry(root + u"/a.jq", root + u"/b.jq").empty());
+    std::ifstream kept(folder.path / "b.jq");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "b");
+    EXPECT_TRUE(CopyEntry(root + u"/a.jq", root + u"/c.jq").empty());
+    EXPECT_TRUE(MoveEntry(root + u"/c.jq", root + u"/新文件夹 (1)/c.jq").empty());
+    EXPECT_TRUE(fs::exists(folder.path / "新文件夹 (1)" / "c.jq"));
+    EXPECT_FALSE(CopyEntry(root + u"/新文件夹 (1)", root + u"/新文件夹 (1)/inner").empty());
+    EXPECT_TRUE(CopyEntry(root + u"/新文件夹 (1)", root + u"/copy").empty());
+    EXPECT_TRUE(fs::exists(folder.path / "copy" / "c.jq"));
+
+    EXPECT_TRUE(RenameKeepsExtension(u"a.jq", u"b.JQ"));
+    EXPECT_FALSE(RenameKeepsExtension(u"a.jq", u"b.txt"));
+    EXPECT_TRUE(RenameKeepsExtension(u".profile", u"x"));
+    EXPECT_TRUE(RenameKeepsExtension(u"noext", u"x.txt"));
+}
+
+}  // namespace
+}  // namespace dorvel

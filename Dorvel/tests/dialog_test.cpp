@@ -1,0 +1,504 @@
+// The file dialog offscreen as the main program runs it: navigation, types, preview and
+// info texts, typed names, OK and Cancel, save-as with edited drawing info, the search tab,
+// favourites and the list's file operations.
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include "Dorvel/ui/dlg_file.h"
+#include "Dorvel/ui/file_list.h"
+#include "Dorvel/ui/panels.h"
+#include "JQ/model/element_factory.h"
+#include "JQ/model/layer_list.h"
+#include "JQ/model/testing/fake_workspace.h"
+#include "dorvel_test_support.h"
+#include "platform/memory_profile.h"
+#include "platform/qt/test_application.h"
+#include "platform/scripted_notifier.h"
+
+namespace dorvel {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char16_t kFilter[] =
+    u"JQ 图形文件(*.jq)|*.jq|Autop 图形文件(*.dat)|*.dat|CAD图形交换文件(*.dxf)|*.dxf||";
+
+QString Q(const std::u16string& text) {
+    return QString::fromStdU16String(text);
+}
+std::u16string U(const QString& text) {
+    return text.toStdU16String();
+}
+
+void Screenshot(QWidget& widget, const char* name) {
+    const char* folder = std::getenv("WEDM_SCREENSHOTS");
+    widget.grab().save(QString::fromUtf8(folder ? folder : "/tmp") + u'/' +
+                       QString::fromUtf8(name));
+}
+
+class DialogTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        // The preview library lies in the program folder beside the dialog library.
+        if (const char* bin = std::getenv("WEDM_TEST_BIN_DIR")) {
+            setenv("WEDM_PROGRAM_DIR", bin, 1);
+        }
+        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
+            fs::create_directories(runtime);
+            fs::permissions(runtime, fs::perms::owner_all);
+        }
+        wedm::TestApplication();
+        fs::create_directories(folder.path / "sub");
+        WriteRealDrawing("flange.jq", {u"法兰", u"张工", u"客户甲", u"45钢", u"急件"}, 30);
+        WriteRealDrawing("plate.jq", {u"垫板", u"李工", u"客户乙", u"Cr12", u""}, 60);
+        std::ofstream(folder.path / "outline.dxf")
+            << "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n";
+        std::ofstream(folder.path / "notes.txt") << "x";
+        WriteRealDrawing("sub/inner.jq", {u"内件", u"", u"", u"", u""}, 10);
+        places.desktop = folder.Text() + u"/desk";
+        places.home = folder.Text();
+        places.documents = folder.Text();
+        places.drives = {{u"/", u"/"}};
+        fs::create_directories(folder.path / "desk");
+    }
+
+    void WriteRealDrawing(const std::string& name, const wedm::DrawingInfoTexts& info,
+                          double length) {
+        jq::CLayerList drawing;
+        jq::CLayer* layer = drawing.AddLayer(u"0", 1, 0xFFFFFF, 0);
+        drawing.info = {info.title, info.writer, info.user, info.material, info.remark};
+        jq::NewLine(1, length, 0, layer->lines, 0, 0);
+        jq::NewLine(1, length, length / 2, layer->lines, length, 0);
+        ASSERT_EQ(drawing.WriteDrawingFile(wedm::Utf8ToUtf16((folder.path / name).string())), 1);
+    }
+
+    std::unique_ptr<CDlgFile> Open(bool openMode, std::u16string name = {},
+                                   std::size_t capacity = 260) {
+        request.openMode = openMode;
+        request.folder = folder.Text();
+        request.filter = kFilter;
+        request.name = std::move(name);
+        request.capacity = capacity;
+        request.host = &profile;
+        request.info = &info;
+        auto dialog = std::make_unique<CDlgFile>(request, notifier, LoadPikmor(), places);
+        dialog->resize(700, 480);
+        dialog->show();
+        QApplication::processEvents();
+        return dialog;
+    }
+
+    std::vector<std::u16string> Labels(CDlgFile& dialog) {
+        std::vector<std::u16string> labels;
+        for (int i = 0; i < dialog.List()->topLevelItemCount(); ++i) {
+            labels.push_back(U(dialog.List()->topLevelItem(i)->text(0)));
+        }
+        return labels;
+    }
+
+    void Select(CDlgFile& dialog, const std::u16string& name) {
+        ASSERT_GE(dialog.List()->SelectByName(name), 0) << wedm::Utf16ToUtf8(name);
+        QApplication::processEvents();
+        dialog.WaitForPreview();
+    }
+
+    QString Text(CDlgFile& dialog, int id) {
+        QWidget* widget = dialog.findChild<QWidget*>(QString::number(id));
+        if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+            return edit->text();
+        }
+        if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+            return combo->currentText();
+        }
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            return label->text();
+        }
+        return {};
+    }
+
+    QString InfoText(CDlgFile& dialog, int id) {
+        QWidget* widget = dialog.Info()->findChild<QWidget*>(QString::number(id));
+        if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+            return edit->text();
+        }
+        return qobject_cast<QComboBox*>(widget)->currentText();
+    }
+
+    void SetInfoText(CDlgFile& dialog, int id, const QString& text) {
+        QWidget* widget = dialog.Info()->findChild<QWidget*>(QString::number(id));
+        QLineEdit* edit = qobject_cast<QLineEdit*>(widget);
+        if (edit == nullptr) {
+            edit = qobject_cast<QComboBox*>(widget)->lineEdit();
+        }
+        edit->setText(text);
+    }
+
+    jq::testing::FakeWorkspace workspace;
+    TempFolder folder{true};
+    Places places;
+    DialogRequest request;
+    wedm::ScriptedNotifier notifier;
+    wedm::MemoryProfile profile;
+    wedm::DrawingInfoTexts info{u"图", u"王工", u"", u"", u""};
+};
+
+TEST_F(DialogTest, OpenNavigatesFiltersPreviewsAndReturnsThePath) {
+    auto dialog = Open(true);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("打开"));
+    // Folders first, then the drawings of the first type only.
+    EXPECT_EQ(Labels(*dialog),
+              (std::vector<std::u16string>{u"desk", u"sub", u"flange.jq", u"plate.jq"}));
+    EXPECT_EQ(Text(*dialog, 3034), QStringLiteral(" 4个项目（包含2个文件夹和2个匹配文件）"));
+
+    // Into the subfolder by the name field, up, and back.
+    dialog->NameField()->setText(QStringLiteral("sub"));
+    dialog->accept();
+    EXPECT_EQ(dialog->Folder(), folder.Text() + u"/sub");
+    EXPECT_EQ(Labels(*dialog), (std::vector<std::u16string>{u"inner.jq"}));
+    EXPECT_TRUE(dialog->isVisible());
+    QTest::mouseClick(dialog->Tools()->up, Qt::LeftButton);
+    EXPECT_EQ(dialog->List()->Folder(), folder.Text());
+    QTest::mouseClick(dialog->Tools()->back, Qt::LeftButton);
+    EXPECT_EQ(dialog->List()->Folder(), folder.Text() + u"/sub");
+    QTest::mouseClick(dialog->Tools()->back, Qt::LeftButton);
+    EXPECT_EQ(dialog->List()->Folder(), folder.Text());
+    EXPECT_FALSE(dialog->Tools()->back->isEnabled());
+
+    // A double click on a folder opens it.
+    dialog->List()->SelectByName(u"sub");
+    QTreeWidgetItem* sub = dialog->List()->currentItem();
+    const QPoint at = dialog->List()->visualItemRect(sub).center();
+    QTest::mouseClick(dialog->List()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(dialog->List()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(dialog->Folder(), folder.Text() + u"/sub");
+    EXPECT_EQ(dialog->FolderCombo()->currentText().trimmed(), QStringLiteral("sub"));
+    dialog->FolderCombo()->showPopup();
+    QApplication::processEvents();
+    Screenshot(*dialog->FolderCombo()->view()->window(), "dorvel_folders.png");
+    dialog->FolderCombo()->hidePopup();
+    dialog->Back();
+
+    // Another type lists its files only.
+    dialog->TypeCombo()->setCurrentIndex(2);
+    dialog->ChooseType(2);
+    EXPECT_EQ(Labels(*dialog), (std::vector<std::u16string>{u"desk", u"sub", u"outline.dxf"}));
+    dialog->TypeCombo()->setCurrentIndex(0);
+    dialog->ChooseType(0);
+
+    // Selecting a drawing previews it and shows its info; open mode edits nothing.
+    Select(*dialog, u"flange.jq");
+    EXPECT_EQ(dialog->NameField()->text(), QStringLiteral("flange.jq"));
+    EXPECT_EQ(InfoText(*dialog, 3027), QStringLiteral("法兰"));
+    EXPECT_EQ(InfoText(*dialog, 3019), QStringLiteral("张工"));
+    EXPECT_EQ(InfoText(*dialog, 3020), QStringLiteral("客户甲"));
+    EXPECT_EQ(InfoText(*dialog, 3022), QStringLiteral("45钢"));
+    EXPECT_EQ(InfoText(*dialog, 3026), QStringLiteral("急件"));
+    EXPECT_FALSE(Text(*dialog, 3035).isEmpty());
+    EXPECT_TRUE(Text(*dialog, 3034).contains(QStringLiteral("30.00*15.00")));
+    EXPECT_TRUE(dialog->Info()->findChild<QLineEdit*>(QStringLiteral("3027"))->isReadOnly());
+    Screenshot(*dialog, "dorvel_open.png");
+
+    dialog->accept();
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(dialog->ChosenPath(), folder.Text() + u"/flange.jq");
+    // Nothing goes back to the caller in open mode.
+    EXPECT_EQ(info.writer, u"王工");
+    EXPECT_TRUE(notifier.shown.empty());
+}
+
+TEST_F(DialogTest, TypedNamesAndCancel) {
+    auto dialog = Open(true);
+    // A missing file is refused with the message and the dialog stays.
+    dialog->NameField()->setText(QStringLiteral("nothing"));
+    dialog->accept();
+    EXPECT_EQ(notifier.LastText(), u"文件不存在，请检查所给的文件名是否正确。");
+    EXPECT_TRUE(dialog->isVisible());
+    // The typed name without its extension finds the drawing.
+    dialog->NameField()->setText(QStringLiteral("plate"));
+    dialog->accept();
+    EXPECT_EQ(dialog->ChosenPath(), folder.Text() + u"/plate.jq");
+
+    auto cancelled = Open(true);
+    Select(*cancelled, u"flange.jq");
+    QTest::mouseClick(cancelled->findChild<QPushButton*>(QStringLiteral("2")), Qt::LeftButton);
+    EXPECT_EQ(cancelled->result(), QDialog::Rejected);
+    EXPECT_TRUE(cancelled->ChosenPath().empty());
+}
+
+TEST_F(DialogTest, NewestSelectionIsPreviewedWhenTheLoadEnds) {
+    auto dialog = Open(true);
+    // Three selections in a row: whatever finishes first, the last one's texts stay.
+    dialog->List()->SelectByName(u"flange.jq");
+    QApplication::processEvents();
+    dialog->List()->SelectByName(u"plate.jq");
+    QApplication::processEvents();
+    dialog->WaitForPreview();
+    EXPECT_EQ(InfoText(*dialog, 3027), QStringLiteral("垫板"));
+    EXPECT_EQ(dialog->NameField()->text(), QStringLiteral("plate.jq"));
+}
+
+TEST_F(DialogTest, SaveAsAsksOnceAndGivesBackTheEditedInfo) {
+    profile.WriteProfileString(kProfileSection, u"Writer", u"A|B|C");
+    auto dialog = Open(false);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("另存为"));
+    EXPECT_EQ(dialog->NameField()->text(), QStringLiteral("无标题"));
+    EXPECT_EQ(InfoText(*dialog, 3027), QStringLiteral("图"));
+    auto* writer = dialog->Info()->findChild<QComboBox*>(QStringLiteral("3019"));
+    ASSERT_EQ(writer->count(), 3);
+    EXPECT_EQ(writer->itemText(2), QStringLiteral("C"));
+    EXPECT_FALSE(dialog->Info()->findChild<QLineEdit*>(QStringLiteral("3027"))->isReadOnly());
+
+    // Selecting another drawing does not overwrite the texts being saved.
+    Select(*dialog, u"flange.jq");
+    EXPECT_EQ(InfoText(*dialog, 3027), QStringLiteral("图"));
+    SetInfoText(*dialog, 3019, QStringLiteral("D"));
+    SetInfoText(*dialog, 3022, QStringLiteral("铜"));
+    Screenshot(*dialog, "dorvel_save.png");
+
+    // An existing file: one question; no keeps the dialog open.
+    notifier.Answer({wedm::kIdNo});
+    dialog->NameField()->setText(QStringLiteral("flange.JQ"));
+    dialog->accept();
+    ASSERT_EQ(notifier.shown.size(), 1u);
+    EXPECT_EQ(notifier.LastText(), u"文件已存在，要覆盖原文件吗？");
+    EXPECT_TRUE(dialog->ChosenPath().empty());
+    dialog->NameField()->setText(QStringLiteral("part"));
+    dialog->accept();
+    EXPECT_EQ(notifier.shown.size(), 1u);
+    EXPECT_EQ(dialog->ChosenPath(), folder.Text() + u"/part.jq");
+    EXPECT_EQ(info.title, u"图");
+    EXPECT_EQ(info.writer, u"D");
+    EXPECT_EQ(info.material, u"铜");
+    EXPECT_EQ(ReadProfileString(profile, u"Writer"), u"D|A|B|C");
+    EXPECT_EQ(ReadProfileString(profile, u"Matter"), u"铜");
+}
+
+TEST_F(DialogTest, SaveWithoutEditsKeepsInfoAndHistories) {
+    auto dialog = Open(false, u"part");
+    EXPECT_EQ(dialog->NameField()->text(), QStringLiteral("part"));
+    // A non-native type cannot carry drawing info.
+    dialog->TypeCombo()->setCurrentIndex(1);
+    dialog->ChooseType(1);
+    EXPECT_TRUE(dialog->Info()->ReadOnly());
+    dialog->TypeCombo()->setCurrentIndex(0);
+    dialog->ChooseType(0);
+    dialog->accept();
+    EXPECT_EQ(dialog->ChosenPath(), folder.Text() + u"/part.jq");
+    EXPECT_EQ(info.writer, u"王工");
+    EXPECT_TRUE(ReadProfileString(profile, u"Writer").empty());
+}
+
+TEST_F(DialogTest, PathLongerThanTheCallersBufferIsRefused) {
+    auto dialog = Open(false, u"part", 10);
+    dialog->accept();
+    EXPECT_EQ(notifier.LastText(), u"文件路径太长，请选择较短的文件夹或文件名。");
+    EXPECT_TRUE(dialog->ChosenPath().empty());
+    EXPECT_TRUE(dialog->isVisible());
+}
+
+TEST_F(DialogTest, SearchTabListsMatchingDrawingsAsFound) {
+    auto dialog = Open(true);
+    dialog->Tabs()->setCurrentIndex(1);
+    CDlgFind* find = dialog->Find();
+    find->writer->setText(QStringLiteral("张工"));
+    QTest::mouseClick(find->button, Qt::LeftButton);
+    EXPECT_EQ(find->button->text(), QStringLiteral("停止搜索"));
+    EXPECT_FALSE(dialog->FolderCombo()->isEnabled());
+    for (int i = 0; i < 500 && find->Searching(); ++i) {
+        QTest::qWait(10);
+    }
+    ASSERT_FALSE(find->Searching());
+    EXPECT_EQ(Labels(*dialog), (std::vector<std::u16string>{u"flange.jq"}));
+    EXPECT_EQ(dialog->List()->topLevelItem(0)->text(1), Q(folder.Text()));
+    EXPECT_EQ(Text(*dialog, 3034), QStringLiteral(" 搜索到1个匹配文件"));
+    EXPECT_EQ(find->button->text(), QStringLiteral("开始搜索"));
+    EXPECT_TRUE(dialog->FolderCombo()->isEnabled());
+    Screenshot(*dialog, "dorvel_search.png");
+
+    // An empty search lists every drawing of the type, in subfolders too.
+    find->writer->clear();
+    QTest::mouseClick(find->button, Qt::LeftButton);
+    for (int i = 0; i < 500 && find->Searching(); ++i) {
+        QTest::qWait(10);
+    }
+    auto labels = Labels(*dialog);
+    std::sort(labels.begin(), labels.end());
+    EXPECT_EQ(labels, (std::vector<std::u16string>{u"flange.jq", u"inner.jq", u"plate.jq"}));
+    // Native info fields only for the native type.
+    dialog->ChooseType(2);
+    EXPECT_FALSE(find->writer->isEnabled());
+}
+
+TEST_F(DialogTest, StopAndCancelEndARunningSearch) {
+    GenerateDrawingTree(folder.path / "many", 2000);
+    auto dialog = Open(true);
+    CDlgFind* find = dialog->Find();
+    QTest::mouseClick(find->button, Qt::LeftButton);
+    ASSERT_TRUE(find->Searching());
+    QTest::mouseClick(find->button, Qt::LeftButton);
+    for (int i = 0; i < 500 && find->Searching(); ++i) {
+        QTest::qWait(5);
+    }
+    ASSERT_FALSE(find->Searching());
+    EXPECT_EQ(find->button->text(), QStringLiteral("开始搜索"));
+    EXPECT_EQ(Text(*dialog, 3034),
+              QStringLiteral(" 搜索到%1个匹配文件").arg(dialog->List()->topLevelItemCount()));
+    EXPECT_TRUE(dialog->FolderCombo()->isEnabled());
+
+    // Cancel while searching ends the dialog without waiting for the search.
+    QTest::mouseClick(find->button, Qt::LeftButton);
+    ASSERT_TRUE(find->Searching());
+    dialog->reject();
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    EXPECT_FALSE(find->Searching());
+}
+
+TEST_F(DialogTest, PseudoFoldersSortingAndMounts) {
+    places.shares = {{u"nas", folder.Text() + u"/sub"}};
+    std::ofstream(folder.path / "desk" / "d.jq") << "x";
+    auto dialog = Open(true);
+    // The desktop shows the places among its folders (sorted by path), folders before files.
+    dialog->GoToFolder(places.desktop, u"*.jq");
+    EXPECT_EQ(Labels(*dialog),
+              (std::vector<std::u16string>{u"我的文档", u"网上邻居", u"我的电脑", u"d.jq"}));
+    EXPECT_FALSE(dialog->Tools()->up->isEnabled());
+    // The computer lists its drives; a drive plugged in shows at once; the network its shares.
+    dialog->GoToFolder(kComputerPath, u"*.jq");
+    EXPECT_EQ(Labels(*dialog), (std::vector<std::u16string>{u"/"}));
+    dialog->MountsChanged({{u"/", u"/"}, {u"usb", folder.Text()}}, places.shares);
+    EXPECT_EQ(Labels(*dialog), (std::vector<std::u16string>{u"/", u"usb"}));
+    dialog->GoToFolder(kNetworkPath, u"*.jq");
+    EXPECT_EQ(Labels(*dialog), (std::vector<std::u16string>{u"nas"}));
+    // A visit to a pseudo-folder is not recorded for the way back.
+    dialog->GoToFolder(folder.Text() + u"/sub", u"*.jq");
+    dialog->Back();
+    EXPECT_EQ(dialog->Folder(), places.desktop);
+
+    // By time: folders first and by name, then the newest file first.
+    dialog->GoToFolder(folder.Text(), u"*.jq");
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    fs::last_write_time(folder.path / "plate.jq", old - std::chrono::hours(1));
+    fs::last_write_time(folder.path / "flange.jq", old);
+    dialog->RefreshList();
+    QTest::mouseClick(dialog->Tools()->byTime, Qt::LeftButton);
+    EXPECT_EQ(Labels(*dialog),
+              (std::vector<std::u16string>{u"desk", u"sub", u"flange.jq", u"plate.jq"}));
+    EXPECT_TRUE(dialog->Tools()->byTime->isChecked());
+    EXPECT_FALSE(dialog->Tools()->byName->isChecked());
+    WriteRealDrawing("zz.jq", {}, 5);
+    fs::last_write_time(folder.path / "zz.jq", old - std::chrono::hours(5));
+    dialog->RefreshList();
+    EXPECT_EQ(Labels(*dialog),
+              (std::vector<std::u16string>{u"desk", u"sub", u"flange.jq", u"plate.jq", u"zz.jq"}));
+
+    // The properties box tells size, dates, owner and the drawing's info.
+    dialog->List()->SelectByName(u"flange.jq");
+    dialog->List()->ShowProperties();
+    EXPECT_NE(notifier.LastText().find(u"大小："), std::u16string::npos);
+    EXPECT_NE(notifier.LastText().find(u"所有者："), std::u16string::npos);
+    EXPECT_NE(notifier.LastText().find(u"制图：张工"), std::u16string::npos);
+}
+
+TEST_F(DialogTest, FavouritesAddGoAndRemove) {
+    auto dialog = Open(true);
+    dialog->AddOrRemoveFavourite();
+    dialog->GoToFolder(folder.Text() + u"/sub", u"*.jq");
+    dialog->AddOrRemoveFavourite();
+    EXPECT_EQ(dialog->Favourites(),
+              (std::vector<std::u16string>{folder.Text() + u"/sub", folder.Text()}));
+    dialog->GoToFavourite(1);
+    EXPECT_EQ(dialog->Folder(), folder.Text());
+    dialog->AddOrRemoveFavourite();
+    EXPECT_EQ(dialog->Favourites(), (std::vector<std::u16string>{folder.Text() + u"/sub"}));
+    // A favourite that is gone is dropped when chosen.
+    fs::rename(folder.path / "sub", folder.path / "moved");
+    dialog->GoToFavourite(0);
+    EXPECT_TRUE(dialog->Favourites().empty());
+    EXPECT_TRUE(dialog->FavouritesChanged());
+}
+
+TEST_F(DialogTest, ListOperationsAskBeforeReplacingAnything) {
+    auto dialog = Open(true);
+    CFileList* list = dialog->List();
+    // A rename may not change the extension.
+    list->SelectByName(u"plate.jq");
+    list->StartRename();
+    QApplication::processEvents();
+    QWidget* editor = list->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    auto* edit = qobject_cast<QLineEdit*>(editor);
+    edit->setText(QStringLiteral("plate.txt"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(notifier.LastText(), u"不允许改变文件扩展名");
+    EXPECT_TRUE(fs::exists(folder.path / "plate.jq"));
+
+    // Onto an existing name: asked, and no keeps both files.
+    notifier.Answer({wedm::kIdNo});
+    list->SelectByName(u"plate.jq");
+    list->StartRename();
+    QApplication::processEvents();
+    edit = list->findChild<QLineEdit*>();
+    edit->setText(QStringLiteral("flange.jq"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(notifier.LastText(),
+              u"目标文件" + folder.Text() + u"/flange.jq" + u"已存在，要覆盖它吗？");
+    EXPECT_TRUE(fs::exists(folder.path / "plate.jq"));
+
+    // Copy and paste into a subfolder, then again: the second paste asks.
+    list->SelectByName(u"plate.jq");
+    list->CopySelectionToClipboard(false);
+    dialog->GoToFolder(folder.Text() + u"/sub", u"*.jq");
+    list->Paste();
+    EXPECT_TRUE(fs::exists(folder.path / "sub" / "plate.jq"));
+    notifier.Answer({wedm::kIdNo});
+    const std::size_t before = notifier.shown.size();
+    list->Paste();
+    EXPECT_EQ(notifier.shown.size(), before + 1);
+
+    // Delete goes to the trash, not away for good.
+    list->SelectByName(u"plate.jq");
+    list->DeleteSelection();
+    QApplication::processEvents();
+    EXPECT_FALSE(fs::exists(folder.path / "sub" / "plate.jq"));
+    const fs::path trash = fs::path(std::getenv("XDG_DATA_HOME")) / "Trash" / "files";
+    EXPECT_TRUE(fs::exists(trash / "plate.jq"));
+    EXPECT_TRUE(fs::exists(folder.path / "plate.jq"));
+
+    // Cut and paste moves; onto an existing file "yes" sends the old one to the trash.
+    std::ofstream(folder.path / "sub" / "flange.jq") << "older";
+    dialog->GoToFolder(folder.Text(), u"*.jq");
+    list->SelectByName(u"flange.jq");
+    list->CopySelectionToClipboard(true);
+    dialog->GoToFolder(folder.Text() + u"/sub", u"*.jq");
+    notifier.Answer({wedm::kIdYes});
+    list->Paste();
+    EXPECT_FALSE(fs::exists(folder.path / "flange.jq"));
+    wedm::DrawingInfoTexts moved;
+    ASSERT_TRUE(ReadDrawingHeader(folder.path / "sub" / "flange.jq", moved));
+    EXPECT_EQ(moved.title, u"法兰");
+    EXPECT_TRUE(fs::exists(trash / "flange.jq"));
+    EXPECT_NE(dialog->List()->SelectByName(u"flange.jq"), -1);
+}
+
+}  // namespace
+}  // namespace dorvel

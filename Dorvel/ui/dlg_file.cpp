@@ -1,0 +1,704 @@
+#include "Dorvel/ui/dlg_file.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QStorageInfo>
+#include <QTabWidget>
+#include <QThread>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <dlfcn.h>
+
+#include <chrono>
+
+#include "Dorvel/ui/file_list.h"
+#include "Dorvel/ui/panels.h"
+#include "Dorvel/ui/qt_text.h"
+#include "platform/folders.h"
+#include "wedm/notifier.h"
+#include "wedm/profile_host.h"
+
+namespace dorvel {
+
+namespace {
+
+constexpr int kMinimumWidth = 585;
+constexpr int kMinimumHeight = 455;
+constexpr int kFavouriteMenuBase = 3201;
+
+bool IsDirectory(const std::u16string& path) {
+    return !path.empty() && path[0] == u'/' && QFileInfo(Q(path)).isDir();
+}
+
+bool IsPseudo(const std::u16string& path) {
+    return path == kComputerPath || path == kNetworkPath;
+}
+
+QLabel* Label(int id, const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    if (id != 0) {
+        label->setObjectName(QString::number(id));
+    }
+    return label;
+}
+
+}  // namespace
+
+PikmorEntries LoadPikmor() {
+    // Loaded by path from the program folder and kept loaded.
+    static void* library = [] {
+        const std::string path = (wedm::ProgramFolder() / wedm::kPikmorLibrary).string();
+        return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    }();
+    PikmorEntries entries;
+    if (library != nullptr) {
+        entries.ddx = reinterpret_cast<ThumbDDXFunction>(dlsym(library, "ThumbDDX"));
+        entries.draw = reinterpret_cast<ThumbDrawFunction>(dlsym(library, "ThumbDraw"));
+        entries.zoom = reinterpret_cast<ThumbZoomFunction>(dlsym(library, "ThumbZoom"));
+        if (entries.ddx == nullptr || entries.draw == nullptr || entries.zoom == nullptr) {
+            entries = {};
+        }
+    }
+    return entries;
+}
+
+void CurrentMounts(std::vector<Mount>& drives, std::vector<Mount>& shares) {
+    drives.clear();
+    shares.clear();
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        if (!volume.isValid()) {
+            continue;
+        }
+        const std::string type = volume.fileSystemType().toStdString();
+        const std::string device = volume.device().toStdString();
+        const std::string root = volume.rootPath().toStdString();
+        const QString shown =
+            volume.isRoot()
+                ? QStringLiteral("文件系统 (/)")
+                : (volume.displayName().isEmpty() ? volume.rootPath() : volume.displayName()) +
+                      QStringLiteral(" (") + volume.rootPath() + u')';
+        if (IsNetworkFileSystem(type)) {
+            shares.push_back({U(shown), U(volume.rootPath())});
+        } else if (IsDriveMount(device, type, root)) {
+            drives.push_back({U(shown), U(volume.rootPath())});
+        }
+    }
+    const auto byPath = [](const Mount& a, const Mount& b) { return a.path < b.path; };
+    std::sort(drives.begin(), drives.end(), byPath);
+    std::sort(shares.begin(), shares.end(), byPath);
+}
+
+Places CurrentPlaces() {
+    Places places;
+    places.home = U(QDir::homePath());
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    places.desktop = U(QFileInfo(desktop).isDir() ? desktop : QDir::homePath());
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    places.documents = U(QFileInfo(documents).isDir() ? documents : QDir::homePath());
+    CurrentMounts(places.drives, places.shares);
+    if (places.desktop != places.home) {
+        const QDir dir(Q(places.desktop));
+        for (const QFileInfo& entry : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            places.desktopFolders.push_back(U(entry.absoluteFilePath()));
+        }
+    }
+    return places;
+}
+
+CDlgFile::CDlgFile(const DialogRequest& request, wedm::Notifier& notifier,
+                   const PikmorEntries& pikmor, const Places& places, QWidget* parent)
+    : QDialog(parent), request_(request), notifier_(notifier), pikmor_(pikmor), places_(places) {
+    setObjectName(QStringLiteral("3000"));
+    setWindowTitle(request.openMode ? QStringLiteral("打开") : QStringLiteral("另存为"));
+    setSizeGripEnabled(true);
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
+
+    combo_ = new CDirCB(this);
+    tool_ = new CDlgTool(this);
+    list_ = new CFileList(notifier_, this);
+    list_->SetPlaces(places_);
+    tabs_ = new QTabWidget(this);
+    tabs_->setObjectName(QStringLiteral("3013"));
+    auto* previewPage = new QWidget;
+    auto* previewColumn = new QVBoxLayout(previewPage);
+    previewColumn->setContentsMargins(4, 4, 4, 4);
+    // The preview control's id is taken by fields of the panels too: the box is bound
+    // inside a frame of its own.
+    auto* previewFrame = new QFrame(previewPage);
+    previewFrame->setFrameShape(QFrame::StyledPanel);
+    auto* frameLayout = new QVBoxLayout(previewFrame);
+    frameLayout->setContentsMargins(1, 1, 1, 1);
+    preview_ = new QWidget(previewFrame);
+    preview_->setObjectName(QStringLiteral("3022"));
+    preview_->setMinimumSize(180, 150);
+    frameLayout->addWidget(preview_);
+    info_ = new CDlgInfo(previewPage);
+    previewColumn->addWidget(previewFrame, 1);
+    previewColumn->addWidget(info_);
+    find_ = new CDlgFind(*list_);
+    tabs_->addTab(previewPage, QStringLiteral("图形预览 "));
+    tabs_->addTab(find_, QStringLiteral("文件搜索 "));
+    nameField_ = new QLineEdit(this);
+    nameField_->setObjectName(QStringLiteral("3037"));
+    types_ = new QComboBox(this);
+    types_->setObjectName(QStringLiteral("3028"));
+    ok_ = new QPushButton(
+        request.openMode ? QStringLiteral("打开(&O)") : QStringLiteral("保存(&S)"), this);
+    ok_->setObjectName(QStringLiteral("1"));
+    ok_->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
+    cancel->setObjectName(QStringLiteral("2"));
+    status_ = Label(3034, QString(), this);
+    QLabel* date = Label(3036, QString(), this);
+    QLabel* type = Label(3035, QString(), this);
+    for (QLabel* label : {status_, date, type}) {
+        label->setFrameShape(QFrame::StyledPanel);
+        label->setFrameShadow(QFrame::Sunken);
+    }
+
+    auto* grid = new QGridLayout(this);
+    auto* top = new QHBoxLayout;
+    QLabel* lookIn = Label(0, QStringLiteral("查找范围(&I)"), this);
+    lookIn->setBuddy(combo_);
+    top->addWidget(lookIn);
+    top->addWidget(combo_, 1);
+    top->addWidget(tool_);
+    grid->addLayout(top, 0, 0, 1, 3);
+    grid->addWidget(list_, 1, 0, 1, 3);
+    grid->addWidget(tabs_, 0, 3, 4, 1);
+    QLabel* nameLabel = Label(3017, QStringLiteral("文件名(&N)"), this);
+    nameLabel->setBuddy(nameField_);
+    QLabel* typeLabel = Label(3018, QStringLiteral("文件类型(&T)"), this);
+    typeLabel->setBuddy(types_);
+    grid->addWidget(nameLabel, 2, 0);
+    grid->addWidget(nameField_, 2, 1);
+    grid->addWidget(ok_, 2, 2);
+    grid->addWidget(typeLabel, 3, 0);
+    grid->addWidget(types_, 3, 1);
+    grid->addWidget(cancel, 3, 2);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(status_, 1);
+    bottom->addWidget(date);
+    bottom->addWidget(type);
+    grid->addLayout(bottom, 4, 0, 1, 4);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    grid->setRowStretch(1, 1);
+
+    connect(ok_, &QPushButton::clicked, this, &CDlgFile::accept);
+    connect(cancel, &QPushButton::clicked, this, &CDlgFile::reject);
+    connect(combo_, &CDirCB::FolderChosen, this, [this] {
+        const std::u16string folder = combo_->SelectedPath();
+        if (!EqualNoCase(folder, list_->Folder()) || list_->searchResults != 0) {
+            GoToFolder(folder, pattern_);
+        }
+    });
+    connect(tool_->back, &QToolButton::clicked, this, &CDlgFile::Back);
+    connect(tool_->up, &QToolButton::clicked, this, &CDlgFile::Up);
+    connect(tool_->newFolder, &QToolButton::clicked, this, &CDlgFile::NewFolder);
+    connect(tool_->byName, &QToolButton::clicked, this, [this] { list_->SortBy(0); });
+    connect(tool_->byTime, &QToolButton::clicked, this, [this] { list_->SortBy(1); });
+    connect(tool_->favourites, &QToolButton::clicked, this, &CDlgFile::ShowFavouritesMenu);
+    connect(list_, &CFileList::SortChanged, tool_, &CDlgTool::ShowSort);
+    connect(list_, &CFileList::StatusChanged, status_, &QLabel::setText);
+    connect(list_, &CFileList::RefreshRequested, this, &CDlgFile::RefreshList);
+    connect(list_, &CFileList::OpenRequested, this, &CDlgFile::accept);
+    connect(list_, &CFileList::ItemChosen, this, &CDlgFile::OnItemSelected);
+    connect(list_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        if (list_->idle == 1) {
+            OnItemSelected(item);
+        }
+    });
+    connect(list_, &QTreeWidget::itemClicked, this, &CDlgFile::OnItemSelected);
+    connect(nameField_, &QLineEdit::textEdited, list_, &CFileList::FindAsYouType);
+    connect(types_, &QComboBox::activated, this, &CDlgFile::ChooseType);
+    connect(tabs_, &QTabWidget::currentChanged, this, [this](int) {
+        if (box_ != nullptr && pikmor_.zoom != nullptr) {
+            pikmor_.zoom();
+        }
+    });
+    connect(find_, &CDlgFind::SearchStarted, this, [this] {
+        combo_->setEnabled(false);
+        types_->setEnabled(false);
+        lastSelected_ = -1;
+    });
+    connect(find_, &CDlgFind::SearchEnded, this, [this] {
+        combo_->setEnabled(true);
+        types_->setEnabled(true);
+    });
+    connect(find_, &CDlgFind::CancelRequested, this, &CDlgFile::reject);
+
+    // The dialog's start.
+    info_->SetHost(request.info != nullptr ? request.host : nullptr, request.info);
+    info_->SetReadOnly(request.openMode);
+    if (pikmor_.ddx != nullptr) {
+        box_ = pikmor_.ddx(previewFrame, 3022);
+        boxWidget_ = box_->widget;
+        box_->silent = 0;
+        box_->stop = 0;
+        previewThread_ = std::thread([this] { PreviewLoop(); });
+    }
+    combo_->FillRoots(places_);
+    if (!request.openMode) {
+        name_ = request.name.empty() ? std::u16string(u"无标题") : request.name;
+    }
+    folder_ = IsDirectory(request.folder) ? request.folder : places_.documents;
+    while (folder_.size() > 1 && folder_.back() == u'/') {
+        folder_.pop_back();
+    }
+    if (combo_->SelectPath(folder_) < 0) {
+        folder_ = U(QDir::currentPath());
+    }
+    if (request.host != nullptr) {
+        favourites_ = ReadFavourites(*request.host);
+    }
+    for (const FileType& type : ParseFilter(request.filter)) {
+        types_->addItem(Q(type.description), Q(type.patterns));
+    }
+    if (types_->count() == 0) {
+        types_->addItem(QStringLiteral("所有文件(*.*)"), QStringLiteral("*"));
+    }
+    pattern_ = U(types_->itemData(0).toString());
+    types_->setCurrentIndex(0);
+    ChooseType(0);
+    if (!request.openMode) {
+        nameField_->setText(Q(name_));
+        info_->ShowGivenInfo();
+    }
+    list_->SelectByName(name_);
+    nameField_->setFocus();
+
+    for (const auto& mounts : {places_.drives, places_.shares}) {
+        for (const Mount& mount : mounts) {
+            mountPaths_.push_back(mount.path);
+        }
+    }
+    mountTimer_.setInterval(2000);
+    connect(&mountTimer_, &QTimer::timeout, this, [this] {
+        std::vector<Mount> drives;
+        std::vector<Mount> shares;
+        CurrentMounts(drives, shares);
+        std::vector<std::u16string> paths;
+        for (const auto& mounts : {drives, shares}) {
+            for (const Mount& mount : mounts) {
+                paths.push_back(mount.path);
+            }
+        }
+        if (paths != mountPaths_) {
+            mountPaths_ = paths;
+            MountsChanged(drives, shares);
+        }
+    });
+    mountTimer_.start();
+}
+
+CDlgFile::~CDlgFile() {
+    find_->Abort();
+    {
+        std::lock_guard lock(previewMutex_);
+        previewQuit_ = true;
+    }
+    previewWake_.notify_all();
+    if (box_ != nullptr && boxWidget_ != nullptr) {
+        box_->stop = 1;
+        box_->mode = wedm::kBoxEmpty;
+    }
+    if (previewThread_.joinable()) {
+        previewThread_.join();
+    }
+}
+
+void CDlgFile::EnableUp() {
+    tool_->up->setEnabled(combo_->Tree().Selected() > 0);
+}
+
+void CDlgFile::GoToFolder(const std::u16string& folder, const std::u16string& pattern,
+                          bool record) {
+    lastSelected_ = -1;
+    list_->SetStatusText(nullptr);
+    if (record && !EqualNoCase(list_->Folder(), folder) && IsDirectory(list_->Folder())) {
+        history_.push_back(list_->Folder());
+    }
+    tool_->back->setEnabled(!history_.empty());
+    folder_ = folder;
+    combo_->SelectPath(folder_);
+    EnableUp();
+    list_->LoadFolder(folder_, pattern);
+    nameField_->setFocus();
+}
+
+void CDlgFile::Back() {
+    if (history_.empty()) {
+        return;
+    }
+    const std::u16string folder = history_.back();
+    history_.pop_back();
+    // A step back records nothing.
+    GoToFolder(folder, pattern_, false);
+}
+
+void CDlgFile::Up() {
+    combo_->GoUp();
+    const std::u16string folder = combo_->SelectedPath();
+    if (!EqualNoCase(folder, list_->Folder()) || list_->searchResults != 0) {
+        GoToFolder(folder, pattern_);
+    }
+}
+
+void CDlgFile::NewFolder() {
+    if (!IsDirectory(list_->Folder())) {
+        return;
+    }
+    const auto made = MakeNewFolder(list_->Folder());
+    if (!made) {
+        notifier_.Show(u"无法在此创建新文件夹。", wedm::kMbIconExclamation);
+        return;
+    }
+    name_ = *made;
+    RefreshList();
+    list_->setFocus();
+}
+
+void CDlgFile::RefreshList() {
+    if (list_->searchResults != 0) {
+        return;
+    }
+    list_->LoadFolder(list_->Folder(), list_->Pattern());
+    list_->SelectByName(name_);
+}
+
+void CDlgFile::ChooseType(int index) {
+    const std::u16string chosen = U(types_->itemData(index).toString());
+    if (!EqualNoCase(chosen, list_->Pattern()) || list_->searchResults != 0 ||
+        list_->Folder().empty()) {
+        pattern_ = chosen;
+        GoToFolder(folder_, pattern_);
+    }
+    pattern_ = U(Q(chosen).toLower());
+    const bool native = IsNativePattern(pattern_);
+    find_->SetNativeType(native);
+    if (!request_.openMode) {
+        info_->SetReadOnly(!native);
+    }
+    if (tabs_->currentIndex() == 1) {
+        tabs_->setCurrentIndex(0);
+    }
+    if (box_ != nullptr) {
+        pikmor_.zoom();
+    }
+}
+
+void CDlgFile::OnItemSelected(QTreeWidgetItem* item) {
+    const int index = item == nullptr ? -1 : list_->indexOfTopLevelItem(item);
+    if (index < 0) {
+        lastSelected_ = -1;
+        list_->SetStatusText(nullptr);
+        return;
+    }
+    if (index == lastSelected_) {
+        return;
+    }
+    if (tabs_->currentIndex() == 1 && list_->searchResults == 0) {
+        tabs_->setCurrentIndex(0);
+    }
+    if (box_ != nullptr) {
+        box_->stop = 0;
+    }
+    const std::u16string name = U(item->text(0));
+    if (list_->IsFolderItem(item)) {
+        if (QLabel* date = findChild<QLabel*>(QStringLiteral("3036"))) {
+            date->clear();
+        }
+        if (QLabel* type = findChild<QLabel*>(QStringLiteral("3035"))) {
+            type->clear();
+        }
+        nameField_->clear();
+    } else {
+        StartPreview(list_->PathOf(item));
+        nameField_->setText(Q(name));
+    }
+    name_ = name;
+    lastSelected_ = index;
+}
+
+void CDlgFile::StartPreview(const std::u16string& path) {
+    if (box_ == nullptr) {
+        return;
+    }
+    {
+        std::lock_guard lock(previewMutex_);
+        previewPath_ = path;
+        previewPending_ = true;
+    }
+    previewWake_.notify_all();
+}
+
+void CDlgFile::PreviewLoop() {
+    while (true) {
+        std::u16string path;
+        {
+            std::unique_lock lock(previewMutex_);
+            previewWake_.wait(lock, [this] { return previewQuit_ || previewPending_; });
+            if (previewQuit_) {
+                return;
+            }
+            path = previewPath_;
+            previewPending_ = false;
+            previewBusy_ = true;
+        }
+        pikmor_.draw(path.c_str());
+        // A newer selection is drawn next; only the last one's texts are shown.
+        std::unique_lock lock(previewMutex_);
+        if (!previewPending_ && !previewQuit_ && box_->stop == 0) {
+            const wedm::DrawingInfoTexts texts{box_->title, box_->writer, box_->user,
+                                               box_->material, box_->remark};
+            QMetaObject::invokeMethod(
+                this,
+                [this, texts] {
+                    // The texts being saved stay; a preview only shows what a file holds.
+                    if (request_.openMode || info_->ReadOnly()) {
+                        info_->ShowTexts(texts);
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+        previewBusy_ = false;
+        previewWake_.notify_all();
+    }
+}
+
+void CDlgFile::WaitForPreview() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < until) {
+        {
+            std::lock_guard lock(previewMutex_);
+            if (!previewPending_ && !previewBusy_ && (box_ == nullptr || box_->idle == 1)) {
+                break;
+            }
+        }
+        QThread::msleep(5);
+    }
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+void CDlgFile::ShowFavouritesMenu() {
+    QMenu menu(this);
+    const bool listed =
+        std::any_of(favourites_.begin(), favourites_.end(),
+                    [&](const std::u16string& f) { return EqualNoCase(f, folder_); });
+    menu.addAction(listed ? QStringLiteral("从收藏中移除") : QStringLiteral("添加到收藏夹"), this,
+                   &CDlgFile::AddOrRemoveFavourite);
+    menu.addSeparator();
+    if (favourites_.empty()) {
+        menu.addAction(QStringLiteral("(没有收藏)"))->setEnabled(false);
+    }
+    for (std::size_t i = 0; i < favourites_.size(); ++i) {
+        QAction* action = menu.addAction(Q(favourites_[i]), this, [this, i] { GoToFavourite(i); });
+        action->setObjectName(QString::number(kFavouriteMenuBase + static_cast<int>(i)));
+    }
+    const QRect button = tool_->favourites->rect();
+    QPoint at = tool_->favourites->mapToGlobal(button.bottomRight());
+    at.rx() -= menu.sizeHint().width();
+    menu.exec(at);
+}
+
+void CDlgFile::AddOrRemoveFavourite() {
+    if (IsPseudo(folder_)) {
+        return;
+    }
+    const auto at = std::find_if(favourites_.begin(), favourites_.end(),
+                                 [&](const std::u16string& f) { return EqualNoCase(f, folder_); });
+    if (at != favourites_.end()) {
+        favourites_.erase(at);
+    } else {
+        favourites_.insert(favourites_.begin(), folder_);
+    }
+    favouritesChanged_ = true;
+}
+
+void CDlgFile::GoToFavourite(std::size_t index) {
+    if (index >= favourites_.size()) {
+        return;
+    }
+    const std::u16string folder = favourites_[index];
+    if (IsDirectory(folder)) {
+        GoToFolder(folder, pattern_);
+    } else {
+        favourites_.erase(favourites_.begin() + static_cast<std::ptrdiff_t>(index));
+        favouritesChanged_ = true;
+    }
+}
+
+void CDlgFile::MountsChanged(const std::vector<Mount>& drives, const std::vector<Mount>& shares) {
+    places_.drives = drives;
+    places_.shares = shares;
+    list_->SetPlaces(places_);
+    combo_->RefreshMounts(drives, shares);
+    combo_->SelectPath(folder_);
+    if (IsPseudo(list_->Folder())) {
+        RefreshList();
+    }
+}
+
+bool CDlgFile::StopAll(const QString& text) {
+    list_->StopWatching();
+    status_->setText(u' ' + text);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    list_->stop = 1;
+    find_->Abort();
+    if (box_ != nullptr) {
+        box_->mode = wedm::kBoxEmpty;
+        box_->stop = 1;
+    }
+    bool idle = false;
+    for (int i = 0; i < 600 && !idle; ++i) {
+        std::lock_guard lock(previewMutex_);
+        idle = list_->idle == 1 && !previewBusy_ && (box_ == nullptr || box_->idle == 1);
+        if (!idle) {
+            QThread::msleep(10);
+        }
+    }
+    QApplication::restoreOverrideCursor();
+    return idle;
+}
+
+void CDlgFile::accept() {
+    const QString waiting = QStringLiteral("正在打开文件,请稍等...");
+    if (!StopAll(waiting)) {
+        QMetaObject::invokeMethod(this, &CDlgFile::accept, Qt::QueuedConnection);
+        return;
+    }
+    // The list and the preview go on when the dialog stays open.
+    const auto resume = [this] {
+        list_->stop = 0;
+        if (box_ != nullptr) {
+            box_->stop = 0;
+        }
+    };
+    const std::u16string name = U(nameField_->text().trimmed());
+    QTreeWidgetItem* selected =
+        list_->selectedItems().isEmpty() ? nullptr : list_->selectedItems().first();
+    std::u16string chosen;
+    if (!name.empty() && selected != nullptr && EqualNoCase(name, U(selected->text(0)))) {
+        chosen = list_->PathOf(selected);
+        if (list_->IsFolderItem(selected)) {
+            resume();
+            GoToFolder(chosen, pattern_);
+            return;
+        }
+    } else if (name.empty()) {
+        if (selected != nullptr && list_->IsFolderItem(selected)) {
+            resume();
+            GoToFolder(list_->PathOf(selected), pattern_);
+        } else {
+            resume();
+        }
+        return;
+    } else {
+        const std::u16string typed =
+            name[0] == u'/'
+                ? name
+                : JoinPath(IsDirectory(folder_) ? folder_ : U(QDir::currentPath()), name);
+        if (IsDirectory(typed)) {
+            resume();
+            nameField_->clear();
+            GoToFolder(typed, pattern_);
+            return;
+        }
+        if (QFileInfo::exists(Q(typed))) {
+            chosen = typed;
+        } else {
+            chosen = ChosenPathFor(request_.openMode, ParentOf(typed), FileNameOf(typed), pattern_,
+                                   [](const std::u16string& p) { return QFileInfo::exists(Q(p)); });
+        }
+    }
+    // The caller's buffer must hold the path and its terminator.
+    if (chosen.size() + 1 > request_.capacity) {
+        resume();
+        notifier_.Show(u"文件路径太长，请选择较短的文件夹或文件名。", wedm::kMbIconExclamation);
+        return;
+    }
+    if (QFileInfo::exists(Q(chosen))) {
+        if (!request_.openMode &&
+            notifier_.Show(u"文件已存在，要覆盖原文件吗？",
+                           wedm::kMbYesNo | wedm::kMbIconQuestion) != wedm::kIdYes) {
+            resume();
+            return;
+        }
+    } else if (request_.openMode) {
+        resume();
+        notifier_.Show(u"文件不存在，请检查所给的文件名是否正确。", wedm::kMbIconInformation);
+        return;
+    }
+    if (!info_->ReadOnly()) {
+        info_->StoreInfo();
+    }
+    chosen_ = chosen;
+    QDialog::accept();
+}
+
+void CDlgFile::reject() {
+    const QString waiting = QStringLiteral("正在取消操作,请等待...");
+    if (!StopAll(waiting)) {
+        QMetaObject::invokeMethod(this, &CDlgFile::reject, Qt::QueuedConnection);
+        return;
+    }
+    QDialog::reject();
+}
+
+void CDlgFile::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    if (box_ != nullptr && pikmor_.zoom != nullptr) {
+        pikmor_.zoom();
+    }
+}
+
+int RunDialog(const DialogRequest& request, wedm::Notifier& notifier, std::u16string& chosen) {
+    const PikmorEntries pikmor = LoadPikmor();
+    CDlgFile dialog(request, notifier, pikmor, CurrentPlaces(), QApplication::activeWindow());
+    // The stored size, kept inside the screen, centred.
+    int width = 550;
+    int height = 450;
+    if (request.host != nullptr) {
+        width = request.host->GetProfileInt(kProfileSection, u"cx", width);
+        height = request.host->GetProfileInt(kProfileSection, u"cy", height);
+    }
+    const QRect screen = QGuiApplication::primaryScreen() != nullptr
+                             ? QGuiApplication::primaryScreen()->availableGeometry()
+                             : QRect(0, 0, 1024, 768);
+    const int shownWidth = std::max(kMinimumWidth, std::min(width, screen.width() - 100));
+    const int shownHeight = std::max(kMinimumHeight, std::min(height, screen.height() - 100));
+    dialog.resize(shownWidth, shownHeight);
+    dialog.move(screen.x() + (screen.width() - shownWidth) / 2,
+                screen.y() + (screen.height() - shownHeight) / 2);
+    const int result = dialog.exec();
+    if (request.host != nullptr) {
+        if (dialog.FavouritesChanged()) {
+            WriteFavourites(*request.host, dialog.Favourites());
+        }
+        if (dialog.width() != width || dialog.height() != height) {
+            request.host->WriteProfileInt(kProfileSection, u"cx", dialog.width());
+            request.host->WriteProfileInt(kProfileSection, u"cy", dialog.height());
+        }
+    }
+    if (result != QDialog::Accepted) {
+        return 0;
+    }
+    chosen = dialog.ChosenPath();
+    return 1;
+}
+
+}  // namespace dorvel

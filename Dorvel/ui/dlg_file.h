@@ -1,0 +1,158 @@
+#pragma once
+// The suite's open and save-as dialog: folder combo and tool bar above the file list, name
+// and type below it, and on the right a preview of the selected drawing with its drawing
+// information, or the drawing search.
+
+#include <QDialog>
+#include <QPointer>
+#include <QTimer>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Dorvel/dir_tree.h"
+#include "wedm/dorvel.h"
+#include "wedm/pikmor.h"
+
+class CProfileHost;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTreeWidgetItem;
+
+namespace wedm {
+class Notifier;
+}
+
+namespace dorvel {
+
+class CDirCB;
+class CDlgFind;
+class CDlgInfo;
+class CDlgTool;
+class CFileList;
+
+// The preview library's entries; all null when it is not there.
+struct PikmorEntries {
+    ThumbDDXFunction ddx = nullptr;
+    ThumbDrawFunction draw = nullptr;
+    ThumbZoomFunction zoom = nullptr;
+};
+PikmorEntries LoadPikmor();
+
+// The places of this computer: desktop, home, documents, mounted drives and shares.
+Places CurrentPlaces();
+void CurrentMounts(std::vector<Mount>& drives, std::vector<Mount>& shares);
+
+struct DialogRequest {
+    bool openMode = true;
+    std::u16string folder;
+    std::u16string filter;
+    std::u16string name;           // save mode: the proposed name
+    std::size_t capacity = 260;    // the caller's buffer, terminator included
+    CProfileHost* host = nullptr;  // profile values; none keeps nothing
+    wedm::DrawingInfoTexts* info = nullptr;
+};
+
+class CDlgFile : public QDialog {
+    Q_OBJECT
+
+  public:
+    CDlgFile(const DialogRequest& request, wedm::Notifier& notifier, const PikmorEntries& pikmor,
+             const Places& places, QWidget* parent = nullptr);
+    ~CDlgFile() override;
+
+    const std::u16string& ChosenPath() const { return chosen_; }
+    void GoToFolder(const std::u16string& folder, const std::u16string& pattern,
+                    bool record = true);
+    void Back();
+    void Up();
+    void NewFolder();
+    void RefreshList();
+    void ChooseType(int index);
+    void OnItemSelected(QTreeWidgetItem* item);
+    Q_INVOKABLE void AddOrRemoveFavourite();
+    void GoToFavourite(std::size_t index);
+    // A drive or share came or went: the combo and a listed pseudo-folder follow.
+    void MountsChanged(const std::vector<Mount>& drives, const std::vector<Mount>& shares);
+    // Waits for the newest preview to be drawn (tests).
+    void WaitForPreview();
+
+    CFileList* List() const { return list_; }
+    CDirCB* FolderCombo() const { return combo_; }
+    CDlgInfo* Info() const { return info_; }
+    CDlgFind* Find() const { return find_; }
+    CDlgTool* Tools() const { return tool_; }
+    QLineEdit* NameField() const { return nameField_; }
+    QComboBox* TypeCombo() const { return types_; }
+    QTabWidget* Tabs() const { return tabs_; }
+    const std::vector<std::u16string>& Favourites() const { return favourites_; }
+    bool FavouritesChanged() const { return favouritesChanged_; }
+    const std::vector<std::u16string>& BackHistory() const { return history_; }
+    const std::u16string& Folder() const { return folder_; }
+
+  public slots:
+    void accept() override;
+    void reject() override;
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    bool StopAll(const QString& text);
+    void StartPreview(const std::u16string& path);
+    void PreviewLoop();
+    void ShowFavouritesMenu();
+    void EnableUp();
+
+    DialogRequest request_;
+    wedm::Notifier& notifier_;
+    PikmorEntries pikmor_;
+    Places places_;
+    wedm::PicBoxHead* box_ = nullptr;
+    // The box is one per process: a later dialog takes it over, and it goes with its holder.
+    QPointer<QWidget> boxWidget_;
+    CDirCB* combo_;
+    CFileList* list_;
+    QTabWidget* tabs_;
+    QComboBox* types_;
+    CDlgFind* find_;
+    CDlgTool* tool_;
+    CDlgInfo* info_;
+    QWidget* preview_;
+    QLineEdit* nameField_;
+    QPushButton* ok_;
+    QLabel* status_;
+    std::u16string pattern_;
+    std::u16string folder_;
+    std::u16string name_;
+    std::u16string chosen_;
+    std::vector<std::u16string> history_;
+    std::vector<std::u16string> favourites_;
+    bool favouritesChanged_ = false;
+    int lastSelected_ = -1;
+    // Drives and shares come and go: the mounts are compared now and then.
+    QTimer mountTimer_;
+    std::vector<std::u16string> mountPaths_;
+
+    // The preview worker draws the newest requested path; a request made while it draws
+    // is taken up when that drawing ends.
+    std::thread previewThread_;
+    std::mutex previewMutex_;
+    std::condition_variable previewWake_;
+    std::u16string previewPath_;
+    bool previewPending_ = false;
+    bool previewBusy_ = false;
+    bool previewQuit_ = false;
+};
+
+// Runs the dialog modally; 1 with the chosen path, 0 when cancelled.
+int RunDialog(const DialogRequest& request, wedm::Notifier& notifier, std::u16string& chosen);
+
+}  // namespace dorvel

@@ -1,0 +1,538 @@
+#include "Dorvel/ui/file_list.h"
+
+#include "Dorvel/ui/qt_text.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCollator>
+#include <QContextMenuEvent>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLocale>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <algorithm>
+#include <vector>
+
+#include "wedm/dorvel.h"
+#include "wedm/notifier.h"
+
+namespace dorvel {
+
+namespace {
+
+const QIcon& FolderIcon() {
+    static const QIcon icon = QFileIconProvider().icon(QAbstractFileIconProvider::Folder);
+    return icon;
+}
+const QIcon& FileIcon() {
+    static const QIcon icon = QFileIconProvider().icon(QAbstractFileIconProvider::File);
+    return icon;
+}
+const QIcon& DriveIcon() {
+    static const QIcon icon = QFileIconProvider().icon(QAbstractFileIconProvider::Drive);
+    return icon;
+}
+const QIcon& NetworkIcon() {
+    static const QIcon icon = QFileIconProvider().icon(QAbstractFileIconProvider::Network);
+    return icon;
+}
+
+// The desktop trash. Qt picks a wrong place when the data folder that holds the home
+// trash is missing, so it is made first.
+bool MoveToTrash(const QString& path) {
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    return QFile::moveToTrash(path);
+}
+
+// GNOME and KDE mark a cut with this format; its first line is "cut" or "copy".
+constexpr char kCutFormat[] = "x-special/gnome-copied-files";
+
+}  // namespace
+
+CFileList::CFileList(wedm::Notifier& notifier, QWidget* parent)
+    : QTreeWidget(parent), notifier_(notifier) {
+    setObjectName(QStringLiteral("3026"));
+    setRootIsDecorated(false);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setUniformRowHeights(true);
+    setHeaderLabels({QStringLiteral("名称"), QStringLiteral("所在文件夹")});
+    setColumnWidth(0, 160);
+    setColumnWidth(1, 360);
+    setColumnHidden(1, true);
+    refreshTimer_.setSingleShot(true);
+    refreshTimer_.setInterval(150);
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] {
+        if (searchResults == 0) {
+            refreshTimer_.start();
+        }
+    });
+    connect(&refreshTimer_, &QTimer::timeout, this, [this] {
+        if (idle == 1 && searchResults == 0) {
+            emit RefreshRequested();
+        }
+    });
+    connect(this, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+        if (item != nullptr) {
+            emit OpenRequested();
+        }
+    });
+    connect(itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
+        if (renaming_ != nullptr) {
+            QTreeWidgetItem* item = renaming_;
+            renaming_ = nullptr;
+            closePersistentEditor(item, 0);
+            Rename(item, item->text(0));
+        }
+    });
+}
+
+void CFileList::Watch(const std::u16string& folder) {
+    if (!watcher_.directories().isEmpty()) {
+        watcher_.removePaths(watcher_.directories());
+    }
+    // Pseudo-folders have nothing on disk to watch.
+    if (!folder.empty() && folder[0] == u'/') {
+        watcher_.addPath(Q(folder));
+    }
+}
+
+void CFileList::StopWatching() {
+    refreshTimer_.stop();
+    if (!watcher_.directories().isEmpty()) {
+        watcher_.removePaths(watcher_.directories());
+    }
+}
+
+QTreeWidgetItem* CFileList::AddEntry(bool folder, const std::u16string& path,
+                                     const std::u16string& name, qint64 time, const QIcon& icon) {
+    QTreeWidgetItem* item = MakeEntry(folder, path, name, time, icon);
+    addTopLevelItem(item);
+    return item;
+}
+
+QTreeWidgetItem* CFileList::MakeEntry(bool folder, const std::u16string& path,
+                                      const std::u16string& name, qint64 time, const QIcon& icon) {
+    auto* item = new QTreeWidgetItem;
+    item->setText(0, Q(name));
+    item->setIcon(0, icon);
+    item->setData(0, kFolderRole, folder);
+    item->setData(0, kPathRole, Q(path));
+    item->setData(0, kTimeRole, time);
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
+    return item;
+}
+
+bool CFileList::IsFolderItem(const QTreeWidgetItem* item) const {
+    return item != nullptr && item->data(0, kFolderRole).toBool();
+}
+
+std::u16string CFileList::PathOf(const QTreeWidgetItem* item) const {
+    return item == nullptr ? std::u16string() : U(item->data(0, kPathRole).toString());
+}
+
+std::vector<std::u16string> CFileList::SelectedPaths() const {
+    std::vector<std::u16string> paths;
+    for (QTreeWidgetItem* item : selectedItems()) {
+        paths.push_back(PathOf(item));
+    }
+    return paths;
+}
+
+void CFileList::SetStatusText(const QString* text) {
+    if (text != nullptr) {
+        status_ = *text;
+    }
+    emit StatusChanged(u' ' + status_);
+}
+
+void CFileList::LoadFolder(const std::u16string& folder, const std::u16string& patterns) {
+    // A running search or load ends first.
+    stop = 1;
+    while (idle == 0) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QString loading = QStringLiteral("正在加载目录项，请稍等...");
+    SetStatusText(&loading);
+    idle = 0;
+    folder_ = folder;
+    Watch(folder);
+    setUpdatesEnabled(false);
+    clear();
+    setColumnHidden(1, true);
+    stop = 0;
+    searchResults = 0;
+    pattern_ = patterns;
+    renaming_ = nullptr;
+    folderCount_ = 0;
+    if (folder == kComputerPath) {
+        for (const Mount& drive : places_.drives) {
+            AddEntry(true, drive.path, drive.name, 0, DriveIcon());
+        }
+    } else if (folder == kNetworkPath) {
+        for (const Mount& share : places_.shares) {
+            AddEntry(true, share.path, share.name, 0, NetworkIcon());
+        }
+    } else {
+        if (folder == places_.desktop) {
+            AddEntry(true, places_.documents, u"我的文档", 0, FolderIcon());
+            AddEntry(true, kComputerPath, u"我的电脑", 0, DriveIcon());
+            AddEntry(true, kNetworkPath, u"网上邻居", 0, NetworkIcon());
+        }
+        folderCount_ = topLevelItemCount();
+        ScanFolder(folder, patterns);
+    }
+    if (folder == kComputerPath || folder == kNetworkPath) {
+        folderCount_ = topLevelItemCount();
+    }
+    SortEntries();
+    resizeColumnToContents(0);
+    scrollToTop();
+    idle = 1;
+    setUpdatesEnabled(true);
+    const int count = topLevelItemCount();
+    const QString status = QStringLiteral("%1个项目（包含%2个文件夹和%3个匹配文件）")
+                               .arg(count)
+                               .arg(folderCount_)
+                               .arg(count - folderCount_);
+    SetStatusText(&status);
+    QApplication::restoreOverrideCursor();
+}
+
+void CFileList::ScanFolder(const std::u16string& folder, const std::u16string& patterns) {
+    const QDir dir(Q(folder));
+    const std::vector<std::u16string> wanted = SplitPatterns(patterns);
+    // Links to folders are listed as the folders they lead to.
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    for (const QFileInfo& entry : entries) {
+        if (stop != 0) {
+            break;
+        }
+        const std::u16string name = U(entry.fileName());
+        const qint64 time = entry.lastModified().toSecsSinceEpoch();
+        if (entry.isDir()) {
+            AddEntry(true, U(entry.absoluteFilePath()), name, time, FolderIcon());
+            ++folderCount_;
+        } else if (MatchesAny(name, wanted)) {
+            AddEntry(false, U(entry.absoluteFilePath()), name, time, FileIcon());
+        }
+    }
+}
+
+void CFileList::SortEntries() {
+    std::vector<QTreeWidgetItem*> items;
+    while (topLevelItemCount() > 0) {
+        items.push_back(takeTopLevelItem(0));
+    }
+    QCollator collator(QLocale::system());
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(true);
+    const int mode = sortMode_;
+    std::stable_sort(items.begin(), items.end(), [&](QTreeWidgetItem* a, QTreeWidgetItem* b) {
+        const bool folderA = a->data(0, kFolderRole).toBool();
+        const bool folderB = b->data(0, kFolderRole).toBool();
+        if (folderA != folderB) {
+            return folderA;
+        }
+        if (!folderA && mode == 1) {
+            return a->data(0, kTimeRole).toLongLong() > b->data(0, kTimeRole).toLongLong();
+        }
+        return collator.compare(a->data(0, kPathRole).toString(),
+                                b->data(0, kPathRole).toString()) < 0;
+    });
+    for (QTreeWidgetItem* item : items) {
+        addTopLevelItem(item);
+    }
+}
+
+void CFileList::SortBy(int mode) {
+    sortMode_ = mode;
+    SortEntries();
+    emit SortChanged(mode);
+}
+
+int CFileList::SelectByName(const std::u16string& name) {
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = topLevelItem(i);
+        if (EqualNoCase(U(item->text(0)), name)) {
+            clearSelection();
+            setCurrentItem(item);
+            item->setSelected(true);
+            scrollToItem(item);
+            return i;
+        }
+    }
+    return -1;
+}
+
+void CFileList::FindAsYouType(const QString& typed) {
+    const QString text = typed.trimmed();
+    if (text.isEmpty() || sortMode_ != 0 || searchResults != 0 || topLevelItemCount() <= 11) {
+        return;
+    }
+    // Scroll towards the first file whose name does not sort before the typed text.
+    QTreeWidgetItem* target = nullptr;
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = topLevelItem(i);
+        if (IsFolderItem(item)) {
+            continue;
+        }
+        target = item;
+        if (QString::compare(item->text(0), text, Qt::CaseInsensitive) >= 0) {
+            break;
+        }
+    }
+    if (target != nullptr) {
+        scrollToItem(target, QAbstractItemView::PositionAtCenter);
+    }
+}
+
+void CFileList::BeginSearch() {
+    idle = 0;
+    searchResults = 1;
+    clear();
+    setColumnHidden(1, false);
+    folderCount_ = 0;
+}
+
+void CFileList::AddFound(const std::vector<FoundFile>& files) {
+    // One insertion for the whole batch keeps the list's own work small.
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(files.size()));
+    for (const FoundFile& file : files) {
+        QTreeWidgetItem* item = MakeEntry(false, file.path, file.name, file.modified, FileIcon());
+        item->setText(1, Q(file.folder));
+        items.append(item);
+    }
+    addTopLevelItems(items);
+}
+
+bool CFileList::Ask(const std::u16string& text) {
+    return notifier_.Show(text, wedm::kMbYesNo | wedm::kMbIconQuestion) == wedm::kIdYes;
+}
+
+void CFileList::CopySelectionToClipboard(bool cut) {
+    const std::vector<std::u16string> paths = SelectedPaths();
+    QList<QUrl> urls;
+    QByteArray marked = cut ? "cut" : "copy";
+    for (const auto& path : paths) {
+        if (path.empty() || path[0] != u'/') {
+            continue;
+        }
+        const QUrl url = QUrl::fromLocalFile(Q(path));
+        urls.append(url);
+        marked += '\n' + url.toEncoded();
+    }
+    if (urls.isEmpty()) {
+        return;
+    }
+    auto* data = new QMimeData;
+    data->setUrls(urls);
+    data->setData(QString::fromLatin1(kCutFormat), marked);
+    QApplication::clipboard()->setMimeData(data);
+}
+
+void CFileList::Paste() {
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    if (data == nullptr || !data->hasUrls() || folder_.empty() || folder_[0] != u'/') {
+        return;
+    }
+    const bool move = data->data(QString::fromLatin1(kCutFormat)).startsWith("cut");
+    for (const QUrl& url : data->urls()) {
+        // Only files of this computer can be pasted.
+        if (!url.isLocalFile()) {
+            continue;
+        }
+        const std::u16string source = U(QDir::cleanPath(url.toLocalFile()));
+        const auto target = PasteDestination(folder_, source);
+        if (!target || *target == source) {
+            continue;
+        }
+        if (QFileInfo::exists(Q(*target))) {
+            if (!Ask(u"目标文件" + *target + u"已存在，要覆盖它吗？")) {
+                continue;
+            }
+            if (!MoveToTrash(Q(*target))) {
+                notifier_.Show(u"无法替换" + *target, wedm::kMbIconExclamation);
+                continue;
+            }
+        }
+        const std::u16string why = move ? MoveEntry(source, *target) : CopyEntry(source, *target);
+        if (!why.empty()) {
+            notifier_.Show(source + u"：" + why, wedm::kMbIconExclamation);
+        }
+    }
+    emit RefreshRequested();
+}
+
+void CFileList::StartRename() {
+    QTreeWidgetItem* item = currentItem();
+    if (item == nullptr || !item->isSelected() || searchResults != 0 || PathOf(item).empty() ||
+        PathOf(item)[0] != u'/' || folder_.empty() || folder_[0] != u'/') {
+        return;
+    }
+    renaming_ = item;
+    renamingLabel_ = item->text(0);
+    editItem(item, 0);
+}
+
+void CFileList::Rename(QTreeWidgetItem* item, const QString& text) {
+    const QString oldLabel = renamingLabel_;
+    if (text.isEmpty() || text == oldLabel || text.contains(u'/')) {
+        item->setText(0, oldLabel);
+        return;
+    }
+    const std::u16string oldPath = PathOf(item);
+    const std::u16string newPath = JoinPath(ParentOf(oldPath), U(text));
+    if (!IsFolderItem(item) && !RenameKeepsExtension(U(oldLabel), U(text))) {
+        item->setText(0, oldLabel);
+        notifier_.Show(u"不允许改变文件扩展名", wedm::kMbIconExclamation);
+        return;
+    }
+    // Renaming only a letter's case names the same file on some file systems.
+    if (QFileInfo::exists(Q(newPath)) && !EqualNoCase(newPath, oldPath)) {
+        if (!Ask(u"目标文件" + newPath + u"已存在，要覆盖它吗？") || !MoveToTrash(Q(newPath))) {
+            item->setText(0, oldLabel);
+            return;
+        }
+    }
+    const std::u16string why = MoveEntry(oldPath, newPath);
+    if (!why.empty()) {
+        item->setText(0, oldLabel);
+        notifier_.Show(why, wedm::kMbIconExclamation);
+        return;
+    }
+    item->setText(0, text);
+    item->setData(0, kPathRole, Q(newPath));
+}
+
+void CFileList::DeleteSelection() {
+    std::vector<QTreeWidgetItem*> items;
+    for (QTreeWidgetItem* item : selectedItems()) {
+        const std::u16string path = PathOf(item);
+        if (!path.empty() && path[0] == u'/') {
+            items.push_back(item);
+        }
+    }
+    bool askedPermanent = false;
+    bool permanent = false;
+    for (QTreeWidgetItem* item : items) {
+        const QString path = Q(PathOf(item));
+        if (MoveToTrash(path)) {
+            continue;
+        }
+        // Without a trash the files would be gone for good: ask once.
+        if (!askedPermanent) {
+            askedPermanent = true;
+            permanent = Ask(u"无法把文件移到回收站。要永久删除所选的文件吗？");
+        }
+        if (permanent) {
+            std::error_code error;
+            std::filesystem::remove_all(std::filesystem::path(path.toStdString()), error);
+        }
+    }
+    if (searchResults != 0) {
+        for (QTreeWidgetItem* item : items) {
+            if (!QFileInfo::exists(Q(PathOf(item))) && !QFileInfo(Q(PathOf(item))).isSymLink()) {
+                delete item;
+            }
+        }
+    } else {
+        emit RefreshRequested();
+    }
+}
+
+void CFileList::ShowProperties() {
+    QTreeWidgetItem* item = currentItem();
+    const std::u16string path = item != nullptr && item->isSelected() ? PathOf(item) : folder_;
+    if (path.empty() || path[0] != u'/') {
+        return;
+    }
+    const QFileInfo info(Q(path));
+    const QLocale locale(QLocale::Chinese, QLocale::China);
+    const auto when = [&](const QDateTime& time) {
+        return time.isValid() ? locale.toString(time, QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                              : QStringLiteral("-");
+    };
+    QString text = QStringLiteral("名称：%1\n位置：%2\n").arg(info.fileName(), info.absolutePath());
+    if (info.isDir()) {
+        text += QStringLiteral("类型：文件夹\n");
+    } else {
+        text += QStringLiteral("大小：%1 字节\n").arg(info.size());
+    }
+    text += QStringLiteral("创建时间：%1\n修改时间：%2\n访问时间：%3\n所有者：%4")
+                .arg(when(info.birthTime()), when(info.lastModified()), when(info.lastRead()),
+                     info.owner());
+    wedm::DrawingInfoTexts drawing;
+    if (!info.isDir() &&
+        ReadDrawingHeader(std::filesystem::path(info.absoluteFilePath().toStdString()), drawing)) {
+        text += QStringLiteral("\n\n图名：%1\n制图：%2\n用户：%3\n材料：%4\n备注：%5")
+                    .arg(Q(drawing.title), Q(drawing.writer), Q(drawing.user), Q(drawing.material),
+                         Q(drawing.remark));
+    }
+    notifier_.Show(U(text), wedm::kMbIconInformation);
+}
+
+void CFileList::contextMenuEvent(QContextMenuEvent* event) {
+    QTreeWidgetItem* item = itemAt(viewport()->mapFrom(this, event->pos()));
+    if (item != nullptr && !item->isSelected()) {
+        clearSelection();
+        item->setSelected(true);
+        setCurrentItem(item);
+    }
+    if (item != nullptr) {
+        emit ItemChosen(item);
+    }
+    const bool realFolder = !folder_.empty() && folder_[0] == u'/';
+    QMenu menu(this);
+    if (item != nullptr) {
+        QAction* choose =
+            menu.addAction(QStringLiteral("选定(&L)"), this, [this] { emit OpenRequested(); });
+        menu.setDefaultAction(choose);
+    } else {
+        QMenu* view = menu.addMenu(QStringLiteral("查看(&V)"));
+        QAction* byName =
+            view->addAction(QStringLiteral("按文件名排序"), this, [this] { SortBy(0); });
+        QAction* byTime =
+            view->addAction(QStringLiteral("按时间排序"), this, [this] { SortBy(1); });
+        byName->setCheckable(true);
+        byTime->setCheckable(true);
+        byName->setChecked(sortMode_ == 0);
+        byTime->setChecked(sortMode_ == 1);
+    }
+    menu.addSeparator();
+    if (item != nullptr) {
+        menu.addAction(QStringLiteral("剪切(&T)"), this,
+                       [this] { CopySelectionToClipboard(true); });
+        menu.addAction(QStringLiteral("复制(&C)"), this,
+                       [this] { CopySelectionToClipboard(false); });
+    }
+    if (item == nullptr || IsFolderItem(item)) {
+        const QMimeData* data = QApplication::clipboard()->mimeData();
+        QAction* paste = menu.addAction(QStringLiteral("粘贴(&P)"), this, [this] { Paste(); });
+        paste->setEnabled(realFolder && data != nullptr && data->hasUrls());
+    }
+    menu.addSeparator();
+    if (item == nullptr) {
+        menu.addAction(QStringLiteral("刷新(&E)"), this, [this] { emit RefreshRequested(); });
+    } else {
+        menu.addAction(QStringLiteral("删除"), this, [this] { DeleteSelection(); });
+        menu.addAction(QStringLiteral("重命名(&M)"), this, [this] { StartRename(); });
+    }
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("属性(&R)"), this, [this] { ShowProperties(); });
+    menu.exec(event->globalPos());
+}
+
+}  // namespace dorvel

@@ -1,0 +1,102 @@
+#pragma once
+// The file dialog's list of folders and files: a folder or one of the pseudo-folders (the
+// computer's drives, the network's shares, the desktop with its places), sorted by name or
+// time, with rename, delete, copy, cut, paste and properties, reloaded when the folder
+// changes on disk; the drawing search shows its results in it.
+
+#include <QFileSystemWatcher>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <atomic>
+#include <functional>
+#include <string>
+
+#include "Dorvel/dir_tree.h"
+#include "Dorvel/dorvel_core.h"
+
+namespace wedm {
+class Notifier;
+}
+
+namespace dorvel {
+
+// Roles of the item data.
+inline constexpr int kFolderRole = Qt::UserRole;
+inline constexpr int kPathRole = Qt::UserRole + 1;
+inline constexpr int kTimeRole = Qt::UserRole + 2;
+
+class CFileList : public QTreeWidget {
+    Q_OBJECT
+
+  public:
+    CFileList(wedm::Notifier& notifier, QWidget* parent = nullptr);
+
+    void SetPlaces(const Places& places) { places_ = places; }
+    void LoadFolder(const std::u16string& folder, const std::u16string& patterns);
+    int SelectByName(const std::u16string& name);
+    void SetStatusText(const QString* text);
+    void SortBy(int mode);
+    void FindAsYouType(const QString& typed);
+
+    // The drawing search's side of the list.
+    void BeginSearch();
+    void AddFound(const std::vector<FoundFile>& files);
+    void EndSearch() { idle = 1; }
+
+    bool IsFolderItem(const QTreeWidgetItem* item) const;
+    std::u16string PathOf(const QTreeWidgetItem* item) const;
+    const std::u16string& Folder() const { return folder_; }
+    const std::u16string& Pattern() const { return pattern_; }
+    int SortMode() const { return sortMode_; }
+    int FolderCount() const { return folderCount_; }
+    QString StatusText() const { return status_; }
+    std::vector<std::u16string> SelectedPaths() const;
+
+    // File operations of the list's menu.
+    void CopySelectionToClipboard(bool cut);
+    void Paste();
+    void StartRename();
+    void DeleteSelection();
+    void ShowProperties();
+    void StopWatching();
+
+    std::atomic<int> stop{0};
+    std::atomic<int> idle{1};
+    std::atomic<int> searchResults{0};
+
+  signals:
+    void StatusChanged(const QString& text);
+    void RefreshRequested();
+    void SortChanged(int mode);
+    void OpenRequested();
+    void ItemChosen(QTreeWidgetItem* item);
+
+  protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+  private:
+    QTreeWidgetItem* MakeEntry(bool folder, const std::u16string& path, const std::u16string& name,
+                               qint64 time, const QIcon& icon);
+    QTreeWidgetItem* AddEntry(bool folder, const std::u16string& path, const std::u16string& name,
+                              qint64 time, const QIcon& icon);
+    void ScanFolder(const std::u16string& folder, const std::u16string& patterns);
+    void SortEntries();
+    void Rename(QTreeWidgetItem* item, const QString& text);
+    bool Ask(const std::u16string& text);
+    void Watch(const std::u16string& folder);
+
+    wedm::Notifier& notifier_;
+    Places places_;
+    std::u16string folder_;
+    std::u16string pattern_;
+    int folderCount_ = 0;
+    int sortMode_ = 0;
+    QString status_;
+    QFileSystemWatcher watcher_;
+    QTimer refreshTimer_;
+    QTreeWidgetItem* renaming_ = nullptr;
+    QString renamingLabel_;
+};
+
+}  // namespace dorvel

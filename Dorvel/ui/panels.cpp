@@ -1,0 +1,396 @@
+#include "Dorvel/ui/panels.h"
+
+#include <QCheckBox>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "Dorvel/ui/file_list.h"
+#include "Dorvel/ui/qt_text.h"
+#include "wedm/profile_host.h"
+
+namespace dorvel {
+
+namespace {
+
+QIcon IconOf(PlaceKind kind) {
+    QFileIconProvider icons;
+    switch (kind) {
+        case PlaceKind::Desktop:
+        case PlaceKind::Computer:
+            return icons.icon(QAbstractFileIconProvider::Computer);
+        case PlaceKind::Drive:
+            return icons.icon(QAbstractFileIconProvider::Drive);
+        case PlaceKind::Network:
+        case PlaceKind::Share:
+            return icons.icon(QAbstractFileIconProvider::Network);
+        default:
+            return icons.icon(QAbstractFileIconProvider::Folder);
+    }
+}
+
+template <class T>
+T* Named(T* widget, int id) {
+    widget->setObjectName(QString::number(id));
+    return widget;
+}
+
+}  // namespace
+
+// ---- folder combo ----
+
+CDirCB::CDirCB(QWidget* parent) : QComboBox(parent) {
+    setObjectName(QStringLiteral("3025"));
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        tree_.Select(index);
+        emit FolderChosen();
+    });
+}
+
+void CDirCB::FillRoots(const Places& places) {
+    tree_.FillRoots(places);
+    Rebuild();
+}
+
+void CDirCB::Rebuild() {
+    rebuilding_ = true;
+    clear();
+    for (const DirItem& item : tree_.Items()) {
+        // Indentation by blanks keeps the closed box and the list alike readable.
+        addItem(IconOf(item.kind), QString(item.indent * 3, u' ') + Q(item.name), Q(item.path));
+    }
+    setCurrentIndex(tree_.Selected());
+    rebuilding_ = false;
+}
+
+int CDirCB::SelectPath(const std::u16string& path) {
+    const bool folder = !path.empty() && path[0] == u'/' && QFileInfo(Q(path)).isDir();
+    const int index = tree_.SelectPath(path, folder);
+    Rebuild();
+    return index;
+}
+
+void CDirCB::GoUp() {
+    tree_.GoUp();
+    setCurrentIndex(tree_.Selected());
+}
+
+void CDirCB::RefreshMounts(const std::vector<Mount>& drives, const std::vector<Mount>& shares) {
+    tree_.RefreshMounts(drives, shares);
+    Rebuild();
+}
+
+// ---- tool bar ----
+
+CDlgTool::CDlgTool(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("3003"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(1);
+    const auto button = [&](int id, QStyle::StandardPixmap icon, const char* tip) {
+        auto* b = Named(new QToolButton(this), id);
+        b->setIcon(style()->standardIcon(icon));
+        b->setToolTip(QString::fromUtf8(tip));
+        b->setAutoRaise(true);
+        row->addWidget(b);
+        return b;
+    };
+    back = button(3021, QStyle::SP_ArrowBack, "转到上一个文件夹");
+    back->setEnabled(false);
+    up = button(3029, QStyle::SP_FileDialogToParent, "向上一级");
+    newFolder = button(3030, QStyle::SP_FileDialogNewFolder, "创建新文件夹");
+    byName = button(3031, QStyle::SP_FileDialogListView, "按文件名排序");
+    byTime = button(3032, QStyle::SP_FileDialogDetailedView, "按时间排序");
+    byName->setCheckable(true);
+    byTime->setCheckable(true);
+    favourites = Named(new QToolButton(this), 3033);
+    favourites->setText(QStringLiteral("我的收藏夹"));
+    favourites->setIcon(style()->standardIcon(QStyle::SP_DirLinkIcon));
+    favourites->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    favourites->setAutoRaise(true);
+    row->addWidget(favourites);
+    ShowSort(0);
+}
+
+void CDlgTool::ShowSort(int mode) {
+    byName->setChecked(mode == 0);
+    byTime->setChecked(mode == 1);
+}
+
+// ---- info panel ----
+
+CDlgInfo::CDlgInfo(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("3019"));
+    auto* form = new QFormLayout(this);
+    form->setContentsMargins(0, 0, 0, 0);
+    form->setVerticalSpacing(2);
+    title_ = Named(new QLineEdit(this), 3027);
+    const auto combo = [this](int id) {
+        auto* c = Named(new QComboBox(this), id);
+        c->setEditable(true);
+        c->setInsertPolicy(QComboBox::NoInsert);
+        return c;
+    };
+    writer_ = combo(3019);
+    user_ = combo(3020);
+    material_ = combo(3022);
+    remark_ = Named(new QLineEdit(this), 3026);
+    form->addRow(QStringLiteral("图名:"), title_);
+    form->addRow(QStringLiteral("制图:"), writer_);
+    form->addRow(QStringLiteral("用户:"), user_);
+    form->addRow(QStringLiteral("材料:"), material_);
+    form->addRow(QStringLiteral("备注:"), remark_);
+    for (QLineEdit* edit : {title_, remark_}) {
+        connect(edit, &QLineEdit::textChanged, this, [this] { Edited(); });
+    }
+    for (QComboBox* c : {writer_, user_, material_}) {
+        connect(c, &QComboBox::editTextChanged, this, [this] { Edited(); });
+    }
+    SetReadOnly(true);
+}
+
+void CDlgInfo::SetReadOnly(bool readOnly) {
+    readOnly_ = readOnly;
+    // Without a host nothing can be given back, so nothing can be edited either.
+    const bool locked = readOnly || host_ == nullptr;
+    title_->setReadOnly(locked);
+    remark_->setReadOnly(locked);
+    for (QComboBox* c : {writer_, user_, material_}) {
+        c->lineEdit()->setReadOnly(locked);
+    }
+}
+
+void CDlgInfo::ShowTexts(const wedm::DrawingInfoTexts& texts) {
+    initialised_ = false;
+    modified_ = false;
+    title_->setText(Q(texts.title));
+    writer_->setEditText(Q(texts.writer));
+    user_->setEditText(Q(texts.user));
+    material_->setEditText(Q(texts.material));
+    remark_->setText(Q(texts.remark));
+    initialised_ = true;
+}
+
+wedm::DrawingInfoTexts CDlgInfo::Texts() const {
+    return {U(title_->text()), U(writer_->currentText()), U(user_->currentText()),
+            U(material_->currentText()), U(remark_->text())};
+}
+
+void CDlgInfo::LoadHistory(const char16_t* key, QComboBox* combo) {
+    combo->clear();
+    for (const auto& part : SplitHistory(ReadProfileString(*host_, key))) {
+        const QString text = Q(part);
+        bool listed = false;
+        for (int i = 0; i < combo->count() && !listed; ++i) {
+            listed = combo->itemText(i).startsWith(text, Qt::CaseInsensitive);
+        }
+        if (!listed) {
+            combo->addItem(text);
+        }
+    }
+}
+
+void CDlgInfo::SaveHistory(const char16_t* key, QComboBox* combo) {
+    const QString text = combo->currentText();
+    if (text.isEmpty()) {
+        return;
+    }
+    std::vector<std::u16string> entries;
+    for (int i = 0; i < combo->count(); ++i) {
+        entries.push_back(U(combo->itemText(i)));
+    }
+    host_->WriteProfileString(kProfileSection, key, JoinHistory(U(text), entries).c_str());
+}
+
+void CDlgInfo::ShowGivenInfo() {
+    if (host_ == nullptr || info_ == nullptr) {
+        return;
+    }
+    LoadHistory(u"Writer", writer_);
+    LoadHistory(u"User", user_);
+    LoadHistory(u"Matter", material_);
+    ShowTexts(*info_);
+}
+
+void CDlgInfo::StoreInfo() {
+    if (!modified_ || host_ == nullptr || info_ == nullptr || readOnly_) {
+        return;
+    }
+    SaveHistory(u"Writer", writer_);
+    SaveHistory(u"User", user_);
+    SaveHistory(u"Matter", material_);
+    *info_ = Texts();
+}
+
+// ---- search form ----
+
+CDlgFind::CDlgFind(CFileList& list, QWidget* parent) : QWidget(parent), list_(list) {
+    setObjectName(QStringLiteral("3002"));
+    auto* column = new QVBoxLayout(this);
+    const auto field = [&](const char* label, int id) {
+        auto* text = new QLabel(QString::fromUtf8(label), this);
+        column->addWidget(text);
+        auto* edit = Named(new QLineEdit(this), id);
+        text->setBuddy(edit);
+        column->addWidget(edit);
+        return edit;
+    };
+    name = field("要搜索文件名为(&N)", 3027);
+    writer = field("制图员", 3019);
+    user = field("用户", 3020);
+    material = field("材料", 3022);
+    subfolders = Named(new QCheckBox(QStringLiteral("包含子文件夹"), this), 3025);
+    subfolders->setChecked(true);
+    column->addWidget(subfolders);
+    progress = Named(new QProgressBar(this), 3024);
+    progress->setRange(0, 1);
+    progress->setValue(0);
+    progress->setTextVisible(false);
+    column->addWidget(progress);
+    button = Named(new QPushButton(QStringLiteral("开始搜索"), this), 1);
+    button->setDefault(true);
+    column->addWidget(button);
+    column->addStretch();
+    connect(button, &QPushButton::clicked, this, [this] { OnSearchButton(); });
+    for (QLineEdit* edit : {name, writer, user, material}) {
+        connect(edit, &QLineEdit::returnPressed, this, [this] { OnSearchButton(); });
+    }
+    drainTimer_.setInterval(40);
+    connect(&drainTimer_, &QTimer::timeout, this, [this] { Drain(); });
+}
+
+CDlgFind::~CDlgFind() {
+    Abort();
+}
+
+void CDlgFind::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        emit CancelRequested();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void CDlgFind::SetNativeType(bool native) {
+    for (QLineEdit* edit : {writer, user, material}) {
+        edit->setEnabled(native);
+        if (!native) {
+            edit->clear();
+        }
+    }
+}
+
+void CDlgFind::OnSearchButton() {
+    if (Searching()) {
+        stopRequested_ = 1;
+        list_.stop = 1;
+        return;
+    }
+    list_.stop = 0;
+    const FindData criteria = MakeFindData(U(writer->text().trimmed()), U(user->text().trimmed()),
+                                           U(material->text().trimmed()), subfolders->isChecked());
+    const std::u16string patterns = SearchPatterns(U(name->text().trimmed()), list_.Pattern());
+    // The start folders: the shown folder and the folders listed in it (a search over
+    // search results keeps the earlier ones).
+    if (list_.searchResults == 0 && !EqualNoCase(list_.Folder(), startFolder_)) {
+        startFolder_ = list_.Folder();
+        starts_.clear();
+        if (!startFolder_.empty() && startFolder_[0] == u'/') {
+            starts_.push_back(startFolder_);
+        }
+        for (int i = 0; i < list_.topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = list_.topLevelItem(i);
+            if (!list_.IsFolderItem(item)) {
+                break;
+            }
+            const std::u16string path = list_.PathOf(item);
+            if (!path.empty() && path[0] == u'/') {
+                starts_.push_back(path);
+            }
+        }
+    }
+    stopRequested_ = 0;
+    done_ = 0;
+    folders_ = 0;
+    active_ = true;
+    // The worker starts first; the form and the list change while it runs.
+    worker_ = std::thread([this, criteria, patterns, starts = starts_] {
+        SearchFolders(
+            starts, patterns, criteria, list_.stop,
+            [this](FoundFile&& file) {
+                std::lock_guard lock(mutex_);
+                pending_.push_back(std::move(file));
+            },
+            [this](const std::u16string&) { ++folders_; });
+        done_ = 1;
+        // The last results and the end show at once, not at the next tick.
+        QMetaObject::invokeMethod(
+            this, [this] { Drain(); }, Qt::QueuedConnection);
+    });
+    emit SearchStarted();
+    button->setText(QStringLiteral("停止搜索"));
+    list_.BeginSearch();
+    const QString searching = QStringLiteral("正在搜索中,请等待...");
+    list_.SetStatusText(&searching);
+    progress->setRange(0, 0);
+    drainTimer_.start();
+}
+
+void CDlgFind::Drain() {
+    std::vector<FoundFile> batch;
+    {
+        std::lock_guard lock(mutex_);
+        batch.swap(pending_);
+    }
+    if (!batch.empty()) {
+        list_.AddFound(batch);
+    }
+    if (done_ != 0 && active_) {
+        Finish();
+    } else {
+        const QString searching = QStringLiteral("正在搜索中,请等待... (%1个文件夹，%2个匹配文件)")
+                                      .arg(folders_.load())
+                                      .arg(list_.topLevelItemCount());
+        list_.SetStatusText(&searching);
+    }
+}
+
+void CDlgFind::Finish() {
+    active_ = false;
+    drainTimer_.stop();
+    if (worker_.joinable()) {
+        worker_.join();
+    }
+    list_.EndSearch();
+    // A search stopped by the dialog's OK or Cancel leaves the closing dialog alone.
+    if (stopRequested_ != 0 || list_.stop == 0) {
+        const QString found = QStringLiteral("搜索到%1个匹配文件").arg(list_.topLevelItemCount());
+        list_.SetStatusText(&found);
+        progress->setRange(0, 1);
+        progress->setValue(0);
+        button->setText(QStringLiteral("开始搜索"));
+        emit SearchEnded();
+    }
+}
+
+void CDlgFind::Abort() {
+    if (!worker_.joinable()) {
+        return;
+    }
+    list_.stop = 1;
+    worker_.join();
+    Drain();
+    if (active_) {
+        Finish();
+    }
+}
+
+}  // namespace dorvel

@@ -1,0 +1,154 @@
+// The view's file commands reach the suite's file dialog (libDorvel.so from the program
+// folder): open, merge, save as with the drawing info edited in the dialog, code load; and
+// without the library the operator is told.
+
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <filesystem>
+
+#include "JQ/model/element_factory.h"
+#include "JQ/workspace/engine/commands/wire_cut_commands.h"
+#include "JQ/workspace/tests/frame_fixture.h"
+
+namespace jq::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+QString Q(const fs::path& path) {
+    return QString::fromStdString(path.string());
+}
+
+class DorvelDialog : public FrameFixture {
+  protected:
+    void SetUp() override {
+        FrameFixture::SetUp();
+        programFolder = PrepareProgramFolder(
+            std::string("dorvel_") +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name(),
+            false);
+        // No scripted runner: the view loads the library.
+        frame->View().SetFileDialogRunner(nullptr);
+        watchdog = std::make_unique<ModalWatchdog>();
+    }
+
+    void WriteDrawing(const fs::path& path, double length, const DrawingInfo& info) {
+        CLayerList drawing;
+        CLayer* layer = drawing.AddLayer(u"0", 1, 0xFFFFFF, 0);
+        drawing.info = info;
+        NewLine(0, length, 0, layer->lines, 0, 0);
+        ASSERT_EQ(drawing.SaveDrawingByType(path.u16string()), 1);
+    }
+
+    // Answers the next file dialog with a path typed into its name field; `edit` may change
+    // the dialog's info fields first. The dialog's title and type list are kept.
+    void Answer(const QString& path, std::function<void(QWidget*)> edit = {}) {
+        WhenModal([this, path, edit](QWidget* dialog) {
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("3037"));
+            auto* types = dialog->findChild<QComboBox*>(QStringLiteral("3028"));
+            if (dialog->objectName() != QStringLiteral("3000") || name == nullptr ||
+                types == nullptr) {
+                ADD_FAILURE() << "not the file dialog: " << DialogTexts(dialog);
+                dialog->close();
+                return;
+            }
+            titles.push_back(dialog->windowTitle());
+            firstTypes.push_back(types->itemText(0));
+            if (edit) {
+                edit(dialog);
+            }
+            if (path.isEmpty()) {
+                QMetaObject::invokeMethod(dialog, "reject");
+                return;
+            }
+            name->setText(path);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+    }
+
+    fs::path programFolder;
+    std::unique_ptr<ModalWatchdog> watchdog;
+    std::vector<QString> titles;
+    std::vector<QString> firstTypes;
+};
+
+TEST_F(DorvelDialog, OpenMergeAndCodeLoadUseTheSuitesDialog) {
+    WriteDrawing(folder / "a.jq", 40, {u"甲", u"", u"", u"", u""});
+    WriteDrawing(folder / "b.jq", 20, {});
+    settings.modified = 0;
+    Answer(Q(folder / "a.jq"));
+    frame->View().OnFileOpen();
+    EXPECT_EQ(View().layers.path, (folder / "a.jq").u16string());
+    EXPECT_EQ(View().layers.info.title, u"甲");
+
+    Answer(Q(folder / "b"));
+    frame->View().OnFileMerge();
+    std::size_t lines = 0;
+    for (const auto& layer : View().layers) {
+        lines += layer->lines.GetCount();
+    }
+    EXPECT_EQ(lines, 2u);
+
+    Answer(QString::fromUtf8(JQ_WORKSPACE_TEST_DATA "/plate_outer.3b"));
+    View().SendCommand(command_id::kLoadCode);
+    LetEventsRun();
+    EXPECT_FALSE(View().codeList.records.empty());
+
+    // A cancelled open changes nothing (the merged drawing is not saved first).
+    notifier.Answer({wedm::kIdNo});
+    Answer(QString());
+    frame->View().OnFileOpen();
+    EXPECT_EQ(View().layers.path, (folder / "a.jq").u16string());
+
+    ASSERT_EQ(titles.size(), 4u);
+    EXPECT_EQ(titles[0], QStringLiteral("打开"));
+    EXPECT_EQ(firstTypes[0], QStringLiteral("JQ线切割图形文件(*.jq)"));
+    EXPECT_TRUE(firstTypes[2].contains(QStringLiteral("3b")));
+    ASSERT_EQ(notifier.shown.size(), 1u);
+    EXPECT_EQ(notifier.LastText(), u"文件未保存，要现在保存吗？");
+}
+
+TEST_F(DorvelDialog, SaveAsWritesTheInfoEditedInTheDialog) {
+    DrawLines(2);
+    View().layers.info = {u"旧图名", u"", u"", u"", u""};
+    Answer(QStringLiteral("part"), [](QWidget* dialog) {
+        // The info panel: the one with the writer combo (the search form has a field 3019).
+        auto* writer = dialog->findChild<QComboBox*>(QStringLiteral("3019"));
+        ASSERT_NE(writer, nullptr);
+        QWidget* panel = writer->parentWidget();
+        panel->findChild<QLineEdit*>(QStringLiteral("3027"))->setText(QStringLiteral("新图名"));
+        panel->findChild<QComboBox*>(QStringLiteral("3019"))->setEditText(QStringLiteral("张工"));
+        panel->findChild<QComboBox*>(QStringLiteral("3022"))->setEditText(QStringLiteral("Cr12"));
+    });
+    View().currentFolder = folder.u16string() + u"/";
+    ASSERT_TRUE(frame->View().OnFileSaveAs());
+    const fs::path saved = folder / "part.jq";
+    ASSERT_TRUE(fs::exists(saved));
+    EXPECT_EQ(titles.at(0), QStringLiteral("另存为"));
+    // Only the dialog asked about the file; nothing else did.
+    EXPECT_TRUE(notifier.shown.empty());
+
+    // Reopening shows the texts.
+    settings.modified = 0;
+    frame->View().OnFileNew();
+    EXPECT_TRUE(View().layers.info.title.empty());
+    Answer(Q(saved));
+    frame->View().OnFileOpen();
+    EXPECT_EQ(View().layers.info.title, u"新图名");
+    EXPECT_EQ(View().layers.info.writer, u"张工");
+    EXPECT_EQ(View().layers.info.material, u"Cr12");
+}
+
+TEST_F(DorvelDialog, MissingLibraryIsReported) {
+    fs::remove(programFolder / "libDorvel.so");
+    frame->View().OnFileOpen();
+    EXPECT_EQ(notifier.LastText(), u"未知错误，打开文件失败！");
+    View().SendCommand(command_id::kLoadCode);
+    LetEventsRun();
+    EXPECT_EQ(notifier.shown.size(), 2u);
+    EXPECT_TRUE(titles.empty());
+}
+
+}  // namespace
+}  // namespace jq::testing
