@@ -355,5 +355,24 @@ TEST_F(MainRoad, ListingAndSimulationShowTheirTextsWhole) {
     Press(Qt::Key_Escape);
 }
 
+TEST_F(MainRoad, LettersTypedWithNoCommandRunningChooseTheirCommands) {
+    OpenPlate();
+    const double scale = View().scale;
+    QTest::keyClick(&Widget(), Qt::Key_V);  // window zoom
+    LetEventsRun();
+    EXPECT_EQ(View().command, 29680);
+    Press(Qt::Key_Escape);
+    View().ZoomAbout(2.0, 100, 100);
+    ASSERT_NE(View().scale, scale);
+    QTest::keyClick(&Widget(), Qt::Key_A);  // fit to the window
+    LetEventsRun();
+    EXPECT_DOUBLE_EQ(View().scale, scale);
+    EXPECT_EQ(View().command, 0);
+    QTest::keyClick(&Widget(), Qt::Key_Q);  // no command of its own
+    LetEventsRun();
+    EXPECT_EQ(View().command, 0);
+    EXPECT_EQ(Widget().unknownCommands, 0);
+}
+
 }  // namespace
 }  // namespace jq
