@@ -303,10 +303,14 @@ TEST_F(MainRoad, SavingCodeOverAFileAsksAndNoKeepsItAndTypeNamesShowOnce) {
     // dialog names each type once.
     std::string question;
     QStringList types;
+    QStringList buttons;
     WhenModal([&](QWidget* dialog) {
         auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
         for (int i = 0; combo != nullptr && i < combo->count(); ++i) {
             types << combo->itemText(i);
+        }
+        for (const QPushButton* button : dialog->findChildren<QPushButton*>()) {
+            buttons << button->text();
         }
         WhenModal([&question](QWidget* box) {
             question = testing::DialogTexts(box);
@@ -321,6 +325,11 @@ TEST_F(MainRoad, SavingCodeOverAFileAsksAndNoKeepsItAndTypeNamesShowOnce) {
     EXPECT_NE(question.find("文件已存在，要覆盖原文件吗？"), std::string::npos) << question;
     EXPECT_EQ(ReadAll(saved), "kept");
     EXPECT_EQ(types, QStringList{QStringLiteral("线切割加工代码(*.3b)")});
+    // Qt's own buttons speak Chinese.
+    EXPECT_FALSE(buttons.isEmpty());
+    for (const char* english : {"&Save", "Save", "&Open", "Open", "Cancel", "&Cancel"}) {
+        EXPECT_FALSE(buttons.contains(QString::fromLatin1(english))) << english;
+    }
 }
 
 TEST_F(MainRoad, ListingAndSimulationShowTheirTextsWhole) {
