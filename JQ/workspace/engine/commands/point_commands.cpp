@@ -1,0 +1,7 @@
+#include "JQ/workspace/engine/commands/edit_commands.h"
+
+namespace jq {
+
+void RegisterPointCommands(CommandRegistry& /*registry*/) {}
+
+}  // namespace jq
