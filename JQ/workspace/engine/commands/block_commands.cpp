@@ -179,6 +179,7 @@ class PointToPointMoveCommand : public StepCommand {
                                                      view.inputX - baseX_, view.inputY - baseY_));
                 // Every further point moves (or copies) from the same base.
                 view.step = 1;
+                Ask(view, u"新基点 <X,Y> = ", mask::kPoint);
                 return true;
             default:
                 return false;
@@ -291,7 +292,15 @@ void CopyBlock(CJQWedmView& view) {
 
 void PasteBlock(CJQWedmView& view) {
     view.BeginCommand(command_id::kBlockPaste);
-    if (PasteBlockFromClipboard(*view.currentLayer, view.editStep) != 0) {
+    CLayer& layer = *view.currentLayer;
+    const auto count = [&layer] {
+        return layer.dots.GetCount() + layer.lines.GetCount() + layer.circles.GetCount() +
+               layer.arcs.GetCount();
+    };
+    const std::size_t before = count();
+    // A buffer of records nobody knows reads "successfully" and adds nothing:
+    // no edit step for it.
+    if (PasteBlockFromClipboard(layer, view.editStep) != 0 && count() > before) {
         view.ui.Repaint();
         view.CommitEditStep();
         view.EndCommand();
