@@ -35,10 +35,10 @@ class CJQWedmViewWidget : public QWidget, public WorkspaceUi {
     static constexpr int kSaveMode = 0;
 
     // The file dialog: mode, starting folder, filter in the "text|pattern|"
-    // form, and the proposed name on entry, the chosen path on return; true
-    // when a file was chosen.
-    using FileDialogRunner =
-        std::function<bool(int mode, const QString& folder, const QString& filter, QString& path)>;
+    // form, and the proposed name on entry, the chosen path and the index of
+    // the chosen filter on return; true when a file was chosen.
+    using FileDialogRunner = std::function<bool(
+        int mode, const QString& folder, const QString& filter, QString& path, int& chosenFilter)>;
 
     CJQWedmViewWidget(CSysSettings& settings, wedm::Notifier& notifier, CommandLinePane& talkPane,
                       CJQWedmDoc& document, CommandRegistry& registry = CommandRegistry::Global(),
@@ -70,6 +70,8 @@ class CJQWedmViewWidget : public QWidget, public WorkspaceUi {
     bool OpenFromCommandLine(const std::u16string& commandLine);
     void SetCurrentFolder(const std::u16string& path);
     // 1 when a file was chosen (and, when saving, may be written), else 0.
+    // A name saved without extension gets the chosen type's; an existing file
+    // is overwritten only after the operator agreed.
     int RunFileDialog(int mode, const QString& filter, QString& path);
     void SetFileDialogRunner(FileDialogRunner runner) { fileDialog_ = std::move(runner); }
 
