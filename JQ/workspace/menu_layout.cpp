@@ -37,6 +37,42 @@ constexpr MenuItem kEditMenu[] = {
     {0, u""},
     {32701, u"等距偏移"},
     {32700, u"清除重合线"},
+    {0, u""},
+    {29500, u""},
+    {29501, u""},
+    {32777, u""},
+    {32778, u""},
+    {0, u""},
+    {29470, u""},
+    {29471, u""},
+    {29472, u""},
+    {29473, u""},
+    {29475, u""},
+    {29476, u""},
+    {29474, u""},
+    {0, u""},
+    {29650, u""},
+    {29651, u""},
+    {29652, u""},
+};
+
+// Texts of the point, block and dimension menus come from the command registry.
+constexpr MenuItem kPointMenu[] = {
+    {29605, u""}, {29606, u""}, {29608, u""}, {29609, u""}, {29610, u""},
+    {29621, u""}, {29612, u""}, {29613, u""}, {29614, u""}, {29616, u""},
+    {29617, u""}, {29607, u""}, {0, u""},     {29618, u""}, {0, u""},
+    {29619, u""}, {29620, u""}, {0, u""},     {29378, u""},
+};
+
+constexpr MenuItem kBlockMenu[] = {
+    {29400, u""}, {29409, u""}, {29401, u""}, {29402, u""}, {29403, u""}, {29411, u""},
+    {29410, u""}, {0, u""},     {29404, u""}, {29405, u""}, {29412, u""}, {29406, u""},
+    {29407, u""}, {29408, u""}, {0, u""},     {57634, u""}, {57637, u""},
+};
+
+constexpr MenuItem kDimensionMenu[] = {
+    {29578, u""}, {29573, u""}, {29579, u""}, {29574, u""}, {29575, u""},
+    {29576, u""}, {29580, u""}, {0, u""},     {29577, u""}, {33000, u""},
 };
 
 constexpr MenuItem kDrawMenu[] = {
@@ -122,12 +158,15 @@ constexpr MenuItem kHelpMenu[] = {
     {57664, u"关于 JQ(&A)..."},
 };
 
-constexpr std::array<MenuDefinition, 10> kMenuBar = {{
+constexpr std::array<MenuDefinition, 13> kMenuBar = {{
     {u"文件(&F)", kFileMenu},
     {u"编辑(&E)", kEditMenu},
     {u"绘图(&D)", kDrawMenu},
+    {u"点", kPointMenu},
     {u"直线", kLineMenu},
     {u"圆", kCircleMenu},
+    {u"块", kBlockMenu},
+    {u"标注", kDimensionMenu},
     {u"视图(&V)", kViewMenu},
     {u"捕捉(&C)", kSnapMenu},
     {u"加工(&M)", kCodeMenu},
