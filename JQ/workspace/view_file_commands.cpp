@@ -228,44 +228,55 @@ bool CJQWedmViewWidget::OpenFromCommandLine(const std::u16string& commandLine) {
     return LoadDrawing(QFileInfo(Q(path)).absoluteFilePath().toStdU16String());
 }
 
-// A file the reader refuses must not cost the drawing on screen: it is read into a
-// scratch drawing first, with the workspace's notices held back.
-bool CJQWedmViewWidget::ReaderAccepts(const std::u16string& path, std::u16string& why) {
-    PlainWorkspaceServices quiet;
-    quiet.curveFitPrecision = Workspace().CurveFitPrecision();
-    WorkspaceServices* previous = InstallWorkspace(&quiet);
-    {
-        CLayerList scratch;
-        scratch.OpenDrawingByType(path, scratch.AddLayer(u"0", 1, 0xFFFFFF, 0), &why);
+namespace {
+
+// Moves a drawing read on the side into the view's drawing, which it replaces.
+void TakeDrawing(CLayerList& from, CLayerList& to) {
+    to.ClearDrawing();
+    while (!from.IsEmpty()) {
+        to.AddTail(from.Detach(from.begin()));
     }
-    InstallWorkspace(previous);
-    return why.empty();
+    while (!from.marks.IsEmpty()) {
+        to.marks.AddTail(from.marks.Detach(from.marks.begin()));
+    }
+    to.info = from.info;
+    to.formatPath = from.formatPath;
+    to.path = from.path;
+    to.fileName = from.fileName;
 }
 
+}  // namespace
+
 bool CJQWedmViewWidget::LoadDrawing(const std::u16string& path) {
-    // A file that cannot be read must not cost the drawing on screen.
-    QFile probe(Q(path));
-    if (!QFileInfo(Q(path)).isFile() || !probe.open(QIODevice::ReadOnly)) {
+    const QFileInfo file(Q(path));
+    if (!file.isFile() || !file.isReadable()) {
         notifier_.Show(kOpenFailed, wedm::kMbIconExclamation);
         return false;
     }
-    probe.close();
+    // Read once, on the side: a file the reader refuses must not cost the
+    // drawing on screen.
+    const std::int32_t modified = settings_.modified;
+    CLayerList read;
+    CLayer* first = read.AddLayer(u"0", 1, 0xFFFFFF, 0);
     std::u16string why;
-    if (!ReaderAccepts(path, why)) {
+    read.OpenDrawingByType(path, first, &why);
+    if (!why.empty()) {
+        settings_.modified = modified;
+        read.ClearDrawing();
+        emit LayerListChange(nullptr, kLayersRebuilt);
         notifier_.Show(why, wedm::kMbIconExclamation);
         return false;
     }
     view_->NewDrawing();
+    TakeDrawing(read, view_->layers);
+    view_->currentLayer = first;
+    emit LayerListChange(nullptr, kLayersRebuilt);
     SetCurrentFolder(path);
-    view_->layers.OpenDrawingByType(path, view_->currentLayer, &why);
-    if (!why.empty()) {
-        notifier_.Show(why, wedm::kMbIconExclamation);
-    }
     document_.SetTitle(Q(path));
     settings_.modified = 0;
     view_->CommitEditStep();
     view_->ZoomToFit();
-    return why.empty();
+    return true;
 }
 
 void CJQWedmViewWidget::OnFileMerge() {

@@ -33,6 +33,8 @@ class CJQWedmViewWidget : public QWidget, public WorkspaceUi {
   public:
     static constexpr int kOpenMode = 1;
     static constexpr int kSaveMode = 0;
+    // The layer-list change that asks to read all layers again.
+    static constexpr int kLayersRebuilt = 10;
 
     // The file dialog: mode, starting folder, filter in the "text|pattern|"
     // form, and the proposed name on entry, the chosen path and the index of
@@ -119,6 +121,8 @@ class CJQWedmViewWidget : public QWidget, public WorkspaceUi {
     // Logged, and counted for the tests that walk every menu and key.
     void UnknownCommand(std::int32_t id) override;
     int unknownCommands = 0;
+    // Scenes painted into the back buffer so far (the benchmark waits for one).
+    int scenesPainted = 0;
 
   signals:
     void CommandActivity(int id, int running);
@@ -148,7 +152,6 @@ class CJQWedmViewWidget : public QWidget, public WorkspaceUi {
     // Reads a drawing file into a new drawing. A file that cannot be read
     // keeps the drawing shown.
     bool LoadDrawing(const std::u16string& path);
-    bool ReaderAccepts(const std::u16string& path, std::u16string& why);
     void RebuildBackBuffer();
 
     CSysSettings& settings_;

@@ -1,8 +1,13 @@
 // New, open, save and save as of the view, with the question about unsaved
 // changes, read-only files and files that cannot be opened.
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <QFile>
+
 #include <cstdio>
+#include <functional>
 
 #include "JQ/workspace/tests/frame_fixture.h"
 
@@ -199,6 +204,39 @@ INSTANTIATE_TEST_SUITE_P(Types, TypedName,
                                            ExtensionCase{"own_extension_kept", 0, "plate1.dxf",
                                                          "plate1.dxf"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Times the file was opened while `open` ran, as the kernel saw it.
+int OpensDuring(const fs::path& file, const std::function<void()>& open) {
+    const int watch = inotify_init1(IN_NONBLOCK);
+    EXPECT_GE(watch, 0);
+    EXPECT_GE(inotify_add_watch(watch, file.c_str(), IN_OPEN), 0);
+    open();
+    int opens = 0;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t got; (got = read(watch, buffer, sizeof buffer)) > 0;) {
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            opens += (event->mask & IN_OPEN) != 0 ? 1 : 0;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    close(watch);
+    return opens;
+}
+
+TEST_F(FileCommands, OpeningADrawingReadsTheFileOnce) {
+    for (const char* name : {"once.jq", "once.dxf"}) {
+        SCOPED_TRACE(name);
+        const fs::path file = folder / name;
+        testing::WriteDrawing(file, 4);
+        settings.modified = 0;
+        EXPECT_EQ(OpensDuring(file, [&] { frame->View().OpenDrawingFile(Q(file)); }), 1);
+        EXPECT_EQ(VisibleLines(View().layers), 4);
+        EXPECT_EQ(View().currentLayer->name, u"0");
+        EXPECT_EQ(View().layers.path, file.u16string());
+        EXPECT_EQ(settings.modified, 0);
+    }
+}
 
 TEST_F(FileCommands, OpenedDrawingsJoinTheRecentFilesKeptInTheProfile) {
     std::vector<QString> opened;
