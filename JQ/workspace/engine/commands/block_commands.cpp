@@ -25,15 +25,10 @@ constexpr std::uint32_t kOffsetMask = input_mask::kTyped | input_mask::kTypedPoi
 constexpr std::uint32_t kElementMask =
     input_mask::kFreePoint | input_mask::kLine | input_mask::kCircle | input_mask::kArc;
 
-int Count(double typed) {
-    return std::isfinite(typed) && std::fabs(typed) < 1e9 ? static_cast<int>(typed) : 0;
-}
-
 // Closes the edit step when the operation changed the drawing.
 void CommitWhen(CJQWedmView& view, int changed) {
     if (changed != 0) {
-        view.ui.Repaint();
-        view.CommitEditStep();
+        CommitDrawingEdit(view);
     }
 }
 
@@ -100,13 +95,8 @@ class SelectElementCommand : public StepCommand {
     static void Mark(CJQWedmView& view, std::int32_t flag) {
         switch (view.pickKind) {
             case pick_kind::kPoint:
-                for (auto& layer : view.layers) {
-                    for (auto& dot : layer->dots) {
-                        if (dot->hidden == 0 && std::fabs(dot->x - view.inputX) < 1e-9 &&
-                            std::fabs(dot->y - view.inputY) < 1e-9) {
-                            dot->selected = flag;
-                        }
-                    }
+                if (CDot* dot = ShownDotAt(view, view.inputX, view.inputY)) {
+                    dot->selected = flag;
                 }
                 break;
             case pick_kind::kLine:
@@ -140,7 +130,7 @@ class BlockMoveCommand : public StepCommand {
                 Ask(view, u"平移次数 <N> = ", mask::kValue);
                 return true;
             case 2: {
-                const int n = Count(view.inputX);
+                const int n = TypedCount(view.inputX);
                 if (n > 0) {
                     CommitWhen(view, view.layers.MoveSelection(n, view.editStep,
                                                                view.settings.copyMode, dx_, dy_));
@@ -211,7 +201,7 @@ class BlockRotateCommand : public StepCommand {
                 Ask(view, u"旋转次数 <N> = ", mask::kValue);
                 return true;
             case 3: {
-                const int n = Count(view.inputX);
+                const int n = TypedCount(view.inputX);
                 if (n > 0) {
                     CommitWhen(view,
                                view.layers.RotateSelection(n, view.editStep, view.settings.copyMode,
@@ -301,8 +291,7 @@ void PasteBlock(CJQWedmView& view) {
     // A buffer of records nobody knows reads "successfully" and adds nothing:
     // no edit step for it.
     if (PasteBlockFromClipboard(layer, view.editStep) != 0 && count() > before) {
-        view.ui.Repaint();
-        view.CommitEditStep();
+        CommitDrawingEdit(view);
         view.EndCommand();
         return;
     }

@@ -60,9 +60,7 @@ void Preview(CJQWedmView& view, Make make) {
 template <class Make>
 void Create(CJQWedmView& view, Make make) {
     if (make(view.layers.marks, view.editStep) != nullptr) {
-        MarkDrawingModified();
-        view.ui.Repaint();
-        view.CommitEditStep();
+        CommitDrawingEdit(view);
     }
 }
 
@@ -80,12 +78,11 @@ void AskPlace(CJQWedmView& view) {
 
 // The placing steps: `measured` asked for the place, `measured + 1` follows a
 // mouse move, `measured + 2` is the click.
-class DimensionCommand : public StepCommand {
+class DimensionCommand : public LoopingCommand {
   public:
-    using StepCommand::StepCommand;
+    using LoopingCommand::LoopingCommand;
 
   protected:
-    virtual void AskFirst(CJQWedmView& view) = 0;
     // False when the command ended (nothing to dimension).
     virtual bool Measure(CJQWedmView& view) = 0;
     virtual void Follow(CJQWedmView& view, Point pointer, bool create) = 0;
@@ -109,8 +106,7 @@ class DimensionCommand : public StepCommand {
                 Follow(view, Pointer(view), false);
                 AskPlace(view);
             } else if (view.command == id_) {
-                view.step = 0;
-                AskFirst(view);
+                Restart(view);
             }
             return true;
         }
@@ -122,8 +118,7 @@ class DimensionCommand : public StepCommand {
         if (step == measured + 2) {
             Follow(view, Pointer(view), true);
             view.overlays.dimensionBandShown = false;
-            view.step = 0;
-            AskFirst(view);
+            Restart(view);
             return true;
         }
         view.overlays.dimensionBandShown = false;
@@ -378,9 +373,7 @@ class TextDimensionCommand : public StepCommand {
             case 2: {
                 const std::u16string text(view.talkPane.TypedText());
                 NewTextMark(view.layers.marks, at_.x, at_.y, text, view.editStep);
-                MarkDrawingModified();
-                view.ui.Repaint();
-                view.CommitEditStep();
+                CommitDrawingEdit(view);
                 view.ui.AllowTextInput(false);
                 view.EndCommand();
                 return true;
@@ -405,9 +398,7 @@ void ClearDimensions(CJQWedmView& view) {
         }
     }
     if (any) {
-        MarkDrawingModified();
-        view.ui.Repaint();
-        view.CommitEditStep();
+        CommitDrawingEdit(view);
     }
     view.EndCommand();
 }

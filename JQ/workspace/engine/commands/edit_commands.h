@@ -10,6 +10,9 @@
 
 namespace jq {
 
+class CDot;
+class CJQWedmView;
+
 namespace command_id {
 // Relative transforms.
 inline constexpr std::int32_t kRelativeMove = 29470;
@@ -72,6 +75,16 @@ inline constexpr std::int32_t kQueryPointDistance = 29619;
 inline constexpr std::int32_t kQueryPointElement = 29620;
 inline constexpr std::int32_t kPointMiddle = 29621;
 }  // namespace command_id
+
+// ---- services the families share ----
+
+// The typed count N: the number truncated to an integer; 0 for what is no count.
+int TypedCount(double typed);
+// A shown point of a layer that is on, at (x, y) as snapping delivers it;
+// null for none.
+CDot* ShownDotAt(CJQWedmView& view, double x, double y);
+// Closes a change of the drawing: marked modified, repainted, one edit step.
+void CommitDrawingEdit(CJQWedmView& view);
 
 // Every command of the families below.
 void RegisterEditCommands(CommandRegistry& registry);

@@ -27,21 +27,6 @@ constexpr std::uint32_t kDeleteMask = input_mask::kMark | input_mask::kArc | inp
                                       input_mask::kRefer | input_mask::kLine |
                                       input_mask::kFreePoint | input_mask::kTyped;
 
-// A shown point of a layer that is on, exactly at (x, y) as snapping gives it.
-CDot* DotAt(CJQWedmView& view, double x, double y) {
-    for (auto& layer : view.layers) {
-        if (layer->on == 0) {
-            continue;
-        }
-        for (auto& dot : layer->dots) {
-            if (dot->hidden == 0 && std::fabs(dot->x - x) < 1e-9 && std::fabs(dot->y - y) < 1e-9) {
-                return dot.get();
-            }
-        }
-    }
-    return nullptr;
-}
-
 bool SameLetters(std::u16string_view a, std::u16string_view b) {
     if (a.size() != b.size()) {
         return false;
@@ -71,8 +56,7 @@ class IntersectionPointCommand : public StepCommand {
             case 1:
                 if (view.pickKind == pick_kind::kPoint) {
                     NewDot(view.currentLayer->dots, view.inputX, view.inputY, view.editStep);
-                    MarkDrawingModified();
-                    view.CommitEditStep();
+                    CommitDrawingEdit(view);
                 }
                 view.step = 0;
                 Ask(view, u"用光标指交点", mask::kCorner);
@@ -114,33 +98,33 @@ class DeleteCommand : public StepCommand {
         const std::int32_t e = view.editStep;
         switch (view.pickKind) {
             case pick_kind::kPoint:
-                if (CDot* dot = DotAt(view, view.inputX, view.inputY)) {
+                if (CDot* dot = ShownDotAt(view, view.inputX, view.inputY)) {
                     view.DrawPickMark(2, 0, 0);
                     DeleteAtStep(*dot, e);
-                    Deleted(view);
+                    CommitDrawingEdit(view);
                 }
                 break;
             case pick_kind::kLine:
                 DeleteAtStep(*view.pickedLine, e);
-                Deleted(view);
+                CommitDrawingEdit(view);
                 break;
             case pick_kind::kCircle:
                 DeleteAtStep(*view.pickedCircle, e);
-                Deleted(view);
+                CommitDrawingEdit(view);
                 break;
             case pick_kind::kArc:
                 DeleteAtStep(*view.pickedArc, e);
-                Deleted(view);
+                CommitDrawingEdit(view);
                 break;
             case pick_kind::kMark:
                 DeleteAtStep(*view.pickedMark, e);
-                Deleted(view);
+                CommitDrawingEdit(view);
                 break;
             case pick_kind::kRefer:
                 // The layer's axes stay.
                 if (view.pickedRefer->axis == 0) {
                     DeleteAtStep(*view.pickedRefer, e);
-                    Deleted(view);
+                    CommitDrawingEdit(view);
                 }
                 break;
             case pick_kind::kTyped:
@@ -156,12 +140,6 @@ class DeleteCommand : public StepCommand {
                 break;
         }
         return true;
-    }
-
-    static void Deleted(CJQWedmView& view) {
-        MarkDrawingModified();
-        view.ui.Repaint();
-        view.CommitEditStep();
     }
 };
 
@@ -236,9 +214,7 @@ class BreakCommand : public StepCommand {
             default:
                 return;
         }
-        MarkDrawingModified();
-        view.ui.Repaint();
-        view.CommitEditStep();
+        CommitDrawingEdit(view);
     }
 };
 
@@ -255,8 +231,7 @@ class TiltCommand : public StepCommand {
             case 1:
                 view.layers.TiltDrawing(view.inputX * kPi / 180.0,
                                         id_ == command_id::kTiltAboutX ? 'X' : 'Y', view.editStep);
-                view.ui.Repaint();
-                view.CommitEditStep();
+                CommitDrawingEdit(view);
                 view.EndCommand();
                 return true;
             default:
@@ -274,6 +249,30 @@ void RemoveOverlaps(CJQWedmView& view) {
 }
 
 }  // namespace
+
+int TypedCount(double typed) {
+    return std::isfinite(typed) && std::fabs(typed) < 2147483647.0 ? static_cast<int>(typed) : 0;
+}
+
+CDot* ShownDotAt(CJQWedmView& view, double x, double y) {
+    for (auto& layer : view.layers) {
+        if (layer->on == 0) {
+            continue;
+        }
+        for (auto& dot : layer->dots) {
+            if (dot->hidden == 0 && std::fabs(dot->x - x) < 1e-9 && std::fabs(dot->y - y) < 1e-9) {
+                return dot.get();
+            }
+        }
+    }
+    return nullptr;
+}
+
+void CommitDrawingEdit(CJQWedmView& view) {
+    MarkDrawingModified();
+    view.ui.Repaint();
+    view.CommitEditStep();
+}
 
 void RegisterElementEditCommands(CommandRegistry& registry) {
     namespace id = command_id;

@@ -27,18 +27,8 @@ constexpr std::int32_t kSnapFreePoint = 0x10;
 constexpr std::uint32_t kCursorMask = 0x1A;
 constexpr double kDegree = kPi / 180.0;
 
-int Count(double typed) {
-    return std::isfinite(typed) && std::fabs(typed) < 1e7 ? static_cast<int>(typed) : 0;
-}
-
 void AddPoint(CJQWedmView& view, double x, double y) {
     NewDot(view.currentLayer->dots, x, y, view.editStep);
-    MarkDrawingModified();
-}
-
-void Added(CJQWedmView& view) {
-    view.ui.Repaint();
-    view.CommitEditStep();
 }
 
 // Centre and radius of a picked circle or arc; false for another pick.
@@ -54,23 +44,9 @@ bool PickedCircle(const CJQWedmView& view, double& cx, double& cy, double& r) {
     return false;
 }
 
-// A command whose steps are the rows of `Step`, going back to its first
-// prompt after each point.
-class PointCommand : public StepCommand {
+class CoordinatePointCommand : public LoopingCommand {
   public:
-    using StepCommand::StepCommand;
-
-  protected:
-    virtual void AskFirst(CJQWedmView& view) = 0;
-    void Again(CJQWedmView& view) {
-        view.step = 0;
-        AskFirst(view);
-    }
-};
-
-class CoordinatePointCommand : public PointCommand {
-  public:
-    using PointCommand::PointCommand;
+    using LoopingCommand::LoopingCommand;
 
   protected:
     void AskFirst(CJQWedmView& view) override { Ask(view, u"点 <X,Y> = ", mask::kPoint); }
@@ -81,8 +57,8 @@ class CoordinatePointCommand : public PointCommand {
                 return true;
             case 1:
                 AddPoint(view, view.inputX, view.inputY);
-                Added(view);
-                Again(view);
+                CommitDrawingEdit(view);
+                Restart(view);
                 return true;
             default:
                 return false;
@@ -90,9 +66,9 @@ class CoordinatePointCommand : public PointCommand {
     }
 };
 
-class PolarPointCommand : public PointCommand {
+class PolarPointCommand : public LoopingCommand {
   public:
-    using PointCommand::PointCommand;
+    using LoopingCommand::LoopingCommand;
 
   protected:
     void AskFirst(CJQWedmView& view) override { Ask(view, u"极坐标原点 <X,Y> = ", mask::kPoint); }
@@ -112,8 +88,8 @@ class PolarPointCommand : public PointCommand {
             case 3:
                 AddPoint(view, ox_ + view.inputX * std::cos(angle_),
                          oy_ + view.inputX * std::sin(angle_));
-                Added(view);
-                Again(view);
+                CommitDrawingEdit(view);
+                Restart(view);
                 return true;
             default:
                 return false;
@@ -139,7 +115,7 @@ class CursorPointCommand : public StepCommand {
                 if (view.pickKind == pick_kind::kPoint) {
                     view.SetReferencePoint(view.inputX, view.inputY);
                     AddPoint(view, view.inputX, view.inputY);
-                    Added(view);
+                    CommitDrawingEdit(view);
                 }
                 view.step = 0;
                 return true;
@@ -163,7 +139,7 @@ class CentrePointCommand : public StepCommand {
                 double cx = 0.0, cy = 0.0, r = 0.0;
                 if (PickedCircle(view, cx, cy, r)) {
                     AddPoint(view, cx, cy);
-                    Added(view);
+                    CommitDrawingEdit(view);
                 }
                 view.step = 0;
                 return true;
@@ -174,9 +150,9 @@ class CentrePointCommand : public StepCommand {
     }
 };
 
-class PointOnCircleCommand : public PointCommand {
+class PointOnCircleCommand : public LoopingCommand {
   public:
-    using PointCommand::PointCommand;
+    using LoopingCommand::LoopingCommand;
 
   protected:
     void AskFirst(CJQWedmView& view) override { Ask(view, u"选定圆、圆弧 = ", mask::kCircleOrArc); }
@@ -187,7 +163,7 @@ class PointOnCircleCommand : public PointCommand {
                 return true;
             case 1:
                 if (!PickedCircle(view, cx_, cy_, r_)) {
-                    Again(view);
+                    Restart(view);
                     return true;
                 }
                 Ask(view, u"角度 <Angle> = ", mask::kValue);
@@ -195,8 +171,8 @@ class PointOnCircleCommand : public PointCommand {
             case 2: {
                 const double a = view.inputX * kDegree;
                 AddPoint(view, cx_ + r_ * std::cos(a), cy_ + r_ * std::sin(a));
-                Added(view);
-                Again(view);
+                CommitDrawingEdit(view);
+                Restart(view);
                 return true;
             }
             default:
@@ -208,9 +184,9 @@ class PointOnCircleCommand : public PointCommand {
     double cx_ = 0.0, cy_ = 0.0, r_ = 0.0;
 };
 
-class DividePointsCommand : public PointCommand {
+class DividePointsCommand : public LoopingCommand {
   public:
-    using PointCommand::PointCommand;
+    using LoopingCommand::LoopingCommand;
 
   protected:
     void AskFirst(CJQWedmView& view) override {
@@ -232,7 +208,7 @@ class DividePointsCommand : public PointCommand {
                     Ask(view, u"起始角度 <Angle> = ", mask::kValue);
                     return true;
                 } else {
-                    Again(view);
+                    Restart(view);
                     return true;
                 }
                 AskCount(view);
@@ -243,15 +219,15 @@ class DividePointsCommand : public PointCommand {
                     AskCount(view);
                     return true;
                 }
-                Divide(view, Count(view.inputX));
-                Again(view);
+                Divide(view, TypedCount(view.inputX));
+                Restart(view);
                 return true;
             case 3:
                 if (kind_ != pick_kind::kCircle) {
                     return false;
                 }
-                Divide(view, Count(view.inputX));
-                Again(view);
+                Divide(view, TypedCount(view.inputX));
+                Restart(view);
                 return true;
             default:
                 return false;
@@ -283,8 +259,7 @@ class DividePointsCommand : public PointCommand {
                            circle_.cy + circle_.r * std::sin(start_), circle_.cx, circle_.cy,
                            kTwoPi / n, dots);
         }
-        MarkDrawingModified();
-        Added(view);
+        CommitDrawingEdit(view);
     }
 
     std::int32_t kind_ = 0;
@@ -308,12 +283,12 @@ class MidpointCommand : public StepCommand {
                 if (view.pickKind == pick_kind::kLine) {
                     const CLine& l = *view.pickedLine;
                     AddPoint(view, (l.x1 + l.x2) / 2, (l.y1 + l.y2) / 2);
-                    Added(view);
+                    CommitDrawingEdit(view);
                 } else if (view.pickKind == pick_kind::kArc) {
                     const CArc& a = *view.pickedArc;
                     const double m = a.a1 + SweepAngle(a.a1, a.a2) * 0.5;
                     AddPoint(view, a.cx + a.r * std::cos(m), a.cy + a.r * std::sin(m));
-                    Added(view);
+                    CommitDrawingEdit(view);
                 }
                 view.step = 0;
                 return true;
@@ -323,9 +298,9 @@ class MidpointCommand : public StepCommand {
     }
 };
 
-class TwoPointMidpointCommand : public PointCommand {
+class TwoPointMidpointCommand : public LoopingCommand {
   public:
-    using PointCommand::PointCommand;
+    using LoopingCommand::LoopingCommand;
 
   protected:
     void AskFirst(CJQWedmView& view) override { Ask(view, u"点一 <X,Y> = ", mask::kPoint); }
@@ -340,8 +315,8 @@ class TwoPointMidpointCommand : public PointCommand {
                 return true;
             case 2:
                 AddPoint(view, (x_ + view.inputX) / 2, (y_ + view.inputY) / 2);
-                Added(view);
-                Again(view);
+                CommitDrawingEdit(view);
+                Restart(view);
                 return true;
             default:
                 return false;
@@ -371,18 +346,18 @@ class PointArrayCommand : public StepCommand {
                 Ask(view, u"X 轴数 <N> = ", mask::kValue);
                 return true;
             case 3:
-                nx_ = Count(view.inputX);
+                nx_ = TypedCount(view.inputX);
                 Ask(view, u"Y 轴数 <N> = ", mask::kValue);
                 return true;
             case 4: {
-                const int ny = Count(view.inputX);
+                const int ny = TypedCount(view.inputX);
                 if (nx_ > 0 && ny > 0 && static_cast<long long>(nx_) * ny <= 1000000) {
                     for (int j = 0; j < ny; ++j) {
                         for (int i = 0; i < nx_; ++i) {
                             AddPoint(view, bx_ + i * dx_, by_ + j * dy_);
                         }
                     }
-                    Added(view);
+                    CommitDrawingEdit(view);
                 }
                 view.EndCommand();
                 return true;
@@ -397,9 +372,9 @@ class PointArrayCommand : public StepCommand {
     int nx_ = 0;
 };
 
-class CrossingPointCommand : public PointCommand {
+class CrossingPointCommand : public LoopingCommand {
   public:
-    using PointCommand::PointCommand;
+    using LoopingCommand::LoopingCommand;
 
   protected:
     void AskFirst(CJQWedmView& view) override {
@@ -416,7 +391,7 @@ class CrossingPointCommand : public PointCommand {
                 return true;
             case 2:
                 Cross(view, PickedElement(view));
-                Again(view);
+                Restart(view);
                 return true;
             default:
                 return false;
@@ -451,15 +426,15 @@ class CrossingPointCommand : public PointCommand {
             chosen = std::hypot(x[1] - qx, y[1] - qy) < std::hypot(x[0] - qx, y[0] - qy) ? 1 : 0;
         }
         AddPoint(view, x[chosen], y[chosen]);
-        Added(view);
+        CommitDrawingEdit(view);
     }
 
     TangentElement first_;
 };
 
-class RotatePointCommand : public PointCommand {
+class RotatePointCommand : public LoopingCommand {
   public:
-    using PointCommand::PointCommand;
+    using LoopingCommand::LoopingCommand;
 
   protected:
     void AskFirst(CJQWedmView& view) override { Ask(view, u"选定点 <X,Y> = ", mask::kPoint); }
@@ -481,14 +456,13 @@ class RotatePointCommand : public PointCommand {
                 Ask(view, u"旋转次数 <N> = ", mask::kValue);
                 return true;
             case 4: {
-                const int n = Count(view.inputX);
+                const int n = TypedCount(view.inputX);
                 if (n > 0 && n <= 1000000) {
                     NewRotatedDots(n, view.editStep, px_, py_, cx_, cy_, angle_,
                                    view.currentLayer->dots);
-                    MarkDrawingModified();
-                    Added(view);
+                    CommitDrawingEdit(view);
                 }
-                Again(view);
+                Restart(view);
                 return true;
             }
             default:
@@ -500,9 +474,9 @@ class RotatePointCommand : public PointCommand {
     double px_ = 0.0, py_ = 0.0, cx_ = 0.0, cy_ = 0.0, angle_ = 0.0;
 };
 
-class MirrorPointCommand : public PointCommand {
+class MirrorPointCommand : public LoopingCommand {
   public:
-    using PointCommand::PointCommand;
+    using LoopingCommand::LoopingCommand;
 
   protected:
     void AskFirst(CJQWedmView& view) override { Ask(view, u"选定点 <X,Y> = ", mask::kPoint); }
@@ -517,7 +491,7 @@ class MirrorPointCommand : public PointCommand {
                 return true;
             case 2:
                 Mirror(view);
-                Again(view);
+                Restart(view);
                 return true;
             default:
                 return false;
@@ -546,7 +520,7 @@ class MirrorPointCommand : public PointCommand {
                 return;
         }
         AddPoint(view, 2 * mx - px_, 2 * my - py_);
-        Added(view);
+        CommitDrawingEdit(view);
     }
 
     double px_ = 0.0, py_ = 0.0;
@@ -567,8 +541,7 @@ void ClearPoints(CJQWedmView& view) {
         }
     }
     if (any) {
-        MarkDrawingModified();
-        Added(view);
+        CommitDrawingEdit(view);
     }
     view.EndCommand();
 }
