@@ -50,6 +50,38 @@ TEST_F(MainFrame, CommandsWithDialogsRunThem) {
     }
 }
 
+TEST_F(MainFrame, MenuTextsAndKeysComeFromTheRegistryOnly) {
+    const CommandRegistry& registry = CommandRegistry::Global();
+    for (const MenuDefinition& menu : MenuBarLayout()) {
+        for (const MenuItem& item : menu.items) {
+            EXPECT_EQ(item.text.find(u'\t'), std::u16string_view::npos) << item.id;
+            if (const CommandInfo* entry = registry.Find(item.id)) {
+                EXPECT_TRUE(item.text.empty()) << "a second text for " << item.id;
+                QAction* action = frame->Action(item.id);
+                ASSERT_NE(action, nullptr) << item.id;
+                EXPECT_EQ(action->shortcuts().size(),
+                          entry->key.empty()
+                              ? 0
+                              : QString::fromStdU16String(entry->key).split(u';').size())
+                    << item.id;
+            }
+        }
+    }
+    // The frame's own commands are in the registry, with their keys.
+    const CommandInfo* open = registry.Find(frame_command::kFileOpen);
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(frame->Action(frame_command::kFileOpen)->shortcuts(),
+              QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+O"))});
+    // Every accelerator of the registry is a key Qt knows.
+    for (const CommandInfo& entry : registry.Entries()) {
+        for (const QString& key :
+             QString::fromStdU16String(entry.key).split(u';', Qt::SkipEmptyParts)) {
+            EXPECT_FALSE(QKeySequence::fromString(key, QKeySequence::PortableText).isEmpty())
+                << entry.id << " " << key.toStdString();
+        }
+    }
+}
+
 TEST_F(MainFrame, RepeatLastCommandNamesTheCommandOnceOneHasRun) {
     QMenu* edit = nullptr;
     for (QAction* menu : frame->menuBar()->actions()) {

@@ -188,7 +188,6 @@ TEST_F(PrintingTest, PrintWindowDragsAWindowAndPreviewsIt) {
     MakePartWithCode();
     PRINTINFO info = Settings(kDrawing | kFitPage);
     settings.printBlock = &info;
-    RegisterPrintCommands(registry);
     CJQWedmViewWidget& widget = frame->View();
 
     bool previewed = false;

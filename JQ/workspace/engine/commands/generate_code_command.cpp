@@ -18,10 +18,15 @@ namespace jq {
 
 namespace {
 
-constexpr std::uint32_t kMaskYesNoKey = 0x8400;
-constexpr std::uint32_t kMaskPoint = input_mask::kSnapAny;
-constexpr std::uint32_t kMaskClick = input_mask::kClick;
-constexpr int kGenerateStep = 10;
+// The command's steps: each input re-enters it one step further.
+enum Step : std::int32_t {
+    kAskStart = 0,    // the code options, then the start point
+    kStartGiven = 1,  // the start point, or the cut-in point after it
+    kFirstWay = 2,    // Y/N for the first way at the start
+    kSideClicked = 3,
+    kLaterWay = 4,  // Y/N at a later junction
+    kGenerate = 10,
+};
 
 // A compensation below 0.0002 mm is dropped; true when the path is still
 // compensated, by the code's own value or by a layer's.
@@ -38,22 +43,22 @@ class GenerateCodeCommand : public InteractiveCommand {
     void Run(CJQWedmView& view) override {
         view.BeginCommand(command_id::kGenerateCode);
         switch (view.step) {
-            case 0:
+            case kAskStart:
                 Begin(view);
                 break;
-            case 1:
+            case kStartGiven:
                 StartPointGiven(view);
                 break;
-            case 2:
+            case kFirstWay:
                 FirstJunctionKey(view);
                 break;
-            case 3:
+            case kSideClicked:
                 SideClicked(view);
                 break;
-            case 4:
+            case kLaterWay:
                 LaterJunctionKey(view);
                 break;
-            case kGenerateStep:
+            case kGenerate:
                 Generate(view);
                 break;
             default:
@@ -69,7 +74,7 @@ class GenerateCodeCommand : public InteractiveCommand {
             view.EndCommand();
             return;
         }
-        PromptFor(view, kPromptStartPoint, kMaskPoint);
+        PromptFor(view, kPromptStartPoint, input_mask::kPoint);
     }
 
     void StartPointGiven(CJQWedmView& view) {
@@ -81,8 +86,8 @@ class GenerateCodeCommand : public InteractiveCommand {
         const int ways = view.layers.CollectArrows(&code);
         if (ways == 0) {
             code.NeedsClosure = 1;
-            view.step -= 1;
-            PromptFor(view, kPromptCutIn, kMaskPoint);
+            view.ExpectInputAt(kStartGiven);
+            PromptFor(view, kPromptCutIn, input_mask::kPoint);
             return;
         }
         if (ways >= 2) {
@@ -106,17 +111,17 @@ class GenerateCodeCommand : public InteractiveCommand {
         if (code.NeedsClosure != 0) {
             SetPickDir(code, x, y, angle);
             AskSide(view);
-            view.step = 2;
+            view.ExpectInputAt(kSideClicked);
             return;
         }
-        view.ReenterCommand(kGenerateStep, command_id::kGenerateCode);
+        view.ReenterCommand(kGenerate, command_id::kGenerateCode);
     }
 
     void FirstJunctionKey(CJQWedmView& view) {
         CBCodeList& code = view.codeList;
         if (view.keyLetter != u'Y') {
             CycleArrow(view, shown_, code.Arrows, 2);
-            view.step -= 1;
+            view.ExpectInputAt(kFirstWay);
             return;
         }
         const CArrow chosen = TakeShown(view);
@@ -139,7 +144,7 @@ class GenerateCodeCommand : public InteractiveCommand {
             code.Path.cutInX = code.Path.endX;
             code.Path.cutInY = code.Path.endY;
             AskYesNo(view);
-            view.step -= 1;
+            view.ExpectInputAt(kFirstWay);
             return;
         }
         if (KeepsCompensation(view)) {
@@ -147,15 +152,15 @@ class GenerateCodeCommand : public InteractiveCommand {
             return;
         }
         if (closed) {
-            view.ReenterCommand(kGenerateStep, command_id::kGenerateCode);
+            view.ReenterCommand(kGenerate, command_id::kGenerateCode);
             return;
         }
         if (view.TraceClosedContour() < 2) {
-            view.ReenterCommand(kGenerateStep, command_id::kGenerateCode);
+            view.ReenterCommand(kGenerate, command_id::kGenerateCode);
             return;
         }
         AskYesNo(view);
-        view.step += 1;
+        view.ExpectInputAt(kLaterWay);
     }
 
     void SideClicked(CJQWedmView& view) {
@@ -169,7 +174,7 @@ class GenerateCodeCommand : public InteractiveCommand {
         CBCodeList& code = view.codeList;
         if (view.keyLetter != u'Y') {
             CycleArrow(view, shown_, code.Arrows, 2);
-            view.step -= 1;
+            view.ExpectInputAt(kLaterWay);
             return;
         }
         const CArrow chosen = TakeShown(view);
@@ -189,14 +194,14 @@ class GenerateCodeCommand : public InteractiveCommand {
     // otherwise asks for the way at the junction where it stopped.
     void FollowOn(CJQWedmView& view, bool closed, bool keepStep) {
         if (closed || view.TraceClosedContour() < 2) {
-            view.ReenterCommand(kGenerateStep, command_id::kGenerateCode);
+            view.ReenterCommand(kGenerate, command_id::kGenerateCode);
             return;
         }
         if (keepStep) {
             view.DrawPickMark(2, 0, 0);
-            PromptFor(view, u"<Y / N  ?>", kMaskYesNoKey);
+            PromptFor(view, u"<Y / N  ?>", input_mask::kYesNoKey);
             CycleArrow(view, shown_, view.codeList.Arrows, 1);
-            view.step -= 1;
+            view.ExpectInputAt(kLaterWay);
             return;
         }
         AskYesNo(view);
@@ -234,8 +239,8 @@ class GenerateCodeCommand : public InteractiveCommand {
             code.GetCutLength(0.0, 1);
             ResetPathPicking(view);
             view.talkPane.SetPrompt(kContinueNotice);
-            view.step = 0;
-            PromptFor(view, kPromptStartPoint, kMaskPoint);
+            view.ExpectInputAt(kStartGiven);
+            PromptFor(view, kPromptStartPoint, input_mask::kPoint);
             return;
         }
         Finish(view, result, true);
@@ -269,7 +274,7 @@ class GenerateCodeCommand : public InteractiveCommand {
 
     void AskYesNo(CJQWedmView& view) {
         view.DrawPickMark(2, 0, 0);
-        PromptFor(view, kPromptYesNo, kMaskYesNoKey);
+        PromptFor(view, kPromptYesNo, input_mask::kYesNoKey);
         CycleArrow(view, shown_, view.codeList.Arrows, 1);
     }
 
@@ -277,7 +282,7 @@ class GenerateCodeCommand : public InteractiveCommand {
         const CTrack& dir = view.codeList.WorkArc;
         DrawDirectionArrow(view, -1, dir.a1, dir.cx, dir.cy);
         view.DrawPickMark(2, 0, 0);
-        PromptFor(view, kPromptSide, kMaskClick);
+        PromptFor(view, kPromptSide, input_mask::kClick);
     }
 
     void EraseDirectionArrow(CJQWedmView& view) {
