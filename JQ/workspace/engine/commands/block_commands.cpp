@@ -55,7 +55,7 @@ class WindowSelectCommand : public StepCommand {
                                            view.WorldX(view.mouseX), view.WorldY(view.mouseY));
                 view.ui.Repaint();
                 DrawDragRect(view, 2, 0, 0);
-                view.step = 0;
+                view.ExpectInputAt(1);
                 AskCorner(view);
                 return true;
             default:
@@ -84,7 +84,7 @@ class SelectElementCommand : public StepCommand {
             case 1:
                 Mark(view, id_ == command_id::kBlockAdd ? 1 : 0);
                 view.ui.Repaint();
-                view.step = 0;
+                view.ExpectInputAt(1);
                 return true;
             default:
                 return false;
@@ -168,7 +168,7 @@ class PointToPointMoveCommand : public StepCommand {
                            view.layers.MoveSelection(1, view.editStep, view.settings.copyMode,
                                                      view.inputX - baseX_, view.inputY - baseY_));
                 // Every further point moves (or copies) from the same base.
-                view.step = 1;
+                view.ExpectInputAt(2);
                 Ask(view, u"新基点 <X,Y> = ", mask::kPoint);
                 return true;
             default:

@@ -18,7 +18,6 @@ namespace {
 
 namespace mask = construction_mask;
 
-constexpr std::uint32_t kYesNoKey = input_mask::kYesNo | input_mask::kLetter;
 constexpr std::u16string_view kStartPoint = u"起始端点 <X,Y> = ";
 
 // The start point, the way out of it and the trace of the contour, with the
@@ -42,18 +41,18 @@ class ContourCommand : public StepCommand {
             view.ReenterCommand(chosenStep, id_);
             return true;
         }
-        Ask(view, u"<Y / N  ?>", kYesNoKey);
+        Ask(view, u"<Y / N  ?>", input_mask::kYesNoKey);
         CycleArrow(view, shown_, code.Arrows, 1);
         return true;
     }
 
-    // The answer to a shown way: true for yes (the way is chosen); otherwise
-    // the next way is shown and the step goes back for the next answer.
-    bool Answered(CJQWedmView& view) {
+    // The answer to a shown way at step `answer`: true for yes (the way is
+    // chosen); otherwise the next way is shown and waits for the next answer.
+    bool Answered(CJQWedmView& view, int answer) {
         CArrowList& arrows = view.codeList.Arrows;
         if (view.keyLetter != u'Y') {
             CycleArrow(view, shown_, arrows, 2);
-            view.step -= 1;
+            view.ExpectInputAt(answer);
             return false;
         }
         chosen_ = shown_ != nullptr ? *shown_
@@ -94,31 +93,41 @@ class EquidistantOffsetCommand : public ContourCommand {
     using ContourCommand::ContourCommand;
 
   protected:
+    // Each input re-enters the command one step further.
+    enum Step : std::int32_t {
+        kAskDistance = 0,
+        kDistanceGiven = 1,  // then the start point
+        kStartGiven = 2,     // one way goes on at once, several are offered
+        kWayAnswered = 3,    // Y/N for the way shown
+        kAskSide = 4,
+        kSideClicked = 5,
+    };
+
     bool Step(CJQWedmView& view, int step) override {
         switch (step) {
-            case 0:
+            case kAskDistance:
                 view.codeList.ClearPaths();
                 Ask(view, u"偏移值 <Offset> = ", mask::kValue);
                 return true;
-            case 1:
+            case kDistanceGiven:
                 distance_ = view.inputX;
                 Ask(view, kStartPoint, mask::kPoint);
                 return true;
-            case 2:
-                if (!StartAt(view, 4)) {
+            case kStartGiven:
+                if (!StartAt(view, kAskSide)) {
                     Finish(view);
                 }
                 return true;
-            case 3:
-                if (Answered(view)) {
-                    view.step = 4;
+            case kWayAnswered:
+                if (Answered(view, kWayAnswered)) {
                     AskSide(view);
+                    view.ExpectInputAt(kSideClicked);
                 }
                 return true;
-            case 4:
+            case kAskSide:
                 AskSide(view);
                 return true;
-            case 5:
+            case kSideClicked:
                 Offset(view);
                 Finish(view);
                 return true;
@@ -177,23 +186,30 @@ class SelectAlongPathCommand : public ContourCommand {
     using ContourCommand::ContourCommand;
 
   protected:
+    enum Step : std::int32_t {
+        kAskStart = 0,
+        kStartGiven = 1,   // one way goes on at once, several are offered
+        kWayAnswered = 2,  // Y/N for the way shown
+        kSelect = 3,
+    };
+
     bool Step(CJQWedmView& view, int step) override {
         switch (step) {
-            case 0:
+            case kAskStart:
                 view.codeList.ClearPaths();
                 Ask(view, kStartPoint, mask::kPoint);
                 return true;
-            case 1:
-                if (!StartAt(view, 3)) {
+            case kStartGiven:
+                if (!StartAt(view, kSelect)) {
                     Finish(view);
                 }
                 return true;
-            case 2:
-                if (Answered(view)) {
+            case kWayAnswered:
+                if (Answered(view, kWayAnswered)) {
                     Select(view);
                 }
                 return true;
-            case 3:
+            case kSelect:
                 Select(view);
                 return true;
             default:
@@ -207,7 +223,7 @@ class SelectAlongPathCommand : public ContourCommand {
         Trace(view);
         SelectArrowElements(view.layers, view.codeList.Path);
         ClearTemporaries(view);
-        view.step = 0;
+        view.ExpectInputAt(kStartGiven);
         Ask(view, kStartPoint, mask::kPoint);
     }
 

@@ -112,7 +112,8 @@ class DimensionCommand : public LoopingCommand {
         }
         if (step == measured + 1) {
             Follow(view, Pointer(view), false);
-            view.step -= 1;
+            // The next move comes here again, a click one step further.
+            view.ExpectInputAt(measured + 1);
             return true;
         }
         if (step == measured + 2) {

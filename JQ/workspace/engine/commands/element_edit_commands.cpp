@@ -58,7 +58,7 @@ class IntersectionPointCommand : public StepCommand {
                     NewDot(view.currentLayer->dots, view.inputX, view.inputY, view.editStep);
                     CommitDrawingEdit(view);
                 }
-                view.step = 0;
+                view.ExpectInputAt(1);
                 Ask(view, u"用光标指交点", mask::kCorner);
                 return true;
             default:
@@ -79,7 +79,7 @@ class DeleteCommand : public StepCommand {
                 return true;
             case 1:
                 if (Delete(view)) {
-                    view.step = 0;
+                    view.ExpectInputAt(1);
                     AskFirst(view);
                 }
                 return true;
@@ -155,7 +155,7 @@ class BreakCommand : public StepCommand {
                 return true;
             case 1:
                 Break(view);
-                view.step = 0;
+                view.ExpectInputAt(1);
                 Ask(view, u"打断 <线圆弧> = ", mask::kSegment | mask::kCircleOrArc);
                 return true;
             default:

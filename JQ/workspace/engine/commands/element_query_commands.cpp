@@ -80,7 +80,7 @@ class PropertiesQueryCommand : public StepCommand {
             case 1:
                 view.ui.Repaint();
                 view.talkPane.ShowPromptWith(Text(view));
-                view.step = 0;
+                view.ExpectInputAt(1);
                 return true;
             default:
                 StopQuery(view);
@@ -141,7 +141,7 @@ class LengthQueryCommand : public StepCommand {
             case 1:
                 view.ui.Repaint();
                 Report(view);
-                view.step = 0;
+                view.ExpectInputAt(1);
                 return true;
             default:
                 StopQuery(view);

@@ -117,7 +117,7 @@ class CursorPointCommand : public StepCommand {
                     AddPoint(view, view.inputX, view.inputY);
                     CommitDrawingEdit(view);
                 }
-                view.step = 0;
+                view.ExpectInputAt(1);
                 return true;
             default:
                 return false;
@@ -141,7 +141,7 @@ class CentrePointCommand : public StepCommand {
                     AddPoint(view, cx, cy);
                     CommitDrawingEdit(view);
                 }
-                view.step = 0;
+                view.ExpectInputAt(1);
                 return true;
             }
             default:
@@ -290,7 +290,7 @@ class MidpointCommand : public StepCommand {
                     AddPoint(view, a.cx + a.r * std::cos(m), a.cy + a.r * std::sin(m));
                     CommitDrawingEdit(view);
                 }
-                view.step = 0;
+                view.ExpectInputAt(1);
                 return true;
             default:
                 return false;
