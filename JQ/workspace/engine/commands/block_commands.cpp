@@ -4,6 +4,8 @@
 // pane's copy switch on ("拷贝") a transform keeps the source elements.
 
 #include <cmath>
+#include <functional>
+#include <utility>
 
 #include "JQ/model/block_clipboard.h"
 #include "JQ/model/element.h"
@@ -300,9 +302,18 @@ void PasteBlock(CJQWedmView& view) {
 }
 
 CommandInfo Plain(std::int32_t id, std::u16string_view text, std::u16string_view key,
-                  void (*run)(CJQWedmView&)) {
+                  std::function<void(CJQWedmView&)> run) {
     return {id, std::u16string(text),    std::u16string(key),
-            "", CommandKind::kImmediate, HandlerOf(run)};
+            "", CommandKind::kImmediate, HandlerOf(std::move(run))};
+}
+
+// A command that runs to its end at once, ending whatever command ran.
+CommandInfo AtOnce(std::int32_t id, std::u16string_view text, void (*run)(CJQWedmView&)) {
+    return Plain(id, text, u"", [id, run](CJQWedmView& view) {
+        view.BeginCommand(id);
+        run(view);
+        view.EndCommand();
+    });
 }
 
 }  // namespace
@@ -312,19 +323,19 @@ void RegisterBlockCommands(CommandRegistry& registry) {
     registry.Register(StepCommandInfo<WindowSelectCommand>(id::kBlockWindow, u"窗口选定"));
     registry.Register(StepCommandInfo<SelectElementCommand>(id::kBlockAdd, u"增加元素"));
     registry.Register(StepCommandInfo<SelectElementCommand>(id::kBlockRemove, u"减少元素"));
-    registry.Register(Plain(id::kBlockCancel, u"取消块", u"", [](CJQWedmView& view) {
+    registry.Register(AtOnce(id::kBlockCancel, u"取消块", [](CJQWedmView& view) {
         view.layers.SetSelection(0);
         view.ui.Repaint();
     }));
-    registry.Register(Plain(id::kBlockAll, u"全部选定", u"", [](CJQWedmView& view) {
+    registry.Register(AtOnce(id::kBlockAll, u"全部选定", [](CJQWedmView& view) {
         view.layers.SetSelection(1);
         view.ui.Repaint();
     }));
-    registry.Register(Plain(id::kBlockInvert, u"反向选择", u"", [](CJQWedmView& view) {
+    registry.Register(AtOnce(id::kBlockInvert, u"反向选择", [](CJQWedmView& view) {
         view.layers.InvertSelection();
         view.ui.Repaint();
     }));
-    registry.Register(Plain(id::kBlockDelete, u"删除块", u"", [](CJQWedmView& view) {
+    registry.Register(AtOnce(id::kBlockDelete, u"删除块", [](CJQWedmView& view) {
         CommitWhen(view, view.layers.DeleteSelection(view.editStep));
     }));
     registry.Register(StepCommandInfo<BlockMoveCommand>(id::kBlockMove, u"块平移"));
