@@ -1,6 +1,7 @@
 // The main frame's own commands and menu states.
 
 #include <QAction>
+#include <QComboBox>
 #include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
@@ -13,6 +14,7 @@
 namespace jq {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::FrameFixture;
 
 class MainFrame : public FrameFixture {};
@@ -111,6 +113,28 @@ TEST_F(MainFrame, RunningCommandsCheckTheirButtonsUntilTheyEnd) {
     frame->View().CommandActivity(32882, 0);
     EXPECT_FALSE(zoomIn->isChecked());
     EXPECT_EQ(frame->runningCommand, 0);
+}
+
+TEST_F(MainFrame, LayerSelectorFollowsTheDrawingsLayersAndChoosesTheCurrentOne) {
+    const fs::path file = folder / "layers.jq";
+    {
+        CLayerList drawing;
+        NewLine(0, 10, 0, drawing.AddLayer(u"0", 1, 0xFFFFFF, 0)->lines, 0, 0);
+        NewLine(0, 10, 5, drawing.AddLayer(u"CUT", 1, 0x00FF00, 0)->lines, 0, 5);
+        ASSERT_EQ(drawing.SaveDrawingByType(file.u16string()), 1);
+    }
+    settings.modified = 0;
+    frame->View().OpenDrawingFile(testing::Q(file));
+    auto* selector = frame->findChild<QComboBox*>(QString::number(frame_command::kLayerSelector));
+    ASSERT_NE(selector, nullptr);
+    QStringList names;
+    for (int i = 0; i < selector->count(); ++i) {
+        names << selector->itemText(i);
+    }
+    EXPECT_EQ(names, (QStringList{QStringLiteral("0"), QStringLiteral("CUT")}));
+    EXPECT_EQ(selector->currentText(), QString::fromStdU16String(View().currentLayer->name));
+    emit selector->activated(names.indexOf(QStringLiteral("CUT")));
+    EXPECT_EQ(View().currentLayer->name, u"CUT");
 }
 
 TEST_F(MainFrame, ProgressShowsWhileAnOperationRuns) {
