@@ -150,6 +150,9 @@ TEST(RelativeCommands, NewOriginMovesTheDrawingAndTheReferencePoint) {
     EXPECT_DOUBLE_EQ(dot->y, 3);
     ASSERT_EQ(h.view.transforms.GetCount(), 1u);
     EXPECT_DOUBLE_EQ(h.view.transforms.GetHead()->dx, -1);
+    EXPECT_DOUBLE_EQ(h.view.overlays.referenceX, 0);
+    EXPECT_DOUBLE_EQ(h.view.overlays.referenceY, 0);
+    EXPECT_FALSE(h.view.overlays.pickMarkShown);
 }
 
 TEST(RelativeCommands, CancelWithoutHistoryOnlyFits) {
