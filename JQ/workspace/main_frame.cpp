@@ -127,6 +127,7 @@ CMainFrame::CMainFrame(CSysSettings& settings, wedm::Notifier& notifier, CProfil
         }
     });
     connect(view_, &CJQWedmViewWidget::LayerListChange, this, &CMainFrame::OnLayerListChanged);
+    connect(view_, &CJQWedmViewWidget::CharacterForwarded, this, &CMainFrame::OnMenuKey);
     connect(view_, &CJQWedmViewWidget::StatusText, this,
             [this](const QString& text) { statusBar()->showMessage(text); });
     connect(view_, &CJQWedmViewWidget::Progress, this, &CMainFrame::ShowProgress);
@@ -289,6 +290,33 @@ void CMainFrame::BuildToolBars() {
             }
         }
         addToolBar(bar.area, toolBar);
+    }
+}
+
+void CMainFrame::OnMenuKey(char16_t character) {
+    if (runningCommand != 0) {
+        return;
+    }
+    static constexpr struct {
+        char16_t letter;
+        std::int32_t id;
+    } kLetters[] = {{u'A', command_id::kZoomToFit},
+                    {u'D', command_id::kDelete},
+                    {u'I', 29500},
+                    {u'M', 29700},
+                    {u'R', command_id::kRedo},
+                    {u'U', command_id::kUndo},
+                    {u'V', 29680},
+                    {u'X', 29501},
+                    {u'Z', 29682}};
+    const char16_t upper =
+        character >= u'a' && character <= u'z' ? static_cast<char16_t>(character - 32) : character;
+    for (const auto& entry : kLetters) {
+        // Letters of commands not built yet do nothing.
+        if (entry.letter == upper && registry_.Find(entry.id) != nullptr) {
+            RunCommand(entry.id);
+            return;
+        }
     }
 }
 
