@@ -3,6 +3,7 @@
 // keep set (copy mode) the block stays and transformed copies are added.
 
 #include <cmath>
+#include <type_traits>
 #include <vector>
 
 #include "JQ/model/element_factory.h"
@@ -34,11 +35,23 @@ bool ForSelected(List& list, std::int32_t step, int keep, Fn make) {
         if (e.hidden != 0 || e.selected == 0) {
             continue;
         }
-        if (keep == 0) {
-            e.deletedStep = step;
-            e.hidden = 1;
+        if constexpr (std::is_void_v<decltype(make(e))>) {
+            if (keep == 0) {
+                e.deletedStep = step;
+                e.hidden = 1;
+            }
+            make(e);
+        } else {
+            // The source goes only when its replacement was made: a factory
+            // may refuse one (a circle or line scaled to almost nothing).
+            if (make(e) == nullptr) {
+                continue;
+            }
+            if (keep == 0) {
+                e.deletedStep = step;
+                e.hidden = 1;
+            }
         }
-        make(e);
         any = true;
     }
     return any;
@@ -55,10 +68,10 @@ int TransformBlock(CLayerList& drawing, std::int32_t step, int keep, DotFn dot, 
             continue;
         }
         CLayer& l = *layer;
-        any |= ForSelected(l.dots, step, keep, [&](CDot& e) { dot(e, l.dots); });
-        any |= ForSelected(l.lines, step, keep, [&](CLine& e) { line(e, l.lines); });
-        any |= ForSelected(l.circles, step, keep, [&](CCircle& e) { circle(e, l.circles); });
-        any |= ForSelected(l.arcs, step, keep, [&](CArc& e) { arc(e, l.arcs); });
+        any |= ForSelected(l.dots, step, keep, [&](CDot& e) { return dot(e, l.dots); });
+        any |= ForSelected(l.lines, step, keep, [&](CLine& e) { return line(e, l.lines); });
+        any |= ForSelected(l.circles, step, keep, [&](CCircle& e) { return circle(e, l.circles); });
+        any |= ForSelected(l.arcs, step, keep, [&](CArc& e) { return arc(e, l.arcs); });
     }
     return any ? 1 : 0;
 }
@@ -137,14 +150,16 @@ int CLayerList::ScaleSelection(double factor, std::int32_t step, int keep) {
     }
     const double f = factor;
     return TransformBlock(
-        *this, step, keep, [&](CDot& e, CDotList& list) { NewDot(list, e.x * f, e.y * f, step); },
-        [&](CLine& e, CLineList& list) { ScaleLine(list, f, e, step); },
+        *this, step, keep,
+        [&](CDot& e, CDotList& list) { return NewDot(list, e.x * f, e.y * f, step); },
+        [&](CLine& e, CLineList& list) { return ScaleLine(list, f, e, step); },
         [&](CCircle& e, CCircleList& list) {
             // A negative factor reflects through the origin; the radius stays positive.
-            NewCircle(step, e.r * std::fabs(f), list, e.cx * f, e.cy * f);
+            return NewCircle(step, e.r * std::fabs(f), list, e.cx * f, e.cy * f);
         },
         [&](CArc& e, CArcList& list) {
-            NewArcByPoints(step, e.x1 * f, e.y1 * f, e.x2 * f, e.y2 * f, list, e.cx * f, e.cy * f);
+            return NewArcByPoints(step, e.x1 * f, e.y1 * f, e.x2 * f, e.y2 * f, list, e.cx * f,
+                                  e.cy * f);
         });
 }
 

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFileInfo>
+#include <QInputMethod>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -292,6 +294,18 @@ void CJQWedmViewWidget::keyPressEvent(QKeyEvent* event) {
     if (!text.isEmpty() && !(event->modifiers() & Qt::ControlModifier)) {
         view_->OnChar(text.at(0).unicode());
     }
+}
+
+void CJQWedmViewWidget::AllowTextInput(bool on) {
+    setAttribute(Qt::WA_InputMethodEnabled, on);
+    QGuiApplication::inputMethod()->update(Qt::ImEnabled);
+}
+
+void CJQWedmViewWidget::inputMethodEvent(QInputMethodEvent* event) {
+    for (const QChar character : event->commitString()) {
+        view_->OnChar(character.unicode());
+    }
+    event->accept();
 }
 
 void CJQWedmViewWidget::keyReleaseEvent(QKeyEvent* event) {

@@ -117,6 +117,7 @@ class CJQWedmViewWidget : public QWidget, public WorkspaceUi {
     void RunFeeDialog() override;
     void StartViewTimer(int id, int milliseconds) override;
     void StopViewTimer(int id) override;
+    void AllowTextInput(bool on) override;
     // Logged, and counted for the tests that walk every menu and key.
     void UnknownCommand(std::int32_t id) override;
     void RunFrameCommand(std::int32_t id) override { emit FrameCommand(id); }
@@ -141,6 +142,8 @@ class CJQWedmViewWidget : public QWidget, public WorkspaceUi {
     void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Committed input-method text arrives as typed characters.
+    void inputMethodEvent(QInputMethodEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool focusNextPrevChild(bool next) override;

@@ -195,3 +195,29 @@ TEST_F(BlockTransformTest, NegativeScaleKeepsCircles) {
 
 }  // namespace
 }  // namespace jq
+
+namespace jq {
+namespace {
+
+TEST_F(BlockTransformTest, ModifyScaleKeepsWhatItCouldNotScale) {
+    CCircle* circle = NewCircle(2, 1.0, layer->circles, 5, 5);
+    CLine* line = NewLine(2, 1, 0, layer->lines, 0, 0);
+    CDot* dot = NewDot(layer->dots, 3, 4, 2);
+    circle->selected = line->selected = dot->selected = 1;
+    // The circle's and the line's replacements are too small to exist; the
+    // point's is made, so the operation reports a change.
+    EXPECT_EQ(drawing.ScaleSelection(1e-5, kStep, 0), 1);
+    EXPECT_EQ(circle->hidden, 0);
+    EXPECT_EQ(line->hidden, 0);
+    EXPECT_EQ(dot->hidden, 1);
+    EXPECT_EQ(layer->circles.GetCount(), 1u);
+    EXPECT_EQ(layer->lines.GetCount(), 1u);
+    EXPECT_EQ(layer->dots.GetCount(), 2u);
+    for (const double refused : {0.0, std::nan(""), HUGE_VAL}) {
+        EXPECT_EQ(drawing.ScaleSelection(refused, kStep, 0), 0);
+        EXPECT_EQ(circle->hidden, 0);
+    }
+}
+
+}  // namespace
+}  // namespace jq

@@ -24,6 +24,8 @@ class CommandLinePane {
     virtual void ResetTypedInput() = 0;
     virtual void TypeCharacter(char16_t character) = 0;
     virtual bool HasTypedInput() const = 0;
+    // The typed text as it stands (commands that read their own words).
+    virtual std::u16string_view TypedText() const { return {}; }
     // 1 when the typed text can be parsed; 0 not yet (a comma may have been
     // added for the y part).
     virtual int CheckInput(int pointExpected) = 0;

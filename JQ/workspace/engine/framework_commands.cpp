@@ -19,7 +19,13 @@ void RegisterFrameworkCommands(CommandRegistry& registry) {
                        CommandKind::kImmediate,
                        HandlerOf([](CJQWedmView& view) { view.OnLayerControl(); })});
     registry.Register({command_id::kRefresh, u"刷新", u"F5", "refresh", CommandKind::kImmediate,
-                       HandlerOf([](CJQWedmView& view) { view.ui.Repaint(); })});
+                       HandlerOf([](CJQWedmView& view) {
+                           // The pick radius follows the pick-box size at the view's scale.
+                           if (view.scale > 0.0) {
+                               view.pickRadius = view.settings.tg / view.scale;
+                           }
+                           view.ui.Repaint();
+                       })});
     registry.Register({command_id::kShowDimensions, u"显示标注", u"F11", "show_dimensions",
                        CommandKind::kToggle, HandlerOf([](CJQWedmView& view) {
                            view.layers.MarksShown = view.layers.MarksShown != 0 ? 0 : 1;

@@ -17,6 +17,7 @@ class TalkPaneAdapter : public CommandLinePane {
     void ResetTypedInput() override { pane_.ResetTypedInput(); }
     void TypeCharacter(char16_t character) override { pane_.TypeCharacter(character); }
     bool HasTypedInput() const override { return pane_.HasTypedInput(); }
+    std::u16string_view TypedText() const override { return pane_.typedInput; }
     int CheckInput(int pointExpected) override { return pane_.CheckInput(pointExpected); }
     int ParsePoint(double& x, double& y) override { return pane_.ParsePoint(x, y); }
     int ParseValue(double& v) override { return pane_.ParseValue(v); }

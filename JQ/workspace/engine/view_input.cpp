@@ -303,6 +303,12 @@ void CJQWedmView::OnChar(char16_t character) {
 void CJQWedmView::OnEnter() {
     if (Has(inputMask, mask::kTyped)) {
         if (!talkPane.HasTypedInput()) {
+            // An empty text is an answer of its own to the text mark's content.
+            if (command == command_id::kDimensionText && inputMask == mask::kTyped) {
+                pickKind = pick_kind::kTyped;
+                AdvanceStep(1);
+                return;
+            }
             OnLButtonDown(HeldKeyFlags(), mouseX, mouseY);
             return;
         }

@@ -2,6 +2,7 @@
 
 #include "JQ/workspace/engine/command_registry.h"
 #include "JQ/workspace/engine/commands/drawing_commands.h"
+#include "JQ/workspace/engine/commands/edit_commands.h"
 #include "JQ/workspace/engine/commands/fee_commands.h"
 #include "JQ/workspace/engine/commands/special_curve_commands.h"
 #include "JQ/workspace/engine/commands/wire_cut_commands.h"
@@ -16,6 +17,7 @@ void RegisterWorkspaceCommands(CommandRegistry& registry) {
     RegisterSnapCommands(registry);
     RegisterWireCutCommands(registry);
     RegisterDrawingCommands(registry);
+    RegisterEditCommands(registry);
     RegisterSpecialCurveCommands(registry);
     RegisterPrintCommands(registry);
     RegisterFeeCommands(registry);

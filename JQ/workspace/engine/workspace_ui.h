@@ -115,6 +115,9 @@ class WorkspaceUi {
     // The view's timers (1: the blinking break point).
     virtual void StartViewTimer(int /*id*/, int /*milliseconds*/) {}
     virtual void StopViewTimer(int /*id*/) {}
+    // While on, the view takes text from the input method (Chinese text of a
+    // text mark) as typed characters.
+    virtual void AllowTextInput(bool /*on*/) {}
 };
 
 }  // namespace jq

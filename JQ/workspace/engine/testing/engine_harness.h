@@ -76,6 +76,7 @@ class RecordingUi : public WorkspaceUi, public TalkPaneHost {
         timers.emplace_back(id, milliseconds);
     }
     void StopViewTimer(int id) override { timers.emplace_back(id, 0); }
+    void AllowTextInput(bool on) override { textInput = on; }
     // The fee dialog counts its runs and does what the test gives it.
     void RunFeeDialog() override {
         ++feeDialogs;
@@ -120,6 +121,7 @@ class RecordingUi : public WorkspaceUi, public TalkPaneHost {
     std::vector<std::pair<std::u16string, std::u16string>> started;
     std::u16string talkStatus;
     std::vector<std::pair<int, int>> timers;
+    bool textInput = false;
     int feeDialogs = 0;
     std::function<void()> onFeeDialog;
 };

@@ -1,0 +1,351 @@
+// Block commands: building the block (the selected elements), transforming
+// and deleting it, and exchanging it with other running instances through the
+// block clipboard. Every change of the drawing is one edit step; with the
+// pane's copy switch on ("拷贝") a transform keeps the source elements.
+
+#include <cmath>
+#include <functional>
+#include <utility>
+
+#include "JQ/model/block_clipboard.h"
+#include "JQ/model/element.h"
+#include "JQ/model/geometry.h"
+#include "JQ/model/layer.h"
+#include "JQ/workspace/engine/commands/drawing_commands.h"
+#include "JQ/workspace/engine/commands/edit_commands.h"
+#include "JQ/workspace/engine/previews.h"
+#include "JQ/workspace/engine/wedm_view.h"
+
+namespace jq {
+
+namespace {
+
+namespace mask = construction_mask;
+
+constexpr std::uint32_t kOffsetMask = input_mask::kTyped | input_mask::kTypedPoint;
+// A point, line, circle or arc.
+constexpr std::uint32_t kElementMask =
+    input_mask::kFreePoint | input_mask::kLine | input_mask::kCircle | input_mask::kArc;
+
+// Closes the edit step when the operation changed the drawing.
+void CommitWhen(CJQWedmView& view, int changed) {
+    if (changed != 0) {
+        CommitDrawingEdit(view);
+    }
+}
+
+class WindowSelectCommand : public StepCommand {
+  public:
+    using StepCommand::StepCommand;
+
+  protected:
+    bool Step(CJQWedmView& view, int step) override {
+        switch (step) {
+            case 0:
+                AskCorner(view);
+                return true;
+            case 1:
+                view.DrawPickMark(2, 0, 0);
+                view.ShowStepPrompt(u"拖动鼠标选定窗口 ");
+                view.anchorX = view.mouseX;
+                view.anchorY = view.mouseY;
+                view.inputMask = input_mask::kWindow;
+                DrawDragRect(view, 0, view.mouseX, view.mouseY);
+                return true;
+            case 2:
+                view.layers.SelectInWindow(view.WorldX(view.anchorX), view.WorldY(view.anchorY),
+                                           view.WorldX(view.mouseX), view.WorldY(view.mouseY));
+                view.ui.Repaint();
+                DrawDragRect(view, 2, 0, 0);
+                view.ExpectInputAt(1);
+                AskCorner(view);
+                return true;
+            default:
+                return false;
+        }
+    }
+
+  private:
+    static void AskCorner(CJQWedmView& view) {
+        Ask(view, u"请选定第一角点 ", input_mask::kClick);
+        view.DrawPickMark(2, 0, 0);
+    }
+};
+
+// Sets the selected flag of the picked point, line, circle or arc.
+class SelectElementCommand : public StepCommand {
+  public:
+    using StepCommand::StepCommand;
+
+  protected:
+    bool Step(CJQWedmView& view, int step) override {
+        switch (step) {
+            case 0:
+                Ask(view, u"选定 <线圆弧> = ", kElementMask);
+                return true;
+            case 1:
+                Mark(view, id_ == command_id::kBlockAdd ? 1 : 0);
+                view.ui.Repaint();
+                view.ExpectInputAt(1);
+                return true;
+            default:
+                return false;
+        }
+    }
+
+  private:
+    static void Mark(CJQWedmView& view, std::int32_t flag) {
+        switch (view.pickKind) {
+            case pick_kind::kPoint:
+                if (CDot* dot = ShownDotAt(view, view.inputX, view.inputY)) {
+                    dot->selected = flag;
+                }
+                break;
+            case pick_kind::kLine:
+                view.pickedLine->selected = flag;
+                break;
+            case pick_kind::kCircle:
+                view.pickedCircle->selected = flag;
+                break;
+            case pick_kind::kArc:
+                view.pickedArc->selected = flag;
+                break;
+            default:
+                break;
+        }
+    }
+};
+
+class BlockMoveCommand : public StepCommand {
+  public:
+    using StepCommand::StepCommand;
+
+  protected:
+    bool Step(CJQWedmView& view, int step) override {
+        switch (step) {
+            case 0:
+                Ask(view, u"平移距离 <Dx,Dy> = ", kOffsetMask);
+                return true;
+            case 1:
+                dx_ = view.inputX;
+                dy_ = view.inputY;
+                Ask(view, u"平移次数 <N> = ", mask::kValue);
+                return true;
+            case 2: {
+                const int n = TypedCount(view.inputX);
+                if (n > 0) {
+                    CommitWhen(view, view.layers.MoveSelection(n, view.editStep,
+                                                               view.settings.copyMode, dx_, dy_));
+                }
+                view.EndCommand();
+                return true;
+            }
+            default:
+                return false;
+        }
+    }
+
+  private:
+    double dx_ = 0.0;
+    double dy_ = 0.0;
+};
+
+class PointToPointMoveCommand : public StepCommand {
+  public:
+    using StepCommand::StepCommand;
+
+  protected:
+    bool Step(CJQWedmView& view, int step) override {
+        switch (step) {
+            case 0:
+                Ask(view, u"块基点 <X,Y> = ", mask::kPoint);
+                return true;
+            case 1:
+                baseX_ = view.inputX;
+                baseY_ = view.inputY;
+                Ask(view, u"新基点 <X,Y> = ", mask::kPoint);
+                return true;
+            case 2:
+                CommitWhen(view,
+                           view.layers.MoveSelection(1, view.editStep, view.settings.copyMode,
+                                                     view.inputX - baseX_, view.inputY - baseY_));
+                // Every further point moves (or copies) from the same base.
+                view.ExpectInputAt(2);
+                Ask(view, u"新基点 <X,Y> = ", mask::kPoint);
+                return true;
+            default:
+                return false;
+        }
+    }
+
+  private:
+    double baseX_ = 0.0;
+    double baseY_ = 0.0;
+};
+
+class BlockRotateCommand : public StepCommand {
+  public:
+    using StepCommand::StepCommand;
+
+  protected:
+    bool Step(CJQWedmView& view, int step) override {
+        switch (step) {
+            case 0:
+                Ask(view, u"旋转中心 <X,Y> = ", mask::kPoint);
+                return true;
+            case 1:
+                cx_ = view.inputX;
+                cy_ = view.inputY;
+                Ask(view, u"旋转角度 <Angle> = ", mask::kValue);
+                return true;
+            case 2:
+                angle_ = view.inputX * kPi / 180.0;
+                Ask(view, u"旋转次数 <N> = ", mask::kValue);
+                return true;
+            case 3: {
+                const int n = TypedCount(view.inputX);
+                if (n > 0) {
+                    CommitWhen(view,
+                               view.layers.RotateSelection(n, view.editStep, view.settings.copyMode,
+                                                           cx_, cy_, angle_));
+                }
+                view.EndCommand();
+                return true;
+            }
+            default:
+                return false;
+        }
+    }
+
+  private:
+    double cx_ = 0.0;
+    double cy_ = 0.0;
+    double angle_ = 0.0;
+};
+
+class BlockMirrorCommand : public StepCommand {
+  public:
+    using StepCommand::StepCommand;
+
+  protected:
+    bool Step(CJQWedmView& view, int step) override {
+        switch (step) {
+            case 0:
+                Ask(view, u"选定直线 = ", mask::kLine);
+                return true;
+            case 1: {
+                const std::int32_t e = view.editStep;
+                const int keep = view.settings.copyMode;
+                if (view.pickKind == pick_kind::kLine) {
+                    const CLine& l = *view.pickedLine;
+                    CommitWhen(view, view.layers.MirrorSelection(e, keep, l.x1, l.y1, l.angle));
+                } else if (view.pickKind == pick_kind::kRefer) {
+                    const CRefer& r = *view.pickedRefer;
+                    CommitWhen(view, view.layers.MirrorSelection(e, keep, r.x, r.y, r.angle));
+                }
+                view.EndCommand();
+                return true;
+            }
+            default:
+                return false;
+        }
+    }
+};
+
+class BlockScaleCommand : public StepCommand {
+  public:
+    using StepCommand::StepCommand;
+
+  protected:
+    bool Step(CJQWedmView& view, int step) override {
+        switch (step) {
+            case 0:
+                Ask(view, u"比例系数<Zoom> = ", mask::kValue);
+                return true;
+            case 1:
+                CommitWhen(view, view.layers.ScaleSelection(view.inputX, view.editStep,
+                                                            view.settings.copyMode));
+                view.EndCommand();
+                return true;
+            default:
+                return false;
+        }
+    }
+};
+
+void CopyBlock(CJQWedmView& view) {
+    view.BeginCommand(command_id::kBlockCopy);
+    const int written = view.layers.CopyBlockToClipboard();
+    view.EndCommand();
+    if (written == 0) {
+        view.talkPane.SetPrompt(u"块未建立!");
+    }
+}
+
+void PasteBlock(CJQWedmView& view) {
+    view.BeginCommand(command_id::kBlockPaste);
+    CLayer& layer = *view.currentLayer;
+    const auto count = [&layer] {
+        return layer.dots.GetCount() + layer.lines.GetCount() + layer.circles.GetCount() +
+               layer.arcs.GetCount();
+    };
+    const std::size_t before = count();
+    // A buffer of records nobody knows reads "successfully" and adds nothing:
+    // no edit step for it.
+    if (PasteBlockFromClipboard(layer, view.editStep) != 0 && count() > before) {
+        CommitDrawingEdit(view);
+        view.EndCommand();
+        return;
+    }
+    view.EndCommand();
+    view.talkPane.SetPrompt(u"剪贴板为空!");
+}
+
+CommandInfo Plain(std::int32_t id, std::u16string_view text, std::u16string_view key,
+                  std::function<void(CJQWedmView&)> run) {
+    return {id, std::u16string(text),    std::u16string(key),
+            "", CommandKind::kImmediate, HandlerOf(std::move(run))};
+}
+
+// A command that runs to its end at once, ending whatever command ran.
+CommandInfo AtOnce(std::int32_t id, std::u16string_view text, void (*run)(CJQWedmView&)) {
+    return Plain(id, text, u"", [id, run](CJQWedmView& view) {
+        view.BeginCommand(id);
+        run(view);
+        view.EndCommand();
+    });
+}
+
+}  // namespace
+
+void RegisterBlockCommands(CommandRegistry& registry) {
+    namespace id = command_id;
+    registry.Register(StepCommandInfo<WindowSelectCommand>(id::kBlockWindow, u"窗口选定"));
+    registry.Register(StepCommandInfo<SelectElementCommand>(id::kBlockAdd, u"增加元素"));
+    registry.Register(StepCommandInfo<SelectElementCommand>(id::kBlockRemove, u"减少元素"));
+    registry.Register(AtOnce(id::kBlockCancel, u"取消块", [](CJQWedmView& view) {
+        view.layers.SetSelection(0);
+        view.ui.Repaint();
+    }));
+    registry.Register(AtOnce(id::kBlockAll, u"全部选定", [](CJQWedmView& view) {
+        view.layers.SetSelection(1);
+        view.ui.Repaint();
+    }));
+    registry.Register(AtOnce(id::kBlockInvert, u"反向选择", [](CJQWedmView& view) {
+        view.layers.InvertSelection();
+        view.ui.Repaint();
+    }));
+    registry.Register(AtOnce(id::kBlockDelete, u"删除块", [](CJQWedmView& view) {
+        CommitWhen(view, view.layers.DeleteSelection(view.editStep));
+    }));
+    registry.Register(StepCommandInfo<BlockMoveCommand>(id::kBlockMove, u"块平移"));
+    registry.Register(
+        StepCommandInfo<PointToPointMoveCommand>(id::kBlockPointToPoint, u"点到点平移"));
+    registry.Register(StepCommandInfo<BlockRotateCommand>(id::kBlockRotate, u"块旋转"));
+    registry.Register(StepCommandInfo<BlockMirrorCommand>(id::kBlockMirror, u"块对称"));
+    registry.Register(StepCommandInfo<BlockScaleCommand>(id::kBlockScale, u"块缩放"));
+    registry.Register(Plain(id::kBlockCopy, u"复制(&C)", u"Ctrl+C;Ctrl+Ins", CopyBlock));
+    registry.Register(Plain(id::kBlockPaste, u"粘贴(&P)", u"Ctrl+V;Shift+Ins", PasteBlock));
+}
+
+}  // namespace jq

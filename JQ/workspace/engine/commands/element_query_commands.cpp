@@ -1,0 +1,209 @@
+// Queries of picked elements: position and size, length, and the stock size
+// of the generated code. The picked element blinks until the next pick.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "JQ/model/element.h"
+#include "JQ/model/geometry.h"
+#include "JQ/workspace/engine/commands/drawing_commands.h"
+#include "JQ/workspace/engine/commands/edit_commands.h"
+#include "JQ/workspace/engine/commands/wire_cut_commands.h"
+#include "JQ/workspace/engine/wedm_view.h"
+#include "wedm/notifier.h"
+
+namespace jq {
+
+namespace {
+
+namespace mask = construction_mask;
+
+constexpr int kBlinkTimer = 1;
+// A point (snapped), line, construction line, circle or arc.
+constexpr std::uint32_t kPropertiesMask = 0x3DA;
+
+double Degrees(double radians) {
+    return radians * 180.0 / kPi;
+}
+
+// printf-style text with numbers, locale-independent.
+std::u16string Format(std::u16string_view kind, const char* format,
+                      std::initializer_list<double> values) {
+    std::string out;
+    const char* p = format;
+    auto v = values.begin();
+    while (*p != 0) {
+        const char* next = std::strstr(p, "%");
+        if (next == nullptr) {
+            out += p;
+            break;
+        }
+        out.append(p, next);
+        const char* end = std::strstr(next, "lf");
+        const std::string spec(next, end + 2);
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, spec.c_str(), v == values.end() ? 0.0 : *v++);
+        out += buffer;
+        p = end + 2;
+    }
+    return std::u16string(kind) + u" " + std::u16string(out.begin(), out.end());
+}
+
+void ClearBlinkSlots(CJQWedmView& view) {
+    view.blinkLine = nullptr;
+    view.blinkCircle = nullptr;
+    view.blinkArc = nullptr;
+    view.blinkRefer = nullptr;
+}
+
+void StopQuery(CJQWedmView& view) {
+    view.ui.StopViewTimer(kBlinkTimer);
+    ClearBlinkSlots(view);
+    view.ui.Repaint();
+}
+
+class PropertiesQueryCommand : public StepCommand {
+  public:
+    using StepCommand::StepCommand;
+
+  protected:
+    bool Step(CJQWedmView& view, int step) override {
+        ClearBlinkSlots(view);
+        switch (step) {
+            case 0:
+                view.ui.StartViewTimer(kBlinkTimer, 100);
+                Ask(view, u"查询 <点线圆弧> = ", kPropertiesMask);
+                return true;
+            case 1:
+                view.ui.Repaint();
+                view.talkPane.ShowPromptWith(Text(view));
+                view.ExpectInputAt(1);
+                return true;
+            default:
+                StopQuery(view);
+                return false;
+        }
+    }
+
+  private:
+    static std::u16string Text(CJQWedmView& view) {
+        switch (view.pickKind) {
+            case pick_kind::kLine: {
+                const CLine& l = *view.pickedLine;
+                view.blinkLine = view.pickedLine;
+                return Format(u"直线",
+                              "X1=%1.3lf,Y1=%1.3lf,X2=%1.3lf,Y2=%1.3lf,Angle=%1.4lf,Length=%1.3lf",
+                              {l.x1, l.y1, l.x2, l.y2, Degrees(l.angle),
+                               std::hypot(l.x2 - l.x1, l.y2 - l.y1)});
+            }
+            case pick_kind::kCircle: {
+                const CCircle& c = *view.pickedCircle;
+                view.blinkCircle = view.pickedCircle;
+                return Format(u"圆", "Xo=%1.3lf,Yo=%1.3lf,R=%1.3lf,Length=%1.3lf",
+                              {c.cx, c.cy, c.r, kTwoPi * c.r});
+            }
+            case pick_kind::kArc: {
+                const CArc& a = *view.pickedArc;
+                view.blinkArc = view.pickedArc;
+                return Format(u"圆弧",
+                              "Xo=%1.3lf,Yo=%1.3lf,R=%1.3lf,X1=%1.3lf,Y1=%1.3lf,X2=%1.3lf,"
+                              "Y2=%1.3lf,A1=%1.4lf,A2=%1.4lf,Length=%1.3lf",
+                              {a.cx, a.cy, a.r, a.x1, a.y1, a.x2, a.y2, Degrees(a.a1),
+                               Degrees(a.a2), (a.a2 - a.a1) * a.r});
+            }
+            case pick_kind::kRefer: {
+                const CRefer& r = *view.pickedRefer;
+                view.blinkRefer = view.pickedRefer;
+                return Format(u"辅助线", "Xo=%1.3lf,Yo=%1.3lf,Angle=%1.4lf",
+                              {r.x, r.y, Degrees(r.angle)});
+            }
+            default:
+                return Format(u"点", "Xo=%1.3lf,Yo=%1.3lf", {view.inputX, view.inputY});
+        }
+    }
+};
+
+class LengthQueryCommand : public StepCommand {
+  public:
+    using StepCommand::StepCommand;
+
+  protected:
+    bool Step(CJQWedmView& view, int step) override {
+        ClearBlinkSlots(view);
+        switch (step) {
+            case 0:
+                view.ui.StartViewTimer(kBlinkTimer, 100);
+                Ask(view, u"查询 <直线长度、圆弧弧长> = ", mask::kSegment | mask::kCircleOrArc);
+                return true;
+            case 1:
+                view.ui.Repaint();
+                Report(view);
+                view.ExpectInputAt(1);
+                return true;
+            default:
+                StopQuery(view);
+                return false;
+        }
+    }
+
+  private:
+    static void Report(CJQWedmView& view) {
+        double length = 0.0;
+        std::u16string_view text;
+        switch (view.pickKind) {
+            case pick_kind::kLine: {
+                const CLine& l = *view.pickedLine;
+                view.blinkLine = view.pickedLine;
+                length = std::hypot(l.x2 - l.x1, l.y2 - l.y1);
+                text = u"直线长度 Length=";
+                break;
+            }
+            case pick_kind::kCircle:
+                view.blinkCircle = view.pickedCircle;
+                length = kTwoPi * view.pickedCircle->r;
+                text = u"圆周长 Length=";
+                break;
+            case pick_kind::kArc: {
+                const CArc& a = *view.pickedArc;
+                view.blinkArc = view.pickedArc;
+                length = (a.a2 - a.a1) * a.r;
+                text = u"圆弧弧长 Length=";
+                break;
+            }
+            default:
+                return;
+        }
+        view.talkPane.SetLastResult(length);
+        view.talkPane.ShowPromptWith(std::u16string(text) + FormatNumber("%1.4lf", length));
+    }
+};
+
+void QueryStockSize(CJQWedmView& view) {
+    CBCodeList& code = view.codeList;
+    if (code.records.empty()) {
+        view.MessageBox(u"代码未生成！  ", wedm::kMbIconInformation);
+        return;
+    }
+    double minX = 0.0, minY = 0.0, maxX = 0.0, maxY = 0.0;
+    code.GetCodeExtents(1, minX, minY, maxX, maxY);
+    const double width = std::max(maxX - minX, 0.0);
+    const double height = std::max(maxY - minY, 0.0);
+    view.MessageBox(u"当前代码图形下料尺寸(长*宽)为" + FormatNumber("%1.2lf", width) + u"*" +
+                        FormatNumber("%1.2lf", height) + u"。  ",
+                    wedm::kMbIconInformation);
+}
+
+}  // namespace
+
+void RegisterElementQueryCommands(CommandRegistry& registry) {
+    namespace id = command_id;
+    registry.Register(StepCommandInfo<PropertiesQueryCommand>(id::kQueryProperties, u"查询属性"));
+    registry.Register(StepCommandInfo<LengthQueryCommand>(id::kQueryLength, u"查线弧长度"));
+    registry.Register({id::kQueryStockSize, u"查下料尺寸", u"", "", CommandKind::kImmediate,
+                       HandlerOf(QueryStockSize)});
+}
+
+}  // namespace jq

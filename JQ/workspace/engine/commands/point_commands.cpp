@@ -1,0 +1,688 @@
+// Isolated points: by coordinates, polar coordinates, the cursor, centres,
+// points on circles, division, midpoints, arrays, crossings, rotation and
+// mirroring; clearing them; two distance queries; and the export of every
+// point to an Autop text file. Each creating step is one edit step.
+
+#include <cmath>
+#include <string>
+
+#include "JQ/model/element.h"
+#include "JQ/model/element_factory.h"
+#include "JQ/model/geometry.h"
+#include "JQ/model/layer.h"
+#include "JQ/model/workspace_services.h"
+#include "JQ/workspace/engine/commands/drawing_commands.h"
+#include "JQ/workspace/engine/commands/edit_commands.h"
+#include "JQ/workspace/engine/commands/wire_cut_commands.h"
+#include "JQ/workspace/engine/wedm_view.h"
+
+namespace jq {
+
+namespace {
+
+namespace mask = construction_mask;
+
+constexpr std::int32_t kSnapFreePoint = 0x10;
+// A free point snapped by the mouse (the cursor point command).
+constexpr std::uint32_t kCursorMask = 0x1A;
+constexpr double kDegree = kPi / 180.0;
+
+void AddPoint(CJQWedmView& view, double x, double y) {
+    NewDot(view.currentLayer->dots, x, y, view.editStep);
+}
+
+// Centre and radius of a picked circle or arc; false for another pick.
+bool PickedCircle(const CJQWedmView& view, double& cx, double& cy, double& r) {
+    if (view.pickKind == pick_kind::kCircle) {
+        cx = view.pickedCircle->cx, cy = view.pickedCircle->cy, r = view.pickedCircle->r;
+        return true;
+    }
+    if (view.pickKind == pick_kind::kArc) {
+        cx = view.pickedArc->cx, cy = view.pickedArc->cy, r = view.pickedArc->r;
+        return true;
+    }
+    return false;
+}
+
+class CoordinatePointCommand : public LoopingCommand {
+  public:
+    using LoopingCommand::LoopingCommand;
+
+  protected:
+    void AskFirst(CJQWedmView& view) override { Ask(view, u"点 <X,Y> = ", mask::kPoint); }
+    bool Step(CJQWedmView& view, int step) override {
+        switch (step) {
+            case 0:
+                AskFirst(view);
+                return true;
+            case 1:
+                AddPoint(view, view.inputX, view.inputY);
+                CommitDrawingEdit(view);
+                Restart(view);
+                return true;
+            default:
+                return false;
+        }
+    }
+};
+
+class PolarPointCommand : public LoopingCommand {
+  public:
+    using LoopingCommand::LoopingCommand;
+
+  protected:
+    void AskFirst(CJQWedmView& view) override { Ask(view, u"极坐标原点 <X,Y> = ", mask::kPoint); }
+    bool Step(CJQWedmView& view, int step) override {
+        switch (step) {
+            case 0:
+                AskFirst(view);
+                return true;
+            case 1:
+                ox_ = view.inputX, oy_ = view.inputY;
+                Ask(view, u"极角(极坐标角度) <A> = ", mask::kValue);
+                return true;
+            case 2:
+                angle_ = view.inputX * kDegree;
+                Ask(view, u"极径(长度) <L> = ", mask::kValue);
+                return true;
+            case 3:
+                AddPoint(view, ox_ + view.inputX * std::cos(angle_),
+                         oy_ + view.inputX * std::sin(angle_));
+                CommitDrawingEdit(view);
+                Restart(view);
+                return true;
+            default:
+                return false;
+        }
+    }
+
+  private:
+    double ox_ = 0.0, oy_ = 0.0, angle_ = 0.0;
+};
+
+class CursorPointCommand : public StepCommand {
+  public:
+    using StepCommand::StepCommand;
+
+  protected:
+    bool Step(CJQWedmView& view, int step) override {
+        switch (step) {
+            case 0:
+                view.snapMask |= kSnapFreePoint;
+                Ask(view, u"光标任意点 (用鼠标点击选择)= ", kCursorMask);
+                return true;
+            case 1:
+                if (view.pickKind == pick_kind::kPoint) {
+                    view.SetReferencePoint(view.inputX, view.inputY);
+                    AddPoint(view, view.inputX, view.inputY);
+                    CommitDrawingEdit(view);
+                }
+                view.ExpectInputAt(1);
+                return true;
+            default:
+                return false;
+        }
+    }
+};
+
+class CentrePointCommand : public StepCommand {
+  public:
+    using StepCommand::StepCommand;
+
+  protected:
+    bool Step(CJQWedmView& view, int step) override {
+        switch (step) {
+            case 0:
+                Ask(view, u"选定圆、圆弧 = ", mask::kCircleOrArc);
+                return true;
+            case 1: {
+                double cx = 0.0, cy = 0.0, r = 0.0;
+                if (PickedCircle(view, cx, cy, r)) {
+                    AddPoint(view, cx, cy);
+                    CommitDrawingEdit(view);
+                }
+                view.ExpectInputAt(1);
+                return true;
+            }
+            default:
+                return false;
+        }
+    }
+};
+
+class PointOnCircleCommand : public LoopingCommand {
+  public:
+    using LoopingCommand::LoopingCommand;
+
+  protected:
+    void AskFirst(CJQWedmView& view) override { Ask(view, u"选定圆、圆弧 = ", mask::kCircleOrArc); }
+    bool Step(CJQWedmView& view, int step) override {
+        switch (step) {
+            case 0:
+                AskFirst(view);
+                return true;
+            case 1:
+                if (!PickedCircle(view, cx_, cy_, r_)) {
+                    Restart(view);
+                    return true;
+                }
+                Ask(view, u"角度 <Angle> = ", mask::kValue);
+                return true;
+            case 2: {
+                const double a = view.inputX * kDegree;
+                AddPoint(view, cx_ + r_ * std::cos(a), cy_ + r_ * std::sin(a));
+                CommitDrawingEdit(view);
+                Restart(view);
+                return true;
+            }
+            default:
+                return false;
+        }
+    }
+
+  private:
+    double cx_ = 0.0, cy_ = 0.0, r_ = 0.0;
+};
+
+class DividePointsCommand : public LoopingCommand {
+  public:
+    using LoopingCommand::LoopingCommand;
+
+  protected:
+    void AskFirst(CJQWedmView& view) override {
+        Ask(view, u"选定直线、圆、弧 = ", mask::kSegment | mask::kCircleOrArc);
+    }
+    bool Step(CJQWedmView& view, int step) override {
+        switch (step) {
+            case 0:
+                AskFirst(view);
+                return true;
+            case 1:
+                kind_ = view.pickKind;
+                if (kind_ == pick_kind::kLine) {
+                    line_ = *view.pickedLine;
+                } else if (kind_ == pick_kind::kArc) {
+                    arc_ = *view.pickedArc;
+                } else if (kind_ == pick_kind::kCircle) {
+                    circle_ = *view.pickedCircle;
+                    Ask(view, u"起始角度 <Angle> = ", mask::kValue);
+                    return true;
+                } else {
+                    Restart(view);
+                    return true;
+                }
+                AskCount(view);
+                return true;
+            case 2:
+                if (kind_ == pick_kind::kCircle) {
+                    start_ = view.inputX * kDegree;
+                    AskCount(view);
+                    return true;
+                }
+                Divide(view, TypedCount(view.inputX));
+                Restart(view);
+                return true;
+            case 3:
+                if (kind_ != pick_kind::kCircle) {
+                    return false;
+                }
+                Divide(view, TypedCount(view.inputX));
+                Restart(view);
+                return true;
+            default:
+                return false;
+        }
+    }
+
+  private:
+    static void AskCount(CJQWedmView& view) { Ask(view, u"等分数 <N> = ", mask::kValue); }
+
+    void Divide(CJQWedmView& view, int n) {
+        if (n < 1) {
+            return;
+        }
+        CDotList& dots = view.currentLayer->dots;
+        const std::int32_t e = view.editStep;
+        if (kind_ == pick_kind::kLine) {
+            // The start point and the inner division points.
+            for (int i = 0; i < n; ++i) {
+                AddPoint(view, line_.x1 + (line_.x2 - line_.x1) * i / n,
+                         line_.y1 + (line_.y2 - line_.y1) * i / n);
+            }
+        } else if (kind_ == pick_kind::kArc) {
+            // The inner division points.
+            const double sweep = SweepAngle(arc_.a1, arc_.a2);
+            NewRotatedDots(n - 1, e, arc_.x1, arc_.y1, arc_.cx, arc_.cy, sweep / n, dots);
+        } else {
+            // N points, the last at the start angle.
+            NewRotatedDots(n, e, circle_.cx + circle_.r * std::cos(start_),
+                           circle_.cy + circle_.r * std::sin(start_), circle_.cx, circle_.cy,
+                           kTwoPi / n, dots);
+        }
+        CommitDrawingEdit(view);
+    }
+
+    std::int32_t kind_ = 0;
+    CLine line_;
+    CArc arc_;
+    CCircle circle_;
+    double start_ = 0.0;
+};
+
+class MidpointCommand : public StepCommand {
+  public:
+    using StepCommand::StepCommand;
+
+  protected:
+    bool Step(CJQWedmView& view, int step) override {
+        switch (step) {
+            case 0:
+                Ask(view, u"选定直线、圆弧 = ", mask::kSegmentOrArc);
+                return true;
+            case 1:
+                if (view.pickKind == pick_kind::kLine) {
+                    const CLine& l = *view.pickedLine;
+                    AddPoint(view, (l.x1 + l.x2) / 2, (l.y1 + l.y2) / 2);
+                    CommitDrawingEdit(view);
+                } else if (view.pickKind == pick_kind::kArc) {
+                    const CArc& a = *view.pickedArc;
+                    const double m = a.a1 + SweepAngle(a.a1, a.a2) * 0.5;
+                    AddPoint(view, a.cx + a.r * std::cos(m), a.cy + a.r * std::sin(m));
+                    CommitDrawingEdit(view);
+                }
+                view.ExpectInputAt(1);
+                return true;
+            default:
+                return false;
+        }
+    }
+};
+
+class TwoPointMidpointCommand : public LoopingCommand {
+  public:
+    using LoopingCommand::LoopingCommand;
+
+  protected:
+    void AskFirst(CJQWedmView& view) override { Ask(view, u"点一 <X,Y> = ", mask::kPoint); }
+    bool Step(CJQWedmView& view, int step) override {
+        switch (step) {
+            case 0:
+                AskFirst(view);
+                return true;
+            case 1:
+                x_ = view.inputX, y_ = view.inputY;
+                Ask(view, u"点二 <X,Y> = ", mask::kPoint);
+                return true;
+            case 2:
+                AddPoint(view, (x_ + view.inputX) / 2, (y_ + view.inputY) / 2);
+                CommitDrawingEdit(view);
+                Restart(view);
+                return true;
+            default:
+                return false;
+        }
+    }
+
+  private:
+    double x_ = 0.0, y_ = 0.0;
+};
+
+class PointArrayCommand : public StepCommand {
+  public:
+    using StepCommand::StepCommand;
+
+  protected:
+    bool Step(CJQWedmView& view, int step) override {
+        switch (step) {
+            case 0:
+                Ask(view, u"基点 <X,Y> = ", mask::kPoint);
+                return true;
+            case 1:
+                bx_ = view.inputX, by_ = view.inputY;
+                Ask(view, u"间距 <Dx,Dy> = ", input_mask::kTyped | input_mask::kTypedPoint);
+                return true;
+            case 2:
+                dx_ = view.inputX, dy_ = view.inputY;
+                Ask(view, u"X 轴数 <N> = ", mask::kValue);
+                return true;
+            case 3:
+                nx_ = TypedCount(view.inputX);
+                Ask(view, u"Y 轴数 <N> = ", mask::kValue);
+                return true;
+            case 4: {
+                const int ny = TypedCount(view.inputX);
+                if (nx_ > 0 && ny > 0 && static_cast<long long>(nx_) * ny <= 1000000) {
+                    for (int j = 0; j < ny; ++j) {
+                        for (int i = 0; i < nx_; ++i) {
+                            AddPoint(view, bx_ + i * dx_, by_ + j * dy_);
+                        }
+                    }
+                    CommitDrawingEdit(view);
+                }
+                view.EndCommand();
+                return true;
+            }
+            default:
+                return false;
+        }
+    }
+
+  private:
+    double bx_ = 0.0, by_ = 0.0, dx_ = 0.0, dy_ = 0.0;
+    int nx_ = 0;
+};
+
+class CrossingPointCommand : public LoopingCommand {
+  public:
+    using LoopingCommand::LoopingCommand;
+
+  protected:
+    void AskFirst(CJQWedmView& view) override {
+        Ask(view, u"选定线、圆、弧一 = ", mask::kBoundary);
+    }
+    bool Step(CJQWedmView& view, int step) override {
+        switch (step) {
+            case 0:
+                AskFirst(view);
+                return true;
+            case 1:
+                first_ = PickedElement(view);
+                Ask(view, u"选定线、圆、弧二 = ", mask::kBoundary);
+                return true;
+            case 2:
+                Cross(view, PickedElement(view));
+                Restart(view);
+                return true;
+            default:
+                return false;
+        }
+    }
+
+  private:
+    void Cross(CJQWedmView& view, const TangentElement& second) {
+        const bool firstLine = first_.kind == TangentClass::kLine;
+        const bool secondLine = second.kind == TangentClass::kLine;
+        double x[2] = {0.0, 0.0}, y[2] = {0.0, 0.0};
+        int n = 0;
+        if (firstLine && secondLine) {
+            x[0] = first_.x, y[0] = first_.y;
+            n = IntersectLines(x, y, first_.angle, second.x, second.y, second.angle);
+        } else if (firstLine || secondLine) {
+            const TangentElement& line = firstLine ? first_ : second;
+            const TangentElement& circle = firstLine ? second : first_;
+            x[0] = line.x, y[0] = line.y;
+            n = IntersectLineCircle(x, y, line.angle, circle.x, circle.y, circle.r);
+        } else {
+            x[0] = first_.x, y[0] = first_.y;
+            n = IntersectCircles(x, y, first_.r, second.x, second.y, second.r);
+        }
+        if (n <= 0) {
+            return;
+        }
+        int chosen = 0;
+        if (n >= 2) {
+            double qx = 0.0, qy = 0.0;
+            CursorPoint(view, qx, qy);
+            chosen = std::hypot(x[1] - qx, y[1] - qy) < std::hypot(x[0] - qx, y[0] - qy) ? 1 : 0;
+        }
+        AddPoint(view, x[chosen], y[chosen]);
+        CommitDrawingEdit(view);
+    }
+
+    TangentElement first_;
+};
+
+class RotatePointCommand : public LoopingCommand {
+  public:
+    using LoopingCommand::LoopingCommand;
+
+  protected:
+    void AskFirst(CJQWedmView& view) override { Ask(view, u"选定点 <X,Y> = ", mask::kPoint); }
+    bool Step(CJQWedmView& view, int step) override {
+        switch (step) {
+            case 0:
+                AskFirst(view);
+                return true;
+            case 1:
+                px_ = view.inputX, py_ = view.inputY;
+                Ask(view, u"绕基点 <X,Y> = ", mask::kPoint);
+                return true;
+            case 2:
+                cx_ = view.inputX, cy_ = view.inputY;
+                Ask(view, u"角度 <Angle> = ", mask::kValue);
+                return true;
+            case 3:
+                angle_ = view.inputX * kDegree;
+                Ask(view, u"旋转次数 <N> = ", mask::kValue);
+                return true;
+            case 4: {
+                const int n = TypedCount(view.inputX);
+                if (n > 0 && n <= 1000000) {
+                    NewRotatedDots(n, view.editStep, px_, py_, cx_, cy_, angle_,
+                                   view.currentLayer->dots);
+                    CommitDrawingEdit(view);
+                }
+                Restart(view);
+                return true;
+            }
+            default:
+                return false;
+        }
+    }
+
+  private:
+    double px_ = 0.0, py_ = 0.0, cx_ = 0.0, cy_ = 0.0, angle_ = 0.0;
+};
+
+class MirrorPointCommand : public LoopingCommand {
+  public:
+    using LoopingCommand::LoopingCommand;
+
+  protected:
+    void AskFirst(CJQWedmView& view) override { Ask(view, u"选定点 <X,Y> = ", mask::kPoint); }
+    bool Step(CJQWedmView& view, int step) override {
+        switch (step) {
+            case 0:
+                AskFirst(view);
+                return true;
+            case 1:
+                px_ = view.inputX, py_ = view.inputY;
+                Ask(view, u"对称于点、直线 = ", mask::kPointOrLine);
+                return true;
+            case 2:
+                Mirror(view);
+                Restart(view);
+                return true;
+            default:
+                return false;
+        }
+    }
+
+  private:
+    void Mirror(CJQWedmView& view) {
+        double mx = 0.0, my = 0.0;
+        switch (view.pickKind) {
+            case pick_kind::kPoint:
+            case pick_kind::kTyped:
+                mx = view.inputX, my = view.inputY;
+                break;
+            case pick_kind::kLine: {
+                const CLine& l = *view.pickedLine;
+                FootOfPerpendicular(l.x1, l.y1, l.angle, px_, py_, mx, my);
+                break;
+            }
+            case pick_kind::kRefer: {
+                const CRefer& r = *view.pickedRefer;
+                FootOfPerpendicular(r.x, r.y, r.angle, px_, py_, mx, my);
+                break;
+            }
+            default:
+                return;
+        }
+        AddPoint(view, 2 * mx - px_, 2 * my - py_);
+        CommitDrawingEdit(view);
+    }
+
+    double px_ = 0.0, py_ = 0.0;
+};
+
+void ClearPoints(CJQWedmView& view) {
+    view.BeginCommand(command_id::kClearPoints);
+    bool any = false;
+    for (auto& layer : view.layers) {
+        if (layer->on == 0) {
+            continue;
+        }
+        for (auto& dot : layer->dots) {
+            if (dot->hidden == 0) {
+                DeleteAtStep(*dot, view.editStep);
+                any = true;
+            }
+        }
+    }
+    if (any) {
+        CommitDrawingEdit(view);
+    }
+    view.EndCommand();
+}
+
+// Ends a distance query with its result on the prompt line.
+void Report(CJQWedmView& view, double d, std::u16string_view text) {
+    view.talkPane.SetLastResult(d);
+    view.EndCommand();
+    view.talkPane.SetPrompt(std::u16string(text) + FormatNumber("%1.4lf", d));
+}
+
+class TwoPointDistanceCommand : public StepCommand {
+  public:
+    using StepCommand::StepCommand;
+
+  protected:
+    bool Step(CJQWedmView& view, int step) override {
+        switch (step) {
+            case 0:
+                view.snapMask |= kSnapFreePoint;
+                Ask(view, u"点一 <X,Y> = ", mask::kPoint);
+                return true;
+            case 1:
+                Given(view, x_, y_);
+                Ask(view, u"点二 <X,Y> = ", mask::kPoint);
+                return true;
+            case 2: {
+                double x = 0.0, y = 0.0;
+                Given(view, x, y);
+                Report(view, std::hypot(x - x_, y - y_), u"两点距离 = ");
+                return true;
+            }
+            default:
+                return false;
+        }
+    }
+
+  private:
+    // The delivered point, or where the mouse was; marked with the green square.
+    static void Given(CJQWedmView& view, double& x, double& y) {
+        if (view.pickKind == pick_kind::kPoint || view.pickKind == pick_kind::kTyped) {
+            x = view.inputX, y = view.inputY;
+        } else {
+            CursorPoint(view, x, y);
+        }
+        view.overlays.snapSquareShown = true;
+        view.overlays.snapX = x;
+        view.overlays.snapY = y;
+        view.ui.RepaintOverlays();
+    }
+
+    double x_ = 0.0, y_ = 0.0;
+};
+
+class PointElementDistanceCommand : public StepCommand {
+  public:
+    using StepCommand::StepCommand;
+
+  protected:
+    bool Step(CJQWedmView& view, int step) override {
+        switch (step) {
+            case 0:
+                Ask(view, u"选定点 <X,Y> = ", mask::kPoint);
+                return true;
+            case 1:
+                x_ = view.inputX, y_ = view.inputY;
+                Ask(view, u"到直线、圆、圆弧 = ", mask::kBoundary);
+                return true;
+            case 2: {
+                double d = 0.0;
+                double cx = 0.0, cy = 0.0, r = 0.0;
+                if (view.pickKind == pick_kind::kLine) {
+                    d = PointToLineDistance(*view.pickedLine, x_, y_);
+                } else if (PickedCircle(view, cx, cy, r)) {
+                    // For an arc the whole circle counts.
+                    d = std::fabs(std::hypot(x_ - cx, y_ - cy) - r);
+                } else if (view.pickKind == pick_kind::kRefer) {
+                    const CRefer& l = *view.pickedRefer;
+                    d = std::fabs(-(x_ - l.x) * std::sin(l.angle) + (y_ - l.y) * std::cos(l.angle));
+                } else {
+                    return false;
+                }
+                Report(view, d, u"点线距离 = ");
+                return true;
+            }
+            default:
+                return false;
+        }
+    }
+
+  private:
+    double x_ = 0.0, y_ = 0.0;
+};
+
+void ExportPoints(CJQWedmView& view) {
+    std::u16string name;
+    view.layers.GetBaseFileName(view.currentFolder, name);
+    // The dialog proposes the file name alone, in the view's folder.
+    const std::size_t slash = name.find_last_of(u"/\\");
+    if (slash != std::u16string::npos && slash > 0) {
+        name.erase(0, slash + 1);
+    }
+    if (view.ui.RunFileDialog(0, u"AUTOP 图形文件(*.dat)|*.dat||", name) == 0) {
+        return;
+    }
+    view.talkPane.SetMessageLine(u"");
+    if (view.layers.ExportIsolatedPoints(name) != 0) {
+        view.talkPane.ResetTypedInput();
+        view.talkPane.ShowPrompt(2, u"已保存");
+    }
+}
+
+}  // namespace
+
+void RegisterPointCommands(CommandRegistry& registry) {
+    namespace id = command_id;
+    registry.Register(StepCommandInfo<CoordinatePointCommand>(id::kPointXY, u"坐标点"));
+    registry.Register(StepCommandInfo<PolarPointCommand>(id::kPointPolar, u"极坐标点"));
+    registry.Register(StepCommandInfo<CursorPointCommand>(id::kPointCursor, u"光标任意点"));
+    registry.Register(StepCommandInfo<CentrePointCommand>(id::kPointCentre, u"圆心点"));
+    registry.Register(StepCommandInfo<PointOnCircleCommand>(id::kPointOnCircle, u"圆上点"));
+    registry.Register(StepCommandInfo<DividePointsCommand>(id::kPointDivide, u"等分点"));
+    registry.Register(StepCommandInfo<MidpointCommand>(id::kPointMiddle, u"中点"));
+    registry.Register(StepCommandInfo<TwoPointMidpointCommand>(id::kPointTwoMiddle, u"两点中点"));
+    registry.Register(StepCommandInfo<PointArrayCommand>(id::kPointArray, u"点阵"));
+    registry.Register(StepCommandInfo<CrossingPointCommand>(id::kPointCrossing, u"CL交点"));
+    registry.Register(
+        {id::kPointNothing, u"", u"", "", CommandKind::kImmediate, HandlerOf([](CJQWedmView& view) {
+             view.BeginCommand(command_id::kPointNothing);
+             view.EndCommand();
+         })});
+    registry.Register(StepCommandInfo<RotatePointCommand>(id::kPointRotate, u"点旋转"));
+    registry.Register(StepCommandInfo<MirrorPointCommand>(id::kPointMirror, u"点对称"));
+    registry.Register({id::kClearPoints, u"清除孤立点", u"", "", CommandKind::kImmediate,
+                       HandlerOf(ClearPoints)});
+    registry.Register(
+        StepCommandInfo<TwoPointDistanceCommand>(id::kQueryPointDistance, u"查两点距离"));
+    registry.Register(
+        StepCommandInfo<PointElementDistanceCommand>(id::kQueryPointElement, u"查点线距离"));
+    registry.Register({id::kExportPoints, u"输出孤立点...", u"", "", CommandKind::kImmediate,
+                       HandlerOf(ExportPoints)});
+}
+
+}  // namespace jq

@@ -1,0 +1,171 @@
+// JQ started as its main does: the point, block and dimension menus and the
+// edit entries are there and can be chosen, blocks go through the clipboard
+// by keys, and a text mark takes its text from the input method.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QInputMethodEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "JQ/model/element_factory.h"
+#include "JQ/model/layer.h"
+#include "JQ/workspace/engine/commands/edit_commands.h"
+#include "JQ/workspace/jq_wedm_app.h"
+#include "JQ/workspace/main_frame.h"
+#include "JQ/workspace/tests/qt_test_support.h"
+#include "JQ/workspace/wedm_view_widget.h"
+
+namespace jq {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::LetEventsRun;
+using testing::Q;
+
+class EditMenus : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        testing::TestApp();
+        watchdog = std::make_unique<testing::ModalWatchdog>();
+        if (const char* config = std::getenv("XDG_CONFIG_HOME")) {
+            fs::remove(fs::path(config) / "trevan" / "JQ.ini");
+        }
+        folder = testing::PrepareProgramFolder(
+            std::string("edit_menus_") +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name(),
+            true);
+        app = std::make_unique<CJQWedmApp>(u"");
+        ASSERT_TRUE(app->InitInstance());
+        frame = app->MainFrame();
+        LetEventsRun();
+    }
+    void TearDown() override {
+        if (frame != nullptr) {
+            app->settings.modified = 0;
+            frame->close();
+        }
+    }
+
+    CJQWedmViewWidget& Widget() { return frame->View(); }
+    CJQWedmView& View() { return frame->View().View(); }
+
+    QMenu* Menu(const QString& title) {
+        for (QAction* action : frame->menuBar()->actions()) {
+            if (action->text() == title) {
+                return action->menu();
+            }
+        }
+        return nullptr;
+    }
+    void Choose(std::int32_t id) {
+        QAction* action = frame->Action(id);
+        ASSERT_NE(action, nullptr) << id;
+        ASSERT_TRUE(action->isEnabled()) << id;
+        action->trigger();
+        LetEventsRun();
+    }
+    QPoint Pixel(double x, double y) { return {View().PixelX(x), View().PixelY(y)}; }
+
+    std::unique_ptr<testing::ModalWatchdog> watchdog;
+    fs::path folder;
+    std::unique_ptr<CJQWedmApp> app;
+    CMainFrame* frame = nullptr;
+};
+
+TEST_F(EditMenus, PointBlockAndDimensionMenusAndTheEditEntriesCanBeChosen) {
+    const std::pair<QString, int> menus[] = {
+        {QStringLiteral("点"), 16}, {QStringLiteral("块"), 15}, {QStringLiteral("标注"), 9}};
+    for (const auto& [title, count] : menus) {
+        QMenu* menu = Menu(title);
+        ASSERT_NE(menu, nullptr) << title.toStdString();
+        int entries = 0;
+        for (QAction* action : menu->actions()) {
+            if (!action->isSeparator()) {
+                ++entries;
+                EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
+                EXPECT_FALSE(action->text().isEmpty());
+            }
+        }
+        EXPECT_EQ(entries, count) << title.toStdString();
+    }
+    for (const std::int32_t id : {57634, 57637, 29502, 32701, 32700, 32864, 33000}) {
+        ASSERT_NE(frame->Action(id), nullptr) << id;
+        EXPECT_TRUE(frame->Action(id)->isEnabled()) << id;
+    }
+    // Cut has no handler.
+    ASSERT_NE(frame->Action(57635), nullptr);
+    EXPECT_FALSE(frame->Action(57635)->isEnabled());
+    frame->grab().save(Q(folder / "menus.png"));
+}
+
+TEST_F(EditMenus, CopyAndPasteKeysExchangeTheBlock) {
+    NewLine(View().editStep, 40, 10, View().currentLayer->lines, 0, 10);
+    View().CommitEditStep();
+    Choose(command_id::kBlockAll);
+    QTest::keyClick(&Widget(), Qt::Key_C, Qt::ControlModifier);
+    LetEventsRun();
+    QTest::keyClick(&Widget(), Qt::Key_V, Qt::ControlModifier);
+    LetEventsRun();
+    int shown = 0;
+    for (const auto& line : View().currentLayer->lines) {
+        shown += line->hidden == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(shown, 2);
+    // One undo takes the pasted block back.
+    Choose(command_id::kUndo);
+    shown = 0;
+    for (const auto& line : View().currentLayer->lines) {
+        shown += line->hidden == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(shown, 1);
+}
+
+TEST_F(EditMenus, TextMarkTakesChineseFromTheInputMethod) {
+    EXPECT_FALSE(Widget().testAttribute(Qt::WA_InputMethodEnabled));
+    Choose(command_id::kDimensionText);
+    EXPECT_TRUE(Widget().testAttribute(Qt::WA_InputMethodEnabled));
+    const QPoint at = Pixel(10, 20);
+    QTest::mouseMove(&Widget(), at);
+    QTest::mouseClick(&Widget(), Qt::LeftButton, Qt::NoModifier, at);
+    LetEventsRun();
+    QInputMethodEvent composing(QStringLiteral("kongwei"), {});
+    QApplication::sendEvent(&Widget(), &composing);
+    QInputMethodEvent committed;
+    committed.setCommitString(QStringLiteral("孔位一"));
+    QApplication::sendEvent(&Widget(), &committed);
+    QTest::keyClick(&Widget(), Qt::Key_Return);
+    LetEventsRun();
+    ASSERT_EQ(View().layers.marks.GetCount(), 1u);
+    EXPECT_EQ(View().layers.marks.GetHead()->text, u"孔位一");
+    EXPECT_FALSE(Widget().testAttribute(Qt::WA_InputMethodEnabled));
+    frame->grab().save(Q(folder / "text_mark.png"));
+}
+
+TEST_F(EditMenus, DistanceDimensionPlacedByClicks) {
+    NewLine(View().editStep, 40, 10, View().currentLayer->lines, -40, 10);
+    NewLine(View().editStep, 40, 30, View().currentLayer->lines, -40, 30);
+    View().CommitEditStep();
+    Widget().Repaint();
+    LetEventsRun();
+    Choose(command_id::kDimensionDistance);
+    for (const QPoint at : {Pixel(-20, 10), Pixel(25, 30), Pixel(55, 0)}) {
+        QTest::mouseMove(&Widget(), at);
+        LetEventsRun();
+        QTest::mouseClick(&Widget(), Qt::LeftButton, Qt::NoModifier, at);
+        LetEventsRun();
+    }
+    ASSERT_EQ(View().layers.marks.GetCount(), 1u);
+    const CMark& mark = *View().layers.marks.GetHead();
+    EXPECT_NEAR(std::hypot(mark.value[4] - mark.value[2], mark.value[5] - mark.value[3]), 20, 1e-9);
+    frame->grab().save(Q(folder / "distance.png"));
+}
+
+}  // namespace
+}  // namespace jq
