@@ -20,6 +20,7 @@
 #include "JQ/settings/sys_settings.h"
 #include "JQ/workspace/jq_wedm_app.h"
 #include "JQ/workspace/jq_wedm_doc.h"
+#include "JQ/workspace/layer_dialogs.h"
 #include "JQ/workspace/menu_layout.h"
 #include "JQ/workspace/talk_pane_widget.h"
 #include "JQ/workspace/wedm_view_widget.h"
@@ -35,10 +36,6 @@ constexpr std::int32_t kFirstScreenMenuCommand = 29605;
 // Commands whose button is checked while they run.
 constexpr std::array<std::int32_t, 13> kCheckedWhileRunning = {
     33050, 29700, 32731, 32730, 32808, 32809, 32818, 32810, 32815, 32701, 32882, 32883, 29680};
-
-// Registered commands whose dialogs the program does not have yet.
-constexpr std::array<std::int32_t, 2> kWaitingForDialogs = {command_id::kNewLayer,
-                                                            command_id::kLayerControl};
 
 QString Q(std::u16string_view text) {
     return QString::fromStdU16String(std::u16string(text));
@@ -131,9 +128,7 @@ QAction* CMainFrame::ActionFor(std::int32_t id) {
     const QString keys = entry != nullptr ? Q(entry->key) : tab < 0 ? QString() : text.mid(tab + 1);
     action->setShortcuts(ShortcutsOf(keys));
     // A command that is not built yet stays visible but cannot be chosen.
-    const bool waiting = std::find(kWaitingForDialogs.begin(), kWaitingForDialogs.end(), id) !=
-                         kWaitingForDialogs.end();
-    action->setEnabled((entry != nullptr && !waiting) || frameHandlers_.contains(id));
+    action->setEnabled(entry != nullptr || frameHandlers_.contains(id));
     if (std::find(kCheckedWhileRunning.begin(), kCheckedWhileRunning.end(), id) !=
             kCheckedWhileRunning.end() ||
         (entry != nullptr && entry->checked)) {
@@ -247,6 +242,7 @@ void CMainFrame::BuildToolBars() {
                 layerSelector_ = new QComboBox(toolBar);
                 layerSelector_->setObjectName(QString::number(id));
                 layerSelector_->setFixedWidth(200);
+                layerSelector_->setIconSize(QSize(80, 16));
                 connect(layerSelector_, &QComboBox::activated, this, [this](int index) {
                     view_->View().SetCurrentLayer(layerSelector_->itemData(index).value<CLayer*>());
                     view_->setFocus();
@@ -264,16 +260,24 @@ void CMainFrame::OnLayerListChanged(CLayer* layer, int change) {
     if (layerSelector_ == nullptr) {
         return;
     }
+    // The drawing owns its layers: the selector only lists them.
     const int found = layerSelector_->findData(QVariant::fromValue(layer));
     switch (change) {
         case 0:
         case 1:
-            if (layer != nullptr && found < 0) {
-                layerSelector_->addItem(Q(layer->name), QVariant::fromValue(layer));
+            if (layer == nullptr) {
+                break;
             }
-            if (change == 1 && layer != nullptr) {
+            if (found < 0) {
+                layerSelector_->addItem(LayerIcon(*layer), Q(layer->name),
+                                        QVariant::fromValue(layer));
+            }
+            // An imported layer leaves the view's current layer alone.
+            if (change == 1) {
                 layerSelector_->setCurrentIndex(
                     layerSelector_->findData(QVariant::fromValue(layer)));
+            } else if (found < 0) {
+                layerSelector_->setCurrentIndex(0);
             }
             break;
         case 2:
@@ -282,10 +286,14 @@ void CMainFrame::OnLayerListChanged(CLayer* layer, int change) {
             }
             break;
         default:
-            // A new drawing or another change of many layers: read them all again.
+            // A new drawing, the layer-control dialog or another change of many
+            // layers: read them all again.
             layerSelector_->clear();
             for (const auto& each : view_->View().layers) {
-                layerSelector_->addItem(Q(each->name), QVariant::fromValue(each.get()));
+                if (each->unlisted == 0) {
+                    layerSelector_->addItem(LayerIcon(*each), Q(each->name),
+                                            QVariant::fromValue(each.get()));
+                }
             }
             layerSelector_->setCurrentIndex(
                 layerSelector_->findData(QVariant::fromValue(view_->View().currentLayer)));
