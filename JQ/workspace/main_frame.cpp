@@ -22,6 +22,7 @@
 #include "JQ/workspace/jq_wedm_doc.h"
 #include "JQ/workspace/layer_dialogs.h"
 #include "JQ/workspace/menu_layout.h"
+#include "JQ/workspace/screen_menu_pane.h"
 #include "JQ/workspace/talk_pane_widget.h"
 #include "JQ/workspace/wedm_view_widget.h"
 
@@ -81,9 +82,33 @@ CMainFrame::CMainFrame(CSysSettings& settings, wedm::Notifier& notifier, CProfil
          }},
     };
 
+    // The screen menu at the right; the frame's sub-menu commands go to it.
+    menuPane_ = new CJQMenuPane(registry_, settings_, runningCommand, this);
+    menuPane_->SetTalkPane(talkPane_);
+    menuDock_ = new QDockWidget(Q(LayoutText(frame_command::kMenuPane)), this);
+    menuDock_->setObjectName(QStringLiteral("screenMenuDock"));
+    menuDock_->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    menuDock_->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetClosable);
+    menuDock_->setWidget(menuPane_);
+    addDockWidget(Qt::RightDockWidgetArea, menuDock_);
+    connect(menuPane_, &CJQMenuPane::Command, this, [this](int id) { RunCommand(id); });
+    for (const screen_menu::SubMenu& menu : screen_menu::SubMenus()) {
+        frameHandlers_.emplace(menu.command, [this, id = menu.command] {
+            menuDock_->show();
+            menuPane_->OnCommand(id);
+        });
+    }
+    frameHandlers_.emplace(frame_command::kMenuPane,
+                           [this] { menuDock_->setVisible(!menuDock_->isVisible()); });
+
     BuildMenuBar();
     BuildToolBars();
     BuildStatusBar();
+    if (QAction* paneShown = Action(frame_command::kMenuPane)) {
+        paneShown->setCheckable(true);
+        paneShown->setChecked(true);
+        connect(menuDock_, &QDockWidget::visibilityChanged, paneShown, &QAction::setChecked);
+    }
 
     auto* dock = new QDockWidget(this);
     dock->setObjectName(QStringLiteral("talkPaneDock"));
@@ -97,6 +122,7 @@ CMainFrame::CMainFrame(CSysSettings& settings, wedm::Notifier& notifier, CProfil
     connect(view_, &CJQWedmViewWidget::StatusText, this,
             [this](const QString& text) { statusBar()->showMessage(text); });
     connect(view_, &CJQWedmViewWidget::Progress, this, &CMainFrame::ShowProgress);
+    connect(view_, &CJQWedmViewWidget::CharacterForwarded, menuPane_, &CJQMenuPane::OnMenuKey);
     connect(document_, &CJQWedmDoc::TitleChanged, this, [this](const QString& title) {
         setWindowTitle(title + QStringLiteral(" - ") + Q(kAppTitle));
     });
@@ -337,6 +363,11 @@ void CMainFrame::OnActiveCommand(int id, int running) {
         if (QAction* action = Action(checked)) {
             action->setChecked(runningCommand == checked);
         }
+    }
+    // The running command's button is drawn pressed.
+    menuPane_->update();
+    for (QWidget* button : menuPane_->findChildren<QWidget*>()) {
+        button->update();
     }
 }
 

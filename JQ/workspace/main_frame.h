@@ -16,10 +16,12 @@ class CProfileHost;
 class QLabel;
 class QMenu;
 class QComboBox;
+class QDockWidget;
 class QProgressBar;
 
 namespace jq {
 
+class CJQMenuPane;
 class CJQTalkPaneWidget;
 class CLayer;
 class CJQWedmDoc;
@@ -40,6 +42,7 @@ class CMainFrame : public QMainWindow {
     CJQWedmViewWidget& View() { return *view_; }
     CJQTalkPaneWidget& TalkPane() { return *talkPane_; }
     CJQWedmDoc& Document() { return *document_; }
+    CJQMenuPane& MenuPane() { return *menuPane_; }
     // The action of a command id in the menus and toolbars; null when none.
     QAction* Action(std::int32_t id) const;
 
@@ -78,6 +81,8 @@ class CMainFrame : public QMainWindow {
     CJQWedmDoc* document_ = nullptr;
     CJQTalkPaneWidget* talkPane_ = nullptr;
     CJQWedmViewWidget* view_ = nullptr;
+    CJQMenuPane* menuPane_ = nullptr;
+    QDockWidget* menuDock_ = nullptr;
     QMenu* recentMenu_ = nullptr;
     QComboBox* layerSelector_ = nullptr;
     QProgressBar* progress_ = nullptr;
