@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenuBar>
@@ -25,12 +26,18 @@
 #include "JQ/workspace/screen_menu_pane.h"
 #include "JQ/workspace/talk_pane_widget.h"
 #include "JQ/workspace/wedm_view_widget.h"
+#include "platform/folders.h"
+#include "platform/qt/url_opener.h"
+#include "wedm/calvex.h"
 
 namespace jq {
 
 namespace {
 
 constexpr char16_t kSaveQuestion[] = u"文件未保存，要现在保存吗？";
+// The help file beside the program, opened with the desktop's viewer.
+constexpr char kHelpFile[] = "JQ.chm";
+constexpr char16_t kSupportDefault[] = u"http://www.trevan.cn/support/";
 // The screen menu's first command, started at once when the settings ask.
 constexpr std::int32_t kFirstScreenMenuCommand = 29605;
 
@@ -76,6 +83,9 @@ CMainFrame::CMainFrame(CSysSettings& settings, wedm::Notifier& notifier, CProfil
         {frame_command::kFileSaveAs, [this] { view_->OnFileSaveAs(); }},
         {frame_command::kAppExit, [this] { close(); }},
         {frame_command::kSettings, [this] { OnSystemSettings(); }},
+        {frame_command::kAppAbout, [] { AboutDlgShow(0, 0, 0, 0); }},
+        {frame_command::kHelpTopics, [this] { OnHelpTopics(); }},
+        {frame_command::kSupportPage, [this] { OnSupportPage(); }},
         {frame_command::kShowCode,
          [this] {
              ShowCodeView(view_->View().codeList, settings_, TheDatabase(), profile_, this);
@@ -201,6 +211,29 @@ void CMainFrame::RunCommand(std::int32_t id) {
 void CMainFrame::OnSystemSettings() {
     RunSystemSettingsDialog(settings_, TheDatabase(), notifier_, this);
     view_->View().OnCommand(command_id::kRefresh);
+}
+
+void CMainFrame::OnHelpTopics() {
+    const QString path = QString::fromStdU16String((wedm::ProgramFolder() / kHelpFile).u16string());
+    if (!QFileInfo::exists(path)) {
+        notifier_.Show(u"找不到帮助文件 " + path.toStdU16String(), wedm::kMbIconExclamation);
+        return;
+    }
+    if (!wedm::OpenDocument(path)) {
+        notifier_.Show(u"没有能打开帮助文件的程序：" + path.toStdU16String(),
+                       wedm::kMbIconExclamation);
+    }
+}
+
+void CMainFrame::OnSupportPage() {
+    char16_t address[1024] = {};
+    profile_.GetProfileString(u"Settings", u"SupportPage", kSupportDefault, address, 1024);
+    const QString text = QString::fromUtf16(address);
+    // Only a web address is handed to the desktop.
+    if (!wedm::OpenWebAddress(text)) {
+        notifier_.Show(u"技术支持站点的地址无效：" + text.toStdU16String(),
+                       wedm::kMbIconExclamation);
+    }
 }
 
 void CMainFrame::BuildMenuBar() {

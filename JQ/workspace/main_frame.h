@@ -70,6 +70,10 @@ class CMainFrame : public QMainWindow {
     // The layer selector follows the drawing's layers (change 0 added, 1 added
     // and current, 2 removed, anything else: read them all again).
     void OnLayerListChanged(CLayer* layer, int change);
+    // The help file of the program folder with the desktop's viewer.
+    void OnHelpTopics();
+    // The support page whose address the profile keeps.
+    void OnSupportPage();
     // The settings dialog, then the view is refreshed.
     void OnSystemSettings();
     void FillRecentFiles(QMenu* menu);
