@@ -5,6 +5,7 @@
 
 #include "wedm/entity_stream.h"
 #include "wedm/profile_host.h"
+#include "wedm/profile_values.h"
 
 namespace curves {
 
@@ -13,13 +14,7 @@ void ReadProfileDouble(CProfileHost* host, const char16_t* section, const char16
     if (host == nullptr) {
         return;
     }
-    uint8_t* data = nullptr;
-    uint32_t size = 0;
-    host->GetProfileBinary(section, entry, &data, &size);
-    const std::unique_ptr<uint8_t[]> owned(data);
-    if (data != nullptr && size == sizeof(double)) {
-        value = wedm::GetDoubleLe(data);
-    }
+    wedm::ReadProfileDouble(*host, section, entry, value);
 }
 
 void WriteProfileDouble(CProfileHost* host, const char16_t* section, const char16_t* entry,
@@ -27,9 +22,7 @@ void WriteProfileDouble(CProfileHost* host, const char16_t* section, const char1
     if (host == nullptr) {
         return;
     }
-    uint8_t bytes[sizeof(double)];
-    wedm::PutDoubleLe(bytes, value);
-    host->WriteProfileBinary(section, entry, bytes, sizeof bytes);
+    wedm::WriteProfileDouble(*host, section, entry, value);
 }
 
 void ReadProfileInt(CProfileHost* host, const char16_t* section, const char16_t* entry,

@@ -12,6 +12,7 @@
 #include "Chain/chain_module.h"
 #include "Chain/edit_text.h"
 #include "wedm/profile_host.h"
+#include "wedm/profile_values.h"
 
 namespace chain {
 
@@ -23,19 +24,11 @@ void ReadDouble(CProfileHost* host, const char16_t* entry, double& value) {
     if (host == nullptr) {
         return;
     }
-    uint8_t* data = nullptr;
-    uint32_t size = 0;
-    if (host->GetProfileBinary(kSection, entry, &data, &size) != 0 && data != nullptr &&
-        size == sizeof(double)) {
-        std::memcpy(&value, data, sizeof(double));
-    }
-    delete[] data;
+    wedm::ReadProfileDouble(*host, kSection, entry, value);
 }
 
 void WriteDouble(CProfileHost* host, const char16_t* entry, double value) {
-    uint8_t data[sizeof(double)];
-    std::memcpy(data, &value, sizeof(double));
-    host->WriteProfileBinary(kSection, entry, data, sizeof data);
+    wedm::WriteProfileDouble(*host, kSection, entry, value);
 }
 
 void ReadCount(CProfileHost* host, const char16_t* entry, uint32_t& value) {

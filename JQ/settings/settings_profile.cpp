@@ -6,6 +6,7 @@
 
 #include "JQ/settings/sys_settings.h"
 #include "wedm/profile_host.h"
+#include "wedm/profile_values.h"
 
 namespace jq {
 
@@ -24,24 +25,16 @@ std::u16string ReadText(CProfileHost& profile, const char16_t* entry, const char
 }  // namespace
 
 void LoadBaseRatio(CProfileHost& profile, CSysSettings& settings) {
-    uint8_t* data = nullptr;
-    uint32_t size = 0;
-    if (profile.GetProfileBinary(kSettingsSection, u"1s1", &data, &size) && data &&
-        size == sizeof(double)) {
-        double ratio = 0.0;
-        std::memcpy(&ratio, data, sizeof ratio);
-        // A zero or broken ratio would make the ratio zoom divide by zero.
-        if (std::isfinite(ratio) && ratio > 0.0) {
-            settings.baseRatio = ratio;
-        }
+    double ratio = 0.0;
+    // A zero or broken ratio would make the ratio zoom divide by zero.
+    if (wedm::ReadProfileDouble(profile, kSettingsSection, u"1s1", ratio) && std::isfinite(ratio) &&
+        ratio > 0.0) {
+        settings.baseRatio = ratio;
     }
-    delete[] data;
 }
 
 void SaveBaseRatio(CProfileHost& profile, const CSysSettings& settings) {
-    uint8_t bytes[sizeof(double)];
-    std::memcpy(bytes, &settings.baseRatio, sizeof bytes);
-    profile.WriteProfileBinary(kSettingsSection, u"1s1", bytes, sizeof bytes);
+    wedm::WriteProfileDouble(profile, kSettingsSection, u"1s1", settings.baseRatio);
 }
 
 std::u16string ReadLastDir(CProfileHost& profile) {

@@ -48,7 +48,20 @@ void QtCanvas::Polyline(const CanvasPoint* points, std::size_t count) {
 }
 
 void QtCanvas::Dot(int x, int y) {
-    painter_.drawEllipse(x - 2, y - 2, 5, 5);
+    const QPen& pen = painter_.pen();
+    if (dot_.isNull() || pen != dotPen_) {
+        dotPen_ = pen;
+        dotMargin_ = pen.width() + 1;
+        const int side = 5 + 2 * dotMargin_;
+        dot_ = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
+        dot_.fill(Qt::transparent);
+        QPainter stamp(&dot_);
+        stamp.setRenderHints(painter_.renderHints());
+        stamp.setPen(pen);
+        stamp.setBrush(painter_.brush());
+        stamp.drawEllipse(dotMargin_, dotMargin_, 5, 5);
+    }
+    painter_.drawImage(x - 2 - dotMargin_, y - 2 - dotMargin_, dot_);
 }
 
 void QtCanvas::FillRect(const CanvasRect& rect, std::uint32_t colour) {

@@ -2,7 +2,9 @@
 // The scene renderer's surface on a QPainter: the view's back buffer, or the
 // window itself for the overlay marks.
 
+#include <QImage>
 #include <QPainter>
+#include <QPen>
 
 #include "JQ/workspace/engine/canvas.h"
 
@@ -22,6 +24,11 @@ class QtCanvas : public Canvas {
 
   private:
     QPainter& painter_;
+    // A large drawing has a mark at every end point: each is stamped from one
+    // mark drawn for the pen in force, not drawn anew.
+    QImage dot_;
+    QPen dotPen_;
+    int dotMargin_ = 0;
 };
 
 // A 0x00BBGGRR colour.

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
+
 #include "JQ/model/workspace_services.h"
 #include "JQ/workspace/jq_wedm_doc.h"
 #include "JQ/workspace/wedm_view_widget.h"
@@ -16,6 +18,7 @@ namespace {
 
 constexpr char16_t kSaveQuestion[] = u"文件未保存，要现在保存吗？";
 constexpr char16_t kOpenFailed[] = u"未知错误，打开文件失败！";
+constexpr char16_t kOverwriteQuestion[] = u"文件已存在，要覆盖原文件吗？";
 constexpr char16_t kReadOnlyQuestion[] = u"文件已设置只读，你确定要取消只读、继续保存吗？";
 constexpr char16_t kSaveFailed[] = u"存盘失败，请检查存盘路径是否存在！";
 constexpr char16_t kUntitled[] = u"无标题";
@@ -46,18 +49,37 @@ bool IsFloppyPath(const std::u16string& path) {
 }
 
 bool RunPlatformFileDialog(QWidget* owner, int mode, const QString& folder, const QString& filter,
-                           QString& path) {
-    const QString start = path.isEmpty() ? folder : folder + path;
-    const QString chosen =
-        mode == CJQWedmViewWidget::kOpenMode
-            ? QFileDialog::getOpenFileName(owner, QString(), start, DialogFilterOf(filter))
-            : QFileDialog::getSaveFileName(owner, QString(), start, DialogFilterOf(filter), nullptr,
-                                           QFileDialog::DontConfirmOverwrite);
-    if (chosen.isEmpty()) {
+                           QString& path, int& chosenFilter) {
+    const bool open = mode == CJQWedmViewWidget::kOpenMode;
+    QFileDialog dialog(owner, open ? QStringLiteral("打开") : QStringLiteral("另存为"),
+                       path.isEmpty() ? folder : folder + path);
+    const QStringList filters = DialogFilterOf(filter).split(QStringLiteral(";;"));
+    dialog.setNameFilters(filters);
+    dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    // Our filter texts name their patterns already; the view asks about
+    // overwriting itself, after adding the type's extension.
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return false;
     }
-    path = chosen;
+    path = dialog.selectedFiles().constFirst();
+    chosenFilter = static_cast<int>(filters.indexOf(dialog.selectedNameFilter()));
     return true;
+}
+
+// The extension of the filter's first pattern ("*.jq" gives ".jq"); empty when
+// it names none.
+QString ExtensionOf(const QString& filter, int index) {
+    const QStringList parts = filter.split(u'|', Qt::SkipEmptyParts);
+    const qsizetype at = 2 * static_cast<qsizetype>(std::max(index, 0)) + 1;
+    if (at >= parts.size()) {
+        return {};
+    }
+    const QString first = parts[at].section(u';', 0, 0).trimmed();
+    return first.startsWith(QStringLiteral("*.")) && first.lastIndexOf(u'*') == 0 ? first.mid(1)
+                                                                                  : QString();
 }
 
 }  // namespace
@@ -84,13 +106,26 @@ void CJQWedmViewWidget::SetCurrentFolder(const std::u16string& path) {
 
 int CJQWedmViewWidget::RunFileDialog(int mode, const QString& filter, QString& path) {
     const QString folder = Q(view_->currentFolder);
-    const bool chosen = fileDialog_ ? fileDialog_(mode, folder, filter, path)
-                                    : RunPlatformFileDialog(this, mode, folder, filter, path);
+    int chosenFilter = 0;
+    const bool chosen = fileDialog_
+                            ? fileDialog_(mode, folder, filter, path, chosenFilter)
+                            : RunPlatformFileDialog(this, mode, folder, filter, path, chosenFilter);
     if (mode == kOpenMode || !chosen) {
         return chosen ? 1 : 0;
     }
+    // A name typed without extension is saved as the chosen type.
+    if (QFileInfo(path).suffix().isEmpty()) {
+        path += ExtensionOf(filter, chosenFilter);
+    }
     const QFileInfo target(path);
-    if (!target.exists() || target.permission(QFileDevice::WriteOwner)) {
+    if (!target.exists()) {
+        return 1;
+    }
+    if (notifier_.Show(kOverwriteQuestion, wedm::kMbYesNo | wedm::kMbIconQuestion) !=
+        wedm::kIdYes) {
+        return 0;
+    }
+    if (target.permission(QFileDevice::WriteOwner)) {
         return 1;
     }
     if (notifier_.Show(kReadOnlyQuestion, wedm::kMbYesNo | wedm::kMbIconQuestion) != wedm::kIdYes) {
@@ -186,51 +221,62 @@ bool CJQWedmViewWidget::OpenFromCommandLine(const std::u16string& commandLine) {
             path.push_back(c);
         }
     }
-    const QFileInfo file(Q(path));
-    if (path.empty() || !file.isFile()) {
+    if (path.empty()) {
         return false;
     }
-    return LoadDrawing(file.absoluteFilePath().toStdU16String());
+    // A name that is no readable file is reported as Open reports it.
+    return LoadDrawing(QFileInfo(Q(path)).absoluteFilePath().toStdU16String());
 }
 
-// A file the reader refuses must not cost the drawing on screen: it is read into a
-// scratch drawing first, with the workspace's notices held back.
-bool CJQWedmViewWidget::ReaderAccepts(const std::u16string& path, std::u16string& why) {
-    PlainWorkspaceServices quiet;
-    quiet.curveFitPrecision = Workspace().CurveFitPrecision();
-    WorkspaceServices* previous = InstallWorkspace(&quiet);
-    {
-        CLayerList scratch;
-        scratch.OpenDrawingByType(path, scratch.AddLayer(u"0", 1, 0xFFFFFF, 0), &why);
+namespace {
+
+// Moves a drawing read on the side into the view's drawing, which it replaces.
+void TakeDrawing(CLayerList& from, CLayerList& to) {
+    to.ClearDrawing();
+    while (!from.IsEmpty()) {
+        to.AddTail(from.Detach(from.begin()));
     }
-    InstallWorkspace(previous);
-    return why.empty();
+    while (!from.marks.IsEmpty()) {
+        to.marks.AddTail(from.marks.Detach(from.marks.begin()));
+    }
+    to.info = from.info;
+    to.formatPath = from.formatPath;
+    to.path = from.path;
+    to.fileName = from.fileName;
 }
+
+}  // namespace
 
 bool CJQWedmViewWidget::LoadDrawing(const std::u16string& path) {
-    // A file that cannot be read must not cost the drawing on screen.
-    QFile probe(Q(path));
-    if (!QFileInfo(Q(path)).isFile() || !probe.open(QIODevice::ReadOnly)) {
+    const QFileInfo file(Q(path));
+    if (!file.isFile() || !file.isReadable()) {
         notifier_.Show(kOpenFailed, wedm::kMbIconExclamation);
         return false;
     }
-    probe.close();
+    // Read once, on the side: a file the reader refuses must not cost the
+    // drawing on screen.
+    const std::int32_t modified = settings_.modified;
+    CLayerList read;
+    CLayer* first = read.AddLayer(u"0", 1, 0xFFFFFF, 0);
     std::u16string why;
-    if (!ReaderAccepts(path, why)) {
+    read.OpenDrawingByType(path, first, &why);
+    if (!why.empty()) {
+        settings_.modified = modified;
+        read.ClearDrawing();
+        emit LayerListChange(nullptr, kLayersRebuilt);
         notifier_.Show(why, wedm::kMbIconExclamation);
         return false;
     }
     view_->NewDrawing();
+    TakeDrawing(read, view_->layers);
+    view_->currentLayer = first;
+    emit LayerListChange(nullptr, kLayersRebuilt);
     SetCurrentFolder(path);
-    view_->layers.OpenDrawingByType(path, view_->currentLayer, &why);
-    if (!why.empty()) {
-        notifier_.Show(why, wedm::kMbIconExclamation);
-    }
     document_.SetTitle(Q(path));
     settings_.modified = 0;
     view_->CommitEditStep();
     view_->ZoomToFit();
-    return why.empty();
+    return true;
 }
 
 void CJQWedmViewWidget::OnFileMerge() {

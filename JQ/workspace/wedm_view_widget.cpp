@@ -76,6 +76,7 @@ void CJQWedmViewWidget::RebuildBackBuffer() {
     QtCanvas canvas(painter);
     SceneRenderer(*view_, canvas).DrawScene();
     sceneDirty_ = false;
+    ++scenesPainted;
 }
 
 void CJQWedmViewWidget::paintEvent(QPaintEvent* /*event*/) {

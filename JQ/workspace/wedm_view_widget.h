@@ -33,12 +33,14 @@ class CJQWedmViewWidget : public QWidget, public WorkspaceUi {
   public:
     static constexpr int kOpenMode = 1;
     static constexpr int kSaveMode = 0;
+    // The layer-list change that asks to read all layers again.
+    static constexpr int kLayersRebuilt = 10;
 
     // The file dialog: mode, starting folder, filter in the "text|pattern|"
-    // form, and the proposed name on entry, the chosen path on return; true
-    // when a file was chosen.
-    using FileDialogRunner =
-        std::function<bool(int mode, const QString& folder, const QString& filter, QString& path)>;
+    // form, and the proposed name on entry, the chosen path and the index of
+    // the chosen filter on return; true when a file was chosen.
+    using FileDialogRunner = std::function<bool(
+        int mode, const QString& folder, const QString& filter, QString& path, int& chosenFilter)>;
 
     CJQWedmViewWidget(CSysSettings& settings, wedm::Notifier& notifier, CommandLinePane& talkPane,
                       CJQWedmDoc& document, CommandRegistry& registry = CommandRegistry::Global(),
@@ -70,6 +72,8 @@ class CJQWedmViewWidget : public QWidget, public WorkspaceUi {
     bool OpenFromCommandLine(const std::u16string& commandLine);
     void SetCurrentFolder(const std::u16string& path);
     // 1 when a file was chosen (and, when saving, may be written), else 0.
+    // A name saved without extension gets the chosen type's; an existing file
+    // is overwritten only after the operator agreed.
     int RunFileDialog(int mode, const QString& filter, QString& path);
     void SetFileDialogRunner(FileDialogRunner runner) { fileDialog_ = std::move(runner); }
 
@@ -119,6 +123,8 @@ class CJQWedmViewWidget : public QWidget, public WorkspaceUi {
     // Logged, and counted for the tests that walk every menu and key.
     void UnknownCommand(std::int32_t id) override;
     int unknownCommands = 0;
+    // Scenes painted into the back buffer so far (the benchmark waits for one).
+    int scenesPainted = 0;
 
   signals:
     void CommandActivity(int id, int running);
@@ -146,7 +152,6 @@ class CJQWedmViewWidget : public QWidget, public WorkspaceUi {
     // Reads a drawing file into a new drawing. A file that cannot be read
     // keeps the drawing shown.
     bool LoadDrawing(const std::u16string& path);
-    bool ReaderAccepts(const std::u16string& path, std::u16string& why);
     void RebuildBackBuffer();
 
     CSysSettings& settings_;

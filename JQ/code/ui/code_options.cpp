@@ -22,6 +22,7 @@
 #include "JQ/model/layer.h"
 #include "JQ/model/layer_list.h"
 #include "wedm/profile_host.h"
+#include "wedm/profile_values.h"
 
 namespace jq {
 namespace {
@@ -40,18 +41,11 @@ T* Named(T* widget, int id) {
 
 // A double stored as an 8-byte binary entry; value untouched when none is stored.
 void ReadBinaryDouble(CProfileHost& profile, const char16_t* entry, double& value) {
-    uint8_t* data = nullptr;
-    uint32_t size = 0;
-    if (profile.GetProfileBinary(kSection, entry, &data, &size) && data && size >= sizeof value) {
-        std::memcpy(&value, data, sizeof value);
-    }
-    delete[] data;
+    wedm::ReadProfileDouble(profile, kSection, entry, value);
 }
 
 void WriteBinaryDouble(CProfileHost& profile, const char16_t* entry, double value) {
-    uint8_t bytes[sizeof value];
-    std::memcpy(bytes, &value, sizeof value);
-    profile.WriteProfileBinary(kSection, entry, bytes, sizeof bytes);
+    wedm::WriteProfileDouble(profile, kSection, entry, value);
 }
 
 struct TypeButton {

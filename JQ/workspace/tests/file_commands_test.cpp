@@ -1,8 +1,13 @@
 // New, open, save and save as of the view, with the question about unsaved
 // changes, read-only files and files that cannot be opened.
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <QFile>
+
 #include <cstdio>
+#include <functional>
 
 #include "JQ/workspace/tests/frame_fixture.h"
 
@@ -128,18 +133,109 @@ TEST_F(FileCommands, AReadOnlyDrawingIsTitledSoAndSavedThroughSaveAs) {
     frame->View().OpenDrawingFile(Q(file));
     EXPECT_EQ(frame->Document().Title(), Q(file) + QStringLiteral(" (只读)"));
 
-    // Saving over it asks first; "no" writes nothing.
+    // Saving over it asks to overwrite, then about the attribute; "no" writes
+    // nothing.
     dialogAnswers.push_back(Q(file));
-    notifier.Answer({wedm::kIdNo});
+    notifier.Answer({wedm::kIdYes, wedm::kIdNo});
     EXPECT_FALSE(frame->View().OnFileSave());
     EXPECT_EQ(notifier.LastText(), u"文件已设置只读，你确定要取消只读、继续保存吗？");
     EXPECT_EQ(fs::status(file).permissions() & fs::perms::owner_write, fs::perms::none);
 
     // "Yes" clears the attribute and saves.
     dialogAnswers.push_back(Q(file));
-    notifier.Answer({wedm::kIdYes});
+    notifier.Answer({wedm::kIdYes, wedm::kIdYes});
     EXPECT_TRUE(frame->View().OnFileSave());
     EXPECT_NE(fs::status(file).permissions() & fs::perms::owner_write, fs::perms::none);
+}
+
+struct OverwriteCase {
+    const char* name;
+    int answer;
+    bool replaced;
+};
+
+class SaveAsOverAFile : public FrameFixture, public ::testing::WithParamInterface<OverwriteCase> {};
+
+TEST_P(SaveAsOverAFile, AsksBeforeReplacingItAndKeepsItOnNo) {
+    const fs::path existing = folder / "existing.jq";
+    testing::WriteDrawing(existing, 5);
+    settings.modified = 0;
+    DrawLines(2);
+    dialogAnswers.push_back(Q(existing));
+    notifier.Answer({GetParam().answer});
+    EXPECT_EQ(frame->View().OnFileSaveAs(), GetParam().replaced);
+    ASSERT_EQ(notifier.shown.size(), 1u);
+    EXPECT_EQ(notifier.shown[0].first, u"文件已存在，要覆盖原文件吗？");
+    EXPECT_EQ(notifier.shown[0].second, wedm::kMbYesNo | wedm::kMbIconQuestion);
+    EXPECT_EQ(settings.modified, GetParam().replaced ? 0 : 1);
+    CLayerList reread;
+    reread.OpenDrawingByType(existing.u16string(), reread.AddLayer(u"0", 1, 0xFFFFFF, 0));
+    EXPECT_EQ(VisibleLines(reread), GetParam().replaced ? 2 : 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, SaveAsOverAFile,
+                         ::testing::Values(OverwriteCase{"no_keeps_the_file", wedm::kIdNo, false},
+                                           OverwriteCase{"yes_replaces_it", wedm::kIdYes, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct ExtensionCase {
+    const char* name;
+    int filter;  // the chosen type of the Save As dialog
+    const char* typed;
+    const char* saved;
+};
+
+class TypedName : public FrameFixture, public ::testing::WithParamInterface<ExtensionCase> {};
+
+TEST_P(TypedName, WithoutExtensionGetsTheChosenTypes) {
+    DrawLines(1);
+    dialogFilter = GetParam().filter;
+    dialogAnswers.push_back(Q(folder / GetParam().typed));
+    EXPECT_TRUE(frame->View().OnFileSaveAs());
+    EXPECT_TRUE(notifier.shown.empty());
+    EXPECT_TRUE(fs::exists(folder / GetParam().saved));
+    EXPECT_EQ(View().layers.path, (folder / GetParam().saved).u16string());
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, TypedName,
+                         ::testing::Values(ExtensionCase{"drawing", 0, "plate1", "plate1.jq"},
+                                           ExtensionCase{"autop", 1, "plate1", "plate1.dat"},
+                                           ExtensionCase{"dxf", 2, "plate1", "plate1.dxf"},
+                                           ExtensionCase{"own_extension_kept", 0, "plate1.dxf",
+                                                         "plate1.dxf"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Times the file was opened while `open` ran, as the kernel saw it.
+int OpensDuring(const fs::path& file, const std::function<void()>& open) {
+    const int watch = inotify_init1(IN_NONBLOCK);
+    EXPECT_GE(watch, 0);
+    EXPECT_GE(inotify_add_watch(watch, file.c_str(), IN_OPEN), 0);
+    open();
+    int opens = 0;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t got; (got = read(watch, buffer, sizeof buffer)) > 0;) {
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            opens += (event->mask & IN_OPEN) != 0 ? 1 : 0;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    close(watch);
+    return opens;
+}
+
+TEST_F(FileCommands, OpeningADrawingReadsTheFileOnce) {
+    for (const char* name : {"once.jq", "once.dxf"}) {
+        SCOPED_TRACE(name);
+        const fs::path file = folder / name;
+        testing::WriteDrawing(file, 4);
+        settings.modified = 0;
+        EXPECT_EQ(OpensDuring(file, [&] { frame->View().OpenDrawingFile(Q(file)); }), 1);
+        EXPECT_EQ(VisibleLines(View().layers), 4);
+        EXPECT_EQ(View().currentLayer->name, u"0");
+        EXPECT_EQ(View().layers.path, file.u16string());
+        EXPECT_EQ(settings.modified, 0);
+    }
 }
 
 TEST_F(FileCommands, OpenedDrawingsJoinTheRecentFilesKeptInTheProfile) {

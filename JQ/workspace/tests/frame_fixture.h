@@ -38,7 +38,8 @@ class FrameFixture : public ::testing::Test {
         frame->show();
         frame->View().OnInitialUpdate(profile, u"");
         frame->View().SetFileDialogRunner(
-            [this](int mode, const QString&, const QString&, QString& path) {
+            [this](int mode, const QString&, const QString&, QString& path, int& chosenFilter) {
+                chosenFilter = dialogFilter;
                 dialogCalls.push_back({mode, path});
                 if (dialogAnswers.empty() || dialogAnswers.front().isEmpty()) {
                     if (!dialogAnswers.empty()) {
@@ -71,6 +72,8 @@ class FrameFixture : public ::testing::Test {
     // Chosen paths of the next file dialogs; an empty one cancels.
     std::deque<QString> dialogAnswers;
     std::vector<DialogCall> dialogCalls;
+    // The filter the next dialogs report as chosen.
+    int dialogFilter = 0;
 };
 
 }  // namespace jq::testing

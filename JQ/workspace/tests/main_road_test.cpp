@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -149,6 +150,23 @@ class MainRoad : public ::testing::Test {
     }
 
     std::unique_ptr<testing::ModalWatchdog> watchdog;
+    // Code for the rectangle's outside, 0.1 mm away, from the hole's centre and
+    // cut in at the corner, by clicks only.
+    void GenerateOuterCode() {
+        StartGeneration(QStringLiteral("0.1"));
+        // The start point: the hole's centre, clicked just inside its edge.
+        const double inside = 8 - 2 / View().scale;
+        const double diagonal = std::numbers::sqrt2 / 2;
+        ClickAt(Pixel(-30 + inside * diagonal, -15 - inside * diagonal));
+        EXPECT_DOUBLE_EQ(View().inputX, -30);
+        EXPECT_DOUBLE_EQ(View().inputY, -15);
+        ClickAt(Pixel(0, 0, -2, 2));  // the cut-in point: the corner
+        EXPECT_DOUBLE_EQ(View().inputX, 0);
+        EXPECT_DOUBLE_EQ(View().inputY, 0);
+        ClickAt(Pixel(0, 0, 40, -40));  // yes, the way shown
+        ClickAt(Pixel(-2, -2));         // the outer side
+    }
+
     fs::path folder;
     fs::path plate;
     std::unique_ptr<CJQWedmApp> app;
@@ -184,17 +202,7 @@ TEST_F(MainRoad, ClicksBesideCharacteristicPointsTakeThemExactly) {
 
 TEST_F(MainRoad, CodeGeneratedByClicksAndSavedEqualsTheGoldenFile) {
     OpenPlate();
-    StartGeneration(QStringLiteral("0.1"));
-    // The start point: the hole's centre, clicked just inside its edge.
-    const double inside = 8 - 2 / View().scale;
-    ClickAt(Pixel(-30 + inside * std::numbers::sqrt2 / 2, -15 - inside * std::numbers::sqrt2 / 2));
-    EXPECT_DOUBLE_EQ(View().inputX, -30);
-    EXPECT_DOUBLE_EQ(View().inputY, -15);
-    ClickAt(Pixel(0, 0, -2, 2));  // the cut-in point: the corner
-    EXPECT_DOUBLE_EQ(View().inputX, 0);
-    EXPECT_DOUBLE_EQ(View().inputY, 0);
-    ClickAt(Pixel(0, 0, 40, -40));  // yes, the way shown
-    ClickAt(Pixel(-2, -2));         // the outer side
+    GenerateOuterCode();
     ASSERT_EQ(View().command, 0) << "generation did not end";
     ASSERT_FALSE(View().codeList.records.empty());
     // The summary stays readable on the pane's prompt line, the start point
@@ -268,6 +276,43 @@ TEST_F(MainRoad, KeysOfCommandsReachTheirCommandsAndNoneIsUnknown) {
     Press(Qt::Key_Insert);
     Press(Qt::Key_Delete);
     EXPECT_EQ(Widget().unknownCommands, 0);
+}
+
+TEST_F(MainRoad, SavingCodeOverAFileAsksAndNoKeepsItAndTypeNamesShowOnce) {
+    OpenPlate();
+    GenerateOuterCode();
+    ASSERT_EQ(View().command, 0);
+    ASSERT_FALSE(View().codeList.records.empty());
+
+    // A name typed without extension is saved as the chosen type.
+    AnswerFileDialog(Q(folder / "outer"));
+    Choose(command_id::kSaveCode);
+    const fs::path saved = folder / "outer.3b";
+    ASSERT_TRUE(fs::exists(saved));
+    std::ofstream(saved, std::ios::trunc) << "kept";
+
+    // Again onto the same name: asked, and "no" keeps the file. The file
+    // dialog names each type once.
+    std::string question;
+    QStringList types;
+    WhenModal([&](QWidget* dialog) {
+        auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        for (int i = 0; combo != nullptr && i < combo->count(); ++i) {
+            types << combo->itemText(i);
+        }
+        WhenModal([&question](QWidget* box) {
+            question = testing::DialogTexts(box);
+            auto* no = box->findChild<QPushButton*>(QString::number(wedm::kIdNo));
+            ASSERT_NE(no, nullptr);
+            QTest::mouseClick(no, Qt::LeftButton);
+        });
+        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(Q(folder / "outer"));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    Choose(command_id::kSaveCode);
+    EXPECT_NE(question.find("文件已存在，要覆盖原文件吗？"), std::string::npos) << question;
+    EXPECT_EQ(ReadAll(saved), "kept");
+    EXPECT_EQ(types, QStringList{QStringLiteral("线切割加工代码(*.3b)")});
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QImage>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 
 #include "JQ/workspace/jq_wedm_app.h"
@@ -106,9 +108,58 @@ TEST_P(CommandLine, OpensTheDrawingItNames) {
 INSTANTIATE_TEST_SUITE_P(Paths, CommandLine,
                          ::testing::Values(CommandLineCase{"quoted", true, true},
                                            CommandLineCase{"bare", false, true},
-                                           CommandLineCase{"unknown_file", true, false},
                                            CommandLineCase{"dxf", true, true, "part.DXF"},
                                            CommandLineCase{"dat", false, true, "part.dat"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What the command line may name that is no drawing file.
+enum class Bad { kMissing, kFolder, kFifo, kDevice };
+
+struct BadPathCase {
+    const char* name;
+    Bad kind;
+};
+
+class BadCommandLine : public ::testing::TestWithParam<BadPathCase> {};
+
+TEST_P(BadCommandLine, SaysTheFileCannotBeOpenedAndStartsEmpty) {
+    TestApp();
+    const fs::path folder = PrepareProgramFolder(std::string("bad_") + GetParam().name, true);
+    fs::path named = folder / "missing.jq";
+    switch (GetParam().kind) {
+        case Bad::kMissing:
+            break;
+        case Bad::kFolder:
+            named = folder / "drawings.jq";
+            fs::create_directories(named);
+            break;
+        case Bad::kFifo:
+            named = folder / "pipe.jq";
+            ASSERT_EQ(mkfifo(named.c_str(), 0600), 0);
+            break;
+        case Bad::kDevice:
+            named = "/dev/null";
+            break;
+    }
+    std::string shown;
+    testing::WhenModal([&shown](QWidget* dialog) {
+        shown = testing::DialogTexts(dialog);
+        dialog->close();
+    });
+    CJQWedmApp app(u"\"" + named.u16string() + u"\"");
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_NE(shown.find("未知错误，打开文件失败！"), std::string::npos) << shown;
+    CMainFrame& frame = *app.MainFrame();
+    EXPECT_EQ(testing::VisibleLines(frame.View().View().layers), 0);
+    EXPECT_EQ(frame.Document().Title(), QString());
+    frame.close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, BadCommandLine,
+                         ::testing::Values(BadPathCase{"missing", Bad::kMissing},
+                                           BadPathCase{"folder", Bad::kFolder},
+                                           BadPathCase{"fifo", Bad::kFifo},
+                                           BadPathCase{"device", Bad::kDevice}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "JQ/workspace/engine/scene_renderer.h"
 #include "JQ/workspace/engine/tests/recording_canvas.h"
 #include "Tessik/ado_database.h"
+#include "platform/folders.h"
 
 namespace jq::testing {
 
@@ -73,10 +74,18 @@ void RecordingUi::Clear() {
 
 const CSysSettings& ShippedSettings() {
     static const CSysSettings shipped = [] {
-        // The tests run beside the program folder the build fills.
+        // Tests are told the program folder; benchmarks find it beside their own.
+        namespace fs = std::filesystem;
         const char* folder = std::getenv("WEDM_TEST_BIN_DIR");
-        const std::filesystem::path database =
-            std::filesystem::path(folder != nullptr ? folder : ".") / "info.mdb";
+        const fs::path own = wedm::ProgramFolder();
+        fs::path database = fs::path(folder != nullptr ? folder : "") / "info.mdb";
+        for (const fs::path& candidate :
+             {own.parent_path() / "bin" / "info.mdb", own / "info.mdb"}) {
+            if (folder == nullptr && fs::exists(candidate)) {
+                database = candidate;
+                break;
+            }
+        }
         CSysSettings loaded;
         PRINTINFO printInfo;
         CAdoDatabase db;
