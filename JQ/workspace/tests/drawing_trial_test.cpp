@@ -105,7 +105,7 @@ TEST(DrawingTrial, PlateWithHoleRoundedSavedAndCoded) {
     EXPECT_EQ(testing::VisibleLines(view.layers), 4);
 
     const fs::path saved = folder / "plate.jq";
-    widget.SetFileDialogRunner([&saved](int, const QString&, const QString&, QString& path) {
+    widget.SetFileDialogRunner([&saved](int, const QString&, const QString&, QString& path, int&) {
         path = testing::Q(saved);
         return true;
     });
