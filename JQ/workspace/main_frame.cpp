@@ -25,6 +25,7 @@
 #include "JQ/workspace/menu_layout.h"
 #include "JQ/workspace/screen_menu_pane.h"
 #include "JQ/workspace/talk_pane_widget.h"
+#include "JQ/workspace/tool_dialog.h"
 #include "JQ/workspace/wedm_view_widget.h"
 #include "platform/folders.h"
 #include "platform/qt/url_opener.h"
@@ -86,6 +87,11 @@ CMainFrame::CMainFrame(CSysSettings& settings, wedm::Notifier& notifier, CProfil
         {frame_command::kAppAbout, [] { AboutDlgShow(0, 0, 0, 0); }},
         {frame_command::kHelpTopics, [this] { OnHelpTopics(); }},
         {frame_command::kSupportPage, [this] { OnSupportPage(); }},
+        {frame_command::kExternalTools,
+         [this] {
+             CDlgTool dialog(TheDatabase(), tools_, this);
+             dialog.exec();
+         }},
         {frame_command::kShowCode,
          [this] {
              ShowCodeView(view_->View().codeList, settings_, TheDatabase(), profile_, this);
@@ -111,6 +117,7 @@ CMainFrame::CMainFrame(CSysSettings& settings, wedm::Notifier& notifier, CProfil
     frameHandlers_.emplace(frame_command::kMenuPane,
                            [this] { menuDock_->setVisible(!menuDock_->isVisible()); });
 
+    tools_ = LoadTools(TheDatabase());
     BuildMenuBar();
     BuildToolBars();
     BuildStatusBar();
@@ -251,6 +258,9 @@ void CMainFrame::BuildMenuBar() {
                 menu->addAction(ActionFor(item.id));
             }
         }
+        if (definition.items.front().id == frame_command::kSettings) {
+            connect(menu, &QMenu::aboutToShow, this, [this, menu] { FillToolsMenu(menu); });
+        }
         if (definition.items.front().id == command_id::kUndo) {
             connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateEditMenu);
         }
@@ -266,6 +276,32 @@ void CMainFrame::FillRecentFiles(QMenu* menu) {
         connect(entry, &QAction::triggered, this, [this, path] { view_->OpenDrawingFile(path); });
     }
     menu->setEnabled(!document_->RecentFiles().isEmpty());
+}
+
+void CMainFrame::FillToolsMenu(QMenu* menu) {
+    for (QAction* old : toolActions_) {
+        menu->removeAction(old);
+        old->deleteLater();
+    }
+    toolActions_.clear();
+    for (CGrandTool* tool : AssignToolIds(tools_)) {
+        QAction* entry = menu->addAction(QString::fromStdU16String(tool->title));
+        entry->setObjectName(QString::number(tool->commandId));
+        connect(entry, &QAction::triggered, this, [this, id = tool->commandId] { RunTool(id); });
+        toolActions_.push_back(entry);
+    }
+}
+
+void CMainFrame::RunTool(std::int32_t id) {
+    for (const auto& tool : tools_) {
+        if (!tool->deleted && tool->commandId == id) {
+            if (const auto launch = PrepareToolLaunch(*tool, settings_.codeFileName,
+                                                      settings_.programFolder, notifier_)) {
+                LaunchTool(*launch);
+            }
+            return;
+        }
+    }
 }
 
 void CMainFrame::UpdateEditMenu() {

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "JQ/workspace/engine/command_registry.h"
+#include "JQ/workspace/external_tools.h"
 #include "wedm/notifier.h"
 
 class CProfileHost;
@@ -43,6 +44,8 @@ class CMainFrame : public QMainWindow {
     CJQTalkPaneWidget& TalkPane() { return *talkPane_; }
     CJQWedmDoc& Document() { return *document_; }
     CJQMenuPane& MenuPane() { return *menuPane_; }
+    // The external tools of the Tools menu.
+    ToolList& Tools() { return tools_; }
     // The action of a command id in the menus and toolbars; null when none.
     QAction* Action(std::int32_t id) const;
 
@@ -77,6 +80,9 @@ class CMainFrame : public QMainWindow {
     // The settings dialog, then the view is refreshed.
     void OnSystemSettings();
     void FillRecentFiles(QMenu* menu);
+    // The external tools after the Tools menu's own items.
+    void FillToolsMenu(QMenu* menu);
+    void RunTool(std::int32_t id);
 
     CSysSettings& settings_;
     wedm::Notifier& notifier_;
@@ -88,6 +94,8 @@ class CMainFrame : public QMainWindow {
     CJQMenuPane* menuPane_ = nullptr;
     QDockWidget* menuDock_ = nullptr;
     QMenu* recentMenu_ = nullptr;
+    ToolList tools_;
+    std::vector<QAction*> toolActions_;
     QComboBox* layerSelector_ = nullptr;
     QProgressBar* progress_ = nullptr;
     std::map<std::int32_t, std::function<void()>> frameHandlers_;

@@ -19,6 +19,7 @@ inline constexpr std::int32_t kAppExit = 57665;
 inline constexpr std::int32_t kAppAbout = 57664;
 inline constexpr std::int32_t kHelpTopics = 57670;
 inline constexpr std::int32_t kSupportPage = 32962;
+inline constexpr std::int32_t kExternalTools = 33060;
 inline constexpr std::int32_t kBatchConvert = 32792;
 inline constexpr std::int32_t kPageSetup = 32797;
 inline constexpr std::int32_t kSettings = 33130;
