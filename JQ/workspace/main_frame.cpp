@@ -1,10 +1,12 @@
 #include "JQ/workspace/main_frame.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenuBar>
@@ -403,11 +405,37 @@ void CMainFrame::BuildStatusBar() {
     progress_->setMaximumWidth(200);
     progress_->hide();
     statusBar()->addPermanentWidget(progress_);
-    for (const char* indicator : {"CAP", "NUM", "SCRL"}) {
-        auto* label = new QLabel(QString::fromLatin1(indicator), statusBar());
+    // Shown enabled while the lock is on.
+    const char* indicators[] = {"CAP", "NUM", "SCRL"};
+    for (int i = 0; i < 3; ++i) {
+        auto* label = new QLabel(QString::fromLatin1(indicators[i]), statusBar());
+        label->setObjectName(QString::fromLatin1(indicators[i]));
         label->setEnabled(false);
         statusBar()->addPermanentWidget(label);
+        lockLabels_[i] = label;
     }
+    qApp->installEventFilter(this);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) {
+        return QMainWindow::eventFilter(watched, event);
+    }
+    auto* widget = static_cast<QWidget*>(watched);
+    // A key press that its receiver ignored comes here again for each parent:
+    // it is read once, at its first receiver.
+    const bool passedUp = event == lastKeyEvent_ && lastKeyReceiver_ != nullptr &&
+                          widget != lastKeyReceiver_ && widget->isAncestorOf(lastKeyReceiver_);
+    lastKeyEvent_ = event;
+    lastKeyReceiver_ = widget;
+    if (!passedUp && widget->window() == this) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        ObserveKey(lockKeys_, key->key(), key->modifiers(), key->text());
+        lockLabels_[0]->setEnabled(lockKeys_.caps);
+        lockLabels_[1]->setEnabled(lockKeys_.num);
+        lockLabels_[2]->setEnabled(lockKeys_.scroll);
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void CMainFrame::ShowProgress(long long done, long long total) {

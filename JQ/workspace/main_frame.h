@@ -4,6 +4,7 @@
 // modified drawing when the window closes.
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <cstdint>
 #include <functional>
@@ -11,6 +12,7 @@
 
 #include "JQ/workspace/engine/command_registry.h"
 #include "JQ/workspace/external_tools.h"
+#include "JQ/workspace/lock_keys.h"
 #include "wedm/notifier.h"
 
 class CProfileHost;
@@ -59,6 +61,8 @@ class CMainFrame : public QMainWindow {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    // Key presses anywhere in the program update the lock-key indicators.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void BuildMenuBar();
@@ -98,6 +102,10 @@ class CMainFrame : public QMainWindow {
     std::vector<QAction*> toolActions_;
     QComboBox* layerSelector_ = nullptr;
     QProgressBar* progress_ = nullptr;
+    LockKeys lockKeys_;
+    const QEvent* lastKeyEvent_ = nullptr;
+    QPointer<QWidget> lastKeyReceiver_;
+    QLabel* lockLabels_[3] = {};
     std::map<std::int32_t, std::function<void()>> frameHandlers_;
     std::map<std::int32_t, QAction*> actions_;
     bool destroyed_ = false;
