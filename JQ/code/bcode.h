@@ -35,6 +35,10 @@ inline constexpr std::u16string_view kDefaultLineNumberFormat = u"N%5d:";
 // Result codes of generation and rotation.
 namespace code_result {
 inline constexpr int kOk = 0;
+inline constexpr int kBadOffset = 1;     // the compensation value cannot be used
+inline constexpr int kOffsetFailed = 2;  // the compensated path could not be built
+inline constexpr int kOffsetBroken = 3;  // the compensated path breaks at a point
+inline constexpr int kBroken = 9;        // the contour is broken at a point
 inline constexpr int kStopped = 100;
 inline constexpr int kEmptyPath = 101;
 inline constexpr int kStepMade = 1000;

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QListWidget>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <cstdint>
 #include <string>
 
@@ -47,6 +48,14 @@ CCodeView::CCodeView(CBCodeList& code, CSysSettings& settings, CAdoDatabase& db,
     LayOut();
     pauseNumbering_->setChecked(settings_.p != 0);
     FillList(0);
+    // Wide enough for the longest line, arcs' radii included.
+    const int needed = List->sizeHintForColumn(0) + 2 * List->frameWidth() +
+                       List->verticalScrollBar()->sizeHint().width() + 21 + 4;
+    if (Width < needed) {
+        Width = needed;
+        setGeometry(Left, Top, Width, Height);
+        LayOut();
+    }
     Ready = 1;
 }
 
@@ -82,10 +91,18 @@ void CCodeView::FillList(int refill) {
     const int32_t kind = code.CodeType;
     if (!refill) {
         std::u16string head = GetHeadString(kind, x, y, nullptr);
+        // "Start Point  =" becomes the Chinese caption with its one "=".
         const std::u16string tag = u"Start Point";
         const size_t at = head.find(tag);
         if (at != std::u16string::npos) {
-            head.replace(at, tag.size(), u"加工起始点 <X,Y> = ");
+            size_t end = at + tag.size();
+            while (end < head.size() && head[end] == u' ') {
+                ++end;
+            }
+            if (end < head.size() && head[end] == u'=') {
+                ++end;
+            }
+            head.replace(at, end - at, u"加工起始点 <X,Y> =");
         }
         List->insertItem(0, QString::fromStdU16String(head));
     }

@@ -52,6 +52,9 @@ inline constexpr std::uint32_t kMark = 0x20000;
 inline constexpr std::uint32_t kDimensionBand = 0x40000;
 inline constexpr std::uint32_t kCircleBand = 0x80000;
 inline constexpr std::uint32_t kLineBand = 0x100000;
+// Masks commands ask for by name.
+inline constexpr std::uint32_t kPoint = kSnapAny;             // a snapped, typed or free point
+inline constexpr std::uint32_t kYesNoKey = kYesNo | kLetter;  // Y or N, a click for Y
 }  // namespace input_mask
 
 // What the last accepted input was.
@@ -69,7 +72,9 @@ inline constexpr std::int32_t kTyped = 70;
 inline constexpr std::int32_t kBreakPoint = 1000;
 }  // namespace pick_kind
 
-// Steps every command knows.
+// Steps every command knows. A command names its own steps (an enum in its
+// file, counting from 0) and tells with `CJQWedmView::ExpectInputAt` which of
+// them takes the next input when that is not simply the following one.
 namespace command_step {
 inline constexpr std::int32_t kCancelled = 100;
 inline constexpr std::int32_t kPreempted = 101;

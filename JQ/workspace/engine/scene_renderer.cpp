@@ -470,16 +470,18 @@ void SceneRenderer::DrawCodeRecord(const CBCode& record, double& x, double& y, i
         }
         DrawSegment(x, y, x + record.Dx, y + record.Dy);
         Use(previous);
-        labelX = x + record.Dx / 2;
-        labelY = y + record.Dy / 2;
+        // A third of the way on: a lead cut in and out again along the same
+        // line gets its two numbers apart.
+        labelX = x + record.Dx / 3;
+        labelY = y + record.Dy / 3;
         drawn = true;
     } else if (wedm::IsArcKind(record.Z)) {
         const double cx = x - record.StartX;
         const double cy = y - record.StartY;
         DrawWorldArc(record.Radius, record.StartAngle, record.EndAngle, cx, cy);
-        const double middle = (record.StartAngle + record.EndAngle) / 2;
-        labelX = cx + record.Radius * std::cos(middle);
-        labelY = cy + record.Radius * std::sin(middle);
+        const double third = record.StartAngle + (record.EndAngle - record.StartAngle) / 3;
+        labelX = cx + record.Radius * std::cos(third);
+        labelY = cy + record.Radius * std::sin(third);
         drawn = true;
     }
     if (!drawn) {
@@ -498,7 +500,15 @@ void SceneRenderer::DrawCodeRecord(const CBCode& record, double& x, double& y, i
     FlushPath();
     char text[16];
     std::snprintf(text, sizeof text, "%d", number);
-    canvas_.Text(CanvasRect{lx - 20, ly - 10, lx + 20, ly + 10}, Ascii(text));
+    const std::u16string label = Ascii(text);
+    // The number's own size, kept whole inside the client area.
+    const TextExtent size = canvas_.TextSize(label);
+    const int w = size.width + 4;
+    const int h = size.height;
+    const ClientRect& client = view_.clientRect;
+    const int left = std::clamp(lx - w / 2, client.left, std::max(client.left, client.right - w));
+    const int top = std::clamp(ly - h / 2, client.top, std::max(client.top, client.bottom - h));
+    canvas_.Text(CanvasRect{left, top, left + w, top + h}, label);
     const int px = view_.PixelX(x);
     const int py = view_.PixelY(y);
     for (int row = py - 2; row <= py + 2; ++row) {

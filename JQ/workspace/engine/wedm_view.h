@@ -92,6 +92,9 @@ class CJQWedmView : public WorkspaceServices {
     void BeginCommand(std::int32_t id);
     void SetActiveCommand(std::int32_t id);
     void AdvanceStep(std::int32_t count);
+    // The running command's step `next` takes the next input (each input
+    // re-enters the command one step further).
+    void ExpectInputAt(std::int32_t next) { step = next - 1; }
     void ReenterCommand(std::int32_t newStep, std::int32_t id);
     void CancelCommand();
     void FailCommand(std::uint32_t mask, std::u16string_view prompt);

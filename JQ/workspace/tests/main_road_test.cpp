@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -134,13 +135,20 @@ class MainRoad : public ::testing::Test {
         Choose(frame_command::kFileOpen);
         ASSERT_EQ(View().currentLayer->circles.GetCount(), 1);
     }
-    // The code options dialog with this gap compensation, answered OK.
-    void StartGeneration(const QString& offset) {
-        WhenModal([offset](QWidget* dialog) {
+    // The code options dialog with this gap compensation (and corner arcs),
+    // answered OK.
+    void StartGeneration(const QString& offset, const QString& corner = QString()) {
+        WhenModal([offset, corner](QWidget* dialog) {
             auto* edit = dialog->findChild<QLineEdit*>(QString::number(CDlgCut::kIdcOffset));
             ASSERT_NE(edit, nullptr);
             edit->selectAll();
             QTest::keyClicks(edit, offset);
+            if (!corner.isEmpty()) {
+                auto* round = dialog->findChild<QLineEdit*>(QString::number(CDlgCut::kIdcRound));
+                ASSERT_NE(round, nullptr);
+                round->selectAll();
+                QTest::keyClicks(round, corner);
+            }
             auto* buttons = dialog->findChild<QDialogButtonBox*>();
             ASSERT_NE(buttons, nullptr);
             QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
@@ -152,8 +160,8 @@ class MainRoad : public ::testing::Test {
     std::unique_ptr<testing::ModalWatchdog> watchdog;
     // Code for the rectangle's outside, 0.1 mm away, from the hole's centre and
     // cut in at the corner, by clicks only.
-    void GenerateOuterCode() {
-        StartGeneration(QStringLiteral("0.1"));
+    void GenerateOuterCode(const QString& corner = QString()) {
+        StartGeneration(QStringLiteral("0.1"), corner);
         // The start point: the hole's centre, clicked just inside its edge.
         const double inside = 8 - 2 / View().scale;
         const double diagonal = std::numbers::sqrt2 / 2;
@@ -313,6 +321,38 @@ TEST_F(MainRoad, SavingCodeOverAFileAsksAndNoKeepsItAndTypeNamesShowOnce) {
     EXPECT_NE(question.find("文件已存在，要覆盖原文件吗？"), std::string::npos) << question;
     EXPECT_EQ(ReadAll(saved), "kept");
     EXPECT_EQ(types, QStringList{QStringLiteral("线切割加工代码(*.3b)")});
+}
+
+TEST_F(MainRoad, ListingAndSimulationShowTheirTextsWhole) {
+    OpenPlate();
+    GenerateOuterCode(QStringLiteral("4.9"));
+    ASSERT_EQ(View().command, 0);
+    ASSERT_FALSE(View().codeList.records.empty());
+
+    QStringList cut;
+    bool arcs = false;
+    WhenModal([&](QWidget* dialog) {
+        auto* list = dialog->findChild<QListWidget*>();
+        ASSERT_NE(list, nullptr);
+        const QFontMetrics metrics(list->font());
+        for (int i = 0; i < list->count(); ++i) {
+            const QString line = list->item(i)->text();
+            arcs = arcs || line.contains(QStringLiteral("R:"));
+            if (metrics.horizontalAdvance(line) > list->viewport()->width()) {
+                cut << line;
+            }
+        }
+        dialog->grab().save(Q(folder / "listing.png"));
+        QMetaObject::invokeMethod(dialog, "reject");
+    });
+    Choose(frame_command::kShowCode);
+    EXPECT_TRUE(arcs);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
+
+    Choose(command_id::kSimulatePath);
+    ASSERT_EQ(View().command, command_id::kSimulatePath);
+    frame->grab().save(Q(folder / "simulation.png"));
+    Press(Qt::Key_Escape);
 }
 
 }  // namespace

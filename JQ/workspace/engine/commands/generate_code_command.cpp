@@ -18,14 +18,24 @@ namespace jq {
 
 namespace {
 
-constexpr std::uint32_t kMaskYesNoKey = 0x8400;
-constexpr std::uint32_t kMaskPoint = input_mask::kSnapAny;
-constexpr std::uint32_t kMaskClick = input_mask::kClick;
-constexpr int kBlinkTimer = 1;
-constexpr int kGenerateStep = 10;
+// The command's steps: each input re-enters it one step further.
+enum Step : std::int32_t {
+    kAskStart = 0,    // the code options, then the start point
+    kStartGiven = 1,  // the start point, or the cut-in point after it
+    kFirstWay = 2,    // Y/N for the first way at the start
+    kSideClicked = 3,
+    kLaterWay = 4,  // Y/N at a later junction
+    kGenerate = 10,
+};
 
-double Distance(double x1, double y1, double x2, double y2) {
-    return std::hypot(x2 - x1, y2 - y1);
+// A compensation below 0.0002 mm is dropped; true when the path is still
+// compensated, by the code's own value or by a layer's.
+bool KeepsCompensation(CJQWedmView& view) {
+    CBCodeList& code = view.codeList;
+    if (code.Offset <= 0.0002) {
+        code.Offset = 0.0;
+    }
+    return code.Offset > 0.0 || !HasNoCompensation(view);
 }
 
 class GenerateCodeCommand : public InteractiveCommand {
@@ -33,22 +43,22 @@ class GenerateCodeCommand : public InteractiveCommand {
     void Run(CJQWedmView& view) override {
         view.BeginCommand(command_id::kGenerateCode);
         switch (view.step) {
-            case 0:
+            case kAskStart:
                 Begin(view);
                 break;
-            case 1:
+            case kStartGiven:
                 StartPointGiven(view);
                 break;
-            case 2:
+            case kFirstWay:
                 FirstJunctionKey(view);
                 break;
-            case 3:
+            case kSideClicked:
                 SideClicked(view);
                 break;
-            case 4:
+            case kLaterWay:
                 LaterJunctionKey(view);
                 break;
-            case kGenerateStep:
+            case kGenerate:
                 Generate(view);
                 break;
             default:
@@ -64,7 +74,7 @@ class GenerateCodeCommand : public InteractiveCommand {
             view.EndCommand();
             return;
         }
-        PromptFor(view, kPromptStartPoint, kMaskPoint);
+        PromptFor(view, kPromptStartPoint, input_mask::kPoint);
     }
 
     void StartPointGiven(CJQWedmView& view) {
@@ -76,8 +86,8 @@ class GenerateCodeCommand : public InteractiveCommand {
         const int ways = view.layers.CollectArrows(&code);
         if (ways == 0) {
             code.NeedsClosure = 1;
-            view.step -= 1;
-            PromptFor(view, kPromptCutIn, kMaskPoint);
+            view.ExpectInputAt(kStartGiven);
+            PromptFor(view, kPromptCutIn, input_mask::kPoint);
             return;
         }
         if (ways >= 2) {
@@ -101,17 +111,17 @@ class GenerateCodeCommand : public InteractiveCommand {
         if (code.NeedsClosure != 0) {
             SetPickDir(code, x, y, angle);
             AskSide(view);
-            view.step = 2;
+            view.ExpectInputAt(kSideClicked);
             return;
         }
-        view.ReenterCommand(kGenerateStep, command_id::kGenerateCode);
+        view.ReenterCommand(kGenerate, command_id::kGenerateCode);
     }
 
     void FirstJunctionKey(CJQWedmView& view) {
         CBCodeList& code = view.codeList;
         if (view.keyLetter != u'Y') {
             CycleArrow(view, shown_, code.Arrows, 2);
-            view.step -= 1;
+            view.ExpectInputAt(kFirstWay);
             return;
         }
         const CArrow chosen = TakeShown(view);
@@ -134,23 +144,23 @@ class GenerateCodeCommand : public InteractiveCommand {
             code.Path.cutInX = code.Path.endX;
             code.Path.cutInY = code.Path.endY;
             AskYesNo(view);
-            view.step -= 1;
+            view.ExpectInputAt(kFirstWay);
             return;
         }
-        if (code.Offset > 0.0002 || HasNoCompensation(view) == 0) {
+        if (KeepsCompensation(view)) {
             AskSide(view);
             return;
         }
         if (closed) {
-            view.ReenterCommand(kGenerateStep, command_id::kGenerateCode);
+            view.ReenterCommand(kGenerate, command_id::kGenerateCode);
             return;
         }
         if (view.TraceClosedContour() < 2) {
-            view.ReenterCommand(kGenerateStep, command_id::kGenerateCode);
+            view.ReenterCommand(kGenerate, command_id::kGenerateCode);
             return;
         }
         AskYesNo(view);
-        view.step += 1;
+        view.ExpectInputAt(kLaterWay);
     }
 
     void SideClicked(CJQWedmView& view) {
@@ -164,7 +174,7 @@ class GenerateCodeCommand : public InteractiveCommand {
         CBCodeList& code = view.codeList;
         if (view.keyLetter != u'Y') {
             CycleArrow(view, shown_, code.Arrows, 2);
-            view.step -= 1;
+            view.ExpectInputAt(kLaterWay);
             return;
         }
         const CArrow chosen = TakeShown(view);
@@ -184,14 +194,14 @@ class GenerateCodeCommand : public InteractiveCommand {
     // otherwise asks for the way at the junction where it stopped.
     void FollowOn(CJQWedmView& view, bool closed, bool keepStep) {
         if (closed || view.TraceClosedContour() < 2) {
-            view.ReenterCommand(kGenerateStep, command_id::kGenerateCode);
+            view.ReenterCommand(kGenerate, command_id::kGenerateCode);
             return;
         }
         if (keepStep) {
             view.DrawPickMark(2, 0, 0);
-            PromptFor(view, u"<Y / N  ?>", kMaskYesNoKey);
+            PromptFor(view, u"<Y / N  ?>", input_mask::kYesNoKey);
             CycleArrow(view, shown_, view.codeList.Arrows, 1);
-            view.step -= 1;
+            view.ExpectInputAt(kLaterWay);
             return;
         }
         AskYesNo(view);
@@ -203,7 +213,7 @@ class GenerateCodeCommand : public InteractiveCommand {
         if (code.Path.IsClosed() != 0) {
             result = Build(view);
         } else if (code.NeedsClosure != 0) {
-            result = 9;
+            result = code_result::kBroken;
             code.WorkPath.endX = code.Path.endX;
             code.WorkPath.endY = code.Path.endY;
         } else {
@@ -212,8 +222,7 @@ class GenerateCodeCommand : public InteractiveCommand {
             const double offset = code.Offset;
             const double cornerRadius = code.CornerRadius;
             bool dropped = false;
-            if (code.Offset > 0.0002 || HasNoCompensation(view) == 0 ||
-                std::fabs(code.CornerRadius) > 0.001) {
+            if (KeepsCompensation(view) || std::fabs(code.CornerRadius) > 0.001) {
                 view.MessageBox(kOpenFigureNotice, wedm::kMbIconInformation);
                 code.DropCompensation();
                 dropped = true;
@@ -230,8 +239,8 @@ class GenerateCodeCommand : public InteractiveCommand {
             code.GetCutLength(0.0, 1);
             ResetPathPicking(view);
             view.talkPane.SetPrompt(kContinueNotice);
-            view.step = 0;
-            PromptFor(view, kPromptStartPoint, kMaskPoint);
+            view.ExpectInputAt(kStartGiven);
+            PromptFor(view, kPromptStartPoint, input_mask::kPoint);
             return;
         }
         Finish(view, result, true);
@@ -251,7 +260,7 @@ class GenerateCodeCommand : public InteractiveCommand {
     }
 
     void Finish(CJQWedmView& view, int result, bool generated) {
-        if (generated && (result == 3 || result == 9)) {
+        if (generated && (result == code_result::kOffsetBroken || result == code_result::kBroken)) {
             // The command stays for the blinking break mark.
             ReportCodeResult(view, result);
             return;
@@ -265,7 +274,7 @@ class GenerateCodeCommand : public InteractiveCommand {
 
     void AskYesNo(CJQWedmView& view) {
         view.DrawPickMark(2, 0, 0);
-        PromptFor(view, kPromptYesNo, kMaskYesNoKey);
+        PromptFor(view, kPromptYesNo, input_mask::kYesNoKey);
         CycleArrow(view, shown_, view.codeList.Arrows, 1);
     }
 
@@ -273,7 +282,7 @@ class GenerateCodeCommand : public InteractiveCommand {
         const CTrack& dir = view.codeList.WorkArc;
         DrawDirectionArrow(view, -1, dir.a1, dir.cx, dir.cy);
         view.DrawPickMark(2, 0, 0);
-        PromptFor(view, kPromptSide, kMaskClick);
+        PromptFor(view, kPromptSide, input_mask::kClick);
     }
 
     void EraseDirectionArrow(CJQWedmView& view) {
@@ -301,149 +310,7 @@ class GenerateCodeCommand : public InteractiveCommand {
     const CArrow* shown_ = nullptr;
 };
 
-std::u16string Widen(const char* text) {
-    std::u16string out;
-    for (; *text != 0; ++text) {
-        out.push_back(static_cast<char16_t>(static_cast<unsigned char>(*text)));
-    }
-    return out;
-}
-
 }  // namespace
-
-std::u16string FormatNumber(const char* format, double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    return Widen(buffer);
-}
-
-void PromptFor(CJQWedmView& view, std::u16string_view text, std::uint32_t mask) {
-    view.ShowStepPrompt(text);
-    view.inputMask = mask;
-}
-
-void ShowPathIfHidden(CJQWedmView& view) {
-    if (view.codeList.PathShown == 0) {
-        view.codeList.PathShown = 1;
-        view.ui.Repaint();
-    }
-}
-
-bool RunCodeOptions(CJQWedmView& view) {
-    CBCodeList& code = view.codeList;
-    ApplyCodeSettings(view);
-    code.PauseBeforeClose = 0;
-    code.Path.state = 0;
-    // No reference yet, so no candidate counts as the way back.
-    code.RefArrow.kind = static_cast<char>(255);
-    if (!view.ui.RunCodeOptionsDialog(view.layers, code)) {
-        return false;
-    }
-    ResetPathPicking(view);
-    return true;
-}
-
-void ResetPathPicking(CJQWedmView& view) {
-    CBCodeList& code = view.codeList;
-    code.NeedsClosure = 0;
-    code.Path.state = 0;
-    code.Path.closed = 1;
-    code.ClearPaths();
-    code.Offset = std::fabs(code.Offset);
-    if (!code.Path.stops.empty()) {
-        code.Path.stops.clear();
-        view.SetDrawingModifiedFlag(1);
-    }
-    view.ui.Repaint();
-}
-
-int HasNoCompensation(CJQWedmView& view) {
-    view.codeList.Offset = 0.0;
-    for (const auto& layer : view.layers) {
-        if (layer->correction > 1e-4) {
-            return 0;
-        }
-    }
-    return 1;
-}
-
-void PickOffsetSide(CJQWedmView& view, double x, double y) {
-    CBCodeList& code = view.codeList;
-    const double normal = code.WorkArc.a1 + std::numbers::pi / 2.0;
-    const double lx = code.WorkArc.cx + 100.0 * std::cos(normal);
-    const double ly = code.WorkArc.cy + 100.0 * std::sin(normal);
-    const double rx = code.WorkArc.cx - 100.0 * std::cos(normal);
-    const double ry = code.WorkArc.cy - 100.0 * std::sin(normal);
-    code.OffsetSide = Distance(x, y, lx, ly) < Distance(x, y, rx, ry) ? 1.0 : -1.0;
-}
-
-void ReportCodeResult(CJQWedmView& view, int code) {
-    CBCodeList& list = view.codeList;
-    const double breakX = list.WorkPath.endX;
-    const double breakY = list.WorkPath.endY;
-    list.Path.RemoveAll();
-    list.Path.state = 0;
-    list.WorkPath.RemoveAll();
-    list.WorkPath.state = 0;
-    if (code > 999) {
-        list.DropLastStep();
-        code -= code_result::kStepMade;
-    }
-    if (code == 0) {
-        if (!list.records.empty()) {
-            list.GetCutLength(0.0, 1);
-            list.PathShown = 1;
-            std::u16string text =
-                u"尖点圆弧=" + FormatNumber("%lg", list.CornerRadius) + u",基准补偿=" +
-                FormatNumber("%lg", list.Offset * list.OffsetSide) + u",代码条数=" +
-                FormatNumber("%.0f", list.RecordCount + 1.0) + u";下料尺寸(长×宽)=" +
-                FormatNumber("%1.2lf", list.SizeX) + u"×" + FormatNumber("%1.2lf", list.SizeY) +
-                u";计费长度(含单次引线)=" + FormatNumber("%1.2lf", list.EffLen) + u";X校零=" +
-                FormatNumber("%1.2lf", list.EndOffset.x) + u",Y校零=" +
-                FormatNumber("%1.2lf", list.EndOffset.y);
-            // The summary takes the pane's wide prompt line (shown, not kept
-            // as a prompt) so the start point below it cannot cover it.
-            view.talkPane.ShowPrompt(2, text);
-            view.ui.SetTalkStatusLine(u"加工起始点 X= " + FormatNumber("%1.2lf", list.StartPt.x) +
-                                      u", Y= " + FormatNumber("%1.2lf", list.StartPt.y));
-        }
-    } else {
-        view.talkPane.ResetTypedInput();
-        view.ui.SetTalkStatusLine(u"");
-        bool blink = false;
-        switch (code) {
-            case 1:
-                view.talkPane.SetMessageLine(u"错误的补偿数值。");
-                break;
-            case 2:
-            case 3:
-                view.talkPane.SetMessageLine(u"错误，补偿后图形断开。");
-                blink = true;
-                break;
-            case 9:
-                view.talkPane.SetMessageLine(u"错误，图形断开!");
-                blink = true;
-                break;
-            case 100:
-                view.talkPane.SetMessageLine(u"用户终止");
-                break;
-            default:
-                view.talkPane.SetMessageLine(
-                    u"未知错误 " + FormatNumber("%.0f", static_cast<double>(list.GenStatus)));
-                break;
-        }
-        if (blink) {
-            // The contour check is over: its prompt must not stay.
-            view.talkPane.ShowPrompt(2, u"");
-            view.inputX = breakX;
-            view.inputY = breakY;
-            view.ui.StartViewTimer(kBlinkTimer, 100);
-            view.pickKind = pick_kind::kBreakPoint;
-            view.step = command_step::kCancelled;
-        }
-    }
-    view.ui.Repaint();
-}
 
 void RegisterGenerateCodeCommands(CommandRegistry& registry) {
     registry.Register({command_id::kGenerateCode, u"生成加工代码", u"Ins", "generate_code",

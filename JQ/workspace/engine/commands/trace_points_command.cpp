@@ -69,7 +69,7 @@ class TracePointsCommand : public InteractiveCommand {
             return;
         }
         view.DrawPickMark(2, 0, 0);
-        PromptFor(view, u"<Y / N  ?>", 0x8400);
+        PromptFor(view, u"<Y / N  ?>", input_mask::kYesNoKey);
         CycleArrow(view, shown_, code.Arrows, 1);
     }
 

@@ -42,12 +42,15 @@ void RegisterTracePointCommands(CommandRegistry& registry);
 
 // ---- services the commands share ----
 
+// The view timer that blinks the point where a contour breaks.
+inline constexpr int kBlinkTimer = 1;
+
 // Shows the code options dialog after clearing the options it does not set;
 // true on OK, with the path picking reset.
 bool RunCodeOptions(CJQWedmView& view);
 void ResetPathPicking(CJQWedmView& view);
-// 1 when neither the code nor any layer asks for compensation.
-int HasNoCompensation(CJQWedmView& view);
+// True when no layer asks for its own compensation (a query: nothing changes).
+bool HasNoCompensation(const CJQWedmView& view);
 // The side of the direction arrow at the code list's pick direction that
 // (x, y) lies on becomes the compensation side.
 void PickOffsetSide(CJQWedmView& view, double x, double y);

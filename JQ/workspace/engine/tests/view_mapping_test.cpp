@@ -217,6 +217,51 @@ TEST_F(SceneTest, WirePathAndNumberedCodeRecords) {
     EXPECT_EQ(canvas.Texts(), (std::vector<std::u16string>{u"1", u"2"}));
 }
 
+TEST_F(SceneTest, SimulationNumbersStayApartAndInsideTheView) {
+    // The harness window: x -400 to 400, y -300 to 300, 1 pixel per millimetre.
+    CBCodeList& code = h.view.codeList;
+    code.PathShown = 1;
+    h.view.command = kPathSimulationCommand;
+    const auto line = [](double dx, double dy, int quadrant) {
+        CBCode record;
+        record.Z = wedm::SegmentKind('L', quadrant);
+        record.G = u'X';
+        record.Dx = dx;
+        record.Dy = dy;
+        return record;
+    };
+    const auto boxes = [&] {
+        canvas.Clear();
+        renderer.DrawScene();
+        std::vector<CanvasRect> out;
+        for (const auto& call : canvas.Of(CanvasCall::kText)) {
+            out.push_back(call.rect);
+        }
+        return out;
+    };
+
+    // In along a line and back out along it.
+    code.StartPt = {0, 0};
+    code.records = {line(90, 0, 1), line(-90, 0, 3)};
+    const auto lead = boxes();
+    ASSERT_EQ(lead.size(), 2u);
+    EXPECT_FALSE(lead[0].right > lead[1].left && lead[1].right > lead[0].left)
+        << "the two numbers of the lead overlap";
+
+    // Along the right and the top edge of the view.
+    for (const auto& [start, record] : {std::pair{TrackPoint{399.5, -90}, line(0, 90, 2)},
+                                        std::pair{TrackPoint{-90, 299.5}, line(90, 0, 1)}}) {
+        code.StartPt = start;
+        code.records = {record};
+        const auto edge = boxes();
+        ASSERT_EQ(edge.size(), 1u);
+        EXPECT_GE(edge[0].left, 0);
+        EXPECT_GE(edge[0].top, 0);
+        EXPECT_LE(edge[0].right, h.view.clientRect.right);
+        EXPECT_LE(edge[0].bottom, h.view.clientRect.bottom);
+    }
+}
+
 TEST_F(SceneTest, NothingIsPaintedBeforeTheBackBufferExists) {
     h.view.backBufferReady = 0;
     EXPECT_FALSE(renderer.OnDraw());

@@ -312,6 +312,17 @@ TEST(GenerateCodeTest, StopDuringGenerationDropsTheStepAndReportsIt) {
     EXPECT_EQ(h.view.command, 0);
 }
 
+TEST(GenerateCodeTest, AskingAboutCompensationChangesNothing) {
+    WireCutHarness h;
+    DrawPlate(h);
+    h.view.codeList.Offset = 0.0001;
+    EXPECT_TRUE(HasNoCompensation(h.view));
+    EXPECT_EQ(h.view.codeList.Offset, 0.0001);
+    h.view.currentLayer->correction = 0.01;
+    EXPECT_FALSE(HasNoCompensation(h.view));
+    EXPECT_EQ(h.view.codeList.Offset, 0.0001);
+}
+
 TEST(GenerateCodeTest, EscAfterTheStartPointLeavesNoMarkOnTheView) {
     WireCutHarness h;
     DrawPlate(h);
