@@ -21,6 +21,7 @@
 #include "JQ/code/ui/system_setting.h"
 #include "JQ/model/layer.h"
 #include "JQ/settings/sys_settings.h"
+#include "JQ/workspace/command_icons.h"
 #include "JQ/workspace/jq_wedm_app.h"
 #include "JQ/workspace/jq_wedm_doc.h"
 #include "JQ/workspace/layer_dialogs.h"
@@ -170,6 +171,8 @@ QAction* CMainFrame::ActionFor(std::int32_t id) {
     const qsizetype tab = text.indexOf(u'\t');
     auto* action = new QAction(tab < 0 ? text : text.left(tab), this);
     action->setObjectName(QString::number(id));
+    // Toolbars show the picture with the text as its tooltip; menus show both.
+    action->setIcon(CommandIcon(id));
     const QString keys = entry != nullptr ? Q(entry->key) : tab < 0 ? QString() : text.mid(tab + 1);
     action->setShortcuts(ShortcutsOf(keys));
     // A command that is not built yet stays visible but cannot be chosen.

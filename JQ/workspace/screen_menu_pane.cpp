@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "JQ/settings/sys_settings.h"
+#include "JQ/workspace/command_icons.h"
 #include "JQ/workspace/engine/command_registry.h"
 #include "JQ/workspace/talk_pane_widget.h"
 
@@ -90,6 +91,11 @@ void CButtonEx::paintEvent(QPaintEvent* /*event*/) {
         }
         painter.fillRect(rect, state == 2 ? pressedFace : face);
         painter.setPen(colours.color(QPalette::ButtonText));
+        // The command's picture at the right end of the entry.
+        const QIcon picture = CommandIcon(id_);
+        if (!picture.isNull() && rect.width() > 80) {
+            picture.paint(&painter, QRect(rect.right() - 19, rect.center().y() - 8, 16, 16));
+        }
         const QRect keyRect = rect.adjusted(6, 0, 0, 0);
         painter.drawText(keyRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                          Q(screen_menu::SlotShortcut(position_)));
@@ -104,6 +110,16 @@ void CButtonEx::paintEvent(QPaintEvent* /*event*/) {
     }
     rect.adjust(1, 1, -1, -1);
     painter.fillRect(rect.adjusted(1, 1, -1, -1), state == 2 ? pressedFace : face);
+    // The picture before the caption while every fixed button has room for both.
+    const QIcon picture = CommandIcon(id_);
+    const int captionWidth = fontMetrics().horizontalAdvance(text());
+    if (!picture.isNull() && pane_.FixedPictures()) {
+        const int left = rect.x() + (rect.width() - captionWidth - 18) / 2;
+        picture.paint(&painter, QRect(left, rect.center().y() - 8, 16, 16));
+        painter.drawText(QRect(left + 18, rect.y(), captionWidth + 2, rect.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+        return;
+    }
     painter.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, text());
 }
 
@@ -190,8 +206,14 @@ void CJQMenuPane::LayoutButtons() {
     const screen_menu::Layout layout =
         screen_menu::LayoutButtons(width(), height(), static_cast<int>(slots_.size()), offset_);
     title_->setGeometry(QtRect(layout.title));
+    fixedPictures_ = true;
     for (std::size_t i = 0; i < fixed_.size(); ++i) {
         fixed_[i]->setGeometry(QtRect(layout.fixed[i]));
+        const int room = layout.fixed[i].width - 4;
+        if (!CommandIcon(fixed_[i]->Id()).isNull() &&
+            room < fontMetrics().horizontalAdvance(fixed_[i]->text()) + 16 + 6) {
+            fixedPictures_ = false;
+        }
     }
     up_->setVisible(layout.upArrow.has_value());
     if (layout.upArrow) {

@@ -68,6 +68,8 @@ class CJQMenuPane : public QWidget {
     CButtonEx* DownArrow() const { return down_; }
     int HoverCode() const { return hoverCode_; }
     const std::int32_t& RunningCommand() const { return runningCommand_; }
+    // Every fixed button is wide enough for its picture and caption.
+    bool FixedPictures() const { return fixedPictures_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -100,6 +102,7 @@ class CJQMenuPane : public QWidget {
     std::int32_t shown_ = 0;
     int offset_ = 0;
     int hoverCode_ = screen_menu::kNoHover;
+    bool fixedPictures_ = false;
 };
 
 }  // namespace jq

@@ -285,6 +285,12 @@ TEST_F(ScreenMenu, Screenshots) {
         EXPECT_GT(shot.height(), 400);
         shot.save(Q(folder / ("pane_" + std::to_string(menu) + ".png")));
     }
+    // A wider pane has room for the fixed buttons' pictures.
+    EXPECT_FALSE(Pane().FixedPictures());
+    Pane().resize(200, Pane().height());
+    EXPECT_TRUE(Pane().FixedPictures());
+    Pane().OnCommand(sm::sub_menu::kBlock);
+    Pane().grab().save(Q(folder / "pane_wide.png"));
 }
 
 }  // namespace
