@@ -20,8 +20,20 @@ bool CJQWedmViewWidget::RunNewLayerDialog(std::u16string& name, std::int32_t& pe
 }
 
 bool CJQWedmViewWidget::RunLayerControlDialog(CLayerList& layers, CLayer*& current) {
+    const std::size_t before = layers.GetCount();
     CLayerCtrl dialog(notifier_, layers, current, window());
     const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (layers.GetCount() != before) {
+        // Elements of a deleted layer are gone: nothing may stay picked.
+        view_->pickedLine = nullptr;
+        view_->pickedCircle = nullptr;
+        view_->pickedArc = nullptr;
+        view_->pickedRefer = nullptr;
+        view_->blinkLine = nullptr;
+        view_->blinkCircle = nullptr;
+        view_->blinkArc = nullptr;
+        view_->blinkRefer = nullptr;
+    }
     // Toggles, changes and deletions took effect in the dialog; a closed box
     // must not leave the view on a layer it deleted.
     const bool currentGone = layers.Find(view_->currentLayer) == layers.end();

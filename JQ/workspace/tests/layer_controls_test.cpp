@@ -171,6 +171,8 @@ TEST_F(LayerControls, TheLastLayerStaysAndAClosedDialogLeavesAListedLayerCurrent
     EXPECT_EQ(View().layers.GetCount(), 1u);
 
     NewLayer(QStringLiteral("A"), 0xFFFFFF, 1);
+    // An element of the layer to delete is still picked from an earlier command.
+    View().pickedLine = NewLine(0, 10.0, 0.0, View().currentLayer->lines, 0.0, 0.0);
     // "No" keeps the layer.
     LayerControl(
         [&](CLayerCtrl& control) {
@@ -184,6 +186,7 @@ TEST_F(LayerControls, TheLastLayerStaysAndAClosedDialogLeavesAListedLayerCurrent
         },
         false);
     EXPECT_EQ(LayerNamed(u"A"), nullptr);
+    EXPECT_EQ(View().pickedLine, nullptr);
     EXPECT_EQ(View().currentLayer, LayerNamed(u"0"));
     EXPECT_EQ(SelectorTexts(), QStringList{QStringLiteral("0")});
 }

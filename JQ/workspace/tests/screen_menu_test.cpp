@@ -193,6 +193,19 @@ TEST_F(ScreenMenu, SubMenusShowTheRegisteredCommandsWithRegistryCaptions) {
     View().CancelCommand();
 }
 
+TEST_F(ScreenMenu, WithAutomaticStartASubMenuStartsItsFirstEntry) {
+    settings.rm1 = 1;
+    Pane().FixedButtons()[6]->click();  // "直线"
+    EXPECT_EQ(View().command, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(View().command, Pane().Slots().front()->Id());
+    View().CancelCommand();
+    settings.rm1 = 0;
+    Pane().FixedButtons()[5]->click();  // "圆"
+    QApplication::processEvents();
+    EXPECT_EQ(View().command, 0);
+}
+
 TEST_F(ScreenMenu, KeysTypedInTheViewSwitchAndStart) {
     frame->View().setFocus();
     QTest::keyClick(&frame->View(), Qt::Key_Q, Qt::NoModifier);
