@@ -24,15 +24,7 @@ bool CJQWedmViewWidget::RunLayerControlDialog(CLayerList& layers, CLayer*& curre
     CLayerCtrl dialog(notifier_, layers, current, window());
     const bool accepted = dialog.exec() == QDialog::Accepted;
     if (layers.GetCount() != before) {
-        // Elements of a deleted layer are gone: nothing may stay picked.
-        view_->pickedLine = nullptr;
-        view_->pickedCircle = nullptr;
-        view_->pickedArc = nullptr;
-        view_->pickedRefer = nullptr;
-        view_->blinkLine = nullptr;
-        view_->blinkCircle = nullptr;
-        view_->blinkArc = nullptr;
-        view_->blinkRefer = nullptr;
+        view_->ForgetPickedElements();
     }
     // Toggles, changes and deletions took effect in the dialog; a closed box
     // must not leave the view on a layer it deleted.

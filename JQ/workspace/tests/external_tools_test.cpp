@@ -217,13 +217,7 @@ TEST_F(ToolsMenu, AToolOfTheMenuStartsWithTheSavedCodeFile) {
     frame->Tools().push_back(tool);
     settings.codeFileName = u"/data/件 1;a.3b";
 
-    QMenu* tools = nullptr;
-    for (QAction* menu : frame->menuBar()->actions()) {
-        if (menu->menu() != nullptr &&
-            menu->menu()->actions().contains(frame->Action(frame_command::kExternalTools))) {
-            tools = menu->menu();
-        }
-    }
+    QMenu* tools = MenuHolding(frame_command::kExternalTools);
     ASSERT_NE(tools, nullptr);
     EXPECT_TRUE(frame->Action(frame_command::kExternalTools)->isEnabled());
     emit tools->aboutToShow();

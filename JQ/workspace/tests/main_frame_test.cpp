@@ -55,13 +55,7 @@ TEST_F(MainFrame, CommandsWithDialogsRunThem) {
 }
 
 TEST_F(MainFrame, RepeatLastCommandNamesTheCommandOnceOneHasRun) {
-    QMenu* edit = nullptr;
-    for (QAction* menu : frame->menuBar()->actions()) {
-        if (menu->menu() != nullptr &&
-            menu->menu()->actions().contains(frame->Action(command_id::kRepeatLastCommand))) {
-            edit = menu->menu();
-        }
-    }
+    QMenu* edit = MenuHolding(command_id::kRepeatLastCommand);
     ASSERT_NE(edit, nullptr);
     QAction* repeat = frame->Action(command_id::kRepeatLastCommand);
 
