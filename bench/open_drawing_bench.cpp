@@ -13,10 +13,12 @@
 #include <memory>
 
 #include "JQ/model/layer_list.h"
+#include "JQ/model/workspace_services.h"
 #include "JQ/workspace/jq_wedm_app.h"
 #include "JQ/workspace/main_frame.h"
 #include "JQ/workspace/wedm_view_widget.h"
 #include "bench/large_dxf.h"
+#include "platform/folders.h"
 #include "platform/text_codec.h"
 
 namespace {
@@ -42,14 +44,20 @@ QApplication& Application() {
     return *application;
 }
 
-// The shortest of three imports alone, into a fresh drawing.
-double ImportSeconds(const std::u16string& path) {
+// The shortest of three imports alone, into a fresh drawing, with the curve
+// fitting and break style the program reads with.
+double ImportSeconds(const std::u16string& path, const jq::CSysSettings& settings) {
+    jq::PlainWorkspaceServices services;
+    services.curveFitPrecision = settings.cp;
+    services.cadBreakStyle = settings.cd;
+    jq::WorkspaceServices* previous = jq::InstallWorkspace(&services);
     double best = 1e300;
     for (int i = 0; i < 3; ++i) {
         jq::CLayerList drawing;
         drawing.AddLayer(u"0", 1, 0xFFFFFF, 0);
         best = std::min(best, SecondsOf([&] { drawing.ReadDxfFile(path, 0); }));
     }
+    jq::InstallWorkspace(previous);
     return best;
 }
 
@@ -57,10 +65,15 @@ void BM_OpenDxfToFirstPaint(benchmark::State& state) {
     Application();
     const std::string& path = DxfPath();
     const std::u16string widePath = wedm::Utf8ToUtf16(path);
-    const double import = ImportSeconds(widePath);
 
+    // The program starts on the shipped settings of the program folder beside.
+    const std::filesystem::path shipped = wedm::ProgramFolder().parent_path() / "bin";
+    if (std::filesystem::exists(shipped / "info.mdb")) {
+        setenv("WEDM_PROGRAM_DIR", shipped.c_str(), 1);
+    }
     jq::CJQWedmApp program(u"");
     program.InitInstance();
+    const double import = ImportSeconds(widePath, program.settings);
     jq::CJQWedmViewWidget& view = program.MainFrame()->View();
     QApplication::processEvents();
     double opened = 0.0;

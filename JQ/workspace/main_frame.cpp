@@ -53,6 +53,30 @@ QString Q(std::u16string_view text) {
     return QString::fromStdU16String(std::u16string(text));
 }
 
+// The frame's own commands join the registry, which gives every menu text and
+// accelerator; choosing one through the view hands it back to the frame.
+void RegisterFrameCommands(CommandRegistry& registry) {
+    const struct {
+        std::int32_t id;
+        const char16_t* text;
+        const char16_t* key;
+    } commands[] = {
+        {frame_command::kFileNew, u"新建(&N)", u"Ctrl+N"},
+        {frame_command::kFileOpen, u"打开(&O)...", u"Ctrl+O"},
+        {frame_command::kFileMerge, u"并入文件...", u""},
+        {frame_command::kFileSave, u"保存(&S)", u"Ctrl+S"},
+        {frame_command::kFileSaveAs, u"另存为(&A)...", u""},
+        {frame_command::kAppExit, u"退出(&X)", u""},
+        {frame_command::kSettings, u"系统设置...", u""},
+        {frame_command::kShowCode, u"查看代码", u""},
+    };
+    for (const auto& command : commands) {
+        registry.Register(
+            {command.id, command.text, command.key, "", CommandKind::kImmediate,
+             HandlerOf([id = command.id](CJQWedmView& view) { view.ui.RunFrameCommand(id); })});
+    }
+}
+
 QList<QKeySequence> ShortcutsOf(const QString& keys) {
     QList<QKeySequence> shortcuts;
     for (const QString& key : keys.split(u';', Qt::SkipEmptyParts)) {
@@ -71,6 +95,7 @@ CMainFrame::CMainFrame(CSysSettings& settings, wedm::Notifier& notifier, CProfil
       profile_(profile),
       registry_(registry) {
     setObjectName(QStringLiteral("mainFrame"));
+    RegisterFrameCommands(registry_);
     document_ = new CJQWedmDoc(&profile_, this);
     talkPane_ = new CJQTalkPaneWidget(settings_, notifier_, this);
     view_ = new CJQWedmViewWidget(settings_, notifier_, talkPane_->Input(), *document_, registry_,
@@ -138,7 +163,13 @@ CMainFrame::CMainFrame(CSysSettings& settings, wedm::Notifier& notifier, CProfil
     addDockWidget(Qt::BottomDockWidgetArea, dock);
 
     connect(view_, &CJQWedmViewWidget::CommandActivity, this, &CMainFrame::OnActiveCommand);
+    connect(view_, &CJQWedmViewWidget::FrameCommand, this, [this](int id) {
+        if (const auto handler = frameHandlers_.find(id); handler != frameHandlers_.end()) {
+            handler->second();
+        }
+    });
     connect(view_, &CJQWedmViewWidget::LayerListChange, this, &CMainFrame::OnLayerListChanged);
+    connect(view_, &CJQWedmViewWidget::CharacterForwarded, this, &CMainFrame::OnMenuKey);
     connect(view_, &CJQWedmViewWidget::StatusText, this,
             [this](const QString& text) { statusBar()->showMessage(text); });
     connect(view_, &CJQWedmViewWidget::Progress, this, &CMainFrame::ShowProgress);
@@ -166,15 +197,17 @@ QAction* CMainFrame::ActionFor(std::int32_t id) {
     if (QAction* made = Action(id)) {
         return made;
     }
+    // Texts and keys of commands come from the registry; the layout only
+    // captions commands not built yet.
     const CommandInfo* entry = registry_.Find(id);
-    const QString text = entry != nullptr ? Q(entry->text) : Q(LayoutText(id));
-    const qsizetype tab = text.indexOf(u'\t');
-    auto* action = new QAction(tab < 0 ? text : text.left(tab), this);
+    auto* action =
+        new QAction(Q(entry != nullptr ? std::u16string_view(entry->text) : LayoutText(id)), this);
     action->setObjectName(QString::number(id));
     // Toolbars show the picture with the text as its tooltip; menus show both.
     action->setIcon(CommandIcon(id));
-    const QString keys = entry != nullptr ? Q(entry->key) : tab < 0 ? QString() : text.mid(tab + 1);
-    action->setShortcuts(ShortcutsOf(keys));
+    if (entry != nullptr) {
+        action->setShortcuts(ShortcutsOf(Q(entry->key)));
+    }
     // A command that is not built yet stays visible but cannot be chosen.
     action->setEnabled(entry != nullptr || frameHandlers_.contains(id));
     if (std::find(kCheckedWhileRunning.begin(), kCheckedWhileRunning.end(), id) !=
@@ -353,6 +386,33 @@ void CMainFrame::BuildToolBars() {
             }
         }
         addToolBar(bar.area, toolBar);
+    }
+}
+
+void CMainFrame::OnMenuKey(char16_t character) {
+    if (runningCommand != 0) {
+        return;
+    }
+    static constexpr struct {
+        char16_t letter;
+        std::int32_t id;
+    } kLetters[] = {{u'A', command_id::kZoomToFit},
+                    {u'D', command_id::kDelete},
+                    {u'I', 29500},
+                    {u'M', 29700},
+                    {u'R', command_id::kRedo},
+                    {u'U', command_id::kUndo},
+                    {u'V', 29680},
+                    {u'X', 29501},
+                    {u'Z', 29682}};
+    const char16_t upper =
+        character >= u'a' && character <= u'z' ? static_cast<char16_t>(character - 32) : character;
+    for (const auto& entry : kLetters) {
+        // Letters of commands not built yet do nothing.
+        if (entry.letter == upper && registry_.Find(entry.id) != nullptr) {
+            RunCommand(entry.id);
+            return;
+        }
     }
 }
 

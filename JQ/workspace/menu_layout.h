@@ -1,7 +1,8 @@
 #pragma once
-// The menu bar and the two toolbars of the main frame as command ids. Texts
-// of commands in the command registry come from there; the texts here serve
-// the frame's own commands and commands not yet in the registry.
+// The menu bar and the two toolbars of the main frame as command ids and
+// structure. Texts and accelerators of commands come from the command registry
+// only (the frame registers its own commands there too); the texts here are
+// the captions of commands not built yet, shown disabled.
 
 #include <cstdint>
 #include <span>
@@ -32,7 +33,8 @@ inline constexpr std::int32_t kRecentFiles = 57616;
 
 struct MenuItem {
     std::int32_t id;  // 0: separator
-    // Empty for commands that are shown only once the registry has them.
+    // A command not built yet: its caption. Empty for registered commands,
+    // which are shown only once the registry has them.
     std::u16string_view text;
 };
 

@@ -122,12 +122,14 @@ class CJQWedmViewWidget : public QWidget, public WorkspaceUi {
     void StopViewTimer(int id) override;
     // Logged, and counted for the tests that walk every menu and key.
     void UnknownCommand(std::int32_t id) override;
+    void RunFrameCommand(std::int32_t id) override { emit FrameCommand(id); }
     int unknownCommands = 0;
     // Scenes painted into the back buffer so far (the benchmark waits for one).
     int scenesPainted = 0;
 
   signals:
     void CommandActivity(int id, int running);
+    void FrameCommand(int id);
     void LayerListChange(CLayer* layer, int change);
     void CharacterForwarded(char16_t character);
     void StatusText(const QString& text);

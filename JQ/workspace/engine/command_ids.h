@@ -76,6 +76,8 @@ inline constexpr std::int32_t kBreakPoint = 1000;
 // file, counting from 0) and tells with `CJQWedmView::ExpectInputAt` which of
 // them takes the next input when that is not simply the following one.
 namespace command_step {
+inline constexpr std::int32_t kStart = 0;       // the command was chosen
+inline constexpr std::int32_t kFirstInput = 1;  // its first input came
 inline constexpr std::int32_t kCancelled = 100;
 inline constexpr std::int32_t kPreempted = 101;
 }  // namespace command_step

@@ -17,6 +17,18 @@ class CJQWedmView;
 // A command's handler: a step machine re-entered with the view's `step` each
 // time an input arrives (Esc 100, pre-emption 101). One object per view and
 // command, kept for the view's life.
+//
+// Writing a command: `Run` starts with `view.BeginCommand(id)` and switches on
+// `view.step` over the command's own named steps (an enum from
+// `command_step::kStart`, 0). Each step shows its prompt (`ShowStepPrompt`) and
+// sets `view.inputMask` to a named mask (`input_mask::kPoint`, `kYesNoKey`,
+// `kClick`, ...); each input re-enters one step further, so a step that must
+// take the next input itself says `view.ExpectInputAt(step)`; any other step
+// ends with `view.EndCommand()`. The family registers its entries in
+// `RegisterWorkspaceCommands` (workspace_assembly.cpp) with text and keys
+// (Qt's portable spelling; the menus, toolbars and the view's keys read them
+// only here). Its tests drive it through `testing::EngineHarness`, which has
+// the program's registry, wiring and shipped settings.
 class InteractiveCommand {
   public:
     virtual ~InteractiveCommand() = default;

@@ -84,6 +84,10 @@ class WorkspaceUi {
         std::abort();
     }
 
+    // A command of the main window (file, settings, listing) chosen through the
+    // registry; without a window it is unknown here.
+    virtual void RunFrameCommand(std::int32_t id) { UnknownCommand(id); }
+
     // Takes one pending input event, if any, and drops it: true when it was
     // Esc, a right-button press or a request to quit.
     virtual bool PollStop() { return false; }

@@ -45,14 +45,14 @@ class ClickZoom : public InteractiveCommand {
     void Run(CJQWedmView& view) override {
         view.BeginCommand(id_);
         switch (view.step) {
-            case 0:
+            case kStart:
                 view.cursorKind = cursor_;
                 view.ui.SetCursor(cursor_);
                 view.inputMask = input_mask::kClick;
                 break;
-            case 1:
+            case kClicked:
                 view.ZoomAbout(factor_, view.mouseX, view.mouseY);
-                view.step = 0;
+                view.ExpectInputAt(kClicked);
                 break;
             default:
                 view.cursorKind = 0;
@@ -63,6 +63,8 @@ class ClickZoom : public InteractiveCommand {
     }
 
   private:
+    enum Step : std::int32_t { kStart = 0, kClicked = 1 };
+
     std::int32_t id_;
     double factor_;
     std::int32_t cursor_;
@@ -73,10 +75,10 @@ class WindowZoom : public InteractiveCommand {
     void Run(CJQWedmView& view) override {
         view.BeginCommand(zoom_command::kWindowZoom);
         switch (view.step) {
-            case 0:
+            case kStart:
                 FirstCorner(view);
                 break;
-            case 1:
+            case kFirstCorner:
                 view.DrawPickMark(2, 0, 0);
                 view.ShowStepPrompt(u"拖动鼠标选定窗口 ");
                 view.anchorX = view.mouseX;
@@ -84,10 +86,10 @@ class WindowZoom : public InteractiveCommand {
                 view.inputMask = input_mask::kWindow;
                 DrawDragRect(view, 0, view.mouseX, view.mouseY);
                 break;
-            case 2:
+            case kSecondCorner:
                 Zoom(view);
                 DrawDragRect(view, 2, 0, 0);
-                view.step = 0;
+                view.ExpectInputAt(kFirstCorner);
                 FirstCorner(view);
                 break;
             default:
@@ -97,6 +99,8 @@ class WindowZoom : public InteractiveCommand {
     }
 
   private:
+    enum Step : std::int32_t { kStart = 0, kFirstCorner = 1, kSecondCorner = 2 };
+
     static void FirstCorner(CJQWedmView& view) {
         view.DrawPickMark(2, 0, 0);
         view.ShowStepPrompt(u"请选定第一角点 ");
@@ -187,10 +191,10 @@ class MoveView : public InteractiveCommand {
     void Run(CJQWedmView& view) override {
         view.BeginCommand(zoom_command::kMoveView);
         switch (view.step) {
-            case 0:
+            case kStart:
                 BasePoint(view);
                 break;
-            case 1:
+            case kBaseGiven:
                 view.cursorKind = 4;
                 view.ui.SetCursor(4);
                 view.ShowStepPrompt(u"拖动鼠标移动图形 ");
@@ -198,8 +202,8 @@ class MoveView : public InteractiveCommand {
                 view.anchorY = view.mouseY;
                 view.inputMask = input_mask::kPan;
                 break;
-            case 2:
-                view.step = 0;
+            case kMoved:
+                view.ExpectInputAt(kBaseGiven);
                 BasePoint(view);
                 break;
             default:
@@ -211,6 +215,8 @@ class MoveView : public InteractiveCommand {
     }
 
   private:
+    enum Step : std::int32_t { kStart = 0, kBaseGiven = 1, kMoved = 2 };
+
     static void BasePoint(CJQWedmView& view) {
         view.cursorKind = 3;
         view.ui.SetCursor(3);

@@ -1,6 +1,6 @@
 #pragma once
-// A main frame with scripted message boxes and a scripted file dialog, on a
-// drawing of its own.
+// A main frame on the program's registry with scripted message boxes and a
+// scripted file dialog, on a drawing of its own.
 
 #include <gtest/gtest.h>
 
@@ -34,9 +34,7 @@ class FrameFixture : public ::testing::Test {
     void SetUp() override {
         TestApp();
         folder = FreshFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        RegisterFrameworkCommands(registry);
-        RegisterWireCutCommands(registry);
-        frame = std::make_unique<CMainFrame>(settings, notifier, profile, registry);
+        frame = std::make_unique<CMainFrame>(settings, notifier, profile);
         frame->show();
         frame->View().OnInitialUpdate(profile, u"");
         frame->View().SetFileDialogRunner(
@@ -75,7 +73,6 @@ class FrameFixture : public ::testing::Test {
         }
     }
 
-    CommandRegistry registry;
     CSysSettings settings;
     wedm::ScriptedNotifier notifier;
     wedm::ProfileStore profile{"JQ"};

@@ -1,6 +1,7 @@
 // The main frame's own commands and menu states.
 
 #include <QAction>
+#include <QComboBox>
 #include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
@@ -16,6 +17,7 @@
 namespace jq {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::FrameFixture;
 
 class MainFrame : public FrameFixture {};
@@ -54,6 +56,38 @@ TEST_F(MainFrame, CommandsWithDialogsRunThem) {
     }
 }
 
+TEST_F(MainFrame, MenuTextsAndKeysComeFromTheRegistryOnly) {
+    const CommandRegistry& registry = CommandRegistry::Global();
+    for (const MenuDefinition& menu : MenuBarLayout()) {
+        for (const MenuItem& item : menu.items) {
+            EXPECT_EQ(item.text.find(u'\t'), std::u16string_view::npos) << item.id;
+            if (const CommandInfo* entry = registry.Find(item.id)) {
+                EXPECT_TRUE(item.text.empty()) << "a second text for " << item.id;
+                QAction* action = frame->Action(item.id);
+                ASSERT_NE(action, nullptr) << item.id;
+                EXPECT_EQ(action->shortcuts().size(),
+                          entry->key.empty()
+                              ? 0
+                              : QString::fromStdU16String(entry->key).split(u';').size())
+                    << item.id;
+            }
+        }
+    }
+    // The frame's own commands are in the registry, with their keys.
+    const CommandInfo* open = registry.Find(frame_command::kFileOpen);
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(frame->Action(frame_command::kFileOpen)->shortcuts(),
+              QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+O"))});
+    // Every accelerator of the registry is a key Qt knows.
+    for (const CommandInfo& entry : registry.Entries()) {
+        for (const QString& key :
+             QString::fromStdU16String(entry.key).split(u';', Qt::SkipEmptyParts)) {
+            EXPECT_FALSE(QKeySequence::fromString(key, QKeySequence::PortableText).isEmpty())
+                << entry.id << " " << key.toStdString();
+        }
+    }
+}
+
 TEST_F(MainFrame, RepeatLastCommandNamesTheCommandOnceOneHasRun) {
     QMenu* edit = MenuHolding(command_id::kRepeatLastCommand);
     ASSERT_NE(edit, nullptr);
@@ -77,6 +111,28 @@ TEST_F(MainFrame, RunningCommandsCheckTheirButtonsUntilTheyEnd) {
     frame->View().CommandActivity(32882, 0);
     EXPECT_FALSE(zoomIn->isChecked());
     EXPECT_EQ(frame->runningCommand, 0);
+}
+
+TEST_F(MainFrame, LayerSelectorFollowsTheDrawingsLayersAndChoosesTheCurrentOne) {
+    const fs::path file = folder / "layers.jq";
+    {
+        CLayerList drawing;
+        NewLine(0, 10, 0, drawing.AddLayer(u"0", 1, 0xFFFFFF, 0)->lines, 0, 0);
+        NewLine(0, 10, 5, drawing.AddLayer(u"CUT", 1, 0x00FF00, 0)->lines, 0, 5);
+        ASSERT_EQ(drawing.SaveDrawingByType(file.u16string()), 1);
+    }
+    settings.modified = 0;
+    frame->View().OpenDrawingFile(testing::Q(file));
+    auto* selector = frame->findChild<QComboBox*>(QString::number(frame_command::kLayerSelector));
+    ASSERT_NE(selector, nullptr);
+    QStringList names;
+    for (int i = 0; i < selector->count(); ++i) {
+        names << selector->itemText(i);
+    }
+    EXPECT_EQ(names, (QStringList{QStringLiteral("0"), QStringLiteral("CUT")}));
+    EXPECT_EQ(selector->currentText(), QString::fromStdU16String(View().currentLayer->name));
+    emit selector->activated(names.indexOf(QStringLiteral("CUT")));
+    EXPECT_EQ(View().currentLayer->name, u"CUT");
 }
 
 TEST_F(MainFrame, ProgressShowsWhileAnOperationRuns) {

@@ -303,10 +303,14 @@ TEST_F(MainRoad, SavingCodeOverAFileAsksAndNoKeepsItAndTypeNamesShowOnce) {
     // dialog names each type once.
     std::string question;
     QStringList types;
+    QStringList buttons;
     WhenModal([&](QWidget* dialog) {
         auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
         for (int i = 0; combo != nullptr && i < combo->count(); ++i) {
             types << combo->itemText(i);
+        }
+        for (const QPushButton* button : dialog->findChildren<QPushButton*>()) {
+            buttons << button->text();
         }
         WhenModal([&question](QWidget* box) {
             question = testing::DialogTexts(box);
@@ -321,6 +325,11 @@ TEST_F(MainRoad, SavingCodeOverAFileAsksAndNoKeepsItAndTypeNamesShowOnce) {
     EXPECT_NE(question.find("文件已存在，要覆盖原文件吗？"), std::string::npos) << question;
     EXPECT_EQ(ReadAll(saved), "kept");
     EXPECT_EQ(types, QStringList{QStringLiteral("线切割加工代码(*.3b)")});
+    // Qt's own buttons speak Chinese.
+    EXPECT_FALSE(buttons.isEmpty());
+    for (const char* english : {"&Save", "Save", "&Open", "Open", "Cancel", "&Cancel"}) {
+        EXPECT_FALSE(buttons.contains(QString::fromLatin1(english))) << english;
+    }
 }
 
 TEST_F(MainRoad, ListingAndSimulationShowTheirTextsWhole) {
@@ -353,6 +362,25 @@ TEST_F(MainRoad, ListingAndSimulationShowTheirTextsWhole) {
     ASSERT_EQ(View().command, command_id::kSimulatePath);
     frame->grab().save(Q(folder / "simulation.png"));
     Press(Qt::Key_Escape);
+}
+
+TEST_F(MainRoad, LettersTypedWithNoCommandRunningChooseTheirCommands) {
+    OpenPlate();
+    const double scale = View().scale;
+    QTest::keyClick(&Widget(), Qt::Key_V);  // window zoom
+    LetEventsRun();
+    EXPECT_EQ(View().command, 29680);
+    Press(Qt::Key_Escape);
+    View().ZoomAbout(2.0, 100, 100);
+    ASSERT_NE(View().scale, scale);
+    QTest::keyClick(&Widget(), Qt::Key_A);  // fit to the window
+    LetEventsRun();
+    EXPECT_DOUBLE_EQ(View().scale, scale);
+    EXPECT_EQ(View().command, 0);
+    QTest::keyClick(&Widget(), Qt::Key_Q);  // no command of its own
+    LetEventsRun();
+    EXPECT_EQ(View().command, 0);
+    EXPECT_EQ(Widget().unknownCommands, 0);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace jq {
 
 namespace {
 
-constexpr std::uint32_t kMaskPoint = input_mask::kSnapAny;
+constexpr std::uint32_t kMaskPoint = input_mask::kPoint;
 constexpr std::uint32_t kMaskNumber = input_mask::kTyped;
 constexpr std::uint32_t kMaskPair = input_mask::kTyped | input_mask::kTypedPoint;
 constexpr std::uint32_t kMaskLineOrRefer = input_mask::kLine | input_mask::kRefer;
@@ -55,7 +55,7 @@ bool PointArrived(CJQWedmView& view, std::int32_t id, std::u16string_view prompt
 // The command repeats until Esc.
 void AskForNextPoint(CJQWedmView& view, std::u16string_view prompt) {
     view.ui.Repaint();
-    view.step = 0;
+    view.ExpectInputAt(command_step::kFirstInput);
     PromptFor(view, prompt, kMaskPoint);
 }
 
@@ -195,7 +195,7 @@ class ArrayCodeCommand : public InteractiveCommand {
             case 3:
                 Repeat(view, Count(view.inputX));
                 view.ui.Repaint();
-                view.step = 0;
+                view.ExpectInputAt(command_step::kFirstInput);
                 AskSpacing(view);
                 return;
             default:
@@ -257,7 +257,7 @@ class FreeArrayCommand : public InteractiveCommand {
             case 1:
                 code.RepeatCodeAt(view.inputX, view.inputY, last_);
                 view.ui.Repaint();
-                view.step = 0;
+                view.ExpectInputAt(command_step::kFirstInput);
                 PromptFor(view, prompt, kMaskPoint);
                 return;
             default:

@@ -23,19 +23,19 @@ class TracePointsCommand : public InteractiveCommand {
     void Run(CJQWedmView& view) override {
         view.BeginCommand(id_);
         switch (view.step) {
-            case 0:
+            case kAskStart:
                 AskStart(view);
                 return;
-            case 1:
+            case kStartGiven:
                 StartGiven(view);
                 return;
-            case 2:
+            case kWayKey:
                 KeyGiven(view);
                 return;
-            case 3:
+            case kTrace:
                 Trace(view);
                 return;
-            case 4:
+            case kLengthGiven:
                 if (id_ == command_id::kPathPoint) {
                     PointAtLength(view);
                 } else {
@@ -49,6 +49,14 @@ class TracePointsCommand : public InteractiveCommand {
     }
 
   private:
+    enum Step : std::int32_t {
+        kAskStart = 0,
+        kStartGiven = 1,
+        kWayKey = 2,  // Y/N for the way at the start point
+        kTrace = 3,
+        kLengthGiven = 4,  // the length, or the number of parts
+    };
+
     void AskStart(CJQWedmView& view) {
         view.codeList.ClearPaths();
         PromptFor(view, u"起始端点 <X,Y> = ", input_mask::kSnapAny);
@@ -59,13 +67,13 @@ class TracePointsCommand : public InteractiveCommand {
         code.Path.SetStartPoint(view.inputX, view.inputY);
         const int ways = view.layers.CollectArrows(&code);
         if (ways == 0) {
-            view.step = 0;
+            view.ExpectInputAt(kStartGiven);
             AskStart(view);
             return;
         }
         if (ways == 1) {
             chosen_ = code.Arrows.arrows.front();
-            view.ReenterCommand(3, id_);
+            view.ReenterCommand(kTrace, id_);
             return;
         }
         view.DrawPickMark(2, 0, 0);
@@ -77,13 +85,13 @@ class TracePointsCommand : public InteractiveCommand {
         CArrowList& arrows = view.codeList.Arrows;
         if (view.keyLetter != u'Y') {
             CycleArrow(view, shown_, arrows, 2);
-            view.step -= 1;
+            view.ExpectInputAt(kWayKey);
             return;
         }
         chosen_ = shown_ != nullptr ? *shown_ : arrows.arrows.front();
         CycleArrow(view, shown_, arrows, 3);
         shown_ = nullptr;
-        view.step = 3;
+        view.ExpectInputAt(kLengthGiven);
         Trace(view);
     }
 
