@@ -69,11 +69,25 @@ void RegisterFrameCommands(CommandRegistry& registry) {
         {frame_command::kAppExit, u"退出(&X)", u""},
         {frame_command::kSettings, u"系统设置...", u""},
         {frame_command::kShowCode, u"查看代码", u""},
+        {frame_command::kExternalTools, u"整理外部工具...", u""},
+        {frame_command::kHelpTopics, u"帮助主题(&H)", u""},
+        {frame_command::kSupportPage, u"技术支持站点", u""},
+        {frame_command::kAppAbout, u"关于 JQ(&A)...", u""},
+        {frame_command::kMenuPane, u"右手菜单栏", u""},
+    };
+    const auto handBack = [](std::int32_t id) {
+        return HandlerOf([id](CJQWedmView& view) { view.ui.RunFrameCommand(id); });
     };
     for (const auto& command : commands) {
-        registry.Register(
-            {command.id, command.text, command.key, "", CommandKind::kImmediate,
-             HandlerOf([id = command.id](CJQWedmView& view) { view.ui.RunFrameCommand(id); })});
+        registry.Register({command.id, command.text, command.key, "", CommandKind::kImmediate,
+                           handBack(command.id)});
+    }
+    // The screen menu's sub-menus, named as its buttons name them.
+    for (const screen_menu::FixedButton& button : screen_menu::FixedButtons()) {
+        if (screen_menu::FindSubMenu(button.id) != nullptr) {
+            registry.Register({button.id, std::u16string(button.caption), u"", "",
+                               CommandKind::kImmediate, handBack(button.id)});
+        }
     }
 }
 
@@ -129,7 +143,8 @@ CMainFrame::CMainFrame(CSysSettings& settings, wedm::Notifier& notifier, CProfil
     // The screen menu at the right; the frame's sub-menu commands go to it.
     menuPane_ = new CJQMenuPane(registry_, settings_, runningCommand, this);
     menuPane_->SetTalkPane(talkPane_);
-    menuDock_ = new QDockWidget(Q(LayoutText(frame_command::kMenuPane)), this);
+    menuDock_ =
+        new QDockWidget(Q(PlainMenuText(registry_.Find(frame_command::kMenuPane)->text)), this);
     menuDock_->setObjectName(QStringLiteral("screenMenuDock"));
     menuDock_->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     menuDock_->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetClosable);
@@ -173,7 +188,6 @@ CMainFrame::CMainFrame(CSysSettings& settings, wedm::Notifier& notifier, CProfil
     connect(view_, &CJQWedmViewWidget::StatusText, this,
             [this](const QString& text) { statusBar()->showMessage(text); });
     connect(view_, &CJQWedmViewWidget::Progress, this, &CMainFrame::ShowProgress);
-    connect(view_, &CJQWedmViewWidget::CharacterForwarded, menuPane_, &CJQMenuPane::OnMenuKey);
     connect(document_, &CJQWedmDoc::TitleChanged, this, [this](const QString& title) {
         setWindowTitle(title + QStringLiteral(" - ") + Q(kAppTitle));
     });
@@ -390,30 +404,7 @@ void CMainFrame::BuildToolBars() {
 }
 
 void CMainFrame::OnMenuKey(char16_t character) {
-    if (runningCommand != 0) {
-        return;
-    }
-    static constexpr struct {
-        char16_t letter;
-        std::int32_t id;
-    } kLetters[] = {{u'A', command_id::kZoomToFit},
-                    {u'D', command_id::kDelete},
-                    {u'I', 29500},
-                    {u'M', 29700},
-                    {u'R', command_id::kRedo},
-                    {u'U', command_id::kUndo},
-                    {u'V', 29680},
-                    {u'X', 29501},
-                    {u'Z', 29682}};
-    const char16_t upper =
-        character >= u'a' && character <= u'z' ? static_cast<char16_t>(character - 32) : character;
-    for (const auto& entry : kLetters) {
-        // Letters of commands not built yet do nothing.
-        if (entry.letter == upper && registry_.Find(entry.id) != nullptr) {
-            RunCommand(entry.id);
-            return;
-        }
-    }
+    menuPane_->OnMenuKey(character);
 }
 
 void CMainFrame::OnLayerListChanged(CLayer* layer, int change) {

@@ -72,8 +72,7 @@ class CMainFrame : public QMainWindow {
     void RunCommand(std::int32_t id);
     void OnActiveCommand(int id, int running);
     void UpdateEditMenu();
-    // A character typed with no command running: the screen menu's letters
-    // choose their commands (the pane's sub-menu keys wait for the pane).
+    // A character typed with no command running goes to the screen menu.
     void OnMenuKey(char16_t character);
     // The check marks of the toggles follow the view's state.
     void UpdateToggles();

@@ -69,14 +69,7 @@ TEST(CommandIcons, EveryPicturedCommandHasOneCrispAtBothScales) {
     EXPECT_TRUE(CommandIcon(1).isNull());
 }
 
-// With the program's commands, as the toolbars show them.
-class Toolbars : public testing::FrameFixture {
-  protected:
-    void SetUp() override {
-        RegisterWorkspaceCommands(registry);
-        FrameFixture::SetUp();
-    }
-};
+class Toolbars : public testing::FrameFixture {};
 
 TEST_F(Toolbars, ButtonsShowPicturesWithTheTextAsTooltip) {
     for (QToolBar* bar : frame->findChildren<QToolBar*>()) {

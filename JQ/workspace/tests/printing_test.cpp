@@ -188,7 +188,7 @@ TEST_F(PrintingTest, PrintWindowDragsAWindowAndPreviewsIt) {
     MakePartWithCode();
     PRINTINFO info = Settings(kDrawing | kFitPage);
     settings.printBlock = &info;
-    RegisterPrintCommands(registry);
+    RegisterPrintCommands(CommandRegistry::Global());
     CJQWedmViewWidget& widget = frame->View();
 
     bool previewed = false;

@@ -138,10 +138,7 @@ TEST(ScreenMenuLayout, ButtonsPlacedAndScrolledByPage) {
 
 class ScreenMenu : public testing::FrameFixture {
   protected:
-    void SetUp() override {
-        RegisterWorkspaceCommands(registry);
-        FrameFixture::SetUp();
-    }
+    const CommandRegistry& registry = CommandRegistry::Global();
     CJQMenuPane& Pane() { return frame->MenuPane(); }
     QStringList Captions() {
         QStringList captions;
