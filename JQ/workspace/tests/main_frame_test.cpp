@@ -45,6 +45,9 @@ TEST_F(MainFrame, CommandsWithDialogsRunThem) {
     const Case cases[] = {
         {frame_command::kSettings, "系统设置"},
         {frame_command::kAppAbout, "关于 JQ线切割编程系统"},
+        {frame_command::kExternalTools, "外部工具"},
+        {command_id::kNewLayer, "新建图层"},
+        {command_id::kLayerControl, "图层控制"},
         {command_id::kGenerateCode, "生成加工代码"},
         // Without code the listing has nothing to show.
         {frame_command::kShowCode, ""},
