@@ -1,9 +1,12 @@
 #include "JQ/workspace/main_frame.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenuBar>
@@ -18,27 +21,33 @@
 #include "JQ/code/ui/system_setting.h"
 #include "JQ/model/layer.h"
 #include "JQ/settings/sys_settings.h"
+#include "JQ/workspace/command_icons.h"
 #include "JQ/workspace/jq_wedm_app.h"
 #include "JQ/workspace/jq_wedm_doc.h"
+#include "JQ/workspace/layer_dialogs.h"
 #include "JQ/workspace/menu_layout.h"
+#include "JQ/workspace/screen_menu_pane.h"
 #include "JQ/workspace/talk_pane_widget.h"
+#include "JQ/workspace/tool_dialog.h"
 #include "JQ/workspace/wedm_view_widget.h"
+#include "platform/folders.h"
+#include "platform/qt/url_opener.h"
+#include "wedm/calvex.h"
 
 namespace jq {
 
 namespace {
 
 constexpr char16_t kSaveQuestion[] = u"文件未保存，要现在保存吗？";
+// The help file beside the program, opened with the desktop's viewer.
+constexpr char kHelpFile[] = "JQ.chm";
+constexpr char16_t kSupportDefault[] = u"http://www.trevan.cn/support/";
 // The screen menu's first command, started at once when the settings ask.
 constexpr std::int32_t kFirstScreenMenuCommand = 29605;
 
 // Commands whose button is checked while they run.
 constexpr std::array<std::int32_t, 13> kCheckedWhileRunning = {
     33050, 29700, 32731, 32730, 32808, 32809, 32818, 32810, 32815, 32701, 32882, 32883, 29680};
-
-// Registered commands whose dialogs the program does not have yet.
-constexpr std::array<std::int32_t, 2> kWaitingForDialogs = {command_id::kNewLayer,
-                                                            command_id::kLayerControl};
 
 QString Q(std::u16string_view text) {
     return QString::fromStdU16String(std::u16string(text));
@@ -60,11 +69,25 @@ void RegisterFrameCommands(CommandRegistry& registry) {
         {frame_command::kAppExit, u"退出(&X)", u""},
         {frame_command::kSettings, u"系统设置...", u""},
         {frame_command::kShowCode, u"查看代码", u""},
+        {frame_command::kExternalTools, u"整理外部工具...", u""},
+        {frame_command::kHelpTopics, u"帮助主题(&H)", u""},
+        {frame_command::kSupportPage, u"技术支持站点", u""},
+        {frame_command::kAppAbout, u"关于 JQ(&A)...", u""},
+        {frame_command::kMenuPane, u"右手菜单栏", u""},
+    };
+    const auto handBack = [](std::int32_t id) {
+        return HandlerOf([id](CJQWedmView& view) { view.ui.RunFrameCommand(id); });
     };
     for (const auto& command : commands) {
-        registry.Register(
-            {command.id, command.text, command.key, "", CommandKind::kImmediate,
-             HandlerOf([id = command.id](CJQWedmView& view) { view.ui.RunFrameCommand(id); })});
+        registry.Register({command.id, command.text, command.key, "", CommandKind::kImmediate,
+                           handBack(command.id)});
+    }
+    // The screen menu's sub-menus, named as its buttons name them.
+    for (const screen_menu::FixedButton& button : screen_menu::FixedButtons()) {
+        if (screen_menu::FindSubMenu(button.id) != nullptr) {
+            registry.Register({button.id, std::u16string(button.caption), u"", "",
+                               CommandKind::kImmediate, handBack(button.id)});
+        }
     }
 }
 
@@ -103,15 +126,49 @@ CMainFrame::CMainFrame(CSysSettings& settings, wedm::Notifier& notifier, CProfil
         {frame_command::kFileSaveAs, [this] { view_->OnFileSaveAs(); }},
         {frame_command::kAppExit, [this] { close(); }},
         {frame_command::kSettings, [this] { OnSystemSettings(); }},
+        {frame_command::kAppAbout, [] { AboutDlgShow(0, 0, 0, 0); }},
+        {frame_command::kHelpTopics, [this] { OnHelpTopics(); }},
+        {frame_command::kSupportPage, [this] { OnSupportPage(); }},
+        {frame_command::kExternalTools,
+         [this] {
+             CDlgTool dialog(TheDatabase(), tools_, this);
+             dialog.exec();
+         }},
         {frame_command::kShowCode,
          [this] {
              ShowCodeView(view_->View().codeList, settings_, TheDatabase(), profile_, this);
          }},
     };
 
+    // The screen menu at the right; the frame's sub-menu commands go to it.
+    menuPane_ = new CJQMenuPane(registry_, settings_, runningCommand, this);
+    menuPane_->SetTalkPane(talkPane_);
+    menuDock_ =
+        new QDockWidget(Q(PlainMenuText(registry_.Find(frame_command::kMenuPane)->text)), this);
+    menuDock_->setObjectName(QStringLiteral("screenMenuDock"));
+    menuDock_->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    menuDock_->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetClosable);
+    menuDock_->setWidget(menuPane_);
+    addDockWidget(Qt::RightDockWidgetArea, menuDock_);
+    connect(menuPane_, &CJQMenuPane::Command, this, [this](int id) { RunCommand(id); });
+    for (const screen_menu::SubMenu& menu : screen_menu::SubMenus()) {
+        frameHandlers_.emplace(menu.command, [this, id = menu.command] {
+            menuDock_->show();
+            menuPane_->OnCommand(id);
+        });
+    }
+    frameHandlers_.emplace(frame_command::kMenuPane,
+                           [this] { menuDock_->setVisible(!menuDock_->isVisible()); });
+
+    tools_ = LoadTools(TheDatabase());
     BuildMenuBar();
     BuildToolBars();
     BuildStatusBar();
+    if (QAction* paneShown = Action(frame_command::kMenuPane)) {
+        paneShown->setCheckable(true);
+        paneShown->setChecked(true);
+        connect(menuDock_, &QDockWidget::visibilityChanged, paneShown, &QAction::setChecked);
+    }
 
     auto* dock = new QDockWidget(this);
     dock->setObjectName(QStringLiteral("talkPaneDock"));
@@ -160,13 +217,13 @@ QAction* CMainFrame::ActionFor(std::int32_t id) {
     auto* action =
         new QAction(Q(entry != nullptr ? std::u16string_view(entry->text) : LayoutText(id)), this);
     action->setObjectName(QString::number(id));
+    // Toolbars show the picture with the text as its tooltip; menus show both.
+    action->setIcon(CommandIcon(id));
     if (entry != nullptr) {
         action->setShortcuts(ShortcutsOf(Q(entry->key)));
     }
     // A command that is not built yet stays visible but cannot be chosen.
-    const bool waiting = std::find(kWaitingForDialogs.begin(), kWaitingForDialogs.end(), id) !=
-                         kWaitingForDialogs.end();
-    action->setEnabled((entry != nullptr && !waiting) || frameHandlers_.contains(id));
+    action->setEnabled(entry != nullptr || frameHandlers_.contains(id));
     if (std::find(kCheckedWhileRunning.begin(), kCheckedWhileRunning.end(), id) !=
             kCheckedWhileRunning.end() ||
         (entry != nullptr && entry->checked)) {
@@ -215,6 +272,29 @@ void CMainFrame::OnSystemSettings() {
     view_->View().OnCommand(command_id::kRefresh);
 }
 
+void CMainFrame::OnHelpTopics() {
+    const QString path = QString::fromStdU16String((wedm::ProgramFolder() / kHelpFile).u16string());
+    if (!QFileInfo::exists(path)) {
+        notifier_.Show(u"找不到帮助文件 " + path.toStdU16String(), wedm::kMbIconExclamation);
+        return;
+    }
+    if (!wedm::OpenDocument(path)) {
+        notifier_.Show(u"没有能打开帮助文件的程序：" + path.toStdU16String(),
+                       wedm::kMbIconExclamation);
+    }
+}
+
+void CMainFrame::OnSupportPage() {
+    char16_t address[1024] = {};
+    profile_.GetProfileString(u"Settings", u"SupportPage", kSupportDefault, address, 1024);
+    const QString text = QString::fromUtf16(address);
+    // Only a web address is handed to the desktop.
+    if (!wedm::OpenWebAddress(text)) {
+        notifier_.Show(u"技术支持站点的地址无效：" + text.toStdU16String(),
+                       wedm::kMbIconExclamation);
+    }
+}
+
 void CMainFrame::BuildMenuBar() {
     for (const MenuDefinition& definition : MenuBarLayout()) {
         QMenu* menu = menuBar()->addMenu(Q(definition.title));
@@ -229,6 +309,9 @@ void CMainFrame::BuildMenuBar() {
             } else if (!item.text.empty() || registry_.Find(item.id) != nullptr) {
                 menu->addAction(ActionFor(item.id));
             }
+        }
+        if (definition.items.front().id == frame_command::kSettings) {
+            connect(menu, &QMenu::aboutToShow, this, [this, menu] { FillToolsMenu(menu); });
         }
         if (definition.items.front().id == command_id::kUndo) {
             connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateEditMenu);
@@ -245,6 +328,32 @@ void CMainFrame::FillRecentFiles(QMenu* menu) {
         connect(entry, &QAction::triggered, this, [this, path] { view_->OpenDrawingFile(path); });
     }
     menu->setEnabled(!document_->RecentFiles().isEmpty());
+}
+
+void CMainFrame::FillToolsMenu(QMenu* menu) {
+    for (QAction* old : toolActions_) {
+        menu->removeAction(old);
+        old->deleteLater();
+    }
+    toolActions_.clear();
+    for (CGrandTool* tool : AssignToolIds(tools_)) {
+        QAction* entry = menu->addAction(QString::fromStdU16String(tool->title));
+        entry->setObjectName(QString::number(tool->commandId));
+        connect(entry, &QAction::triggered, this, [this, id = tool->commandId] { RunTool(id); });
+        toolActions_.push_back(entry);
+    }
+}
+
+void CMainFrame::RunTool(std::int32_t id) {
+    for (const auto& tool : tools_) {
+        if (!tool->deleted && tool->commandId == id) {
+            if (const auto launch = PrepareToolLaunch(*tool, settings_.codeFileName,
+                                                      settings_.programFolder, notifier_)) {
+                LaunchTool(*launch);
+            }
+            return;
+        }
+    }
 }
 
 void CMainFrame::UpdateEditMenu() {
@@ -280,6 +389,7 @@ void CMainFrame::BuildToolBars() {
                 layerSelector_ = new QComboBox(toolBar);
                 layerSelector_->setObjectName(QString::number(id));
                 layerSelector_->setFixedWidth(200);
+                layerSelector_->setIconSize(QSize(80, 16));
                 connect(layerSelector_, &QComboBox::activated, this, [this](int index) {
                     view_->View().SetCurrentLayer(layerSelector_->itemData(index).value<CLayer*>());
                     view_->setFocus();
@@ -294,46 +404,31 @@ void CMainFrame::BuildToolBars() {
 }
 
 void CMainFrame::OnMenuKey(char16_t character) {
-    if (runningCommand != 0) {
-        return;
-    }
-    static constexpr struct {
-        char16_t letter;
-        std::int32_t id;
-    } kLetters[] = {{u'A', command_id::kZoomToFit},
-                    {u'D', command_id::kDelete},
-                    {u'I', 29500},
-                    {u'M', 29700},
-                    {u'R', command_id::kRedo},
-                    {u'U', command_id::kUndo},
-                    {u'V', 29680},
-                    {u'X', 29501},
-                    {u'Z', 29682}};
-    const char16_t upper =
-        character >= u'a' && character <= u'z' ? static_cast<char16_t>(character - 32) : character;
-    for (const auto& entry : kLetters) {
-        // Letters of commands not built yet do nothing.
-        if (entry.letter == upper && registry_.Find(entry.id) != nullptr) {
-            RunCommand(entry.id);
-            return;
-        }
-    }
+    menuPane_->OnMenuKey(character);
 }
 
 void CMainFrame::OnLayerListChanged(CLayer* layer, int change) {
     if (layerSelector_ == nullptr) {
         return;
     }
+    // The drawing owns its layers: the selector only lists them.
     const int found = layerSelector_->findData(QVariant::fromValue(layer));
     switch (change) {
         case 0:
         case 1:
-            if (layer != nullptr && found < 0) {
-                layerSelector_->addItem(Q(layer->name), QVariant::fromValue(layer));
+            if (layer == nullptr) {
+                break;
             }
-            if (change == 1 && layer != nullptr) {
+            if (found < 0) {
+                layerSelector_->addItem(LayerIcon(*layer), Q(layer->name),
+                                        QVariant::fromValue(layer));
+            }
+            // An imported layer leaves the view's current layer alone.
+            if (change == 1) {
                 layerSelector_->setCurrentIndex(
                     layerSelector_->findData(QVariant::fromValue(layer)));
+            } else if (found < 0) {
+                layerSelector_->setCurrentIndex(0);
             }
             break;
         case 2:
@@ -342,10 +437,14 @@ void CMainFrame::OnLayerListChanged(CLayer* layer, int change) {
             }
             break;
         default:
-            // A new drawing or another change of many layers: read them all again.
+            // A new drawing, the layer-control dialog or another change of many
+            // layers: read them all again.
             layerSelector_->clear();
             for (const auto& each : view_->View().layers) {
-                layerSelector_->addItem(Q(each->name), QVariant::fromValue(each.get()));
+                if (each->unlisted == 0) {
+                    layerSelector_->addItem(LayerIcon(*each), Q(each->name),
+                                            QVariant::fromValue(each.get()));
+                }
             }
             layerSelector_->setCurrentIndex(
                 layerSelector_->findData(QVariant::fromValue(view_->View().currentLayer)));
@@ -360,11 +459,37 @@ void CMainFrame::BuildStatusBar() {
     progress_->setMaximumWidth(200);
     progress_->hide();
     statusBar()->addPermanentWidget(progress_);
-    for (const char* indicator : {"CAP", "NUM", "SCRL"}) {
-        auto* label = new QLabel(QString::fromLatin1(indicator), statusBar());
+    // Shown enabled while the lock is on.
+    const char* indicators[] = {"CAP", "NUM", "SCRL"};
+    for (int i = 0; i < 3; ++i) {
+        auto* label = new QLabel(QString::fromLatin1(indicators[i]), statusBar());
+        label->setObjectName(QString::fromLatin1(indicators[i]));
         label->setEnabled(false);
         statusBar()->addPermanentWidget(label);
+        lockLabels_[i] = label;
     }
+    qApp->installEventFilter(this);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) {
+        return QMainWindow::eventFilter(watched, event);
+    }
+    auto* widget = static_cast<QWidget*>(watched);
+    // A key press that its receiver ignored comes here again for each parent:
+    // it is read once, at its first receiver.
+    const bool passedUp = event == lastKeyEvent_ && lastKeyReceiver_ != nullptr &&
+                          widget != lastKeyReceiver_ && widget->isAncestorOf(lastKeyReceiver_);
+    lastKeyEvent_ = event;
+    lastKeyReceiver_ = widget;
+    if (!passedUp && widget->window() == this) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        ObserveKey(lockKeys_, key->key(), key->modifiers(), key->text());
+        lockLabels_[0]->setEnabled(lockKeys_.caps);
+        lockLabels_[1]->setEnabled(lockKeys_.num);
+        lockLabels_[2]->setEnabled(lockKeys_.scroll);
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void CMainFrame::ShowProgress(long long done, long long total) {
@@ -389,6 +514,11 @@ void CMainFrame::OnActiveCommand(int id, int running) {
         if (QAction* action = Action(checked)) {
             action->setChecked(runningCommand == checked);
         }
+    }
+    // The running command's button is drawn pressed.
+    menuPane_->update();
+    for (QWidget* button : menuPane_->findChildren<QWidget*>()) {
+        button->update();
     }
 }
 

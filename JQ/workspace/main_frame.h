@@ -4,22 +4,27 @@
 // modified drawing when the window closes.
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <cstdint>
 #include <functional>
 #include <map>
 
 #include "JQ/workspace/engine/command_registry.h"
+#include "JQ/workspace/external_tools.h"
+#include "JQ/workspace/lock_keys.h"
 #include "wedm/notifier.h"
 
 class CProfileHost;
 class QLabel;
 class QMenu;
 class QComboBox;
+class QDockWidget;
 class QProgressBar;
 
 namespace jq {
 
+class CJQMenuPane;
 class CJQTalkPaneWidget;
 class CLayer;
 class CJQWedmDoc;
@@ -40,6 +45,9 @@ class CMainFrame : public QMainWindow {
     CJQWedmViewWidget& View() { return *view_; }
     CJQTalkPaneWidget& TalkPane() { return *talkPane_; }
     CJQWedmDoc& Document() { return *document_; }
+    CJQMenuPane& MenuPane() { return *menuPane_; }
+    // The external tools of the Tools menu.
+    ToolList& Tools() { return tools_; }
     // The action of a command id in the menus and toolbars; null when none.
     QAction* Action(std::int32_t id) const;
 
@@ -53,6 +61,8 @@ class CMainFrame : public QMainWindow {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    // Key presses anywhere in the program update the lock-key indicators.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void BuildMenuBar();
@@ -62,17 +72,23 @@ class CMainFrame : public QMainWindow {
     void RunCommand(std::int32_t id);
     void OnActiveCommand(int id, int running);
     void UpdateEditMenu();
-    // A character typed with no command running: the screen menu's letters
-    // choose their commands (the pane's sub-menu keys wait for the pane).
+    // A character typed with no command running goes to the screen menu.
     void OnMenuKey(char16_t character);
     // The check marks of the toggles follow the view's state.
     void UpdateToggles();
     // The layer selector follows the drawing's layers (change 0 added, 1 added
     // and current, 2 removed, anything else: read them all again).
     void OnLayerListChanged(CLayer* layer, int change);
+    // The help file of the program folder with the desktop's viewer.
+    void OnHelpTopics();
+    // The support page whose address the profile keeps.
+    void OnSupportPage();
     // The settings dialog, then the view is refreshed.
     void OnSystemSettings();
     void FillRecentFiles(QMenu* menu);
+    // The external tools after the Tools menu's own items.
+    void FillToolsMenu(QMenu* menu);
+    void RunTool(std::int32_t id);
 
     CSysSettings& settings_;
     wedm::Notifier& notifier_;
@@ -81,9 +97,17 @@ class CMainFrame : public QMainWindow {
     CJQWedmDoc* document_ = nullptr;
     CJQTalkPaneWidget* talkPane_ = nullptr;
     CJQWedmViewWidget* view_ = nullptr;
+    CJQMenuPane* menuPane_ = nullptr;
+    QDockWidget* menuDock_ = nullptr;
     QMenu* recentMenu_ = nullptr;
+    ToolList tools_;
+    std::vector<QAction*> toolActions_;
     QComboBox* layerSelector_ = nullptr;
     QProgressBar* progress_ = nullptr;
+    LockKeys lockKeys_;
+    const QEvent* lastKeyEvent_ = nullptr;
+    QPointer<QWidget> lastKeyReceiver_;
+    QLabel* lockLabels_[3] = {};
     std::map<std::int32_t, std::function<void()>> frameHandlers_;
     std::map<std::int32_t, QAction*> actions_;
     bool destroyed_ = false;

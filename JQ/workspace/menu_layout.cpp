@@ -57,9 +57,9 @@ constexpr MenuItem kDimensionMenu[] = {
 };
 
 constexpr MenuItem kViewMenu[] = {
-    {32882, u""}, {32883, u""},           {29680, u""}, {29681, u""}, {29682, u""}, {29700, u""},
-    {32886, u""}, {32881, u""},           {0, u""},     {32864, u""}, {33000, u""}, {32816, u""},
-    {0, u""},     {32765, u"右手菜单栏"},
+    {32882, u""}, {32883, u""}, {29680, u""}, {29681, u""}, {29682, u""},
+    {29700, u""}, {32886, u""}, {32881, u""}, {0, u""},     {32864, u""},
+    {33000, u""}, {32816, u""}, {0, u""},     {32765, u""},
 };
 
 constexpr MenuItem kSnapMenu[] = {
@@ -76,15 +76,15 @@ constexpr MenuItem kCodeMenu[] = {
 constexpr MenuItem kToolsMenu[] = {
     {33130, u""},
     {0, u""},
-    {33060, u"整理外部工具..."},
+    {33060, u""},
     {33817, u""},
 };
 
 constexpr MenuItem kHelpMenu[] = {
-    {57670, u"帮助主题(&H)"},
-    {32962, u"技术支持站点"},
+    {57670, u""},
+    {32962, u""},
     {0, u""},
-    {57664, u"关于 JQ(&A)..."},
+    {57664, u""},
 };
 
 constexpr std::array<MenuDefinition, 13> kMenuBar = {{
@@ -113,12 +113,6 @@ constexpr std::int32_t kSecondToolBar[] = {
     29680, 0,     29700, 32886, 0, 32717, 32710, 32711, 32713, 32714,
 };
 
-constexpr MenuItem kToolBarOnly[] = {
-    {29323, u"点"},
-    {29324, u"直线"},
-    {29325, u"圆"},
-};
-
 }  // namespace
 
 std::span<const MenuDefinition> MenuBarLayout() {
@@ -139,11 +133,6 @@ std::u16string_view LayoutText(std::int32_t id) {
             if (item.id == id && id != 0) {
                 return item.text;
             }
-        }
-    }
-    for (const MenuItem& item : kToolBarOnly) {
-        if (item.id == id) {
-            return item.text;
         }
     }
     return {};

@@ -115,6 +115,9 @@ class CJQWedmViewWidget : public QWidget, public WorkspaceUi {
     void RunPrintSetup() override;
     void RunBatchConversion() override;
     void RunFeeDialog() override;
+    bool RunNewLayerDialog(std::u16string& name, std::int32_t& penWidth,
+                           std::int32_t& colour) override;
+    bool RunLayerControlDialog(CLayerList& layers, CLayer*& current) override;
     void StartViewTimer(int id, int milliseconds) override;
     void StopViewTimer(int id) override;
     void AllowTextInput(bool on) override;

@@ -54,4 +54,7 @@ CALVEX_API int32_t MsgBox(const char16_t* text, int32_t type);
 // The print page set-up: edits *info in place and stores the pages that changed in the tables
 // pn1 to pn4 of db. Returns the changed pages (jq::print_pages bits).
 CALVEX_API int32_t PrintInfoSetting(CAdoDatabase* db, jq::PRINTINFO* info);
+
+// The main program's about box, modal; the arguments are not used.
+CALVEX_API void AboutDlgShow(int32_t, int32_t, int32_t, int32_t);
 }

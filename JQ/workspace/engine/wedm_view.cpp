@@ -45,17 +45,21 @@ void CJQWedmView::SetCurrentLayer(CLayer* layer) {
     }
 }
 
-void CJQWedmView::NewDrawing() {
-    // The drawing's elements go away: nothing may keep pointing at them.
+void CJQWedmView::ForgetPickedElements() {
     pickedLine = nullptr;
     pickedCircle = nullptr;
     pickedArc = nullptr;
     pickedRefer = nullptr;
-    pickedMark = nullptr;
     blinkLine = nullptr;
     blinkCircle = nullptr;
     blinkArc = nullptr;
     blinkRefer = nullptr;
+}
+
+void CJQWedmView::NewDrawing() {
+    // The drawing's elements go away: nothing may keep pointing at them.
+    ForgetPickedElements();
+    pickedMark = nullptr;
     codeList.ClearCode();
     workPath.RemoveAll();
     layers.ClearDrawing();

@@ -121,6 +121,9 @@ class CJQWedmView : public WorkspaceServices {
 
     // ---- drawing and view ----
 
+    // Elements went away (a new drawing, a deleted layer): nothing stays picked
+    // or blinking.
+    void ForgetPickedElements();
     void NewDrawing();
     // Follows the contour from the end of the code list's path while exactly
     // one way goes on: 0 when it closed, came to a dead end or was stopped

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 
 #include <deque>
@@ -52,6 +54,16 @@ class FrameFixture : public ::testing::Test {
     }
 
     CJQWedmView& View() { return frame->View().View(); }
+
+    // The menu of the menu bar that holds the command's action; null for none.
+    QMenu* MenuHolding(std::int32_t id) {
+        for (QAction* menu : frame->menuBar()->actions()) {
+            if (menu->menu() != nullptr && menu->menu()->actions().contains(frame->Action(id))) {
+                return menu->menu();
+            }
+        }
+        return nullptr;
+    }
 
     // Lines drawn as an operator would, which marks the drawing modified.
     void DrawLines(int count) {

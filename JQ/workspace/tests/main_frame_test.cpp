@@ -8,8 +8,11 @@
 #include <QProgressBar>
 #include <QTimer>
 
+#include <fstream>
+
 #include "JQ/workspace/menu_layout.h"
 #include "JQ/workspace/tests/frame_fixture.h"
+#include "platform/qt/url_opener.h"
 
 namespace jq {
 namespace {
@@ -41,6 +44,10 @@ TEST_F(MainFrame, CommandsWithDialogsRunThem) {
     };
     const Case cases[] = {
         {frame_command::kSettings, "系统设置"},
+        {frame_command::kAppAbout, "关于 JQ线切割编程系统"},
+        {frame_command::kExternalTools, "外部工具"},
+        {command_id::kNewLayer, "新建图层"},
+        {command_id::kLayerControl, "图层控制"},
         {command_id::kGenerateCode, "生成加工代码"},
         // Without code the listing has nothing to show.
         {frame_command::kShowCode, ""},
@@ -85,13 +92,7 @@ TEST_F(MainFrame, MenuTextsAndKeysComeFromTheRegistryOnly) {
 }
 
 TEST_F(MainFrame, RepeatLastCommandNamesTheCommandOnceOneHasRun) {
-    QMenu* edit = nullptr;
-    for (QAction* menu : frame->menuBar()->actions()) {
-        if (menu->menu() != nullptr &&
-            menu->menu()->actions().contains(frame->Action(command_id::kRepeatLastCommand))) {
-            edit = menu->menu();
-        }
-    }
+    QMenu* edit = MenuHolding(command_id::kRepeatLastCommand);
     ASSERT_NE(edit, nullptr);
     QAction* repeat = frame->Action(command_id::kRepeatLastCommand);
 
@@ -152,6 +153,54 @@ TEST_F(MainFrame, AMissingLinkProgramIsReported) {
     ASSERT_FALSE(notifier.shown.empty());
     EXPECT_NE(notifier.shown.back().first.find(u"NoSuchLinkProgram"), std::u16string::npos);
     EXPECT_EQ(notifier.shown.back().second, wedm::kMbIconExclamation);
+}
+
+}  // namespace
+}  // namespace jq
+
+namespace jq {
+namespace {
+
+class HelpCommands : public testing::FrameFixture {
+  protected:
+    void SetUp() override {
+        FrameFixture::SetUp();
+        wedm::SetUrlOpener([this](const QUrl& url) {
+            opened.push_back(url);
+            return true;
+        });
+    }
+    void TearDown() override {
+        wedm::SetUrlOpener(nullptr);
+        unsetenv("WEDM_PROGRAM_DIR");
+    }
+    std::vector<QUrl> opened;
+};
+
+TEST_F(HelpCommands, HelpTopicsOpenTheHelpFileOfTheProgramFolderOrSaySoWithoutOne) {
+    const std::filesystem::path programs = testing::FreshFolder("help program folder");
+    setenv("WEDM_PROGRAM_DIR", programs.c_str(), 1);
+    frame->Action(frame_command::kHelpTopics)->trigger();
+    EXPECT_TRUE(opened.empty());
+    EXPECT_NE(notifier.LastText().find(u"找不到帮助文件"), std::u16string::npos);
+
+    std::ofstream(programs / "JQ.chm") << "help";
+    frame->Action(frame_command::kHelpTopics)->trigger();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].toLocalFile(), testing::Q(programs / "JQ.chm"));
+}
+
+TEST_F(HelpCommands, TheSupportPageIsOpenedOnlyAsAWebAddress) {
+    profile.WriteProfileString(u"Settings", u"SupportPage", u"file:///etc/passwd");
+    frame->Action(frame_command::kSupportPage)->trigger();
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(notifier.LastText(), u"技术支持站点的地址无效：file:///etc/passwd");
+
+    profile.WriteProfileString(u"Settings", u"SupportPage", u"https://support.example.cn/jq");
+    frame->Action(frame_command::kSupportPage)->trigger();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].toString(), QStringLiteral("https://support.example.cn/jq"));
+    profile.WriteProfileString(u"Settings", u"SupportPage", nullptr);
 }
 
 }  // namespace

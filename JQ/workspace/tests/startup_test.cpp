@@ -58,7 +58,7 @@ TEST_P(StartUp, ShowsTheMainWindowOnAnEmptyDrawing) {
     EXPECT_TRUE(frame.Action(command_id::kGenerateCode)->isEnabled());
     ASSERT_NE(frame.Action(frame_command::kBatchConvert), nullptr);
     EXPECT_TRUE(frame.Action(frame_command::kBatchConvert)->isEnabled());
-    EXPECT_FALSE(frame.Action(command_id::kNewLayer)->isEnabled());
+    EXPECT_TRUE(frame.Action(command_id::kNewLayer)->isEnabled());
     frame.close();
 }
 
