@@ -76,16 +76,12 @@ void TouchingPoint(const TangentElement& e, double cx, double cy, double r, doub
 
 class CentreRadiusCommand : public LoopingCommand {
   public:
-    using LoopingCommand::LoopingCommand;
+    explicit CentreRadiusCommand(std::int32_t id)
+        : LoopingCommand(id, kCentrePrompt, mask::kPoint) {}
 
   protected:
-    void AskFirst(CJQWedmView& view) override { Ask(view, kCentrePrompt, mask::kPoint); }
-
-    bool Step(CJQWedmView& view, int step) override {
+    bool Next(CJQWedmView& view, int step) override {
         switch (step) {
-            case 0:
-                AskFirst(view);
-                return true;
             case 1:
                 cx_ = view.inputX;
                 cy_ = view.inputY;
@@ -107,16 +103,12 @@ class CentreRadiusCommand : public LoopingCommand {
 
 class CentreTangentCommand : public LoopingCommand {
   public:
-    using LoopingCommand::LoopingCommand;
+    explicit CentreTangentCommand(std::int32_t id)
+        : LoopingCommand(id, kCentrePrompt, mask::kPoint) {}
 
   protected:
-    void AskFirst(CJQWedmView& view) override { Ask(view, kCentrePrompt, mask::kPoint); }
-
-    bool Step(CJQWedmView& view, int step) override {
+    bool Next(CJQWedmView& view, int step) override {
         switch (step) {
-            case 0:
-                AskFirst(view);
-                return true;
             case 1:
                 cx_ = view.inputX;
                 cy_ = view.inputY;
@@ -173,18 +165,12 @@ class CentreTangentCommand : public LoopingCommand {
 // candidates, then one of its two arcs between two points.
 class ThroughPointCommand : public LoopingCommand {
   public:
-    using LoopingCommand::LoopingCommand;
+    explicit ThroughPointCommand(std::int32_t id)
+        : LoopingCommand(id, FirstPrompt(id), mask::kPoint) {}
 
   protected:
-    void AskFirst(CJQWedmView& view) override {
-        Ask(view, TwoPoints() ? u"点一 <X,Y> = " : u"选定点 <X,Y> = ", mask::kPoint);
-    }
-
-    bool Step(CJQWedmView& view, int step) override {
+    bool Next(CJQWedmView& view, int step) override {
         switch (step) {
-            case 0:
-                AskFirst(view);
-                return true;
             case 1:
                 px_ = view.inputX;
                 py_ = view.inputY;
@@ -218,6 +204,9 @@ class ThroughPointCommand : public LoopingCommand {
     }
 
   private:
+    static std::u16string_view FirstPrompt(std::int32_t id) {
+        return id == command_id::kCircleTwoPointsRadius ? u"点一 <X,Y> = " : u"选定点 <X,Y> = ";
+    }
     bool TwoPoints() const { return id_ == command_id::kCircleTwoPointsRadius; }
 
     void RadiusGiven(CJQWedmView& view) {
@@ -226,7 +215,7 @@ class ThroughPointCommand : public LoopingCommand {
             TwoPoints() ? PointElement(px_, py_) : CircleElement(px_, py_, 0.0);
         const TangentCircles found = SolveRadiusTangent(point, element_, view.inputX);
         if (found.count < 1) {
-            view.FailCommand(mask::kPoint, TwoPoints() ? u"点一 <X,Y> = " : u"选定点 <X,Y> = ");
+            view.FailCommand(mask::kPoint, FirstPrompt(id_));
             return;
         }
         SetCircleCandidates(view, found);
@@ -259,16 +248,12 @@ class ThroughPointCommand : public LoopingCommand {
 
 class CentreLineTangentCommand : public LoopingCommand {
   public:
-    using LoopingCommand::LoopingCommand;
+    explicit CentreLineTangentCommand(std::int32_t id)
+        : LoopingCommand(id, u"选定心线 = ", mask::kLine) {}
 
   protected:
-    void AskFirst(CJQWedmView& view) override { Ask(view, u"选定心线 = ", mask::kLine); }
-
-    bool Step(CJQWedmView& view, int step) override {
+    bool Next(CJQWedmView& view, int step) override {
         switch (step) {
-            case 0:
-                AskFirst(view);
-                return true;
             case 1:
                 centreLine_ = PickedElement(view);
                 Ask(view, kTangentPrompt, mask::kElement);
@@ -339,17 +324,13 @@ class CentreLineTangentCommand : public LoopingCommand {
 // "过渡圆弧" (two elements and a radius) and "三切圆" (three elements).
 class TangentElementsCommand : public LoopingCommand {
   public:
-    using LoopingCommand::LoopingCommand;
+    explicit TangentElementsCommand(std::int32_t id)
+        : LoopingCommand(id, kFirstTangentPrompt, mask::kElement) {}
 
   protected:
-    void AskFirst(CJQWedmView& view) override { Ask(view, kFirstTangentPrompt, mask::kElement); }
-
-    bool Step(CJQWedmView& view, int step) override {
+    bool Next(CJQWedmView& view, int step) override {
         const bool three = id_ == command_id::kCircleThreeTangents;
         switch (step) {
-            case 0:
-                AskFirst(view);
-                return true;
             case 1:
                 elements_[0] = PickedElement(view);
                 Ask(view, kSecondTangentPrompt, mask::kElement);
@@ -395,16 +376,12 @@ class TangentElementsCommand : public LoopingCommand {
 
 class ConcentricCommand : public LoopingCommand {
   public:
-    using LoopingCommand::LoopingCommand;
+    explicit ConcentricCommand(std::int32_t id)
+        : LoopingCommand(id, u"选定圆、圆弧 = ", mask::kCircleOrArc) {}
 
   protected:
-    void AskFirst(CJQWedmView& view) override { Ask(view, u"选定圆、圆弧 = ", mask::kCircleOrArc); }
-
-    bool Step(CJQWedmView& view, int step) override {
+    bool Next(CJQWedmView& view, int step) override {
         switch (step) {
-            case 0:
-                AskFirst(view);
-                return true;
             case 1:
                 TakeSource(view);
                 Ask(view, u"偏移尺寸 <Offset> = ", mask::kValue);

@@ -92,29 +92,20 @@ void CopyElementsNear(CJQWedmView& view, double x, double y, CLayerList& near) {
     }
 }
 
-class ArcExtendCommand : public StepCommand {
+class ArcExtendCommand : public ExtendCommand {
   public:
-    using StepCommand::StepCommand;
+    explicit ArcExtendCommand(std::int32_t id) : ExtendCommand(id, u"选定圆弧 = ", mask::kArc) {}
 
   protected:
-    bool Step(CJQWedmView& view, int step) override {
+    bool Next(CJQWedmView& view, int step) override {
         switch (step) {
-            case 0:
-                view.extendReturn = 0;
-                AskFirst(view);
-                return true;
             case 1:
                 ArcPicked(view);
                 Ask(view, u"交于线、圆、圆弧 = ", mask::kBoundary);
                 return true;
             case 2:
                 Extend(view, PickedElement(view));
-                view.step = 0;
-                if (view.extendReturn != 0) {
-                    view.ReenterCommand(0, command_id::kExtendToMeet);
-                } else {
-                    AskFirst(view);
-                }
+                Extended(view);
                 return true;
             default:
                 return false;
@@ -122,14 +113,9 @@ class ArcExtendCommand : public StepCommand {
     }
 
   private:
-    void AskFirst(CJQWedmView& view) { Ask(view, u"选定圆弧 = ", mask::kArc); }
-
     void ArcPicked(CJQWedmView& view) {
         arc_ = view.pickedArc;
-        double qx = 0.0, qy = 0.0;
-        CursorPoint(view, qx, qy);
-        movesEnd_ =
-            std::hypot(qx - arc_->x2, qy - arc_->y2) <= std::hypot(qx - arc_->x1, qy - arc_->y1);
+        movesEnd_ = CursorNearerSecond(view, arc_->x1, arc_->y1, arc_->x2, arc_->y2);
     }
 
     void Extend(CJQWedmView& view, const TangentElement& boundary) {
@@ -168,16 +154,14 @@ class ArcExtendCommand : public StepCommand {
     bool movesEnd_ = true;
 };
 
-class CircleMirrorCommand : public StepCommand {
+class CircleMirrorCommand : public LoopingCommand {
   public:
-    using StepCommand::StepCommand;
+    explicit CircleMirrorCommand(std::int32_t id)
+        : LoopingCommand(id, u"选定圆、圆弧 = ", mask::kCircleOrArc) {}
 
   protected:
-    bool Step(CJQWedmView& view, int step) override {
+    bool Next(CJQWedmView& view, int step) override {
         switch (step) {
-            case 0:
-                AskFirst(view);
-                return true;
             case 1:
                 circle_ = view.pickKind == pick_kind::kCircle ? view.pickedCircle : nullptr;
                 arc_ = view.pickKind == pick_kind::kArc ? view.pickedArc : nullptr;
@@ -185,8 +169,7 @@ class CircleMirrorCommand : public StepCommand {
                 return true;
             case 2:
                 Mirror(view, PickedElement(view));
-                view.step = 0;
-                AskFirst(view);
+                Restart(view);
                 return true;
             default:
                 return false;
@@ -194,8 +177,6 @@ class CircleMirrorCommand : public StepCommand {
     }
 
   private:
-    void AskFirst(CJQWedmView& view) { Ask(view, u"选定圆、圆弧 = ", mask::kCircleOrArc); }
-
     void Mirror(CJQWedmView& view, const TangentElement& about) {
         CLayer& layer = *view.currentLayer;
         const std::int32_t step = view.editStep;
@@ -225,16 +206,14 @@ class CircleMirrorCommand : public StepCommand {
     CArc* arc_ = nullptr;
 };
 
-class CircleToArcCommand : public StepCommand {
+class CircleToArcCommand : public LoopingCommand {
   public:
-    using StepCommand::StepCommand;
+    explicit CircleToArcCommand(std::int32_t id)
+        : LoopingCommand(id, u"选定圆 = ", mask::kCircle) {}
 
   protected:
-    bool Step(CJQWedmView& view, int step) override {
+    bool Next(CJQWedmView& view, int step) override {
         switch (step) {
-            case 0:
-                AskFirst(view);
-                return true;
             case 1:
                 circle_ = view.pickedCircle;
                 Ask(view, u"圆上点一 <X,Y> = ", mask::kPoint);
@@ -256,8 +235,7 @@ class CircleToArcCommand : public StepCommand {
                     DeleteAtStep(*circle_, view.editStep);
                     view.CommitEditStep();
                 }
-                view.step = 0;
-                AskFirst(view);
+                Restart(view);
                 return true;
             default:
                 return false;
@@ -265,8 +243,6 @@ class CircleToArcCommand : public StepCommand {
     }
 
   private:
-    void AskFirst(CJQWedmView& view) { Ask(view, u"选定圆 = ", mask::kCircle); }
-
     bool OffCircle(CJQWedmView& view) {
         if (OnCircle(view.inputX, view.inputY, circle_->cx, circle_->cy, circle_->r)) {
             return false;
@@ -281,16 +257,13 @@ class CircleToArcCommand : public StepCommand {
     double y1_ = 0.0;
 };
 
-class ArcToCircleCommand : public StepCommand {
+class ArcToCircleCommand : public LoopingCommand {
   public:
-    using StepCommand::StepCommand;
+    explicit ArcToCircleCommand(std::int32_t id) : LoopingCommand(id, u"选定圆弧 = ", mask::kArc) {}
 
   protected:
-    bool Step(CJQWedmView& view, int step) override {
+    bool Next(CJQWedmView& view, int step) override {
         switch (step) {
-            case 0:
-                Ask(view, u"选定圆弧 = ", mask::kArc);
-                return true;
             case 1: {
                 CArc& arc = *view.pickedArc;
                 if (NewCircle(view.editStep, arc.r, view.currentLayer->circles, arc.cx, arc.cy) !=
@@ -298,8 +271,7 @@ class ArcToCircleCommand : public StepCommand {
                     DeleteAtStep(arc, view.editStep);
                     view.CommitEditStep();
                 }
-                view.step = 0;
-                Ask(view, u"选定圆弧 = ", mask::kArc);
+                Restart(view);
                 return true;
             }
             default:
@@ -385,16 +357,14 @@ class CornerToArcCommand : public StepCommand {
     double radius_ = 0.0;
 };
 
-class SplitToArcsCommand : public StepCommand {
+class SplitToArcsCommand : public LoopingCommand {
   public:
-    using StepCommand::StepCommand;
+    explicit SplitToArcsCommand(std::int32_t id)
+        : LoopingCommand(id, u"选定圆、圆弧 = ", mask::kCircleOrArc) {}
 
   protected:
-    bool Step(CJQWedmView& view, int step) override {
+    bool Next(CJQWedmView& view, int step) override {
         switch (step) {
-            case 0:
-                AskFirst(view);
-                return true;
             case 1:
                 TakeSource(view);
                 Ask(view, kSplitPointPrompt, mask::kPoint);
@@ -411,8 +381,6 @@ class SplitToArcsCommand : public StepCommand {
     }
 
   private:
-    void AskFirst(CJQWedmView& view) { Ask(view, u"选定圆、圆弧 = ", mask::kCircleOrArc); }
-
     void TakeSource(CJQWedmView& view) {
         arc_ = view.pickKind == pick_kind::kArc ? view.pickedArc : nullptr;
         circle_ = arc_ == nullptr ? view.pickedCircle : nullptr;
@@ -429,11 +397,6 @@ class SplitToArcsCommand : public StepCommand {
         view.EndCommand();
         view.talkPane.SetPrompt(u"指定点不在圆（圆弧）上");
         return true;
-    }
-
-    void Done(CJQWedmView& view) {
-        view.step = 0;
-        AskFirst(view);
     }
 
     void FirstPoint(CJQWedmView& view) {
@@ -458,7 +421,7 @@ class SplitToArcsCommand : public StepCommand {
             DeleteAtStep(*arc_, view.editStep);
             view.CommitEditStep();
         }
-        Done(view);
+        Restart(view);
     }
 
     void SecondPoint(CJQWedmView& view) {
@@ -475,7 +438,7 @@ class SplitToArcsCommand : public StepCommand {
             DeleteAtStep(*circle_, view.editStep);
             view.CommitEditStep();
         }
-        Done(view);
+        Restart(view);
     }
 
     CArc* arc_ = nullptr;

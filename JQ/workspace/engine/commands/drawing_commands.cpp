@@ -40,9 +40,55 @@ void StepCommand::Run(CJQWedmView& view) {
     }
 }
 
+bool LoopingCommand::Step(CJQWedmView& view, int step) {
+    if (step == 0) {
+        AskFirst(view);
+        return true;
+    }
+    return Next(view, step);
+}
+
+void LoopingCommand::AskFirst(CJQWedmView& view) {
+    Ask(view, firstPrompt_, firstMask_);
+}
+
 void LoopingCommand::Restart(CJQWedmView& view) {
     view.step = 0;
     AskFirst(view);
+}
+
+void LoopingCommand::CommitAndRestart(CJQWedmView& view) {
+    view.CommitEditStep();
+    Restart(view);
+}
+
+void LoopingCommand::AcceptRefer(CJQWedmView& view) {
+    if (Accepted(view, candidate_family::kRefer, index_)) {
+        AddRefer(view, ChosenX(view), ChosenY(view), ChosenAngle(view));
+        CommitAndRestart(view);
+    }
+}
+
+bool ExtendCommand::Step(CJQWedmView& view, int step) {
+    if (step == 0) {
+        view.extendReturn = 0;
+    }
+    return LoopingCommand::Step(view, step);
+}
+
+void ExtendCommand::Extended(CJQWedmView& view) {
+    view.step = 0;
+    if (view.extendReturn != 0) {
+        view.ReenterCommand(0, command_id::kExtendToMeet);
+    } else {
+        AskFirst(view);
+    }
+}
+
+void RayCommand::DrawRay(CJQWedmView& view) {
+    PreviewRayCandidates(view, preview_op::kStop, index_, 0);
+    AddRayTo(view, x_, y_, angle_);
+    Restart(view);
 }
 
 double LoopingCommand::ChosenX(const CJQWedmView& view) const {
@@ -117,6 +163,18 @@ void AddRayTo(CJQWedmView& view, double x, double y, double angle) {
     if (LineMeetsElement(x, y, angle, PickedElement(view), qx, qy, mx, my)) {
         AddLine(view, mx, my, x, y);
         view.CommitEditStep();
+    }
+}
+
+bool CursorNearerSecond(const CJQWedmView& view, double x1, double y1, double x2, double y2) {
+    double qx = 0.0, qy = 0.0;
+    CursorPoint(view, qx, qy);
+    return std::hypot(qx - x2, qy - y2) <= std::hypot(qx - x1, qy - y1);
+}
+
+void SetLineCandidates(CJQWedmView& view, const LineCandidates& found) {
+    for (int row = 0; row < found.count; ++row) {
+        SetCandidate(view, row, found[row].x, found[row].y, 0.0, found[row].angle);
     }
 }
 

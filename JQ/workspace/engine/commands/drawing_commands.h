@@ -17,6 +17,7 @@ namespace jq {
 
 class CJQWedmView;
 class CLine;
+struct LineCandidates;
 
 namespace command_id {
 inline constexpr std::int32_t kQueryEntityDistance = 29376;
@@ -94,10 +95,21 @@ class StepCommand : public InteractiveCommand {
 class LoopingCommand : public StepCommand {
   public:
     using StepCommand::StepCommand;
+    LoopingCommand(std::int32_t id, std::u16string_view firstPrompt, std::uint32_t firstMask)
+        : StepCommand(id), firstPrompt_(firstPrompt), firstMask_(firstMask) {}
 
   protected:
-    virtual void AskFirst(CJQWedmView& view) = 0;
+    // Step 0 asks the first prompt; every later step goes to Next.
+    bool Step(CJQWedmView& view, int step) override;
+    virtual bool Next(CJQWedmView& /*view*/, int /*step*/) { return false; }
+    // The first prompt given at construction.
+    virtual void AskFirst(CJQWedmView& view);
     void Restart(CJQWedmView& view);
+    // Closes the edit step of a new element and asks the first prompt again.
+    void CommitAndRestart(CJQWedmView& view);
+    // The answer step on previewed construction lines: a yes adds the chosen
+    // one and starts over.
+    void AcceptRefer(CJQWedmView& view);
 
     // The chosen candidate's row of the candidate table.
     double ChosenX(const CJQWedmView& view) const;
@@ -105,6 +117,37 @@ class LoopingCommand : public StepCommand {
     double ChosenAngle(const CJQWedmView& view) const;
 
     int index_ = 0;
+
+  private:
+    std::u16string_view firstPrompt_;
+    std::uint32_t firstMask_ = 0;
+};
+
+// The extensions of a line or an arc: when "延长相交" handed the element over,
+// control goes back to it after the extension.
+class ExtendCommand : public LoopingCommand {
+  public:
+    using LoopingCommand::LoopingCommand;
+
+  protected:
+    bool Step(CJQWedmView& view, int step) override;
+    // After the extension: back to "延长相交" or to the first prompt.
+    void Extended(CJQWedmView& view);
+};
+
+// A ray: a line from (x_, y_) at angle_, previewed while the element it ends
+// on is picked.
+class RayCommand : public LoopingCommand {
+  public:
+    using LoopingCommand::LoopingCommand;
+
+  protected:
+    // The picked element's step: the preview goes, the segment is added.
+    void DrawRay(CJQWedmView& view);
+
+    double x_ = 0.0;
+    double y_ = 0.0;
+    double angle_ = 0.0;
 };
 
 // ---- registration ----
@@ -163,6 +206,13 @@ void AddRefer(CJQWedmView& view, double x, double y, double angle);
 // element (the crossing nearer to the cursor) back to (x, y); nothing when
 // they do not meet.
 void AddRayTo(CJQWedmView& view, double x, double y, double angle);
+
+// True when the cursor is at least as near (x2, y2) as (x1, y1): the end of
+// a picked line or arc that the pick chose.
+bool CursorNearerSecond(const CJQWedmView& view, double x1, double y1, double x2, double y2);
+
+// Rows of line candidates (point in X, Y; angle in A).
+void SetLineCandidates(CJQWedmView& view, const LineCandidates& found);
 
 // Rows 0 and 1: the two tangents of the circle in direction `angle`, each
 // through its touching point.

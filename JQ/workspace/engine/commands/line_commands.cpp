@@ -30,16 +30,12 @@ constexpr double kDegrees = kPi / 180.0;
 
 class TwoPointLineCommand : public LoopingCommand {
   public:
-    using LoopingCommand::LoopingCommand;
+    explicit TwoPointLineCommand(std::int32_t id)
+        : LoopingCommand(id, u"直线起点 <X,Y> = ", mask::kPoint) {}
 
   protected:
-    void AskFirst(CJQWedmView& view) override { Ask(view, u"直线起点 <X,Y> = ", mask::kPoint); }
-
-    bool Step(CJQWedmView& view, int step) override {
+    bool Next(CJQWedmView& view, int step) override {
         switch (step) {
-            case 0:
-                AskFirst(view);
-                return true;
             case 1:
                 NextPoint(view);
                 return true;
@@ -67,16 +63,11 @@ class TwoPointLineCommand : public LoopingCommand {
 
 class BisectorCommand : public LoopingCommand {
   public:
-    using LoopingCommand::LoopingCommand;
+    explicit BisectorCommand(std::int32_t id) : LoopingCommand(id, u"选定直线一 =", mask::kLine) {}
 
   protected:
-    void AskFirst(CJQWedmView& view) override { Ask(view, u"选定直线一 =", mask::kLine); }
-
-    bool Step(CJQWedmView& view, int step) override {
+    bool Next(CJQWedmView& view, int step) override {
         switch (step) {
-            case 0:
-                AskFirst(view);
-                return true;
             case 1:
                 first_ = PickedElement(view);
                 Ask(view, u"选定直线二 =", mask::kLine);
@@ -85,11 +76,7 @@ class BisectorCommand : public LoopingCommand {
                 SecondGiven(view, PickedElement(view));
                 return true;
             case 3:
-                if (Accepted(view, family::kRefer, index_)) {
-                    AddRefer(view, ChosenX(view), ChosenY(view), ChosenAngle(view));
-                    view.CommitEditStep();
-                    Restart(view);
-                }
+                AcceptRefer(view);
                 return true;
             default:
                 return false;
@@ -115,16 +102,12 @@ class BisectorCommand : public LoopingCommand {
 
 class PointAngleCommand : public LoopingCommand {
   public:
-    using LoopingCommand::LoopingCommand;
+    explicit PointAngleCommand(std::int32_t id)
+        : LoopingCommand(id, u"点 <X,Y> = ", mask::kPoint) {}
 
   protected:
-    void AskFirst(CJQWedmView& view) override { Ask(view, u"点 <X,Y> = ", mask::kPoint); }
-
-    bool Step(CJQWedmView& view, int step) override {
+    bool Next(CJQWedmView& view, int step) override {
         switch (step) {
-            case 0:
-                AskFirst(view);
-                return true;
             case 1:
                 x_ = view.inputX;
                 y_ = view.inputY;
@@ -132,8 +115,7 @@ class PointAngleCommand : public LoopingCommand {
                 return true;
             case 2:
                 AddRefer(view, x_, y_, view.inputX * kDegrees);
-                view.CommitEditStep();
-                Restart(view);
+                CommitAndRestart(view);
                 return true;
             default:
                 return false;
@@ -147,20 +129,14 @@ class PointAngleCommand : public LoopingCommand {
 
 // "切+角度" makes the chosen tangent a construction line; "圆射线" keeps it
 // previewed and draws it from its touching point to an element picked next.
-class TangentAngleCommand : public LoopingCommand {
+class TangentAngleCommand : public RayCommand {
   public:
-    using LoopingCommand::LoopingCommand;
+    explicit TangentAngleCommand(std::int32_t id)
+        : RayCommand(id, kTangentCirclePrompt, mask::kCircleOrArc) {}
 
   protected:
-    void AskFirst(CJQWedmView& view) override {
-        Ask(view, kTangentCirclePrompt, mask::kCircleOrArc);
-    }
-
-    bool Step(CJQWedmView& view, int step) override {
+    bool Next(CJQWedmView& view, int step) override {
         switch (step) {
-            case 0:
-                AskFirst(view);
-                return true;
             case 1:
                 circle_ = PickedElement(view);
                 Ask(view, kAnglePrompt, mask::kValue);
@@ -172,19 +148,15 @@ class TangentAngleCommand : public LoopingCommand {
             case 3:
                 if (Ray()) {
                     RayAnswered(view);
-                } else if (Accepted(view, family::kRefer, index_)) {
-                    AddRefer(view, ChosenX(view), ChosenY(view), ChosenAngle(view));
-                    view.CommitEditStep();
-                    Restart(view);
+                } else {
+                    AcceptRefer(view);
                 }
                 return true;
             case 4:
                 if (!Ray()) {
                     return false;
                 }
-                PreviewRayCandidates(view, preview_op::kStop, index_, 0);
-                AddRayTo(view, x_, y_, angle_);
-                Restart(view);
+                DrawRay(view);
                 return true;
             default:
                 return false;
@@ -208,23 +180,16 @@ class TangentAngleCommand : public LoopingCommand {
     }
 
     TangentElement circle_;
-    double x_ = 0.0;
-    double y_ = 0.0;
-    double angle_ = 0.0;
 };
 
 class PointLineAngleCommand : public LoopingCommand {
   public:
-    using LoopingCommand::LoopingCommand;
+    explicit PointLineAngleCommand(std::int32_t id)
+        : LoopingCommand(id, kPointPrompt, mask::kPoint) {}
 
   protected:
-    void AskFirst(CJQWedmView& view) override { Ask(view, kPointPrompt, mask::kPoint); }
-
-    bool Step(CJQWedmView& view, int step) override {
+    bool Next(CJQWedmView& view, int step) override {
         switch (step) {
-            case 0:
-                AskFirst(view);
-                return true;
             case 1:
                 x_ = view.inputX;
                 y_ = view.inputY;
@@ -276,16 +241,12 @@ class PointLineAngleCommand : public LoopingCommand {
 
 class PointTangentCommand : public LoopingCommand {
   public:
-    using LoopingCommand::LoopingCommand;
+    explicit PointTangentCommand(std::int32_t id)
+        : LoopingCommand(id, kPointPrompt, mask::kPoint) {}
 
   protected:
-    void AskFirst(CJQWedmView& view) override { Ask(view, kPointPrompt, mask::kPoint); }
-
-    bool Step(CJQWedmView& view, int step) override {
+    bool Next(CJQWedmView& view, int step) override {
         switch (step) {
-            case 0:
-                AskFirst(view);
-                return true;
             case 1:
                 x_ = view.inputX;
                 y_ = view.inputY;
@@ -299,8 +260,7 @@ class PointTangentCommand : public LoopingCommand {
                     const double angle = ChosenAngle(view);
                     AddLine(view, x_, y_, x_ + length_ * std::cos(angle),
                             y_ + length_ * std::sin(angle));
-                    view.CommitEditStep();
-                    Restart(view);
+                    CommitAndRestart(view);
                 }
                 return true;
             default:
@@ -336,18 +296,12 @@ class PointTangentCommand : public LoopingCommand {
 
 class CommonTangentCommand : public LoopingCommand {
   public:
-    using LoopingCommand::LoopingCommand;
+    explicit CommonTangentCommand(std::int32_t id)
+        : LoopingCommand(id, u"选定圆、圆弧一 = ", mask::kCircleOrArc) {}
 
   protected:
-    void AskFirst(CJQWedmView& view) override {
-        Ask(view, u"选定圆、圆弧一 = ", mask::kCircleOrArc);
-    }
-
-    bool Step(CJQWedmView& view, int step) override {
+    bool Next(CJQWedmView& view, int step) override {
         switch (step) {
-            case 0:
-                AskFirst(view);
-                return true;
             case 1:
                 a_ = PickedElement(view);
                 AskFirst(view);
@@ -382,9 +336,7 @@ class CommonTangentCommand : public LoopingCommand {
             view.FailCommand(mask::kCircleOrArc, u"选定圆、圆弧一 = ");
             return;
         }
-        for (int row = 0; row < found.count; ++row) {
-            SetCandidate(view, row, found[row].x, found[row].y, 0.0, found[row].angle);
-        }
+        SetLineCandidates(view, found);
         OfferCandidates(view, family::kRefer, u"公切线 <Y/N ?> ", found.count, index_);
     }
 

@@ -29,31 +29,20 @@ constexpr std::u16string_view kBoundaryPrompt = u"到直线、圆、圆弧 = ";
 constexpr std::u16string_view kTangentCirclePrompt = u"切于圆、圆弧 = ";
 constexpr double kDegrees = kPi / 180.0;
 
-class LineExtendCommand : public LoopingCommand {
+class LineExtendCommand : public ExtendCommand {
   public:
-    using LoopingCommand::LoopingCommand;
+    explicit LineExtendCommand(std::int32_t id) : ExtendCommand(id, kLinePrompt, mask::kSegment) {}
 
   protected:
-    void AskFirst(CJQWedmView& view) override { Ask(view, kLinePrompt, mask::kSegment); }
-
-    bool Step(CJQWedmView& view, int step) override {
+    bool Next(CJQWedmView& view, int step) override {
         switch (step) {
-            case 0:
-                view.extendReturn = 0;
-                AskFirst(view);
-                return true;
             case 1:
                 LinePicked(view);
                 Ask(view, u"延长到直线、圆、圆弧 = ", mask::kBoundary);
                 return true;
             case 2:
                 Extend(view);
-                view.step = 0;
-                if (view.extendReturn != 0) {
-                    view.ReenterCommand(0, command_id::kExtendToMeet);
-                } else {
-                    AskFirst(view);
-                }
+                Extended(view);
                 return true;
             default:
                 return false;
@@ -63,10 +52,7 @@ class LineExtendCommand : public LoopingCommand {
   private:
     void LinePicked(CJQWedmView& view) {
         line_ = view.pickedLine;
-        double qx = 0.0, qy = 0.0;
-        CursorPoint(view, qx, qy);
-        const bool endMoves = std::hypot(line_->x2 - qx, line_->y2 - qy) <=
-                              std::hypot(line_->x1 - qx, line_->y1 - qy);
+        const bool endMoves = CursorNearerSecond(view, line_->x1, line_->y1, line_->x2, line_->y2);
         keepX_ = endMoves ? line_->x1 : line_->x2;
         keepY_ = endMoves ? line_->y1 : line_->y2;
     }
@@ -92,16 +78,11 @@ class LineExtendCommand : public LoopingCommand {
 
 class LineOffsetCommand : public LoopingCommand {
   public:
-    using LoopingCommand::LoopingCommand;
+    explicit LineOffsetCommand(std::int32_t id) : LoopingCommand(id, kLinePrompt, mask::kLine) {}
 
   protected:
-    void AskFirst(CJQWedmView& view) override { Ask(view, kLinePrompt, mask::kLine); }
-
-    bool Step(CJQWedmView& view, int step) override {
+    bool Next(CJQWedmView& view, int step) override {
         switch (step) {
-            case 0:
-                AskFirst(view);
-                return true;
             case 1:
                 source_ = PickedElement(view);
                 length_ = view.pickKind == pick_kind::kLine ? view.pickedLine->length : 0.0;
@@ -115,8 +96,7 @@ class LineOffsetCommand : public LoopingCommand {
             case 3:
                 if (Accepted(view, family::kRefer, index_)) {
                     AddCopy(view, index_);
-                    view.CommitEditStep();
-                    Restart(view);
+                    CommitAndRestart(view);
                 }
                 return true;
             default:
@@ -135,8 +115,7 @@ class LineOffsetCommand : public LoopingCommand {
         }
         AddCopy(view, 0);
         AddCopy(view, 1);
-        view.CommitEditStep();
-        Restart(view);
+        CommitAndRestart(view);
     }
 
     void AddCopy(CJQWedmView& view, int row) {
@@ -157,16 +136,11 @@ class LineOffsetCommand : public LoopingCommand {
 
 class LineMirrorCommand : public LoopingCommand {
   public:
-    using LoopingCommand::LoopingCommand;
+    explicit LineMirrorCommand(std::int32_t id) : LoopingCommand(id, kLinePrompt, mask::kLine) {}
 
   protected:
-    void AskFirst(CJQWedmView& view) override { Ask(view, kLinePrompt, mask::kLine); }
-
-    bool Step(CJQWedmView& view, int step) override {
+    bool Next(CJQWedmView& view, int step) override {
         switch (step) {
-            case 0:
-                AskFirst(view);
-                return true;
             case 1:
                 line_ = view.pickKind == pick_kind::kLine ? view.pickedLine : nullptr;
                 mirrorSourceRefer_ =
@@ -182,8 +156,7 @@ class LineMirrorCommand : public LoopingCommand {
                     MirrorRefer(*mirrorSourceRefer_, view.editStep, about.x, about.y, about.angle,
                                 layer.refers);
                 }
-                view.CommitEditStep();
-                Restart(view);
+                CommitAndRestart(view);
                 return true;
             }
             default:
@@ -196,18 +169,13 @@ class LineMirrorCommand : public LoopingCommand {
     CRefer* mirrorSourceRefer_ = nullptr;
 };
 
-class PointRayCommand : public LoopingCommand {
+class PointRayCommand : public RayCommand {
   public:
-    using LoopingCommand::LoopingCommand;
+    explicit PointRayCommand(std::int32_t id) : RayCommand(id, u"点 <X,Y> = ", mask::kPoint) {}
 
   protected:
-    void AskFirst(CJQWedmView& view) override { Ask(view, u"点 <X,Y> = ", mask::kPoint); }
-
-    bool Step(CJQWedmView& view, int step) override {
+    bool Next(CJQWedmView& view, int step) override {
         switch (step) {
-            case 0:
-                AskFirst(view);
-                return true;
             case 1:
                 x_ = view.inputX;
                 y_ = view.inputY;
@@ -221,35 +189,22 @@ class PointRayCommand : public LoopingCommand {
                 Ask(view, kBoundaryPrompt, mask::kBoundary);
                 return true;
             case 3:
-                PreviewRayCandidates(view, preview_op::kStop, index_, 0);
-                AddRayTo(view, x_, y_, angle_);
-                Restart(view);
+                DrawRay(view);
                 return true;
             default:
                 return false;
         }
     }
-
-  private:
-    double x_ = 0.0;
-    double y_ = 0.0;
-    double angle_ = 0.0;
 };
 
 class EndPerpendicularCommand : public LoopingCommand {
   public:
-    using LoopingCommand::LoopingCommand;
+    explicit EndPerpendicularCommand(std::int32_t id)
+        : LoopingCommand(id, u"选定直线、圆弧 = ", mask::kSegmentOrArc) {}
 
   protected:
-    void AskFirst(CJQWedmView& view) override {
-        Ask(view, u"选定直线、圆弧 = ", mask::kSegmentOrArc);
-    }
-
-    bool Step(CJQWedmView& view, int step) override {
+    bool Next(CJQWedmView& view, int step) override {
         switch (step) {
-            case 0:
-                AskFirst(view);
-                return true;
             case 1:
                 EndPicked(view);
                 Ask(view, u"长度 <L> = ", mask::kValue);
@@ -269,8 +224,7 @@ class EndPerpendicularCommand : public LoopingCommand {
                 if (Accepted(view, family::kLine, index_)) {
                     AddLine(view, x_, y_, CandidateA(view.candidates, index_),
                             CandidateR(view.candidates, index_));
-                    view.CommitEditStep();
-                    Restart(view);
+                    CommitAndRestart(view);
                 }
                 return true;
             default:
@@ -280,18 +234,16 @@ class EndPerpendicularCommand : public LoopingCommand {
 
   private:
     void EndPicked(CJQWedmView& view) {
-        double qx = 0.0, qy = 0.0;
-        CursorPoint(view, qx, qy);
         if (view.pickKind == pick_kind::kLine) {
             const CLine& l = *view.pickedLine;
-            const bool atEnd = std::hypot(qx - l.x2, qy - l.y2) <= std::hypot(qx - l.x1, qy - l.y1);
+            const bool atEnd = CursorNearerSecond(view, l.x1, l.y1, l.x2, l.y2);
             x_ = atEnd ? l.x2 : l.x1;
             y_ = atEnd ? l.y2 : l.y1;
             angle_ = l.angle;
             return;
         }
         const CArc& a = *view.pickedArc;
-        const bool atEnd = std::hypot(qx - a.x2, qy - a.y2) <= std::hypot(qx - a.x1, qy - a.y1);
+        const bool atEnd = CursorNearerSecond(view, a.x1, a.y1, a.x2, a.y2);
         x_ = atEnd ? a.x2 : a.x1;
         y_ = atEnd ? a.y2 : a.y1;
         angle_ = (atEnd ? a.a2 : a.a1) + kHalfPi;
@@ -304,16 +256,12 @@ class EndPerpendicularCommand : public LoopingCommand {
 
 class LineCircleAngleCommand : public LoopingCommand {
   public:
-    using LoopingCommand::LoopingCommand;
+    explicit LineCircleAngleCommand(std::int32_t id)
+        : LoopingCommand(id, kLinePrompt, mask::kLine) {}
 
   protected:
-    void AskFirst(CJQWedmView& view) override { Ask(view, kLinePrompt, mask::kLine); }
-
-    bool Step(CJQWedmView& view, int step) override {
+    bool Next(CJQWedmView& view, int step) override {
         switch (step) {
-            case 0:
-                AskFirst(view);
-                return true;
             case 1:
                 line_ = PickedElement(view);
                 Ask(view, kTangentCirclePrompt, mask::kCircleOrArc);
@@ -344,9 +292,7 @@ class LineCircleAngleCommand : public LoopingCommand {
             view.FailCommand(mask::kLine, kLinePrompt);
             return;
         }
-        for (int row = 0; row < found.count; ++row) {
-            SetCandidate(view, row, found[row].x, found[row].y, 0.0, found[row].angle);
-        }
+        SetLineCandidates(view, found);
         OfferCandidates(view, family::kRefer, u"切线 <Y/N ?> ", found.count, index_);
     }
 
@@ -359,8 +305,7 @@ class LineCircleAngleCommand : public LoopingCommand {
             return;
         }
         AddLine(view, ChosenX(view), ChosenY(view), x[0], y[0]);
-        view.CommitEditStep();
-        Restart(view);
+        CommitAndRestart(view);
     }
 
     TangentElement line_;
@@ -369,21 +314,16 @@ class LineCircleAngleCommand : public LoopingCommand {
 
 class ReferCrossCommand : public LoopingCommand {
   public:
-    using LoopingCommand::LoopingCommand;
+    explicit ReferCrossCommand(std::int32_t id)
+        : LoopingCommand(id, u"选定点 <X,Y> = ", mask::kPoint) {}
 
   protected:
-    void AskFirst(CJQWedmView& view) override { Ask(view, u"选定点 <X,Y> = ", mask::kPoint); }
-
-    bool Step(CJQWedmView& view, int step) override {
+    bool Next(CJQWedmView& view, int step) override {
         switch (step) {
-            case 0:
-                AskFirst(view);
-                return true;
             case 1:
                 AddRefer(view, view.inputX, view.inputY, 0.0);
                 AddRefer(view, view.inputX, view.inputY, kHalfPi);
-                view.CommitEditStep();
-                Restart(view);
+                CommitAndRestart(view);
                 return true;
             default:
                 return false;

@@ -46,15 +46,12 @@ bool PickedCircle(const CJQWedmView& view, double& cx, double& cy, double& r) {
 
 class CoordinatePointCommand : public LoopingCommand {
   public:
-    using LoopingCommand::LoopingCommand;
+    explicit CoordinatePointCommand(std::int32_t id)
+        : LoopingCommand(id, u"点 <X,Y> = ", mask::kPoint) {}
 
   protected:
-    void AskFirst(CJQWedmView& view) override { Ask(view, u"点 <X,Y> = ", mask::kPoint); }
-    bool Step(CJQWedmView& view, int step) override {
+    bool Next(CJQWedmView& view, int step) override {
         switch (step) {
-            case 0:
-                AskFirst(view);
-                return true;
             case 1:
                 AddPoint(view, view.inputX, view.inputY);
                 CommitDrawingEdit(view);
@@ -68,15 +65,12 @@ class CoordinatePointCommand : public LoopingCommand {
 
 class PolarPointCommand : public LoopingCommand {
   public:
-    using LoopingCommand::LoopingCommand;
+    explicit PolarPointCommand(std::int32_t id)
+        : LoopingCommand(id, u"极坐标原点 <X,Y> = ", mask::kPoint) {}
 
   protected:
-    void AskFirst(CJQWedmView& view) override { Ask(view, u"极坐标原点 <X,Y> = ", mask::kPoint); }
-    bool Step(CJQWedmView& view, int step) override {
+    bool Next(CJQWedmView& view, int step) override {
         switch (step) {
-            case 0:
-                AskFirst(view);
-                return true;
             case 1:
                 ox_ = view.inputX, oy_ = view.inputY;
                 Ask(view, u"极角(极坐标角度) <A> = ", mask::kValue);
@@ -152,15 +146,12 @@ class CentrePointCommand : public StepCommand {
 
 class PointOnCircleCommand : public LoopingCommand {
   public:
-    using LoopingCommand::LoopingCommand;
+    explicit PointOnCircleCommand(std::int32_t id)
+        : LoopingCommand(id, u"选定圆、圆弧 = ", mask::kCircleOrArc) {}
 
   protected:
-    void AskFirst(CJQWedmView& view) override { Ask(view, u"选定圆、圆弧 = ", mask::kCircleOrArc); }
-    bool Step(CJQWedmView& view, int step) override {
+    bool Next(CJQWedmView& view, int step) override {
         switch (step) {
-            case 0:
-                AskFirst(view);
-                return true;
             case 1:
                 if (!PickedCircle(view, cx_, cy_, r_)) {
                     Restart(view);
@@ -186,17 +177,12 @@ class PointOnCircleCommand : public LoopingCommand {
 
 class DividePointsCommand : public LoopingCommand {
   public:
-    using LoopingCommand::LoopingCommand;
+    explicit DividePointsCommand(std::int32_t id)
+        : LoopingCommand(id, u"选定直线、圆、弧 = ", mask::kSegment | mask::kCircleOrArc) {}
 
   protected:
-    void AskFirst(CJQWedmView& view) override {
-        Ask(view, u"选定直线、圆、弧 = ", mask::kSegment | mask::kCircleOrArc);
-    }
-    bool Step(CJQWedmView& view, int step) override {
+    bool Next(CJQWedmView& view, int step) override {
         switch (step) {
-            case 0:
-                AskFirst(view);
-                return true;
             case 1:
                 kind_ = view.pickKind;
                 if (kind_ == pick_kind::kLine) {
@@ -300,15 +286,12 @@ class MidpointCommand : public StepCommand {
 
 class TwoPointMidpointCommand : public LoopingCommand {
   public:
-    using LoopingCommand::LoopingCommand;
+    explicit TwoPointMidpointCommand(std::int32_t id)
+        : LoopingCommand(id, u"点一 <X,Y> = ", mask::kPoint) {}
 
   protected:
-    void AskFirst(CJQWedmView& view) override { Ask(view, u"点一 <X,Y> = ", mask::kPoint); }
-    bool Step(CJQWedmView& view, int step) override {
+    bool Next(CJQWedmView& view, int step) override {
         switch (step) {
-            case 0:
-                AskFirst(view);
-                return true;
             case 1:
                 x_ = view.inputX, y_ = view.inputY;
                 Ask(view, u"点二 <X,Y> = ", mask::kPoint);
@@ -374,17 +357,12 @@ class PointArrayCommand : public StepCommand {
 
 class CrossingPointCommand : public LoopingCommand {
   public:
-    using LoopingCommand::LoopingCommand;
+    explicit CrossingPointCommand(std::int32_t id)
+        : LoopingCommand(id, u"选定线、圆、弧一 = ", mask::kBoundary) {}
 
   protected:
-    void AskFirst(CJQWedmView& view) override {
-        Ask(view, u"选定线、圆、弧一 = ", mask::kBoundary);
-    }
-    bool Step(CJQWedmView& view, int step) override {
+    bool Next(CJQWedmView& view, int step) override {
         switch (step) {
-            case 0:
-                AskFirst(view);
-                return true;
             case 1:
                 first_ = PickedElement(view);
                 Ask(view, u"选定线、圆、弧二 = ", mask::kBoundary);
@@ -434,15 +412,12 @@ class CrossingPointCommand : public LoopingCommand {
 
 class RotatePointCommand : public LoopingCommand {
   public:
-    using LoopingCommand::LoopingCommand;
+    explicit RotatePointCommand(std::int32_t id)
+        : LoopingCommand(id, u"选定点 <X,Y> = ", mask::kPoint) {}
 
   protected:
-    void AskFirst(CJQWedmView& view) override { Ask(view, u"选定点 <X,Y> = ", mask::kPoint); }
-    bool Step(CJQWedmView& view, int step) override {
+    bool Next(CJQWedmView& view, int step) override {
         switch (step) {
-            case 0:
-                AskFirst(view);
-                return true;
             case 1:
                 px_ = view.inputX, py_ = view.inputY;
                 Ask(view, u"绕基点 <X,Y> = ", mask::kPoint);
@@ -476,15 +451,12 @@ class RotatePointCommand : public LoopingCommand {
 
 class MirrorPointCommand : public LoopingCommand {
   public:
-    using LoopingCommand::LoopingCommand;
+    explicit MirrorPointCommand(std::int32_t id)
+        : LoopingCommand(id, u"选定点 <X,Y> = ", mask::kPoint) {}
 
   protected:
-    void AskFirst(CJQWedmView& view) override { Ask(view, u"选定点 <X,Y> = ", mask::kPoint); }
-    bool Step(CJQWedmView& view, int step) override {
+    bool Next(CJQWedmView& view, int step) override {
         switch (step) {
-            case 0:
-                AskFirst(view);
-                return true;
             case 1:
                 px_ = view.inputX, py_ = view.inputY;
                 Ask(view, u"对称于点、直线 = ", mask::kPointOrLine);
