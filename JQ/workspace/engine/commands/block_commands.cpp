@@ -22,6 +22,7 @@ namespace {
 
 namespace mask = construction_mask;
 
+constexpr std::u16string_view kNewBasePrompt = u"新基点 <X,Y> = ";
 constexpr std::uint32_t kOffsetMask = input_mask::kTyped | input_mask::kTypedPoint;
 // A point, line, circle or arc.
 constexpr std::uint32_t kElementMask =
@@ -116,160 +117,86 @@ class SelectElementCommand : public StepCommand {
     }
 };
 
-class BlockMoveCommand : public StepCommand {
+class BlockMoveCommand : public PromptsCommand {
   public:
-    using StepCommand::StepCommand;
+    explicit BlockMoveCommand(std::int32_t id)
+        : PromptsCommand(
+              id, {{u"平移距离 <Dx,Dy> = ", kOffsetMask}, {u"平移次数 <N> = ", mask::kValue}}) {}
 
   protected:
-    bool Step(CJQWedmView& view, int step) override {
-        switch (step) {
-            case 0:
-                Ask(view, u"平移距离 <Dx,Dy> = ", kOffsetMask);
-                return true;
-            case 1:
-                dx_ = view.inputX;
-                dy_ = view.inputY;
-                Ask(view, u"平移次数 <N> = ", mask::kValue);
-                return true;
-            case 2: {
-                const int n = TypedCount(view.inputX);
-                if (n > 0) {
-                    CommitWhen(view, view.layers.MoveSelection(n, view.editStep,
-                                                               view.settings.copyMode, dx_, dy_));
-                }
-                view.EndCommand();
-                return true;
-            }
-            default:
-                return false;
+    void Act(CJQWedmView& view) override {
+        const int n = TypedCount(X(1));
+        if (n > 0) {
+            CommitWhen(view, view.layers.MoveSelection(n, view.editStep, view.settings.copyMode,
+                                                       X(0), Y(0)));
         }
-    }
-
-  private:
-    double dx_ = 0.0;
-    double dy_ = 0.0;
-};
-
-class PointToPointMoveCommand : public StepCommand {
-  public:
-    using StepCommand::StepCommand;
-
-  protected:
-    bool Step(CJQWedmView& view, int step) override {
-        switch (step) {
-            case 0:
-                Ask(view, u"块基点 <X,Y> = ", mask::kPoint);
-                return true;
-            case 1:
-                baseX_ = view.inputX;
-                baseY_ = view.inputY;
-                Ask(view, u"新基点 <X,Y> = ", mask::kPoint);
-                return true;
-            case 2:
-                CommitWhen(view,
-                           view.layers.MoveSelection(1, view.editStep, view.settings.copyMode,
-                                                     view.inputX - baseX_, view.inputY - baseY_));
-                // Every further point moves (or copies) from the same base.
-                view.ExpectInputAt(2);
-                Ask(view, u"新基点 <X,Y> = ", mask::kPoint);
-                return true;
-            default:
-                return false;
-        }
-    }
-
-  private:
-    double baseX_ = 0.0;
-    double baseY_ = 0.0;
-};
-
-class BlockRotateCommand : public StepCommand {
-  public:
-    using StepCommand::StepCommand;
-
-  protected:
-    bool Step(CJQWedmView& view, int step) override {
-        switch (step) {
-            case 0:
-                Ask(view, u"旋转中心 <X,Y> = ", mask::kPoint);
-                return true;
-            case 1:
-                cx_ = view.inputX;
-                cy_ = view.inputY;
-                Ask(view, u"旋转角度 <Angle> = ", mask::kValue);
-                return true;
-            case 2:
-                angle_ = view.inputX * kPi / 180.0;
-                Ask(view, u"旋转次数 <N> = ", mask::kValue);
-                return true;
-            case 3: {
-                const int n = TypedCount(view.inputX);
-                if (n > 0) {
-                    CommitWhen(view,
-                               view.layers.RotateSelection(n, view.editStep, view.settings.copyMode,
-                                                           cx_, cy_, angle_));
-                }
-                view.EndCommand();
-                return true;
-            }
-            default:
-                return false;
-        }
-    }
-
-  private:
-    double cx_ = 0.0;
-    double cy_ = 0.0;
-    double angle_ = 0.0;
-};
-
-class BlockMirrorCommand : public StepCommand {
-  public:
-    using StepCommand::StepCommand;
-
-  protected:
-    bool Step(CJQWedmView& view, int step) override {
-        switch (step) {
-            case 0:
-                Ask(view, u"选定直线 = ", mask::kLine);
-                return true;
-            case 1: {
-                const std::int32_t e = view.editStep;
-                const int keep = view.settings.copyMode;
-                if (view.pickKind == pick_kind::kLine) {
-                    const CLine& l = *view.pickedLine;
-                    CommitWhen(view, view.layers.MirrorSelection(e, keep, l.x1, l.y1, l.angle));
-                } else if (view.pickKind == pick_kind::kRefer) {
-                    const CRefer& r = *view.pickedRefer;
-                    CommitWhen(view, view.layers.MirrorSelection(e, keep, r.x, r.y, r.angle));
-                }
-                view.EndCommand();
-                return true;
-            }
-            default:
-                return false;
-        }
+        view.EndCommand();
     }
 };
 
-class BlockScaleCommand : public StepCommand {
+class PointToPointMoveCommand : public PromptsCommand {
   public:
-    using StepCommand::StepCommand;
+    explicit PointToPointMoveCommand(std::int32_t id)
+        : PromptsCommand(id, {{u"块基点 <X,Y> = ", mask::kPoint}, {kNewBasePrompt, mask::kPoint}}) {
+    }
 
   protected:
-    bool Step(CJQWedmView& view, int step) override {
-        switch (step) {
-            case 0:
-                Ask(view, u"比例系数<Zoom> = ", mask::kValue);
-                return true;
-            case 1:
-                CommitWhen(view, view.layers.ScaleSelection(view.inputX, view.editStep,
-                                                            view.settings.copyMode));
-                view.EndCommand();
-                return true;
-            default:
-                return false;
+    void Act(CJQWedmView& view) override {
+        CommitWhen(view, view.layers.MoveSelection(1, view.editStep, view.settings.copyMode,
+                                                   X(1) - X(0), Y(1) - Y(0)));
+        // Every further point moves (or copies) from the same base.
+        view.ExpectInputAt(2);
+        Ask(view, kNewBasePrompt, mask::kPoint);
+    }
+};
+
+class BlockRotateCommand : public PromptsCommand {
+  public:
+    explicit BlockRotateCommand(std::int32_t id)
+        : PromptsCommand(id, {{u"旋转中心 <X,Y> = ", mask::kPoint},
+                              {u"旋转角度 <Angle> = ", mask::kValue},
+                              {u"旋转次数 <N> = ", mask::kValue}}) {}
+
+  protected:
+    void Act(CJQWedmView& view) override {
+        const int n = TypedCount(X(2));
+        if (n > 0) {
+            CommitWhen(view, view.layers.RotateSelection(n, view.editStep, view.settings.copyMode,
+                                                         X(0), Y(0), X(1) * kPi / 180.0));
         }
+        view.EndCommand();
+    }
+};
+
+class BlockMirrorCommand : public PromptsCommand {
+  public:
+    explicit BlockMirrorCommand(std::int32_t id)
+        : PromptsCommand(id, {{u"选定直线 = ", mask::kLine}}) {}
+
+  protected:
+    void Act(CJQWedmView& view) override {
+        const std::int32_t e = view.editStep;
+        const int keep = view.settings.copyMode;
+        if (view.pickKind == pick_kind::kLine) {
+            const CLine& l = *view.pickedLine;
+            CommitWhen(view, view.layers.MirrorSelection(e, keep, l.x1, l.y1, l.angle));
+        } else if (view.pickKind == pick_kind::kRefer) {
+            const CRefer& r = *view.pickedRefer;
+            CommitWhen(view, view.layers.MirrorSelection(e, keep, r.x, r.y, r.angle));
+        }
+        view.EndCommand();
+    }
+};
+
+class BlockScaleCommand : public PromptsCommand {
+  public:
+    explicit BlockScaleCommand(std::int32_t id)
+        : PromptsCommand(id, {{u"比例系数<Zoom> = ", mask::kValue}}) {}
+
+  protected:
+    void Act(CJQWedmView& view) override {
+        CommitWhen(view, view.layers.ScaleSelection(X(0), view.editStep, view.settings.copyMode));
+        view.EndCommand();
     }
 };
 

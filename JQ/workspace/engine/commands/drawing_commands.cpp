@@ -69,6 +69,29 @@ void LoopingCommand::AcceptRefer(CJQWedmView& view) {
     }
 }
 
+PromptsCommand::PromptsCommand(std::int32_t id, std::initializer_list<Prompt> prompts)
+    : LoopingCommand(id, prompts.begin()->text, prompts.begin()->mask) {
+    for (const Prompt& p : prompts) {
+        if (count_ < kMaxPrompts) {
+            prompts_[count_++] = p;
+        }
+    }
+}
+
+bool PromptsCommand::Next(CJQWedmView& view, int step) {
+    if (step < 1 || step > count_) {
+        return false;
+    }
+    x_[step - 1] = view.inputX;
+    y_[step - 1] = view.inputY;
+    if (step == count_) {
+        Act(view);
+    } else {
+        Ask(view, prompts_[step].text, prompts_[step].mask);
+    }
+    return true;
+}
+
 bool ExtendCommand::Step(CJQWedmView& view, int step) {
     if (step == 0) {
         view.extendReturn = 0;

@@ -5,6 +5,7 @@
 // machines of the view's command framework, sharing the helpers below.
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -121,6 +122,33 @@ class LoopingCommand : public StepCommand {
   private:
     std::u16string_view firstPrompt_;
     std::uint32_t firstMask_ = 0;
+};
+
+// A command that asks its prompts in turn, keeps each answer, and acts on the
+// answer to the last one; the action starts over or ends the command.
+class PromptsCommand : public LoopingCommand {
+  public:
+    struct Prompt {
+        std::u16string_view text;
+        std::uint32_t mask = 0;
+    };
+    static constexpr int kMaxPrompts = 4;
+
+    PromptsCommand(std::int32_t id, std::initializer_list<Prompt> prompts);
+
+  protected:
+    bool Next(CJQWedmView& view, int step) final;
+    virtual void Act(CJQWedmView& view) = 0;
+
+    // The k-th answer: a point, or a value in x.
+    double X(int k) const { return x_[k]; }
+    double Y(int k) const { return y_[k]; }
+
+  private:
+    Prompt prompts_[kMaxPrompts];
+    int count_ = 0;
+    double x_[kMaxPrompts] = {};
+    double y_[kMaxPrompts] = {};
 };
 
 // The extensions of a line or an arc: when "延长相交" handed the element over,

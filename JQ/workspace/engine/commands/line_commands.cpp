@@ -100,31 +100,16 @@ class BisectorCommand : public LoopingCommand {
     TangentElement first_;
 };
 
-class PointAngleCommand : public LoopingCommand {
+class PointAngleCommand : public PromptsCommand {
   public:
     explicit PointAngleCommand(std::int32_t id)
-        : LoopingCommand(id, u"点 <X,Y> = ", mask::kPoint) {}
+        : PromptsCommand(id, {{u"点 <X,Y> = ", mask::kPoint}, {kAnglePrompt, mask::kValue}}) {}
 
   protected:
-    bool Next(CJQWedmView& view, int step) override {
-        switch (step) {
-            case 1:
-                x_ = view.inputX;
-                y_ = view.inputY;
-                Ask(view, kAnglePrompt, mask::kValue);
-                return true;
-            case 2:
-                AddRefer(view, x_, y_, view.inputX * kDegrees);
-                CommitAndRestart(view);
-                return true;
-            default:
-                return false;
-        }
+    void Act(CJQWedmView& view) override {
+        AddRefer(view, X(0), Y(0), X(1) * kDegrees);
+        CommitAndRestart(view);
     }
-
-  private:
-    double x_ = 0.0;
-    double y_ = 0.0;
 };
 
 // "切+角度" makes the chosen tangent a construction line; "圆射线" keeps it

@@ -312,22 +312,16 @@ class LineCircleAngleCommand : public LoopingCommand {
     TangentElement circle_;
 };
 
-class ReferCrossCommand : public LoopingCommand {
+class ReferCrossCommand : public PromptsCommand {
   public:
     explicit ReferCrossCommand(std::int32_t id)
-        : LoopingCommand(id, u"选定点 <X,Y> = ", mask::kPoint) {}
+        : PromptsCommand(id, {{u"选定点 <X,Y> = ", mask::kPoint}}) {}
 
   protected:
-    bool Next(CJQWedmView& view, int step) override {
-        switch (step) {
-            case 1:
-                AddRefer(view, view.inputX, view.inputY, 0.0);
-                AddRefer(view, view.inputX, view.inputY, kHalfPi);
-                CommitAndRestart(view);
-                return true;
-            default:
-                return false;
-        }
+    void Act(CJQWedmView& view) override {
+        AddRefer(view, X(0), Y(0), 0.0);
+        AddRefer(view, X(0), Y(0), kHalfPi);
+        CommitAndRestart(view);
     }
 };
 

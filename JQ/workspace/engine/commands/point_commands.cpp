@@ -44,54 +44,33 @@ bool PickedCircle(const CJQWedmView& view, double& cx, double& cy, double& r) {
     return false;
 }
 
-class CoordinatePointCommand : public LoopingCommand {
+class CoordinatePointCommand : public PromptsCommand {
   public:
     explicit CoordinatePointCommand(std::int32_t id)
-        : LoopingCommand(id, u"点 <X,Y> = ", mask::kPoint) {}
+        : PromptsCommand(id, {{u"点 <X,Y> = ", mask::kPoint}}) {}
 
   protected:
-    bool Next(CJQWedmView& view, int step) override {
-        switch (step) {
-            case 1:
-                AddPoint(view, view.inputX, view.inputY);
-                CommitDrawingEdit(view);
-                Restart(view);
-                return true;
-            default:
-                return false;
-        }
+    void Act(CJQWedmView& view) override {
+        AddPoint(view, X(0), Y(0));
+        CommitDrawingEdit(view);
+        Restart(view);
     }
 };
 
-class PolarPointCommand : public LoopingCommand {
+class PolarPointCommand : public PromptsCommand {
   public:
     explicit PolarPointCommand(std::int32_t id)
-        : LoopingCommand(id, u"极坐标原点 <X,Y> = ", mask::kPoint) {}
+        : PromptsCommand(id, {{u"极坐标原点 <X,Y> = ", mask::kPoint},
+                              {u"极角(极坐标角度) <A> = ", mask::kValue},
+                              {u"极径(长度) <L> = ", mask::kValue}}) {}
 
   protected:
-    bool Next(CJQWedmView& view, int step) override {
-        switch (step) {
-            case 1:
-                ox_ = view.inputX, oy_ = view.inputY;
-                Ask(view, u"极角(极坐标角度) <A> = ", mask::kValue);
-                return true;
-            case 2:
-                angle_ = view.inputX * kDegree;
-                Ask(view, u"极径(长度) <L> = ", mask::kValue);
-                return true;
-            case 3:
-                AddPoint(view, ox_ + view.inputX * std::cos(angle_),
-                         oy_ + view.inputX * std::sin(angle_));
-                CommitDrawingEdit(view);
-                Restart(view);
-                return true;
-            default:
-                return false;
-        }
+    void Act(CJQWedmView& view) override {
+        const double angle = X(1) * kDegree;
+        AddPoint(view, X(0) + X(2) * std::cos(angle), Y(0) + X(2) * std::sin(angle));
+        CommitDrawingEdit(view);
+        Restart(view);
     }
-
-  private:
-    double ox_ = 0.0, oy_ = 0.0, angle_ = 0.0;
 };
 
 class CursorPointCommand : public StepCommand {
@@ -284,75 +263,42 @@ class MidpointCommand : public StepCommand {
     }
 };
 
-class TwoPointMidpointCommand : public LoopingCommand {
+class TwoPointMidpointCommand : public PromptsCommand {
   public:
     explicit TwoPointMidpointCommand(std::int32_t id)
-        : LoopingCommand(id, u"点一 <X,Y> = ", mask::kPoint) {}
-
-  protected:
-    bool Next(CJQWedmView& view, int step) override {
-        switch (step) {
-            case 1:
-                x_ = view.inputX, y_ = view.inputY;
-                Ask(view, u"点二 <X,Y> = ", mask::kPoint);
-                return true;
-            case 2:
-                AddPoint(view, (x_ + view.inputX) / 2, (y_ + view.inputY) / 2);
-                CommitDrawingEdit(view);
-                Restart(view);
-                return true;
-            default:
-                return false;
-        }
+        : PromptsCommand(id, {{u"点一 <X,Y> = ", mask::kPoint}, {u"点二 <X,Y> = ", mask::kPoint}}) {
     }
 
-  private:
-    double x_ = 0.0, y_ = 0.0;
+  protected:
+    void Act(CJQWedmView& view) override {
+        AddPoint(view, (X(0) + X(1)) / 2, (Y(0) + Y(1)) / 2);
+        CommitDrawingEdit(view);
+        Restart(view);
+    }
 };
 
-class PointArrayCommand : public StepCommand {
+class PointArrayCommand : public PromptsCommand {
   public:
-    using StepCommand::StepCommand;
+    explicit PointArrayCommand(std::int32_t id)
+        : PromptsCommand(id, {{u"基点 <X,Y> = ", mask::kPoint},
+                              {u"间距 <Dx,Dy> = ", input_mask::kTyped | input_mask::kTypedPoint},
+                              {u"X 轴数 <N> = ", mask::kValue},
+                              {u"Y 轴数 <N> = ", mask::kValue}}) {}
 
   protected:
-    bool Step(CJQWedmView& view, int step) override {
-        switch (step) {
-            case 0:
-                Ask(view, u"基点 <X,Y> = ", mask::kPoint);
-                return true;
-            case 1:
-                bx_ = view.inputX, by_ = view.inputY;
-                Ask(view, u"间距 <Dx,Dy> = ", input_mask::kTyped | input_mask::kTypedPoint);
-                return true;
-            case 2:
-                dx_ = view.inputX, dy_ = view.inputY;
-                Ask(view, u"X 轴数 <N> = ", mask::kValue);
-                return true;
-            case 3:
-                nx_ = TypedCount(view.inputX);
-                Ask(view, u"Y 轴数 <N> = ", mask::kValue);
-                return true;
-            case 4: {
-                const int ny = TypedCount(view.inputX);
-                if (nx_ > 0 && ny > 0 && static_cast<long long>(nx_) * ny <= 1000000) {
-                    for (int j = 0; j < ny; ++j) {
-                        for (int i = 0; i < nx_; ++i) {
-                            AddPoint(view, bx_ + i * dx_, by_ + j * dy_);
-                        }
-                    }
-                    CommitDrawingEdit(view);
+    void Act(CJQWedmView& view) override {
+        const int nx = TypedCount(X(2));
+        const int ny = TypedCount(X(3));
+        if (nx > 0 && ny > 0 && static_cast<long long>(nx) * ny <= 1000000) {
+            for (int j = 0; j < ny; ++j) {
+                for (int i = 0; i < nx; ++i) {
+                    AddPoint(view, X(0) + i * X(1), Y(0) + j * Y(1));
                 }
-                view.EndCommand();
-                return true;
             }
-            default:
-                return false;
+            CommitDrawingEdit(view);
         }
+        view.EndCommand();
     }
-
-  private:
-    double bx_ = 0.0, by_ = 0.0, dx_ = 0.0, dy_ = 0.0;
-    int nx_ = 0;
 };
 
 class CrossingPointCommand : public LoopingCommand {
@@ -410,68 +356,40 @@ class CrossingPointCommand : public LoopingCommand {
     TangentElement first_;
 };
 
-class RotatePointCommand : public LoopingCommand {
+class RotatePointCommand : public PromptsCommand {
   public:
     explicit RotatePointCommand(std::int32_t id)
-        : LoopingCommand(id, u"选定点 <X,Y> = ", mask::kPoint) {}
+        : PromptsCommand(id, {{u"选定点 <X,Y> = ", mask::kPoint},
+                              {u"绕基点 <X,Y> = ", mask::kPoint},
+                              {u"角度 <Angle> = ", mask::kValue},
+                              {u"旋转次数 <N> = ", mask::kValue}}) {}
 
   protected:
-    bool Next(CJQWedmView& view, int step) override {
-        switch (step) {
-            case 1:
-                px_ = view.inputX, py_ = view.inputY;
-                Ask(view, u"绕基点 <X,Y> = ", mask::kPoint);
-                return true;
-            case 2:
-                cx_ = view.inputX, cy_ = view.inputY;
-                Ask(view, u"角度 <Angle> = ", mask::kValue);
-                return true;
-            case 3:
-                angle_ = view.inputX * kDegree;
-                Ask(view, u"旋转次数 <N> = ", mask::kValue);
-                return true;
-            case 4: {
-                const int n = TypedCount(view.inputX);
-                if (n > 0 && n <= 1000000) {
-                    NewRotatedDots(n, view.editStep, px_, py_, cx_, cy_, angle_,
-                                   view.currentLayer->dots);
-                    CommitDrawingEdit(view);
-                }
-                Restart(view);
-                return true;
-            }
-            default:
-                return false;
+    void Act(CJQWedmView& view) override {
+        const int n = TypedCount(X(3));
+        if (n > 0 && n <= 1000000) {
+            NewRotatedDots(n, view.editStep, X(0), Y(0), X(1), Y(1), X(2) * kDegree,
+                           view.currentLayer->dots);
+            CommitDrawingEdit(view);
         }
+        Restart(view);
     }
-
-  private:
-    double px_ = 0.0, py_ = 0.0, cx_ = 0.0, cy_ = 0.0, angle_ = 0.0;
 };
 
-class MirrorPointCommand : public LoopingCommand {
+class MirrorPointCommand : public PromptsCommand {
   public:
     explicit MirrorPointCommand(std::int32_t id)
-        : LoopingCommand(id, u"选定点 <X,Y> = ", mask::kPoint) {}
+        : PromptsCommand(id, {{u"选定点 <X,Y> = ", mask::kPoint},
+                              {u"对称于点、直线 = ", mask::kPointOrLine}}) {}
 
   protected:
-    bool Next(CJQWedmView& view, int step) override {
-        switch (step) {
-            case 1:
-                px_ = view.inputX, py_ = view.inputY;
-                Ask(view, u"对称于点、直线 = ", mask::kPointOrLine);
-                return true;
-            case 2:
-                Mirror(view);
-                Restart(view);
-                return true;
-            default:
-                return false;
-        }
+    void Act(CJQWedmView& view) override {
+        Mirror(view, X(0), Y(0));
+        Restart(view);
     }
 
   private:
-    void Mirror(CJQWedmView& view) {
+    static void Mirror(CJQWedmView& view, double px, double py) {
         double mx = 0.0, my = 0.0;
         switch (view.pickKind) {
             case pick_kind::kPoint:
@@ -480,22 +398,20 @@ class MirrorPointCommand : public LoopingCommand {
                 break;
             case pick_kind::kLine: {
                 const CLine& l = *view.pickedLine;
-                FootOfPerpendicular(l.x1, l.y1, l.angle, px_, py_, mx, my);
+                FootOfPerpendicular(l.x1, l.y1, l.angle, px, py, mx, my);
                 break;
             }
             case pick_kind::kRefer: {
                 const CRefer& r = *view.pickedRefer;
-                FootOfPerpendicular(r.x, r.y, r.angle, px_, py_, mx, my);
+                FootOfPerpendicular(r.x, r.y, r.angle, px, py, mx, my);
                 break;
             }
             default:
                 return;
         }
-        AddPoint(view, 2 * mx - px_, 2 * my - py_);
+        AddPoint(view, 2 * mx - px, 2 * my - py);
         CommitDrawingEdit(view);
     }
-
-    double px_ = 0.0, py_ = 0.0;
 };
 
 void ClearPoints(CJQWedmView& view) {
