@@ -171,7 +171,7 @@ class BlockRotateCommand : public PromptsCommand {
 class BlockMirrorCommand : public PromptsCommand {
   public:
     explicit BlockMirrorCommand(std::int32_t id)
-        : PromptsCommand(id, {{u"选定直线 = ", mask::kLine}}) {}
+        : PromptsCommand(id, {{kLinePrompt, mask::kLine}}) {}
 
   protected:
     void Act(CJQWedmView& view) override {

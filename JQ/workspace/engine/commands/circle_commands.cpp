@@ -74,6 +74,26 @@ void TouchingPoint(const TangentElement& e, double cx, double cy, double r, doub
     }
 }
 
+// Circles offered as candidates, the chosen one added.
+class CircleCommand : public LoopingCommand {
+  public:
+    using LoopingCommand::LoopingCommand;
+
+  protected:
+    void OfferCircles(CJQWedmView& view, const TangentCircles& found, int count) {
+        SetCircleCandidates(view, found);
+        OfferCandidates(view, family::kCircle, kCircleQuestion, count, index_);
+    }
+
+    // The answer step: a yes adds the chosen circle and starts over.
+    void AcceptCircle(CJQWedmView& view) {
+        if (Accepted(view, family::kCircle, index_)) {
+            AddCandidateCircle(view, index_);
+            Restart(view);
+        }
+    }
+};
+
 class CentreRadiusCommand : public LoopingCommand {
   public:
     explicit CentreRadiusCommand(std::int32_t id)
@@ -101,10 +121,10 @@ class CentreRadiusCommand : public LoopingCommand {
     double cy_ = 0.0;
 };
 
-class CentreTangentCommand : public LoopingCommand {
+class CentreTangentCommand : public CircleCommand {
   public:
     explicit CentreTangentCommand(std::int32_t id)
-        : LoopingCommand(id, kCentrePrompt, mask::kPoint) {}
+        : CircleCommand(id, kCentrePrompt, mask::kPoint) {}
 
   protected:
     bool Next(CJQWedmView& view, int step) override {
@@ -118,10 +138,7 @@ class CentreTangentCommand : public LoopingCommand {
                 ElementGiven(view);
                 return true;
             case 3:
-                if (Accepted(view, family::kCircle, index_)) {
-                    AddCandidateCircle(view, index_);
-                    Restart(view);
-                }
+                AcceptCircle(view);
                 return true;
             default:
                 return false;
@@ -163,10 +180,10 @@ class CentreTangentCommand : public LoopingCommand {
 
 // "过点+切" and "两点+半径": a circle through a point, chosen among
 // candidates, then one of its two arcs between two points.
-class ThroughPointCommand : public LoopingCommand {
+class ThroughPointCommand : public CircleCommand {
   public:
     explicit ThroughPointCommand(std::int32_t id)
-        : LoopingCommand(id, FirstPrompt(id), mask::kPoint) {}
+        : CircleCommand(id, FirstPrompt(id), mask::kPoint) {}
 
   protected:
     bool Next(CJQWedmView& view, int step) override {
@@ -205,7 +222,7 @@ class ThroughPointCommand : public LoopingCommand {
 
   private:
     static std::u16string_view FirstPrompt(std::int32_t id) {
-        return id == command_id::kCircleTwoPointsRadius ? u"点一 <X,Y> = " : u"选定点 <X,Y> = ";
+        return id == command_id::kCircleTwoPointsRadius ? u"点一 <X,Y> = " : kPointPrompt;
     }
     bool TwoPoints() const { return id_ == command_id::kCircleTwoPointsRadius; }
 
@@ -218,11 +235,9 @@ class ThroughPointCommand : public LoopingCommand {
             view.FailCommand(mask::kPoint, FirstPrompt(id_));
             return;
         }
-        SetCircleCandidates(view, found);
         // Points two radii apart: the one circle twice, so that both halves
         // are offered.
-        OfferCandidates(view, family::kCircle, kCircleQuestion, TwoPoints() ? 2 : found.count,
-                        index_);
+        OfferCircles(view, found, TwoPoints() ? 2 : found.count);
     }
 
     void CircleChosen(CJQWedmView& view) {
@@ -246,10 +261,10 @@ class ThroughPointCommand : public LoopingCommand {
     TangentElement element_;
 };
 
-class CentreLineTangentCommand : public LoopingCommand {
+class CentreLineTangentCommand : public CircleCommand {
   public:
     explicit CentreLineTangentCommand(std::int32_t id)
-        : LoopingCommand(id, u"选定心线 = ", mask::kLine) {}
+        : CircleCommand(id, u"选定心线 = ", mask::kLine) {}
 
   protected:
     bool Next(CJQWedmView& view, int step) override {
@@ -266,10 +281,7 @@ class CentreLineTangentCommand : public LoopingCommand {
                 RadiusGiven(view, view.inputX);
                 return true;
             case 4:
-                if (Accepted(view, family::kCircle, index_)) {
-                    AddCandidateCircle(view, index_);
-                    Restart(view);
-                }
+                AcceptCircle(view);
                 return true;
             default:
                 return false;
@@ -313,8 +325,7 @@ class CentreLineTangentCommand : public LoopingCommand {
             view.FailCommand(mask::kLine, u"选定心线 = ");
             return;
         }
-        SetCircleCandidates(view, centres);
-        OfferCandidates(view, family::kCircle, kCircleQuestion, centres.count, index_);
+        OfferCircles(view, centres, centres.count);
     }
 
     TangentElement centreLine_;
@@ -322,10 +333,10 @@ class CentreLineTangentCommand : public LoopingCommand {
 };
 
 // "过渡圆弧" (two elements and a radius) and "三切圆" (three elements).
-class TangentElementsCommand : public LoopingCommand {
+class TangentElementsCommand : public CircleCommand {
   public:
     explicit TangentElementsCommand(std::int32_t id)
-        : LoopingCommand(id, kFirstTangentPrompt, mask::kElement) {}
+        : CircleCommand(id, kFirstTangentPrompt, mask::kElement) {}
 
   protected:
     bool Next(CJQWedmView& view, int step) override {
@@ -351,10 +362,7 @@ class TangentElementsCommand : public LoopingCommand {
                 }
                 return true;
             case 4:
-                if (Accepted(view, family::kCircle, index_)) {
-                    AddCandidateCircle(view, index_);
-                    Restart(view);
-                }
+                AcceptCircle(view);
                 return true;
             default:
                 return false;
@@ -367,8 +375,7 @@ class TangentElementsCommand : public LoopingCommand {
             view.FailCommand(mask::kElement, kFirstTangentPrompt);
             return;
         }
-        SetCircleCandidates(view, found);
-        OfferCandidates(view, family::kCircle, kCircleQuestion, found.count, index_);
+        OfferCircles(view, found, found.count);
     }
 
     TangentElement elements_[2];
@@ -377,7 +384,7 @@ class TangentElementsCommand : public LoopingCommand {
 class ConcentricCommand : public LoopingCommand {
   public:
     explicit ConcentricCommand(std::int32_t id)
-        : LoopingCommand(id, u"选定圆、圆弧 = ", mask::kCircleOrArc) {}
+        : LoopingCommand(id, kCirclePrompt, mask::kCircleOrArc) {}
 
   protected:
     bool Next(CJQWedmView& view, int step) override {

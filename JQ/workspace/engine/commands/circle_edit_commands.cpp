@@ -157,7 +157,7 @@ class ArcExtendCommand : public ExtendCommand {
 class CircleMirrorCommand : public LoopingCommand {
   public:
     explicit CircleMirrorCommand(std::int32_t id)
-        : LoopingCommand(id, u"选定圆、圆弧 = ", mask::kCircleOrArc) {}
+        : LoopingCommand(id, kCirclePrompt, mask::kCircleOrArc) {}
 
   protected:
     bool Next(CJQWedmView& view, int step) override {
@@ -360,7 +360,7 @@ class CornerToArcCommand : public StepCommand {
 class SplitToArcsCommand : public LoopingCommand {
   public:
     explicit SplitToArcsCommand(std::int32_t id)
-        : LoopingCommand(id, u"选定圆、圆弧 = ", mask::kCircleOrArc) {}
+        : LoopingCommand(id, kCirclePrompt, mask::kCircleOrArc) {}
 
   protected:
     bool Next(CJQWedmView& view, int step) override {

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "JQ/model/geometry.h"
 #include "JQ/model/tangent_circles.h"
 #include "JQ/workspace/engine/command_ids.h"
 #include "JQ/workspace/engine/command_registry.h"
@@ -197,6 +198,14 @@ CommandInfo StepCommandInfo(std::int32_t id, std::u16string_view text, const cha
 }
 
 inline constexpr std::u16string_view kNoSolution = u"条件不成立！";
+// Prompts several commands share.
+inline constexpr std::u16string_view kPointPrompt = u"选定点 <X,Y> = ";
+inline constexpr std::u16string_view kLinePrompt = u"选定直线 = ";
+inline constexpr std::u16string_view kCirclePrompt = u"选定圆、圆弧 = ";
+inline constexpr std::u16string_view kAnglePrompt = u"角度 <Angle> = ";
+inline constexpr std::u16string_view kTangentCirclePrompt = u"切于圆、圆弧 = ";
+// Typed angles are in degrees.
+inline constexpr double kDegree = kPi / 180.0;
 
 // The step's prompt and input mask; a prompt that takes no point erases the
 // pick mark first.

@@ -21,12 +21,8 @@ namespace {
 namespace mask = construction_mask;
 namespace family = candidate_family;
 
-constexpr std::u16string_view kAnglePrompt = u"角度 <Angle> = ";
-constexpr std::u16string_view kPointPrompt = u"选定点 <X,Y> = ";
-constexpr std::u16string_view kTangentCirclePrompt = u"切于圆、圆弧 = ";
 constexpr std::u16string_view kTangentQuestion = u"切线 <Y/N ?> ";
 constexpr std::u16string_view kLineQuestion = u"直线 <Y/N ?> ";
-constexpr double kDegrees = kPi / 180.0;
 
 class TwoPointLineCommand : public LoopingCommand {
   public:
@@ -107,7 +103,7 @@ class PointAngleCommand : public PromptsCommand {
 
   protected:
     void Act(CJQWedmView& view) override {
-        AddRefer(view, X(0), Y(0), X(1) * kDegrees);
+        AddRefer(view, X(0), Y(0), X(1) * kDegree);
         CommitAndRestart(view);
     }
 };
@@ -127,7 +123,7 @@ class TangentAngleCommand : public RayCommand {
                 Ask(view, kAnglePrompt, mask::kValue);
                 return true;
             case 2:
-                SetTangentsAtAngle(view, circle_, view.inputX * kDegrees);
+                SetTangentsAtAngle(view, circle_, view.inputX * kDegree);
                 OfferCandidates(view, family::kRefer, kTangentQuestion, 2, index_);
                 return true;
             case 3:
@@ -178,7 +174,7 @@ class PointLineAngleCommand : public LoopingCommand {
             case 1:
                 x_ = view.inputX;
                 y_ = view.inputY;
-                Ask(view, u"选定直线 = ", mask::kLine);
+                Ask(view, kLinePrompt, mask::kLine);
                 return true;
             case 2:
                 reference_ = PickedElement(view);
@@ -186,8 +182,8 @@ class PointLineAngleCommand : public LoopingCommand {
                 return true;
             case 3: {
                 const double c = view.inputX;
-                SetCandidate(view, 0, x_, y_, 0.0, reference_.angle + c * kDegrees);
-                SetCandidate(view, 1, x_, y_, 0.0, reference_.angle - c * kDegrees);
+                SetCandidate(view, 0, x_, y_, 0.0, reference_.angle + c * kDegree);
+                SetCandidate(view, 1, x_, y_, 0.0, reference_.angle - c * kDegree);
                 SetCandidate(view, 2, reference_.x, reference_.y, 0.0, reference_.angle);
                 OfferCandidates(view, family::kRefer, kLineQuestion, c == 0.0 || c == 90.0 ? 1 : 2,
                                 index_);

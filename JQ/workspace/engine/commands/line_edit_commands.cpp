@@ -23,11 +23,7 @@ namespace {
 namespace mask = construction_mask;
 namespace family = candidate_family;
 
-constexpr std::u16string_view kLinePrompt = u"选定直线 = ";
-constexpr std::u16string_view kAnglePrompt = u"角度 <Angle> = ";
 constexpr std::u16string_view kBoundaryPrompt = u"到直线、圆、圆弧 = ";
-constexpr std::u16string_view kTangentCirclePrompt = u"切于圆、圆弧 = ";
-constexpr double kDegrees = kPi / 180.0;
 
 class LineExtendCommand : public ExtendCommand {
   public:
@@ -182,7 +178,7 @@ class PointRayCommand : public RayCommand {
                 Ask(view, kAnglePrompt, mask::kValue);
                 return true;
             case 2:
-                angle_ = view.inputX * kDegrees;
+                angle_ = view.inputX * kDegree;
                 SetCandidate(view, 0, x_, y_, 0.0, angle_);
                 // Shown while the mask takes no answer: a preview only.
                 PreviewRayCandidates(view, preview_op::kStart, index_, 1);
@@ -271,7 +267,7 @@ class LineCircleAngleCommand : public LoopingCommand {
                 Ask(view, u"夹角 <Angle> = ", mask::kValue);
                 return true;
             case 3:
-                AngleGiven(view, view.inputX * kDegrees);
+                AngleGiven(view, view.inputX * kDegree);
                 return true;
             case 4:
                 if (Accepted(view, family::kRefer, index_)) {
@@ -315,7 +311,7 @@ class LineCircleAngleCommand : public LoopingCommand {
 class ReferCrossCommand : public PromptsCommand {
   public:
     explicit ReferCrossCommand(std::int32_t id)
-        : PromptsCommand(id, {{u"选定点 <X,Y> = ", mask::kPoint}}) {}
+        : PromptsCommand(id, {{kPointPrompt, mask::kPoint}}) {}
 
   protected:
     void Act(CJQWedmView& view) override {

@@ -25,7 +25,6 @@ namespace mask = construction_mask;
 constexpr std::int32_t kSnapFreePoint = 0x10;
 // A free point snapped by the mouse (the cursor point command).
 constexpr std::uint32_t kCursorMask = 0x1A;
-constexpr double kDegree = kPi / 180.0;
 
 void AddPoint(CJQWedmView& view, double x, double y) {
     NewDot(view.currentLayer->dots, x, y, view.editStep);
@@ -106,7 +105,7 @@ class CentrePointCommand : public StepCommand {
     bool Step(CJQWedmView& view, int step) override {
         switch (step) {
             case 0:
-                Ask(view, u"选定圆、圆弧 = ", mask::kCircleOrArc);
+                Ask(view, kCirclePrompt, mask::kCircleOrArc);
                 return true;
             case 1: {
                 double cx = 0.0, cy = 0.0, r = 0.0;
@@ -126,7 +125,7 @@ class CentrePointCommand : public StepCommand {
 class PointOnCircleCommand : public LoopingCommand {
   public:
     explicit PointOnCircleCommand(std::int32_t id)
-        : LoopingCommand(id, u"选定圆、圆弧 = ", mask::kCircleOrArc) {}
+        : LoopingCommand(id, kCirclePrompt, mask::kCircleOrArc) {}
 
   protected:
     bool Next(CJQWedmView& view, int step) override {
@@ -136,7 +135,7 @@ class PointOnCircleCommand : public LoopingCommand {
                     Restart(view);
                     return true;
                 }
-                Ask(view, u"角度 <Angle> = ", mask::kValue);
+                Ask(view, kAnglePrompt, mask::kValue);
                 return true;
             case 2: {
                 const double a = view.inputX * kDegree;
@@ -359,9 +358,9 @@ class CrossingPointCommand : public LoopingCommand {
 class RotatePointCommand : public PromptsCommand {
   public:
     explicit RotatePointCommand(std::int32_t id)
-        : PromptsCommand(id, {{u"选定点 <X,Y> = ", mask::kPoint},
+        : PromptsCommand(id, {{kPointPrompt, mask::kPoint},
                               {u"绕基点 <X,Y> = ", mask::kPoint},
-                              {u"角度 <Angle> = ", mask::kValue},
+                              {kAnglePrompt, mask::kValue},
                               {u"旋转次数 <N> = ", mask::kValue}}) {}
 
   protected:
@@ -379,8 +378,8 @@ class RotatePointCommand : public PromptsCommand {
 class MirrorPointCommand : public PromptsCommand {
   public:
     explicit MirrorPointCommand(std::int32_t id)
-        : PromptsCommand(id, {{u"选定点 <X,Y> = ", mask::kPoint},
-                              {u"对称于点、直线 = ", mask::kPointOrLine}}) {}
+        : PromptsCommand(
+              id, {{kPointPrompt, mask::kPoint}, {u"对称于点、直线 = ", mask::kPointOrLine}}) {}
 
   protected:
     void Act(CJQWedmView& view) override {
@@ -492,7 +491,7 @@ class PointElementDistanceCommand : public StepCommand {
     bool Step(CJQWedmView& view, int step) override {
         switch (step) {
             case 0:
-                Ask(view, u"选定点 <X,Y> = ", mask::kPoint);
+                Ask(view, kPointPrompt, mask::kPoint);
                 return true;
             case 1:
                 x_ = view.inputX, y_ = view.inputY;
