@@ -19,6 +19,7 @@
 #include "JQ/workspace/engine/commands/edit_commands.h"
 #include "JQ/workspace/jq_wedm_app.h"
 #include "JQ/workspace/main_frame.h"
+#include "JQ/workspace/tests/program_fixture.h"
 #include "JQ/workspace/tests/qt_test_support.h"
 #include "JQ/workspace/wedm_view_widget.h"
 
@@ -29,32 +30,9 @@ namespace fs = std::filesystem;
 using testing::LetEventsRun;
 using testing::Q;
 
-class EditMenus : public ::testing::Test {
+class EditMenus : public testing::ProgramFixture {
   protected:
-    void SetUp() override {
-        testing::TestApp();
-        watchdog = std::make_unique<testing::ModalWatchdog>();
-        if (const char* config = std::getenv("XDG_CONFIG_HOME")) {
-            fs::remove(fs::path(config) / "trevan" / "JQ.ini");
-        }
-        folder = testing::PrepareProgramFolder(
-            std::string("edit_menus_") +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name(),
-            true);
-        app = std::make_unique<CJQWedmApp>(u"");
-        ASSERT_TRUE(app->InitInstance());
-        frame = app->MainFrame();
-        LetEventsRun();
-    }
-    void TearDown() override {
-        if (frame != nullptr) {
-            app->settings.modified = 0;
-            frame->close();
-        }
-    }
-
-    CJQWedmViewWidget& Widget() { return frame->View(); }
-    CJQWedmView& View() { return frame->View().View(); }
+    EditMenus() : ProgramFixture("edit_menus_") {}
 
     QMenu* Menu(const QString& title) {
         for (QAction* action : frame->menuBar()->actions()) {
@@ -64,19 +42,6 @@ class EditMenus : public ::testing::Test {
         }
         return nullptr;
     }
-    void Choose(std::int32_t id) {
-        QAction* action = frame->Action(id);
-        ASSERT_NE(action, nullptr) << id;
-        ASSERT_TRUE(action->isEnabled()) << id;
-        action->trigger();
-        LetEventsRun();
-    }
-    QPoint Pixel(double x, double y) { return {View().PixelX(x), View().PixelY(y)}; }
-
-    std::unique_ptr<testing::ModalWatchdog> watchdog;
-    fs::path folder;
-    std::unique_ptr<CJQWedmApp> app;
-    CMainFrame* frame = nullptr;
 };
 
 TEST_F(EditMenus, PointBlockAndDimensionMenusAndTheEditEntriesCanBeChosen) {

@@ -29,6 +29,7 @@
 #include "JQ/workspace/main_frame.h"
 #include "JQ/workspace/menu_layout.h"
 #include "JQ/workspace/talk_pane_widget.h"
+#include "JQ/workspace/tests/program_fixture.h"
 #include "JQ/workspace/tests/qt_test_support.h"
 #include "JQ/workspace/wedm_view_widget.h"
 
@@ -75,41 +76,18 @@ void AnswerFileDialog(const QString& path) {
     });
 }
 
-class MainRoad : public ::testing::Test {
+class MainRoad : public testing::ProgramFixture {
   protected:
+    MainRoad() : ProgramFixture("main_road_") {}
+
     void SetUp() override {
-        testing::TestApp();
-        watchdog = std::make_unique<testing::ModalWatchdog>();
-        // Each test is a first start: no profile kept by an earlier one.
-        if (const char* config = std::getenv("XDG_CONFIG_HOME")) {
-            fs::remove(fs::path(config) / "trevan" / "JQ.ini");
-        }
-        folder = testing::PrepareProgramFolder(
-            std::string("main_road_") +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name(),
-            true);
+        PrepareFolder();
         // Written before the program starts: the model reports to the running view.
         plate = folder / "plate.dxf";
         WritePlate(plate);
-        app = std::make_unique<CJQWedmApp>(u"");
-        ASSERT_TRUE(app->InitInstance());
-        frame = app->MainFrame();
-        LetEventsRun();
-    }
-    void TearDown() override {
-        if (frame != nullptr) {
-            app->settings.modified = 0;
-            frame->close();
-        }
+        Start();
     }
 
-    CJQWedmViewWidget& Widget() { return frame->View(); }
-    CJQWedmView& View() { return frame->View().View(); }
-
-    // The pixel of a world point, moved by (dx, dy) pixels.
-    QPoint Pixel(double x, double y, int dx = 0, int dy = 0) {
-        return {View().PixelX(x) + dx, View().PixelY(y) + dy};
-    }
     void ClickAt(QPoint at) {
         LetEventsRun();
         QTest::mouseMove(&Widget(), at);
@@ -118,13 +96,6 @@ class MainRoad : public ::testing::Test {
     }
     void Press(Qt::Key key) {
         QTest::keyClick(&Widget(), key);
-        LetEventsRun();
-    }
-    void Choose(std::int32_t id) {
-        QAction* action = frame->Action(id);
-        ASSERT_NE(action, nullptr) << id;
-        ASSERT_TRUE(action->isEnabled()) << id;
-        action->trigger();
         LetEventsRun();
     }
     void OpenPlate() {
@@ -154,7 +125,6 @@ class MainRoad : public ::testing::Test {
         ASSERT_EQ(View().command, command_id::kGenerateCode);
     }
 
-    std::unique_ptr<testing::ModalWatchdog> watchdog;
     // Code for the rectangle's outside, 0.1 mm away, from the hole's centre and
     // cut in at the corner, by clicks only.
     void GenerateOuterCode(const QString& corner = QString()) {
@@ -172,10 +142,7 @@ class MainRoad : public ::testing::Test {
         ClickAt(Pixel(-2, -2));         // the outer side
     }
 
-    fs::path folder;
     fs::path plate;
-    std::unique_ptr<CJQWedmApp> app;
-    CMainFrame* frame = nullptr;
 };
 
 TEST_F(MainRoad, ClicksBesideCharacteristicPointsTakeThemExactly) {

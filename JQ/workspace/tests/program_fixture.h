@@ -1,0 +1,81 @@
+#pragma once
+// JQ started as its main starts it: the application object and its main
+// frame, in a program folder of the test's own with the database.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QPoint>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "JQ/workspace/jq_wedm_app.h"
+#include "JQ/workspace/main_frame.h"
+#include "JQ/workspace/tests/qt_test_support.h"
+#include "JQ/workspace/wedm_view_widget.h"
+
+namespace jq::testing {
+
+class ProgramFixture : public ::testing::Test {
+  protected:
+    // The program folder is named by the prefix and the test.
+    explicit ProgramFixture(std::string prefix) : prefix_(std::move(prefix)) {}
+
+    void SetUp() override {
+        PrepareFolder();
+        Start();
+    }
+    void TearDown() override {
+        if (frame != nullptr) {
+            app->settings.modified = 0;
+            frame->close();
+        }
+    }
+
+    void PrepareFolder() {
+        TestApp();
+        watchdog = std::make_unique<ModalWatchdog>();
+        // Each test is a first start: no profile kept by an earlier one.
+        if (const char* config = std::getenv("XDG_CONFIG_HOME")) {
+            std::filesystem::remove(std::filesystem::path(config) / "trevan" / "JQ.ini");
+        }
+        folder = PrepareProgramFolder(
+            prefix_ + ::testing::UnitTest::GetInstance()->current_test_info()->name(), true);
+    }
+    void Start() {
+        app = std::make_unique<CJQWedmApp>(u"");
+        ASSERT_TRUE(app->InitInstance());
+        frame = app->MainFrame();
+        LetEventsRun();
+    }
+
+    CJQWedmViewWidget& Widget() { return frame->View(); }
+    CJQWedmView& View() { return frame->View().View(); }
+
+    // The pixel of a world point, moved by (dx, dy) pixels.
+    QPoint Pixel(double x, double y, int dx = 0, int dy = 0) {
+        return {View().PixelX(x) + dx, View().PixelY(y) + dy};
+    }
+    void Choose(std::int32_t id) {
+        QAction* action = frame->Action(id);
+        ASSERT_NE(action, nullptr) << id;
+        ASSERT_TRUE(action->isEnabled()) << id;
+        action->trigger();
+        LetEventsRun();
+    }
+
+    std::unique_ptr<ModalWatchdog> watchdog;
+    std::filesystem::path folder;
+    std::unique_ptr<CJQWedmApp> app;
+    CMainFrame* frame = nullptr;
+
+  private:
+    std::string prefix_;
+};
+
+}  // namespace jq::testing
