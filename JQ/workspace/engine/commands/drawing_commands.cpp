@@ -84,6 +84,7 @@ bool PromptsCommand::Next(CJQWedmView& view, int step) {
     }
     x_[step - 1] = view.inputX;
     y_[step - 1] = view.inputY;
+    elements_[step - 1] = PickedElement(view);
     if (step == count_) {
         Act(view);
     } else {

@@ -141,15 +141,17 @@ class PromptsCommand : public LoopingCommand {
     bool Next(CJQWedmView& view, int step) final;
     virtual void Act(CJQWedmView& view) = 0;
 
-    // The k-th answer: a point, or a value in x.
+    // The k-th answer: a point, or a value in x; and the element picked.
     double X(int k) const { return x_[k]; }
     double Y(int k) const { return y_[k]; }
+    const TangentElement& Element(int k) const { return elements_[k]; }
 
   private:
     Prompt prompts_[kMaxPrompts];
     int count_ = 0;
     double x_[kMaxPrompts] = {};
     double y_[kMaxPrompts] = {};
+    TangentElement elements_[kMaxPrompts];
 };
 
 // The extensions of a line or an arc: when "延长相交" handed the element over,
@@ -204,6 +206,8 @@ inline constexpr std::u16string_view kLinePrompt = u"选定直线 = ";
 inline constexpr std::u16string_view kCirclePrompt = u"选定圆、圆弧 = ";
 inline constexpr std::u16string_view kAnglePrompt = u"角度 <Angle> = ";
 inline constexpr std::u16string_view kTangentCirclePrompt = u"切于圆、圆弧 = ";
+inline constexpr std::u16string_view kFirstBoundaryPrompt = u"选定线、圆、弧一 = ";
+inline constexpr std::u16string_view kSecondBoundaryPrompt = u"选定线、圆、弧二 = ";
 // Typed angles are in degrees.
 inline constexpr double kDegree = kPi / 180.0;
 

@@ -300,44 +300,36 @@ class PointArrayCommand : public PromptsCommand {
     }
 };
 
-class CrossingPointCommand : public LoopingCommand {
+class CrossingPointCommand : public PromptsCommand {
   public:
     explicit CrossingPointCommand(std::int32_t id)
-        : LoopingCommand(id, u"选定线、圆、弧一 = ", mask::kBoundary) {}
+        : PromptsCommand(id, {{kFirstBoundaryPrompt, mask::kBoundary},
+                              {kSecondBoundaryPrompt, mask::kBoundary}}) {}
 
   protected:
-    bool Next(CJQWedmView& view, int step) override {
-        switch (step) {
-            case 1:
-                first_ = PickedElement(view);
-                Ask(view, u"选定线、圆、弧二 = ", mask::kBoundary);
-                return true;
-            case 2:
-                Cross(view, PickedElement(view));
-                Restart(view);
-                return true;
-            default:
-                return false;
-        }
+    void Act(CJQWedmView& view) override {
+        Cross(view, Element(0), Element(1));
+        Restart(view);
     }
 
   private:
-    void Cross(CJQWedmView& view, const TangentElement& second) {
-        const bool firstLine = first_.kind == TangentClass::kLine;
+    static void Cross(CJQWedmView& view, const TangentElement& first,
+                      const TangentElement& second) {
+        const bool firstLine = first.kind == TangentClass::kLine;
         const bool secondLine = second.kind == TangentClass::kLine;
         double x[2] = {0.0, 0.0}, y[2] = {0.0, 0.0};
         int n = 0;
         if (firstLine && secondLine) {
-            x[0] = first_.x, y[0] = first_.y;
-            n = IntersectLines(x, y, first_.angle, second.x, second.y, second.angle);
+            x[0] = first.x, y[0] = first.y;
+            n = IntersectLines(x, y, first.angle, second.x, second.y, second.angle);
         } else if (firstLine || secondLine) {
-            const TangentElement& line = firstLine ? first_ : second;
-            const TangentElement& circle = firstLine ? second : first_;
+            const TangentElement& line = firstLine ? first : second;
+            const TangentElement& circle = firstLine ? second : first;
             x[0] = line.x, y[0] = line.y;
             n = IntersectLineCircle(x, y, line.angle, circle.x, circle.y, circle.r);
         } else {
-            x[0] = first_.x, y[0] = first_.y;
-            n = IntersectCircles(x, y, first_.r, second.x, second.y, second.r);
+            x[0] = first.x, y[0] = first.y;
+            n = IntersectCircles(x, y, first.r, second.x, second.y, second.r);
         }
         if (n <= 0) {
             return;
@@ -351,8 +343,6 @@ class CrossingPointCommand : public LoopingCommand {
         AddPoint(view, x[chosen], y[chosen]);
         CommitDrawingEdit(view);
     }
-
-    TangentElement first_;
 };
 
 class RotatePointCommand : public PromptsCommand {

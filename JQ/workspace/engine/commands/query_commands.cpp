@@ -57,53 +57,39 @@ double CircleToCircle(const TangentElement& c1, const TangentElement& c2) {
                       c1.y + c1.r * std::sin(a1) - (c2.y + c2.r * std::sin(a2)));
 }
 
-class EntityDistanceCommand : public StepCommand {
+class EntityDistanceCommand : public PromptsCommand {
   public:
-    using StepCommand::StepCommand;
+    explicit EntityDistanceCommand(std::int32_t id)
+        : PromptsCommand(id, {{kFirstBoundaryPrompt, mask::kBoundary},
+                              {kSecondBoundaryPrompt, mask::kBoundary}}) {}
 
   protected:
-    bool Step(CJQWedmView& view, int step) override {
-        switch (step) {
-            case 0:
-                Ask(view, u"选定线、圆、弧一 = ", mask::kBoundary);
-                return true;
-            case 1:
-                first_ = PickedElement(view);
-                Ask(view, u"选定线、圆、弧二 = ", mask::kBoundary);
-                return true;
-            case 2:
-                Measure(view, PickedElement(view));
-                return true;
-            default:
-                return false;
-        }
-    }
+    void Act(CJQWedmView& view) override { Measure(view, Element(0), Element(1)); }
 
   private:
-    void Measure(CJQWedmView& view, const TangentElement& second) {
-        const bool firstLine = first_.kind == TangentClass::kLine;
+    static void Measure(CJQWedmView& view, const TangentElement& first,
+                        const TangentElement& second) {
+        const bool firstLine = first.kind == TangentClass::kLine;
         const bool secondLine = second.kind == TangentClass::kLine;
         double distance = 0.0;
         if (firstLine && secondLine) {
-            double x[2] = {first_.x, 0.0};
-            double y[2] = {first_.y, 0.0};
-            if (IntersectLines(x, y, first_.angle, second.x, second.y, second.angle) != 0) {
+            double x[2] = {first.x, 0.0};
+            double y[2] = {first.y, 0.0};
+            if (IntersectLines(x, y, first.angle, second.x, second.y, second.angle) != 0) {
                 view.EndCommand();
                 view.talkPane.SetPrompt(u"选定两直线不平行");
                 return;
             }
             double qx = 0.0, qy = 0.0;
             CursorPoint(view, qx, qy);
-            distance = ParallelGap(first_, second, qx, qy);
+            distance = ParallelGap(first, second, qx, qy);
         } else if (firstLine || secondLine) {
-            distance = firstLine ? LineToCircle(first_, second) : LineToCircle(second, first_);
+            distance = firstLine ? LineToCircle(first, second) : LineToCircle(second, first);
         } else {
-            distance = CircleToCircle(first_, second);
+            distance = CircleToCircle(first, second);
         }
         Report(view, distance, Formatted(u"直线到圆、圆弧距离 = ", distance));
     }
-
-    TangentElement first_;
 };
 
 class RadiusQueryCommand : public StepCommand {
