@@ -74,24 +74,15 @@ class WindowSelectCommand : public StepCommand {
 };
 
 // Sets the selected flag of the picked point, line, circle or arc.
-class SelectElementCommand : public StepCommand {
+class SelectElementCommand : public PickLoopCommand {
   public:
-    using StepCommand::StepCommand;
+    explicit SelectElementCommand(std::int32_t id)
+        : PickLoopCommand(id, u"选定 <线圆弧> = ", kElementMask) {}
 
   protected:
-    bool Step(CJQWedmView& view, int step) override {
-        switch (step) {
-            case 0:
-                Ask(view, u"选定 <线圆弧> = ", kElementMask);
-                return true;
-            case 1:
-                Mark(view, id_ == command_id::kBlockAdd ? 1 : 0);
-                view.ui.Repaint();
-                view.ExpectInputAt(1);
-                return true;
-            default:
-                return false;
-        }
+    void Picked(CJQWedmView& view) override {
+        Mark(view, id_ == command_id::kBlockAdd ? 1 : 0);
+        view.ui.Repaint();
     }
 
   private:

@@ -40,6 +40,23 @@ void StepCommand::Run(CJQWedmView& view) {
     }
 }
 
+bool PickLoopCommand::Step(CJQWedmView& view, int step) {
+    switch (step) {
+        case 0:
+            Ask(view, prompt_, mask_);
+            return true;
+        case 1:
+            Picked(view);
+            view.ExpectInputAt(1);
+            if (askAgain_) {
+                Ask(view, prompt_, mask_);
+            }
+            return true;
+        default:
+            return false;
+    }
+}
+
 bool LoopingCommand::Step(CJQWedmView& view, int step) {
     if (step == 0) {
         AskFirst(view);

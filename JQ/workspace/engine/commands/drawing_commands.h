@@ -93,6 +93,25 @@ class StepCommand : public InteractiveCommand {
     const std::int32_t id_;
 };
 
+// A command that takes one pick after another: each pick is handled at step
+// 1, and the next one comes to step 1 again.
+class PickLoopCommand : public StepCommand {
+  public:
+    // `askAgain`: the prompt is shown again after each pick.
+    PickLoopCommand(std::int32_t id, std::u16string_view prompt, std::uint32_t mask,
+                    bool askAgain = false)
+        : StepCommand(id), prompt_(prompt), mask_(mask), askAgain_(askAgain) {}
+
+  protected:
+    bool Step(CJQWedmView& view, int step) override;
+    virtual void Picked(CJQWedmView& view) = 0;
+
+  private:
+    std::u16string_view prompt_;
+    std::uint32_t mask_ = 0;
+    bool askAgain_ = false;
+};
+
 // A step machine that goes back to its first prompt after each result.
 class LoopingCommand : public StepCommand {
   public:

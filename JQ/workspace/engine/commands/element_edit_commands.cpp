@@ -42,27 +42,21 @@ bool SameLetters(std::u16string_view a, std::u16string_view b) {
     return true;
 }
 
-class IntersectionPointCommand : public StepCommand {
+class IntersectionPointCommand : public PickLoopCommand {
   public:
-    using StepCommand::StepCommand;
+    explicit IntersectionPointCommand(std::int32_t id)
+        : PickLoopCommand(id, u"用光标指交点", mask::kCorner, true) {}
 
   protected:
     bool Step(CJQWedmView& view, int step) override {
         view.snapMask |= kSnapIntersection;
-        switch (step) {
-            case 0:
-                Ask(view, u"用光标指交点", mask::kCorner);
-                return true;
-            case 1:
-                if (view.pickKind == pick_kind::kPoint) {
-                    NewDot(view.currentLayer->dots, view.inputX, view.inputY, view.editStep);
-                    CommitDrawingEdit(view);
-                }
-                view.ExpectInputAt(1);
-                Ask(view, u"用光标指交点", mask::kCorner);
-                return true;
-            default:
-                return false;
+        return PickLoopCommand::Step(view, step);
+    }
+
+    void Picked(CJQWedmView& view) override {
+        if (view.pickKind == pick_kind::kPoint) {
+            NewDot(view.currentLayer->dots, view.inputX, view.inputY, view.editStep);
+            CommitDrawingEdit(view);
         }
     }
 };
@@ -143,25 +137,13 @@ class DeleteCommand : public StepCommand {
     }
 };
 
-class BreakCommand : public StepCommand {
+class BreakCommand : public PickLoopCommand {
   public:
-    using StepCommand::StepCommand;
+    explicit BreakCommand(std::int32_t id)
+        : PickLoopCommand(id, u"打断 <线圆弧> = ", mask::kSegment | mask::kCircleOrArc, true) {}
 
   protected:
-    bool Step(CJQWedmView& view, int step) override {
-        switch (step) {
-            case 0:
-                Ask(view, u"打断 <线圆弧> = ", mask::kSegment | mask::kCircleOrArc);
-                return true;
-            case 1:
-                Break(view);
-                view.ExpectInputAt(1);
-                Ask(view, u"打断 <线圆弧> = ", mask::kSegment | mask::kCircleOrArc);
-                return true;
-            default:
-                return false;
-        }
-    }
+    void Picked(CJQWedmView& view) override { Break(view); }
 
   private:
     static void Break(CJQWedmView& view) {

@@ -72,52 +72,39 @@ class PolarPointCommand : public PromptsCommand {
     }
 };
 
-class CursorPointCommand : public StepCommand {
+class CursorPointCommand : public PickLoopCommand {
   public:
-    using StepCommand::StepCommand;
+    explicit CursorPointCommand(std::int32_t id)
+        : PickLoopCommand(id, u"光标任意点 (用鼠标点击选择)= ", kCursorMask) {}
 
   protected:
     bool Step(CJQWedmView& view, int step) override {
-        switch (step) {
-            case 0:
-                view.snapMask |= kSnapFreePoint;
-                Ask(view, u"光标任意点 (用鼠标点击选择)= ", kCursorMask);
-                return true;
-            case 1:
-                if (view.pickKind == pick_kind::kPoint) {
-                    view.SetReferencePoint(view.inputX, view.inputY);
-                    AddPoint(view, view.inputX, view.inputY);
-                    CommitDrawingEdit(view);
-                }
-                view.ExpectInputAt(1);
-                return true;
-            default:
-                return false;
+        if (step == 0) {
+            view.snapMask |= kSnapFreePoint;
+        }
+        return PickLoopCommand::Step(view, step);
+    }
+
+    void Picked(CJQWedmView& view) override {
+        if (view.pickKind == pick_kind::kPoint) {
+            view.SetReferencePoint(view.inputX, view.inputY);
+            AddPoint(view, view.inputX, view.inputY);
+            CommitDrawingEdit(view);
         }
     }
 };
 
-class CentrePointCommand : public StepCommand {
+class CentrePointCommand : public PickLoopCommand {
   public:
-    using StepCommand::StepCommand;
+    explicit CentrePointCommand(std::int32_t id)
+        : PickLoopCommand(id, kCirclePrompt, mask::kCircleOrArc) {}
 
   protected:
-    bool Step(CJQWedmView& view, int step) override {
-        switch (step) {
-            case 0:
-                Ask(view, kCirclePrompt, mask::kCircleOrArc);
-                return true;
-            case 1: {
-                double cx = 0.0, cy = 0.0, r = 0.0;
-                if (PickedCircle(view, cx, cy, r)) {
-                    AddPoint(view, cx, cy);
-                    CommitDrawingEdit(view);
-                }
-                view.ExpectInputAt(1);
-                return true;
-            }
-            default:
-                return false;
+    void Picked(CJQWedmView& view) override {
+        double cx = 0.0, cy = 0.0, r = 0.0;
+        if (PickedCircle(view, cx, cy, r)) {
+            AddPoint(view, cx, cy);
+            CommitDrawingEdit(view);
         }
     }
 };
@@ -233,31 +220,22 @@ class DividePointsCommand : public LoopingCommand {
     double start_ = 0.0;
 };
 
-class MidpointCommand : public StepCommand {
+class MidpointCommand : public PickLoopCommand {
   public:
-    using StepCommand::StepCommand;
+    explicit MidpointCommand(std::int32_t id)
+        : PickLoopCommand(id, u"选定直线、圆弧 = ", mask::kSegmentOrArc) {}
 
   protected:
-    bool Step(CJQWedmView& view, int step) override {
-        switch (step) {
-            case 0:
-                Ask(view, u"选定直线、圆弧 = ", mask::kSegmentOrArc);
-                return true;
-            case 1:
-                if (view.pickKind == pick_kind::kLine) {
-                    const CLine& l = *view.pickedLine;
-                    AddPoint(view, (l.x1 + l.x2) / 2, (l.y1 + l.y2) / 2);
-                    CommitDrawingEdit(view);
-                } else if (view.pickKind == pick_kind::kArc) {
-                    const CArc& a = *view.pickedArc;
-                    const double m = a.a1 + SweepAngle(a.a1, a.a2) * 0.5;
-                    AddPoint(view, a.cx + a.r * std::cos(m), a.cy + a.r * std::sin(m));
-                    CommitDrawingEdit(view);
-                }
-                view.ExpectInputAt(1);
-                return true;
-            default:
-                return false;
+    void Picked(CJQWedmView& view) override {
+        if (view.pickKind == pick_kind::kLine) {
+            const CLine& l = *view.pickedLine;
+            AddPoint(view, (l.x1 + l.x2) / 2, (l.y1 + l.y2) / 2);
+            CommitDrawingEdit(view);
+        } else if (view.pickKind == pick_kind::kArc) {
+            const CArc& a = *view.pickedArc;
+            const double m = a.a1 + SweepAngle(a.a1, a.a2) * 0.5;
+            AddPoint(view, a.cx + a.r * std::cos(m), a.cy + a.r * std::sin(m));
+            CommitDrawingEdit(view);
         }
     }
 };
