@@ -1,5 +1,6 @@
 #include "JQ/workspace/engine/commands/drawing_commands.h"
 
+#include <cassert>
 #include <cmath>
 
 #include "JQ/model/construction_lines.h"
@@ -88,6 +89,7 @@ void LoopingCommand::AcceptRefer(CJQWedmView& view) {
 
 PromptsCommand::PromptsCommand(std::int32_t id, std::initializer_list<Prompt> prompts)
     : LoopingCommand(id, prompts.begin()->text, prompts.begin()->mask) {
+    assert(prompts.size() >= 1 && prompts.size() <= kMaxPrompts);
     for (const Prompt& p : prompts) {
         if (count_ < kMaxPrompts) {
             prompts_[count_++] = p;
