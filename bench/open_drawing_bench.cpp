@@ -89,9 +89,18 @@ void BM_OpenDxfToFirstPaint(benchmark::State& state) {
         program.settings.modified = 0;
         state.ResumeTiming();
     }
+    // What the scene's paint alone costs of that: one more full repaint of the drawing.
+    const int painted = view.scenesPainted;
+    const double repaint = SecondsOf([&] {
+        view.Repaint();
+        while (view.scenesPainted == painted) {
+            QApplication::processEvents();
+        }
+    });
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(std::filesystem::file_size(path)));
     state.counters["import_s"] = import;
+    state.counters["repaint_s"] = repaint;
     state.counters["times_import"] = opened / static_cast<double>(state.iterations()) / import;
     program.MainFrame()->close();
 }

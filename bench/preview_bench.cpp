@@ -28,14 +28,12 @@
 #include "Pikmor/file_type.h"
 #include "Pikmor/preview_drawing.h"
 #include "Pikmor/readers.h"
-#include "bench/dxf_fixture.h"
+#include "bench/large_dxf.h"
 #include "platform/processors.h"
 #include "platform/text_codec.h"
 #include "wedm/pikmor.h"
 
 namespace {
-
-constexpr std::size_t kTargetBytes = 60u << 20;
 
 double SecondsOf(auto&& work) {
     const auto start = std::chrono::steady_clock::now();
@@ -79,7 +77,7 @@ struct Pikmor {
 // already in memory, and the pixel walk of the finished model into the box's mask; beside
 // the import of the same file. Medians of the iterations, in milliseconds.
 void BM_DxfPreviewPhases(benchmark::State& state) {
-    const std::string file = bench::DxfFile(kTargetBytes);
+    const std::string file = bench_dxf::DxfPath();
     const std::u16string path = wedm::Utf8ToUtf16(file);
     std::string text;
     {
@@ -128,7 +126,7 @@ void BM_DxfPreview(benchmark::State& state) {
         state.SkipWithError("libPikmor.so not found");
         return;
     }
-    const std::u16string path = wedm::Utf8ToUtf16(bench::DxfFile(kTargetBytes));
+    const std::u16string path = wedm::Utf8ToUtf16(bench_dxf::DxfPath());
 
     QDialog dialog;
     auto* layout = new QVBoxLayout(&dialog);

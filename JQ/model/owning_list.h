@@ -74,6 +74,27 @@ class OwningList {
     Storage items_;
 };
 
+// Calls `visit(item)` head to tail, asking early for the items a few places ahead: they
+// lie scattered in memory, and a walk over a large drawing otherwise waits for each one.
+template <class T, class Visit>
+void VisitPrefetched(OwningList<T>& list, Visit visit) {
+    constexpr int kAhead = 12;
+    auto ahead = list.begin();
+    const auto end = list.end();
+    for (int i = 0; i < kAhead && ahead != end; ++i, ++ahead) {
+        __builtin_prefetch(ahead->get(), 1);
+    }
+    for (auto it = list.begin(); it != end; ++it) {
+        if (ahead != end) {
+            const char* item = reinterpret_cast<const char*>(ahead->get());
+            __builtin_prefetch(item, 1);
+            __builtin_prefetch(item + 64, 1);
+            ++ahead;
+        }
+        visit(**it);
+    }
+}
+
 // Walks a list from the tail (newest first) and removes the items for which
 // `remove(item)` returns true; returns how many went.
 template <class T, class Predicate>

@@ -160,11 +160,11 @@ void Update(const Window& w, CRefer& refer) {
 
 template <class List>
 void UpdateList(const Window& w, List& list) {
-    for (auto& element : list) {
-        if (element->hidden == 0) {
-            Update(w, *element);
+    VisitPrefetched(list, [&](auto& element) {
+        if (element.hidden == 0) {
+            Update(w, element);
         }
-    }
+    });
 }
 
 }  // namespace

@@ -436,26 +436,18 @@ void SceneRenderer::DrawLayer(CLayer& layer) {
         return;
     }
     Use(CanvasPen{static_cast<std::uint32_t>(layer.colour), layer.penWidth, PenStyle::kSolid});
-    for (auto& dot : layer.dots) {
-        if (dot->hidden == 0) {
-            DrawPoint(*dot);
-        }
-    }
-    for (auto& line : layer.lines) {
-        if (line->hidden == 0) {
-            DrawLine(*line);
-        }
-    }
-    for (auto& circle : layer.circles) {
-        if (circle->hidden == 0) {
-            DrawCircle(*circle);
-        }
-    }
-    for (auto& arc : layer.arcs) {
-        if (arc->hidden == 0) {
-            DrawArcElement(*arc);
-        }
-    }
+    // Each shown element of a list through its member that draws it.
+    const auto shown = [this](auto draw) {
+        return [this, draw](auto& element) {
+            if (element.hidden == 0) {
+                (this->*draw)(element);
+            }
+        };
+    };
+    VisitPrefetched(layer.dots, shown(&SceneRenderer::DrawPoint));
+    VisitPrefetched(layer.lines, shown(&SceneRenderer::DrawLine));
+    VisitPrefetched(layer.circles, shown(&SceneRenderer::DrawCircle));
+    VisitPrefetched(layer.arcs, shown(&SceneRenderer::DrawArcElement));
     Use(scene_pen::kWhite);
 }
 
