@@ -115,6 +115,15 @@ class PicBoxTest : public ::testing::Test {
         return result;
     }
 
+    // Waits until a load has begun on another thread.
+    static void WaitForLoadStart(wedm::PicBoxHead* head) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (head->idle != 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::yield();
+        }
+        EXPECT_EQ(head->idle, 0);
+    }
+
     void Screenshot(const char* name) {
         const QString file = QString::fromStdString(
             (std::filesystem::path(std::getenv("WEDM_TEST_BIN_DIR")).parent_path() / name)
@@ -296,11 +305,24 @@ TEST_F(PicBoxTest, OnlyTheLastOfABurstLoads) {
     const std::u16string path = folder.Write("burst.dxf", CircleDxf());
     auto draw = Export<ThumbDrawFunction>("ThumbDraw");
     std::atomic<std::int32_t> results[3] = {-1, -1, -1};
+    // The three requests are let go together, well inside the settling wait however busy
+    // the machine is.
+    std::atomic<int> ready{0};
+    std::atomic<bool> go{false};
     std::vector<std::thread> threads;
     for (auto& result : results) {
-        threads.emplace_back([&] { result = draw(path.c_str()); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        threads.emplace_back([&] {
+            ++ready;
+            while (!go) {
+                std::this_thread::yield();
+            }
+            result = draw(path.c_str());
+        });
     }
+    while (ready != 3) {
+        std::this_thread::yield();
+    }
+    go = true;
     auto done = [&] {
         return std::all_of(std::begin(results), std::end(results),
                            [](const auto& r) { return r != -1; });
@@ -344,7 +366,7 @@ TEST_F(PicBoxTest, NewerRequestStopsTheOlderAndClosingTheHostWaitsForIt) {
     auto draw = Export<ThumbDrawFunction>("ThumbDraw");
     std::atomic<std::int32_t> first{-1};
     std::thread older([&] { first = draw(large.c_str()); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    WaitForLoadStart(head);
     EXPECT_EQ(DrawOnThread(small, head), 1);
     older.join();
     QApplication::processEvents();
@@ -355,8 +377,19 @@ TEST_F(PicBoxTest, NewerRequestStopsTheOlderAndClosingTheHostWaitsForIt) {
     // way as though it had waited: it returns 0 and only the newer one is shown. (A busy
     // machine may start the two in the other order.)
     std::atomic<std::int32_t> early{-1};
-    std::thread overtaken([&] { early = draw(large.c_str()); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::atomic<bool> waiting{false};
+    std::atomic<bool> go{false};
+    std::thread overtaken([&] {
+        waiting = true;
+        while (!go) {
+            std::this_thread::yield();
+        }
+        early = draw(large.c_str());
+    });
+    while (!waiting) {
+        std::this_thread::yield();
+    }
+    go = true;
     const std::int32_t later = DrawOnThread(small, head);
     overtaken.join();
     EXPECT_EQ(early + later, 1);
@@ -364,7 +397,7 @@ TEST_F(PicBoxTest, NewerRequestStopsTheOlderAndClosingTheHostWaitsForIt) {
 
     // The host goes away while a load runs: the box waits for the load to give up.
     std::thread loading([&] { draw(large.c_str()); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    WaitForLoadStart(head);
     host.reset();
     loading.join();
     QApplication::processEvents();
