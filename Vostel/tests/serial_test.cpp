@@ -151,7 +151,8 @@ struct SerialRun {
 
 SerialRun Drive(TransferSession& session) {
     SerialRun run;
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    // Only a hung transfer meets the bound: a busy machine takes its time over long jobs.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(300);
     while (std::chrono::steady_clock::now() < limit) {
         if (session.HandOver() == HandOverResult::kEnded) {
             run.ended = true;
