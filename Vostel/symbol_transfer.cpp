@@ -331,9 +331,11 @@ int SymbolTransfer::OnHandshakeTimeout() {
             SetIdleLevels(Port());
         return kRepeatRecord;
     }
-    state_.stopped = true;
+    // The cancel hook clears the next record first: a hand-over that sees `stopped` must
+    // report the ended transfer, never one still waiting for its next record.
     if (onCancel_)
         onCancel_();
+    state_.stopped = true;
     return kStopTransfer;
 }
 

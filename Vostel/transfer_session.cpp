@@ -28,7 +28,9 @@ TransferSession::TransferSession(CBCodeList& list, const LinkSettings& settings,
       clock_(clock),
       symbols_(settings, parameters, state_, ports, clock, notifier) {
     symbols_.SetOnCancel([this] {
+        // The end mark before `stopped`, as at the end record.
         next_ = -1;
+        state_.stopped = true;
         if (onWorkerEnded)
             onWorkerEnded();
     });
@@ -172,8 +174,8 @@ bool TransferSession::AskSerialTimeout(bool anyLineSent) {
     const int32_t type = wedm::kMbOkCancel | wedm::kMbIconInformation;
     if (notifier_.Show(anyLineSent ? kResumeText : kNoHandshakeText, type) == wedm::kIdOk)
         return true;
-    state_.stopped = true;
     next_ = -1;
+    state_.stopped = true;
     if (onWorkerEnded)
         onWorkerEnded();
     return false;

@@ -12,8 +12,12 @@ function(wedm_test name)
                                            INSTALL_RPATH "$ORIGIN/../bin")
   add_test(NAME ${name} COMMAND ${name})
   set(home ${CMAKE_BINARY_DIR}/testhome/${name})
+  # The user's shared memory names get a scope of this test in this build folder, so that
+  # parallel tests (and test runs of other build folders) never meet in them.
+  string(MD5 scope "${home}")
+  string(SUBSTRING "${scope}" 0 16 scope)
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;WEDM_TEST_BIN_DIR=${WEDM_BIN_DIR};XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;XDG_RUNTIME_DIR=${home}/run;HOME=${home}"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;WEDM_TEST_BIN_DIR=${WEDM_BIN_DIR};XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;XDG_RUNTIME_DIR=${home}/run;HOME=${home};WEDM_SHM_SCOPE=${scope}"
     FIXTURES_REQUIRED wedm_testhome)
 endfunction()
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <utility>
 
 namespace wedm {
@@ -49,7 +50,21 @@ std::unique_ptr<SharedMemory> SharedMemory::Map(const std::string& systemName, i
 }
 
 std::string SharedMemory::SystemName(std::string_view name) {
-    return "/" + std::string(name) + "." + std::to_string(geteuid());
+    std::string systemName = "/" + std::string(name) + "." + std::to_string(geteuid());
+    // Test runs each get a scope of their own (set by the test runner), so that tests running
+    // at the same time never meet in the user's shared names. Only a short plain word counts.
+    const char* scope = std::getenv("WEDM_SHM_SCOPE");
+    if (scope != nullptr && scope[0] != '\0') {
+        const std::string_view word(scope);
+        if (word.size() <= 64 && std::all_of(word.begin(), word.end(), [](char c) {
+                return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '_' || c == '-';
+            })) {
+            systemName += ".";
+            systemName += word;
+        }
+    }
+    return systemName;
 }
 
 std::unique_ptr<SharedMemory> SharedMemory::Create(std::string_view name, size_t size) {

@@ -32,7 +32,8 @@ class SharedMemory {
     static bool ReadCopy(std::string_view name, size_t maxSize, std::vector<uint8_t>& bytes);
     // Removes the name; true when it existed.
     static bool Remove(std::string_view name);
-    // The system-wide name used for name ("/JQVER333_CODE.1000").
+    // The system-wide name used for name ("/JQVER333_CODE.1000"); under a test runner's
+    // WEDM_SHM_SCOPE the scope follows ("/JQVER333_CODE.1000.<scope>").
     static std::string SystemName(std::string_view name);
 
     uint8_t* data() { return data_; }

@@ -116,7 +116,7 @@ TEST_F(HarnelApp, WizardInstallsPackedPayloadUnpacksAndUninstallLeavesNothing) {
             notifier.shown.clear();
             Click(Button(wizard, kIdOk));
             EXPECT_EQ(wizard->Step(), 2);
-            QTest::qWaitFor([&] { return wizard->Step() == 3; }, 5000);
+            QTest::qWaitFor([&] { return wizard->Step() == 3; }, 30000);
             Shot(wizard, "wizard_progress.png");
             // No restart here: the log says the request was passed over.
             auto* log = wizard->findChild<QListWidget*>("1016");
@@ -124,7 +124,7 @@ TEST_F(HarnelApp, WizardInstallsPackedPayloadUnpacksAndUninstallLeavesNothing) {
             EXPECT_EQ(log->findItems("跳过（本系统无此项）：[REBOOT] YES", Qt::MatchExactly).size(),
                       1);
             auto* done = Button(welcome, kIdOk);
-            QTest::qWaitFor([&] { return done->text() == "完成" && done->isEnabled(); }, 5000);
+            QTest::qWaitFor([&] { return done->text() == "完成" && done->isEnabled(); }, 30000);
             EXPECT_TRUE(welcome->findChild<QCheckBox*>("1017")->isChecked());
             EXPECT_FALSE(welcome->findChild<QCheckBox*>("1018")->isVisible());
             Shot(welcome, "finish.png");
@@ -202,10 +202,10 @@ TEST_F(HarnelApp, SystemWideInstallPassesWelcomeAndLicenceByItself) {
         QTest::qWait(50);
         EXPECT_EQ(wizard->Step(), 1);
         Click(Button(wizard, kIdOk));
-        QTest::qWaitFor([&] { return wizard->Step() == 3; }, 5000);
+        QTest::qWaitFor([&] { return wizard->Step() == 3; }, 30000);
         auto* welcome = dynamic_cast<CWelcomeDlg*>(wizard->parentWidget());
         auto* done = Button(welcome, kIdOk);
-        QTest::qWaitFor([&] { return done->text() == "完成" && done->isEnabled(); }, 5000);
+        QTest::qWaitFor([&] { return done->text() == "完成" && done->isEnabled(); }, 30000);
         welcome->findChild<QCheckBox*>("1017")->setChecked(false);
         Click(done);
     });

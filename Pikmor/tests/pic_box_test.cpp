@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <latch>
 #include <memory>
 #include <string>
 #include <thread>
@@ -98,13 +99,41 @@ class PicBoxTest : public ::testing::Test {
     // Runs ThumbDraw on a thread of its own while this thread goes on with its events,
     // as the file dialog does, until the load was handed over.
     std::int32_t DrawOnThread(const std::u16string& path, wedm::PicBoxHead* head) {
-        std::atomic<std::int32_t> result{-1};
-        std::thread loader([&] { result = Export<ThumbDrawFunction>("ThumbDraw")(path.c_str()); });
-        while (result == -1) {
+        return DrawTogether({path}, head)[0];
+    }
+
+    // Requests of threads of their own, let go together: they all come well inside the
+    // settling wait, however busy the machine is. Their results in the order of paths.
+    std::vector<std::int32_t> DrawTogether(const std::vector<std::u16string>& paths,
+                                           wedm::PicBoxHead* head) {
+        const auto draw = Export<ThumbDrawFunction>("ThumbDraw");
+        std::vector<std::atomic<std::int32_t>> results(paths.size());
+        for (auto& r : results) {
+            r = -1;
+        }
+        std::latch ready(static_cast<std::ptrdiff_t>(paths.size()));
+        std::latch go(1);
+        std::vector<std::thread> loaders;
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            loaders.emplace_back([&, i] {
+                ready.count_down();
+                go.wait();
+                results[i] = draw(paths[i].c_str());
+            });
+        }
+        ready.wait();
+        go.count_down();
+        const auto done = [&] {
+            return std::all_of(results.begin(), results.end(),
+                               [](const auto& r) { return r != -1; });
+        };
+        while (!done()) {
             QApplication::processEvents();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        loader.join();
+        for (auto& t : loaders) {
+            t.join();
+        }
         // An older load that was stopped may still be winding down; the host waits for it.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (head->idle == 0 && std::chrono::steady_clock::now() < deadline) {
@@ -112,7 +141,20 @@ class PicBoxTest : public ::testing::Test {
         }
         EXPECT_EQ(head->idle, 1);
         QApplication::processEvents();
-        return result;
+        std::vector<std::int32_t> out;
+        for (const auto& r : results) {
+            out.push_back(r);
+        }
+        return out;
+    }
+
+    // Waits until a load has begun on another thread.
+    static void WaitForLoadStart(wedm::PicBoxHead* head) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (head->idle != 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::yield();
+        }
+        EXPECT_EQ(head->idle, 0);
     }
 
     void Screenshot(const char* name) {
@@ -295,28 +337,11 @@ TEST_F(PicBoxTest, OnlyTheLastOfABurstLoads) {
     wedm::PicBoxHead* head = Bind(QSize(106, 56));
     const std::u16string path = folder.Write("burst.dxf", CircleDxf());
     auto draw = Export<ThumbDrawFunction>("ThumbDraw");
-    std::atomic<std::int32_t> results[3] = {-1, -1, -1};
-    std::vector<std::thread> threads;
-    for (auto& result : results) {
-        threads.emplace_back([&] { result = draw(path.c_str()); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    auto done = [&] {
-        return std::all_of(std::begin(results), std::end(results),
-                           [](const auto& r) { return r != -1; });
-    };
-    while (!done()) {
-        QApplication::processEvents();
-    }
-    for (auto& t : threads) {
-        t.join();
-    }
+    const std::vector<std::int32_t> results = DrawTogether({path, path, path}, head);
     // The requests overtake each other within the settling wait: one of them loads. (A
     // busy machine may start the threads in another order than they were made.)
-    const int loaded =
-        std::count_if(std::begin(results), std::end(results), [](const auto& r) { return r == 1; });
-    const int dropped =
-        std::count_if(std::begin(results), std::end(results), [](const auto& r) { return r == 0; });
+    const int loaded = std::count(results.begin(), results.end(), 1);
+    const int dropped = std::count(results.begin(), results.end(), 0);
     EXPECT_EQ(loaded, 1);
     EXPECT_EQ(dropped, 2);
     QApplication::processEvents();
@@ -344,7 +369,7 @@ TEST_F(PicBoxTest, NewerRequestStopsTheOlderAndClosingTheHostWaitsForIt) {
     auto draw = Export<ThumbDrawFunction>("ThumbDraw");
     std::atomic<std::int32_t> first{-1};
     std::thread older([&] { first = draw(large.c_str()); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    WaitForLoadStart(head);
     EXPECT_EQ(DrawOnThread(small, head), 1);
     older.join();
     QApplication::processEvents();
@@ -354,17 +379,15 @@ TEST_F(PicBoxTest, NewerRequestStopsTheOlderAndClosingTheHostWaitsForIt) {
     // Reading starts at once, but a load overtaken within the settling wait still gives
     // way as though it had waited: it returns 0 and only the newer one is shown. (A busy
     // machine may start the two in the other order.)
-    std::atomic<std::int32_t> early{-1};
-    std::thread overtaken([&] { early = draw(large.c_str()); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    const std::int32_t later = DrawOnThread(small, head);
-    overtaken.join();
+    const std::vector<std::int32_t> both = DrawTogether({large, small}, head);
+    const std::int32_t early = both[0];
+    const std::int32_t later = both[1];
     EXPECT_EQ(early + later, 1);
     EXPECT_EQ(head->title, later == 1 ? u"small.dxf" : u"large.dxf");
 
     // The host goes away while a load runs: the box waits for the load to give up.
     std::thread loading([&] { draw(large.c_str()); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    WaitForLoadStart(head);
     host.reset();
     loading.join();
     QApplication::processEvents();

@@ -121,15 +121,28 @@ PIKMOR_EXPORT std::int32_t ThumbDraw(const char16_t* path) {
         return 0;
     }
     wedm::StartCleanVectorState();
-    const std::uint32_t request = ++module.requestCount;
+    // Reading starts at once; the settling wait runs out beside it. A request that a newer
+    // one overtakes within the wait gives way as though it had waited before reading, and
+    // nothing it read is shown. The newer request marks it when it comes, so a read that
+    // outlasts the wait still knows when it was overtaken.
+    const auto overtaken = std::make_shared<std::atomic<bool>>(false);
+    std::uint32_t request = 0;
+    std::chrono::steady_clock::time_point settled;
+    {
+        std::lock_guard lock(module.mutex);
+        const auto now = std::chrono::steady_clock::now();
+        if (module.lastOvertaken && now < module.lastSettled) {
+            *module.lastOvertaken = true;
+        }
+        request = ++module.requestCount;
+        settled = now + pikmor::kSettlingTime;
+        module.lastSettled = settled;
+        module.lastOvertaken = overtaken;
+    }
     const pikmor::StopRequest stop(&box->stop, &module.requestCount, request);
     if (stop()) {
         return 0;
     }
-    // Reading starts at once; the settling wait runs out beside it. A request that a newer
-    // one overtakes within the wait gives way as though it had waited before reading, and
-    // nothing it read is shown.
-    const auto settled = std::chrono::steady_clock::now() + pikmor::kSettlingTime;
     pikmor::LoadInProgress inProgress(*box);
     auto loaded = pikmor::LoadPreview(path, box->silent, box->LastKnownSize(), box->Face(), stop);
     while (std::chrono::steady_clock::now() < settled) {
@@ -137,6 +150,9 @@ PIKMOR_EXPORT std::int32_t ThumbDraw(const char16_t* path) {
             return 0;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (*overtaken) {
+        return 0;
     }
     loaded->request = request;
     if (stop()) {

@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QWidget>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -107,6 +108,10 @@ struct PikmorModule {
     std::mutex mutex;
     CPicBox* box = nullptr;
     std::atomic<std::uint32_t> requestCount{0};
+    // The last ThumbDraw request's end of its settling wait, and its mark set when the next
+    // request came before that end (both under mutex).
+    std::chrono::steady_clock::time_point lastSettled;
+    std::shared_ptr<std::atomic<bool>> lastOvertaken;
     // ThumbDraw calls that hold the global box.
     std::atomic<int> users{0};
     // Loads past their settling wait.

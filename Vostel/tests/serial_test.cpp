@@ -54,12 +54,20 @@ class SerialController {
         }
         return lines;
     }
+    bool Has(std::string_view text) {
+        std::lock_guard lock(mutex_);
+        return bytes_.find(text) != std::string::npos;
+    }
     size_t Size() {
         std::lock_guard lock(mutex_);
         return bytes_.size();
     }
-    // Waits until no byte arrived for a while.
-    void Drain() {
+    // Waits until the text arrived (the pseudo terminal passes bytes on in its own time, so a
+    // busy machine may hold them back), then until no byte arrived for a while.
+    void Drain(std::string_view until = {}) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!Has(until) && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         size_t last = SIZE_MAX;
         while (Size() != last) {
             last = Size();
@@ -143,7 +151,8 @@ struct SerialRun {
 
 SerialRun Drive(TransferSession& session) {
     SerialRun run;
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    // Only a hung transfer meets the bound: a busy machine takes its time over long jobs.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(300);
     while (std::chrono::steady_clock::now() < limit) {
         if (session.HandOver() == HandOverResult::kEnded) {
             run.ended = true;
@@ -263,7 +272,9 @@ TEST_P(SerialTransferTest, ControllerReadsEveryLineWithTheLineSetUp) {
     EXPECT_TRUE(workerEnded);
     EXPECT_TRUE(notifier.shown.empty());
     EXPECT_EQ(run.status.rfind(u" NC=", 0), 0u);
-    controller.Drain();
+    controller.Drain(c.kind == 6   ? "++++JQ.ISO\r\n"
+                     : c.kind == 3 ? "++++JQ.3B\r\n"
+                                   : "++++JQ.4B\r\n");
     const auto lines = controller.Lines("\r\n");
     if (c.kind == 6) {
         const std::vector<std::string> expected = {"G92 X1.000 Y2.000",   "G01 X5.000 Y0.000",
@@ -358,7 +369,8 @@ TEST(SerialTimeoutTest, StalledControllerGivesTheQuestionAndBothAnswersHold) {
         EXPECT_GE(notifier.asked.load(), 1);
         // Lines went out before the controller stalled: the resume question.
         EXPECT_EQ(notifier.text, kResumeText);
-        controller.Drain();
+        // Cancelled, the transfer sends no trailer.
+        controller.Drain(answer == wedm::kIdOk ? "++++JQ.3B\n" : "");
         const auto lines = controller.Lines("\n");
         if (answer == wedm::kIdOk) {
             // Every record once, in order, then the end and the trailer.

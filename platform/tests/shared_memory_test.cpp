@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -114,6 +115,29 @@ TEST(SharedMemory, CreateTakesOverTheUsersStaleObject) {
     ASSERT_NE(reader, nullptr);
     creator->data()[8191] = 7;
     EXPECT_EQ(reader->data()[8191], 7);
+}
+
+TEST(SharedMemory, TestScopeFollowsTheUserIdWhenItIsAPlainWord) {
+    const char* set = std::getenv("WEDM_SHM_SCOPE");
+    const std::string saved = set != nullptr ? set : "";
+    const std::string user = "/JQ_CLIPBOARD_DATA." + std::to_string(geteuid());
+    const struct {
+        const char* scope;
+        std::string expected;
+    } cases[] = {
+        {"", user}, {"a1-B_2", user + ".a1-B_2"}, {"../x", user}, {"a b", user}, {"a.b", user},
+    };
+    for (const auto& c : cases) {
+        setenv("WEDM_SHM_SCOPE", c.scope, 1);
+        EXPECT_EQ(SharedMemory::SystemName("JQ_CLIPBOARD_DATA"), c.expected) << c.scope;
+    }
+    setenv("WEDM_SHM_SCOPE", std::string(65, 'a').c_str(), 1);
+    EXPECT_EQ(SharedMemory::SystemName("JQ_CLIPBOARD_DATA"), user);
+    if (set != nullptr) {
+        setenv("WEDM_SHM_SCOPE", saved.c_str(), 1);
+    } else {
+        unsetenv("WEDM_SHM_SCOPE");
+    }
 }
 
 TEST(SharedMemory, RefusesBadNames) {

@@ -19,7 +19,7 @@
 #include "Fendra/fendra_dlg.h"
 #include "Fendra/tests/ui/fendra_test_support.h"
 #include "JQ/code/ui/fee_dialog.h"
-#include "JQ/code/ui/fee_thumbnail.h"
+#include "JQ/code/ui/tests/thumbnail_probe.h"
 #include "JQ/workspace/engine/commands/tests/wire_cut_harness.h"
 #include "platform/file_io.h"
 #include "platform/memory_profile.h"
@@ -86,14 +86,15 @@ TEST(JqToFendra, PlatePricedHandedOverStoredAndListed) {
 
     wedm::MemoryProfile profile;
     profile.WriteProfileInt(u"Code", u"LeadL", 0);
-    jq::CDlgCost dialog(&h.view.layers, h.view.codeList, profile, jq::MakeFeeThumbnail());
+    jq::test::ThumbnailProbe thumbnail;
+    jq::CDlgCost dialog(&h.view.layers, h.view.codeList, profile, thumbnail.Make());
     std::vector<std::vector<std::u16string>> starts;
     dialog.SetProgramStarter([&starts](std::u16string_view, const std::vector<std::u16string>& a) {
         starts.push_back(a);
         return true;
     });
     dialog.show();
-    QTest::qWait(200);
+    ASSERT_TRUE(thumbnail.WaitDrawn());
     auto* thickness = dialog.findChild<QLineEdit*>("1114");
     ASSERT_NE(thickness, nullptr);
     thickness->setText("20");

@@ -3,6 +3,7 @@
 // fixtures and a private scratch folder per test.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cstdint>
@@ -96,7 +97,9 @@ class ScratchFolder {
                 c = '_';
             }
         }
-        folder_ = std::filesystem::temp_directory_path() / ("jq_model_files_" + name);
+        // The process id keeps apart tests of the same name run at the same time.
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("jq_model_files_" + std::to_string(::getpid()) + "_" + name);
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
     }

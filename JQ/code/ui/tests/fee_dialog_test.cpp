@@ -14,6 +14,7 @@
 #include "JQ/code/bcode.h"
 #include "JQ/code/tests/fee_code_fixture.h"
 #include "JQ/code/ui/fee_thumbnail.h"
+#include "JQ/code/ui/tests/thumbnail_probe.h"
 #include "JQ/code/ui/tests/ui_test_support.h"
 #include "JQ/model/layer_list.h"
 #include "JQ/model/testing/fake_workspace.h"
@@ -40,10 +41,11 @@ class FeeDialogTest : public ::testing::Test {
     }
     CDlgCost& Dialog() {
         if (!dialog) {
-            dialog = std::make_unique<CDlgCost>(&layers, code, profile, MakeFeeThumbnail());
+            dialog = std::make_unique<CDlgCost>(&layers, code, profile, thumbnail.Make());
             dialog->show();
             dialog->activateWindow();
-            QTest::qWait(150);  // the thumbnail timer selects the method's tab
+            // The thumbnail timer draws the picture and then selects the method's tab.
+            EXPECT_TRUE(thumbnail.WaitDrawn());
         }
         return *dialog;
     }
@@ -71,6 +73,7 @@ class FeeDialogTest : public ::testing::Test {
     wedm::MemoryProfile profile;
     CLayerList layers;
     CBCodeList code;
+    test::ThumbnailProbe thumbnail;
     std::unique_ptr<CDlgCost> dialog;
 };
 
