@@ -22,7 +22,8 @@ run: build/release
 
 bench: build/release
 	cmake --build build/release -j $(JOBS)
-	@set -e; for b in build/release/bench/*; do \
+	@set -e; export QT_QPA_PLATFORM=$${QT_QPA_PLATFORM:-offscreen}; \
+	for b in build/release/bench/*; do \
 	  if [ -f "$$b" ] && [ -x "$$b" ]; then echo "== $$b"; "$$b"; fi; \
 	done
 
