@@ -18,8 +18,12 @@ struct FitPoint {
 
 namespace drawn_check {
 
+// sqrt of the squares, not std::hypot: the check runs for every sample of every fitted curve,
+// and the coordinates are finite drawing values that square well within range.
 inline double Distance(FitPoint a, FitPoint b) {
-    return std::hypot(b.x - a.x, b.y - a.y);
+    const double dx = b.x - a.x;
+    const double dy = b.y - a.y;
+    return std::sqrt(dx * dx + dy * dy);
 }
 
 inline double SegmentDistance(FitPoint x, FitPoint a, FitPoint b) {
@@ -32,18 +36,29 @@ inline double SegmentDistance(FitPoint x, FitPoint a, FitPoint b) {
 }
 
 // The curve's middle between samples a and b, taken on the circle through them and the
-// neighbour c (the chord's middle where the three are in line).
+// neighbour c (the chord's middle where the three are in line, within a microradian, or the
+// circle is too wide to tell from the chord). The circle's centre comes straight from the
+// coordinates, without angles: this runs for every sample.
 inline FitPoint CurveBetween(FitPoint a, FitPoint b, FitPoint c) {
     const FitPoint mid{(a.x + b.x) / 2, (a.y + b.y) / 2};
-    const FitPoint m2{(b.x + c.x) / 2, (b.y + c.y) / 2};
-    double x[2] = {mid.x, 0};
-    double y[2] = {mid.y, 0};
-    FitPoint centre = mid;
-    if (IntersectLines(x, y, VectorAngle(b.x - a.x, b.y - a.y) + pi / 2, m2.x, m2.y,
-                       VectorAngle(c.x - b.x, c.y - b.y) + pi / 2) != 0) {
-        centre = {x[0], y[0]};
+    const double ux = b.x - a.x;
+    const double uy = b.y - a.y;
+    const double wx = c.x - b.x;
+    const double wy = c.y - b.y;
+    const double u2 = ux * ux + uy * uy;
+    const double w2 = wx * wx + wy * wy;
+    const double cross = ux * wy - uy * wx;
+    if (!(std::fabs(cross) > 1e-6 * std::sqrt(u2 * w2))) {
+        return mid;
     }
-    const double r = Distance(centre, a);
+    // Centre relative to a, from both chords' bisectors.
+    const double vx = ux + wx;
+    const double vy = uy + wy;
+    const double v2 = vx * vx + vy * vy;
+    const double ox = (vy * u2 - uy * v2) / (2 * cross);
+    const double oy = (ux * v2 - vx * u2) / (2 * cross);
+    const FitPoint centre{a.x + ox, a.y + oy};
+    const double r = std::sqrt(ox * ox + oy * oy);
     const double d = Distance(centre, mid);
     if (!(d >= 1e-12) || !(r <= 1e6)) {
         return mid;

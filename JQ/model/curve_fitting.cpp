@@ -96,38 +96,26 @@ bool ArcRunsForward(const ChainPoint& p0, const ChainPoint& pa, const ChainPoint
     return obtuse ? sweep <= kPi : sweep >= kPi;
 }
 
-void AddFittedArc(ElementSink& sink, std::int32_t step, const ChainPoint& p0, const ChainPoint& pa,
-                  const ChainPoint& pe, double cx, double cy) {
-    if (ArcRunsForward(p0, pa, pe, cx, cy)) {
-        sink.AddArc(step, p0.x, p0.y, pe.x, pe.y, cx, cy);
-    } else {
-        sink.AddArc(step, pe.x, pe.y, p0.x, p0.y, cx, cy);
-    }
-}
-
 // `end` when the element the run first..end would draw keeps the run within the tolerance,
 // else an earlier end to try: the run checks bound the samples only against a circle through
 // p0, while the factory takes the drawn arc's radius from its start point (and evens the centre
-// out between both ends).
+// out between both ends). `forward` is the arc's ArcRunsForward.
 std::size_t DrawnEnd(const std::vector<ChainPoint>& points, std::size_t first, std::size_t end,
-                     int verdict, double cx, double cy, double tolerance) {
+                     int verdict, bool forward, double cx, double cy, double tolerance) {
     if (end <= first + 1) {
         return end;
     }
-    CArc arc;
+    double radius = 0.0;
     if (verdict == 2) {
-        const ChainPoint& p0 = points[first];
-        const ChainPoint& pe = points[end];
-        const bool forward = ArcRunsForward(p0, points[first + 2], pe, cx, cy);
-        const ChainPoint& s = forward ? p0 : pe;
-        const ChainPoint& e = forward ? pe : p0;
-        if (!MakeArcByPoints(0, s.x, s.y, e.x, e.y, cx, cy, arc)) {
+        const ChainPoint& s = forward ? points[first] : points[end];
+        const ChainPoint& e = forward ? points[end] : points[first];
+        if (!ArcByPointsCircle(s.x, s.y, e.x, e.y, cx, cy, radius)) {
             return end;  // nothing is drawn of it
         }
     }
     return curves::FirstSampleOffDrawn(
-        [&](std::size_t i) -> const ChainPoint& { return points[i]; }, first, end, verdict == 1,
-        arc.cx, arc.cy, arc.r, tolerance);
+        [&](std::size_t i) -> const ChainPoint& { return points[i]; }, first, end, verdict == 1, cx,
+        cy, radius, tolerance);
 }
 
 }  // namespace
@@ -205,7 +193,7 @@ int FitPointChain(ElementSink& sink, double tolerance, std::vector<ChainPoint>& 
         if (n < 4) {
             // The last two or three samples: one chord, or two when the middle sample is off it.
             std::size_t end = first + (n > 2 ? 2 : 1);
-            end = DrawnEnd(points, first, end, 1, 0.0, 0.0, tolerance);
+            end = DrawnEnd(points, first, end, 1, true, 0.0, 0.0, tolerance);
             sink.AddLine(step, points[end].x, points[end].y, p0.x, p0.y);
             first = end;
             continue;
@@ -224,6 +212,7 @@ int FitPointChain(ElementSink& sink, double tolerance, std::vector<ChainPoint>& 
         double cx = 0.0;
         double cy = 0.0;
         int verdict = 0;
+        bool forward = true;
         for (;;) {
             CircleThroughFrom(mx1, my1, bisector1, pa, points[end], cx, cy);
             const double radius = std::hypot(cx - p0.x, cy - p0.y);
@@ -235,7 +224,9 @@ int FitPointChain(ElementSink& sink, double tolerance, std::vector<ChainPoint>& 
             if (verdict == 0) {
                 continue;
             }
-            const std::size_t drawnEnd = DrawnEnd(points, first, end, verdict, cx, cy, tolerance);
+            forward = verdict != 2 || ArcRunsForward(p0, pa, points[end], cx, cy);
+            const std::size_t drawnEnd =
+                DrawnEnd(points, first, end, verdict, forward, cx, cy, tolerance);
             if (drawnEnd == end) {
                 break;
             }
@@ -247,7 +238,11 @@ int FitPointChain(ElementSink& sink, double tolerance, std::vector<ChainPoint>& 
         if (verdict == 1) {
             sink.AddLine(step, pe.x, pe.y, p0.x, p0.y);
         } else {
-            AddFittedArc(sink, step, p0, pa, pe, cx, cy);
+            if (forward) {
+                sink.AddArc(step, p0.x, p0.y, pe.x, pe.y, cx, cy);
+            } else {
+                sink.AddArc(step, pe.x, pe.y, p0.x, p0.y, cx, cy);
+            }
         }
         first = end;
     }

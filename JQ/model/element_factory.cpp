@@ -62,8 +62,8 @@ bool MakeCircle(std::int32_t step, double radius, double cx, double cy, CCircle&
     return true;
 }
 
-bool MakeArcByPoints(std::int32_t step, double sx, double sy, double ex, double ey, double cx,
-                     double cy, CArc& arc) {
+bool ArcByPointsCircle(double sx, double sy, double ex, double ey, double& cx, double& cy,
+                       double& radius) {
     const double r1 = std::hypot(sx - cx, sy - cy);
     const double r2 = std::hypot(ex - cx, ey - cy);
     if (r1 < kMinRadius || r2 < kMinRadius || std::hypot(ex - sx, ey - sy) < kMinChord) {
@@ -80,6 +80,18 @@ bool MakeArcByPoints(std::int32_t step, double sx, double sy, double ex, double 
             cx = x[nearer];
             cy = y[nearer];
         }
+        radius = std::hypot(sx - cx, sy - cy);
+    } else {
+        radius = r1;
+    }
+    return true;
+}
+
+bool MakeArcByPoints(std::int32_t step, double sx, double sy, double ex, double ey, double cx,
+                     double cy, CArc& arc) {
+    double r = 0.0;
+    if (!ArcByPointsCircle(sx, sy, ex, ey, cx, cy, r)) {
+        return false;
     }
     arc.a1 = VectorAngle(sx - cx, sy - cy);
     arc.a2 = VectorAngle(ex - cx, ey - cy);
@@ -92,7 +104,7 @@ bool MakeArcByPoints(std::int32_t step, double sx, double sy, double ex, double 
     arc.y2 = ey;
     arc.cx = cx;
     arc.cy = cy;
-    arc.r = std::hypot(sx - cx, sy - cy);
+    arc.r = r;
     arc.length = (arc.a2 - arc.a1) * arc.r;
     arc.createdStep = step;
     return true;

@@ -25,6 +25,10 @@ inline constexpr double kMinLineLength = 0.002;
 void MakeDot(double x, double y, std::int32_t step, CDot& dot);
 bool MakeLine(std::int32_t step, double x2, double y2, double x1, double y1, CLine& line);
 bool MakeCircle(std::int32_t step, double radius, double cx, double cy, CCircle& circle);
+// The circle MakeArcByPoints draws from sx, sy to ex, ey about cx, cy: the centre evened
+// out between both ends into cx, cy and the radius from the start; false where it draws nothing.
+bool ArcByPointsCircle(double sx, double sy, double ex, double ey, double& cx, double& cy,
+                       double& radius);
 bool MakeArcByPoints(std::int32_t step, double sx, double sy, double ex, double ey, double cx,
                      double cy, CArc& arc);
 enum class ArcOrCircle { kNothing, kArc, kCircle };
