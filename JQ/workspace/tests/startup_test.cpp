@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 
+#include "JQ/workspace/engine/print_commands.h"
 #include "JQ/workspace/jq_wedm_app.h"
 #include "JQ/workspace/jq_wedm_doc.h"
 #include "JQ/workspace/main_frame.h"
@@ -56,8 +57,8 @@ TEST_P(StartUp, ShowsTheMainWindowOnAnEmptyDrawing) {
     EXPECT_TRUE(frame.Action(57600)->isEnabled());
     EXPECT_TRUE(frame.Action(command_id::kUndo)->isEnabled());
     EXPECT_TRUE(frame.Action(command_id::kGenerateCode)->isEnabled());
-    ASSERT_NE(frame.Action(frame_command::kBatchConvert), nullptr);
-    EXPECT_TRUE(frame.Action(frame_command::kBatchConvert)->isEnabled());
+    ASSERT_NE(frame.Action(print_command::kBatchConvert), nullptr);
+    EXPECT_TRUE(frame.Action(print_command::kBatchConvert)->isEnabled());
     EXPECT_TRUE(frame.Action(command_id::kNewLayer)->isEnabled());
     frame.close();
 }
