@@ -5,23 +5,18 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "wedm/profile_values.h"
+
 namespace dresk {
 namespace {
 
 constexpr const char16_t* kSection = u"Settings";
 
 double LoadDouble(CProfileHost& profile, const char16_t* entry, double fallback) {
-    uint8_t* data = nullptr;
-    uint32_t size = 0;
-    double value = fallback;
-    if (profile.GetProfileBinary(kSection, entry, &data, &size) != 0 && size == sizeof(double)) {
-        double stored = 0.0;
-        std::memcpy(&stored, data, sizeof stored);
-        if (std::isfinite(stored))
-            value = stored;
-    }
-    delete[] data;
-    return value;
+    double stored = 0.0;
+    return wedm::ReadProfileDouble(profile, kSection, entry, stored) && std::isfinite(stored)
+               ? stored
+               : fallback;
 }
 
 bool SaveDouble(CProfileHost& profile, const char16_t* entry, double value) {

@@ -107,9 +107,11 @@ inline const std::string& DxfPath() {
         std::FILE* file = std::fopen(name.c_str(), "wb");
         std::fwrite(text.data(), 1, text.size(), file);
         std::fclose(file);
-        std::atexit([] { std::filesystem::remove(DxfPath()); });
         return name;
     }();
+    // Registered once the path is whole, so the removal runs before the path is destroyed.
+    static const int removal = std::atexit([] { std::filesystem::remove(path); });
+    (void)removal;
     return path;
 }
 

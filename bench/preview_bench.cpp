@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <clocale>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -30,6 +29,7 @@
 #include "Pikmor/readers.h"
 #include "bench/large_dxf.h"
 #include "platform/processors.h"
+#include "platform/qt/test_application.h"
 #include "platform/text_codec.h"
 #include "wedm/pikmor.h"
 
@@ -112,15 +112,7 @@ void BM_DxfPreviewPhases(benchmark::State& state) {
 BENCHMARK(BM_DxfPreviewPhases)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 void BM_DxfPreview(benchmark::State& state) {
-    static int argc = 1;
-    static char name[] = "preview_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication* application = [] {
-        auto* app = new QApplication(argc, argv);
-        std::setlocale(LC_NUMERIC, "C");
-        return app;
-    }();
-    (void)application;
+    wedm::TestApplication();
     static Pikmor pikmor;
     if (!pikmor.bind || !pikmor.draw) {
         state.SkipWithError("libPikmor.so not found");

@@ -7,8 +7,6 @@
 #include <cmath>
 #include <cstddef>
 
-#include "curve_preview/plane_geometry.h"
-
 namespace curves {
 
 struct FitPoint {

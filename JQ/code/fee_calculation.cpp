@@ -1,10 +1,9 @@
 #include "JQ/code/fee_calculation.h"
 
-#include <cstring>
-
 #include "JQ/code/bcode.h"
 #include "JQ/model/layer_list.h"
 #include "wedm/profile_host.h"
+#include "wedm/profile_values.h"
 
 namespace jq {
 namespace {
@@ -47,20 +46,15 @@ FeeCalculation::FeeCalculation(CProfileHost& profile, CBCodeList& code)
     : profile_(profile), code_(code) {}
 
 bool FeeCalculation::ReadDouble(const char16_t* entry, double& value) const {
-    uint8_t* data = nullptr;
-    uint32_t size = 0;
-    const bool found = profile_.GetProfileBinary(kFeeSection, entry, &data, &size) &&
-                       data != nullptr && size >= sizeof value;
-    if (found)
-        std::memcpy(&value, data, sizeof value);
-    delete[] data;
-    return found;
+    const std::vector<uint8_t> bytes = wedm::ReadProfileBytes(profile_, kFeeSection, entry);
+    if (bytes.size() < sizeof value)
+        return false;
+    value = wedm::GetDoubleLe(bytes.data());
+    return true;
 }
 
 void FeeCalculation::WriteDouble(const char16_t* entry, double value) const {
-    uint8_t bytes[sizeof value];
-    std::memcpy(bytes, &value, sizeof value);
-    profile_.WriteProfileBinary(kFeeSection, entry, bytes, sizeof bytes);
+    wedm::WriteProfileDouble(profile_, kFeeSection, entry, value);
 }
 
 std::u16string FeeCalculation::ReadText(const char16_t* entry) const {

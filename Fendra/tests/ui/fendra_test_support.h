@@ -6,25 +6,17 @@
 
 #include <QApplication>
 #include <QWidget>
-#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "Fendra/fee_store.h"
+#include "platform/qt/test_application.h"
 
 namespace fendra::test {
 
 inline QApplication& App() {
-    static int argc = 1;
-    static char name[] = "fendra_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        auto* a = new QApplication(argc, argv);
-        std::setlocale(LC_NUMERIC, "C");
-        return a;
-    }();
-    return *app;
+    return wedm::TestApplication();
 }
 
 inline std::filesystem::path FreshFolder(const std::string& name) {

@@ -24,7 +24,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -40,24 +39,13 @@
 #include "Vostel/ui/tracking_view.h"
 #include "Vostel/ui/vostel_app.h"
 #include "platform/qt/profile_store.h"
+#include "platform/qt/test_application.h"
 #include "platform/scripted_notifier.h"
 
 namespace vostel {
 namespace {
 
 using namespace testing_support;
-
-QApplication& TestApp() {
-    static int argc = 1;
-    static char name[] = "vostel_app_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        auto* made = new QApplication(argc, argv);
-        std::setlocale(LC_NUMERIC, "C");
-        return made;
-    }();
-    return *app;
-}
 
 // A program folder of the test's own with the shipped settings database.
 void UseProgramFolder() {
@@ -101,7 +89,7 @@ struct Link {
     LinkServices services;
 
     Link() {
-        TestApp();
+        wedm::TestApplication();
         UseProgramFolder();
         core = std::make_unique<ControllerCore>(config, clock);
         port = std::make_unique<SimParallelPort>(*core, 888);
