@@ -163,6 +163,8 @@ CMainFrame::CMainFrame(CSysSettings& settings, wedm::Notifier& notifier, CProfil
     tools_ = LoadTools(TheDatabase());
     BuildMenuBar();
     BuildToolBars();
+    // The toggles' states and texts, once every action exists.
+    UpdateToggles();
     BuildStatusBar();
     if (QAction* paneShown = Action(frame_command::kMenuPane)) {
         paneShown->setCheckable(true);
@@ -237,7 +239,6 @@ QAction* CMainFrame::ActionFor(std::int32_t id) {
         UpdateToggles();
     });
     actions_.emplace(id, action);
-    UpdateToggles();
     return action;
 }
 

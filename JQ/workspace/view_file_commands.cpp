@@ -93,8 +93,9 @@ int CJQWedmViewWidget::RunFileDialog(int mode, const QString& filter, QString& p
         chosen = fileDialog_(mode, folder, filter, path, chosenFilter);
     } else {
         std::u16string chosenPath = path.toStdU16String();
-        chosen = RunDorvelFileDialog(mode, view_->currentFolder, filter.toStdU16String(),
-                                     chosenPath, profile_, view_->layers.info, notifier_) != 0;
+        chosen =
+            RunDorvelFileDialog(mode, view_->currentFolder, filter.toStdU16String(), chosenPath,
+                                view_->profile, view_->layers.info, notifier_) != 0;
         if (chosen) {
             path = Q(chosenPath);
         }

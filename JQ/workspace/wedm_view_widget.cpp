@@ -56,7 +56,6 @@ CJQWedmViewWidget::CJQWedmViewWidget(CSysSettings& settings, wedm::Notifier& not
 CJQWedmViewWidget::~CJQWedmViewWidget() = default;
 
 void CJQWedmViewWidget::OnInitialUpdate(CProfileHost& profile, const std::u16string& commandLine) {
-    profile_ = &profile;
     assembly_->Start(profile);
     OpenFromCommandLine(commandLine);
 }
@@ -206,7 +205,8 @@ void CJQWedmViewWidget::StartProgram(std::u16string_view program, std::u16string
 }
 
 bool CJQWedmViewWidget::RunCodeOptionsDialog(CLayerList& layers, CBCodeList& code) {
-    return profile_ != nullptr && jq::RunCodeOptionsDialog(layers, code, *profile_, this);
+    return view_->profile != nullptr &&
+           jq::RunCodeOptionsDialog(layers, code, *view_->profile, this);
 }
 
 void CJQWedmViewWidget::RunPrintJob(PrintMode mode, const PrintWindowBox& window) {

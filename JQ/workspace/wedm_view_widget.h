@@ -171,8 +171,6 @@ class CJQWedmViewWidget : public QWidget, public WorkspaceUi {
     FileDialogRunner fileDialog_;
     std::map<int, QTimer*> timers_;
     std::unique_ptr<wedm::OperationPump> pump_;
-    // The program's profile, from the initial update on.
-    CProfileHost* profile_ = nullptr;
 };
 
 // "text|pattern|text|pattern||" as a file dialog's name filters.

@@ -155,8 +155,7 @@ class RatioZoom : public InteractiveCommand {
             case 1: {
                 const bool equals = EqualsTyped(view);
                 AllowEquals(view, false);
-                ApplyRatioZoom(view, view.inputX, equals,
-                               hooks_.profile != nullptr ? hooks_.profile : view.profile);
+                ApplyRatioZoom(view, view.inputX, equals, view.profile);
                 view.EndCommand();
                 break;
             }
@@ -168,11 +167,9 @@ class RatioZoom : public InteractiveCommand {
     }
 
   private:
-    // Without hooks the view's own pane reads "=" and "//".
-    void AllowEquals(CJQWedmView& view, bool allowed) {
-        if (hooks_.allowEquals) {
-            hooks_.allowEquals(allowed);
-        } else if (view.settings.talkPane != nullptr) {
+    // The view's own pane reads "=" and "//".
+    static void AllowEquals(CJQWedmView& view, bool allowed) {
+        if (view.settings.talkPane != nullptr) {
             view.settings.talkPane->equalsAllowed = allowed ? 1 : 0;
         }
     }

@@ -22,14 +22,11 @@ inline constexpr std::int32_t kRatioZoom = 29682;
 inline constexpr std::int32_t kMoveView = 29700;
 }  // namespace zoom_command
 
-// What the ratio zoom needs of the command-line pane and the profile: a typed
-// value may start with = or // (which then sets the base ratio itself), and the
-// new base ratio is kept in the profile. Empty hooks use the view's own pane
-// (the settings' `talkPane`) and the view's profile.
+// A typed ratio may start with = or // (which then sets the base ratio itself,
+// kept in the view's profile). Whether it did is read from the view's own pane
+// (the settings' `talkPane`) unless `equalsTyped` is given.
 struct RatioZoomHooks {
-    std::function<void(bool)> allowEquals;
     std::function<bool()> equalsTyped;
-    CProfileHost* profile = nullptr;
 };
 
 // Page Up / Page Down with the held modifiers; other keys do nothing.

@@ -82,9 +82,8 @@ CodeHandoff::~CodeHandoff() {
     }
 }
 
-HandoffResult WriteSharedCode(CJQWedmView& view, CodeHandoff& handoff) {
-    const wedm::handoff::Block block =
-        BuildHandoffBlock(view.codeList, SenderPath(), view.settings.zeroField);
+HandoffResult WriteSharedCode(CJQWedmView& view, const wedm::handoff::Block& block,
+                              CodeHandoff& handoff) {
     if (!FitsCodeMapping(block)) {
         view.MessageBox(u"代码量太大，已放弃处理！", wedm::kMbIconInformation);
         return HandoffResult::kRefused;
@@ -102,7 +101,7 @@ HandoffResult WriteSharedCode(CJQWedmView& view, CodeHandoff& handoff) {
     return HandoffResult::kWritten;
 }
 
-HandoffResult WriteCodeTempFile(CJQWedmView& view, CodeHandoff& handoff) {
+HandoffResult WriteCodeTempFile(const wedm::handoff::Block& block, CodeHandoff& handoff) {
     const std::filesystem::path folder = wedm::RuntimeFolder();
     if (folder.empty()) {
         return HandoffResult::kFailed;
@@ -116,8 +115,6 @@ HandoffResult WriteCodeTempFile(CJQWedmView& view, CodeHandoff& handoff) {
         return HandoffResult::kFailed;
     }
     handoff.wroteFile = true;
-    const wedm::handoff::Block block =
-        BuildHandoffBlock(view.codeList, SenderPath(), view.settings.zeroField);
     const bool written = WriteAll(fd, WriteBlock(block, wedm::handoff::Form::kFile));
     const bool closed = ::close(fd) == 0;
     return written && closed ? HandoffResult::kWritten : HandoffResult::kFailed;
@@ -125,9 +122,12 @@ HandoffResult WriteCodeTempFile(CJQWedmView& view, CodeHandoff& handoff) {
 
 void SendCodeToController(CJQWedmView& view, CodeHandoff& handoff) {
     using wedm::handoff::Source;
+    // Built once for whichever form takes it.
+    const wedm::handoff::Block block =
+        BuildHandoffBlock(view.codeList, SenderPath(), view.settings.zeroField);
     Source source = Source::kNone;
     if (view.settings.tmp != 0) {
-        if (WriteCodeTempFile(view, handoff) == HandoffResult::kWritten) {
+        if (WriteCodeTempFile(block, handoff) == HandoffResult::kWritten) {
             source = Source::kFile;
         } else {
             view.MessageBox(u"保存临时代码文件失败！", wedm::kMbIconInformation);
@@ -136,7 +136,7 @@ void SendCodeToController(CJQWedmView& view, CodeHandoff& handoff) {
     // The link program must never send an earlier job's code: what was not
     // written this time is handed over as no code.
     if (source == Source::kNone) {
-        switch (WriteSharedCode(view, handoff)) {
+        switch (WriteSharedCode(view, block, handoff)) {
             case HandoffResult::kWritten:
                 source = Source::kMapping;
                 break;
@@ -144,7 +144,7 @@ void SendCodeToController(CJQWedmView& view, CodeHandoff& handoff) {
                 break;
             case HandoffResult::kFailed: {
                 const int error = errno != 0 ? errno : EACCES;
-                if (WriteCodeTempFile(view, handoff) == HandoffResult::kWritten) {
+                if (WriteCodeTempFile(block, handoff) == HandoffResult::kWritten) {
                     source = Source::kFile;
                 } else {
                     view.MessageBox(SystemErrorText(error), wedm::kMbOk);

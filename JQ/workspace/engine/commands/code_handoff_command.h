@@ -7,7 +7,10 @@
 
 namespace wedm {
 class SharedMemory;
+namespace handoff {
+struct Block;
 }
+}  // namespace wedm
 
 namespace jq {
 
@@ -34,9 +37,10 @@ struct CodeHandoff {
 
 // The block in the window's shared memory (made on first use). Refused with a message
 // when it would not fit; kFailed with errno set when the memory cannot be made.
-HandoffResult WriteSharedCode(CJQWedmView& view, CodeHandoff& handoff);
+HandoffResult WriteSharedCode(CJQWedmView& view, const wedm::handoff::Block& block,
+                              CodeHandoff& handoff);
 // The block in the file form as the window's temporary file in the runtime folder.
-HandoffResult WriteCodeTempFile(CJQWedmView& view, CodeHandoff& handoff);
+HandoffResult WriteCodeTempFile(const wedm::handoff::Block& block, CodeHandoff& handoff);
 // The whole command: write, then start the link program in every case. A shared memory
 // that cannot be made (its name taken by another user) falls back to the file.
 void SendCodeToController(CJQWedmView& view, CodeHandoff& handoff);

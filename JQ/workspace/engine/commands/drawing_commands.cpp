@@ -8,6 +8,7 @@
 #include "JQ/model/element_factory.h"
 #include "JQ/model/geometry.h"
 #include "JQ/model/layer.h"
+#include "JQ/workspace/engine/commands/wire_cut_commands.h"
 #include "JQ/workspace/engine/previews.h"
 #include "JQ/workspace/engine/wedm_view.h"
 
@@ -269,6 +270,12 @@ bool Accepted(CJQWedmView& view, int family, int& index) {
     Preview(view, family, preview_op::kFollow, index, 0);
     view.step -= 1;
     return false;
+}
+
+void ReportResult(CJQWedmView& view, double value, std::u16string_view text) {
+    view.talkPane.SetLastResult(value);
+    view.EndCommand();
+    view.talkPane.SetPrompt(std::u16string(text) + FormatNumber("%1.4lf", value));
 }
 
 }  // namespace jq

@@ -258,6 +258,9 @@ void OfferCandidates(CJQWedmView& view, int family, std::u16string_view question
 // cleared; otherwise the preview moves to the answer's candidate and the step
 // goes back, so that the next answer comes here again.
 bool Accepted(CJQWedmView& view, int family, int& index);
+// Ends a query with its result after `text` on the prompt line; the result
+// becomes the value that "?" inserts into typed input.
+void ReportResult(CJQWedmView& view, double value, std::u16string_view text);
 
 // New elements of the current layer at the current edit step.
 CLine* AddLine(CJQWedmView& view, double x1, double y1, double x2, double y2);

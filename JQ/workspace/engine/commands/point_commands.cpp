@@ -13,7 +13,6 @@
 #include "JQ/model/workspace_services.h"
 #include "JQ/workspace/engine/commands/drawing_commands.h"
 #include "JQ/workspace/engine/commands/edit_commands.h"
-#include "JQ/workspace/engine/commands/wire_cut_commands.h"
 #include "JQ/workspace/engine/wedm_view.h"
 
 namespace jq {
@@ -401,13 +400,6 @@ void ClearPoints(CJQWedmView& view) {
     view.EndCommand();
 }
 
-// Ends a distance query with its result on the prompt line.
-void Report(CJQWedmView& view, double d, std::u16string_view text) {
-    view.talkPane.SetLastResult(d);
-    view.EndCommand();
-    view.talkPane.SetPrompt(std::u16string(text) + FormatNumber("%1.4lf", d));
-}
-
 class TwoPointDistanceCommand : public StepCommand {
   public:
     using StepCommand::StepCommand;
@@ -426,7 +418,7 @@ class TwoPointDistanceCommand : public StepCommand {
             case 2: {
                 double x = 0.0, y = 0.0;
                 Given(view, x, y);
-                Report(view, std::hypot(x - x_, y - y_), u"两点距离 = ");
+                ReportResult(view, std::hypot(x - x_, y - y_), u"两点距离 = ");
                 return true;
             }
             default:
@@ -479,7 +471,7 @@ class PointElementDistanceCommand : public StepCommand {
                 } else {
                     return false;
                 }
-                Report(view, d, u"点线距离 = ");
+                ReportResult(view, d, u"点线距离 = ");
                 return true;
             }
             default:

@@ -24,13 +24,6 @@ std::u16string Formatted(std::u16string_view text, double value) {
     return std::u16string(text) + FormatNumber("%1.4lf", value);
 }
 
-// Ends the query with its result as the prompt text.
-void Report(CJQWedmView& view, double value, std::u16string_view text) {
-    view.talkPane.SetLastResult(value);
-    view.EndCommand();
-    view.talkPane.SetPrompt(text);
-}
-
 // Both unbounded lines through their points; Q the cursor at the first pick.
 double ParallelGap(const TangentElement& l1, const TangentElement& l2, double qx, double qy) {
     double fx = 0.0, fy = 0.0;
@@ -88,7 +81,7 @@ class EntityDistanceCommand : public PromptsCommand {
         } else {
             distance = CircleToCircle(first, second);
         }
-        Report(view, distance, Formatted(u"直线到圆、圆弧距离 = ", distance));
+        ReportResult(view, distance, u"直线到圆、圆弧距离 = ");
     }
 };
 
@@ -168,7 +161,7 @@ class LineAngleQueryCommand : public StepCommand {
         const double a1 = toPick(first_.angle, q1x_, q1y_);
         const double a2 = toPick(second.angle, q2x, q2y);
         const double degrees = SweepAngle(a1, a2) * 180.0 / kPi;
-        Report(view, degrees, Formatted(u"两线夹角 = ", degrees));
+        ReportResult(view, degrees, u"两线夹角 = ");
     }
 
     TangentElement first_;

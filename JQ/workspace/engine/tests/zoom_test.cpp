@@ -19,7 +19,7 @@ CommandRegistry& Registry(bool* equalsTyped = nullptr) {
     static CommandRegistry* registry = [] {
         auto* r = new CommandRegistry;
         RegisterFrameworkCommands(*r);
-        RegisterZoomCommands(*r, {nullptr, [] { return typed; }, nullptr});
+        RegisterZoomCommands(*r, {[] { return typed; }});
         return r;
     }();
     if (equalsTyped != nullptr) {
