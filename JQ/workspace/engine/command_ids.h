@@ -52,6 +52,9 @@ inline constexpr std::uint32_t kMark = 0x20000;
 inline constexpr std::uint32_t kDimensionBand = 0x40000;
 inline constexpr std::uint32_t kCircleBand = 0x80000;
 inline constexpr std::uint32_t kLineBand = 0x100000;
+// Typed input is text taken as it is, never read as a number; when the step takes nothing
+// else, an empty line is an answer too.
+inline constexpr std::uint32_t kText = 0x200000;
 // Masks commands ask for by name.
 inline constexpr std::uint32_t kPoint = kSnapAny;             // a snapped, typed or free point
 inline constexpr std::uint32_t kYesNoKey = kYesNo | kLetter;  // Y or N, a click for Y

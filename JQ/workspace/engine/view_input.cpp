@@ -303,8 +303,8 @@ void CJQWedmView::OnChar(char16_t character) {
 void CJQWedmView::OnEnter() {
     if (Has(inputMask, mask::kTyped)) {
         if (!talkPane.HasTypedInput()) {
-            // An empty text is an answer of its own to the text mark's content.
-            if (command == command_id::kDimensionText && inputMask == mask::kTyped) {
+            // An empty text is an answer of its own where nothing but text is asked for.
+            if (inputMask == (mask::kTyped | mask::kText)) {
                 pickKind = pick_kind::kTyped;
                 AdvanceStep(1);
                 return;
@@ -322,7 +322,7 @@ void CJQWedmView::OnEnter() {
             if (Has(inputMask, mask::kFreePoint)) {
                 SetReferencePoint(inputX, inputY);
             }
-        } else if (command != command_id::kDelete && command != command_id::kDimensionText) {
+        } else if (!Has(inputMask, mask::kText)) {
             if (talkPane.ParseValue(inputX) == 0) {
                 return;
             }

@@ -369,7 +369,7 @@ class TextDimensionCommand : public StepCommand {
                 return true;
             case 1:
                 at_ = {view.WorldX(view.anchorX), view.WorldY(view.anchorY)};
-                Ask(view, u"文字标注内容 = ", input_mask::kTyped);
+                Ask(view, u"文字标注内容 = ", input_mask::kTyped | input_mask::kText);
                 return true;
             case 2: {
                 const std::u16string text(view.talkPane.TypedText());

@@ -23,9 +23,9 @@ namespace mask = construction_mask;
 
 // Intersection snapping ("捕捉交点") in the view's snap word.
 constexpr std::int32_t kSnapIntersection = 0x8;
-constexpr std::uint32_t kDeleteMask = input_mask::kMark | input_mask::kArc | input_mask::kCircle |
-                                      input_mask::kRefer | input_mask::kLine |
-                                      input_mask::kFreePoint | input_mask::kTyped;
+constexpr std::uint32_t kDeleteMask =
+    input_mask::kMark | input_mask::kArc | input_mask::kCircle | input_mask::kRefer |
+    input_mask::kLine | input_mask::kFreePoint | input_mask::kTyped | input_mask::kText;
 
 bool SameLetters(std::u16string_view a, std::u16string_view b) {
     if (a.size() != b.size()) {
