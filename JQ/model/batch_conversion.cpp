@@ -4,6 +4,7 @@
 #include <array>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "JQ/model/layer_list.h"
 #include "JQ/model/workspace_services.h"
@@ -135,27 +136,28 @@ std::u16string BatchTargetName(std::u16string_view name, std::u16string_view ext
 
 std::u16string FindBatchTarget(const std::u16string& folder, const std::u16string& name,
                                bool& exists) {
-    exists = false;
-    const std::size_t dot = ExtensionAt(name);
-    const std::u16string_view base = std::u16string_view(name).substr(0, dot);
-    std::error_code error;
-    for (fs::directory_iterator it(PathOf(folder), error), end; !error && it != end;
-         it.increment(error)) {
-        const std::u16string found = TextOf(it->path().filename());
-        if (found.size() != name.size() || std::u16string_view(found).substr(0, dot) != base ||
-            !EqualNoCase(std::u16string_view(found).substr(base.size()),
-                         std::u16string_view(name).substr(base.size()))) {
-            continue;
-        }
-        exists = true;
-        if (found == name) {
-            return Join(folder, name);  // the exact name wins over other cases
-        }
-        std::error_code exact;
-        if (!fs::exists(PathOf(Join(folder, name)), exact)) {
-            return Join(folder, found);
+    // Each case of the extension's letters is looked up by name, the exact one first, rather
+    // than listing the folder for every file of a batch.
+    std::u16string candidate = name;
+    std::vector<std::size_t> letters;
+    for (std::size_t i = ExtensionAt(name); i < name.size(); ++i) {
+        const char16_t c = name[i];
+        if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')) {
+            letters.push_back(i);
         }
     }
+    for (std::size_t flips = 0; flips < (std::size_t{1} << letters.size()); ++flips) {
+        for (std::size_t bit = 0; bit < letters.size(); ++bit) {
+            const char16_t c = name[letters[bit]];
+            candidate[letters[bit]] = (flips >> bit) & 1 ? static_cast<char16_t>(c ^ 0x20) : c;
+        }
+        std::error_code error;
+        if (fs::exists(fs::symlink_status(PathOf(Join(folder, candidate)), error))) {
+            exists = true;
+            return Join(folder, candidate);
+        }
+    }
+    exists = false;
     return Join(folder, name);
 }
 
