@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "platform/qt/qt_text.h"
 #include "wedm/profile_host.h"
 
 namespace fendra {
@@ -17,9 +18,7 @@ constexpr char16_t kSection[] = u"Setting";
 constexpr char16_t kTitle[] = u"加工费结算管理";
 constexpr int kNameCapacity = 256;
 
-QString Q(std::u16string_view text) {
-    return QString::fromStdU16String(std::u16string(text));
-}
+using wedm::Q;
 
 char16_t Fold(char16_t c) {
     return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;

@@ -16,6 +16,7 @@
 #include "Fendra/fee_row.h"
 #include "platform/folders.h"
 #include "platform/qt/page_opener.h"
+#include "platform/qt/qt_text.h"
 #include "wedm/fee_page.h"
 #include "wedm/profile_host.h"
 
@@ -24,9 +25,7 @@ namespace {
 
 constexpr char16_t kSection[] = u"Setting";
 
-QString Q(std::u16string_view text) {
-    return QString::fromStdU16String(std::u16string(text));
-}
+using wedm::Q;
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 
 #include "Harnel/run_services.h"
 #include "Harnel/setup_list.h"
+#include "platform/qt/qt_text.h"
 #include "wedm/notifier.h"
 
 namespace harnel {
@@ -30,9 +31,7 @@ SystemFolders DefaultFolders();
 // True when the installed main program runs: its instance lock is held.
 bool MainProgramRunning();
 
-inline QString Q(std::u16string_view text) {
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
+using wedm::Q;
 inline std::u16string U(const QString& text) {
     return text.toStdU16String();
 }

@@ -16,6 +16,7 @@
 
 #include "JQ/code/ui/folder_chooser.h"
 #include "JQ/model/batch_conversion.h"
+#include "platform/qt/qt_text.h"
 
 namespace jq {
 
@@ -25,9 +26,7 @@ constexpr char16_t kSameType[] = u"源文件类型与目标文件类型相同，
 constexpr char16_t kNoFolder[] = u"文件夹不存在！ ";
 constexpr char16_t kSameFolder[] = u"请选择一个与源文件夹不同的目标文件夹！ ";
 
-QString Q(std::u16string_view text) {
-    return QString::fromStdU16String(std::u16string(text));
-}
+using wedm::Q;
 
 template <typename Widget>
 Widget* Named(Widget* widget, int id) {

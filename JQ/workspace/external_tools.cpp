@@ -4,6 +4,7 @@
 #include <QProcess>
 
 #include "Tessik/ado_database.h"
+#include "platform/qt/qt_text.h"
 #include "platform/qt/url_opener.h"
 #include "wedm/notifier.h"
 
@@ -29,9 +30,7 @@ void PutTool(CAdoDatabase& db, const CGrandTool& tool) {
     db.PutCollect(u"d", tool.folder);
 }
 
-QString Q(const std::u16string& text) {
-    return QString::fromStdU16String(text);
-}
+using wedm::Q;
 
 }  // namespace
 

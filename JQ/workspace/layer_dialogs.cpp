@@ -16,6 +16,7 @@
 
 #include "JQ/model/layer.h"
 #include "JQ/model/layer_list.h"
+#include "platform/qt/qt_text.h"
 #include "wedm/notifier.h"
 
 namespace jq {
@@ -25,9 +26,7 @@ namespace {
 constexpr char16_t kLastLayer[] = u"不能删除最后一个图层！";
 constexpr char16_t kDeleteQuestion[] = u"所有在这个图层上的元素将不可恢复，你真的要删除它吗？";
 
-QString Q(const std::u16string& text) {
-    return QString::fromStdU16String(text);
-}
+using wedm::Q;
 
 void PaintSwatch(QPushButton* button, std::int32_t colour) {
     QPixmap swatch(48, 14);

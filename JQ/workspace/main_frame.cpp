@@ -31,6 +31,7 @@
 #include "JQ/workspace/tool_dialog.h"
 #include "JQ/workspace/wedm_view_widget.h"
 #include "platform/folders.h"
+#include "platform/qt/qt_text.h"
 #include "platform/qt/url_opener.h"
 #include "wedm/calvex.h"
 
@@ -49,9 +50,7 @@ constexpr std::int32_t kFirstScreenMenuCommand = 29605;
 constexpr std::array<std::int32_t, 13> kCheckedWhileRunning = {
     33050, 29700, 32731, 32730, 32808, 32809, 32818, 32810, 32815, 32701, 32882, 32883, 29680};
 
-QString Q(std::u16string_view text) {
-    return QString::fromStdU16String(std::u16string(text));
-}
+using wedm::Q;
 
 // The frame's own commands join the registry, which gives every menu text and
 // accelerator; choosing one through the view hands it back to the frame.

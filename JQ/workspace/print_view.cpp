@@ -18,15 +18,14 @@
 #include "JQ/workspace/jq_wedm_app.h"
 #include "JQ/workspace/main_frame.h"
 #include "JQ/workspace/wedm_view_widget.h"
+#include "platform/qt/qt_text.h"
 #include "wedm/calvex.h"
 
 namespace jq {
 
 namespace {
 
-QString Q(std::u16string_view text) {
-    return QString::fromStdU16String(std::u16string(text));
-}
+using wedm::Q;
 
 QRect RectOf(const CanvasRect& box) {
     return QRect(box.left, box.top, box.right - box.left, box.bottom - box.top);

@@ -11,6 +11,7 @@
 #include "JQ/workspace/command_icons.h"
 #include "JQ/workspace/engine/command_registry.h"
 #include "JQ/workspace/talk_pane_widget.h"
+#include "platform/qt/qt_text.h"
 
 namespace jq {
 
@@ -21,9 +22,7 @@ using screen_menu::kNoHover;
 using screen_menu::kTitle;
 using screen_menu::kUpArrow;
 
-QString Q(std::u16string_view text) {
-    return QString::fromStdU16String(std::u16string(text));
-}
+using wedm::Q;
 
 QRect QtRect(const screen_menu::Rect& rect) {
     return {rect.x, rect.y, rect.width, rect.height};

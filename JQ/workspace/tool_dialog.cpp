@@ -1,4 +1,5 @@
 #include "JQ/workspace/tool_dialog.h"
+#include "platform/qt/qt_text.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -12,9 +13,7 @@ namespace jq {
 
 namespace {
 
-QString Q(const std::u16string& text) {
-    return QString::fromStdU16String(text);
-}
+using wedm::Q;
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "JQ/workspace/dorvel_file_dialog.h"
 #include "JQ/workspace/jq_wedm_doc.h"
 #include "JQ/workspace/wedm_view_widget.h"
+#include "platform/qt/qt_text.h"
 
 namespace jq {
 
@@ -31,9 +32,7 @@ constexpr char16_t kMergeFilter[] =
 constexpr char16_t kSaveAsFilter[] =
     u"JQ 图形文件(*.jq)|*.jq|Autop 图形文件(*.dat)|*.dat|CAD图形交换文件(*.dxf)|*.dxf||";
 
-QString Q(std::u16string_view text) {
-    return QString::fromStdU16String(std::u16string(text));
-}
+using wedm::Q;
 
 bool EndsWithNoCase(const std::u16string& path, std::u16string_view ending) {
     return Q(path).endsWith(Q(ending), Qt::CaseInsensitive);

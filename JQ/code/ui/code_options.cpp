@@ -21,6 +21,7 @@
 #include "JQ/code/ui/dialog_data.h"
 #include "JQ/model/layer.h"
 #include "JQ/model/layer_list.h"
+#include "platform/qt/qt_text.h"
 #include "wedm/profile_host.h"
 #include "wedm/profile_values.h"
 
@@ -29,9 +30,7 @@ namespace {
 
 constexpr char16_t kSection[] = u"Code";
 
-QString Q(const char16_t* text) {
-    return QString::fromUtf16(text);
-}
+using wedm::Q;
 
 template <typename T>
 T* Named(T* widget, int id) {

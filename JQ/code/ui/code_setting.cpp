@@ -10,14 +10,13 @@
 #include "JQ/code/ui/dialog_data.h"
 #include "JQ/code/ui/folder_chooser.h"
 #include "JQ/settings/sys_settings.h"
+#include "platform/qt/qt_text.h"
 #include "wedm/notifier.h"
 
 namespace jq {
 namespace {
 
-QString Q(const char16_t* text) {
-    return QString::fromUtf16(text);
-}
+using wedm::Q;
 
 QLineEdit* AddEdit(QGridLayout* grid, int row, const char16_t* label, int id, QWidget* parent) {
     auto* edit = new QLineEdit(parent);

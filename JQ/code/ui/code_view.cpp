@@ -11,6 +11,7 @@
 #include "JQ/code/bcode.h"
 #include "JQ/settings/sys_settings.h"
 #include "Tessik/ado_database.h"
+#include "platform/qt/qt_text.h"
 #include "wedm/calvex.h"
 #include "wedm/profile_host.h"
 
@@ -19,9 +20,7 @@ namespace {
 
 constexpr char16_t kSection[] = u"CodeView";
 
-QString Q(const char16_t* text) {
-    return QString::fromUtf16(text);
-}
+using wedm::Q;
 
 }  // namespace
 

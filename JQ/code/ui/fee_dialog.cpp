@@ -24,6 +24,7 @@
 #include "JQ/model/layer_list.h"
 #include "platform/folders.h"
 #include "platform/qt/page_opener.h"
+#include "platform/qt/qt_text.h"
 #include "wedm/fee_page.h"
 #include "wedm/profile_host.h"
 
@@ -34,9 +35,7 @@ constexpr int kThumbTimerMs = 100;
 constexpr int kThumbSize = 90;
 constexpr int kBrowserCapacity = 512;
 
-QString Q(std::u16string_view text) {
-    return QString::fromStdU16String(std::u16string(text));
-}
+using wedm::Q;
 
 QString Ascii(const std::string& text) {
     return QString::fromStdString(text);

@@ -19,17 +19,13 @@
 #include "JQ/code/ui/dialog_data.h"
 #include "JQ/code/ui/pikmor_library.h"
 #include "JQ/settings/sys_settings.h"
+#include "platform/qt/qt_text.h"
 #include "wedm/notifier.h"
 
 namespace jq {
 namespace {
 
-QString Q(const char16_t* text) {
-    return QString::fromUtf16(text);
-}
-QString Q(const std::u16string& text) {
-    return QString::fromStdU16String(text);
-}
+using wedm::Q;
 
 template <typename T>
 T* Named(T* widget, int id) {
