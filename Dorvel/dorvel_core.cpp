@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "platform/text_codec.h"
+#include "wedm/ascii_case.h"
 #include "wedm/profile_host.h"
 
 namespace dorvel {
@@ -66,18 +67,6 @@ std::int64_t SecondsOf(fs::file_time_type time) {
 }
 
 }  // namespace
-
-bool EqualNoCase(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (Fold(a[i]) != Fold(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 std::vector<FileType> ParseFilter(std::u16string_view filter) {
     std::vector<FileType> types;

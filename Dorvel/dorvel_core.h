@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "wedm/ascii_case.h"
 #include "wedm/dorvel.h"
 
 class CProfileHost;
@@ -40,7 +41,7 @@ bool MatchesAny(std::u16string_view name, const std::vector<std::u16string>& pat
 std::u16string JoinPath(const std::u16string& folder, const std::u16string& name);
 std::u16string FileNameOf(const std::u16string& path);
 std::u16string ParentOf(const std::u16string& path);
-bool EqualNoCase(std::u16string_view a, std::u16string_view b);
+using wedm::EqualNoCase;
 
 // The path a typed name stands for, in the shown folder and the chosen type's patterns:
 // open mode tries the name and the name with each extension; save mode appends the

@@ -1,6 +1,7 @@
 // DXF tokens in memory.
 
 #include "Pikmor/dxf_tokens.h"
+#include "wedm/ascii_case.h"
 
 #include <algorithm>
 
@@ -15,21 +16,7 @@ bool IsLineEnd(char c) {
     return c == '\r' || c == '\n';
 }
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i];
-        if (x >= 'a' && x <= 'z') {
-            x = static_cast<char>(x - 32);
-        }
-        if (x != b[i]) {
-            return false;
-        }
-    }
-    return true;
-}
+using wedm::EqualNoCase;
 
 struct Keyword {
     const char* text;

@@ -9,6 +9,7 @@
 
 #include "Pikmor/readers.h"
 #include "platform/text_codec.h"
+#include "wedm/ascii_case.h"
 
 namespace pikmor {
 
@@ -39,21 +40,7 @@ constexpr const char16_t* kLabels[] = {
     u"JPEG 图像文件",
 };
 
-bool EqualNoCase(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char16_t c = a[i];
-        if (c >= u'A' && c <= u'Z') {
-            c = static_cast<char16_t>(c + 32);
-        }
-        if (c != b[i]) {
-            return false;
-        }
-    }
-    return true;
-}
+using wedm::EqualNoCase;
 
 }  // namespace
 

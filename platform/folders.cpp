@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/file_io.h"
+#include "wedm/ascii_case.h"
 
 namespace wedm {
 namespace {
@@ -26,15 +27,7 @@ bool IsPlainName(std::string_view name) {
            name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
 }
 
-char AsciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return AsciiLower(x) == AsciiLower(y);
-           });
-}
+using wedm::EqualNoCase;
 
 bool CopyFileSafely(const std::filesystem::path& from, const std::filesystem::path& to) {
     const auto data = FileReader::ReadWholeFile(from);

@@ -9,6 +9,7 @@
 #include "JQ/model/layer_list.h"
 #include "JQ/model/workspace_services.h"
 #include "platform/text_codec.h"
+#include "wedm/ascii_case.h"
 
 namespace jq {
 
@@ -41,11 +42,7 @@ char16_t Upper(char16_t c) {
     return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
 }
 
-bool EqualNoCase(std::u16string_view a, std::u16string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](char16_t x, char16_t y) { return Upper(x) == Upper(y); });
-}
+using wedm::EqualNoCase;
 
 bool LessNoCase(const std::u16string& a, const std::u16string& b) {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),

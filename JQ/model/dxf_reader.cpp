@@ -31,6 +31,7 @@
 #include "JQ/model/workspace_services.h"
 #include "platform/processors.h"
 #include "platform/text_codec.h"
+#include "wedm/ascii_case.h"
 #include "wedm/dxf_values.h"
 #include "wedm/notifier.h"
 
@@ -68,12 +69,7 @@ constexpr std::int32_t kGroup210 = PackGroupCode("210");
 constexpr std::int32_t kGroup220 = PackGroupCode("220");
 constexpr std::int32_t kGroup230 = PackGroupCode("230");
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; };
-               return upper(x) == upper(y);
-           });
-}
+using wedm::EqualNoCase;
 
 using wedm::dxf::ParseInt;
 

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/text_codec.h"
+#include "wedm/ascii_case.h"
 
 namespace jq {
 
@@ -30,25 +31,7 @@ constexpr Keyword kKeywords[] = {
     {"ARC", 'I'},      {"SPLINE", 'J'}, {"VERTEX", 'K'},
 };
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i];
-        char y = b[i];
-        if (x >= 'a' && x <= 'z') {
-            x = static_cast<char>(x - 'a' + 'A');
-        }
-        if (y >= 'a' && y <= 'z') {
-            y = static_cast<char>(y - 'a' + 'A');
-        }
-        if (x != y) {
-            return false;
-        }
-    }
-    return true;
-}
+using wedm::EqualNoCase;
 
 // First CR, LF or NUL byte in [from, end), or end; sixteen bytes at a time
 // (eight without SSE2), as most tokens fit in one step.

@@ -14,6 +14,7 @@
 #include "JQ/workspace/engine/commands/drawing_commands.h"
 #include "JQ/workspace/engine/commands/edit_commands.h"
 #include "JQ/workspace/engine/wedm_view.h"
+#include "wedm/ascii_case.h"
 
 namespace jq {
 
@@ -26,21 +27,6 @@ constexpr std::int32_t kSnapIntersection = 0x8;
 constexpr std::uint32_t kDeleteMask =
     input_mask::kMark | input_mask::kArc | input_mask::kCircle | input_mask::kRefer |
     input_mask::kLine | input_mask::kFreePoint | input_mask::kTyped | input_mask::kText;
-
-bool SameLetters(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char16_t c) {
-            return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
-        };
-        if (lower(a[i]) != lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 class IntersectionPointCommand : public PickLoopCommand {
   public:
@@ -122,7 +108,7 @@ class DeleteCommand : public StepCommand {
                 }
                 break;
             case pick_kind::kTyped:
-                if (SameLetters(view.talkPane.TypedText(), u"all")) {
+                if (wedm::EqualNoCase(view.talkPane.TypedText(), u"all")) {
                     view.codeList.ClearCode();
                     view.layers.ClearDrawing();
                     view.NewDrawing();
