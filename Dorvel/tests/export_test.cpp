@@ -22,19 +22,7 @@ namespace dorvel {
 namespace {
 
 // Runs `act` on the next modal dialog once it shows.
-void WhenModal(std::function<void(QWidget*)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act = std::move(act)] {
-        if (QWidget* dialog = QApplication::activeModalWidget();
-            dialog != nullptr && dialog->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            act(dialog);
-        }
-    });
-    timer->start();
-}
+using wedm::WhenModal;
 
 class ExportTest : public ::testing::Test {
   protected:

@@ -3,8 +3,11 @@
 // every program's main sets them.
 
 #include <QApplication>
+#include <QTimer>
+#include <QWidget>
 
 #include <clocale>
+#include <functional>
 
 namespace wedm {
 
@@ -18,6 +21,22 @@ inline QApplication& TestApplication() {
         return made;
     }();
     return *app;
+}
+
+// Runs `act` on the next modal dialog once it shows: dialogs run their own event loop, so the
+// answer is given from a timer.
+inline void WhenModal(std::function<void(QWidget*)> act) {
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, act = std::move(act)] {
+        if (QWidget* dialog = QApplication::activeModalWidget();
+            dialog != nullptr && dialog->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            act(dialog);
+        }
+    });
+    timer->start();
 }
 
 }  // namespace wedm

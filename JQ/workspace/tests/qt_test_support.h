@@ -23,6 +23,7 @@
 #include "JQ/model/layer_list.h"
 #include "JQ/workspace/jq_wedm_app.h"
 #include "Tessik/ado_database.h"
+#include "platform/qt/test_application.h"
 
 namespace jq::testing {
 
@@ -97,21 +98,7 @@ inline std::filesystem::path PrepareProgramFolder(const std::string& name, bool 
     return folder;
 }
 
-// Runs `act` on the next modal dialog once it shows: the program's dialogs
-// run their own event loop, so the answer is given from a timer.
-inline void WhenModal(std::function<void(QWidget*)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act = std::move(act)] {
-        if (QWidget* dialog = QApplication::activeModalWidget();
-            dialog != nullptr && dialog->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            act(dialog);
-        }
-    });
-    timer->start();
-}
+using wedm::WhenModal;
 
 // The texts a dialog shows, for the report of a dialog nobody expected.
 inline std::string DialogTexts(QWidget* dialog) {
