@@ -1,0 +1,17 @@
+#pragma once
+// Runs numbered tasks on the usable processors: the calling thread takes part,
+// each task runs once, and the call returns when all are done. Tasks must not
+// depend on one another's order. An exception of a task is thrown again from
+// the call once every thread has stopped.
+
+#include <cstddef>
+#include <functional>
+
+namespace wedm {
+
+// `task(i)` for every i in [0, count), on at most `threads` threads (0: one per
+// usable processor). When no thread can be started the caller runs them all.
+void RunTasks(std::size_t count, const std::function<void(std::size_t)>& task,
+              unsigned threads = 0);
+
+}  // namespace wedm

@@ -1,0 +1,41 @@
+#include "platform/parallel.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+TEST(RunTasks, RunsEveryTaskOnceForAnyThreadCount) {
+    for (const unsigned threads : {0u, 1u, 3u, 64u}) {
+        for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{1000}}) {
+            std::vector<std::atomic<int>> runs(count);
+            wedm::RunTasks(
+                count, [&](std::size_t i) { ++runs[i]; }, threads);
+            for (std::size_t i = 0; i < count; ++i) {
+                EXPECT_EQ(runs[i].load(), 1) << "task " << i << " threads " << threads;
+            }
+        }
+    }
+}
+
+TEST(RunTasks, ThrowsATaskFailureAfterEveryThreadStopped) {
+    std::atomic<int> started{0};
+    EXPECT_THROW(wedm::RunTasks(
+                     200,
+                     [&](std::size_t i) {
+                         ++started;
+                         if (i == 7) {
+                             throw std::runtime_error("task 7");
+                         }
+                     },
+                     4),
+                 std::runtime_error);
+    // Tasks after the failure may be skipped, never run twice.
+    EXPECT_LE(started.load(), 200);
+    EXPECT_GE(started.load(), 8);
+}
+
+}  // namespace
