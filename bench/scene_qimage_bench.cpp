@@ -1,6 +1,6 @@
-// Full repaint of 100k elements onto a QImage through the scene renderer and the
-// view's QPainter canvas, next to drawing the same primitives on a QImage with
-// QPainter directly. The ratio is the renderer's cost on top of the painting.
+// Full repaint of 100k elements onto a QImage through the scene renderer as the
+// view paints (the raster canvas on the image's pixels), next to drawing the
+// same primitives on a QImage with QPainter directly.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "JQ/workspace/engine/raster_canvas.h"
 #include "JQ/workspace/engine/scene_renderer.h"
 #include "JQ/workspace/qt_canvas.h"
 #include "bench/scene_fixture.h"
@@ -36,8 +37,10 @@ void BM_SceneRenderOnQImage(benchmark::State& state) {
     CJQWedmView& view = TheScene().h.view;
     QImage image = BackBuffer();
     for (auto _ : state) {
-        QPainter painter(&image);
-        QtCanvas canvas(painter);
+        const PixelBuffer pixels{reinterpret_cast<std::uint32_t*>(image.bits()), image.width(),
+                                 image.height(), image.bytesPerLine() / 4};
+        ImageTextCanvas text(image);
+        RasterCanvas canvas(pixels, &text);
         SceneRenderer(view, canvas).DrawScene();
     }
 }

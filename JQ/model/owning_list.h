@@ -7,6 +7,7 @@
 #include <list>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "JQ/model/element_pool.h"
 
@@ -24,14 +25,25 @@ class OwningList {
     OwningList(const OwningList&) = delete;
     OwningList& operator=(const OwningList&) = delete;
 
+    // Items a run holds (the last run may hold fewer).
+    static constexpr std::size_t kRunLength = 4096;
+
     T* AddTail(std::unique_ptr<T> item) {
+        const bool startsRun = items_.size() % kRunLength == 0;
         items_.push_back(std::move(item));
+        if (startsRun && runsKnown_) {
+            runStarts_.push_back(std::prev(items_.end()));
+        }
         return items_.back().get();
     }
     // Removes and deletes the item; returns the position after it.
-    Position RemoveAt(Position position) { return items_.erase(position); }
+    Position RemoveAt(Position position) {
+        runsKnown_ = false;
+        return items_.erase(position);
+    }
     // Removes the item and hands it over.
     std::unique_ptr<T> Detach(Position position) {
+        runsKnown_ = false;
         std::unique_ptr<T> item = std::move(*position);
         items_.erase(position);
         return item;
@@ -41,6 +53,8 @@ class OwningList {
         while (!items_.empty()) {
             items_.pop_back();
         }
+        runStarts_.clear();
+        runsKnown_ = true;
     }
     // Position of `item`, or end() when the list does not hold it.
     Position Find(const T* item) {
@@ -67,25 +81,62 @@ class OwningList {
     auto rbegin() const { return items_.rbegin(); }
     auto rend() const { return items_.rend(); }
 
-    Storage& Items() { return items_; }
+    // Head to tail in runs of kRunLength items, as [first, last) pairs, for
+    // work shared out among threads. Where each run starts is kept while items
+    // are only added at the tail, so a large list is not walked to cut it.
+    std::vector<std::pair<Position, Position>> Runs() { return RunsOf<Position>(); }
+    std::vector<std::pair<ConstPosition, ConstPosition>> Runs() const {
+        return RunsOf<ConstPosition>();
+    }
+
+    // Whoever changes the storage itself makes the runs be found again.
+    Storage& Items() {
+        runsKnown_ = false;
+        return items_;
+    }
     const Storage& Items() const { return items_; }
 
   private:
+    template <class P>
+    std::vector<std::pair<P, P>> RunsOf() const {
+        // The cache holds positions of the list's own storage.
+        Storage& items = const_cast<Storage&>(items_);
+        if (!runsKnown_) {
+            runStarts_.clear();
+            std::size_t n = 0;
+            for (auto it = items.begin(); it != items.end(); ++it, ++n) {
+                if (n % kRunLength == 0) {
+                    runStarts_.push_back(it);
+                }
+            }
+            runsKnown_ = true;
+        }
+        std::vector<std::pair<P, P>> runs;
+        runs.reserve(runStarts_.size());
+        for (std::size_t i = 0; i < runStarts_.size(); ++i) {
+            runs.emplace_back(P(runStarts_[i]),
+                              P(i + 1 < runStarts_.size() ? runStarts_[i + 1] : items.end()));
+        }
+        return runs;
+    }
+
     Storage items_;
+    mutable std::vector<Position> runStarts_;
+    mutable bool runsKnown_ = true;
 };
 
-// Calls `visit(item)` head to tail, asking early for the items a few places ahead: they
-// lie scattered in memory, and a walk over a large drawing otherwise waits for each one.
-template <class T, class Visit>
-void VisitPrefetched(OwningList<T>& list, Visit visit) {
+// Calls `visit(item)` for the items from `first` up to `last`, asking early for
+// the items a few places ahead: they lie scattered in memory, and a walk over a
+// large drawing otherwise waits for each one.
+template <class Position, class Visit>
+void VisitPrefetched(Position first, Position last, Visit visit) {
     constexpr int kAhead = 12;
-    auto ahead = list.begin();
-    const auto end = list.end();
-    for (int i = 0; i < kAhead && ahead != end; ++i, ++ahead) {
+    auto ahead = first;
+    for (int i = 0; i < kAhead && ahead != last; ++i, ++ahead) {
         __builtin_prefetch(ahead->get(), 1);
     }
-    for (auto it = list.begin(); it != end; ++it) {
-        if (ahead != end) {
+    for (auto it = first; it != last; ++it) {
+        if (ahead != last) {
             const char* item = reinterpret_cast<const char*>(ahead->get());
             __builtin_prefetch(item, 1);
             __builtin_prefetch(item + 64, 1);
@@ -93,6 +144,12 @@ void VisitPrefetched(OwningList<T>& list, Visit visit) {
         }
         visit(**it);
     }
+}
+
+// The same head to tail over the whole list.
+template <class T, class Visit>
+void VisitPrefetched(OwningList<T>& list, Visit visit) {
+    VisitPrefetched(list.begin(), list.end(), visit);
 }
 
 // Walks a list from the tail (newest first) and removes the items for which

@@ -11,13 +11,7 @@ namespace jq {
 
 namespace {
 
-struct Window {
-    double minX, minY, maxX, maxY;
-
-    bool Contains(double x, double y) const {
-        return x >= minX && x <= maxX && y >= minY && y <= maxY;
-    }
-};
+using Window = RenderWindow::Box;
 
 // Liang-Barsky: whether any part of the segment lies in the window.
 bool SegmentTouches(const Window& w, double x1, double y1, double x2, double y2) {
@@ -109,85 +103,98 @@ constexpr Quadrant kQuadrants[4] = {
     {3 * kHalfPi, 0, -1, snap_bit::kQuadrant270},
 };
 
-void Update(const Window& w, CDot& dot) {
-    const bool inside = w.Contains(dot.x, dot.y);
+}  // namespace
+
+RenderWindow::RenderWindow(double x1, double y1, double x2, double y2)
+    : x1_(x1),
+      y1_(y1),
+      x2_(x2),
+      y2_(y2),
+      box_{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)} {}
+
+void RenderWindow::Update(CDot& dot) const {
+    const bool inside = Contains(dot.x, dot.y);
     dot.shown = inside ? 1 : 0;
     dot.snapPoints = inside ? snap_bit::kCentre : 0;
 }
 
-void Update(const Window& w, CLine& line) {
+void RenderWindow::Update(CLine& line) const {
     int bits = 0;
-    bits |= w.Contains(line.x1, line.y1) ? snap_bit::kStart : 0;
-    bits |= w.Contains(line.x2, line.y2) ? snap_bit::kEnd : 0;
-    bits |= w.Contains((line.x1 + line.x2) / 2, (line.y1 + line.y2) / 2) ? snap_bit::kMidpoint : 0;
+    bits |= Contains(line.x1, line.y1) ? snap_bit::kStart : 0;
+    bits |= Contains(line.x2, line.y2) ? snap_bit::kEnd : 0;
+    bits |= Contains((line.x1 + line.x2) / 2, (line.y1 + line.y2) / 2) ? snap_bit::kMidpoint : 0;
     line.snapPoints = bits;
-    line.shown = SegmentTouches(w, line.x1, line.y1, line.x2, line.y2) ? 1 : 0;
+    line.shown = SegmentTouches(box_, line.x1, line.y1, line.x2, line.y2) ? 1 : 0;
 }
 
-void Update(const Window& w, CCircle& circle) {
-    int bits = w.Contains(circle.cx, circle.cy) ? snap_bit::kCentre : 0;
+void RenderWindow::Update(CCircle& circle) const {
+    int bits = Contains(circle.cx, circle.cy) ? snap_bit::kCentre : 0;
     for (const Quadrant& q : kQuadrants) {
-        if (w.Contains(circle.cx + q.dx * circle.r, circle.cy + q.dy * circle.r)) {
+        if (Contains(circle.cx + q.dx * circle.r, circle.cy + q.dy * circle.r)) {
             bits |= q.bit;
         }
     }
     circle.snapPoints = bits;
-    circle.shown = CircleTouches(w, circle.cx, circle.cy, circle.r) ? 1 : 0;
+    circle.shown = CircleTouches(box_, circle.cx, circle.cy, circle.r) ? 1 : 0;
 }
 
-void Update(const Window& w, CArc& arc) {
-    int bits = w.Contains(arc.cx, arc.cy) ? snap_bit::kCentre : 0;
-    bits |= w.Contains(arc.x1, arc.y1) ? snap_bit::kStart : 0;
-    bits |= w.Contains(arc.x2, arc.y2) ? snap_bit::kEnd : 0;
+void RenderWindow::Update(CArc& arc) const {
+    int bits = Contains(arc.cx, arc.cy) ? snap_bit::kCentre : 0;
+    bits |= Contains(arc.x1, arc.y1) ? snap_bit::kStart : 0;
+    bits |= Contains(arc.x2, arc.y2) ? snap_bit::kEnd : 0;
     const long long first = static_cast<long long>(std::floor(2.0 * arc.a1 / kPi)) + 1;
     for (long long k = first; k * kHalfPi < arc.a2; ++k) {
         const Quadrant& q = kQuadrants[((k % 4) + 4) % 4];
-        if (w.Contains(arc.cx + q.dx * arc.r, arc.cy + q.dy * arc.r)) {
+        if (Contains(arc.cx + q.dx * arc.r, arc.cy + q.dy * arc.r)) {
             bits |= q.bit;
         }
     }
     arc.snapPoints = bits;
     bool touches = (bits & (snap_bit::kStart | snap_bit::kEnd)) != 0;
-    EdgeCrossings(w, arc.cx, arc.cy, arc.r,
+    EdgeCrossings(box_, arc.cx, arc.cy, arc.r,
                   [&](double angle) { touches = touches || AngleOnArc(arc.a1, arc.a2, angle); });
     arc.shown = touches ? 1 : 0;
 }
 
-void Update(const Window& w, CRefer& refer) {
-    refer.snapPoints = w.Contains(refer.x, refer.y) ? snap_bit::kCentre : 0;
-    refer.shown = CarrierTouches(w, refer.x, refer.y, refer.angle) ? 1 : 0;
+void RenderWindow::Update(CRefer& refer) const {
+    refer.snapPoints = Contains(refer.x, refer.y) ? snap_bit::kCentre : 0;
+    refer.shown = CarrierTouches(box_, refer.x, refer.y, refer.angle) ? 1 : 0;
 }
 
-template <class List>
-void UpdateList(const Window& w, List& list) {
-    VisitPrefetched(list, [&](auto& element) {
-        if (element.hidden == 0) {
-            Update(w, element);
-        }
-    });
-}
-
-}  // namespace
-
-void UpdateRenderState(CLayerList& drawing, double x1, double y1, double x2, double y2) {
-    drawing.windowX1 = x1;
-    drawing.windowY1 = y1;
-    drawing.windowX2 = x2;
-    drawing.windowY2 = y2;
-    const Window w{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+void RenderWindow::UpdateWindowAndRefers(CLayerList& drawing) const {
+    drawing.windowX1 = x1_;
+    drawing.windowY1 = y1_;
+    drawing.windowX2 = x2_;
+    drawing.windowY2 = y2_;
     for (auto& layer : drawing) {
         if (layer->on == 0) {
             continue;
         }
         for (auto& refer : layer->refers) {
             if (refer->hidden == 0 && (refer->axis == 0 || drawing.AxesShown != 0)) {
-                Update(w, *refer);
+                Update(*refer);
             }
         }
-        UpdateList(w, layer->dots);
-        UpdateList(w, layer->lines);
-        UpdateList(w, layer->circles);
-        UpdateList(w, layer->arcs);
+    }
+}
+
+void UpdateRenderState(CLayerList& drawing, double x1, double y1, double x2, double y2) {
+    const RenderWindow window(x1, y1, x2, y2);
+    window.UpdateWindowAndRefers(drawing);
+    const auto update = [&](auto& list) {
+        VisitPrefetched(list, [&](auto& element) {
+            if (element.hidden == 0) {
+                window.Update(element);
+            }
+        });
+    };
+    for (auto& layer : drawing) {
+        if (layer->on != 0) {
+            update(layer->dots);
+            update(layer->lines);
+            update(layer->circles);
+            update(layer->arcs);
+        }
     }
 }
 

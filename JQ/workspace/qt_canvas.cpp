@@ -78,10 +78,29 @@ void QtCanvas::Text(const CanvasRect& box, std::u16string_view text) {
     painter_.restore();
 }
 
-TextExtent QtCanvas::TextSize(std::u16string_view text) {
-    const QFontMetrics metrics(painter_.font());
+namespace {
+
+TextExtent SizeIn(const QFont& font, std::u16string_view text) {
+    const QFontMetrics metrics(font);
     const QString shown = QString::fromStdU16String(std::u16string(text));
     return TextExtent{metrics.horizontalAdvance(shown), metrics.height()};
+}
+
+}  // namespace
+
+TextExtent QtCanvas::TextSize(std::u16string_view text) {
+    return SizeIn(painter_.font(), text);
+}
+
+void ImageTextCanvas::Text(const CanvasRect& box, std::u16string_view text) {
+    QPainter painter(&image_);
+    QtCanvas(painter).Text(box, text);
+}
+
+TextExtent ImageTextCanvas::TextSize(std::u16string_view text) {
+    // The font a painter opened on the image would have.
+    QPainter painter(&image_);
+    return SizeIn(painter.font(), text);
 }
 
 }  // namespace jq

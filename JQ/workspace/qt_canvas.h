@@ -31,6 +31,24 @@ class QtCanvas : public Canvas {
     int dotMargin_ = 0;
 };
 
+// Text on an image that another canvas paints pixel by pixel: a painter is
+// opened for each text only, so the two never hold the image at once.
+class ImageTextCanvas : public Canvas {
+  public:
+    explicit ImageTextCanvas(QImage& image) : image_(image) {}
+
+    void SetPen(const CanvasPen&) override {}
+    void Segment(int, int, int, int) override {}
+    void Polyline(const CanvasPoint*, std::size_t) override {}
+    void Dot(int, int) override {}
+    void FillRect(const CanvasRect&, std::uint32_t) override {}
+    void Text(const CanvasRect& box, std::u16string_view text) override;
+    TextExtent TextSize(std::u16string_view text) override;
+
+  private:
+    QImage& image_;
+};
+
 // A 0x00BBGGRR colour.
 QColor ColourOf(std::uint32_t colour);
 

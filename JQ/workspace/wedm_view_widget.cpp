@@ -21,6 +21,7 @@
 
 #include "JQ/code/ui/code_options.h"
 #include "JQ/code/ui/fee_dialog.h"
+#include "JQ/workspace/engine/raster_canvas.h"
 #include "JQ/workspace/engine/scene_renderer.h"
 #include "JQ/workspace/jq_wedm_doc.h"
 #include "JQ/workspace/key_translation.h"
@@ -73,8 +74,13 @@ void CJQWedmViewWidget::Repaint() {
 
 void CJQWedmViewWidget::RebuildBackBuffer() {
     backBuffer_.fill(Qt::black);
-    QPainter painter(&backBuffer_);
-    QtCanvas canvas(painter);
+    // The scene sets the pixels itself (a large drawing on several threads);
+    // only its texts go through a painter.
+    const PixelBuffer pixels{reinterpret_cast<std::uint32_t*>(backBuffer_.bits()),
+                             backBuffer_.width(), backBuffer_.height(),
+                             backBuffer_.bytesPerLine() / 4};
+    ImageTextCanvas text(backBuffer_);
+    RasterCanvas canvas(pixels, &text);
     SceneRenderer(*view_, canvas).DrawScene();
     sceneDirty_ = false;
     ++scenesPainted;

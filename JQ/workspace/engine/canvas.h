@@ -9,6 +9,8 @@
 
 namespace jq {
 
+class DisplayList;
+
 enum class PenStyle { kSolid, kDash, kDashDotDot };
 
 struct CanvasPen {
@@ -55,6 +57,9 @@ class Canvas {
     // White on black, centred in the box.
     virtual void Text(const CanvasRect& box, std::u16string_view text) = 0;
     virtual TextExtent TextSize(std::u16string_view text) = 0;
+    // What the lists recorded, list after list, as if each call were made
+    // here; a canvas that can paint several lists at once does so.
+    virtual void Play(const DisplayList* const* lists, std::size_t count);
 };
 
 }  // namespace jq

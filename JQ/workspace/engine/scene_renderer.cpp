@@ -12,8 +12,10 @@
 #include "JQ/model/layer_list.h"
 #include "JQ/model/mark.h"
 #include "JQ/model/render_state.h"
+#include "JQ/workspace/engine/display_list.h"
 #include "JQ/workspace/engine/spatial_index.h"
 #include "JQ/workspace/engine/wedm_view.h"
+#include "platform/parallel.h"
 
 namespace jq {
 
@@ -431,15 +433,34 @@ void SceneRenderer::DrawArcElement(CArc& arc) {
     Use(layerPen);
 }
 
+namespace {
+
+// Drawings of fewer elements are drawn by the calling thread alone.
+constexpr std::size_t kElementsForThreads = 16384;
+
+CanvasPen LayerPen(const CLayer& layer) {
+    return CanvasPen{static_cast<std::uint32_t>(layer.colour), layer.penWidth, PenStyle::kSolid};
+}
+
+std::size_t ElementCount(const CLayer& layer) {
+    return layer.dots.GetCount() + layer.lines.GetCount() + layer.circles.GetCount() +
+           layer.arcs.GetCount();
+}
+
+}  // namespace
+
 void SceneRenderer::DrawLayer(CLayer& layer) {
     if (layer.on == 0) {
         return;
     }
-    Use(CanvasPen{static_cast<std::uint32_t>(layer.colour), layer.penWidth, PenStyle::kSolid});
+    Use(LayerPen(layer));
     // Each shown element of a list through its member that draws it.
     const auto shown = [this](auto draw) {
         return [this, draw](auto& element) {
             if (element.hidden == 0) {
+                if (window_ != nullptr) {
+                    window_->Update(element);
+                }
                 (this->*draw)(element);
             }
         };
@@ -449,6 +470,83 @@ void SceneRenderer::DrawLayer(CLayer& layer) {
     VisitPrefetched(layer.circles, shown(&SceneRenderer::DrawCircle));
     VisitPrefetched(layer.arcs, shown(&SceneRenderer::DrawArcElement));
     Use(scene_pen::kWhite);
+}
+
+void SceneRenderer::DrawLayers() {
+    std::vector<CLayer*> order;
+    std::size_t elements = 0;
+    for (auto& layer : view_.layers) {
+        if (layer.get() != view_.currentLayer) {
+            order.push_back(layer.get());
+        }
+    }
+    order.push_back(view_.currentLayer);
+    for (const CLayer* layer : order) {
+        elements += layer->on != 0 ? ElementCount(*layer) : 0;
+    }
+    if (oneThread_ || elements < kElementsForThreads) {
+        for (CLayer* layer : order) {
+            DrawLayer(*layer);
+        }
+        return;
+    }
+    runs_.clear();
+    for (CLayer* layer : order) {
+        if (layer->on != 0) {
+            const CanvasPen pen = LayerPen(*layer);
+            AddRuns(layer->dots, pen, &SceneRenderer::DrawPoint);
+            AddRuns(layer->lines, pen, &SceneRenderer::DrawLine);
+            AddRuns(layer->circles, pen, &SceneRenderer::DrawCircle);
+            AddRuns(layer->arcs, pen, &SceneRenderer::DrawArcElement);
+        }
+    }
+    DrawRuns();
+    Use(scene_pen::kWhite);
+}
+
+template <class T>
+void SceneRenderer::AddRuns(OwningList<T>& list, const CanvasPen& pen,
+                            void (SceneRenderer::*draw)(T&)) {
+    for (const auto& [first, last] : list.Runs()) {
+        runs_.push_back([first, last, pen, draw](SceneRenderer& worker) {
+            worker.Use(pen);
+            VisitPrefetched(first, last, [&](T& element) {
+                if (element.hidden == 0) {
+                    worker.window_->Update(element);
+                    (worker.*draw)(element);
+                }
+            });
+        });
+    }
+}
+
+// The runs are drawn at once into lists of their own, which the canvas then
+// plays in order: the same calls as drawing the layers element by element.
+void SceneRenderer::DrawRuns() {
+    FlushPath();
+    auto& lists = view_.paintLists;
+    while (lists.size() < runs_.size()) {
+        lists.push_back(std::make_unique<DisplayList>());
+    }
+    listsUsed_ = std::max(listsUsed_, runs_.size());
+    wedm::RunTasks(runs_.size(), [&](std::size_t i) {
+        DisplayList& list = *lists[i];
+        list.Clear();
+        SceneRenderer worker(view_, list);
+        worker.window_ = window_;
+        worker.oneThread_ = true;
+        runs_[i](worker);
+        worker.FlushPath();
+    });
+    std::vector<const DisplayList*> played;
+    played.reserve(runs_.size());
+    for (std::size_t i = 0; i < runs_.size(); ++i) {
+        played.push_back(lists[i].get());
+    }
+    canvas_.Play(played.data(), played.size());
+    runs_.clear();
+    // What pen the lists left the canvas with is not known here.
+    penSet_ = false;
 }
 
 void SceneRenderer::DrawCodeRecord(const CBCode& record, double& x, double& y, int number) {
@@ -577,8 +675,11 @@ bool SceneRenderer::DrawScene() {
     const double maxX = r.right / v.scale + v.originX;
     const double bottomY = (v.clientHeight - r.bottom) / v.scale + v.originY;
     layers.AxesShown = v.settings.showAxes;
-    // The model's break points and window selection act on what was shown.
-    UpdateRenderState(layers, minX, topY, maxX, bottomY);
+    // The model's break points and window selection act on what was shown;
+    // the elements are updated as they are drawn.
+    const RenderWindow window(minX, topY, maxX, bottomY);
+    window.UpdateWindowAndRefers(layers);
+    window_ = &window;
     if (index_ != nullptr) {
         index_->Invalidate();
     }
@@ -602,12 +703,7 @@ bool SceneRenderer::DrawScene() {
             refer->shown = DrawInfiniteLine(refer->angle, refer->x, refer->y);
         }
     }
-    for (auto& layer : layers) {
-        if (layer.get() != v.currentLayer) {
-            DrawLayer(*layer);
-        }
-    }
-    DrawLayer(*v.currentLayer);
+    DrawLayers();
 
     if (layers.MarksShown != 0) {
         Use(scene_pen::kBlueThin);
@@ -618,6 +714,9 @@ bool SceneRenderer::DrawScene() {
     DrawWirePath();
     DrawCodeRecords();
     FlushPath();
+    window_ = nullptr;
+    // Lists beyond what this scene needed give their memory back.
+    v.paintLists.resize(listsUsed_);
     return true;
 }
 

@@ -4,9 +4,11 @@
 // view keeps as state. Coordinates follow the view's world window.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "JQ/model/owning_list.h"
 #include "JQ/workspace/engine/canvas.h"
 
 namespace jq {
@@ -21,6 +23,7 @@ class CLayer;
 class CLine;
 class CMark;
 class CRefer;
+class RenderWindow;
 class SpatialIndex;
 struct TrackGeometry;
 
@@ -66,6 +69,9 @@ class SceneRenderer {
     // painting that picks its own pens (printing).
     void UsePen(const CanvasPen& pen) { Use(pen); }
     void Flush() { FlushPath(); }
+    // Large layers are drawn by several threads unless this is set (tests
+    // compare the two).
+    void DrawInOneThread() { oneThread_ = true; }
 
     // ---- primitives in world coordinates, clipped to the client area ----
 
@@ -117,6 +123,11 @@ class SceneRenderer {
     void DrawTrackElement(const TrackGeometry& element);
     void DrawDirectionArrows();
     void DrawDragRect();
+    // The layers on, the current one last.
+    void DrawLayers();
+    template <class T>
+    void AddRuns(OwningList<T>& list, const CanvasPen& pen, void (SceneRenderer::*draw)(T&));
+    void DrawRuns();
 
     CJQWedmView& view_;
     Canvas& canvas_;
@@ -124,6 +135,12 @@ class SceneRenderer {
     bool penSet_ = false;
     std::vector<CanvasPoint> path_;
     SpatialIndex* index_ = nullptr;
+    // The repaint's window: elements are updated as they are drawn.
+    const RenderWindow* window_ = nullptr;
+    bool oneThread_ = false;
+    // Each run draws a stretch of a layer's list into a list of its own.
+    std::vector<std::function<void(SceneRenderer&)>> runs_;
+    std::size_t listsUsed_ = 0;
 };
 
 // Cuts the run of '0' characters that ends the text (the decimal point stays).

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "JQ/workspace/engine/display_list.h"
+
 namespace jq {
 
 CJQWedmView::CJQWedmView(CSysSettings& settings_, WorkspaceUi& ui_, CommandLinePane& talkPane_,

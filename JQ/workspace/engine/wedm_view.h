@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "JQ/code/arrow.h"
 #include "JQ/code/bcode.h"
@@ -31,6 +32,7 @@
 
 namespace jq {
 
+class DisplayList;
 class SpatialIndex;
 
 struct ClientRect {
@@ -187,6 +189,9 @@ class CJQWedmView : public WorkspaceServices {
     CProfileHost* profile = nullptr;
     // The snapper's index, which every painted scene refreshes.
     SpatialIndex* snapIndex = nullptr;
+    // Lists a repaint draws large layers into, kept for the next repaint so
+    // their memory is not asked for again.
+    std::vector<std::unique_ptr<DisplayList>> paintLists;
 
     ClientRect clientRect;
     std::int32_t clientHeight = 0;

@@ -1,0 +1,371 @@
+#include "JQ/workspace/engine/raster_canvas.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <vector>
+
+#include "JQ/workspace/engine/display_list.h"
+#include "platform/parallel.h"
+#include "platform/processors.h"
+
+namespace jq {
+
+std::uint32_t PixelOf(std::uint32_t colour) {
+    return 0xFF000000u | ((colour & 0xFFu) << 16) | (colour & 0xFF00u) | ((colour >> 16) & 0xFFu);
+}
+
+namespace raster {
+
+// On and off runs of the dashed pens in pen widths, as the screen has always
+// dashed them.
+constexpr std::array<int, 2> kDash = {4, 2};
+constexpr std::array<int, 6> kDashDotDot = {4, 2, 1, 2, 1, 2};
+
+// Sets the pixels of a band of rows [top, bottom) for the calls played on it.
+class Painter {
+  public:
+    Painter(const PixelBuffer& pixels, int top, int bottom)
+        : pixels_(pixels), top_(std::max(0, top)), bottom_(std::min(pixels.height, bottom)) {}
+
+    bool Touches(int top, int bottom) const { return bottom >= top_ && top < bottom_; }
+
+    void SetPen(const CanvasPen& pen) {
+        if (penSet_ && pen == pen_) {
+            return;
+        }
+        penSet_ = true;
+        pen_ = pen;
+        colour_ = PixelOf(pen.colour);
+        width_ = std::max(1, pen.width);
+        // A square of the pen's width around each pixel of the line.
+        low_ = -(width_ / 2);
+        high_ = low_ + width_ - 1;
+        pattern_.clear();
+        const auto take = [&](const auto& runs) {
+            for (const int run : runs) {
+                pattern_.push_back(run * width_);
+            }
+        };
+        if (pen.style == PenStyle::kDash) {
+            take(kDash);
+        } else if (pen.style == PenStyle::kDashDotDot) {
+            take(kDashDotDot);
+        }
+        period_ = 0;
+        for (const int run : pattern_) {
+            period_ += run;
+        }
+        dotFill_.clear();
+        dotRing_.clear();
+        dotFillAt_.clear();
+        dotRingAt_.clear();
+        const int reach = 1 + width_;
+        for (int dy = -reach; dy <= reach; ++dy) {
+            for (int dx = -reach; dx <= reach; ++dx) {
+                const int ring = RoundedDistance(dx, dy);
+                const std::ptrdiff_t at = dy * pixels_.stride + dx;
+                if (ring < 2) {
+                    dotFill_.push_back({dx, dy});
+                    dotFillAt_.push_back(at);
+                } else if (ring <= reach) {
+                    dotRing_.push_back({dx, dy});
+                    dotRingAt_.push_back(at);
+                }
+            }
+        }
+    }
+
+    void Segment(int x1, int y1, int x2, int y2) {
+        phase_ = 0;
+        if (Touches(std::min(y1, y2) + low_, std::max(y1, y2) + high_)) {
+            Line(x1, y1, x2, y2, true);
+        }
+    }
+
+    void Polyline(const CanvasPoint* points, std::size_t count) {
+        phase_ = 0;
+        for (std::size_t i = 1; i < count; ++i) {
+            const CanvasPoint& a = points[i - 1];
+            const CanvasPoint& b = points[i];
+            // A dashed line must count every pixel to keep its phase.
+            if (period_ != 0 || Touches(std::min(a.y, b.y) + low_, std::max(a.y, b.y) + high_)) {
+                Line(a.x, a.y, b.x, b.y, i == 1);
+            }
+        }
+    }
+
+    // A round mark five pixels across: white inside, a ring of the pen's
+    // colour and width around it.
+    void Dot(int x, int y) {
+        const int reach = 1 + width_;
+        if (!Touches(y - reach, y + reach)) {
+            return;
+        }
+        if (x >= reach && x + reach < pixels_.width && y - reach >= top_ && y + reach < bottom_) {
+            // Wholly inside: no pixel needs its own test.
+            std::uint32_t* centre = pixels_.bits + y * pixels_.stride + x;
+            for (const std::ptrdiff_t at : dotFillAt_) {
+                centre[at] = 0xFFFFFFFFu;
+            }
+            for (const std::ptrdiff_t at : dotRingAt_) {
+                centre[at] = colour_;
+            }
+            return;
+        }
+        for (const CanvasPoint& d : dotFill_) {
+            Set(x + d.x, y + d.y, 0xFFFFFFFFu);
+        }
+        for (const CanvasPoint& d : dotRing_) {
+            Set(x + d.x, y + d.y, colour_);
+        }
+    }
+
+    void Fill(const CanvasRect& rect, std::uint32_t colour) {
+        const std::uint32_t pixel = PixelOf(colour);
+        const int left = std::max(0, rect.left);
+        const int right = std::min(pixels_.width, rect.right);
+        for (int y = std::max(top_, rect.top); y < std::min(bottom_, rect.bottom); ++y) {
+            std::uint32_t* row = pixels_.bits + y * pixels_.stride;
+            std::fill(row + std::max(0, left), row + std::max(left, right), pixel);
+        }
+    }
+
+    // Every op of the list; blocks wholly outside the band are passed by.
+    void Play(const DisplayList& list) {
+        const std::vector<DisplayList::Op>& ops = list.ops();
+        const std::vector<DisplayList::Block>& blocks = list.blocks();
+        for (std::size_t b = 0; b < blocks.size(); ++b) {
+            // A block holds one pen throughout unless it changes pens, and
+            // such a block touches every row.
+            const int reach = width_ + 2;
+            if (!Touches(blocks[b].top - reach, blocks[b].bottom + reach)) {
+                continue;
+            }
+            const std::size_t end = b + 1 < blocks.size() ? blocks[b + 1].firstOp : ops.size();
+            for (std::size_t i = blocks[b].firstOp; i < end; ++i) {
+                PlayOp(list, ops[i]);
+            }
+        }
+    }
+
+    void PlayOp(const DisplayList& list, const DisplayList::Op& op) {
+        const CanvasPoint* p = list.points().data() + op.first;
+        switch (op.kind) {
+            case DisplayList::Kind::kPen:
+                SetPen(list.pens()[op.first]);
+                break;
+            case DisplayList::Kind::kSegment:
+                Segment(p[0].x, p[0].y, p[1].x, p[1].y);
+                break;
+            case DisplayList::Kind::kPolyline:
+                Polyline(p, op.count);
+                break;
+            case DisplayList::Kind::kDot:
+                Dot(p[0].x, p[0].y);
+                break;
+            case DisplayList::Kind::kFillRect:
+                Fill(list.rects()[op.first], list.colours()[op.first]);
+                break;
+            case DisplayList::Kind::kText:
+                break;  // text is drawn apart, between plays
+        }
+    }
+
+  private:
+    static int RoundedDistance(int dx, int dy) {
+        // round(sqrt(d)) without floating point: n with (n - 0.5)^2 <= d < (n + 0.5)^2.
+        const int d = dx * dx + dy * dy;
+        int n = 0;
+        while (4 * d >= (2 * n + 1) * (2 * n + 1)) {
+            ++n;
+        }
+        return n;
+    }
+
+    void Set(int x, int y, std::uint32_t pixel) {
+        if (x >= 0 && x < pixels_.width && y >= top_ && y < bottom_) {
+            pixels_.bits[y * pixels_.stride + x] = pixel;
+        }
+    }
+
+    bool DashOn() {
+        if (period_ == 0) {
+            return true;
+        }
+        int at = phase_ % period_;
+        ++phase_;
+        for (std::size_t i = 0; i < pattern_.size(); ++i) {
+            if (at < pattern_[i]) {
+                return i % 2 == 0;
+            }
+            at -= pattern_[i];
+        }
+        return true;
+    }
+
+    void Stamp(int x, int y) {
+        if (!DashOn()) {
+            return;
+        }
+        if (width_ == 1) {
+            Set(x, y, colour_);
+            return;
+        }
+        for (int dy = low_; dy <= high_; ++dy) {
+            for (int dx = low_; dx <= high_; ++dx) {
+                Set(x + dx, y + dy, colour_);
+            }
+        }
+    }
+
+    // Bresenham from (x1, y1) to (x2, y2), both ends included unless `first`
+    // is false (a polyline's joint is drawn once).
+    void Line(int x1, int y1, int x2, int y2, bool first) {
+        const int dx = std::abs(x2 - x1);
+        const int dy = -std::abs(y2 - y1);
+        const int sx = x1 < x2 ? 1 : -1;
+        const int sy = y1 < y2 ? 1 : -1;
+        int error = dx + dy;
+        int x = x1;
+        int y = y1;
+        bool draw = first;
+        for (;;) {
+            if (draw) {
+                Stamp(x, y);
+            }
+            draw = true;
+            if (x == x2 && y == y2) {
+                return;
+            }
+            const int twice = 2 * error;
+            if (twice >= dy) {
+                error += dy;
+                x += sx;
+            }
+            if (twice <= dx) {
+                error += dx;
+                y += sy;
+            }
+        }
+    }
+
+    PixelBuffer pixels_;
+    int top_;
+    int bottom_;
+    CanvasPen pen_;
+    bool penSet_ = false;
+    std::uint32_t colour_ = 0xFFFFFFFFu;
+    int width_ = 1;
+    int low_ = 0;
+    int high_ = 0;
+    std::vector<int> pattern_;
+    int period_ = 0;
+    int phase_ = 0;
+    // Offsets of the point mark's white inside and its ring.
+    std::vector<CanvasPoint> dotFill_;
+    std::vector<CanvasPoint> dotRing_;
+    // The same as steps from the centre pixel.
+    std::vector<std::ptrdiff_t> dotFillAt_;
+    std::vector<std::ptrdiff_t> dotRingAt_;
+};
+
+}  // namespace raster
+
+namespace {
+
+using raster::Painter;
+
+// Fewer ops than this are played by the calling thread alone.
+constexpr std::size_t kParallelOps = 1u << 14;
+// Rows of a band at least; a few bands per thread even out the work.
+constexpr int kBandRows = 8;
+constexpr unsigned kBandsPerThread = 4;
+
+}  // namespace
+
+class RasterCanvas::WholePainter : public Painter {
+  public:
+    using Painter::Painter;
+};
+
+RasterCanvas::RasterCanvas(PixelBuffer pixels, Canvas* text)
+    : pixels_(pixels),
+      text_(text),
+      painter_(std::make_unique<WholePainter>(pixels, 0, pixels.height)) {
+    painter_->SetPen(pen_);
+}
+
+RasterCanvas::~RasterCanvas() = default;
+
+void RasterCanvas::SetPen(const CanvasPen& pen) {
+    if (!(pen == pen_)) {
+        pen_ = pen;
+        painter_->SetPen(pen);
+    }
+}
+
+void RasterCanvas::Segment(int x1, int y1, int x2, int y2) {
+    painter_->Segment(x1, y1, x2, y2);
+}
+
+void RasterCanvas::Polyline(const CanvasPoint* points, std::size_t count) {
+    painter_->Polyline(points, count);
+}
+
+void RasterCanvas::Dot(int x, int y) {
+    painter_->Dot(x, y);
+}
+
+void RasterCanvas::FillRect(const CanvasRect& rect, std::uint32_t colour) {
+    painter_->Fill(rect, colour);
+}
+
+void RasterCanvas::Text(const CanvasRect& box, std::u16string_view text) {
+    if (text_ != nullptr) {
+        text_->Text(box, text);
+    }
+}
+
+TextExtent RasterCanvas::TextSize(std::u16string_view text) {
+    return text_ != nullptr ? text_->TextSize(text) : TextExtent{};
+}
+
+void RasterCanvas::Play(const DisplayList* const* lists, std::size_t count) {
+    std::size_t ops = 0;
+    bool texts = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        ops += lists[i]->ops().size();
+        texts = texts || !lists[i]->texts().empty();
+    }
+    const unsigned threads = threads_ != 0 ? threads_ : wedm::UsableProcessorCount();
+    // Text needs the other canvas in order between the pixels: such lists
+    // are played call by call.
+    if (texts || ops < kParallelOps || threads < 2 || pixels_.height < 2 * kBandRows) {
+        Canvas::Play(lists, count);
+        return;
+    }
+    const int bands =
+        std::clamp(static_cast<int>(threads * kBandsPerThread), 1, pixels_.height / kBandRows);
+    const int rows = (pixels_.height + bands - 1) / bands;
+    wedm::RunTasks(
+        static_cast<std::size_t>(bands),
+        [&](std::size_t band) {
+            const int top = static_cast<int>(band) * rows;
+            Painter painter(pixels_, top, top + rows);
+            painter.SetPen(pen_);
+            for (std::size_t i = 0; i < count; ++i) {
+                painter.Play(*lists[i]);
+            }
+        },
+        threads);
+    // The last pen played stays in force, as if the calls were made here.
+    for (std::size_t i = count; i-- > 0;) {
+        if (!lists[i]->pens().empty()) {
+            SetPen(lists[i]->pens().back());
+            break;
+        }
+    }
+}
+
+}  // namespace jq
