@@ -101,6 +101,22 @@ void CLayerList::ClearDrawing() {
     }
 }
 
+std::vector<std::unique_ptr<CLayer>> CLayerList::RetireLayers() {
+    ResetInfo();
+    marks.DeleteAllElements();
+    std::vector<std::unique_ptr<CLayer>> retired;
+    while (!IsEmpty()) {
+        CLayer* layer = GetHead();
+        if (!layer->dots.IsEmpty() || !layer->lines.IsEmpty() || !layer->circles.IsEmpty() ||
+            !layer->arcs.IsEmpty() || !layer->refers.IsEmpty()) {
+            MarkDrawingModified();
+        }
+        Workspace().LayerListChanged(layer, layer_list_change::kRemoving);
+        retired.push_back(Detach(begin()));
+    }
+    return retired;
+}
+
 void CLayerList::ResetInfo() {
     path.clear();
     info = DrawingInfo{};

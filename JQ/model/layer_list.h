@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "JQ/model/double_array.h"
 #include "JQ/model/element_list.h"
@@ -54,6 +55,9 @@ class CLayerList : public OwningList<CLayer> {
     CLayer* AddLayerMultiByte(std::string_view ansiName);
     void DeleteLayer(Position position);
     void ClearDrawing();
+    // Empties the drawing as ClearDrawing does, but hands the layers over
+    // with their elements for the caller to free when it suits.
+    std::vector<std::unique_ptr<CLayer>> RetireLayers();
     void ResetInfo();
     void NextLayerName(std::u16string& name) const;
     void SetPathName(std::u16string_view pathName);

@@ -56,6 +56,17 @@ class OwningList {
         runStarts_.clear();
         runsKnown_ = true;
     }
+    // Deletes up to `count` items, newest first; returns how many went.
+    std::size_t RemoveNewest(std::size_t count) {
+        std::size_t removed = 0;
+        for (; removed < count && !items_.empty(); ++removed) {
+            items_.pop_back();
+        }
+        if (removed > 0) {
+            runsKnown_ = false;
+        }
+        return removed;
+    }
     // Position of `item`, or end() when the list does not hold it.
     Position Find(const T* item) {
         for (auto it = items_.begin(); it != items_.end(); ++it) {

@@ -1,6 +1,7 @@
 #include "JQ/workspace/engine/wedm_view.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "JQ/workspace/engine/display_list.h"
 
@@ -12,9 +13,35 @@ CJQWedmView::CJQWedmView(CSysSettings& settings_, WorkspaceUi& ui_, CommandLineP
     previousServices_ = InstallWorkspace(this);
 }
 
+namespace {
+
+// Elements freed by one tick of the timer: a few milliseconds' work.
+constexpr std::size_t kRetiredSlice = 50000;
+
+// Frees up to `budget` elements of the retired layers, newest first, and each
+// layer once it is empty; nothing marks the drawing modified again.
+void FreeRetired(std::vector<std::unique_ptr<CLayer>>& retired, std::size_t budget) {
+    while (budget > 0 && !retired.empty()) {
+        CLayer& layer = *retired.back();
+        const auto take = [&budget](auto& list) { budget -= list.RemoveNewest(budget); };
+        take(layer.arcs);
+        take(layer.circles);
+        take(layer.lines);
+        take(layer.dots);
+        take(layer.refers);
+        if (layer.arcs.IsEmpty() && layer.circles.IsEmpty() && layer.lines.IsEmpty() &&
+            layer.dots.IsEmpty() && layer.refers.IsEmpty()) {
+            retired.pop_back();
+        }
+    }
+}
+
+}  // namespace
+
 CJQWedmView::~CJQWedmView() {
     // Handlers may still hold pointers into the drawing; they go first.
     handlers_.clear();
+    FreeRetired(retiredLayers, static_cast<std::size_t>(-1));
     InstallWorkspace(previousServices_);
 }
 
@@ -64,7 +91,11 @@ void CJQWedmView::NewDrawing() {
     pickedMark = nullptr;
     codeList.ClearCode();
     workPath.RemoveAll();
-    layers.ClearDrawing();
+    std::vector<std::unique_ptr<CLayer>> retired = layers.RetireLayers();
+    std::move(retired.begin(), retired.end(), std::back_inserter(retiredLayers));
+    if (!retiredLayers.empty()) {
+        ui.StartViewTimer(kRetiredLayersTimer, 0);
+    }
     currentLayer = layers.AddLayer(u"0", 1, 0xFFFFFF, 0);
     overlays = ViewOverlays{};
     SetReferencePoint(0.0, 0.0);
@@ -195,7 +226,14 @@ bool CJQWedmView::BlinkSlotSet(std::int32_t kind) const {
     }
 }
 
-void CJQWedmView::OnTimer(int /*id*/) {
+void CJQWedmView::OnTimer(int id) {
+    if (id == kRetiredLayersTimer) {
+        FreeRetired(retiredLayers, kRetiredSlice);
+        if (retiredLayers.empty()) {
+            ui.StopViewTimer(kRetiredLayersTimer);
+        }
+        return;
+    }
     blinkPhase = blinkPhase == 1 ? 2 : 1;
     switch (pickKind) {
         case pick_kind::kPoint:

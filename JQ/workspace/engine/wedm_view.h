@@ -42,6 +42,9 @@ struct ClientRect {
     int bottom = 0;
 };
 
+// The view's timer that frees replaced drawings.
+inline constexpr int kRetiredLayersTimer = 2;
+
 class CJQWedmView : public WorkspaceServices {
   public:
     // Installs itself as the model's workspace for its lifetime.
@@ -72,8 +75,8 @@ class CJQWedmView : public WorkspaceServices {
     void OnKeyDown(int key);
     void OnKeyUp(int key);
     void OnSysKeyDown(int key, std::uint32_t keyFlags);
-    // The view's timer: blinks the element or point of the query and break
-    // reports.
+    // The view's timers: blinks the element or point of the query and break
+    // reports; frees replaced drawings.
     void OnTimer(int id);
     // The blink slot of a picked kind holds an element.
     bool BlinkSlotSet(std::int32_t kind) const;
@@ -192,6 +195,9 @@ class CJQWedmView : public WorkspaceServices {
     // Lists a repaint draws large layers into, kept for the next repaint so
     // their memory is not asked for again.
     std::vector<std::unique_ptr<DisplayList>> paintLists;
+    // Layers of replaced drawings: a large drawing is freed a slice at a time
+    // by the view's timer once its successor shows, not before.
+    std::vector<std::unique_ptr<CLayer>> retiredLayers;
 
     ClientRect clientRect;
     std::int32_t clientHeight = 0;

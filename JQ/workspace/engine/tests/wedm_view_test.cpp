@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -84,6 +85,42 @@ TEST_F(ViewTest, NewDrawingStartsFromOneLayerAndZeroCounters) {
     EXPECT_DOUBLE_EQ(h.view.pickRadius, 6 / scale);
     EXPECT_EQ(h.view.command, 0);
     EXPECT_EQ(h.view.lastCommand, 0);
+}
+
+TEST_F(ViewTest, ReplacedDrawingIsFreedBySlicesOfTheTimerWithoutTouchingTheNewOne) {
+    CLayer* second = h.view.layers.AddLayer(u"1", 1, 0xFF, 0);
+    for (int i = 0; i < 120000; ++i) {
+        auto line = std::make_unique<CLine>();
+        line->x2 = i;
+        (i % 2 == 0 ? h.view.currentLayer : second)->lines.AddTail(std::move(line));
+    }
+    h.settings.modified = 0;
+    h.ui.timers.clear();
+
+    h.view.NewDrawing();
+    // As clearing the drawing always did: elements went, so it changed.
+    EXPECT_EQ(h.settings.modified, 1);
+    EXPECT_EQ(h.view.retiredLayers.size(), 2u);
+    // Started with no wait (stops are recorded with 0 too).
+    const auto freeTimer = [&] {
+        return std::count(h.ui.timers.begin(), h.ui.timers.end(),
+                          std::make_pair(kRetiredLayersTimer, 0));
+    };
+    EXPECT_EQ(freeTimer(), 1);
+
+    // The new drawing is opened and saved meanwhile; freeing the old one
+    // marks nothing.
+    h.settings.modified = 0;
+    int ticks = 0;
+    while (!h.view.retiredLayers.empty() && ticks < 100) {
+        h.view.OnTimer(kRetiredLayersTimer);
+        ++ticks;
+    }
+    EXPECT_TRUE(h.view.retiredLayers.empty());
+    EXPECT_GE(ticks, 3);        // 120,000 elements and the axes, in slices
+    EXPECT_EQ(freeTimer(), 2);  // and stopped
+    EXPECT_EQ(h.settings.modified, 0);
+    EXPECT_EQ(h.view.layers.GetCount(), 1u);
 }
 
 struct ResizeCase {
