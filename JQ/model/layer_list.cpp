@@ -1,10 +1,13 @@
 #include "JQ/model/layer_list.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "JQ/model/workspace_services.h"
+#include "platform/parallel.h"
 #include "platform/text_codec.h"
 
 namespace jq {
@@ -30,6 +33,68 @@ constexpr std::size_t kMaxLayerNameLength = 2048;
 
 bool IsPathSeparator(char16_t c) {
     return c == u'\\' || c == u'/';
+}
+
+// Below this many elements on the shown layers the extents are measured on the
+// calling thread: starting threads would cost more than they save.
+constexpr std::size_t kParallelExtentsCount = 20000;
+// Shorter lists are measured in one piece.
+constexpr std::size_t kExtentsHalfMinimum = 4096;
+
+// The box of the shown elements, grown point by point. Smallest and largest
+// values do not depend on the order the points come in, save for the sign of
+// a zero bound, so parts measured apart merge into the box of one walk.
+struct Box {
+    double minX = 1e10;
+    double minY = 1e10;
+    double maxX = -1e10;
+    double maxY = -1e10;
+    bool counted = false;
+
+    void Grow(double x, double y) {
+        minX = std::min(minX, x);
+        minY = std::min(minY, y);
+        maxX = std::max(maxX, x);
+        maxY = std::max(maxY, y);
+        counted = true;
+    }
+    void Merge(const Box& later) {
+        if (later.counted) {
+            minX = std::min(minX, later.minX);
+            minY = std::min(minY, later.minY);
+            maxX = std::max(maxX, later.maxX);
+            maxY = std::max(maxY, later.maxY);
+            counted = true;
+        }
+    }
+    void Add(const CDot& dot) { Grow(dot.x, dot.y); }
+    void Add(const CLine& line) {
+        Grow(line.x1, line.y1);
+        Grow(line.x2, line.y2);
+    }
+    void Add(const CCircle& circle) {
+        Grow(circle.cx - circle.r, circle.cy - circle.r);
+        Grow(circle.cx + circle.r, circle.cy + circle.r);
+    }
+    void Add(const CArc& arc) {
+        Grow(arc.x1, arc.y1);
+        arc.GetExtents(minX, minY, maxX, maxY);
+    }
+};
+
+// The shown elements among `count` from `from`.
+template <class Position>
+void GrowByElements(Box& box, Position from, std::size_t count) {
+    for (; count > 0; --count, ++from) {
+        if ((*from)->hidden == 0) {
+            box.Add(**from);
+        }
+    }
+}
+
+template <class List>
+void GrowByList(Box& box, const List& list) {
+    GrowByElements(box, list.begin(), list.GetCount());
 }
 
 }  // namespace
@@ -140,45 +205,62 @@ void CLayerList::GetBaseFileName(std::u16string_view folder, std::u16string& nam
 }
 
 int CLayerList::GetDrawingExtents(double& minX, double& minY, double& maxX, double& maxY) const {
-    minX = minY = 1e10;
-    maxX = maxY = -1e10;
-    bool counted = false;
-    const auto grow = [&](double x, double y) {
-        minX = std::min(minX, x);
-        minY = std::min(minY, y);
-        maxX = std::max(maxX, x);
-        maxY = std::max(maxY, y);
-        counted = true;
-    };
+    std::size_t count = 0;
     for (const auto& layer : Items()) {
-        if (layer->on == 0) {
-            continue;
-        }
-        for (const auto& dot : layer->dots) {
-            if (dot->hidden == 0) {
-                grow(dot->x, dot->y);
-            }
-        }
-        for (const auto& line : layer->lines) {
-            if (line->hidden == 0) {
-                grow(line->x1, line->y1);
-                grow(line->x2, line->y2);
-            }
-        }
-        for (const auto& circle : layer->circles) {
-            if (circle->hidden == 0) {
-                grow(circle->cx - circle->r, circle->cy - circle->r);
-                grow(circle->cx + circle->r, circle->cy + circle->r);
-            }
-        }
-        for (const auto& arc : layer->arcs) {
-            if (arc->hidden == 0) {
-                grow(arc->x1, arc->y1);
-                arc->GetExtents(minX, minY, maxX, maxY);
-            }
+        if (layer->on != 0) {
+            count += layer->dots.GetCount() + layer->lines.GetCount() + layer->circles.GetCount() +
+                     layer->arcs.GetCount();
         }
     }
-    if (!counted || (maxX - minX < 0.01 && maxY - minY < 0.01)) {
+    Box box;
+    if (count < kParallelExtentsCount) {
+        for (const auto& layer : Items()) {
+            if (layer->on != 0) {
+                GrowByList(box, layer->dots);
+                GrowByList(box, layer->lines);
+                GrowByList(box, layer->circles);
+                GrowByList(box, layer->arcs);
+            }
+        }
+    } else {
+        // Finding where a run of a list begins takes a walk from one end, and
+        // that walk costs about as much as the measuring: each list is measured
+        // in two halves instead, from the head and from the tail at once.
+        std::vector<std::function<void(Box&)>> halves;
+        const auto addHalves = [&halves](const auto& list) {
+            const std::size_t n = list.GetCount();
+            const std::size_t head = n < kExtentsHalfMinimum ? n : n / 2;
+            if (head > 0) {
+                halves.emplace_back(
+                    [&list, head](Box& part) { GrowByElements(part, list.begin(), head); });
+            }
+            if (n > head) {
+                halves.emplace_back([&list, tail = n - head](Box& part) {
+                    GrowByElements(part, list.rbegin(), tail);
+                });
+            }
+        };
+        for (const auto& layer : Items()) {
+            if (layer->on != 0) {
+                addHalves(layer->dots);
+                addHalves(layer->lines);
+                addHalves(layer->circles);
+                addHalves(layer->arcs);
+            }
+        }
+        std::vector<Box> parts(halves.size());
+        wedm::RunTasks(halves.size(), [&](std::size_t i) { halves[i](parts[i]); });
+        for (const Box& part : parts) {
+            box.Merge(part);
+        }
+    }
+    // The smallest of several zeros depends on the order they are met in; the
+    // parts are met in no fixed order, so a zero bound is always +0.
+    minX = box.minX + 0.0;
+    minY = box.minY + 0.0;
+    maxX = box.maxX + 0.0;
+    maxY = box.maxY + 0.0;
+    if (!box.counted || (maxX - minX < 0.01 && maxY - minY < 0.01)) {
         minX = -150.0;
         minY = -100.0;
         maxX = 150.0;

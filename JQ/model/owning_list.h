@@ -3,10 +3,13 @@
 // the oldest item, the tail the newest. Positions stay valid until their own
 // item is removed.
 
+#include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <list>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "JQ/model/element_pool.h"
 
@@ -73,6 +76,52 @@ class OwningList {
   private:
     Storage items_;
 };
+
+// Consecutive items of a list, [first, last), walkable with a range-for.
+template <class Position>
+struct ListRun {
+    Position first;
+    Position last;
+
+    Position begin() const { return first; }
+    Position end() const { return last; }
+};
+
+namespace owning_list_detail {
+
+template <class Items>
+auto SplitIntoRuns(Items& items, std::size_t length, std::size_t count)
+    -> std::vector<ListRun<decltype(items.begin())>> {
+    using Position = decltype(items.begin());
+    length = std::max<std::size_t>(length, 1);
+    std::vector<ListRun<Position>> runs;
+    runs.reserve((count + length - 1) / length);
+    Position first = items.begin();
+    for (std::size_t left = count; left > 0;) {
+        const std::size_t taken = std::min(left, length);
+        left -= taken;
+        const Position last = left == 0 ? items.end() : std::next(first, taken);
+        runs.push_back({first, last});
+        first = last;
+    }
+    return runs;
+}
+
+}  // namespace owning_list_detail
+
+// Cuts a list head to tail into runs of `length` items (the last one shorter;
+// none for an empty list), so that several threads can each take some runs
+// of a long list. One walk along the list; a length of 0 counts as 1.
+template <class T>
+std::vector<ListRun<typename OwningList<T>::Position>> SplitIntoRuns(OwningList<T>& list,
+                                                                     std::size_t length) {
+    return owning_list_detail::SplitIntoRuns(list.Items(), length, list.GetCount());
+}
+template <class T>
+std::vector<ListRun<typename OwningList<T>::ConstPosition>> SplitIntoRuns(const OwningList<T>& list,
+                                                                          std::size_t length) {
+    return owning_list_detail::SplitIntoRuns(list.Items(), length, list.GetCount());
+}
 
 // Calls `visit(item)` head to tail, asking early for the items a few places ahead: they
 // lie scattered in memory, and a walk over a large drawing otherwise waits for each one.
