@@ -161,6 +161,22 @@ void CLayerList::DeleteLayer(Position position) {
 void CLayerList::ClearDrawing() {
     ResetInfo();
     marks.DeleteAllElements();
+    // Every layer's elements first, the lists emptied in turn.
+    InterleavedRemoval removal;
+    bool drawn = false;
+    for (const auto& layer : Items()) {
+        drawn = drawn || !layer->dots.IsEmpty() || !layer->lines.IsEmpty() ||
+                !layer->circles.IsEmpty() || !layer->arcs.IsEmpty();
+        removal.Add(layer->dots);
+        removal.Add(layer->lines);
+        removal.Add(layer->circles);
+        removal.Add(layer->arcs);
+        removal.Add(layer->refers);
+    }
+    removal.RemoveAll();
+    if (drawn) {
+        MarkDrawingModified();
+    }
     while (!IsEmpty()) {
         DeleteLayer(begin());
     }

@@ -116,6 +116,38 @@ TEST_F(LayerListTest, DeleteLayerEmptiesReportsAndRemoves) {
     EXPECT_EQ(workspace.layerListChanges[0].change, 2);
 }
 
+TEST_F(LayerListTest, ClearDrawingEmptiesAndReportsEveryLayer) {
+    CLayer* first = drawing.AddLayer(u"0", 1, 0, 0);
+    CLayer* second = drawing.AddLayer(u"1", 1, 0, 0);
+    CLayer* third = drawing.AddLayer(u"2", 1, 0, 0);
+    for (int i = 0; i < 50; ++i) {
+        NewLine(1, i, 1, first->lines, 0, 0);
+        NewDot(second->dots, i, 0, 1);
+        if (i % 10 == 0) {
+            NewCircle(1, 1 + i, second->circles, 0, 0);
+            NewArcByAngles(1, 1 + i, 0, 1, first->arcs, 0, 0);
+        }
+    }
+    workspace.drawingModified = 0;
+    workspace.layerListChanges.clear();
+    drawing.ClearDrawing();
+    EXPECT_TRUE(drawing.IsEmpty());
+    EXPECT_EQ(workspace.drawingModified, 1);
+    ASSERT_EQ(workspace.layerListChanges.size(), 3u);
+    const CLayer* removed[] = {first, second, third};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(workspace.layerListChanges[i].layer, removed[i]);
+        EXPECT_EQ(workspace.layerListChanges[i].change, 2);
+    }
+
+    // Axes alone are no drawing: clearing them changes nothing.
+    drawing.AddLayer(u"0", 1, 0, 0);
+    workspace.drawingModified = 0;
+    drawing.ClearDrawing();
+    EXPECT_TRUE(drawing.IsEmpty());
+    EXPECT_EQ(workspace.drawingModified, 0);
+}
+
 TEST_F(LayerListTest, ClearDrawingKeepsFileNameAndFormatPath) {
     drawing.AddLayer(u"0", 1, 0, 0);
     drawing.SetPathName(u"/jobs/part.jq");

@@ -48,5 +48,48 @@ TEST(OwningListTest, SplitIntoRunsCoversTheListInOrder) {
     }
 }
 
+// Records its deletion as (list, number).
+struct Logged {
+    Logged(std::vector<std::pair<int, int>>& log, int list, int number)
+        : log(log), list(list), number(number) {}
+    ~Logged() { log.emplace_back(list, number); }
+    std::vector<std::pair<int, int>>& log;
+    int list;
+    int number;
+};
+
+TEST(OwningListTest, InterleavedRemovalEmptiesEveryListNewestFirst) {
+    std::vector<std::pair<int, int>> log;
+    const int lengths[] = {3, 1, 0, 5};
+    std::vector<OwningList<Logged>> lists(4);
+    OwningList<int> numbers;
+    for (int l = 0; l < 4; ++l) {
+        for (int n = 1; n <= lengths[l]; ++n) {
+            lists[l].AddTail(std::make_unique<Logged>(log, l, n));
+        }
+    }
+    numbers.AddTail(std::make_unique<int>(7));
+    InterleavedRemoval removal;
+    for (auto& list : lists) {
+        removal.Add(list);
+    }
+    removal.Add(numbers);
+    removal.RemoveAll();
+    EXPECT_TRUE(numbers.IsEmpty());
+    ASSERT_EQ(log.size(), 9u);
+    std::vector<int> last = {99, 99, 99, 99};
+    for (const auto& [list, number] : log) {
+        EXPECT_EQ(number, last[list] == 99 ? lengths[list] : last[list] - 1) << list;
+        last[list] = number;
+    }
+    // Taken in turn: the longest list is the last one left.
+    EXPECT_EQ(log[5], std::make_pair(0, 1));
+    EXPECT_EQ(log[6].first, 3);
+    for (const auto& list : lists) {
+        EXPECT_TRUE(list.IsEmpty());
+    }
+    removal.RemoveAll();  // nothing left to do
+}
+
 }  // namespace
 }  // namespace jq
