@@ -1,10 +1,13 @@
 #include "JQ/model/layer_list.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "JQ/model/workspace_services.h"
+#include "platform/parallel.h"
 #include "platform/text_codec.h"
 
 namespace jq {
@@ -30,6 +33,66 @@ constexpr std::size_t kMaxLayerNameLength = 2048;
 
 bool IsPathSeparator(char16_t c) {
     return c == u'\\' || c == u'/';
+}
+
+// Below this many elements on the shown layers the extents are measured on the
+// calling thread: starting threads would cost more than they save.
+constexpr std::size_t kParallelExtentsCount = 20000;
+
+// The box of the shown elements, grown point by point. Smallest and largest
+// values do not depend on the order the points come in, save for the sign of
+// a zero bound, so parts measured apart merge into the box of one walk.
+struct Box {
+    double minX = 1e10;
+    double minY = 1e10;
+    double maxX = -1e10;
+    double maxY = -1e10;
+    bool counted = false;
+
+    void Grow(double x, double y) {
+        minX = std::min(minX, x);
+        minY = std::min(minY, y);
+        maxX = std::max(maxX, x);
+        maxY = std::max(maxY, y);
+        counted = true;
+    }
+    void Merge(const Box& later) {
+        if (later.counted) {
+            minX = std::min(minX, later.minX);
+            minY = std::min(minY, later.minY);
+            maxX = std::max(maxX, later.maxX);
+            maxY = std::max(maxY, later.maxY);
+            counted = true;
+        }
+    }
+    void Add(const CDot& dot) { Grow(dot.x, dot.y); }
+    void Add(const CLine& line) {
+        Grow(line.x1, line.y1);
+        Grow(line.x2, line.y2);
+    }
+    void Add(const CCircle& circle) {
+        Grow(circle.cx - circle.r, circle.cy - circle.r);
+        Grow(circle.cx + circle.r, circle.cy + circle.r);
+    }
+    void Add(const CArc& arc) {
+        Grow(arc.x1, arc.y1);
+        arc.GetExtents(minX, minY, maxX, maxY);
+    }
+};
+
+// The shown elements from `first` up to `last`.
+template <class Position>
+void GrowByElements(Box& box, Position first, Position last) {
+    for (; first != last; ++first) {
+        if ((*first)->hidden == 0) {
+            box.Add(**first);
+        }
+    }
+}
+
+template <class List>
+void GrowByList(Box& box, const List& list) {
+    GrowByElements(box, list.begin(), list.end());
 }
 
 }  // namespace
@@ -96,6 +159,22 @@ void CLayerList::DeleteLayer(Position position) {
 void CLayerList::ClearDrawing() {
     ResetInfo();
     marks.DeleteAllElements();
+    // Every layer's elements first, the lists emptied in turn.
+    InterleavedRemoval removal;
+    bool drawn = false;
+    for (const auto& layer : Items()) {
+        drawn = drawn || !layer->dots.IsEmpty() || !layer->lines.IsEmpty() ||
+                !layer->circles.IsEmpty() || !layer->arcs.IsEmpty();
+        removal.Add(layer->dots);
+        removal.Add(layer->lines);
+        removal.Add(layer->circles);
+        removal.Add(layer->arcs);
+        removal.Add(layer->refers);
+    }
+    removal.RemoveAll();
+    if (drawn) {
+        MarkDrawingModified();
+    }
     while (!IsEmpty()) {
         DeleteLayer(begin());
     }
@@ -156,45 +235,53 @@ void CLayerList::GetBaseFileName(std::u16string_view folder, std::u16string& nam
 }
 
 int CLayerList::GetDrawingExtents(double& minX, double& minY, double& maxX, double& maxY) const {
-    minX = minY = 1e10;
-    maxX = maxY = -1e10;
-    bool counted = false;
-    const auto grow = [&](double x, double y) {
-        minX = std::min(minX, x);
-        minY = std::min(minY, y);
-        maxX = std::max(maxX, x);
-        maxY = std::max(maxY, y);
-        counted = true;
-    };
+    std::size_t count = 0;
     for (const auto& layer : Items()) {
-        if (layer->on == 0) {
-            continue;
-        }
-        for (const auto& dot : layer->dots) {
-            if (dot->hidden == 0) {
-                grow(dot->x, dot->y);
-            }
-        }
-        for (const auto& line : layer->lines) {
-            if (line->hidden == 0) {
-                grow(line->x1, line->y1);
-                grow(line->x2, line->y2);
-            }
-        }
-        for (const auto& circle : layer->circles) {
-            if (circle->hidden == 0) {
-                grow(circle->cx - circle->r, circle->cy - circle->r);
-                grow(circle->cx + circle->r, circle->cy + circle->r);
-            }
-        }
-        for (const auto& arc : layer->arcs) {
-            if (arc->hidden == 0) {
-                grow(arc->x1, arc->y1);
-                arc->GetExtents(minX, minY, maxX, maxY);
-            }
+        if (layer->on != 0) {
+            count += layer->dots.GetCount() + layer->lines.GetCount() + layer->circles.GetCount() +
+                     layer->arcs.GetCount();
         }
     }
-    if (!counted || (maxX - minX < 0.01 && maxY - minY < 0.01)) {
+    Box box;
+    if (count < kParallelExtentsCount) {
+        for (const auto& layer : Items()) {
+            if (layer->on != 0) {
+                GrowByList(box, layer->dots);
+                GrowByList(box, layer->lines);
+                GrowByList(box, layer->circles);
+                GrowByList(box, layer->arcs);
+            }
+        }
+    } else {
+        // The runs of every list at once; lists know where their runs begin.
+        std::vector<std::function<void(Box&)>> runs;
+        const auto addRuns = [&runs](const auto& list) {
+            for (const auto& [first, last] : list.Runs()) {
+                runs.emplace_back([first, last](Box& part) { GrowByElements(part, first, last); });
+            }
+        };
+        for (const auto& layer : Items()) {
+            if (layer->on != 0) {
+                addRuns(layer->dots);
+                addRuns(layer->lines);
+                addRuns(layer->circles);
+                addRuns(layer->arcs);
+            }
+        }
+        std::vector<Box> parts(runs.size());
+        wedm::RunTasks(runs.size(), [&](std::size_t i) { runs[i](parts[i]); });
+        for (const Box& part : parts) {
+            box.Merge(part);
+        }
+    }
+    // The smallest of several zeros depends on the order they are met in; the
+    // parts measured apart meet them in another order, so a zero bound is
+    // always +0.
+    minX = box.minX + 0.0;
+    minY = box.minY + 0.0;
+    maxX = box.maxX + 0.0;
+    maxY = box.maxY + 0.0;
+    if (!box.counted || (maxX - minX < 0.01 && maxY - minY < 0.01)) {
         minX = -150.0;
         minY = -100.0;
         maxX = 150.0;

@@ -3,7 +3,9 @@
 // the oldest item, the tail the newest. Positions stay valid until their own
 // item is removed.
 
+#include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <list>
 #include <memory>
 #include <utility>
@@ -162,6 +164,46 @@ template <class T, class Visit>
 void VisitPrefetched(OwningList<T>& list, Visit visit) {
     VisitPrefetched(list.begin(), list.end(), visit);
 }
+
+// Deletes the items of several lists, newest first in each, taking one item
+// of each list in turn. Emptying a list follows its links node by node, each
+// step waiting for memory when the list is large; for lists emptied in turn
+// those waits overlap, which makes freeing a large drawing several times faster.
+class InterleavedRemoval {
+  public:
+    template <class T>
+    void Add(OwningList<T>& list) {
+        if (!list.IsEmpty()) {
+            sources_.push_back({&list, &PopTail<T>});
+        }
+    }
+    // Empties every list added and forgets them.
+    void RemoveAll() {
+        while (!sources_.empty()) {
+            for (std::size_t i = 0; i < sources_.size();) {
+                if (sources_[i].pop(sources_[i].list)) {
+                    ++i;
+                } else {
+                    sources_[i] = sources_.back();
+                    sources_.pop_back();
+                }
+            }
+        }
+    }
+
+  private:
+    struct Source {
+        void* list;
+        bool (*pop)(void* list);
+    };
+    template <class T>
+    static bool PopTail(void* list) {
+        auto& items = static_cast<OwningList<T>*>(list)->Items();
+        items.pop_back();
+        return !items.empty();
+    }
+    std::vector<Source> sources_;
+};
 
 // Walks a list from the tail (newest first) and removes the items for which
 // `remove(item)` returns true; returns how many went.

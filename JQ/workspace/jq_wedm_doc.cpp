@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/qt/profile_store.h"
 #include "wedm/profile_host.h"
 
 namespace jq {
@@ -69,6 +70,8 @@ void CJQWedmDoc::SaveRecentFiles() const {
     if (profile_ == nullptr) {
         return;
     }
+    // One write of the profile file for the whole list.
+    const wedm::ProfileStore::Batch batch(profile_);
     for (int i = 0; i < kRecentFileCount; ++i) {
         const std::u16string entry = EntryName(i);
         const std::u16string path =

@@ -64,7 +64,24 @@ QVariant ProfileStore::Read(const char16_t* section, const char16_t* entry) cons
     return key.isEmpty() ? QVariant() : settings_->value(key);
 }
 
+ProfileStore::Batch::Batch(CProfileHost* profile) : store_(dynamic_cast<ProfileStore*>(profile)) {
+    if (store_ != nullptr) {
+        ++store_->batches_;
+    }
+}
+
+ProfileStore::Batch::~Batch() {
+    if (store_ != nullptr && --store_->batches_ == 0 && store_->unwritten_) {
+        store_->Flush();
+    }
+}
+
 int32_t ProfileStore::Flush() {
+    if (batches_ > 0) {
+        unwritten_ = true;
+        return 1;
+    }
+    unwritten_ = false;
     settings_->sync();
     return settings_->status() == QSettings::NoError ? 1 : 0;
 }

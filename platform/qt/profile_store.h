@@ -2,7 +2,8 @@
 // The settings profile of one program under "trevan": the INI file
 // $XDG_CONFIG_HOME/trevan/<Program>.ini (~/.config when the variable is unset), one INI group
 // per section. Integers and strings are stored as text, binaries (and so 8-byte doubles) as
-// byte arrays. Every write is flushed to disk before it reports success.
+// byte arrays. Every write is flushed to disk before it reports success, except
+// inside a Batch, whose writes reach the disk together when it ends.
 
 #include <cstdint>
 #include <filesystem>
@@ -27,6 +28,20 @@ class ProfileStore : public CProfileHost {
     ProfileStore(const ProfileStore&) = delete;
     ProfileStore& operator=(const ProfileStore&) = delete;
 
+    // While one lives, the writes through `profile` stay in memory; when the
+    // last one ends they are written to the file at once. Any other kind of
+    // profile writes as it always does.
+    class Batch {
+      public:
+        explicit Batch(CProfileHost* profile);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+      private:
+        ProfileStore* store_;
+    };
+
     // The INI file for a program name.
     static std::filesystem::path FilePath(std::string_view program);
 
@@ -48,6 +63,8 @@ class ProfileStore : public CProfileHost {
     int32_t Flush();
 
     std::unique_ptr<QSettings> settings_;
+    int batches_ = 0;
+    bool unwritten_ = false;
 };
 
 }  // namespace wedm

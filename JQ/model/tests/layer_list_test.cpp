@@ -116,6 +116,38 @@ TEST_F(LayerListTest, DeleteLayerEmptiesReportsAndRemoves) {
     EXPECT_EQ(workspace.layerListChanges[0].change, 2);
 }
 
+TEST_F(LayerListTest, ClearDrawingEmptiesAndReportsEveryLayer) {
+    CLayer* first = drawing.AddLayer(u"0", 1, 0, 0);
+    CLayer* second = drawing.AddLayer(u"1", 1, 0, 0);
+    CLayer* third = drawing.AddLayer(u"2", 1, 0, 0);
+    for (int i = 0; i < 50; ++i) {
+        NewLine(1, i, 1, first->lines, 0, 0);
+        NewDot(second->dots, i, 0, 1);
+        if (i % 10 == 0) {
+            NewCircle(1, 1 + i, second->circles, 0, 0);
+            NewArcByAngles(1, 1 + i, 0, 1, first->arcs, 0, 0);
+        }
+    }
+    workspace.drawingModified = 0;
+    workspace.layerListChanges.clear();
+    drawing.ClearDrawing();
+    EXPECT_TRUE(drawing.IsEmpty());
+    EXPECT_EQ(workspace.drawingModified, 1);
+    ASSERT_EQ(workspace.layerListChanges.size(), 3u);
+    const CLayer* removed[] = {first, second, third};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(workspace.layerListChanges[i].layer, removed[i]);
+        EXPECT_EQ(workspace.layerListChanges[i].change, 2);
+    }
+
+    // Axes alone are no drawing: clearing them changes nothing.
+    drawing.AddLayer(u"0", 1, 0, 0);
+    workspace.drawingModified = 0;
+    drawing.ClearDrawing();
+    EXPECT_TRUE(drawing.IsEmpty());
+    EXPECT_EQ(workspace.drawingModified, 0);
+}
+
 TEST_F(LayerListTest, ClearDrawingKeepsFileNameAndFormatPath) {
     drawing.AddLayer(u"0", 1, 0, 0);
     drawing.SetPathName(u"/jobs/part.jq");
@@ -206,6 +238,78 @@ TEST_F(LayerListTest, DrawingExtents) {
     EXPECT_NEAR(maxX, 15, 1e-12);
     EXPECT_NEAR(minY, -5, 1e-12);
     EXPECT_NEAR(maxY, 20, 1e-12);
+}
+
+// A large drawing is measured on several threads: the box must be the one a
+// single walk gives, whichever part holds the extreme points.
+TEST_F(LayerListTest, DrawingExtentsOfLargeDrawingsMatchSmallOnes) {
+    for (const int filler : {0, 30000}) {
+        SCOPED_TRACE(filler);
+        CLayerList d;
+        CLayer* layer = d.AddLayer(u"0", 1, 0, 0);
+        CLayer* off = d.AddLayer(u"off", 1, 0, 0);
+        CLayer* more = d.AddLayer(u"more", 1, 0, 0);
+        const auto fill = [&](int count) {
+            for (int i = 0; i < count; ++i) {
+                const double x = i % 101 - 50.0;
+                const double y = i % 97 - 48.0;
+                NewLine(1, -x, -y, layer->lines, x, y);
+                if (i % 3 == 0) {
+                    NewArcByAngles(1, 1.0, 0.1, 0.2, layer->arcs, x * 0.8, y * 0.8);
+                    NewLine(1, y, x, off->lines, 1e6 + x, -1e6);
+                }
+            }
+        };
+        const auto hidden = [&] {
+            NewLine(1, 9e5, 9e5, layer->lines, -9e5, -9e5)->hidden = 1;
+            NewArcByAngles(1, 1e5, 0.0, 3.0, layer->arcs, 0, 0)->hidden = 1;
+        };
+        hidden();
+        NewLine(1, 0, -77, layer->lines, 1, 2);  // lowest end
+        // Arcs whose box comes from the quadrant points their span passes.
+        NewArcByAngles(1, 5, kPi / 4, 3 * kPi / 4, layer->arcs, 0, 300);
+        fill(filler / 2);
+        NewArcByAngles(1, 10, -kPi / 4, kPi / 4, layer->arcs, 200, 0);
+        hidden();
+        fill(filler / 2);
+        NewArcByAngles(1, 20, 3 * kPi / 4, 5 * kPi / 4, more->arcs, -400, 0);
+        NewCircle(1, 3, more->circles, 0, 0);
+        hidden();
+        NewDot(off->dots, -5000, 9000, 1);
+        off->on = 0;
+
+        double minX, minY, maxX, maxY;
+        EXPECT_EQ(d.GetDrawingExtents(minX, minY, maxX, maxY), 1);
+        EXPECT_EQ(minX, -420);
+        EXPECT_EQ(minY, -77);
+        EXPECT_EQ(maxX, 210);
+        EXPECT_EQ(maxY, 305);
+
+        // Nothing shown: the default box.
+        for (auto& line : layer->lines) {
+            line->hidden = 1;
+        }
+        for (auto* l : {layer, more}) {
+            for (auto& arc : l->arcs) {
+                arc->hidden = 1;
+            }
+        }
+        more->circles.GetHead()->hidden = 1;
+        EXPECT_EQ(d.GetDrawingExtents(minX, minY, maxX, maxY), 0);
+        EXPECT_EQ(minX, -150);
+        EXPECT_EQ(minY, -100);
+        EXPECT_EQ(maxX, 150);
+        EXPECT_EQ(maxY, 100);
+    }
+}
+
+TEST_F(LayerListTest, DrawingExtentsOfAnEmptyDrawingAreTheDefaultBox) {
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    EXPECT_EQ(drawing.GetDrawingExtents(minX, minY, maxX, maxY), 0);
+    EXPECT_EQ(minX, -150);
+    EXPECT_EQ(minY, -100);
+    EXPECT_EQ(maxX, 150);
+    EXPECT_EQ(maxY, 100);
 }
 
 }  // namespace

@@ -1,15 +1,12 @@
 // New, open, save and save as of the view, with the question about unsaved
 // changes, read-only files and files that cannot be opened.
 
-#include <sys/inotify.h>
-#include <unistd.h>
-
 #include <QFile>
 
 #include <cstdio>
-#include <functional>
 
 #include "JQ/workspace/tests/frame_fixture.h"
+#include "platform/file_events.h"
 
 namespace jq {
 namespace {
@@ -18,6 +15,8 @@ namespace fs = std::filesystem;
 using testing::FrameFixture;
 using testing::Q;
 using testing::VisibleLines;
+using wedm::OpensDuring;
+using wedm::WritesDuring;
 
 constexpr char16_t kSaveQuestion[] = u"文件未保存，要现在保存吗？";
 
@@ -205,25 +204,6 @@ INSTANTIATE_TEST_SUITE_P(Types, TypedName,
                                                          "plate1.dxf"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Times the file was opened while `open` ran, as the kernel saw it.
-int OpensDuring(const fs::path& file, const std::function<void()>& open) {
-    const int watch = inotify_init1(IN_NONBLOCK);
-    EXPECT_GE(watch, 0);
-    EXPECT_GE(inotify_add_watch(watch, file.c_str(), IN_OPEN), 0);
-    open();
-    int opens = 0;
-    alignas(inotify_event) char buffer[4096];
-    for (ssize_t got; (got = read(watch, buffer, sizeof buffer)) > 0;) {
-        for (ssize_t at = 0; at < got;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-            opens += (event->mask & IN_OPEN) != 0 ? 1 : 0;
-            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-        }
-    }
-    close(watch);
-    return opens;
-}
-
 TEST_F(FileCommands, OpeningADrawingReadsTheFileOnce) {
     for (const char* name : {"once.jq", "once.dxf"}) {
         SCOPED_TRACE(name);
@@ -255,6 +235,30 @@ TEST_F(FileCommands, OpenedDrawingsJoinTheRecentFilesKeptInTheProfile) {
     EXPECT_EQ(reloaded.RecentFiles().front(), opened[3]);
     EXPECT_EQ(reloaded.RecentFiles()[1], opened.back());
     EXPECT_FALSE(reloaded.RecentFiles().contains(opened[0]));
+}
+
+// The whole recent-file list reaches the profile file in one write, and is
+// on disk once the open returns.
+TEST_F(FileCommands, OpeningADrawingWritesTheProfileOnce) {
+    const fs::path profileFile = wedm::ProfileStore::FilePath("JQ");
+    std::vector<QString> opened;
+    for (int i = 0; i < CJQWedmDoc::kRecentFileCount + 2; ++i) {
+        SCOPED_TRACE(i);
+        const fs::path file = folder / ("written" + std::to_string(i) + ".jq");
+        testing::WriteDrawing(file, 1);
+        settings.modified = 0;
+        EXPECT_EQ(WritesDuring(profileFile, [&] { frame->View().OpenDrawingFile(Q(file)); }), 1);
+        opened.insert(opened.begin(), Q(file));
+        opened.resize(std::min<std::size_t>(opened.size(), CJQWedmDoc::kRecentFileCount));
+        // Read as text: another store in this process would share the first one's memory.
+        QFile ini(QString::fromStdString(profileFile.string()));
+        ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(ini.readAll());
+        for (std::size_t k = 0; k < opened.size(); ++k) {
+            EXPECT_TRUE(text.contains(QStringLiteral("File%1=").arg(k + 1) + opened[k] + u'\n'))
+                << k;
+        }
+    }
 }
 
 TEST_F(FileCommands, AMergedFileIsOneEditStepThatOneUndoTakesBack) {

@@ -5,11 +5,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/file_events.h"
 #include "platform/file_io.h"
+#include "platform/memory_profile.h"
 
 namespace wedm {
 namespace {
@@ -102,6 +106,72 @@ TEST_F(ProfileStoreTest, NullEntryOrValueRemoves) {
     ProfileStore again("JQ");
     EXPECT_EQ(again.GetProfileInt(u"CodeView", u"cy", -1), -1);
     EXPECT_EQ(again.GetProfileInt(u"Code", u"Type", -1), 1);
+}
+
+std::string FileText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The writes of a recent-file list: present entries set, missing ones removed.
+void WriteList(CProfileHost& profile, const std::vector<std::u16string>& paths) {
+    for (std::size_t i = 0; i < 6; ++i) {
+        const std::u16string entry = u"File" + std::u16string(1, char16_t(u'1' + i));
+        profile.WriteProfileString(u"Recent File List", entry.c_str(),
+                                   i < paths.size() ? paths[i].c_str() : nullptr);
+    }
+}
+
+// A batch writes the file once, when the outermost one ends, with the very
+// bytes the same writes make one by one.
+TEST_F(ProfileStoreTest, BatchWritesTheFileOnceWithTheSameBytes) {
+    const fs::path file = ProfileStore::FilePath("JQ");
+    struct Case {
+        std::vector<std::u16string> list;
+        int writesOneByOne;  // removing what is not there writes nothing
+    };
+    const std::vector<Case> cases = {
+        {{u"/home/用户/a.dxf", u"/tmp/b c.jq", u"/tmp/d;e=f.dat"}, 3},
+        {{u"/tmp/x.jq"}, 3},
+        {{u"/1", u"/2", u"/3", u"/4", u"/5", u"/6"}, 6},
+    };
+    std::vector<std::string> oneByOne;
+    {
+        ProfileStore jq("JQ");
+        jq.WriteProfileInt(u"Code", u"Type", 2);
+        for (const Case& c : cases) {
+            EXPECT_EQ(WritesDuring(file, [&] { WriteList(jq, c.list); }), c.writesOneByOne);
+            oneByOne.push_back(FileText(file));
+        }
+    }
+    fs::remove(file);
+    ProfileStore jq("JQ");
+    jq.WriteProfileInt(u"Code", u"Type", 2);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        const int writes = WritesDuring(file, [&] {
+            const ProfileStore::Batch outer(&jq);
+            {
+                const ProfileStore::Batch inner(&jq);
+                WriteList(jq, cases[i].list);
+            }
+            // Held, yet read back from the store.
+            EXPECT_EQ(String(jq, u"Recent File List", u"File1"), cases[i].list[0]);
+            EXPECT_NE(FileText(file), oneByOne[i]);
+        });
+        EXPECT_EQ(writes, 1);
+        EXPECT_EQ(FileText(file), oneByOne[i]);
+    }
+    // Unbatched writes go to the disk at once again.
+    EXPECT_EQ(WritesDuring(file, [&] { jq.WriteProfileInt(u"Code", u"Type", 3); }), 1);
+}
+
+TEST_F(ProfileStoreTest, BatchLeavesOtherProfilesAlone) {
+    MemoryProfile memory;
+    const ProfileStore::Batch batch(&memory);
+    const ProfileStore::Batch none(nullptr);
+    EXPECT_EQ(memory.WriteProfileString(u"Recent File List", u"File1", u"/a"), 1);
+    EXPECT_EQ(String(memory, u"Recent File List", u"File1"), u"/a");
 }
 
 }  // namespace
