@@ -178,9 +178,13 @@ class InterleavedRemoval {
         }
     }
     // Empties every list added and forgets them.
-    void RemoveAll() {
-        while (!sources_.empty()) {
-            for (std::size_t i = 0; i < sources_.size();) {
+    void RemoveAll() { Remove(static_cast<std::size_t>(-1)); }
+    // Deletes up to `count` items in turn; lists emptied are forgotten.
+    // Returns how many went.
+    std::size_t Remove(std::size_t count) {
+        std::size_t removed = 0;
+        while (!sources_.empty() && removed < count) {
+            for (std::size_t i = 0; i < sources_.size() && removed < count; ++removed) {
                 if (sources_[i].pop(sources_[i].list)) {
                     ++i;
                 } else {
@@ -189,6 +193,7 @@ class InterleavedRemoval {
                 }
             }
         }
+        return removed;
     }
 
   private:

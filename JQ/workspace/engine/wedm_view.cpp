@@ -18,22 +18,23 @@ namespace {
 // Elements freed by one tick of the timer: a few milliseconds' work.
 constexpr std::size_t kRetiredSlice = 50000;
 
-// Frees up to `budget` elements of the retired layers, newest first, and each
-// layer once it is empty; nothing marks the drawing modified again.
+// Frees up to `budget` elements of the retired layers, newest first in each
+// list and the lists in turn (their memory waits overlap), then the layers
+// emptied; nothing marks the drawing modified again.
 void FreeRetired(std::vector<std::unique_ptr<CLayer>>& retired, std::size_t budget) {
-    while (budget > 0 && !retired.empty()) {
-        CLayer& layer = *retired.back();
-        const auto take = [&budget](auto& list) { budget -= list.RemoveNewest(budget); };
-        take(layer.arcs);
-        take(layer.circles);
-        take(layer.lines);
-        take(layer.dots);
-        take(layer.refers);
-        if (layer.arcs.IsEmpty() && layer.circles.IsEmpty() && layer.lines.IsEmpty() &&
-            layer.dots.IsEmpty() && layer.refers.IsEmpty()) {
-            retired.pop_back();
-        }
+    InterleavedRemoval removal;
+    for (const auto& layer : retired) {
+        removal.Add(layer->arcs);
+        removal.Add(layer->circles);
+        removal.Add(layer->lines);
+        removal.Add(layer->dots);
+        removal.Add(layer->refers);
     }
+    removal.Remove(budget);
+    std::erase_if(retired, [](const std::unique_ptr<CLayer>& layer) {
+        return layer->arcs.IsEmpty() && layer->circles.IsEmpty() && layer->lines.IsEmpty() &&
+               layer->dots.IsEmpty() && layer->refers.IsEmpty();
+    });
 }
 
 }  // namespace
