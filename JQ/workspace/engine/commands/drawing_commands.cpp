@@ -99,11 +99,11 @@ PromptsCommand::PromptsCommand(std::int32_t id, std::initializer_list<Prompt> pr
 }
 
 bool PromptsCommand::Next(CJQWedmView& view, int step) {
-    // Prompt k is answered at step k + 1.
-    const int answered = step - command_step::kFirstInput;
-    if (answered < 0 || answered >= count_) {
+    if (step < command_step::kFirstInput || step - command_step::kFirstInput >= count_) {
         return false;
     }
+    // Prompt k is answered at step k + 1.
+    const int answered = step - command_step::kFirstInput;
     x_[answered] = view.inputX;
     y_[answered] = view.inputY;
     elements_[answered] = PickedElement(view);
