@@ -105,7 +105,7 @@ class PickLoopCommand : public StepCommand {
   protected:
     enum PickStep : std::int32_t {
         kAskPick = 0,
-        kPicked = 1,  // each pick, and the next one again
+        kPicked = 1,  // every pick
     };
 
     bool Step(CJQWedmView& view, int step) override;
