@@ -40,12 +40,18 @@ class WindowSelectCommand : public StepCommand {
     using StepCommand::StepCommand;
 
   protected:
+    enum Step : std::int32_t {
+        kAskCorner = 0,
+        kFirstCornerGiven = 1,  // then the window is dragged
+        kWindowGiven = 2,
+    };
+
     bool Step(CJQWedmView& view, int step) override {
         switch (step) {
-            case 0:
+            case kAskCorner:
                 AskCorner(view);
                 return true;
-            case 1:
+            case kFirstCornerGiven:
                 view.DrawPickMark(2, 0, 0);
                 view.ShowStepPrompt(u"拖动鼠标选定窗口 ");
                 view.anchorX = view.mouseX;
@@ -53,12 +59,12 @@ class WindowSelectCommand : public StepCommand {
                 view.inputMask = input_mask::kWindow;
                 DrawDragRect(view, 0, view.mouseX, view.mouseY);
                 return true;
-            case 2:
+            case kWindowGiven:
                 view.layers.SelectInWindow(view.WorldX(view.anchorX), view.WorldY(view.anchorY),
                                            view.WorldX(view.mouseX), view.WorldY(view.mouseY));
                 view.ui.Repaint();
                 DrawDragRect(view, 2, 0, 0);
-                view.ExpectInputAt(1);
+                view.ExpectInputAt(kFirstCornerGiven);
                 AskCorner(view);
                 return true;
             default:
@@ -132,11 +138,17 @@ class PointToPointMoveCommand : public PromptsCommand {
     }
 
   protected:
+    // The steps that answer the prompts.
+    enum Step : std::int32_t {
+        kBaseGiven = 1,
+        kNewBaseGiven = 2,
+    };
+
     void Act(CJQWedmView& view) override {
         CommitWhen(view, view.layers.MoveSelection(1, view.editStep, view.settings.copyMode,
                                                    X(1) - X(0), Y(1) - Y(0)));
         // Every further point moves (or copies) from the same base.
-        view.ExpectInputAt(2);
+        view.ExpectInputAt(kNewBaseGiven);
         Ask(view, kNewBasePrompt, mask::kPoint);
     }
 };

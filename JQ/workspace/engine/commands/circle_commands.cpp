@@ -100,14 +100,19 @@ class CentreRadiusCommand : public LoopingCommand {
         : LoopingCommand(id, kCentrePrompt, mask::kPoint) {}
 
   protected:
+    enum Step : std::int32_t {
+        kCentreGiven = 1,
+        kRadiusGiven = 2,
+    };
+
     bool Next(CJQWedmView& view, int step) override {
         switch (step) {
-            case 1:
+            case kCentreGiven:
                 cx_ = view.inputX;
                 cy_ = view.inputY;
                 AskRadius(view);
                 return true;
-            case 2:
+            case kRadiusGiven:
                 AddCircle(view, cx_, cy_, view.inputX);
                 Restart(view);
                 return true;
@@ -127,17 +132,23 @@ class CentreTangentCommand : public CircleCommand {
         : CircleCommand(id, kCentrePrompt, mask::kPoint) {}
 
   protected:
+    enum Step : std::int32_t {
+        kCentreGiven = 1,
+        kTangentGiven = 2,    // a point, a line or a circle to touch
+        kCircleAnswered = 3,  // Y/N for the circle shown
+    };
+
     bool Next(CJQWedmView& view, int step) override {
         switch (step) {
-            case 1:
+            case kCentreGiven:
                 cx_ = view.inputX;
                 cy_ = view.inputY;
                 Ask(view, kTangentPrompt, mask::kElement);
                 return true;
-            case 2:
+            case kTangentGiven:
                 ElementGiven(view);
                 return true;
-            case 3:
+            case kCircleAnswered:
                 AcceptCircle(view);
                 return true;
             default:
@@ -186,9 +197,17 @@ class ThroughPointCommand : public CircleCommand {
         : CircleCommand(id, FirstPrompt(id), mask::kPoint) {}
 
   protected:
+    enum Step : std::int32_t {
+        kPointGiven = 1,   // the point to pass through, or the first of two
+        kSecondGiven = 2,  // the element to touch, or the second point
+        kRadiusGiven = 3,
+        kCircleAnswered = 4,  // Y/N for the circle shown
+        kArcAnswered = 5,     // Y/N for the arc shown
+    };
+
     bool Next(CJQWedmView& view, int step) override {
         switch (step) {
-            case 1:
+            case kPointGiven:
                 px_ = view.inputX;
                 py_ = view.inputY;
                 if (TwoPoints()) {
@@ -197,19 +216,19 @@ class ThroughPointCommand : public CircleCommand {
                     Ask(view, kTangentPrompt, mask::kElement);
                 }
                 return true;
-            case 2:
+            case kSecondGiven:
                 element_ = PickedElement(view);
                 AskRadius(view);
                 return true;
-            case 3:
+            case kRadiusGiven:
                 RadiusGiven(view);
                 return true;
-            case 4:
+            case kCircleAnswered:
                 if (Accepted(view, family::kCircle, index_)) {
                     CircleChosen(view);
                 }
                 return true;
-            case 5:
+            case kArcAnswered:
                 if (Accepted(view, family::kArc, index_)) {
                     AddCandidateArc(view, index_);
                     Restart(view);
@@ -267,20 +286,27 @@ class CentreLineTangentCommand : public CircleCommand {
         : CircleCommand(id, u"选定心线 = ", mask::kLine) {}
 
   protected:
+    enum Step : std::int32_t {
+        kCentreLineGiven = 1,
+        kTangentGiven = 2,
+        kRadiusGiven = 3,
+        kCircleAnswered = 4,  // Y/N for the circle shown
+    };
+
     bool Next(CJQWedmView& view, int step) override {
         switch (step) {
-            case 1:
+            case kCentreLineGiven:
                 centreLine_ = PickedElement(view);
                 Ask(view, kTangentPrompt, mask::kElement);
                 return true;
-            case 2:
+            case kTangentGiven:
                 element_ = PickedElement(view);
                 AskRadius(view);
                 return true;
-            case 3:
+            case kRadiusGiven:
                 RadiusGiven(view, view.inputX);
                 return true;
-            case 4:
+            case kCircleAnswered:
                 AcceptCircle(view);
                 return true;
             default:
@@ -339,14 +365,21 @@ class TangentElementsCommand : public CircleCommand {
         : CircleCommand(id, kFirstTangentPrompt, mask::kElement) {}
 
   protected:
+    enum Step : std::int32_t {
+        kFirstGiven = 1,
+        kSecondGiven = 2,
+        kLastGiven = 3,       // the third element, or the radius
+        kCircleAnswered = 4,  // Y/N for the circle shown
+    };
+
     bool Next(CJQWedmView& view, int step) override {
         const bool three = id_ == command_id::kCircleThreeTangents;
         switch (step) {
-            case 1:
+            case kFirstGiven:
                 elements_[0] = PickedElement(view);
                 Ask(view, kSecondTangentPrompt, mask::kElement);
                 return true;
-            case 2:
+            case kSecondGiven:
                 elements_[1] = PickedElement(view);
                 if (three) {
                     Ask(view, kThirdTangentPrompt, mask::kElement);
@@ -354,14 +387,14 @@ class TangentElementsCommand : public CircleCommand {
                     AskRadius(view);
                 }
                 return true;
-            case 3:
+            case kLastGiven:
                 if (three) {
                     Offer(view, SolveThreeTangent(elements_[0], elements_[1], PickedElement(view)));
                 } else {
                     Offer(view, SolveRadiusTangent(elements_[0], elements_[1], view.inputX));
                 }
                 return true;
-            case 4:
+            case kCircleAnswered:
                 AcceptCircle(view);
                 return true;
             default:
@@ -387,13 +420,18 @@ class ConcentricCommand : public LoopingCommand {
         : LoopingCommand(id, kCirclePrompt, mask::kCircleOrArc) {}
 
   protected:
+    enum Step : std::int32_t {
+        kSourceGiven = 1,  // the circle or arc
+        kOffsetGiven = 2,
+    };
+
     bool Next(CJQWedmView& view, int step) override {
         switch (step) {
-            case 1:
+            case kSourceGiven:
                 TakeSource(view);
                 Ask(view, u"偏移尺寸 <Offset> = ", mask::kValue);
                 return true;
-            case 2: {
+            case kOffsetGiven: {
                 const double r = std::fabs(source_.r + view.inputX);
                 if (isArc_) {
                     NewArcByAngles(view.editStep, r, a1_, a2_, view.currentLayer->arcs, source_.x,

@@ -97,13 +97,18 @@ class ArcExtendCommand : public ExtendCommand {
     explicit ArcExtendCommand(std::int32_t id) : ExtendCommand(id, u"选定圆弧 = ", mask::kArc) {}
 
   protected:
+    enum Step : std::int32_t {
+        kArcGiven = 1,  // the end nearer the cursor moves
+        kBoundaryGiven = 2,
+    };
+
     bool Next(CJQWedmView& view, int step) override {
         switch (step) {
-            case 1:
+            case kArcGiven:
                 ArcPicked(view);
                 Ask(view, u"交于线、圆、圆弧 = ", mask::kBoundary);
                 return true;
-            case 2:
+            case kBoundaryGiven:
                 Extend(view, PickedElement(view));
                 Extended(view);
                 return true;
@@ -160,14 +165,19 @@ class CircleMirrorCommand : public LoopingCommand {
         : LoopingCommand(id, kCirclePrompt, mask::kCircleOrArc) {}
 
   protected:
+    enum Step : std::int32_t {
+        kSourceGiven = 1,  // the circle or arc
+        kAboutGiven = 2,   // the point or line to mirror about
+    };
+
     bool Next(CJQWedmView& view, int step) override {
         switch (step) {
-            case 1:
+            case kSourceGiven:
                 circle_ = view.pickKind == pick_kind::kCircle ? view.pickedCircle : nullptr;
                 arc_ = view.pickKind == pick_kind::kArc ? view.pickedArc : nullptr;
                 Ask(view, u"对称于点、直线 = ", mask::kPointOrLine);
                 return true;
-            case 2:
+            case kAboutGiven:
                 Mirror(view, PickedElement(view));
                 Restart(view);
                 return true;
@@ -212,13 +222,19 @@ class CircleToArcCommand : public LoopingCommand {
         : LoopingCommand(id, u"选定圆 = ", mask::kCircle) {}
 
   protected:
+    enum Step : std::int32_t {
+        kCircleGiven = 1,
+        kFirstPointGiven = 2,
+        kSecondPointGiven = 3,
+    };
+
     bool Next(CJQWedmView& view, int step) override {
         switch (step) {
-            case 1:
+            case kCircleGiven:
                 circle_ = view.pickedCircle;
                 Ask(view, u"圆上点一 <X,Y> = ", mask::kPoint);
                 return true;
-            case 2:
+            case kFirstPointGiven:
                 if (OffCircle(view)) {
                     return true;
                 }
@@ -226,7 +242,7 @@ class CircleToArcCommand : public LoopingCommand {
                 y1_ = view.inputY;
                 Ask(view, u"圆上点二 <X,Y> = ", mask::kPoint);
                 return true;
-            case 3:
+            case kSecondPointGiven:
                 if (OffCircle(view)) {
                     return true;
                 }
@@ -262,9 +278,13 @@ class ArcToCircleCommand : public LoopingCommand {
     explicit ArcToCircleCommand(std::int32_t id) : LoopingCommand(id, u"选定圆弧 = ", mask::kArc) {}
 
   protected:
+    enum Step : std::int32_t {
+        kArcGiven = 1,
+    };
+
     bool Next(CJQWedmView& view, int step) override {
         switch (step) {
-            case 1: {
+            case kArcGiven: {
                 CArc& arc = *view.pickedArc;
                 if (NewCircle(view.editStep, arc.r, view.currentLayer->circles, arc.cx, arc.cy) !=
                     nullptr) {
@@ -285,16 +305,22 @@ class CornerToArcCommand : public StepCommand {
     using StepCommand::StepCommand;
 
   protected:
+    enum Step : std::int32_t {
+        kAskRadius = 0,
+        kRadiusGiven = 1,  // and back here after each corner, for the next
+        kCornerGiven = 2,
+    };
+
     bool Step(CJQWedmView& view, int step) override {
         switch (step) {
-            case 0:
+            case kAskRadius:
                 AskRadiusOfCorner(view);
                 return true;
-            case 1:
+            case kRadiusGiven:
                 radius_ = view.inputX;
                 AskCorner(view);
                 return true;
-            case 2:
+            case kCornerGiven:
                 Round(view, view.inputX, view.inputY);
                 return true;
             default:
@@ -351,7 +377,7 @@ class CornerToArcCommand : public StepCommand {
         if (result == 5) {
             view.talkPane.SetMessageLine(u"圆滑过渡，非尖点。");
         }
-        view.step = 1;
+        view.step = kRadiusGiven;
     }
 
     double radius_ = 0.0;
@@ -363,16 +389,22 @@ class SplitToArcsCommand : public LoopingCommand {
         : LoopingCommand(id, kCirclePrompt, mask::kCircleOrArc) {}
 
   protected:
+    enum Step : std::int32_t {
+        kSourceGiven = 1,       // the circle or arc
+        kFirstPointGiven = 2,   // an arc is split there at once
+        kSecondPointGiven = 3,  // the circle's second split point
+    };
+
     bool Next(CJQWedmView& view, int step) override {
         switch (step) {
-            case 1:
+            case kSourceGiven:
                 TakeSource(view);
                 Ask(view, kSplitPointPrompt, mask::kPoint);
                 return true;
-            case 2:
+            case kFirstPointGiven:
                 FirstPoint(view);
                 return true;
-            case 3:
+            case kSecondPointGiven:
                 SecondPoint(view);
                 return true;
             default:
@@ -413,7 +445,7 @@ class SplitToArcsCommand : public LoopingCommand {
         if (std::hypot(x1_ - a.x1, y1_ - a.y1) <= kOnCircle ||
             std::hypot(x1_ - a.x2, y1_ - a.y2) <= kOnCircle) {
             // An end point splits nothing: wait for another.
-            view.step = 1;
+            view.step = kSourceGiven;
             Ask(view, kSplitPointPrompt, mask::kPoint);
             return;
         }

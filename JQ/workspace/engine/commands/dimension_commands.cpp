@@ -76,13 +76,20 @@ void AskPlace(CJQWedmView& view) {
     Ask(view, kPlacePrompt, input_mask::kDimensionBand);
 }
 
-// The placing steps: `measured` asked for the place, `measured + 1` follows a
-// mouse move, `measured + 2` is the click.
+// The picks come first (step 1 on), the last of them measures; the placing
+// steps follow it.
 class DimensionCommand : public LoopingCommand {
   public:
     using LoopingCommand::LoopingCommand;
 
   protected:
+    // The placing steps, counted from the measuring step.
+    enum PlaceStep : std::int32_t {
+        kMeasured = 0,      // the last pick; the place is asked
+        kPointerMoved = 1,  // a mouse move: the next one comes here again
+        kPlaced = 2,        // the click
+    };
+
     // False when the command ended (nothing to dimension).
     virtual bool Measure(CJQWedmView& view) = 0;
     virtual void Follow(CJQWedmView& view, Point pointer, bool create) = 0;
@@ -91,39 +98,39 @@ class DimensionCommand : public LoopingCommand {
     virtual void Picked(CJQWedmView& /*view*/, int /*index*/) {}
 
     bool Step(CJQWedmView& view, int step) override {
-        const int measured = Picks();
-        if (step == 0) {
+        if (step == command_step::kStart) {
             ShowDimensions(view);
             AskFirst(view);
             return true;
         }
+        const int measured = Picks();
         if (step < measured) {
-            Picked(view, step - 1);
+            Picked(view, step - command_step::kFirstInput);
             return true;
         }
-        if (step == measured) {
-            if (Measure(view)) {
+        switch (step - measured) {
+            case kMeasured:
+                if (Measure(view)) {
+                    Follow(view, Pointer(view), false);
+                    AskPlace(view);
+                } else if (view.command == id_) {
+                    Restart(view);
+                }
+                return true;
+            case kPointerMoved:
                 Follow(view, Pointer(view), false);
-                AskPlace(view);
-            } else if (view.command == id_) {
+                // The next move comes here again, a click one step further.
+                view.ExpectInputAt(measured + kPointerMoved);
+                return true;
+            case kPlaced:
+                Follow(view, Pointer(view), true);
+                view.overlays.dimensionBandShown = false;
                 Restart(view);
-            }
-            return true;
+                return true;
+            default:
+                view.overlays.dimensionBandShown = false;
+                return false;
         }
-        if (step == measured + 1) {
-            Follow(view, Pointer(view), false);
-            // The next move comes here again, a click one step further.
-            view.ExpectInputAt(measured + 1);
-            return true;
-        }
-        if (step == measured + 2) {
-            Follow(view, Pointer(view), true);
-            view.overlays.dimensionBandShown = false;
-            Restart(view);
-            return true;
-        }
-        view.overlays.dimensionBandShown = false;
-        return false;
     }
 };
 
@@ -359,19 +366,25 @@ class TextDimensionCommand : public StepCommand {
     using StepCommand::StepCommand;
 
   protected:
+    enum Step : std::int32_t {
+        kAskStart = 0,
+        kStartGiven = 1,
+        kTextGiven = 2,
+    };
+
     bool Step(CJQWedmView& view, int step) override {
         switch (step) {
-            case 0:
+            case kAskStart:
                 // Chinese text comes through the input method.
                 view.ui.AllowTextInput(true);
                 Ask(view, u"文字标注起点 =", input_mask::kClick);
                 view.DrawPickMark(2, 0, 0);
                 return true;
-            case 1:
+            case kStartGiven:
                 at_ = {view.WorldX(view.anchorX), view.WorldY(view.anchorY)};
                 Ask(view, u"文字标注内容 = ", input_mask::kTyped | input_mask::kText);
                 return true;
-            case 2: {
+            case kTextGiven: {
                 const std::u16string text(view.talkPane.TypedText());
                 NewTextMark(view.layers.marks, at_.x, at_.y, text, view.editStep);
                 CommitDrawingEdit(view);

@@ -44,12 +44,12 @@ void StepCommand::Run(CJQWedmView& view) {
 
 bool PickLoopCommand::Step(CJQWedmView& view, int step) {
     switch (step) {
-        case 0:
+        case kAskPick:
             Ask(view, prompt_, mask_);
             return true;
-        case 1:
+        case kPicked:
             Picked(view);
-            view.ExpectInputAt(1);
+            view.ExpectInputAt(kPicked);
             if (askAgain_) {
                 Ask(view, prompt_, mask_);
             }
@@ -60,7 +60,7 @@ bool PickLoopCommand::Step(CJQWedmView& view, int step) {
 }
 
 bool LoopingCommand::Step(CJQWedmView& view, int step) {
-    if (step == 0) {
+    if (step == command_step::kStart) {
         AskFirst(view);
         return true;
     }
@@ -72,7 +72,7 @@ void LoopingCommand::AskFirst(CJQWedmView& view) {
 }
 
 void LoopingCommand::Restart(CJQWedmView& view) {
-    view.step = 0;
+    view.step = command_step::kStart;
     AskFirst(view);
 }
 
@@ -99,31 +99,34 @@ PromptsCommand::PromptsCommand(std::int32_t id, std::initializer_list<Prompt> pr
 }
 
 bool PromptsCommand::Next(CJQWedmView& view, int step) {
-    if (step < 1 || step > count_) {
+    if (step < command_step::kFirstInput || step - command_step::kFirstInput >= count_) {
         return false;
     }
-    x_[step - 1] = view.inputX;
-    y_[step - 1] = view.inputY;
-    elements_[step - 1] = PickedElement(view);
-    if (step == count_) {
+    // Prompt k is answered at step k + 1.
+    const int answered = step - command_step::kFirstInput;
+    x_[answered] = view.inputX;
+    y_[answered] = view.inputY;
+    elements_[answered] = PickedElement(view);
+    const int next = answered + 1;
+    if (next == count_) {
         Act(view);
     } else {
-        Ask(view, prompts_[step].text, prompts_[step].mask);
+        Ask(view, prompts_[next].text, prompts_[next].mask);
     }
     return true;
 }
 
 bool ExtendCommand::Step(CJQWedmView& view, int step) {
-    if (step == 0) {
+    if (step == command_step::kStart) {
         view.extendReturn = 0;
     }
     return LoopingCommand::Step(view, step);
 }
 
 void ExtendCommand::Extended(CJQWedmView& view) {
-    view.step = 0;
+    view.step = command_step::kStart;
     if (view.extendReturn != 0) {
-        view.ReenterCommand(0, command_id::kExtendToMeet);
+        view.ReenterCommand(command_step::kStart, command_id::kExtendToMeet);
     } else {
         AskFirst(view);
     }

@@ -103,6 +103,11 @@ class PickLoopCommand : public StepCommand {
         : StepCommand(id), prompt_(prompt), mask_(mask), askAgain_(askAgain) {}
 
   protected:
+    enum PickStep : std::int32_t {
+        kAskPick = 0,
+        kPicked = 1,  // every pick
+    };
+
     bool Step(CJQWedmView& view, int step) override;
     virtual void Picked(CJQWedmView& view) = 0;
 
@@ -120,7 +125,8 @@ class LoopingCommand : public StepCommand {
         : StepCommand(id), firstPrompt_(firstPrompt), firstMask_(firstMask) {}
 
   protected:
-    // Step 0 asks the first prompt; every later step goes to Next.
+    // Step 0 (`command_step::kStart`) asks the first prompt; every later step
+    // goes to Next, which names its own steps from 1.
     bool Step(CJQWedmView& view, int step) override;
     virtual bool Next(CJQWedmView& /*view*/, int /*step*/) { return false; }
     // The first prompt given at construction.

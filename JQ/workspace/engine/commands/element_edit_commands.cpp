@@ -52,14 +52,19 @@ class DeleteCommand : public StepCommand {
     using StepCommand::StepCommand;
 
   protected:
+    enum Step : std::int32_t {
+        kAskElement = 0,
+        kElementGiven = 1,  // and each next one; "all" ends it
+    };
+
     bool Step(CJQWedmView& view, int step) override {
         switch (step) {
-            case 0:
+            case kAskElement:
                 AskFirst(view);
                 return true;
-            case 1:
+            case kElementGiven:
                 if (Delete(view)) {
-                    view.ExpectInputAt(1);
+                    view.ExpectInputAt(kElementGiven);
                     AskFirst(view);
                 }
                 return true;
@@ -191,12 +196,17 @@ class TiltCommand : public StepCommand {
     using StepCommand::StepCommand;
 
   protected:
+    enum Step : std::int32_t {
+        kAskAngle = 0,
+        kAngleGiven = 1,
+    };
+
     bool Step(CJQWedmView& view, int step) override {
         switch (step) {
-            case 0:
+            case kAskAngle:
                 Ask(view, u"工件倾斜角度 <A> = ", mask::kValue);
                 return true;
-            case 1:
+            case kAngleGiven:
                 view.layers.TiltDrawing(view.inputX * kPi / 180.0,
                                         id_ == command_id::kTiltAboutX ? 'X' : 'Y', view.editStep);
                 CommitDrawingEdit(view);

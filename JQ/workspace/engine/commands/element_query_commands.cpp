@@ -70,17 +70,22 @@ class PropertiesQueryCommand : public StepCommand {
     using StepCommand::StepCommand;
 
   protected:
+    enum Step : std::int32_t {
+        kAskElement = 0,
+        kElementGiven = 1,  // and each next one
+    };
+
     bool Step(CJQWedmView& view, int step) override {
         ClearBlinkSlots(view);
         switch (step) {
-            case 0:
+            case kAskElement:
                 view.ui.StartViewTimer(kBlinkTimer, 100);
                 Ask(view, u"查询 <点线圆弧> = ", kPropertiesMask);
                 return true;
-            case 1:
+            case kElementGiven:
                 view.ui.Repaint();
                 view.talkPane.ShowPromptWith(Text(view));
-                view.ExpectInputAt(1);
+                view.ExpectInputAt(kElementGiven);
                 return true;
             default:
                 StopQuery(view);
@@ -131,17 +136,22 @@ class LengthQueryCommand : public StepCommand {
     using StepCommand::StepCommand;
 
   protected:
+    enum Step : std::int32_t {
+        kAskElement = 0,
+        kElementGiven = 1,  // and each next one
+    };
+
     bool Step(CJQWedmView& view, int step) override {
         ClearBlinkSlots(view);
         switch (step) {
-            case 0:
+            case kAskElement:
                 view.ui.StartViewTimer(kBlinkTimer, 100);
                 Ask(view, u"查询 <直线长度、圆弧弧长> = ", mask::kSegment | mask::kCircleOrArc);
                 return true;
-            case 1:
+            case kElementGiven:
                 view.ui.Repaint();
                 Report(view);
-                view.ExpectInputAt(1);
+                view.ExpectInputAt(kElementGiven);
                 return true;
             default:
                 StopQuery(view);

@@ -322,7 +322,7 @@ void RegisterGenerateCodeCommands(CommandRegistry& registry) {
     registry.Register({command_id::kSimulatePath, u"轨迹仿真", u"", "simulate_path",
                        CommandKind::kInteractive, HandlerOf([](CJQWedmView& view) {
                            view.BeginCommand(command_id::kSimulatePath);
-                           if (view.step == 0) {
+                           if (view.step == command_step::kStart) {
                                ReportCodeResult(view, 0);
                                // Any click or Enter ends it.
                                view.inputMask = input_mask::kClick;

@@ -30,15 +30,20 @@ class TwoPointLineCommand : public LoopingCommand {
         : LoopingCommand(id, u"直线起点 <X,Y> = ", mask::kPoint) {}
 
   protected:
+    enum Step : std::int32_t {
+        kStartGiven = 1,  // each end given starts the next line
+        kEndGiven = 2,
+    };
+
     bool Next(CJQWedmView& view, int step) override {
         switch (step) {
-            case 1:
+            case kStartGiven:
                 NextPoint(view);
                 return true;
-            case 2:
+            case kEndGiven:
                 AddLine(view, x_, y_, view.inputX, view.inputY);
                 view.CommitEditStep();
-                view.step = 1;
+                view.step = kStartGiven;
                 NextPoint(view);
                 return true;
             default:
@@ -62,16 +67,22 @@ class BisectorCommand : public LoopingCommand {
     explicit BisectorCommand(std::int32_t id) : LoopingCommand(id, u"选定直线一 =", mask::kLine) {}
 
   protected:
+    enum Step : std::int32_t {
+        kFirstGiven = 1,
+        kSecondGiven = 2,
+        kBisectorAnswered = 3,  // Y/N for the bisector shown
+    };
+
     bool Next(CJQWedmView& view, int step) override {
         switch (step) {
-            case 1:
+            case kFirstGiven:
                 first_ = PickedElement(view);
                 Ask(view, u"选定直线二 =", mask::kLine);
                 return true;
-            case 2:
+            case kSecondGiven:
                 SecondGiven(view, PickedElement(view));
                 return true;
-            case 3:
+            case kBisectorAnswered:
                 AcceptRefer(view);
                 return true;
             default:
@@ -116,24 +127,31 @@ class TangentAngleCommand : public RayCommand {
         : RayCommand(id, kTangentCirclePrompt, mask::kCircleOrArc) {}
 
   protected:
+    enum Step : std::int32_t {
+        kCircleGiven = 1,
+        kAngleGiven = 2,
+        kTangentAnswered = 3,  // Y/N for the tangent shown
+        kBoundaryGiven = 4,    // the ray's end ("圆射线" only)
+    };
+
     bool Next(CJQWedmView& view, int step) override {
         switch (step) {
-            case 1:
+            case kCircleGiven:
                 circle_ = PickedElement(view);
                 Ask(view, kAnglePrompt, mask::kValue);
                 return true;
-            case 2:
+            case kAngleGiven:
                 SetTangentsAtAngle(view, circle_, view.inputX * kDegree);
                 OfferCandidates(view, family::kRefer, kTangentQuestion, 2, index_);
                 return true;
-            case 3:
+            case kTangentAnswered:
                 if (Ray()) {
                     RayAnswered(view);
                 } else {
                     AcceptRefer(view);
                 }
                 return true;
-            case 4:
+            case kBoundaryGiven:
                 if (!Ray()) {
                     return false;
                 }
@@ -169,18 +187,25 @@ class PointLineAngleCommand : public LoopingCommand {
         : LoopingCommand(id, kPointPrompt, mask::kPoint) {}
 
   protected:
+    enum Step : std::int32_t {
+        kPointGiven = 1,
+        kLineGiven = 2,
+        kAngleGiven = 3,
+        kLineAnswered = 4,  // Y/N for the line shown
+    };
+
     bool Next(CJQWedmView& view, int step) override {
         switch (step) {
-            case 1:
+            case kPointGiven:
                 x_ = view.inputX;
                 y_ = view.inputY;
                 Ask(view, kLinePrompt, mask::kLine);
                 return true;
-            case 2:
+            case kLineGiven:
                 reference_ = PickedElement(view);
                 Ask(view, kAnglePrompt, mask::kValue);
                 return true;
-            case 3: {
+            case kAngleGiven: {
                 const double c = view.inputX;
                 SetCandidate(view, 0, x_, y_, 0.0, reference_.angle + c * kDegree);
                 SetCandidate(view, 1, x_, y_, 0.0, reference_.angle - c * kDegree);
@@ -189,7 +214,7 @@ class PointLineAngleCommand : public LoopingCommand {
                                 index_);
                 return true;
             }
-            case 4:
+            case kLineAnswered:
                 if (Accepted(view, family::kRefer, index_)) {
                     AddToReference(view, ChosenAngle(view));
                     Restart(view);
@@ -226,17 +251,23 @@ class PointTangentCommand : public LoopingCommand {
         : LoopingCommand(id, kPointPrompt, mask::kPoint) {}
 
   protected:
+    enum Step : std::int32_t {
+        kPointGiven = 1,
+        kCircleGiven = 2,
+        kTangentAnswered = 3,  // Y/N for the tangent shown
+    };
+
     bool Next(CJQWedmView& view, int step) override {
         switch (step) {
-            case 1:
+            case kPointGiven:
                 x_ = view.inputX;
                 y_ = view.inputY;
                 Ask(view, kTangentCirclePrompt, mask::kCircleOrArc);
                 return true;
-            case 2:
+            case kCircleGiven:
                 CircleGiven(view, PickedElement(view));
                 return true;
-            case 3:
+            case kTangentAnswered:
                 if (Accepted(view, family::kRefer, index_)) {
                     const double angle = ChosenAngle(view);
                     AddLine(view, x_, y_, x_ + length_ * std::cos(angle),
@@ -281,16 +312,22 @@ class CommonTangentCommand : public LoopingCommand {
         : LoopingCommand(id, u"选定圆、圆弧一 = ", mask::kCircleOrArc) {}
 
   protected:
+    enum Step : std::int32_t {
+        kFirstGiven = 1,
+        kSecondGiven = 2,
+        kTangentAnswered = 3,  // Y/N for the tangent shown
+    };
+
     bool Next(CJQWedmView& view, int step) override {
         switch (step) {
-            case 1:
+            case kFirstGiven:
                 a_ = PickedElement(view);
                 AskFirst(view);
                 return true;
-            case 2:
+            case kSecondGiven:
                 SecondGiven(view, PickedElement(view));
                 return true;
-            case 3:
+            case kTangentAnswered:
                 if (Accepted(view, family::kRefer, index_)) {
                     AddTangent(view);
                     Restart(view);

@@ -30,13 +30,18 @@ class LineExtendCommand : public ExtendCommand {
     explicit LineExtendCommand(std::int32_t id) : ExtendCommand(id, kLinePrompt, mask::kSegment) {}
 
   protected:
+    enum Step : std::int32_t {
+        kLineGiven = 1,  // the end nearer the cursor moves
+        kBoundaryGiven = 2,
+    };
+
     bool Next(CJQWedmView& view, int step) override {
         switch (step) {
-            case 1:
+            case kLineGiven:
                 LinePicked(view);
                 Ask(view, u"延长到直线、圆、圆弧 = ", mask::kBoundary);
                 return true;
-            case 2:
+            case kBoundaryGiven:
                 Extend(view);
                 Extended(view);
                 return true;
@@ -77,19 +82,25 @@ class LineOffsetCommand : public LoopingCommand {
     explicit LineOffsetCommand(std::int32_t id) : LoopingCommand(id, kLinePrompt, mask::kLine) {}
 
   protected:
+    enum Step : std::int32_t {
+        kLineGiven = 1,
+        kDistanceGiven = 2,  // "=" before it: a copy on each side
+        kSideAnswered = 3,   // Y/N for the copy shown
+    };
+
     bool Next(CJQWedmView& view, int step) override {
         switch (step) {
-            case 1:
+            case kLineGiven:
                 source_ = PickedElement(view);
                 length_ = view.pickKind == pick_kind::kLine ? view.pickedLine->length : 0.0;
                 isRefer_ = view.pickKind == pick_kind::kRefer;
                 Ask(view, u"平移距离 <Distance> = ", mask::kValue);
                 view.talkPane.AllowValuePrefixes(false, true);
                 return true;
-            case 2:
+            case kDistanceGiven:
                 DistanceGiven(view, view.inputX);
                 return true;
-            case 3:
+            case kSideAnswered:
                 if (Accepted(view, family::kRefer, index_)) {
                     AddCopy(view, index_);
                     CommitAndRestart(view);
@@ -135,15 +146,20 @@ class LineMirrorCommand : public LoopingCommand {
     explicit LineMirrorCommand(std::int32_t id) : LoopingCommand(id, kLinePrompt, mask::kLine) {}
 
   protected:
+    enum Step : std::int32_t {
+        kLineGiven = 1,
+        kAxisGiven = 2,
+    };
+
     bool Next(CJQWedmView& view, int step) override {
         switch (step) {
-            case 1:
+            case kLineGiven:
                 line_ = view.pickKind == pick_kind::kLine ? view.pickedLine : nullptr;
                 mirrorSourceRefer_ =
                     view.pickKind == pick_kind::kRefer ? view.pickedRefer : nullptr;
                 Ask(view, u"对称于直线 = ", mask::kLine);
                 return true;
-            case 2: {
+            case kAxisGiven: {
                 const TangentElement about = PickedElement(view);
                 CLayer& layer = *view.currentLayer;
                 if (line_ != nullptr) {
@@ -170,21 +186,27 @@ class PointRayCommand : public RayCommand {
     explicit PointRayCommand(std::int32_t id) : RayCommand(id, u"点 <X,Y> = ", mask::kPoint) {}
 
   protected:
+    enum Step : std::int32_t {
+        kPointGiven = 1,
+        kAngleGiven = 2,
+        kBoundaryGiven = 3,
+    };
+
     bool Next(CJQWedmView& view, int step) override {
         switch (step) {
-            case 1:
+            case kPointGiven:
                 x_ = view.inputX;
                 y_ = view.inputY;
                 Ask(view, kAnglePrompt, mask::kValue);
                 return true;
-            case 2:
+            case kAngleGiven:
                 angle_ = view.inputX * kDegree;
                 SetCandidate(view, 0, x_, y_, 0.0, angle_);
                 // Shown while the mask takes no answer: a preview only.
                 PreviewRayCandidates(view, preview_op::kStart, index_, 1);
                 Ask(view, kBoundaryPrompt, mask::kBoundary);
                 return true;
-            case 3:
+            case kBoundaryGiven:
                 DrawRay(view);
                 return true;
             default:
@@ -199,13 +221,19 @@ class EndPerpendicularCommand : public LoopingCommand {
         : LoopingCommand(id, u"选定直线、圆弧 = ", mask::kSegmentOrArc) {}
 
   protected:
+    enum Step : std::int32_t {
+        kEndGiven = 1,  // the end of the line or arc nearer the cursor
+        kLengthGiven = 2,
+        kSideAnswered = 3,  // Y/N for the line shown
+    };
+
     bool Next(CJQWedmView& view, int step) override {
         switch (step) {
-            case 1:
+            case kEndGiven:
                 EndPicked(view);
                 Ask(view, u"长度 <L> = ", mask::kValue);
                 return true;
-            case 2: {
+            case kLengthGiven: {
                 const double length = view.inputX;
                 for (int row = 0; row < 2; ++row) {
                     const double side = angle_ + (row == 0 ? kHalfPi : 3.0 * kHalfPi);
@@ -216,7 +244,7 @@ class EndPerpendicularCommand : public LoopingCommand {
                 OfferCandidates(view, family::kLine, u"直线 <Y/N ?> ", 2, index_);
                 return true;
             }
-            case 3:
+            case kSideAnswered:
                 if (Accepted(view, family::kLine, index_)) {
                     AddLine(view, x_, y_, CandidateA(view.candidates, index_),
                             CandidateR(view.candidates, index_));
@@ -256,20 +284,27 @@ class LineCircleAngleCommand : public LoopingCommand {
         : LoopingCommand(id, kLinePrompt, mask::kLine) {}
 
   protected:
+    enum Step : std::int32_t {
+        kLineGiven = 1,
+        kCircleGiven = 2,
+        kAngleGiven = 3,
+        kTangentAnswered = 4,  // Y/N for the tangent shown
+    };
+
     bool Next(CJQWedmView& view, int step) override {
         switch (step) {
-            case 1:
+            case kLineGiven:
                 line_ = PickedElement(view);
                 Ask(view, kTangentCirclePrompt, mask::kCircleOrArc);
                 return true;
-            case 2:
+            case kCircleGiven:
                 circle_ = PickedElement(view);
                 Ask(view, u"夹角 <Angle> = ", mask::kValue);
                 return true;
-            case 3:
+            case kAngleGiven:
                 AngleGiven(view, view.inputX * kDegree);
                 return true;
-            case 4:
+            case kTangentAnswered:
                 if (Accepted(view, family::kRefer, index_)) {
                     AddToLine(view);
                 }
@@ -349,18 +384,24 @@ class ExtendToMeetCommand : public StepCommand {
     using StepCommand::StepCommand;
 
   protected:
+    enum Step : std::int32_t {
+        kAskElement = 0,
+        kElementGiven = 1,  // handed to its extension
+    };
+
     bool Step(CJQWedmView& view, int step) override {
         switch (step) {
-            case 0:
+            case kAskElement:
                 Ask(view, u"选定直线、圆弧 = ", mask::kSegmentOrArc);
                 return true;
-            case 1:
+            case kElementGiven:
                 if (view.pickKind != pick_kind::kArc && view.pickKind != pick_kind::kLine) {
                     return false;
                 }
                 view.extendReturn = 1;
-                view.ReenterCommand(1, view.pickKind == pick_kind::kArc ? command_id::kArcExtend
-                                                                        : command_id::kLineExtend);
+                view.ReenterCommand(command_step::kFirstInput, view.pickKind == pick_kind::kArc
+                                                                   ? command_id::kArcExtend
+                                                                   : command_id::kLineExtend);
                 return true;
             default:
                 return false;

@@ -78,7 +78,7 @@ class CursorPointCommand : public PickLoopCommand {
 
   protected:
     bool Step(CJQWedmView& view, int step) override {
-        if (step == 0) {
+        if (step == kAskPick) {
             view.snapMask |= kSnapFreePoint;
         }
         return PickLoopCommand::Step(view, step);
@@ -114,16 +114,21 @@ class PointOnCircleCommand : public LoopingCommand {
         : LoopingCommand(id, kCirclePrompt, mask::kCircleOrArc) {}
 
   protected:
+    enum Step : std::int32_t {
+        kCircleGiven = 1,
+        kAngleGiven = 2,
+    };
+
     bool Next(CJQWedmView& view, int step) override {
         switch (step) {
-            case 1:
+            case kCircleGiven:
                 if (!PickedCircle(view, cx_, cy_, r_)) {
                     Restart(view);
                     return true;
                 }
                 Ask(view, kAnglePrompt, mask::kValue);
                 return true;
-            case 2: {
+            case kAngleGiven: {
                 const double a = view.inputX * kDegree;
                 AddPoint(view, cx_ + r_ * std::cos(a), cy_ + r_ * std::sin(a));
                 CommitDrawingEdit(view);
@@ -145,9 +150,15 @@ class DividePointsCommand : public LoopingCommand {
         : LoopingCommand(id, u"选定直线、圆、弧 = ", mask::kSegment | mask::kCircleOrArc) {}
 
   protected:
+    enum Step : std::int32_t {
+        kElementGiven = 1,
+        kAngleOrCountGiven = 2,  // a circle's start angle, else the count
+        kCircleCountGiven = 3,
+    };
+
     bool Next(CJQWedmView& view, int step) override {
         switch (step) {
-            case 1:
+            case kElementGiven:
                 kind_ = view.pickKind;
                 if (kind_ == pick_kind::kLine) {
                     line_ = *view.pickedLine;
@@ -163,7 +174,7 @@ class DividePointsCommand : public LoopingCommand {
                 }
                 AskCount(view);
                 return true;
-            case 2:
+            case kAngleOrCountGiven:
                 if (kind_ == pick_kind::kCircle) {
                     start_ = view.inputX * kDegree;
                     AskCount(view);
@@ -172,7 +183,7 @@ class DividePointsCommand : public LoopingCommand {
                 Divide(view, TypedCount(view.inputX));
                 Restart(view);
                 return true;
-            case 3:
+            case kCircleCountGiven:
                 if (kind_ != pick_kind::kCircle) {
                     return false;
                 }
@@ -405,17 +416,23 @@ class TwoPointDistanceCommand : public StepCommand {
     using StepCommand::StepCommand;
 
   protected:
+    enum Step : std::int32_t {
+        kAskFirst = 0,
+        kFirstGiven = 1,
+        kSecondGiven = 2,
+    };
+
     bool Step(CJQWedmView& view, int step) override {
         switch (step) {
-            case 0:
+            case kAskFirst:
                 view.snapMask |= kSnapFreePoint;
                 Ask(view, u"点一 <X,Y> = ", mask::kPoint);
                 return true;
-            case 1:
+            case kFirstGiven:
                 Given(view, x_, y_);
                 Ask(view, u"点二 <X,Y> = ", mask::kPoint);
                 return true;
-            case 2: {
+            case kSecondGiven: {
                 double x = 0.0, y = 0.0;
                 Given(view, x, y);
                 ReportResult(view, std::hypot(x - x_, y - y_), u"两点距离 = ");
@@ -448,16 +465,22 @@ class PointElementDistanceCommand : public StepCommand {
     using StepCommand::StepCommand;
 
   protected:
+    enum Step : std::int32_t {
+        kAskPoint = 0,
+        kPointGiven = 1,
+        kElementGiven = 2,
+    };
+
     bool Step(CJQWedmView& view, int step) override {
         switch (step) {
-            case 0:
+            case kAskPoint:
                 Ask(view, kPointPrompt, mask::kPoint);
                 return true;
-            case 1:
+            case kPointGiven:
                 x_ = view.inputX, y_ = view.inputY;
                 Ask(view, u"到直线、圆、圆弧 = ", mask::kBoundary);
                 return true;
-            case 2: {
+            case kElementGiven: {
                 double d = 0.0;
                 double cx = 0.0, cy = 0.0, r = 0.0;
                 if (view.pickKind == pick_kind::kLine) {

@@ -90,13 +90,18 @@ class RadiusQueryCommand : public StepCommand {
     using StepCommand::StepCommand;
 
   protected:
+    enum Step : std::int32_t {
+        kAskCircle = 0,
+        kCircleGiven = 1,  // and each next one
+    };
+
     bool Step(CJQWedmView& view, int step) override {
         switch (step) {
-            case 0:
+            case kAskCircle:
                 view.ui.StartViewTimer(kBlinkTimer, 100);
                 Ask(view, u"选定圆、圆弧 = ", mask::kCircleOrArc);
                 return true;
-            case 1: {
+            case kCircleGiven: {
                 view.ui.Repaint();
                 double r = 0.0;
                 if (view.pickKind == pick_kind::kArc) {
@@ -108,7 +113,7 @@ class RadiusQueryCommand : public StepCommand {
                 }
                 view.talkPane.SetLastResult(r);
                 view.talkPane.ShowPromptWith(Formatted(u"圆(圆弧)半径 = ", r));
-                view.step = 0;
+                view.step = kAskCircle;
                 return true;
             }
             default:
@@ -124,17 +129,23 @@ class LineAngleQueryCommand : public StepCommand {
     using StepCommand::StepCommand;
 
   protected:
+    enum Step : std::int32_t {
+        kAskFirst = 0,
+        kFirstGiven = 1,
+        kSecondGiven = 2,
+    };
+
     bool Step(CJQWedmView& view, int step) override {
         switch (step) {
-            case 0:
+            case kAskFirst:
                 Ask(view, u"选定直线一 =", mask::kLine);
                 return true;
-            case 1:
+            case kFirstGiven:
                 CursorPoint(view, q1x_, q1y_);
                 first_ = PickedElement(view);
                 Ask(view, u"选定直线二 =", mask::kLine);
                 return true;
-            case 2:
+            case kSecondGiven:
                 Measure(view, PickedElement(view));
                 return true;
             default:

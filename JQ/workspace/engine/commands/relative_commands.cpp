@@ -48,12 +48,17 @@ class RelativeMoveCommand : public StepCommand {
     using StepCommand::StepCommand;
 
   protected:
+    enum Step : std::int32_t {
+        kAskDistance = 0,
+        kDistanceGiven = 1,
+    };
+
     bool Step(CJQWedmView& view, int step) override {
         switch (step) {
-            case 0:
+            case kAskDistance:
                 Ask(view, u"平移距离 <Dx,Dy> = ", input_mask::kTyped | input_mask::kTypedPoint);
                 return true;
-            case 1:
+            case kDistanceGiven:
                 RelativeMove(view.layers, view.transforms, view.inputX, view.inputY);
                 Finish(view);
                 return true;
@@ -68,12 +73,17 @@ class NewOriginCommand : public StepCommand {
     using StepCommand::StepCommand;
 
   protected:
+    enum Step : std::int32_t {
+        kAskOrigin = 0,
+        kOriginGiven = 1,
+    };
+
     bool Step(CJQWedmView& view, int step) override {
         switch (step) {
-            case 0:
+            case kAskOrigin:
                 Ask(view, u"新原点 <X,Y> = ", mask::kPoint);
                 return true;
-            case 1:
+            case kOriginGiven:
                 RelativeMove(view.layers, view.transforms, -view.inputX, -view.inputY);
                 view.SetReferencePoint(0.0, 0.0);
                 view.DrawPickMark(2, 0, 0);
@@ -90,12 +100,17 @@ class RelativeRotateCommand : public StepCommand {
     using StepCommand::StepCommand;
 
   protected:
+    enum Step : std::int32_t {
+        kAskAngle = 0,
+        kAngleGiven = 1,
+    };
+
     bool Step(CJQWedmView& view, int step) override {
         switch (step) {
-            case 0:
+            case kAskAngle:
                 Ask(view, u"旋转角度 <Angle> = ", mask::kValue);
                 return true;
-            case 1:
+            case kAngleGiven:
                 RelativeRotate(view.layers, view.transforms, view.inputX * kPi / 180.0);
                 Finish(view);
                 return true;
@@ -110,14 +125,19 @@ class RelativeMirrorCommand : public StepCommand {
     using StepCommand::StepCommand;
 
   protected:
+    enum Step : std::int32_t {
+        kAskAxis = 0,
+        kAxisGiven = 1,  // the letter X or Y, or a line
+    };
+
     bool Step(CJQWedmView& view, int step) override {
         switch (step) {
-            case 0:
+            case kAskAxis:
                 view.pickKind = pick_kind::kNone;
                 view.keyLetter = 0;
                 Ask(view, u"对称于轴 <X/Y ?> ", kAxisMask);
                 return true;
-            case 1: {
+            case kAxisGiven: {
                 double angle = 0.0;
                 const char axis = PickedDirection(view, angle) ? MirrorAxisOfDirection(angle)
                                   : view.keyLetter == u'X'     ? 'X'
@@ -155,12 +175,17 @@ class RotateToAxisCommand : public StepCommand {
     using StepCommand::StepCommand;
 
   protected:
+    enum Step : std::int32_t {
+        kAskLine = 0,
+        kLineGiven = 1,
+    };
+
     bool Step(CJQWedmView& view, int step) override {
         switch (step) {
-            case 0:
+            case kAskLine:
                 Ask(view, u"选定直线 = ", mask::kLine);
                 return true;
-            case 1: {
+            case kLineGiven: {
                 double theta = 0.0;
                 if (!PickedDirection(view, theta)) {
                     return false;

@@ -53,11 +53,11 @@ class SpecialCurveCommand : public InteractiveCommand {
     void Run(CJQWedmView& view) override {
         view.BeginCommand(curve_.id);
         switch (view.step) {
-            case 0:
+            case kAskPoint:
                 view.ShowStepPrompt(curve_.prompt);
                 view.inputMask = input_mask::kSnapAny;
                 break;
-            case 1:
+            case kPointGiven:
                 RunSpecialCurve(view, services_, curve_.library, curve_.generator, view.inputX,
                                 view.inputY);
                 view.EndCommand();
@@ -69,6 +69,11 @@ class SpecialCurveCommand : public InteractiveCommand {
     }
 
   private:
+    enum Step : std::int32_t {
+        kAskPoint = 0,
+        kPointGiven = 1,  // the curve is made there
+    };
+
     const SpecialCurve& curve_;
     SpecialCurveServices services_;
 };

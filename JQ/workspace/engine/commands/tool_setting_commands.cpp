@@ -35,17 +35,18 @@ void StopOnEsc(CJQWedmView& view) {
     view.codeList.control.stop = [&ui] { return ui.PollStop(); };
 }
 
-// A point command on the code: asks at step 0, ends on any step but 1. True when
-// the point has arrived; the caller uses it and calls AskForNextPoint.
+// A point command on the code: asks when started, ends on any step but its
+// first input. True when the point has arrived; the caller uses it and calls
+// AskForNextPoint.
 bool PointArrived(CJQWedmView& view, std::int32_t id, std::u16string_view prompt) {
     if (!BeginOnCode(view, id)) {
         return false;
     }
-    if (view.step == 0) {
+    if (view.step == command_step::kStart) {
         PromptFor(view, prompt, kMaskPoint);
         return false;
     }
-    if (view.step != 1) {
+    if (view.step != command_step::kFirstInput) {
         view.EndCommand();
         return false;
     }
@@ -96,12 +97,12 @@ void MirrorCode(CJQWedmView& view) {
     if (!BeginOnCode(view, command_id::kMirrorCode)) {
         return;
     }
-    if (view.step == 0) {
+    if (view.step == command_step::kStart) {
         view.DrawPickMark(2, 0, 0);
         PromptFor(view, u"选定直线 = ", kMaskLineOrRefer);
         return;
     }
-    if (view.step != 1) {
+    if (view.step != command_step::kFirstInput) {
         view.EndCommand();
         return;
     }
@@ -132,21 +133,21 @@ class RotateCodeCommand : public InteractiveCommand {
             return;
         }
         switch (view.step) {
-            case 0:
+            case kAskCentre:
                 PromptFor(view, u"旋转中心 <X,Y> = ", kMaskPoint);
                 return;
-            case 1:
+            case kCentreGiven:
                 cx_ = view.inputX;
                 cy_ = view.inputY;
                 view.DrawPickMark(2, 0, 0);
                 PromptFor(view, u"旋转角度 <Angle> = ", kMaskNumber);
                 return;
-            case 2:
+            case kAngleGiven:
                 angle_ = view.inputX * std::numbers::pi / 180.0;
                 view.DrawPickMark(2, 0, 0);
                 PromptFor(view, u"旋转次数 <N> = ", kMaskNumber);
                 return;
-            case 3: {
+            case kCountGiven: {
                 const double count = std::trunc(view.inputX);
                 if (!(count > 0.0) || count > 1e6) {
                     view.EndCommand();
@@ -166,6 +167,13 @@ class RotateCodeCommand : public InteractiveCommand {
     }
 
   private:
+    enum Step : std::int32_t {
+        kAskCentre = 0,
+        kCentreGiven = 1,
+        kAngleGiven = 2,
+        kCountGiven = 3,
+    };
+
     double cx_ = 0.0;
     double cy_ = 0.0;
     double angle_ = 0.0;
@@ -178,24 +186,24 @@ class ArrayCodeCommand : public InteractiveCommand {
             return;
         }
         switch (view.step) {
-            case 0:
+            case kAskSpacing:
                 AskSpacing(view);
                 return;
-            case 1:
+            case kSpacingGiven:
                 dx_ = view.inputX;
                 dy_ = view.inputY;
                 view.DrawPickMark(2, 0, 0);
                 PromptFor(view, u"X 轴数 <N> = ", kMaskNumber);
                 return;
-            case 2:
+            case kColumnsGiven:
                 columns_ = Count(view.inputX);
                 view.DrawPickMark(2, 0, 0);
                 PromptFor(view, u"Y 轴数 <N> = ", kMaskNumber);
                 return;
-            case 3:
+            case kRowsGiven:
                 Repeat(view, Count(view.inputX));
                 view.ui.Repaint();
-                view.ExpectInputAt(command_step::kFirstInput);
+                view.ExpectInputAt(kSpacingGiven);
                 AskSpacing(view);
                 return;
             default:
@@ -205,6 +213,13 @@ class ArrayCodeCommand : public InteractiveCommand {
     }
 
   private:
+    enum Step : std::int32_t {
+        kAskSpacing = 0,
+        kSpacingGiven = 1,  // and again for the next array
+        kColumnsGiven = 2,
+        kRowsGiven = 3,
+    };
+
     static int Count(double value) {
         const double n = std::trunc(value);
         return n > 0.0 && n < 1e6 ? static_cast<int>(n) : 0;
@@ -249,15 +264,15 @@ class FreeArrayCommand : public InteractiveCommand {
         constexpr std::u16string_view prompt = u"阵列下一起点 <X,Y> = ";
         CBCodeList& code = view.codeList;
         switch (view.step) {
-            case 0:
+            case kAskStart:
                 // Every copy repeats the code as it stood now.
                 last_ = std::prev(code.records.cend());
                 PromptFor(view, prompt, kMaskPoint);
                 return;
-            case 1:
+            case kStartGiven:
                 code.RepeatCodeAt(view.inputX, view.inputY, last_);
                 view.ui.Repaint();
-                view.ExpectInputAt(command_step::kFirstInput);
+                view.ExpectInputAt(kStartGiven);
                 PromptFor(view, prompt, kMaskPoint);
                 return;
             default:
@@ -267,6 +282,11 @@ class FreeArrayCommand : public InteractiveCommand {
     }
 
   private:
+    enum Step : std::int32_t {
+        kAskStart = 0,
+        kStartGiven = 1,  // each copy's start point
+    };
+
     CBCodeList::ConstPosition last_;
 };
 
