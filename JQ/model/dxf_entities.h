@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "JQ/model/element.h"
+#include "JQ/model/extents_box.h"
 
 namespace jq {
 
@@ -57,6 +58,8 @@ struct DxfBatch {
     // Name i is nameBytes from nameEnds[i - 1] (0 for the first) to nameEnds[i].
     std::vector<std::uint32_t> nameEnds;
     std::vector<DxfElement> elements;
+    // The box of the elements that will be added, once built.
+    ExtentsBox added;
 
     std::string_view Name(std::uint32_t index) const {
         const std::uint32_t begin = index == 0 ? 0 : nameEnds[index - 1];
@@ -73,6 +76,7 @@ struct DxfBatch {
         nameBytes.clear();
         nameEnds.clear();
         elements.clear();
+        added = ExtentsBox{};
     }
     bool Full() const { return entities.size() >= 1024 || numbers.size() >= 32768; }
 };
@@ -81,9 +85,10 @@ struct DxfBatch {
 // threads of their own when they can be had, else (or with `oneThread`) on
 // the calling thread. The number of entities read but left out (incomplete,
 // tilted, without layer, holding numbers no drawing can hold, or making no
-// curve). An exception of any stage reaches the caller.
+// curve). `added` grows by every element added. An exception of any stage
+// reaches the caller.
 std::size_t ImportDxfEntities(CLayerList& drawing, CTextFile& file, std::int32_t step,
-                              bool oneThread = false);
+                              ExtentsBox& added, bool oneThread = false);
 
 // Reads one entity after its keyword into the batch; false for a keyword
 // that is no entity of the reader.

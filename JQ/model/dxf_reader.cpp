@@ -505,8 +505,9 @@ void AddElement(List& list, const T& element) {
     list.AddTail(std::make_unique<T>(element));
 }
 
-// Adds the batch's elements; the entities left out are counted into `skipped`.
-void AddBatch(const DxfBatch& batch, LayerNames& names, std::size_t& skipped) {
+// Adds the batch's elements, growing `added` by their box (measured when the
+// batch was built); the entities left out are counted into `skipped`.
+void AddBatch(const DxfBatch& batch, LayerNames& names, std::size_t& skipped, ExtentsBox& added) {
     for (const DxfEntity& entity : batch.entities) {
         CLayer* layer = nullptr;
         for (std::uint32_t i = 0; i < entity.nameCount; ++i) {
@@ -534,6 +535,22 @@ void AddBatch(const DxfBatch& batch, LayerNames& names, std::size_t& skipped) {
         }
         if (entity.elementCount > 0 || entity.marksModified) {
             MarkDrawingModified();
+        }
+    }
+    added.Merge(batch.added);
+}
+
+// The box of the elements AddBatch will add: those of every entity built and
+// named by a layer. Measured by the thread that built the batch.
+void MeasureBatch(DxfBatch& batch) {
+    batch.added = ExtentsBox{};
+    for (const DxfEntity& entity : batch.entities) {
+        if (!entity.build || entity.nameCount == 0) {
+            continue;
+        }
+        for (std::uint32_t i = 0; i < entity.elementCount; ++i) {
+            std::visit([&](const auto& element) { batch.added.Add(element); },
+                       batch.elements[entity.firstElement + i]);
         }
     }
 }
@@ -573,7 +590,7 @@ void ReadEntities(CTextFile& file, Take take, Deliver deliver) {
 
 // All stages on the calling thread, one batch at a time.
 std::size_t ImportOnThisThread(CLayerList& drawing, CTextFile& file, std::int32_t step,
-                               double tolerance) {
+                               double tolerance, ExtentsBox& added) {
     LayerNames names(drawing, file);
     std::size_t skipped = 0;
     const auto only = std::make_shared<PendingBatch>();
@@ -581,7 +598,8 @@ std::size_t ImportOnThisThread(CLayerList& drawing, CTextFile& file, std::int32_
         file, [&] { return only; },
         [&](std::shared_ptr<PendingBatch> pending) {
             BuildDxfElements(pending->batch, step, tolerance);
-            AddBatch(pending->batch, names, skipped);
+            MeasureBatch(pending->batch);
+            AddBatch(pending->batch, names, skipped, added);
             pending->batch.Clear();
             return true;
         });
@@ -600,8 +618,10 @@ unsigned GeometryThreads() {
 // caller.
 class ThreadedImport {
   public:
-    ThreadedImport(CLayerList& drawing, CTextFile& file, std::int32_t step, double tolerance)
+    ThreadedImport(CLayerList& drawing, CTextFile& file, std::int32_t step, double tolerance,
+                   ExtentsBox& added)
         : drawing_(drawing),
+          added_(added),
           file_(file),
           step_(step),
           tolerance_(tolerance),
@@ -721,6 +741,7 @@ class ThreadedImport {
     void Build(PendingBatch& pending) {
         try {
             BuildDxfElements(pending.batch, step_, tolerance_);
+            MeasureBatch(pending.batch);
             Settle(pending, PendingBatch::kBuilt);
         } catch (...) {
             Settle(pending, PendingBatch::kFailed);
@@ -765,13 +786,14 @@ class ThreadedImport {
             if (!AwaitBuilt(next)) {
                 return;
             }
-            AddBatch(next.batch, names, skipped_);
+            AddBatch(next.batch, names, skipped_, added_);
             next.batch.Clear();
             spare_.TryPush(std::move(*pending));
         }
     }
 
     CLayerList& drawing_;
+    ExtentsBox& added_;
     CTextFile& file_;
     const std::int32_t step_;
     const double tolerance_;
@@ -791,15 +813,15 @@ class ThreadedImport {
 }  // namespace
 
 std::size_t ImportDxfEntities(CLayerList& drawing, CTextFile& file, std::int32_t step,
-                              bool oneThread) {
+                              ExtentsBox& added, bool oneThread) {
     const double tolerance = Workspace().CurveFitPrecision();
     if (!oneThread) {
-        ThreadedImport threaded(drawing, file, step, tolerance);
+        ThreadedImport threaded(drawing, file, step, tolerance, added);
         if (threaded.Run()) {
             return threaded.Skipped();
         }
     }
-    return ImportOnThisThread(drawing, file, step, tolerance);
+    return ImportOnThisThread(drawing, file, step, tolerance, added);
 }
 
 namespace {
@@ -928,6 +950,7 @@ bool FindEntities(CTextFile& file) {
 }  // namespace
 
 int CLayerList::ReadDxfFile(const std::u16string& path, std::int32_t step, std::u16string* why) {
+    addedExtents.reset();
     CTextFile file;
     if (!file.Open(wedm::Utf16ToUtf8(path), CTextFile::modeRead)) {
         if (why) {
@@ -938,9 +961,10 @@ int CLayerList::ReadDxfFile(const std::u16string& path, std::int32_t step, std::
     DrawingSnapshot before(*this);
     std::size_t skipped = 0;
     bool failed = false;
+    ExtentsBox added;
     try {
         if (FindEntities(file)) {
-            skipped = ImportDxfEntities(*this, file, step);
+            skipped = ImportDxfEntities(*this, file, step, added);
         }
     } catch (...) {
         // A stage that failed (out of memory) leaves a half-read drawing: it is taken back
@@ -960,6 +984,7 @@ int CLayerList::ReadDxfFile(const std::u16string& path, std::int32_t step, std::
     if (why) {
         why->clear();
     }
+    addedExtents = added;
     if (skipped > 0) {
         Workspace().ShowMessage(SkippedEntitiesText(skipped), wedm::kMbIconInformation);
     }

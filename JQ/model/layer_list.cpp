@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "JQ/model/extents_box.h"
 #include "JQ/model/workspace_services.h"
 #include "platform/parallel.h"
 #include "platform/text_codec.h"
@@ -39,50 +40,9 @@ bool IsPathSeparator(char16_t c) {
 // calling thread: starting threads would cost more than they save.
 constexpr std::size_t kParallelExtentsCount = 20000;
 
-// The box of the shown elements, grown point by point. Smallest and largest
-// values do not depend on the order the points come in, save for the sign of
-// a zero bound, so parts measured apart merge into the box of one walk.
-struct Box {
-    double minX = 1e10;
-    double minY = 1e10;
-    double maxX = -1e10;
-    double maxY = -1e10;
-    bool counted = false;
-
-    void Grow(double x, double y) {
-        minX = std::min(minX, x);
-        minY = std::min(minY, y);
-        maxX = std::max(maxX, x);
-        maxY = std::max(maxY, y);
-        counted = true;
-    }
-    void Merge(const Box& later) {
-        if (later.counted) {
-            minX = std::min(minX, later.minX);
-            minY = std::min(minY, later.minY);
-            maxX = std::max(maxX, later.maxX);
-            maxY = std::max(maxY, later.maxY);
-            counted = true;
-        }
-    }
-    void Add(const CDot& dot) { Grow(dot.x, dot.y); }
-    void Add(const CLine& line) {
-        Grow(line.x1, line.y1);
-        Grow(line.x2, line.y2);
-    }
-    void Add(const CCircle& circle) {
-        Grow(circle.cx - circle.r, circle.cy - circle.r);
-        Grow(circle.cx + circle.r, circle.cy + circle.r);
-    }
-    void Add(const CArc& arc) {
-        Grow(arc.x1, arc.y1);
-        arc.GetExtents(minX, minY, maxX, maxY);
-    }
-};
-
 // The shown elements from `first` up to `last`.
 template <class Position>
-void GrowByElements(Box& box, Position first, Position last) {
+void GrowByElements(ExtentsBox& box, Position first, Position last) {
     for (; first != last; ++first) {
         if ((*first)->hidden == 0) {
             box.Add(**first);
@@ -91,7 +51,7 @@ void GrowByElements(Box& box, Position first, Position last) {
 }
 
 template <class List>
-void GrowByList(Box& box, const List& list) {
+void GrowByList(ExtentsBox& box, const List& list) {
     GrowByElements(box, list.begin(), list.end());
 }
 
@@ -242,7 +202,7 @@ int CLayerList::GetDrawingExtents(double& minX, double& minY, double& maxX, doub
                      layer->arcs.GetCount();
         }
     }
-    Box box;
+    ExtentsBox box;
     if (count < kParallelExtentsCount) {
         for (const auto& layer : Items()) {
             if (layer->on != 0) {
@@ -254,10 +214,11 @@ int CLayerList::GetDrawingExtents(double& minX, double& minY, double& maxX, doub
         }
     } else {
         // The runs of every list at once; lists know where their runs begin.
-        std::vector<std::function<void(Box&)>> runs;
+        std::vector<std::function<void(ExtentsBox&)>> runs;
         const auto addRuns = [&runs](const auto& list) {
             for (const auto& [first, last] : list.Runs()) {
-                runs.emplace_back([first, last](Box& part) { GrowByElements(part, first, last); });
+                runs.emplace_back(
+                    [first, last](ExtentsBox& part) { GrowByElements(part, first, last); });
             }
         };
         for (const auto& layer : Items()) {
@@ -268,27 +229,13 @@ int CLayerList::GetDrawingExtents(double& minX, double& minY, double& maxX, doub
                 addRuns(layer->arcs);
             }
         }
-        std::vector<Box> parts(runs.size());
+        std::vector<ExtentsBox> parts(runs.size());
         wedm::RunTasks(runs.size(), [&](std::size_t i) { runs[i](parts[i]); });
-        for (const Box& part : parts) {
+        for (const ExtentsBox& part : parts) {
             box.Merge(part);
         }
     }
-    // The smallest of several zeros depends on the order they are met in; the
-    // parts measured apart meet them in another order, so a zero bound is
-    // always +0.
-    minX = box.minX + 0.0;
-    minY = box.minY + 0.0;
-    maxX = box.maxX + 0.0;
-    maxY = box.maxY + 0.0;
-    if (!box.counted || (maxX - minX < 0.01 && maxY - minY < 0.01)) {
-        minX = -150.0;
-        minY = -100.0;
-        maxX = 150.0;
-        maxY = 100.0;
-        return 0;
-    }
-    return 1;
+    return box.Report(minX, minY, maxX, maxY);
 }
 
 }  // namespace jq

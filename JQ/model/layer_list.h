@@ -9,12 +9,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "JQ/model/double_array.h"
 #include "JQ/model/element_list.h"
+#include "JQ/model/extents_box.h"
 #include "JQ/model/layer.h"
 #include "JQ/model/mark.h"
 #include "JQ/model/owning_list.h"
@@ -183,6 +185,10 @@ class CLayerList : public OwningList<CLayer> {
     CDoubleArray splineControlX;
     CDoubleArray splineControlY;
     std::int32_t layerOverflow = 0;
+    // The box of what the last DXF read added, measured as it was added (none
+    // after a refused read): a drawing just read into an empty list is fitted
+    // to the view without being measured again.
+    std::optional<ExtentsBox> addedExtents;
     // Shared memory of the block clipboard, kept once a copy has made it.
     std::shared_ptr<void> clipboardMapping;
 };

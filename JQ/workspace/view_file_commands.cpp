@@ -258,6 +258,9 @@ bool CJQWedmViewWidget::LoadDrawing(const std::u16string& path) {
         notifier_.Show(why, wedm::kMbIconExclamation);
         return false;
     }
+    // What the reader measured while it read, so the drawing is fitted
+    // without another walk over it.
+    const std::optional<ExtentsBox> measured = read.addedExtents;
     view_->NewDrawing();
     TakeDrawing(read, view_->layers);
     view_->currentLayer = first;
@@ -266,7 +269,11 @@ bool CJQWedmViewWidget::LoadDrawing(const std::u16string& path) {
     document_.SetTitle(Q(path));
     settings_.modified = 0;
     view_->CommitEditStep();
-    view_->ZoomToFit();
+    if (measured) {
+        view_->ZoomToFit(*measured);
+    } else {
+        view_->ZoomToFit();
+    }
     return true;
 }
 

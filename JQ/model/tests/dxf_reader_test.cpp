@@ -12,6 +12,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "JQ/model/dxf_entities.h"
@@ -712,13 +713,41 @@ TEST_F(DxfReaderTest, OneThreadImportsWhatTheThreadsImport) {
     ASSERT_TRUE(file.Open(wedm::Utf16ToUtf8(Write(text)), CTextFile::modeRead));
     while (file.ReadDxfKeyword() != 'A') {
     }
-    ImportDxfEntities(alone, file, 5, true);
+    ExtentsBox added;
+    ImportDxfEntities(alone, file, 5, added, true);
     ExpectSameDrawing(alone, drawing);
     std::size_t arcs = 0;
     for (const auto& layer : drawing) {
         arcs += layer->arcs.GetCount();
     }
     EXPECT_GT(arcs, 2500u / 8 * 3);
+}
+
+// The box the import measures as it adds is the drawing's own, to the last
+// bit, on threads or on one; a refused read leaves none.
+TEST_F(DxfReaderTest, ImportMeasuresTheExtentsOfWhatItAdds) {
+    double x1, y1, x2, y2;
+    const std::string text = MixedEntities(12000);
+    ASSERT_EQ(Read(text), 1);
+    ASSERT_TRUE(drawing.addedExtents.has_value());
+    ASSERT_EQ(drawing.GetDrawingExtents(x1, y1, x2, y2), 1);
+    double m1, n1, m2, n2;
+    EXPECT_EQ(drawing.addedExtents->Report(m1, n1, m2, n2), 1);
+    EXPECT_EQ(std::make_tuple(m1, n1, m2, n2), std::make_tuple(x1, y1, x2, y2));
+
+    CLayerList alone;
+    alone.AddLayer(u"0", 1, 0xFFFFFF, 0);
+    CTextFile file;
+    ASSERT_TRUE(file.Open(wedm::Utf16ToUtf8(Write(text)), CTextFile::modeRead));
+    while (file.ReadDxfKeyword() != 'A') {
+    }
+    ExtentsBox added;
+    ImportDxfEntities(alone, file, 0, added, true);
+    added.Report(m1, n1, m2, n2);
+    EXPECT_EQ(std::make_tuple(m1, n1, m2, n2), std::make_tuple(x1, y1, x2, y2));
+
+    EXPECT_EQ(drawing.ReadDxfFile(Write(std::string("  0\r\nSECTION\0", 13)), 0), 0);
+    EXPECT_FALSE(drawing.addedExtents.has_value());
 }
 
 // Batches go round between the threads and are reused: however the threads

@@ -110,13 +110,25 @@ void CJQWedmView::NewDrawing() {
 }
 
 void CJQWedmView::ZoomToFit() {
+    FitWindow(nullptr);
+}
+
+void CJQWedmView::ZoomToFit(const ExtentsBox& measured) {
+    FitWindow(&measured);
+}
+
+void CJQWedmView::FitWindow(const ExtentsBox* measured) {
     BeginCommand(command_id::kZoomToFit);
     const int width = clientRect.right - clientRect.left - 12;
     const int height = clientRect.bottom - clientRect.top - 12;
     // A client area without room for the margins (minimised, not yet sized)
     // would give a zero or negative scale; the window stays as it is.
     if (width > 0 && height > 0) {
-        layers.GetDrawingExtents(originX, originY, farX, farY);
+        if (measured != nullptr) {
+            measured->Report(originX, originY, farX, farY);
+        } else {
+            layers.GetDrawingExtents(originX, originY, farX, farY);
+        }
         const double w = farX - originX;
         const double h = farY - originY;
         const double sx = width / w;

@@ -135,6 +135,8 @@ class CJQWedmView : public WorkspaceServices {
     // (status 100), otherwise the number of ways where it stopped.
     std::int32_t TraceClosedContour();
     void ZoomToFit();
+    // The same to a box measured already: that of a drawing just read.
+    void ZoomToFit(const ExtentsBox& measured);
     // The world point under pixel (px, py) stays where it is.
     void ZoomAbout(double factor, int px, int py);
     void OnRepeatLastCommand();
@@ -253,6 +255,7 @@ class CJQWedmView : public WorkspaceServices {
     ViewOverlays overlays;
 
   private:
+    void FitWindow(const ExtentsBox* measured);
     InteractiveCommand* HandlerFor(std::int32_t id);
     void OnEnter();
     // Mouse flags of the modifier keys held now (for clicks made by Enter).

@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include <cstdio>
+#include <tuple>
 
 #include "JQ/workspace/tests/frame_fixture.h"
 #include "platform/file_events.h"
@@ -83,6 +84,29 @@ TEST_F(FileCommands, SaveOfANonNativeDrawingGoesToSaveAsAndTakesTheChosenPath) {
     EXPECT_TRUE(frame->View().OnFileSave());
     EXPECT_EQ(dialogCalls.size(), 1u);
     EXPECT_EQ(settings.modified, 0);
+}
+
+// The reader measures a DXF drawing as it reads it; the view is fitted to
+// exactly what measuring the opened drawing gives.
+TEST_F(FileCommands, AnOpenedDxfDrawingIsFittedAsZoomToFitFitsIt) {
+    const fs::path dxf = folder / "fitted.dxf";
+    DrawLines(3);
+    CLayer& layer = *View().currentLayer;
+    NewArcByAngles(0, 30.0, 0.3, 2.0, layer.arcs, -70.0, 12.5);  // top from its quadrant
+    NewCircle(0, 4.0, layer.circles, 90.0, -20.0);
+    NewDot(layer.dots, -5.0, -44.0, 0);
+    ASSERT_EQ(View().layers.WriteDxfFile(dxf.u16string()), 1);
+    notifier.Answer({wedm::kIdNo});
+    frame->View().OpenDrawingFile(Q(dxf));
+    ASSERT_EQ(VisibleLines(View().layers), 3);
+    const auto window = [&] {
+        return std::make_tuple(View().originX, View().originY, View().farX, View().farY,
+                               View().scale);
+    };
+    const auto opened = window();
+    View().ZoomToFit();
+    EXPECT_EQ(opened, window());
+    EXPECT_GT(View().farY, 12.5 + 30.0);
 }
 
 TEST_F(FileCommands, AFileThatCannotBeOpenedKeepsTheDrawingAndItsTitle) {
