@@ -1,6 +1,7 @@
 #include "JQ/workspace/jq_wedm_doc.h"
 
 #include <QFileInfo>
+#include <QTimer>
 
 #include <string>
 #include <vector>
@@ -26,6 +27,10 @@ CJQWedmDoc::CJQWedmDoc(CProfileHost* profile, QObject* parent)
     LoadRecentFiles();
 }
 
+CJQWedmDoc::~CJQWedmDoc() {
+    WritePendingRecentFiles();
+}
+
 void CJQWedmDoc::SetTitle(const QString& title) {
     QString shown = title;
     const QFileInfo file(title);
@@ -47,8 +52,18 @@ void CJQWedmDoc::AddRecentFile(const QString& path) {
     while (recentFiles_.size() > kRecentFileCount) {
         recentFiles_.removeLast();
     }
-    SaveRecentFiles();
+    if (!recentFilesPending_) {
+        recentFilesPending_ = true;
+        QTimer::singleShot(0, this, [this] { WritePendingRecentFiles(); });
+    }
     emit RecentFilesChanged();
+}
+
+void CJQWedmDoc::WritePendingRecentFiles() {
+    if (recentFilesPending_) {
+        recentFilesPending_ = false;
+        SaveRecentFiles();
+    }
 }
 
 void CJQWedmDoc::LoadRecentFiles() {

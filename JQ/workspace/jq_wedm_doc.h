@@ -21,9 +21,13 @@ class CJQWedmDoc : public QObject {
 
     // The recent files are kept in the profile when one is given.
     explicit CJQWedmDoc(CProfileHost* profile = nullptr, QObject* parent = nullptr);
+    // A list not yet written is written now.
+    ~CJQWedmDoc() override;
 
     // The full path of a drawing, or a plain title. An existing file joins the
-    // recent-file list and, when it cannot be written, the title gets
+    // recent-file list (written to the profile once the event loop runs again,
+    // so an opened drawing is not kept off the screen by the profile file's
+    // disk write) and, when it cannot be written, the title gets
     // " (只读)" and the document becomes read-only; a title that names no file
     // is taken as it is and the read-only flag keeps its value.
     void SetTitle(const QString& title);
@@ -41,8 +45,10 @@ class CJQWedmDoc : public QObject {
     void AddRecentFile(const QString& path);
     void LoadRecentFiles();
     void SaveRecentFiles() const;
+    void WritePendingRecentFiles();
 
     CProfileHost* profile_;
+    bool recentFilesPending_ = false;
     QString title_;
     QStringList recentFiles_;
 };

@@ -253,6 +253,7 @@ TEST_F(FileCommands, OpenedDrawingsJoinTheRecentFilesKeptInTheProfile) {
     }
     // Reopening moves a file to the top instead of listing it twice.
     frame->View().OpenDrawingFile(opened[3]);
+    QCoreApplication::processEvents();
 
     const CJQWedmDoc reloaded(&profile);
     ASSERT_EQ(reloaded.RecentFiles().size(), CJQWedmDoc::kRecentFileCount);
@@ -261,8 +262,21 @@ TEST_F(FileCommands, OpenedDrawingsJoinTheRecentFilesKeptInTheProfile) {
     EXPECT_FALSE(reloaded.RecentFiles().contains(opened[0]));
 }
 
-// The whole recent-file list reaches the profile file in one write, and is
-// on disk once the open returns.
+// A list the event loop has not written yet is written when the window goes.
+TEST_F(FileCommands, ARecentFileNotYetWrittenIsWrittenAtClose) {
+    const fs::path file = folder / "last.jq";
+    testing::WriteDrawing(file, 1);
+    settings.modified = 0;
+    frame->View().OpenDrawingFile(Q(file));
+    ASSERT_EQ(frame->Document().RecentFiles().front(), Q(file));
+    frame.reset();
+    const CJQWedmDoc reloaded(&profile);
+    ASSERT_FALSE(reloaded.RecentFiles().empty());
+    EXPECT_EQ(reloaded.RecentFiles().front(), Q(file));
+}
+
+// The whole recent-file list reaches the profile file in one write, once the
+// event loop runs after the open (the drawing is painted first).
 TEST_F(FileCommands, OpeningADrawingWritesTheProfileOnce) {
     const fs::path profileFile = wedm::ProfileStore::FilePath("JQ");
     std::vector<QString> opened;
@@ -271,7 +285,12 @@ TEST_F(FileCommands, OpeningADrawingWritesTheProfileOnce) {
         const fs::path file = folder / ("written" + std::to_string(i) + ".jq");
         testing::WriteDrawing(file, 1);
         settings.modified = 0;
-        EXPECT_EQ(WritesDuring(profileFile, [&] { frame->View().OpenDrawingFile(Q(file)); }), 1);
+        EXPECT_EQ(WritesDuring(profileFile,
+                               [&] {
+                                   frame->View().OpenDrawingFile(Q(file));
+                                   QCoreApplication::processEvents();
+                               }),
+                  1);
         opened.insert(opened.begin(), Q(file));
         opened.resize(std::min<std::size_t>(opened.size(), CJQWedmDoc::kRecentFileCount));
         // Read as text: another store in this process would share the first one's memory.
