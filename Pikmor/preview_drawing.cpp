@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "wedm/line_pixels.h"
+
 namespace pikmor {
 
 namespace {
@@ -148,30 +150,7 @@ void PixelMask::Segment(int x1, int y1, int x2, int y2) {
 }
 
 void PixelMask::Walk(int x, int y, int ex, int ey) {
-    if (x == ex && y == ey) {
-        Plot(x, y);
-        return;
-    }
-    const int dx = std::abs(ex - x);
-    const int dy = -std::abs(ey - y);
-    const int sx = x < ex ? 1 : -1;
-    const int sy = y < ey ? 1 : -1;
-    int error = dx + dy;
-    for (;;) {
-        Plot(x, y);
-        if (x == ex && y == ey) {
-            return;
-        }
-        const int twice = 2 * error;
-        if (twice >= dy) {
-            error += dy;
-            x += sx;
-        }
-        if (twice <= dx) {
-            error += dx;
-            y += sy;
-        }
-    }
+    wedm::LinePixels(x, y, ex, ey, [this](int px, int py) { Plot(px, py); });
 }
 
 void PixelMask::Merge(const PixelMask& other) {

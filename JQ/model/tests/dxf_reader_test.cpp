@@ -48,6 +48,21 @@ class DxfReaderTest : public ::testing::Test {
     int ReadEntities(const DxfText& entities) {
         return Read(DxfText().BeginEntities().Text() + entities.Text() + DxfText().End().Text());
     }
+    // The entities of `text` imported into `alone` by the calling thread only;
+    // the box of what was added.
+    ExtentsBox ImportOnOneThread(const std::string& text, std::int32_t step, CLayerList& alone) {
+        alone.AddLayer(u"0", 1, 0xFFFFFF, 0);
+        CTextFile file;
+        ExtentsBox added;
+        if (!file.Open(wedm::Utf16ToUtf8(Write(text)), CTextFile::modeRead)) {
+            ADD_FAILURE() << "cannot open the file written";
+            return added;
+        }
+        while (file.ReadDxfKeyword() != 'A') {
+        }
+        ImportDxfEntities(alone, file, step, added, true);
+        return added;
+    }
     CLayer* Layer(const std::u16string& name) {
         for (const auto& layer : drawing) {
             if (layer->name == name) {
@@ -708,13 +723,7 @@ TEST_F(DxfReaderTest, OneThreadImportsWhatTheThreadsImport) {
     const std::string text = MixedEntities(2500);
     ASSERT_EQ(Read(text, 5), 1);
     CLayerList alone;
-    alone.AddLayer(u"0", 1, 0xFFFFFF, 0);
-    CTextFile file;
-    ASSERT_TRUE(file.Open(wedm::Utf16ToUtf8(Write(text)), CTextFile::modeRead));
-    while (file.ReadDxfKeyword() != 'A') {
-    }
-    ExtentsBox added;
-    ImportDxfEntities(alone, file, 5, added, true);
+    ImportOnOneThread(text, 5, alone);
     ExpectSameDrawing(alone, drawing);
     std::size_t arcs = 0;
     for (const auto& layer : drawing) {
@@ -736,14 +745,7 @@ TEST_F(DxfReaderTest, ImportMeasuresTheExtentsOfWhatItAdds) {
     EXPECT_EQ(std::make_tuple(m1, n1, m2, n2), std::make_tuple(x1, y1, x2, y2));
 
     CLayerList alone;
-    alone.AddLayer(u"0", 1, 0xFFFFFF, 0);
-    CTextFile file;
-    ASSERT_TRUE(file.Open(wedm::Utf16ToUtf8(Write(text)), CTextFile::modeRead));
-    while (file.ReadDxfKeyword() != 'A') {
-    }
-    ExtentsBox added;
-    ImportDxfEntities(alone, file, 0, added, true);
-    added.Report(m1, n1, m2, n2);
+    ImportOnOneThread(text, 0, alone).Report(m1, n1, m2, n2);
     EXPECT_EQ(std::make_tuple(m1, n1, m2, n2), std::make_tuple(x1, y1, x2, y2));
 
     EXPECT_EQ(drawing.ReadDxfFile(Write(std::string("  0\r\nSECTION\0", 13)), 0), 0);

@@ -8,6 +8,7 @@
 #include "JQ/workspace/engine/display_list.h"
 #include "platform/parallel.h"
 #include "platform/processors.h"
+#include "wedm/line_pixels.h"
 
 namespace jq {
 
@@ -219,35 +220,16 @@ class Painter {
         }
     }
 
-    // Bresenham from (x1, y1) to (x2, y2), both ends included unless `first`
-    // is false (a polyline's joint is drawn once).
+    // Both ends included unless `first` is false (a polyline's joint is
+    // drawn once).
     void Line(int x1, int y1, int x2, int y2, bool first) {
-        const int dx = std::abs(x2 - x1);
-        const int dy = -std::abs(y2 - y1);
-        const int sx = x1 < x2 ? 1 : -1;
-        const int sy = y1 < y2 ? 1 : -1;
-        int error = dx + dy;
-        int x = x1;
-        int y = y1;
         bool draw = first;
-        for (;;) {
+        wedm::LinePixels(x1, y1, x2, y2, [&](int x, int y) {
             if (draw) {
                 Stamp(x, y);
             }
             draw = true;
-            if (x == x2 && y == y2) {
-                return;
-            }
-            const int twice = 2 * error;
-            if (twice >= dy) {
-                error += dy;
-                x += sx;
-            }
-            if (twice <= dx) {
-                error += dx;
-                y += sy;
-            }
-        }
+        });
     }
 
     PixelBuffer pixels_;
