@@ -92,15 +92,21 @@ TextExtent QtCanvas::TextSize(std::u16string_view text) {
     return SizeIn(painter_.font(), text);
 }
 
+ImageTextCanvas::~ImageTextCanvas() = default;
+
+QPainter& ImageTextCanvas::Painter() {
+    if (painter_ == nullptr) {
+        painter_ = std::make_unique<QPainter>(&image_);
+    }
+    return *painter_;
+}
+
 void ImageTextCanvas::Text(const CanvasRect& box, std::u16string_view text) {
-    QPainter painter(&image_);
-    QtCanvas(painter).Text(box, text);
+    QtCanvas(Painter()).Text(box, text);
 }
 
 TextExtent ImageTextCanvas::TextSize(std::u16string_view text) {
-    // The font a painter opened on the image would have.
-    QPainter painter(&image_);
-    return SizeIn(painter.font(), text);
+    return SizeIn(Painter().font(), text);
 }
 
 }  // namespace jq

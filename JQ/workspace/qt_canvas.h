@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPen>
 
+#include <memory>
+
 #include "JQ/workspace/engine/canvas.h"
 
 namespace jq {
@@ -31,11 +33,13 @@ class QtCanvas : public Canvas {
     int dotMargin_ = 0;
 };
 
-// Text on an image that another canvas paints pixel by pixel: a painter is
-// opened for each text only, so the two never hold the image at once.
+// Text on an image that another canvas paints pixel by pixel. The painter is
+// opened at the first text and kept: a painter on an image writes straight
+// into its pixels, so the two canvases take turns in order.
 class ImageTextCanvas : public Canvas {
   public:
     explicit ImageTextCanvas(QImage& image) : image_(image) {}
+    ~ImageTextCanvas() override;
 
     void SetPen(const CanvasPen&) override {}
     void Segment(int, int, int, int) override {}
@@ -46,7 +50,10 @@ class ImageTextCanvas : public Canvas {
     TextExtent TextSize(std::u16string_view text) override;
 
   private:
+    QPainter& Painter();
+
     QImage& image_;
+    std::unique_ptr<QPainter> painter_;
 };
 
 // A 0x00BBGGRR colour.
