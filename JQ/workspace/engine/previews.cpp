@@ -258,6 +258,15 @@ void DrawDragRect(CJQWedmView& view, int mode, int px, int py) {
     view.ui.RepaintOverlays();
 }
 
+void StartWindowDrag(CJQWedmView& view) {
+    view.DrawPickMark(2, 0, 0);
+    view.ShowStepPrompt(u"拖动鼠标选定窗口 ");
+    view.anchorX = view.mouseX;
+    view.anchorY = view.mouseY;
+    view.inputMask = input_mask::kWindow;
+    DrawDragRect(view, 0, view.mouseX, view.mouseY);
+}
+
 void DrawInputCross(CJQWedmView& view) {
     if (view.InClient(view.PixelX(view.inputX), view.PixelY(view.inputY))) {
         view.overlays.inputCrossShown = !view.overlays.inputCrossShown;

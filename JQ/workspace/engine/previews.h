@@ -64,6 +64,8 @@ void DrawDirectionArrow(CJQWedmView& view, int mode, double angle, double wx, do
 void CycleArrow(CJQWedmView& view, const CArrow*& out, CArrowList& list, int op);
 // Mode 0 starts at the pixel, 1 moves the free corner, 2 takes it away.
 void DrawDragRect(CJQWedmView& view, int mode, int px, int py);
+// The first corner of a window was clicked: the window is dragged from there.
+void StartWindowDrag(CJQWedmView& view);
 // Toggles the orange cross at the input point when it lies in the client area.
 void DrawInputCross(CJQWedmView& view);
 

@@ -13,6 +13,12 @@ namespace {
 
 class PrintWindowCommand : public InteractiveCommand {
   public:
+    enum Step : std::int32_t {
+        kAskCorner = 0,
+        kFirstCornerGiven = 1,  // then the window is dragged
+        kWindowGiven = 2,
+    };
+
     void Run(CJQWedmView& view) override {
         if (view.command == print_command::kPrintWindow &&
             view.step == print_command::kPreviewRunning) {
@@ -20,21 +26,16 @@ class PrintWindowCommand : public InteractiveCommand {
         }
         view.BeginCommand(print_command::kPrintWindow);
         switch (view.step) {
-            case 0:
+            case kAskCorner:
                 SetWindowFlag(view, false);
                 view.DrawPickMark(2, 0, 0);
                 view.ShowStepPrompt(u"请选定第一角点 ");
                 view.inputMask = input_mask::kClick;
                 break;
-            case 1:
-                view.DrawPickMark(2, 0, 0);
-                view.ShowStepPrompt(u"拖动鼠标选定窗口 ");
-                view.anchorX = view.mouseX;
-                view.anchorY = view.mouseY;
-                view.inputMask = input_mask::kWindow;
-                DrawDragRect(view, 0, view.mouseX, view.mouseY);
+            case kFirstCornerGiven:
+                StartWindowDrag(view);
                 break;
-            case 2:
+            case kWindowGiven:
                 Preview(view);
                 break;
             default:

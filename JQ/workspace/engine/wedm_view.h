@@ -42,7 +42,9 @@ struct ClientRect {
     int bottom = 0;
 };
 
-// The view's timer that frees replaced drawings.
+// The view's timers: the one that blinks a queried element or the point
+// where a contour breaks, and the one that frees replaced drawings.
+inline constexpr int kBlinkTimer = 1;
 inline constexpr int kRetiredLayersTimer = 2;
 
 class CJQWedmView : public WorkspaceServices {

@@ -79,12 +79,7 @@ class WindowZoom : public InteractiveCommand {
                 FirstCorner(view);
                 break;
             case kFirstCorner:
-                view.DrawPickMark(2, 0, 0);
-                view.ShowStepPrompt(u"拖动鼠标选定窗口 ");
-                view.anchorX = view.mouseX;
-                view.anchorY = view.mouseY;
-                view.inputMask = input_mask::kWindow;
-                DrawDragRect(view, 0, view.mouseX, view.mouseY);
+                StartWindowDrag(view);
                 break;
             case kSecondCorner:
                 Zoom(view);
@@ -133,12 +128,15 @@ class WindowZoom : public InteractiveCommand {
 
 class RatioZoom : public InteractiveCommand {
   public:
-    explicit RatioZoom(RatioZoomHooks hooks) : hooks_(std::move(hooks)) {}
+    enum Step : std::int32_t {
+        kAskRatio = 0,
+        kRatioGiven = 1,
+    };
 
     void Run(CJQWedmView& view) override {
         view.BeginCommand(zoom_command::kRatioZoom);
         switch (view.step) {
-            case 0: {
+            case kAskRatio: {
                 view.DrawPickMark(2, 0, 0);
                 char text[64];
                 std::snprintf(text, sizeof text, "%1.4lf", view.settings.baseRatio);
@@ -152,7 +150,7 @@ class RatioZoom : public InteractiveCommand {
                 AllowEquals(view, true);
                 break;
             }
-            case 1: {
+            case kRatioGiven: {
                 const bool equals = EqualsTyped(view);
                 AllowEquals(view, false);
                 ApplyRatioZoom(view, view.inputX, equals, view.profile);
@@ -173,14 +171,9 @@ class RatioZoom : public InteractiveCommand {
             view.settings.talkPane->equalsAllowed = allowed ? 1 : 0;
         }
     }
-    bool EqualsTyped(CJQWedmView& view) {
-        if (hooks_.equalsTyped) {
-            return hooks_.equalsTyped();
-        }
+    static bool EqualsTyped(CJQWedmView& view) {
         return view.settings.talkPane != nullptr && view.settings.talkPane->equalsTyped != 0;
     }
-
-    RatioZoomHooks hooks_;
 };
 
 class MoveView : public InteractiveCommand {
@@ -333,7 +326,7 @@ void ApplyRatioZoom(CJQWedmView& view, double ratio, bool setBase, CProfileHost*
     ZoomAboutCentre(view, z / view.scale);
 }
 
-void RegisterZoomCommands(CommandRegistry& registry, RatioZoomHooks hooks) {
+void RegisterZoomCommands(CommandRegistry& registry) {
     registry.Register({zoom_command::kZoomIn, u"放大", u"", "zoom_in", CommandKind::kInteractive,
                        [] { return std::make_unique<ClickZoom>(zoom_command::kZoomIn, 1.2, 1); }});
     registry.Register({zoom_command::kZoomOut, u"缩小", u"", "zoom_out", CommandKind::kInteractive,
@@ -341,8 +334,7 @@ void RegisterZoomCommands(CommandRegistry& registry, RatioZoomHooks hooks) {
     registry.Register({zoom_command::kWindowZoom, u"窗口缩放", u"", "zoom_window",
                        CommandKind::kInteractive, [] { return std::make_unique<WindowZoom>(); }});
     registry.Register({zoom_command::kRatioZoom, u"比例缩放", u"", "zoom_ratio",
-                       CommandKind::kInteractive,
-                       [hooks] { return std::make_unique<RatioZoom>(hooks); }});
+                       CommandKind::kInteractive, [] { return std::make_unique<RatioZoom>(); }});
     registry.Register({zoom_command::kPreviousView, u"上一屏图形", u"", "zoom_previous",
                        CommandKind::kImmediate,
                        HandlerOf([](CJQWedmView& view) { OnPreviousView(view); })});

@@ -3,7 +3,6 @@
 // previous view, reset window, and the zoom, window, ratio and move commands.
 
 #include <cstdint>
-#include <functional>
 
 class CProfileHost;
 
@@ -22,13 +21,6 @@ inline constexpr std::int32_t kRatioZoom = 29682;
 inline constexpr std::int32_t kMoveView = 29700;
 }  // namespace zoom_command
 
-// A typed ratio may start with = or // (which then sets the base ratio itself,
-// kept in the view's profile). Whether it did is read from the view's own pane
-// (the settings' `talkPane`) unless `equalsTyped` is given.
-struct RatioZoomHooks {
-    std::function<bool()> equalsTyped;
-};
-
 // Page Up / Page Down with the held modifiers; other keys do nothing.
 void StepZoom(CJQWedmView& view, int key);
 // Zoom factor of Page Up and Page Down for the held TAB, SHIFT and CTRL.
@@ -41,7 +33,10 @@ void OnResetWindow(CJQWedmView& view);
 // with `setBase` the product becomes the base ratio (at least 1) first.
 void ApplyRatioZoom(CJQWedmView& view, double ratio, bool setBase, CProfileHost* profile);
 
-void RegisterZoomCommands(CommandRegistry& registry, RatioZoomHooks hooks = {});
+// A typed ratio may start with = or // (which then sets the base ratio itself,
+// kept in the view's profile); the view's own pane (the settings' `talkPane`)
+// says whether it did.
+void RegisterZoomCommands(CommandRegistry& registry);
 // Page Up, Page Down and the arrow keys on the view.
 void InstallZoomKeys(CJQWedmView& view);
 

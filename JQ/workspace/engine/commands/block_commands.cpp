@@ -52,12 +52,7 @@ class WindowSelectCommand : public StepCommand {
                 AskCorner(view);
                 return true;
             case kFirstCornerGiven:
-                view.DrawPickMark(2, 0, 0);
-                view.ShowStepPrompt(u"拖动鼠标选定窗口 ");
-                view.anchorX = view.mouseX;
-                view.anchorY = view.mouseY;
-                view.inputMask = input_mask::kWindow;
-                DrawDragRect(view, 0, view.mouseX, view.mouseY);
+                StartWindowDrag(view);
                 return true;
             case kWindowGiven:
                 view.layers.SelectInWindow(view.WorldX(view.anchorX), view.WorldY(view.anchorY),

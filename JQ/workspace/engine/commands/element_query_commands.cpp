@@ -21,7 +21,6 @@ namespace {
 
 namespace mask = construction_mask;
 
-constexpr int kBlinkTimer = 1;
 // A point (snapped), line, construction line, circle or arc.
 constexpr std::uint32_t kPropertiesMask = 0x3DA;
 
@@ -65,9 +64,12 @@ void StopQuery(CJQWedmView& view) {
     view.ui.Repaint();
 }
 
-class PropertiesQueryCommand : public StepCommand {
+// Asks for an element and reports on each one picked until Esc; the one
+// reported blinks meanwhile.
+class ElementQueryCommand : public StepCommand {
   public:
-    using StepCommand::StepCommand;
+    ElementQueryCommand(std::int32_t id, std::u16string_view prompt, std::uint32_t inputMask)
+        : StepCommand(id), prompt_(prompt), inputMask_(inputMask) {}
 
   protected:
     enum Step : std::int32_t {
@@ -80,11 +82,11 @@ class PropertiesQueryCommand : public StepCommand {
         switch (step) {
             case kAskElement:
                 view.ui.StartViewTimer(kBlinkTimer, 100);
-                Ask(view, u"查询 <点线圆弧> = ", kPropertiesMask);
+                Ask(view, prompt_, inputMask_);
                 return true;
             case kElementGiven:
                 view.ui.Repaint();
-                view.talkPane.ShowPromptWith(Text(view));
+                Report(view);
                 view.ExpectInputAt(kElementGiven);
                 return true;
             default:
@@ -92,8 +94,22 @@ class PropertiesQueryCommand : public StepCommand {
                 return false;
         }
     }
+    // Shows what the picked element is and sets its blink slot.
+    virtual void Report(CJQWedmView& view) = 0;
 
   private:
+    std::u16string_view prompt_;
+    std::uint32_t inputMask_;
+};
+
+class PropertiesQueryCommand : public ElementQueryCommand {
+  public:
+    explicit PropertiesQueryCommand(std::int32_t id)
+        : ElementQueryCommand(id, u"查询 <点线圆弧> = ", kPropertiesMask) {}
+
+  private:
+    void Report(CJQWedmView& view) override { view.talkPane.ShowPromptWith(Text(view)); }
+
     static std::u16string Text(CJQWedmView& view) {
         switch (view.pickKind) {
             case pick_kind::kLine: {
@@ -131,36 +147,14 @@ class PropertiesQueryCommand : public StepCommand {
     }
 };
 
-class LengthQueryCommand : public StepCommand {
+class LengthQueryCommand : public ElementQueryCommand {
   public:
-    using StepCommand::StepCommand;
-
-  protected:
-    enum Step : std::int32_t {
-        kAskElement = 0,
-        kElementGiven = 1,  // and each next one
-    };
-
-    bool Step(CJQWedmView& view, int step) override {
-        ClearBlinkSlots(view);
-        switch (step) {
-            case kAskElement:
-                view.ui.StartViewTimer(kBlinkTimer, 100);
-                Ask(view, u"查询 <直线长度、圆弧弧长> = ", mask::kSegment | mask::kCircleOrArc);
-                return true;
-            case kElementGiven:
-                view.ui.Repaint();
-                Report(view);
-                view.ExpectInputAt(kElementGiven);
-                return true;
-            default:
-                StopQuery(view);
-                return false;
-        }
-    }
+    explicit LengthQueryCommand(std::int32_t id)
+        : ElementQueryCommand(id, u"查询 <直线长度、圆弧弧长> = ",
+                              mask::kSegment | mask::kCircleOrArc) {}
 
   private:
-    static void Report(CJQWedmView& view) {
+    void Report(CJQWedmView& view) override {
         double length = 0.0;
         std::u16string_view text;
         switch (view.pickKind) {

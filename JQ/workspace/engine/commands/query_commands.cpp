@@ -18,8 +18,6 @@ namespace {
 
 namespace mask = construction_mask;
 
-constexpr int kBlinkTimer = 1;
-
 std::u16string Formatted(std::u16string_view text, double value) {
     return std::u16string(text) + FormatNumber("%1.4lf", value);
 }

@@ -42,9 +42,6 @@ void RegisterTracePointCommands(CommandRegistry& registry);
 
 // ---- services the commands share ----
 
-// The view timer that blinks the point where a contour breaks.
-inline constexpr int kBlinkTimer = 1;
-
 // Shows the code options dialog after clearing the options it does not set;
 // true on OK, with the path picking reset.
 bool RunCodeOptions(CJQWedmView& view);

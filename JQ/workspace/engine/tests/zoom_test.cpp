@@ -14,17 +14,13 @@
 namespace jq {
 namespace {
 
-CommandRegistry& Registry(bool* equalsTyped = nullptr) {
-    static bool typed = false;
+CommandRegistry& Registry() {
     static CommandRegistry* registry = [] {
         auto* r = new CommandRegistry;
         RegisterFrameworkCommands(*r);
-        RegisterZoomCommands(*r, {[] { return typed; }});
+        RegisterZoomCommands(*r);
         return r;
     }();
-    if (equalsTyped != nullptr) {
-        typed = *equalsTyped;
-    }
     return *registry;
 }
 
@@ -159,8 +155,7 @@ TEST_F(ZoomTest, WindowOfZeroWidthIsIgnored) {
 struct RatioCase {
     const char* name;
     double base;
-    double typed;
-    bool equals;
+    const char16_t* typed;  // on the command line
     double scale;
     double newBase;
 };
@@ -170,26 +165,23 @@ class RatioZoomTest : public ZoomTest, public ::testing::WithParamInterface<Rati
 TEST_P(RatioZoomTest, ScalesAgainstTheBaseRatio) {
     const RatioCase& c = GetParam();
     h.settings.baseRatio = c.base;
-    bool equals = c.equals;
-    Registry(&equals);
     h.Start(zoom_command::kRatioZoom);
     EXPECT_EQ(v.inputMask, input_mask::kTyped);
-    v.inputX = c.typed;
-    v.AdvanceStep(1);
+    h.Type(c.typed);
+    h.Enter();
     EXPECT_NEAR(v.scale, c.scale, 1e-12);
     EXPECT_DOUBLE_EQ(h.settings.baseRatio, c.newBase);
     EXPECT_EQ(v.command, 0);
-    equals = false;
-    Registry(&equals);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ratios, RatioZoomTest,
-    ::testing::Values(RatioCase{"twice_the_base", 3, 2, false, 6, 3},
-                      RatioCase{"equals_doubles_the_base", 3, 2, true, 6, 6},
-                      RatioCase{"equals_keeps_base_at_least_one", 1, 0.5, true, 1, 1},
-                      RatioCase{"out_of_range_ignored", 3, 30000, false, 1, 3}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ratios, RatioZoomTest,
+                         ::testing::Values(RatioCase{"twice_the_base", 3, u"2", 6, 3},
+                                           RatioCase{"equals_doubles_the_base", 3, u"=2", 6, 6},
+                                           RatioCase{"slashes_double_the_base", 3, u"//2", 6, 6},
+                                           RatioCase{"equals_keeps_base_at_least_one", 1, u"=0.5",
+                                                     1, 1},
+                                           RatioCase{"out_of_range_ignored", 3, u"30000", 1, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ZoomTest, PreviousViewReturnsToTheLastCommandThenWalksBack) {
     h.SetWindow(-400, -300, 1);
