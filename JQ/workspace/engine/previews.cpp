@@ -125,6 +125,17 @@ int NearestCandidate(CJQWedmView& view, int family, int count) {
     return nearest;
 }
 
+void SetCandidate(CJQWedmView& view, int row, double x, double y, double r, double a, double b) {
+    double* c = view.candidates;
+    c[row] = x;
+    c[15 + row] = y;
+    c[30 + row] = r;
+    if (row < 10) {
+        c[45 + row] = a;
+        c[55 + row] = b;
+    }
+}
+
 std::u16string CandidateReadout(const CJQWedmView& view, int family, int row) {
     const double* c = view.candidates;
     char text[256];

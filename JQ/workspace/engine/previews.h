@@ -52,6 +52,10 @@ void PreviewLineCandidates(CJQWedmView& view, int op, int& index, int count);
 // The candidate of a family nearest to the mouse (first on ties); the mouse
 // point goes to the view's input point.
 int NearestCandidate(CJQWedmView& view, int family, int count);
+// Rows of the view's candidate table (columns X, Y, R, A, B; A and B for the
+// first ten rows only).
+void SetCandidate(CJQWedmView& view, int row, double x, double y, double r = 0.0, double a = 0.0,
+                  double b = 0.0);
 // The readout of a candidate on the command line.
 std::u16string CandidateReadout(const CJQWedmView& view, int family, int row);
 // Whether the family's preview is shown.

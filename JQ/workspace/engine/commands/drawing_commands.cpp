@@ -233,17 +233,6 @@ void SetTangentsAtAngle(CJQWedmView& view, const TangentElement& circle, double 
     }
 }
 
-void SetCandidate(CJQWedmView& view, int row, double x, double y, double r, double a, double b) {
-    double* c = view.candidates;
-    c[row] = x;
-    c[15 + row] = y;
-    c[30 + row] = r;
-    if (row < 10) {
-        c[45 + row] = a;
-        c[55 + row] = b;
-    }
-}
-
 void SetCircleCandidates(CJQWedmView& view, const TangentCircles& found) {
     for (int i = 0; i < TangentCircles::kMax; ++i) {
         SetCandidate(view, i, found.items[i].x, found.items[i].y, found.items[i].r);

@@ -14,6 +14,7 @@
 #include "JQ/model/tangent_circles.h"
 #include "JQ/workspace/engine/command_ids.h"
 #include "JQ/workspace/engine/command_registry.h"
+#include "JQ/workspace/engine/previews.h"
 
 namespace jq {
 
@@ -247,9 +248,6 @@ TangentElement PickedElement(const CJQWedmView& view);
 // The cursor's world position at the last input.
 void CursorPoint(const CJQWedmView& view, double& x, double& y);
 
-// Rows of the view's candidate table (columns X, Y, R, A, B).
-void SetCandidate(CJQWedmView& view, int row, double x, double y, double r = 0.0, double a = 0.0,
-                  double b = 0.0);
 void SetCircleCandidates(CJQWedmView& view, const TangentCircles& found);
 // The two arcs of one circle between two of its points: row 0 counter-
 // clockwise from `first` to `second`, row 1 from `second` to `first`.

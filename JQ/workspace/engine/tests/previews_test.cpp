@@ -20,16 +20,6 @@ using testing::CanvasCall;
 
 class PreviewTest : public ::testing::Test {
   protected:
-    void SetRow(int row, double x, double y, double r, double a, double b) {
-        double* c = h.view.candidates;
-        c[row] = x;
-        c[15 + row] = y;
-        c[30 + row] = r;
-        if (row < 10) {
-            c[45 + row] = a;
-            c[55 + row] = b;
-        }
-    }
     void MouseAt(double x, double y) {
         h.view.mouseX = h.PixelX(x);
         h.view.mouseY = h.PixelY(y);
@@ -48,7 +38,7 @@ class PreviewTest : public ::testing::Test {
 
 TEST_F(PreviewTest, KeyLetterStartsAtTheFirstAndStepsRoundTheCandidates) {
     for (int i = 0; i < 3; ++i) {
-        SetRow(i, i * 100.0, 0, 10, 0, 0);
+        SetCandidate(h.view, i, i * 100.0, 0, 10, 0, 0);
     }
     MouseAt(200, 12);
     h.view.keyLetter = u'N';
@@ -63,9 +53,9 @@ TEST_F(PreviewTest, KeyLetterStartsAtTheFirstAndStepsRoundTheCandidates) {
 }
 
 TEST_F(PreviewTest, MouseChoosesTheNearestAndTheLowerRowOnTies) {
-    SetRow(0, 0, 0, 10, 0, 0);
-    SetRow(1, 100, 0, 10, 0, 0);
-    SetRow(2, 100, 0, 10, 0, 0);
+    SetCandidate(h.view, 0, 0, 0, 10, 0, 0);
+    SetCandidate(h.view, 1, 100, 0, 10, 0, 0);
+    SetCandidate(h.view, 2, 100, 0, 10, 0, 0);
     MouseAt(100, 13);
     PreviewCircleCandidates(h.view, preview_op::kStart, index, 3);
     EXPECT_EQ(index, 1);
@@ -76,7 +66,7 @@ TEST_F(PreviewTest, MouseChoosesTheNearestAndTheLowerRowOnTies) {
 }
 
 TEST_F(PreviewTest, SingleCircleOrConstructionLineIsAcceptedWithoutDrawing) {
-    SetRow(0, 0, 0, 10, 0, 0);
+    SetCandidate(h.view, 0, 0, 0, 10, 0, 0);
     h.view.inputMask = input_mask::kLetter;
     h.view.step = 3;
     PreviewRayCandidates(h.view, preview_op::kStart, index, 1);
@@ -97,7 +87,7 @@ struct ReadoutCase {
 class ReadoutTest : public PreviewTest, public ::testing::WithParamInterface<ReadoutCase> {};
 
 TEST_P(ReadoutTest, ShowsTheCandidateOnTheCommandLine) {
-    SetRow(0, 1, 2, 3, kPi / 2, kPi);
+    SetCandidate(h.view, 0, 1, 2, 3, kPi / 2, kPi);
     EXPECT_EQ(CandidateReadout(h.view, GetParam().family, 0), GetParam().text);
 }
 
@@ -111,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   u"X1=1.0000,Y1=2.0000;X2=1.5708,Y2=3.0000"}));
 
 TEST_F(PreviewTest, ShownCandidateIsPaintedUntilStopped) {
-    SetRow(0, 0, 0, 50, 0, 0);
+    SetCandidate(h.view, 0, 0, 0, 50, 0, 0);
     PreviewCircleCandidates(h.view, preview_op::kStart, index, 1);
     EXPECT_GT(Overlay(0x00FFFF), 0u);
     // Dashes: the preview is broken into pieces, none longer than 5 pixels.
@@ -119,7 +109,7 @@ TEST_F(PreviewTest, ShownCandidateIsPaintedUntilStopped) {
         EXPECT_LE(std::hypot(a.x - b.x, a.y - b.y), 2.0);
     }
     // Half off screen: no stray line across the hidden half.
-    SetRow(0, -400, 0, 100, 0, 0);
+    SetCandidate(h.view, 0, -400, 0, 100, 0, 0);
     EXPECT_GT(Overlay(0x00FFFF), 0u);
     for (const auto& [a, b] : canvas.Strokes(0x00FFFF)) {
         EXPECT_LE(std::hypot(a.x - b.x, a.y - b.y), 2.0);
@@ -194,8 +184,8 @@ TEST_F(PreviewTest, PickMarkMovedTwiceToOnePlaceShowsOnce) {
 }
 
 TEST_F(PreviewTest, RubberBandOfTheMaskReplacesTheOtherMarks) {
-    SetRow(0, 0, 0, 0, 0, 0);
-    SetRow(1, 100, 0, 0, 0, 0);
+    SetCandidate(h.view, 0, 0, 0, 0, 0, 0);
+    SetCandidate(h.view, 1, 100, 0, 0, 0, 0);
     h.view.DrawPickMark(1, 100, 100);
     h.view.inputMask = input_mask::kLineBand;
     EXPECT_EQ(Overlay(0x00FFFF), 1u);
