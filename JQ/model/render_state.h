@@ -1,8 +1,9 @@
 #pragma once
 // Render state of the drawing: the world window drawn last and, for every
 // element the repaint draws, its shown flag and snap-point bits. The view's
-// repaint calls this; the break operations and the window selection read the
-// result, so they act on the drawing as it was last shown.
+// repaint updates each element as it draws it; the break operations and the
+// window selection read the result, so they act on the drawing as it was last
+// shown.
 
 namespace jq {
 
@@ -44,9 +45,10 @@ class RenderWindow {
     Box box_;
 };
 
-// (x1, y1) and (x2, y2) are opposite corners of the window in drawing units.
-// Elements of layers that are off and hidden elements keep their old words;
-// axis construction lines are refreshed only while the drawing shows its axes.
+// The whole drawing at once. (x1, y1) and (x2, y2) are opposite corners of
+// the window in drawing units. Elements of layers that are off and hidden
+// elements keep their old words; axis construction lines are refreshed only
+// while the drawing shows its axes.
 void UpdateRenderState(CLayerList& drawing, double x1, double y1, double x2, double y2);
 
 }  // namespace jq

@@ -454,22 +454,25 @@ void SceneRenderer::DrawLayer(CLayer& layer) {
         return;
     }
     Use(LayerPen(layer));
-    // Each shown element of a list through its member that draws it.
-    const auto shown = [this](auto draw) {
-        return [this, draw](auto& element) {
-            if (element.hidden == 0) {
-                if (window_ != nullptr) {
-                    window_->Update(element);
-                }
-                (this->*draw)(element);
-            }
-        };
-    };
-    VisitPrefetched(layer.dots, shown(&SceneRenderer::DrawPoint));
-    VisitPrefetched(layer.lines, shown(&SceneRenderer::DrawLine));
-    VisitPrefetched(layer.circles, shown(&SceneRenderer::DrawCircle));
-    VisitPrefetched(layer.arcs, shown(&SceneRenderer::DrawArcElement));
+    DrawShown(layer.dots.begin(), layer.dots.end(), &SceneRenderer::DrawPoint);
+    DrawShown(layer.lines.begin(), layer.lines.end(), &SceneRenderer::DrawLine);
+    DrawShown(layer.circles.begin(), layer.circles.end(), &SceneRenderer::DrawCircle);
+    DrawShown(layer.arcs.begin(), layer.arcs.end(), &SceneRenderer::DrawArcElement);
     Use(scene_pen::kWhite);
+}
+
+// Each shown element from `first` up to `last` through its member that draws
+// it, its render state updated first.
+template <class Position, class T>
+void SceneRenderer::DrawShown(Position first, Position last, void (SceneRenderer::*draw)(T&)) {
+    VisitPrefetched(first, last, [&](T& element) {
+        if (element.hidden == 0) {
+            if (window_ != nullptr) {
+                window_->Update(element);
+            }
+            (this->*draw)(element);
+        }
+    });
 }
 
 void SceneRenderer::DrawLayers() {
@@ -510,12 +513,7 @@ void SceneRenderer::AddRuns(OwningList<T>& list, const CanvasPen& pen,
     for (const auto& [first, last] : list.Runs()) {
         runs_.push_back([first, last, pen, draw](SceneRenderer& worker) {
             worker.Use(pen);
-            VisitPrefetched(first, last, [&](T& element) {
-                if (element.hidden == 0) {
-                    worker.window_->Update(element);
-                    (worker.*draw)(element);
-                }
-            });
+            worker.DrawShown(first, last, draw);
         });
     }
 }

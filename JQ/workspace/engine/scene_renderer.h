@@ -123,6 +123,8 @@ class SceneRenderer {
     void DrawTrackElement(const TrackGeometry& element);
     void DrawDirectionArrows();
     void DrawDragRect();
+    template <class Position, class T>
+    void DrawShown(Position first, Position last, void (SceneRenderer::*draw)(T&));
     // The layers on, the current one last.
     void DrawLayers();
     template <class T>
