@@ -2,10 +2,6 @@
 // info texts, typed names, OK and Cancel, save-as with edited drawing info, the search tab,
 // favourites and the list's file operations.
 
-// Mouse events go through the window as the platform's would, so that a right click opens
-// the context menu.
-#define QTEST_QPA_MOUSE_HANDLING
-
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
@@ -137,7 +133,12 @@ MenuSeen RightClick(CDlgFile& dialog, QPoint at, const QString& choose = {},
     SCOPED_TRACE(::testing::Message() << "right click at " << at.x() << "," << at.y());
     return OpenMenu(
         dialog,
-        [&] { QTest::mouseClick(dialog.List()->viewport(), Qt::RightButton, Qt::NoModifier, at); },
+        [&] {
+            // Through the window, as the window system delivers it: that opens the menu.
+            QWidget* viewport = dialog.List()->viewport();
+            QTest::mouseClick(dialog.windowHandle(), Qt::RightButton, Qt::NoModifier,
+                              viewport->mapTo(&dialog, at));
+        },
         choose, shot);
 }
 
@@ -433,7 +434,6 @@ TEST_F(DialogTest, SearchTabListsMatchingDrawingsAsFound) {
 TEST_F(DialogTest, StopAndCancelEndARunningSearch) {
     GenerateDrawingTree(folder.path / "many", 2000);
     auto dialog = Open(true);
-    dialog->Tabs()->setCurrentIndex(1);
     CDlgFind* find = dialog->Find();
     QTest::mouseClick(find->button, Qt::LeftButton);
     ASSERT_TRUE(find->Searching());
@@ -606,27 +606,31 @@ TEST_F(DialogTest, RightClickActsOnTheRowUnderThePointer) {
     EXPECT_TRUE(RightClick(*dialog, below).entries.contains(QStringLiteral("刷新(&E)")));
 
     // Delete sends the clicked file to the trash and leaves its neighbours.
-    RightClick(*dialog, list->visualItemRect(Row(*list, "plate.jq")).center(),
-               QStringLiteral("删除"), "dorvel_menu_delete.png");
-    EXPECT_FALSE(fs::exists(folder.path / "plate.jq"));
-    EXPECT_TRUE(fs::exists(folder.path / "flange.jq"));
-    EXPECT_TRUE(fs::exists(fs::path(std::getenv("XDG_DATA_HOME")) / "Trash/files/plate.jq"));
-    EXPECT_EQ(Labels(*dialog), (std::vector<std::u16string>{u"desk", u"sub", u"flange.jq"}));
-
-    // Rename offers the name without its extension: typing a new name keeps the type.
     RightClick(*dialog, list->visualItemRect(Row(*list, "flange.jq")).center(),
+               QStringLiteral("删除"), "dorvel_menu_delete.png");
+    EXPECT_FALSE(fs::exists(folder.path / "flange.jq"));
+    EXPECT_TRUE(fs::exists(folder.path / "plate.jq"));
+    EXPECT_TRUE(fs::exists(folder.path / "sub" / "inner.jq"));
+    EXPECT_TRUE(fs::exists(fs::path(std::getenv("XDG_DATA_HOME")) / "Trash/files/flange.jq"));
+    EXPECT_EQ(Labels(*dialog), (std::vector<std::u16string>{u"desk", u"sub", u"plate.jq"}));
+
+    // The file now in the deleted one's row is the one named and previewed.
+    RightClick(*dialog, list->visualItemRect(Row(*list, "plate.jq")).center(),
                QStringLiteral("重命名(&M)"));
+    EXPECT_EQ(dialog->NameField()->text(), QStringLiteral("plate.jq"));
+    // Rename offers the name without its extension: typing a new name keeps the type.
     auto* edit = list->findChild<QLineEdit*>();
     ASSERT_NE(edit, nullptr);
-    EXPECT_EQ(edit->selectedText(), QStringLiteral("flange"));
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("plate"));
     Screenshot(*dialog, "dorvel_rename.png");
     QTest::keyClicks(edit, QStringLiteral("bolt"));
     QTest::keyClick(edit, Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_TRUE(notifier.shown.empty()) << wedm::Utf16ToUtf8(notifier.LastText());
     EXPECT_TRUE(fs::exists(folder.path / "bolt.jq"));
-    EXPECT_FALSE(fs::exists(folder.path / "flange.jq"));
-    EXPECT_TRUE(fs::exists(folder.path / "sub"));
+    EXPECT_FALSE(fs::exists(folder.path / "plate.jq"));
+    dialog->WaitForPreview();
+    EXPECT_EQ(InfoText(*dialog, 3027), QStringLiteral("垫板"));
 }
 
 TEST_F(DialogTest, DeepFolderShowsWholeInTheFolderCombo) {
@@ -634,9 +638,12 @@ TEST_F(DialogTest, DeepFolderShowsWholeInTheFolderCombo) {
         folder.path / "图纸" / "2024年" / "客户甲" / "模具" / "凸模" / "中文English零件图纸";
     fs::create_directories(deep);
     auto dialog = Open(true);
+    const QSize size = dialog->size();
     dialog->NameField()->setText(QString::fromStdString(deep.string()));
     dialog->accept();
     ASSERT_EQ(dialog->Folder(), wedm::Utf8ToUtf16(deep.string()));
+    QApplication::processEvents();
+    EXPECT_EQ(dialog->size(), size);
 
     // The closed box: the folder's name without the indent of its place in the tree.
     CDirCB* combo = dialog->FolderCombo();

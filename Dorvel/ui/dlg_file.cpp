@@ -168,14 +168,15 @@ CDlgFile::CDlgFile(const DialogRequest& request, wedm::Notifier& notifier,
         label->setFrameShadow(QFrame::Sunken);
     }
 
-    // The folder combo is as wide as the list beside its label; the tool bar stands above
-    // the tabs.
+    // The folder combo takes the width the tool bar leaves, over the list and the tabs.
     auto* grid = new QGridLayout(this);
+    auto* top = new QHBoxLayout;
     QLabel* lookIn = Label(0, QStringLiteral("查找范围(&I)"), this);
     lookIn->setBuddy(combo_);
-    grid->addWidget(lookIn, 0, 0);
-    grid->addWidget(combo_, 0, 1, 1, 2);
-    grid->addWidget(tool_, 0, 3, Qt::AlignLeft);
+    top->addWidget(lookIn);
+    top->addWidget(combo_, 1);
+    top->addWidget(tool_);
+    grid->addLayout(top, 0, 0, 1, 4);
     grid->addWidget(list_, 1, 0, 1, 3);
     grid->addWidget(tabs_, 1, 3, 3, 1);
     QLabel* nameLabel = Label(3017, QStringLiteral("文件名(&N)"), this);
@@ -403,6 +404,8 @@ void CDlgFile::RefreshList() {
     if (list_->searchResults != 0) {
         return;
     }
+    // The rows are new: a row at the index last chosen may hold another file now.
+    lastSelected_ = -1;
     list_->LoadFolder(list_->Folder(), list_->Pattern());
     list_->SelectByName(name_);
 }
@@ -619,9 +622,10 @@ void CDlgFile::accept() {
         return;
     }
     // The list and the preview go on when the dialog stays open.
+    // A preview of a folder left behind stays stopped until a file is chosen here.
     const auto resume = [this] {
         list_->stop = 0;
-        if (box_ != nullptr) {
+        if (box_ != nullptr && lastSelected_ >= 0) {
             box_->stop = 0;
         }
     };

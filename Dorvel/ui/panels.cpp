@@ -55,6 +55,9 @@ T* Named(T* widget, int id) {
 
 CDirCB::CDirCB(QWidget* parent) : QComboBox(parent) {
     setObjectName(QStringLiteral("3025"));
+    // A deep folder never widens the dialog: the closed box shortens the name instead.
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    setMinimumContentsLength(12);
     connect(this, &QComboBox::activated, this, [this](int index) {
         tree_.Select(index);
         emit FolderChosen();
