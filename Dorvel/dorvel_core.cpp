@@ -458,9 +458,14 @@ std::u16string MoveEntry(const std::u16string& from, const std::u16string& to) {
     return why;
 }
 
+std::size_t ExtensionStart(const std::u16string& label) {
+    const std::size_t dot = label.find_last_of(u'.');
+    return dot == std::u16string::npos || dot == 0 ? label.size() : dot;
+}
+
 bool RenameKeepsExtension(const std::u16string& oldLabel, const std::u16string& newLabel) {
-    const std::size_t dot = oldLabel.find_last_of(u'.');
-    if (dot == std::u16string::npos || dot == 0) {
+    const std::size_t dot = ExtensionStart(oldLabel);
+    if (dot == oldLabel.size()) {
         return true;
     }
     const std::u16string_view extension = std::u16string_view(oldLabel).substr(dot);

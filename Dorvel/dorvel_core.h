@@ -114,6 +114,9 @@ std::optional<std::u16string> PasteDestination(const std::u16string& folder,
 std::u16string CopyEntry(const std::u16string& from, const std::u16string& to);
 std::u16string MoveEntry(const std::u16string& from, const std::u16string& to);
 
+// Where a label's extension begins: its last "." unless that is the first character; the
+// label's length when it has none.
+std::size_t ExtensionStart(const std::u16string& label);
 // A rename keeps the old label's extension: false when the new name drops or changes it.
 bool RenameKeepsExtension(const std::u16string& oldLabel, const std::u16string& newLabel);
 

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -108,11 +109,17 @@ void CDreskDlg::OnEdited(int id, const QString& text) {
 }
 
 void CDreskDlg::OnOK() {
-    const std::optional<TaperResult> result = ComputeTaper(inputs_);
-    if (!result)
-        return;  // the inputs only ever hold finite numbers
-    resultD_->setText(Shown(result->D));
-    resultM_->setText(Shown(result->M));
+    const TaperOutcome outcome = ComputeTaper(inputs_);
+    if (!outcome.why.empty()) {
+        // The results shown stay those of the last inputs that gave offsets.
+        QMessageBox box(QMessageBox::Warning, windowTitle(), QString::fromStdU16String(outcome.why),
+                        QMessageBox::NoButton, this);
+        box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+        box.exec();
+        return;
+    }
+    resultD_->setText(Shown(outcome.result.D));
+    resultM_->setText(Shown(outcome.result.M));
 }
 
 void CDreskDlg::done(int result) {

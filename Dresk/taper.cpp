@@ -20,6 +20,8 @@ double LoadDouble(CProfileHost& profile, const char16_t* entry, double fallback)
 }
 
 bool SaveDouble(CProfileHost& profile, const char16_t* entry, double value) {
+    if (!std::isfinite(value))
+        return true;  // the stored value stays
     uint8_t bytes[sizeof(double)];
     std::memcpy(bytes, &value, sizeof bytes);
     return profile.WriteProfileBinary(kSection, entry, bytes, sizeof bytes) != 0;
@@ -27,23 +29,38 @@ bool SaveDouble(CProfileHost& profile, const char16_t* entry, double value) {
 
 }  // namespace
 
-std::optional<TaperResult> ComputeTaper(const TaperInputs& in) {
-    if (!std::isfinite(in.A) || !std::isfinite(in.H) || !std::isfinite(in.h))
-        return std::nullopt;
+TaperOutcome ComputeTaper(const TaperInputs& in) {
+    if (!std::isfinite(in.A))
+        return {{}, u"单边斜度A不是有效的数值，无法计算。"};
+    if (!std::isfinite(in.H))
+        return {{}, u"上下导轮中心距H不是有效的数值，无法计算。"};
+    if (!std::isfinite(in.h))
+        return {{}, u"下导轮中心到工件底面距离h不是有效的数值，无法计算。"};
+    if (std::abs(in.A) >= 90.0)
+        return {{},
+                u"单边斜度A的绝对值必须小于90度：斜度达到90度时钼丝成水平，"
+                u"导轮偏移量为无穷大，无法计算。"};
     const double t = std::tan(in.A * kPi / 180.0);
-    return TaperResult{in.H * t, in.h * t};
+    const TaperResult result{in.H * t, in.h * t};
+    if (!std::isfinite(result.D) || !std::isfinite(result.M))
+        return {{}, u"计算结果超出数值范围，请检查输入的数值。"};
+    return {result, {}};
 }
 
 std::string FormatTaperValue(double value) {
     char text[400];
     std::snprintf(text, sizeof text, "%1.3lf", value);
-    return text;
+    std::string shown = text;
+    // A small negative value rounds to zero: zero has no sign.
+    if (shown[0] == '-' && shown.find_first_of("123456789") == std::string::npos)
+        shown.erase(0, 1);
+    return shown;
 }
 
 std::optional<double> ParseTaperValue(std::string_view text) {
     const std::string copy(text);
     double value = 0.0;
-    if (std::sscanf(copy.c_str(), "%lf", &value) != 1 || !std::isfinite(value))
+    if (std::sscanf(copy.c_str(), "%lf", &value) != 1)
         return std::nullopt;
     return value;
 }

@@ -274,6 +274,11 @@ TEST(DorvelFileOperations, NewFolderPasteCopyMove) {
     EXPECT_FALSE(RenameKeepsExtension(u"a.jq", u"b.txt"));
     EXPECT_TRUE(RenameKeepsExtension(u".profile", u"x"));
     EXPECT_TRUE(RenameKeepsExtension(u"noext", u"x.txt"));
+    // The part a rename offers for typing over: the name before its extension.
+    EXPECT_EQ(ExtensionStart(u"plate.jq"), 5u);
+    EXPECT_EQ(ExtensionStart(u"v1.2.dxf"), 4u);
+    EXPECT_EQ(ExtensionStart(u".profile"), 8u);
+    EXPECT_EQ(ExtensionStart(u"noext"), 5u);
 }
 
 }  // namespace

@@ -6,12 +6,17 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyleOption>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 
@@ -20,6 +25,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "Dorvel/ui/dlg_file.h"
@@ -52,6 +58,88 @@ void Screenshot(QWidget& widget, const char* name) {
     const char* folder = std::getenv("WEDM_SCREENSHOTS");
     widget.grab().save(QString::fromUtf8(folder ? folder : "/tmp") + u'/' +
                        QString::fromUtf8(name));
+}
+
+// Dark pixels of a widget as shown: the lines of a drawn preview.
+int DarkPixels(QWidget& widget) {
+    const QImage image = widget.grab().toImage();
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            dark += qGray(image.pixel(x, y)) < 80 ? 1 : 0;
+        }
+    }
+    return dark;
+}
+
+QTreeWidgetItem* Row(CFileList& list, const QString& label) {
+    const auto found = list.findItems(label, Qt::MatchExactly);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+// A right click at a pixel of the list's rows. While its menu is open, the names of the
+// selected entries and the menu's entries are noted and the menu is shot over the dialog;
+// then the entry `choose` is clicked, or the menu closed when it is empty.
+struct MenuSeen {
+    QStringList selected;
+    QStringList entries;
+};
+MenuSeen OpenMenu(CDlgFile& dialog, const std::function<void()>& open, const QString& choose = {},
+                  const char* shot = nullptr) {
+    MenuSeen seen;
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr) {
+            return;
+        }
+        opened = true;
+        for (QTreeWidgetItem* item : dialog.List()->selectedItems()) {
+            seen.selected << item->text(0);
+        }
+        QAction* chosen = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (!action->isSeparator()) {
+                seen.entries << action->text();
+            }
+            if (!choose.isEmpty() && action->text() == choose) {
+                chosen = action;
+            }
+        }
+        if (shot != nullptr) {
+            QPixmap picture = dialog.grab();
+            QPainter painter(&picture);
+            painter.drawPixmap(menu->mapToGlobal(QPoint()) - dialog.mapToGlobal(QPoint()),
+                               menu->grab());
+            painter.end();
+            const char* folder = std::getenv("WEDM_SCREENSHOTS");
+            picture.save(QString::fromUtf8(folder ? folder : "/tmp") + u'/' +
+                         QString::fromUtf8(shot));
+        }
+        if (chosen != nullptr) {
+            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
+                              menu->actionGeometry(chosen).center());
+        } else {
+            menu->close();
+        }
+    });
+    open();
+    QApplication::processEvents();
+    EXPECT_TRUE(opened) << "no menu";
+    return seen;
+}
+MenuSeen RightClick(CDlgFile& dialog, QPoint at, const QString& choose = {},
+                    const char* shot = nullptr) {
+    SCOPED_TRACE(::testing::Message() << "right click at " << at.x() << "," << at.y());
+    return OpenMenu(
+        dialog,
+        [&] {
+            // Through the window, as the window system delivers it: that opens the menu.
+            QWidget* viewport = dialog.List()->viewport();
+            QTest::mouseClick(dialog.windowHandle(), Qt::RightButton, Qt::NoModifier,
+                              viewport->mapTo(&dialog, at));
+        },
+        choose, shot);
 }
 
 class DialogTest : public ::testing::Test {
@@ -492,6 +580,136 @@ TEST_F(DialogTest, ListOperationsAskBeforeReplacingAnything) {
     EXPECT_EQ(moved.title, u"法兰");
     EXPECT_TRUE(fs::exists(trash / "flange.jq"));
     EXPECT_NE(dialog->List()->SelectByName(u"flange.jq"), -1);
+}
+
+TEST_F(DialogTest, RightClickActsOnTheRowUnderThePointer) {
+    auto dialog = Open(true);
+    CFileList* list = dialog->List();
+    // Every row, the first one under the header too, is the one its menu is about.
+    for (const QString label : {"desk", "sub", "flange.jq", "plate.jq"}) {
+        const MenuSeen seen = RightClick(*dialog, list->visualItemRect(Row(*list, label)).center());
+        EXPECT_EQ(seen.selected, QStringList{label});
+        EXPECT_TRUE(seen.entries.contains(QStringLiteral("删除"))) << label.toStdString();
+    }
+    // The menu key's menu is about the current entry.
+    list->SelectByName(u"sub");
+    // (The desktop's window system turns the key into this event; the test's does not.)
+    const MenuSeen byKey = OpenMenu(*dialog, [&] {
+        list->setFocus();
+        QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(), list->mapToGlobal(QPoint()));
+        QApplication::sendEvent(list, &key);
+    });
+    EXPECT_EQ(byKey.selected, QStringList{QStringLiteral("sub")});
+    EXPECT_TRUE(byKey.entries.contains(QStringLiteral("删除")));
+    // Below the last row: the folder's menu.
+    const QPoint below = list->visualItemRect(Row(*list, "plate.jq")).center() + QPoint(0, 60);
+    EXPECT_TRUE(RightClick(*dialog, below).entries.contains(QStringLiteral("刷新(&E)")));
+
+    // Delete sends the clicked file to the trash and leaves its neighbours.
+    RightClick(*dialog, list->visualItemRect(Row(*list, "flange.jq")).center(),
+               QStringLiteral("删除"), "dorvel_menu_delete.png");
+    EXPECT_FALSE(fs::exists(folder.path / "flange.jq"));
+    EXPECT_TRUE(fs::exists(folder.path / "plate.jq"));
+    EXPECT_TRUE(fs::exists(folder.path / "sub" / "inner.jq"));
+    EXPECT_TRUE(fs::exists(fs::path(std::getenv("XDG_DATA_HOME")) / "Trash/files/flange.jq"));
+    EXPECT_EQ(Labels(*dialog), (std::vector<std::u16string>{u"desk", u"sub", u"plate.jq"}));
+
+    // The file now in the deleted one's row is the one named and previewed.
+    RightClick(*dialog, list->visualItemRect(Row(*list, "plate.jq")).center(),
+               QStringLiteral("重命名(&M)"));
+    EXPECT_EQ(dialog->NameField()->text(), QStringLiteral("plate.jq"));
+    // Rename offers the name without its extension: typing a new name keeps the type.
+    auto* edit = list->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("plate"));
+    Screenshot(*dialog, "dorvel_rename.png");
+    QTest::keyClicks(edit, QStringLiteral("bolt"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(notifier.shown.empty()) << wedm::Utf16ToUtf8(notifier.LastText());
+    EXPECT_TRUE(fs::exists(folder.path / "bolt.jq"));
+    EXPECT_FALSE(fs::exists(folder.path / "plate.jq"));
+    dialog->WaitForPreview();
+    EXPECT_EQ(InfoText(*dialog, 3027), QStringLiteral("垫板"));
+}
+
+TEST_F(DialogTest, DeepFolderShowsWholeInTheFolderCombo) {
+    const fs::path deep =
+        folder.path / "图纸" / "2024年" / "客户甲" / "模具" / "凸模" / "中文English零件图纸";
+    fs::create_directories(deep);
+    auto dialog = Open(true);
+    const QSize size = dialog->size();
+    dialog->NameField()->setText(QString::fromStdString(deep.string()));
+    dialog->accept();
+    ASSERT_EQ(dialog->Folder(), wedm::Utf8ToUtf16(deep.string()));
+    QApplication::processEvents();
+    EXPECT_EQ(dialog->size(), size);
+
+    // The closed box: the folder's name without the indent of its place in the tree.
+    CDirCB* combo = dialog->FolderCombo();
+    const QString name = QStringLiteral("中文English零件图纸");
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.iconSize = combo->iconSize();
+    const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                       QStyle::SC_ComboBoxEditField, combo);
+    EXPECT_GE(field.width() - combo->iconSize().width() - 4,
+              combo->fontMetrics().horizontalAdvance(name));
+    Screenshot(*combo, "dorvel_deep_combo.png");
+
+    // The open list: every entry of the chain whole, the deepest the widest.
+    combo->showPopup();
+    QApplication::processEvents();
+    QWidget* popup = combo->view()->window();
+    EXPECT_GE(
+        combo->view()->viewport()->width(),
+        combo->fontMetrics().horizontalAdvance(combo->currentText()) + combo->iconSize().width());
+    Screenshot(*popup, "dorvel_deep_folders.png");
+    combo->hidePopup();
+}
+
+TEST_F(DialogTest, FolderChangeClearsThePreviewAndInfo) {
+    auto dialog = Open(true);
+    CFileList* list = dialog->List();
+    const auto click = [&](const QString& label, bool twice) {
+        const QPoint at = list->visualItemRect(Row(*list, label)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        if (twice) {
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        }
+        QApplication::processEvents();
+    };
+    click("flange.jq", false);
+    dialog->WaitForPreview();
+    ASSERT_EQ(InfoText(*dialog, 3027), QStringLiteral("法兰"));
+    ASSERT_GT(DarkPixels(*dialog->Preview()), 20);
+    ASSERT_FALSE(Text(*dialog, 3036).isEmpty());
+
+    // Into the subfolder: nothing of the file left behind stays on show.
+    click("sub", true);
+    dialog->WaitForPreview();
+    ASSERT_EQ(dialog->Folder(), folder.Text() + u"/sub");
+    EXPECT_EQ(InfoText(*dialog, 3027), QString());
+    EXPECT_EQ(InfoText(*dialog, 3019), QString());
+    EXPECT_EQ(Text(*dialog, 3035), QString());
+    EXPECT_EQ(Text(*dialog, 3036), QString());
+    EXPECT_EQ(DarkPixels(*dialog->Preview()), 0);
+    Screenshot(*dialog, "dorvel_folder_changed.png");
+
+    // A preview still being drawn when the folder changes is not shown either.
+    click("inner.jq", false);
+    QTest::mouseClick(dialog->Tools()->up, Qt::LeftButton);
+    dialog->WaitForPreview();
+    QTest::qWait(100);
+    ASSERT_EQ(dialog->Folder(), folder.Text());
+    EXPECT_EQ(InfoText(*dialog, 3027), QString());
+    EXPECT_EQ(DarkPixels(*dialog->Preview()), 0);
+
+    // The next file chosen is previewed as before.
+    click("plate.jq", false);
+    dialog->WaitForPreview();
+    EXPECT_EQ(InfoText(*dialog, 3027), QStringLiteral("垫板"));
+    EXPECT_GT(DarkPixels(*dialog->Preview()), 20);
 }
 
 }  // namespace

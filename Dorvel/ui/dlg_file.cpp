@@ -168,6 +168,7 @@ CDlgFile::CDlgFile(const DialogRequest& request, wedm::Notifier& notifier,
         label->setFrameShadow(QFrame::Sunken);
     }
 
+    // The folder combo takes the width the tool bar leaves, over the list and the tabs.
     auto* grid = new QGridLayout(this);
     auto* top = new QHBoxLayout;
     QLabel* lookIn = Label(0, QStringLiteral("查找范围(&I)"), this);
@@ -175,9 +176,9 @@ CDlgFile::CDlgFile(const DialogRequest& request, wedm::Notifier& notifier,
     top->addWidget(lookIn);
     top->addWidget(combo_, 1);
     top->addWidget(tool_);
-    grid->addLayout(top, 0, 0, 1, 3);
+    grid->addLayout(top, 0, 0, 1, 4);
     grid->addWidget(list_, 1, 0, 1, 3);
-    grid->addWidget(tabs_, 0, 3, 4, 1);
+    grid->addWidget(tabs_, 1, 3, 3, 1);
     QLabel* nameLabel = Label(3017, QStringLiteral("文件名(&N)"), this);
     nameLabel->setBuddy(nameField_);
     QLabel* typeLabel = Label(3018, QStringLiteral("文件类型(&T)"), this);
@@ -335,8 +336,36 @@ void CDlgFile::GoToFolder(const std::u16string& folder, const std::u16string& pa
     folder_ = folder;
     combo_->SelectPath(folder_);
     EnableUp();
+    BlankPreview();
     list_->LoadFolder(folder_, pattern);
     nameField_->setFocus();
+}
+
+void CDlgFile::BlankPreview() {
+    // A preview of the folder left behind, drawn or still on its way, is not shown.
+    {
+        std::lock_guard lock(previewMutex_);
+        previewPending_ = false;
+        ++previewGeneration_;
+    }
+    for (const char* id : {"3035", "3036"}) {
+        if (QLabel* text = findChild<QLabel*>(QString::fromLatin1(id))) {
+            text->clear();
+        }
+    }
+    // Saving, the panel goes back to the texts being saved.
+    if (request_.openMode) {
+        info_->ShowTexts({});
+    } else if (infoShowsFile_) {
+        info_->ShowGivenInfo();
+        infoShowsFile_ = false;
+    }
+    if (box_ != nullptr && boxWidget_ != nullptr) {
+        // The next selection clears the stop flag again.
+        box_->stop = 1;
+        box_->mode = wedm::kBoxEmpty;
+        boxWidget_->update();
+    }
 }
 
 void CDlgFile::Back() {
@@ -375,6 +404,8 @@ void CDlgFile::RefreshList() {
     if (list_->searchResults != 0) {
         return;
     }
+    // The rows are new: a row at the index last chosen may hold another file now.
+    lastSelected_ = -1;
     list_->LoadFolder(list_->Folder(), list_->Pattern());
     list_->SelectByName(name_);
 }
@@ -448,6 +479,7 @@ void CDlgFile::StartPreview(const std::u16string& path) {
 void CDlgFile::PreviewLoop() {
     while (true) {
         std::u16string path;
+        unsigned generation = 0;
         {
             std::unique_lock lock(previewMutex_);
             previewWake_.wait(lock, [this] { return previewQuit_ || previewPending_; });
@@ -455,6 +487,7 @@ void CDlgFile::PreviewLoop() {
                 return;
             }
             path = previewPath_;
+            generation = previewGeneration_;
             previewPending_ = false;
             previewBusy_ = true;
         }
@@ -466,10 +499,17 @@ void CDlgFile::PreviewLoop() {
                                                box_->material, box_->remark};
             QMetaObject::invokeMethod(
                 this,
-                [this, texts] {
+                [this, texts, generation] {
+                    {
+                        std::lock_guard lock(previewMutex_);
+                        if (generation != previewGeneration_) {
+                            return;
+                        }
+                    }
                     // The texts being saved stay; a preview only shows what a file holds.
                     if (request_.openMode || info_->ReadOnly()) {
                         info_->ShowTexts(texts);
+                        infoShowsFile_ = !request_.openMode;
                     }
                 },
                 Qt::QueuedConnection);
@@ -582,9 +622,10 @@ void CDlgFile::accept() {
         return;
     }
     // The list and the preview go on when the dialog stays open.
+    // A preview of a folder left behind stays stopped until a file is chosen here.
     const auto resume = [this] {
         list_->stop = 0;
-        if (box_ != nullptr) {
+        if (box_ != nullptr && lastSelected_ >= 0) {
             box_->stop = 0;
         }
     };

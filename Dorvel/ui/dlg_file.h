@@ -92,6 +92,7 @@ class CDlgFile : public QDialog {
     QLineEdit* NameField() const { return nameField_; }
     QComboBox* TypeCombo() const { return types_; }
     QTabWidget* Tabs() const { return tabs_; }
+    QWidget* Preview() const { return preview_; }
     const std::vector<std::u16string>& Favourites() const { return favourites_; }
     bool FavouritesChanged() const { return favouritesChanged_; }
     const std::vector<std::u16string>& BackHistory() const { return history_; }
@@ -107,6 +108,7 @@ class CDlgFile : public QDialog {
   private:
     bool StopAll(const QString& text);
     void StartPreview(const std::u16string& path);
+    void BlankPreview();
     void PreviewLoop();
     void ShowFavouritesMenu();
     void EnableUp();
@@ -136,6 +138,8 @@ class CDlgFile : public QDialog {
     std::vector<std::u16string> history_;
     std::vector<std::u16string> favourites_;
     bool favouritesChanged_ = false;
+    // Saving: the info panel shows a previewed file's texts instead of those being saved.
+    bool infoShowsFile_ = false;
     int lastSelected_ = -1;
     // Drives and shares come and go: the mounts are compared now and then.
     QTimer mountTimer_;
@@ -150,6 +154,8 @@ class CDlgFile : public QDialog {
     bool previewPending_ = false;
     bool previewBusy_ = false;
     bool previewQuit_ = false;
+    // Counts folder changes: a preview begun before the latest one is not shown.
+    unsigned previewGeneration_ = 0;
 };
 
 // Runs the dialog modally; 1 with the chosen path, 0 when cancelled.

@@ -12,6 +12,7 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QMimeData>
@@ -385,6 +386,12 @@ void CFileList::StartRename() {
     renaming_ = item;
     renamingLabel_ = item->text(0);
     editItem(item, 0);
+    // The name is offered for typing over, the extension kept; a folder's whole name.
+    if (auto* editor = qobject_cast<QLineEdit*>(indexWidget(indexFromItem(item, 0)))) {
+        const std::u16string label = U(renamingLabel_);
+        const std::size_t end = IsFolderItem(item) ? label.size() : ExtensionStart(label);
+        editor->setSelection(0, static_cast<int>(end));
+    }
 }
 
 void CFileList::Rename(QTreeWidgetItem* item, const QString& text) {
@@ -485,7 +492,15 @@ void CFileList::ShowProperties() {
 }
 
 void CFileList::contextMenuEvent(QContextMenuEvent* event) {
-    QTreeWidgetItem* item = itemAt(viewport()->mapFrom(this, event->pos()));
+    // A click's menu acts on the entry under the pointer; the menu key's on the current one.
+    QTreeWidgetItem* item = nullptr;
+    QPoint at = event->globalPos();
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        item = itemAt(viewport()->mapFromGlobal(event->globalPos()));
+    } else {
+        item = currentItem() != nullptr && currentItem()->isSelected() ? currentItem() : nullptr;
+        at = viewport()->mapToGlobal(item != nullptr ? visualItemRect(item).center() : QPoint());
+    }
     if (item != nullptr && !item->isSelected()) {
         clearSelection();
         item->setSelected(true);
@@ -532,7 +547,7 @@ void CFileList::contextMenuEvent(QContextMenuEvent* event) {
     }
     menu.addSeparator();
     menu.addAction(QStringLiteral("属性(&R)"), this, [this] { ShowProperties(); });
-    menu.exec(event->globalPos());
+    menu.exec(at);
 }
 
 }  // namespace dorvel

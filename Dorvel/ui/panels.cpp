@@ -10,8 +10,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
+#include <QStylePainter>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "Dorvel/ui/file_list.h"
 #include "Dorvel/ui/qt_text.h"
@@ -37,6 +40,9 @@ QIcon IconOf(PlaceKind kind) {
     }
 }
 
+// The entry's display name beside its indented text.
+constexpr int kNameRole = Qt::UserRole + 1;
+
 template <class T>
 T* Named(T* widget, int id) {
     widget->setObjectName(QString::number(id));
@@ -49,6 +55,9 @@ T* Named(T* widget, int id) {
 
 CDirCB::CDirCB(QWidget* parent) : QComboBox(parent) {
     setObjectName(QStringLiteral("3025"));
+    // A deep folder never widens the dialog: the closed box shortens the name instead.
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    setMinimumContentsLength(12);
     connect(this, &QComboBox::activated, this, [this](int index) {
         tree_.Select(index);
         emit FolderChosen();
@@ -64,8 +73,9 @@ void CDirCB::Rebuild() {
     rebuilding_ = true;
     clear();
     for (const DirItem& item : tree_.Items()) {
-        // Indentation by blanks keeps the closed box and the list alike readable.
+        // The open list is indented by blanks, so that it is as wide as its deepest entry.
         addItem(IconOf(item.kind), QString(item.indent * 3, u' ') + Q(item.name), Q(item.path));
+        setItemData(count() - 1, Q(item.name), kNameRole);
     }
     setCurrentIndex(tree_.Selected());
     rebuilding_ = false;
@@ -76,6 +86,22 @@ int CDirCB::SelectPath(const std::u16string& path) {
     const int index = tree_.SelectPath(path, folder);
     Rebuild();
     return index;
+}
+
+void CDirCB::paintEvent(QPaintEvent*) {
+    // The closed box shows the entry without its indent, cut short with "..." when its
+    // name is wider than the box.
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    const QRect field =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    const int room =
+        field.width() - (option.currentIcon.isNull() ? 0 : option.iconSize.width() + 4);
+    option.currentText = fontMetrics().elidedText(currentData(kNameRole).toString(), Qt::ElideRight,
+                                                  std::max(room, 0));
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
 void CDirCB::GoUp() {

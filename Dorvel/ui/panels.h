@@ -41,6 +41,9 @@ class CDirCB : public QComboBox {
   signals:
     void FolderChosen();
 
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
   private:
     void Rebuild();
     DirTree tree_;

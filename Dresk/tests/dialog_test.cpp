@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -31,6 +33,39 @@ void Retype(QWidget& dialog, int id, const QString& text) {
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Delete);
     QTest::keyClicks(edit, text);
+}
+
+// Clicks "计算" and answers the message it shows, if any, with its "确定"; the text of that
+// message, empty when none came.
+QString Compute(QWidget& dialog, const char* shot = nullptr) {
+    QString message;
+    QTimer watcher;
+    watcher.setInterval(10);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            return;
+        }
+        watcher.stop();
+        message = box->text();
+        if (shot != nullptr) {
+            QPixmap picture = dialog.grab();
+            QPainter painter(&picture);
+            painter.drawPixmap(box->mapToGlobal(QPoint()) - dialog.mapToGlobal(QPoint()),
+                               box->grab());
+            painter.end();
+            picture.save(QString::fromUtf8(std::getenv("HOME")) + u'/' + QString::fromUtf8(shot));
+        }
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text() == QStringLiteral("确定")) {
+                QTest::mouseClick(button, Qt::LeftButton);
+            }
+        }
+    });
+    watcher.start();
+    Click(dialog, CDreskDlg::kIdOk);
+    QApplication::processEvents();
+    return message;
 }
 
 class DreskDialog : public ::testing::Test {
@@ -75,16 +110,17 @@ TEST_F(DreskDialog, EditsComputeKeepTheLastNumberAndAreStoredOnClose) {
         dialog.show();
         Retype(dialog, CDreskDlg::kIdAngle, "45");
         Retype(dialog, CDreskDlg::kIdHeight, "200");
-        Retype(dialog, CDreskDlg::kIdHeight, "abc");    // not a number: H stays 200
-        Retype(dialog, CDreskDlg::kIdHeight2, "-inf");  // not finite: h stays 80
-        Click(dialog, CDreskDlg::kIdOk);
+        Retype(dialog, CDreskDlg::kIdHeight, "abc");  // not a number: H stays 200
+        EXPECT_EQ(Compute(dialog), QString());
         EXPECT_EQ(Edit(dialog, CDreskDlg::kIdResultD)->text(), "200.000");
         EXPECT_EQ(Edit(dialog, CDreskDlg::kIdResultM)->text(), "80.000");
-        Retype(dialog, CDreskDlg::kIdAngle, "-90");
-        Click(dialog, CDreskDlg::kIdOk);
-        EXPECT_TRUE(Edit(dialog, CDreskDlg::kIdResultD)->text().startsWith("-3266"));
+        // Not finite: refused with the cause, the results stay, the stored value too.
+        Retype(dialog, CDreskDlg::kIdHeight2, "-inf");
+        EXPECT_EQ(Compute(dialog), "下导轮中心到工件底面距离h不是有效的数值，无法计算。");
+        EXPECT_EQ(Edit(dialog, CDreskDlg::kIdResultM)->text(), "80.000");
+        Retype(dialog, CDreskDlg::kIdHeight2, "80");
         Retype(dialog, CDreskDlg::kIdAngle, "0");
-        Click(dialog, CDreskDlg::kIdOk);
+        EXPECT_EQ(Compute(dialog), QString());
         EXPECT_EQ(Edit(dialog, CDreskDlg::kIdResultD)->text(), "0.000");
         QTest::keyClick(&dialog, Qt::Key_Escape);
         EXPECT_FALSE(dialog.isVisible());
@@ -94,6 +130,40 @@ TEST_F(DreskDialog, EditsComputeKeepTheLastNumberAndAreStoredOnClose) {
     EXPECT_EQ(Edit(again, CDreskDlg::kIdAngle)->text(), "0.000");
     EXPECT_EQ(Edit(again, CDreskDlg::kIdHeight)->text(), "200.000");
     EXPECT_EQ(Edit(again, CDreskDlg::kIdHeight2)->text(), "80.000");
+}
+
+TEST_F(DreskDialog, SlopesOfNinetyDegreesOrMoreGiveNoOffsetAndSayWhy) {
+    wedm::ProfileStore profile("Dresk");
+    CDreskDlg dialog(profile);
+    dialog.show();
+    EXPECT_EQ(Compute(dialog), QString());
+    ASSERT_EQ(Edit(dialog, CDreskDlg::kIdResultD)->text(), "5.237");
+    struct Case {
+        const char* angle;
+        const char* shot;
+    };
+    for (const Case c : {Case{"90", "dresk_90.png"}, Case{"-90", nullptr}, Case{"1e308", nullptr},
+                         Case{"720", nullptr}, Case{"135", nullptr}, Case{"nan", nullptr}}) {
+        Retype(dialog, CDreskDlg::kIdAngle, c.angle);
+        const QString message = Compute(dialog, c.shot);
+        EXPECT_FALSE(message.isEmpty()) << c.angle;
+        // The fields keep what they showed.
+        EXPECT_EQ(Edit(dialog, CDreskDlg::kIdAngle)->text(), c.angle);
+        EXPECT_EQ(Edit(dialog, CDreskDlg::kIdResultD)->text(), "5.237") << c.angle;
+        EXPECT_EQ(Edit(dialog, CDreskDlg::kIdResultM)->text(), "1.396") << c.angle;
+    }
+    Retype(dialog, CDreskDlg::kIdAngle, "90");
+    EXPECT_EQ(
+        Compute(dialog),
+        "单边斜度A的绝对值必须小于90度：斜度达到90度时钼丝成水平，导轮偏移量为无穷大，无法计算。");
+    // A slope just off upright the other way: zero without a sign.
+    Retype(dialog, CDreskDlg::kIdAngle, "-0.00001");
+    EXPECT_EQ(Compute(dialog), QString());
+    EXPECT_EQ(Edit(dialog, CDreskDlg::kIdResultD)->text(), "0.000");
+    EXPECT_EQ(Edit(dialog, CDreskDlg::kIdResultM)->text(), "0.000");
+    Retype(dialog, CDreskDlg::kIdAngle, "-45");
+    EXPECT_EQ(Compute(dialog), QString());
+    EXPECT_EQ(Edit(dialog, CDreskDlg::kIdResultD)->text(), "-300.000");
 }
 
 TEST_F(DreskDialog, AboutBoxNamesTheVersion) {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/memory_profile.h"
@@ -29,44 +31,66 @@ TEST(Taper, FormulasOverAnglesAndHeights) {
         {60.0, 120.0, 40.0, 120.0 * root3, 40.0 * root3},
         {-60.0, 10.0, 0.0, -10.0 * root3, 0.0},
         {45.0, 0.0, 55.5, 0.0, 55.5},
-        {135.0, 300.0, 80.0, -300.0, -80.0},
+        {89.0, 1.0, 1.0, 57.289961630759144, 57.289961630759144},
     };
     for (const Case& c : cases) {
-        const auto result = ComputeTaper({c.A, c.H, c.h});
-        ASSERT_TRUE(result) << c.A;
-        EXPECT_NEAR(result->D, c.D, 1e-9 * (1 + std::abs(c.D))) << c.A << " " << c.H;
-        EXPECT_NEAR(result->M, c.M, 1e-9 * (1 + std::abs(c.M))) << c.A << " " << c.h;
+        const TaperOutcome outcome = ComputeTaper({c.A, c.H, c.h});
+        ASSERT_TRUE(outcome.why.empty()) << c.A;
+        EXPECT_NEAR(outcome.result.D, c.D, 1e-9 * (1 + std::abs(c.D))) << c.A << " " << c.H;
+        EXPECT_NEAR(outcome.result.M, c.M, 1e-9 * (1 + std::abs(c.M))) << c.A << " " << c.h;
     }
 }
 
 TEST(Taper, DefaultsGiveTheShownResults) {
-    const auto result = ComputeTaper(TaperInputs{});
-    ASSERT_TRUE(result);
+    const TaperOutcome outcome = ComputeTaper(TaperInputs{});
+    ASSERT_TRUE(outcome.why.empty());
     // tan(1 degree) = 0.0174550649...
-    EXPECT_EQ(FormatTaperValue(result->D), "5.237");
-    EXPECT_EQ(FormatTaperValue(result->M), "1.396");
-    EXPECT_EQ(FormatTaperValue(-0.0004), "-0.000");
-    EXPECT_EQ(FormatTaperValue(0.0), "0.000");
+    EXPECT_EQ(FormatTaperValue(outcome.result.D), "5.237");
+    EXPECT_EQ(FormatTaperValue(outcome.result.M), "1.396");
 }
 
-TEST(Taper, RightAnglesGiveHugeFiniteOffsetsOfTheirSign) {
-    // A x pi / 180 misses pi/2 by about 6e-17, so the tangent is about 1.6e16, not infinite.
-    for (double sign : {1.0, -1.0}) {
-        const auto result = ComputeTaper({90.0 * sign, 300.0, 80.0});
-        ASSERT_TRUE(result);
-        EXPECT_TRUE(std::isfinite(result->D));
-        EXPECT_GT(result->D * sign, 300.0 * 1e15);
-        EXPECT_GT(result->M * sign, 80.0 * 1e15);
-        EXPECT_NEAR(result->D / result->M, 300.0 / 80.0, 1e-12);
+TEST(Taper, ZeroIsShownWithoutASign) {
+    const std::vector<std::pair<double, std::string>> cases = {
+        {0.0, "0.000"},     {-0.0, "0.000"},   {-0.0004, "0.000"},   {-0.0005, "-0.001"},
+        {-1e-300, "0.000"}, {-0.01, "-0.010"}, {-100.0, "-100.000"}, {0.0004, "0.000"},
+    };
+    for (const auto& [value, shown] : cases) {
+        EXPECT_EQ(FormatTaperValue(value), shown) << value;
+    }
+    // A tiny negative slope has offsets that round to zero.
+    const TaperOutcome tiny = ComputeTaper({-1e-7, 300.0, 80.0});
+    ASSERT_TRUE(tiny.why.empty());
+    EXPECT_EQ(FormatTaperValue(tiny.result.D), "0.000");
+    const TaperOutcome flat = ComputeTaper({-0.0, 300.0, 80.0});
+    EXPECT_EQ(FormatTaperValue(flat.result.M), "0.000");
+}
+
+TEST(Taper, SlopesOfNinetyDegreesOrMoreEitherWayAreRefused) {
+    // 90 degrees in radians misses pi/2 by a hair, so the tangent would be about 1.6e16;
+    // 720 degrees would give a tiny negative zero; 1e308 an infinite product and NaN.
+    for (double angle : {90.0, -90.0, 90.000001, 135.0, -135.0, 180.0, 720.0, -720.0, 1e308, -1e308,
+                         std::numeric_limits<double>::max()}) {
+        const TaperOutcome outcome = ComputeTaper({angle, 300.0, 80.0});
+        EXPECT_NE(outcome.why.find(u"90度"), std::u16string::npos) << angle;
+    }
+    for (double angle : {89.999999, -89.999999}) {
+        const TaperOutcome outcome = ComputeTaper({angle, 300.0, 80.0});
+        ASSERT_TRUE(outcome.why.empty()) << angle;
+        EXPECT_GT(std::abs(outcome.result.D), 1e9);
     }
 }
 
-TEST(Taper, NonFiniteInputsAreRefused) {
+TEST(Taper, NonFiniteInputsAndOffsetsAreRefusedWithTheirCause) {
     for (double bad : {kInf, -kInf, kNaN}) {
-        EXPECT_FALSE(ComputeTaper({bad, 300.0, 80.0}));
-        EXPECT_FALSE(ComputeTaper({1.0, bad, 80.0}));
-        EXPECT_FALSE(ComputeTaper({1.0, 300.0, bad}));
+        EXPECT_EQ(ComputeTaper({bad, 300.0, 80.0}).why, u"单边斜度A不是有效的数值，无法计算。");
+        EXPECT_EQ(ComputeTaper({1.0, bad, 80.0}).why, u"上下导轮中心距H不是有效的数值，无法计算。");
+        EXPECT_EQ(ComputeTaper({1.0, 300.0, bad}).why,
+                  u"下导轮中心到工件底面距离h不是有效的数值，无法计算。");
     }
+    // Heights near the double's limit at a steep slope: no infinite offset.
+    EXPECT_EQ(ComputeTaper({89.0, 1e308, 80.0}).why, u"计算结果超出数值范围，请检查输入的数值。");
+    EXPECT_EQ(ComputeTaper({-89.0, 300.0, -1e308}).why,
+              u"计算结果超出数值范围，请检查输入的数值。");
 }
 
 TEST(Taper, ParsesTheLeadingNumberOnly) {
@@ -76,9 +100,10 @@ TEST(Taper, ParsesTheLeadingNumberOnly) {
         double value;
     };
     const std::vector<Case> cases = {
-        {"1.5", true, 1.5}, {"  -2.25", true, -2.25}, {"12abc", true, 12.0}, {"3e2", true, 300.0},
-        {"abc", false, 0},  {"", false, 0},           {"inf", false, 0},     {"-INF", false, 0},
-        {"nan", false, 0},  {"1e999", false, 0},      {"-1e999", false, 0},  {".5", true, 0.5},
+        {"1.5", true, 1.5},    {"  -2.25", true, -2.25}, {"12abc", true, 12.0},
+        {"3e2", true, 300.0},  {"abc", false, 0},        {"", false, 0},
+        {".5", true, 0.5},     {"inf", true, kInf},      {"-INF", true, -kInf},
+        {"1e999", true, kInf}, {"-1e999", true, -kInf},
     };
     for (const Case& c : cases) {
         const auto value = ParseTaperValue(c.text);
@@ -87,6 +112,10 @@ TEST(Taper, ParsesTheLeadingNumberOnly) {
             EXPECT_EQ(*value, c.value) << c.text;
         }
     }
+    // Not a number is read as one, and refused when computing.
+    const auto nan = ParseTaperValue("nan");
+    ASSERT_TRUE(nan);
+    EXPECT_TRUE(std::isnan(*nan));
 }
 
 TEST(TaperProfile, StoredDoublesRoundTripAndShortOrNonFiniteValuesReadAsDefaults) {
@@ -110,6 +139,14 @@ TEST(TaperProfile, StoredDoublesRoundTripAndShortOrNonFiniteValuesReadAsDefaults
     EXPECT_EQ(odd.A, 1.0);
     EXPECT_EQ(odd.H, 300.0);
     EXPECT_EQ(odd.h, 80.0);
+
+    // A non-finite input leaves the stored value as it was.
+    ASSERT_TRUE(SaveTaperInputs(profile, {3.0, 250.0, 60.0}));
+    ASSERT_TRUE(SaveTaperInputs(profile, {kInf, kNaN, 70.0}));
+    const TaperInputs kept = LoadTaperInputs(profile);
+    EXPECT_EQ(kept.A, 3.0);
+    EXPECT_EQ(kept.H, 250.0);
+    EXPECT_EQ(kept.h, 70.0);
 }
 
 }  // namespace

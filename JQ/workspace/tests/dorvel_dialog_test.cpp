@@ -1,15 +1,21 @@
 // The view's file commands reach the suite's file dialog (libDorvel.so from the program
-// folder): open, merge, save as with the drawing info edited in the dialog, code load; and
-// without the library the operator is told.
+// folder): open, merge, save as with the drawing info edited in the dialog, code load, the
+// list's menu of the open dialog; and without the library the operator is told.
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QTreeWidget>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "JQ/model/element_factory.h"
 #include "JQ/workspace/engine/commands/wire_cut_commands.h"
+#include "JQ/workspace/menu_layout.h"
 #include "JQ/workspace/tests/frame_fixture.h"
+#include "platform/text_codec.h"
 
 namespace jq::testing {
 namespace {
@@ -138,6 +144,92 @@ TEST_F(DorvelDialog, SaveAsWritesTheInfoEditedInTheDialog) {
     EXPECT_EQ(View().layers.info.title, u"新图名");
     EXPECT_EQ(View().layers.info.writer, u"张工");
     EXPECT_EQ(View().layers.info.material, u"Cr12");
+}
+
+// The dialog as shown, with the popup drawn over it where it opened.
+void Shoot(QWidget* window, QWidget* popup, const fs::path& path) {
+    QPixmap picture = window->grab();
+    if (popup != nullptr) {
+        QPainter painter(&picture);
+        painter.drawPixmap(popup->mapToGlobal(QPoint()) - window->mapToGlobal(QPoint()),
+                           popup->grab());
+    }
+    picture.save(Q(path));
+}
+
+// Right-clicks the list at the middle of the row of that label and clicks the menu's entry.
+void ChooseFromRowMenu(QWidget* dialog, const QString& label, const QString& entry,
+                       const fs::path& shot) {
+    auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("3026"));
+    ASSERT_NE(list, nullptr);
+    const auto rows = list->findItems(label, Qt::MatchExactly);
+    ASSERT_EQ(rows.size(), 1) << label.toStdString();
+    bool chosen = false;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr) {
+            return;
+        }
+        Shoot(dialog, menu, shot);
+        for (QAction* action : menu->actions()) {
+            if (action->text() == entry) {
+                chosen = true;
+                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
+                                  menu->actionGeometry(action).center());
+                return;
+            }
+        }
+        menu->close();
+    });
+    // Through the window, as the window system delivers it: that opens the menu.
+    QTest::mouseClick(dialog->windowHandle(), Qt::RightButton, Qt::NoModifier,
+                      list->viewport()->mapTo(dialog, list->visualItemRect(rows.first()).center()));
+    QApplication::processEvents();
+    EXPECT_TRUE(chosen) << entry.toStdString();
+}
+
+TEST_F(DorvelDialog, RowMenuOfTheOpenDialogActsOnTheClickedFileInADeepFolder) {
+    const fs::path deep = folder / "图纸" / "2024年" / "客户甲" / "中文English零件图纸";
+    fs::create_directories(deep);
+    WriteDrawing(deep / "a.jq", 40, {u"甲", u"", u"", u"", u""});
+    WriteDrawing(deep / "b.jq", 20, {});
+    WriteDrawing(deep / "c.jq", 30, {});
+    View().currentFolder = deep.u16string() + u"/";
+    settings.modified = 0;
+    const char* shots = std::getenv("WEDM_SCREENSHOTS");
+    const fs::path shotFolder = shots != nullptr ? fs::path(shots) : folder;
+    QString comboText;
+    QString renameSelection;
+    WhenModal([&](QWidget* dialog) {
+        auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("3025"));
+        comboText = combo->currentText().trimmed();
+        ChooseFromRowMenu(dialog, QStringLiteral("b.jq"), QStringLiteral("删除"),
+                          shotFolder / "jq_open_delete_menu.png");
+        ChooseFromRowMenu(dialog, QStringLiteral("c.jq"), QStringLiteral("重命名(&M)"),
+                          shotFolder / "jq_open_rename_menu.png");
+        auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("3026"));
+        if (auto* edit = list->findChild<QLineEdit*>()) {
+            renameSelection = edit->selectedText();
+            Shoot(dialog, nullptr, shotFolder / "jq_open_rename.png");
+            QTest::keyClicks(edit, QStringLiteral("d"));
+            QTest::keyClick(edit, Qt::Key_Return);
+        }
+        QApplication::processEvents();
+        Shoot(dialog, nullptr, shotFolder / "jq_open_after.png");
+        dialog->findChild<QLineEdit*>(QStringLiteral("3037"))->setText(QStringLiteral("a.jq"));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    frame->Action(frame_command::kFileOpen)->trigger();
+    LetEventsRun();
+
+    EXPECT_EQ(comboText, QStringLiteral("中文English零件图纸"));
+    EXPECT_FALSE(fs::exists(deep / "b.jq"));
+    EXPECT_TRUE(fs::exists(fs::path(std::getenv("XDG_DATA_HOME")) / "Trash/files/b.jq"));
+    EXPECT_EQ(renameSelection, QStringLiteral("c"));
+    EXPECT_TRUE(fs::exists(deep / "d.jq"));
+    EXPECT_FALSE(fs::exists(deep / "c.jq"));
+    EXPECT_EQ(View().layers.path, (deep / "a.jq").u16string());
+    EXPECT_TRUE(notifier.shown.empty()) << wedm::Utf16ToUtf8(notifier.LastText());
 }
 
 TEST_F(DorvelDialog, MissingLibraryIsReported) {
