@@ -44,7 +44,6 @@ class BillFiles {
     // Writes the page and its pictures; the page's path, or empty when no record is checked
     // or a file could not be written (then nothing of that bill is left).
     std::filesystem::path Write(std::u16string_view templateText, BillInput input);
-    size_t Kept() const { return files_.Count(); }
 
   private:
     int nextPage_ = 1;

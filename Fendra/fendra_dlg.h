@@ -47,7 +47,6 @@ class CFendraDlg : public QDialog {
     // Writes the bill of the checked rows from a template and opens it; its path or empty.
     // A bill that cannot be written or shown is told in a message.
     std::filesystem::path WriteBill(const std::filesystem::path& templatePath);
-    const BillFiles& Bills() const { return *bills_; }
 
   protected:
     void resizeEvent(QResizeEvent* event) override;

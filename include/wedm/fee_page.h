@@ -257,8 +257,6 @@ class PageFiles {
             std::filesystem::remove(file, ignored);
     }
 
-    size_t Count() const { return pages_.size(); }
-
   private:
     struct Page {
         std::filesystem::path page;
