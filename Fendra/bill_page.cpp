@@ -14,7 +14,7 @@ using wedm::fee::Placeholder;
 using wedm::fee::Short;
 using wedm::fee::Widen;
 
-// Numbers within one run; the search for a free name is bounded.
+// The search for a free name is bounded.
 constexpr int kNameAttempts = 1000;
 
 std::u16string Number(long long v) {
@@ -94,20 +94,25 @@ std::u16string BuildBill(std::u16string_view templateText, const BillInput& in) 
     return page;
 }
 
-std::filesystem::path WriteBill(std::u16string_view templateText, BillInput input) {
-    // Picture numbers grow through the run, page numbers start at 1 for every bill.
-    static int nextPicture = 0;
-    input.writePicture = [](const wedm::fee::Thumb& thumb) {
-        const std::vector<uint8_t> bmp = wedm::fee::ThumbBmp(thumb);
-        const std::filesystem::path path =
-            wedm::WriteNewRuntimeFile(".bmp", nextPicture, kNameAttempts, bmp);
-        return path.filename().u16string();
+std::filesystem::path BillFiles::Write(std::u16string_view templateText, BillInput input) {
+    wedm::fee::PagePictures pictures;
+    input.writePicture = [this, &pictures](const wedm::fee::Thumb& thumb) {
+        return pictures.Take(wedm::WriteNewRuntimeFile(".bmp", nextPicture_, kNameAttempts,
+                                                       wedm::fee::ThumbBmp(thumb)));
     };
     const std::u16string page = BuildBill(templateText, input);
     if (page.empty())
         return {};
-    int nextPage = 1;
-    return wedm::WriteNewRuntimeFile(".htm", nextPage, kNameAttempts, wedm::fee::PageBytes(page));
+    const std::filesystem::path path =
+        pictures.failed ? std::filesystem::path()
+                        : wedm::WriteNewRuntimeFile(".htm", nextPage_, kNameAttempts,
+                                                    wedm::fee::PageBytes(page));
+    if (path.empty()) {
+        wedm::fee::PageFiles::Remove(pictures.files);
+        return {};
+    }
+    files_.Keep(path, std::move(pictures.files));
+    return path;
 }
 
 }  // namespace fendra

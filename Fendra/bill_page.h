@@ -2,12 +2,14 @@
 // A bill of the checked records from a template of the "Grand" folder: the head once, the
 // row block per checked record, the tail, every text escaped.
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "Fendra/fee_store.h"
+#include "wedm/fee_page.h"
 
 namespace fendra {
 
@@ -33,7 +35,20 @@ struct BillInput {
 // The page, or nothing when no record is checked.
 std::u16string BuildBill(std::u16string_view templateText, const BillInput& input);
 
-// Writes the page and its pictures into the runtime folder; the page's path, or empty.
-std::filesystem::path WriteBill(std::u16string_view templateText, BillInput input);
+// The bills of one run in the runtime folder: page and picture numbers grow through the run,
+// the newest few bills stay for the browser, and every one is removed when the run ends.
+class BillFiles {
+  public:
+    static constexpr size_t kKeptBills = 5;
+
+    // Writes the page and its pictures; the page's path, or empty when no record is checked
+    // or a file could not be written (then nothing of that bill is left).
+    std::filesystem::path Write(std::u16string_view templateText, BillInput input);
+
+  private:
+    int nextPage_ = 1;
+    int nextPicture_ = 0;
+    wedm::fee::PageFiles files_{kKeptBills};
+};
 
 }  // namespace fendra

@@ -1,5 +1,6 @@
 #include "Fendra/fee_handoff_reader.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -42,7 +43,8 @@ ReadResult ReadFeeHandoff(uint32_t sequence, wedm::fee::Block& block,
         return ReadResult::kNoBlock;
     // The mapping is page aligned, so its first word can be read atomically.
     std::atomic_ref<int32_t> method(*reinterpret_cast<int32_t*>(mapping->data()));
-    std::vector<uint8_t> copy(mapping->size());
+    // No block is longer than the mapping the main program makes, whatever the object's size.
+    std::vector<uint8_t> copy(std::min(mapping->size(), wedm::fee::kFeeMappingSize));
     for (int i = 0; i < kWriteWaits; ++i) {
         const int32_t before = method.load(std::memory_order_acquire);
         if (before != wedm::fee::kBlockBeingWritten) {

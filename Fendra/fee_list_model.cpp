@@ -157,6 +157,13 @@ void FeeListModel::CheckAll() {
         emit dataChanged(index(0, 0), index(rowCount() - 1, 0));
 }
 
+void FeeListModel::UncheckAll() {
+    checked_.clear();
+    total_ = 0.0;
+    if (!ids_.empty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, 0));
+}
+
 std::vector<FeeRecord> FeeListModel::CheckedRecords() const {
     std::vector<int64_t> ids;
     for (int64_t id : ids_) {

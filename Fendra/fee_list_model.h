@@ -47,6 +47,8 @@ class FeeListModel : public QAbstractTableModel {
     void ToggleRow(int row);
     // Every row checked, the total of all of them.
     void CheckAll();
+    // No row checked, a total of 0.
+    void UncheckAll();
     double Total() const { return total_; }
     int CheckedCount() const { return static_cast<int>(checked_.size()); }
 

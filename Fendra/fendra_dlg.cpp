@@ -14,6 +14,7 @@
 #include "Fendra/combo_list.h"
 #include "Fendra/fee_list_model.h"
 #include "Fendra/fee_row.h"
+#include "Fendra/fendra_app.h"
 #include "platform/folders.h"
 #include "platform/qt/page_opener.h"
 #include "platform/qt/qt_text.h"
@@ -36,7 +37,8 @@ CFendraDlg::CFendraDlg(FeeStore& store, const Customer& customer, std::u16string
       customer_(customer.name),
       method_(customer.method),
       browser_(std::move(browser)),
-      profile_(profile) {
+      profile_(profile),
+      bills_(std::make_unique<BillFiles>()) {
     setObjectName(QString::number(kIdd));
     setWindowTitle(Q(kListCaption));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
@@ -83,6 +85,8 @@ CFendraDlg::CFendraDlg(FeeStore& store, const Customer& customer, std::u16string
     ready_ = true;
 }
 
+CFendraDlg::~CFendraDlg() = default;
+
 void CFendraDlg::PlaceWindow() {
     if (profile_.GetProfileInt(kSection, u"max", 0) != 0) {
         setWindowState(windowState() | Qt::WindowMaximized);
@@ -117,9 +121,10 @@ void CFendraDlg::OnClickList(const QModelIndex& index) {
 }
 
 void CFendraDlg::OnSelectAll(bool checked) {
-    if (!checked)
-        return;
-    model_->CheckAll();
+    if (checked)
+        model_->CheckAll();
+    else
+        model_->UncheckAll();
     ShowTotal();
     list_->viewport()->update();
 }
@@ -157,9 +162,11 @@ std::filesystem::path CFendraDlg::WriteBill(const std::filesystem::path& templat
     input.checked = model_->CheckedRecords();
     input.last = model_->LastRecord();
     input.today = Today();
-    const std::filesystem::path page = fendra::WriteBill(*text, std::move(input));
-    if (!page.empty())
-        wedm::OpenPage(page, browser_);
+    const std::filesystem::path page = bills_->Write(*text, std::move(input));
+    if (page.empty())
+        wedm::TellPageNotWritten(this, Q(kAppTitle));
+    else
+        wedm::ShowPage(this, Q(kAppTitle), page, browser_);
     return page;
 }
 

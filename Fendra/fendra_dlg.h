@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 class CProfileHost;
@@ -15,6 +16,7 @@ class QPushButton;
 
 namespace fendra {
 
+class BillFiles;
 class CComboList;
 class FeeListModel;
 class FeeStore;
@@ -35,6 +37,7 @@ class CFendraDlg : public QDialog {
 
     CFendraDlg(FeeStore& store, const Customer& customer, std::u16string browser,
                CProfileHost& profile, QWidget* parent = nullptr);
+    ~CFendraDlg() override;
 
     CComboList& List() { return *list_; }
     FeeListModel& Model() { return *model_; }
@@ -42,6 +45,7 @@ class CFendraDlg : public QDialog {
     // The templates of the customer's fee method, by title.
     std::vector<std::filesystem::path> Templates() const;
     // Writes the bill of the checked rows from a template and opens it; its path or empty.
+    // A bill that cannot be written or shown is told in a message.
     std::filesystem::path WriteBill(const std::filesystem::path& templatePath);
 
   protected:
@@ -64,6 +68,7 @@ class CFendraDlg : public QDialog {
     FeeListModel* model_ = nullptr;
     QCheckBox* selectAll_ = nullptr;
     QPushButton* bill_ = nullptr;
+    std::unique_ptr<BillFiles> bills_;
     bool ready_ = false;
 };
 

@@ -117,15 +117,20 @@ bool CreateLink(const CLinkItem& link, const SystemFolders& folders, RunLogLines
     return result == SafeTree::Result::Ok;
 }
 
-void DeleteLink(const CLinkItem& link, const SystemFolders& folders, RunLogLines& log) {
+std::filesystem::path DeleteLink(const CLinkItem& link, const SystemFolders& folders,
+                                 RunLogLines& log) {
     const std::optional<LinkPlace> place = PlaceOfLink(link.link, folders);
     if (!place) {
         log.push_back(Format(kLogRefused, link.link));
-        return;
+        return {};
     }
     SafeTree tree;
-    if (tree.Open(place->folder, false))
-        tree.RemoveFile(place->name);
+    if (!tree.Open(place->folder, false))
+        return {};
+    const SafeTree::Result result = tree.RemoveFile(place->name);
+    return result == SafeTree::Result::Ok || result == SafeTree::Result::Missing
+               ? std::filesystem::path()
+               : place->folder / place->name;
 }
 
 }  // namespace harnel

@@ -30,6 +30,8 @@ std::optional<LinkPlace> PlaceOfLink(std::u16string_view link, const SystemFolde
 // False when the link is refused or cannot be written (the log says which).
 bool CreateLink(const CLinkItem& link, const SystemFolders& folders, RunLogLines& log);
 // Removes the entry file, never its target; a link outside the two folders is left alone.
-void DeleteLink(const CLinkItem& link, const SystemFolders& folders, RunLogLines& log);
+// The entry file that stayed, or empty.
+std::filesystem::path DeleteLink(const CLinkItem& link, const SystemFolders& folders,
+                                 RunLogLines& log);
 
 }  // namespace harnel

@@ -21,6 +21,12 @@ class CListFile {
 
     // False when no line is left, or on a line too long to take (see Failed).
     bool ReadLine(std::u16string& line);
+    // Back to the first line.
+    void Rewind() {
+        position_ = 0;
+        lineNumber_ = 0;
+        error_.clear();
+    }
     // A line over 2047 characters stopped the reading; Error names the list and the line.
     bool Failed() const { return !error_.empty(); }
     const std::u16string& Error() const { return error_; }

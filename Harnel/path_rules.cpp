@@ -91,17 +91,23 @@ bool SafeTree::Open(const std::filesystem::path& root, bool create) {
     return fd_ >= 0;
 }
 
-int SafeTree::OpenParent(const std::filesystem::path& relative, bool create) {
+int SafeTree::OpenParent(const std::filesystem::path& relative, bool create,
+                         std::vector<std::filesystem::path>* created) {
     if (fd_ < 0)
         return -1;
     int current = fd_;
+    std::filesystem::path reached;
     auto last = relative.end();
     --last;
     for (auto it = relative.begin(); it != last; ++it) {
         const char* part = it->c_str();
+        reached /= *it;
         int next = openat(current, part, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (next < 0 && errno == ENOENT && create && mkdirat(current, part, 0755) == 0)
+        if (next < 0 && errno == ENOENT && create && mkdirat(current, part, 0755) == 0) {
+            if (created != nullptr)
+                created->push_back(reached);
             next = openat(current, part, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        }
         if (current != fd_)
             close(current);
         if (next < 0)
@@ -109,6 +115,50 @@ int SafeTree::OpenParent(const std::filesystem::path& relative, bool create) {
         current = next;
     }
     return current;
+}
+
+void SafeTree::CloseParent(int fd) const {
+    if (fd >= 0 && fd != fd_)
+        close(fd);
+}
+
+SafeTree::Check SafeTree::CheckPlace(const std::filesystem::path& relative) {
+    Check check;
+    if (fd_ < 0)
+        return {Obstacle::NotFolder, {}};
+    int current = fd_;
+    auto last = relative.end();
+    --last;
+    for (auto it = relative.begin(); it != relative.end(); ++it) {
+        check.where /= *it;
+        struct stat st {};
+        if (fstatat(current, it->c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            break;  // missing: made on the way, or the new file
+        if (S_ISLNK(st.st_mode))
+            check.obstacle = Obstacle::Link;
+        else if (it == last)
+            check.obstacle = S_ISDIR(st.st_mode)   ? Obstacle::Folder
+                             : S_ISREG(st.st_mode) ? Obstacle::None
+                                                   : Obstacle::NotFile;
+        else if (!S_ISDIR(st.st_mode))
+            check.obstacle = Obstacle::NotFolder;
+        if (check.obstacle != Obstacle::None || it == last)
+            break;
+        const int next =
+            openat(current, it->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (current != fd_)
+            close(current);
+        current = next;
+        if (current < 0) {
+            check.obstacle = Obstacle::NotFolder;
+            return check;
+        }
+    }
+    if (current != fd_)
+        close(current);
+    if (check.obstacle == Obstacle::None)
+        check.where.clear();
+    return check;
 }
 
 int SafeTree::CreateFile(const std::filesystem::path& relative, mode_t mode, Result& why) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace harnel {
 
@@ -50,10 +51,25 @@ class SafeTree {
     Result RemoveFolder(const std::filesystem::path& relative);
     bool ExistsPlain(const std::filesystem::path& relative);
 
-  private:
+    // What keeps a regular file from taking relative's place, and where.
+    enum class Obstacle { None, Link, NotFolder, Folder, NotFile };
+    struct Check {
+        Obstacle obstacle = Obstacle::None;
+        std::filesystem::path where;  // relative to the root
+    };
+    // A missing folder along the way is no obstacle (it is made); a link, or anything but a
+    // folder, along the way is; at the place itself anything but a regular file is.
+    Check CheckPlace(const std::filesystem::path& relative);
+
     // The descriptor of the folder holding relative's last component (the root's own when
-    // relative has one component); -1 when missing. The caller closes it unless it is the root.
-    int OpenParent(const std::filesystem::path& relative, bool create);
+    // relative has one component); -1 when missing. With create the missing folders are made
+    // and, with created, added to it (relative to the root), outermost first. Close it with
+    // CloseParent.
+    int OpenParent(const std::filesystem::path& relative, bool create,
+                   std::vector<std::filesystem::path>* created = nullptr);
+    void CloseParent(int fd) const;
+
+  private:
     Result Remove(const std::filesystem::path& relative, bool folder);
 
     std::filesystem::path root_;

@@ -67,19 +67,23 @@ std::time_t SecondsOfTimeHigh(uint32_t high) {
 bool BuildPayload(const PayloadFile& setup2, const std::vector<PayloadFile>& files,
                   std::string& out, std::u16string& error) {
     out.clear();
+    error.clear();
     AppendEntry(out, nullptr, setup2);
     for (const PayloadFile& file : files) {
         std::u16string stored(file.name);
         std::replace(stored.begin(), stored.end(), u'/', u'\\');
         const std::string ansi = wedm::Utf16ToAnsi(stored);
-        if (!CleanArchiveName(stored) || ansi.size() > kMaxEntryName ||
-            wedm::AnsiToUtf16(ansi) != stored) {
-            error = file.name;
+        if (!CleanArchiveName(stored))
+            error = Format(kPackBadName, file.name);
+        else if (wedm::AnsiToUtf16(ansi) != stored)
+            error = Format(kPackNameNotAnsi, file.name);
+        else if (ansi.size() > kMaxEntryName)
+            error = Format(kPackNameTooLong, file.name, static_cast<int>(ansi.size()));
+        if (!error.empty())
             return false;
-        }
         AppendEntry(out, &ansi, file);
         if (out.size() > UINT32_MAX) {
-            error = file.name;
+            error = Format(kPackTooLarge, file.name);
             return false;
         }
     }
@@ -183,10 +187,12 @@ bool ReadPackedFile(const std::filesystem::path& path, std::u16string name, Payl
 
 }  // namespace
 
-bool PackFolder(const std::filesystem::path& folder, std::string& out, std::u16string& error) {
+bool PackFolder(const std::filesystem::path& folder, std::string& out, std::u16string& error,
+                std::vector<std::u16string>& skipped) {
+    skipped.clear();
     PayloadFile setup2;
     if (!ReadPackedFile(folder / "Setup2.LST", u"", setup2)) {
-        error = (folder / "Setup2.LST").u16string();
+        error = Format(kPackMissingList, (folder / "Setup2.LST").u16string());
         return false;
     }
     std::vector<std::filesystem::path> paths;
@@ -194,11 +200,18 @@ bool PackFolder(const std::filesystem::path& folder, std::string& out, std::u16s
     for (auto it = std::filesystem::recursive_directory_iterator(folder, walkError);
          !walkError && it != std::filesystem::recursive_directory_iterator();
          it.increment(walkError)) {
-        if (it->is_regular_file() && !it->is_symlink() && it->path() != folder / "Setup2.LST")
+        std::error_code ignored;
+        const std::filesystem::file_status status = it->symlink_status(ignored);
+        if (std::filesystem::is_symlink(status))
+            skipped.push_back(Format(kPackSkippedLink, it->path().u16string()));
+        else if (!std::filesystem::is_regular_file(status) &&
+                 !std::filesystem::is_directory(status))
+            skipped.push_back(Format(kPackSkippedOther, it->path().u16string()));
+        else if (std::filesystem::is_regular_file(status) && it->path() != folder / "Setup2.LST")
             paths.push_back(it->path());
     }
     if (walkError) {
-        error = folder.u16string();
+        error = Format(kPackUnreadable, folder.u16string());
         return false;
     }
     std::sort(paths.begin(), paths.end());
@@ -206,7 +219,7 @@ bool PackFolder(const std::filesystem::path& folder, std::string& out, std::u16s
     for (size_t i = 0; i < paths.size(); ++i) {
         const std::u16string name = paths[i].lexically_relative(folder).u16string();
         if (!ReadPackedFile(paths[i], name, files[i])) {
-            error = paths[i].u16string();
+            error = Format(kPackUnreadable, paths[i].u16string());
             return false;
         }
     }

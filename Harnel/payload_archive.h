@@ -28,8 +28,8 @@ struct PayloadFile {
     std::string data;
 };
 
-// The archive bytes. False, with the refused name in error, when a name breaks the entry-name
-// rules or its ANSI form is longer than 63 bytes or does not hold it.
+// The archive bytes. False, with error naming the file and why, when a name breaks the
+// entry-name rules or its ANSI form is longer than 63 bytes or does not hold it.
 bool BuildPayload(const PayloadFile& setup2, const std::vector<PayloadFile>& files,
                   std::string& out, std::u16string& error);
 
@@ -60,8 +60,10 @@ unsigned ModeForContents(std::string_view head);
 namespace harnel {
 
 // The archive of a folder: its "Setup2.LST" first, then every other regular file below it in
-// name order, named by its path with '\' between folders. False, naming the file, when the
-// list is missing or a file cannot be read or named.
-bool PackFolder(const std::filesystem::path& folder, std::string& out, std::u16string& error);
+// name order, named by its path with '\' between folders. Links and other files that are not
+// regular are left out, each named in skipped with why. False, with error naming the file and
+// why, when the list is missing or a file cannot be read or named.
+bool PackFolder(const std::filesystem::path& folder, std::string& out, std::u16string& error,
+                std::vector<std::u16string>& skipped);
 
 }  // namespace harnel

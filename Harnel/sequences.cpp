@@ -3,13 +3,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <set>
 #include <system_error>
 
 #include "Harnel/desktop_entry.h"
+#include "Harnel/file_batch.h"
 #include "Harnel/path_rules.h"
 #include "Harnel/payload_archive.h"
 #include "Harnel/texts.h"
 #include "platform/file_io.h"
+#include "platform/text_codec.h"
 
 namespace harnel {
 namespace {
@@ -17,17 +21,22 @@ namespace {
 constexpr std::u16string_view kKeepMarker = u" -I";
 
 // Reads a list for one purpose; on an overlong line warns with its name and line number.
-bool ReadList(const std::filesystem::path& path, ListPurpose purpose, const RunPlace& place,
-              ParsedList& list, RunServices& services) {
-    CListFile file;
-    if (!file.Open(path))
-        return true;  // a missing list leaves every part empty
+bool ParseOpenList(CListFile& file, ListPurpose purpose, const RunPlace& place, ParsedList& list,
+                   RunServices& services) {
     RunLogLines log;
     const bool whole = ParseList(file, purpose, place.folders, list, log);
     FlushLog(log, services.view);
     if (!whole)
         Warn(services, file.Error());
     return whole;
+}
+
+bool ReadList(const std::filesystem::path& path, ListPurpose purpose, const RunPlace& place,
+              ParsedList& list, RunServices& services) {
+    CListFile file;
+    if (!file.Open(path))
+        return true;  // a missing list leaves every part empty
+    return ParseOpenList(file, purpose, place, list, services);
 }
 
 void Advance(RunServices& services) {
@@ -144,8 +153,15 @@ bool RecordTrusted(const std::filesystem::path& record) {
     return true;
 }
 
+// What an uninstall could not remove.
+using Leftovers = std::vector<std::u16string>;
+
+bool Gone(SafeTree::Result result) {
+    return result == SafeTree::Result::Ok || result == SafeTree::Result::Missing;
+}
+
 void DeleteFiles(const std::vector<std::u16string>& lines, const RunPlace& place,
-                 RunServices& services) {
+                 RunServices& services, Leftovers& left) {
     SafeTree tree;
     const bool open = tree.Open(place.folders.installFolder, false);
     int k = 1;
@@ -158,9 +174,10 @@ void DeleteFiles(const std::vector<std::u16string>& lines, const RunPlace& place
         services.view.SetStatus(
             Format(kStatusDeletingFile, line.size() > 4 ? line.substr(4) : u""));
         if (relative) {
-            services.view.AddLine((tree.Root() / *relative).u16string());
-            if (open)
-                tree.RemoveFile(*relative);
+            const std::u16string path = (tree.Root() / *relative).u16string();
+            services.view.AddLine(path);
+            if (open && !Gone(tree.RemoveFile(*relative)))
+                left.push_back(path);
         }
         FlushLog(log, services.view);
         services.view.SetPosition(k++);
@@ -168,7 +185,7 @@ void DeleteFiles(const std::vector<std::u16string>& lines, const RunPlace& place
 }
 
 void RemoveFolders(const std::vector<std::u16string>& lines, const RunPlace& place,
-                   RunServices& services) {
+                   RunServices& services, Leftovers& left) {
     SafeTree tree;
     const bool open = tree.Open(place.folders.installFolder, false);
     RunLogLines log;
@@ -183,8 +200,8 @@ void RemoveFolders(const std::vector<std::u16string>& lines, const RunPlace& pla
                 RelativeInside(*path, place.folders.installFolder);
             if (!relative)
                 log.push_back(Format(kLogRefused, *path));
-            else if (open)
-                tree.RemoveFolder(*relative);
+            else if (open && !Gone(tree.RemoveFolder(*relative)))
+                left.push_back(*path);
         }
         FlushLog(log, services.view);
         Advance(services);
@@ -192,16 +209,49 @@ void RemoveFolders(const std::vector<std::u16string>& lines, const RunPlace& pla
 }
 
 // What Windows leaves to the next restart goes now: the uninstaller, the record and the two
-// folders when they are empty.
-void RemoveInstallRecord(const RunPlace& place) {
+// folders when they are empty. Whatever is still in the install folder then stayed.
+void RemoveInstallRecord(const RunPlace& place, Leftovers& left) {
     SafeTree tree;
     if (!tree.Open(place.folders.installFolder, false))
         return;
     tree.RemoveFile(std::filesystem::path("Uninstall") / kUninstaller);
     tree.RemoveFile(std::filesystem::path("Uninstall") / kSetupList);
     tree.RemoveFolder("Uninstall");
-    std::error_code ignored;
-    std::filesystem::remove(std::filesystem::path(place.folders.installFolder), ignored);
+    const std::filesystem::path folder(place.folders.installFolder);
+    std::error_code error;
+    if (std::filesystem::remove(folder, error) || !std::filesystem::exists(folder, error))
+        return;
+    std::vector<std::u16string> inside;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        if (!it->is_directory(error) || it->is_symlink(error))
+            inside.push_back(it->path().u16string());
+    }
+    std::sort(inside.begin(), inside.end());
+    for (const std::u16string& path : inside) {
+        if (std::find(left.begin(), left.end(), path) == left.end())
+            left.push_back(path);
+    }
+    left.push_back(folder.u16string());
+}
+
+// The uninstall's last word: success, or the list of what stayed.
+bool TellUninstalled(const RunPlace& place, const Leftovers& left, RunServices& services) {
+    if (left.empty()) {
+        services.notifier.Show(Format(kUninstalled, place.product),
+                               wedm::kMbOk | wedm::kMbIconInformation | wedm::kMbTopmost);
+        return true;
+    }
+    constexpr size_t kShown = 20;
+    std::u16string lines;
+    for (size_t i = 0; i < left.size() && i < kShown; ++i) {
+        services.view.AddLine(Format(kLogLeft, left[i]));
+        lines += left[i] + u"\n";
+    }
+    if (left.size() > kShown)
+        lines += Format(kMoreLeft, static_cast<int>(left.size()));
+    Warn(services, Format(kUninstallIncomplete, place.product, lines));
+    return false;
 }
 
 bool BrokenArchive(RunServices& services, const std::u16string& reason) {
@@ -209,13 +259,82 @@ bool BrokenArchive(RunServices& services, const std::u16string& reason) {
     return false;
 }
 
-// Writes the entries after the first into the install folder, in archive order.
-bool UnpackFiles(wedm::FileReader& archive, const std::vector<PayloadEntry>& entries,
-                 const RunPlace& place, std::vector<std::u16string>& installed,
-                 RunServices& services) {
-    SafeTree tree;
-    if (!tree.Open(place.folders.installFolder, true))
-        return BrokenArchive(services, Format(kArchiveWriteFailed, place.folders.installFolder));
+// Why an archive that is there could not be opened.
+std::u16string_view WhyUnreadable(const std::filesystem::path& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0)
+        return kUnreadableFailed;
+    if (S_ISDIR(st.st_mode))
+        return kUnreadableFolder;
+    if (!S_ISREG(st.st_mode))
+        return kUnreadableNotFile;
+    return access(path.c_str(), R_OK) != 0 ? kUnreadableNoPermission : kUnreadableFailed;
+}
+
+bool RefuseEntry(RunServices& services, size_t index, const PayloadEntry& entry,
+                 const std::u16string& why) {
+    Warn(services, Format(kEntryRefused, std::u16string_view(u"PlugDat.bin"),
+                          static_cast<int>(index + 1), entry.name, why));
+    return false;
+}
+
+// The install record and the installer's own files are the installer's alone.
+std::optional<std::u16string> ForbiddenPlace(const std::filesystem::path& relative,
+                                             const RunPlace& place) {
+    const std::filesystem::path root(place.folders.installFolder);
+    if (UpperAscii(relative.begin()->u16string()) == u"UNINSTALL")
+        return Format(kEntryRecordFolder, (root / *relative.begin()).u16string());
+    const std::filesystem::path target = (root / relative).lexically_normal();
+    if (target.parent_path() != place.installerFolder.lexically_normal())
+        return std::nullopt;
+    const std::u16string name = UpperAscii(target.filename().u16string());
+    for (const std::filesystem::path& own :
+         {std::filesystem::path(kSetupList), std::filesystem::path(kPayloadList),
+          std::filesystem::path(kPayloadArchive), place.installerProgram.filename()}) {
+        if (name == UpperAscii(own.u16string()))
+            return Format(kEntryInstallerFile, target.u16string());
+    }
+    return std::nullopt;
+}
+
+std::optional<std::u16string> Obstacle(SafeTree& tree, const std::filesystem::path& relative) {
+    const SafeTree::Check check = tree.CheckPlace(relative);
+    const std::u16string where = (tree.Root() / check.where).u16string();
+    switch (check.obstacle) {
+        case SafeTree::Obstacle::None:
+            return std::nullopt;
+        case SafeTree::Obstacle::Link:
+            return Format(kEntryLink, where);
+        case SafeTree::Obstacle::NotFolder:
+            return Format(kEntryNotFolder, where);
+        case SafeTree::Obstacle::Folder:
+            return Format(kEntryFolder, where);
+        case SafeTree::Obstacle::NotFile:
+            return Format(kEntryNotFile, where);
+    }
+    return std::nullopt;
+}
+
+// Writes the entries after the first beside their places in the install folder, in archive
+// order, once every place has been found free; nothing is in place before the batch commits.
+bool StageFiles(wedm::FileReader& archive, const std::vector<PayloadEntry>& entries,
+                const RunPlace& place, SafeTree& tree, FileBatch& batch,
+                std::vector<std::u16string>& installed, RunServices& services) {
+    std::set<std::filesystem::path> folders;
+    for (size_t i = 1; i < entries.size(); ++i) {
+        for (std::filesystem::path up = entries[i].relative.parent_path(); !up.empty();
+             up = up.parent_path())
+            folders.insert(up);
+    }
+    for (size_t i = 1; i < entries.size(); ++i) {
+        std::optional<std::u16string> why = ForbiddenPlace(entries[i].relative, place);
+        if (!why && folders.count(entries[i].relative) != 0)
+            why = Format(kEntryFileAndFolder, (tree.Root() / entries[i].relative).u16string());
+        if (!why)
+            why = Obstacle(tree, entries[i].relative);
+        if (why)
+            return RefuseEntry(services, i, entries[i], *why);
+    }
     for (size_t i = 1; i < entries.size(); ++i) {
         const PayloadEntry& entry = entries[i];
         const std::filesystem::path output = tree.Root() / entry.relative;
@@ -224,18 +343,16 @@ bool UnpackFiles(wedm::FileReader& archive, const std::vector<PayloadEntry>& ent
         PayloadEntry head = entry;
         head.dataEnd = std::min(entry.dataEnd, entry.dataStart + 4);
         std::string start;
-        SafeTree::Result why = SafeTree::Result::Failed;
-        const int fd = ReadEntryData(archive, head, start)
-                           ? tree.CreateFile(entry.relative, ModeForContents(start), why)
-                           : -1;
-        bool written = fd >= 0 && CopyEntryData(archive, entry, fd) &&
-                       SetWriteTime(fd, SecondsOfTimeHigh(entry.timeHigh));
-        if (fd >= 0)
-            written = close(fd) == 0 && written;
+        const bool written = ReadEntryData(archive, head, start) &&
+                             batch.Stage(entry.relative, ModeForContents(start), [&](int fd) {
+                                 return CopyEntryData(archive, entry, fd) &&
+                                        SetWriteTime(fd, SecondsOfTimeHigh(entry.timeHigh));
+                             });
         if (!written) {
-            if (why == SafeTree::Result::NotPlain)
-                services.view.AddLine(Format(kLogNotPlain, output.u16string()));
-            return BrokenArchive(services, Format(kArchiveWriteFailed, output.u16string()));
+            batch.Undo();
+            return RefuseEntry(services, i, entry,
+                               archive.Failed() ? std::u16string(kUnreadableFailed)
+                                                : Format(kArchiveWriteFailed, output.u16string()));
         }
         installed.push_back(u"$$$\\" + entry.name);
         if (i < 10)
@@ -281,47 +398,79 @@ bool RunUnpackSequence(const RunPlace& place, RunServices& services) {
     services.view.SetRange(12);
     services.view.SetPosition(0);
     const std::filesystem::path archivePath = place.installerFolder / kPayloadArchive;
-    wedm::FileReader archive;
+    const std::filesystem::path setupPath = place.installerFolder / kSetupList;
+    const std::filesystem::path setup2Path = place.installerFolder / kPayloadList;
     std::vector<std::u16string> installed;
-    if (archive.Open(archivePath)) {
+    SafeTree tree;
+    FileBatch batch(tree);
+    // The archive's own list; without an archive one left beside the installer.
+    CListFile payloadList;
+    bool payloadListOpen = false;
+    struct stat st {};
+    if (lstat(archivePath.c_str(), &st) == 0) {
+        wedm::FileReader archive;
+        if (!archive.Open(archivePath)) {
+            Warn(services, Format(kArchiveUnreadable, std::u16string_view(u"PlugDat.bin"),
+                                  WhyUnreadable(archivePath)));
+            return false;
+        }
         std::vector<PayloadEntry> entries;
         std::u16string reason;
         if (!IndexPayload(archive, entries, reason))
             return BrokenArchive(services, reason);
         std::string setup2;
-        wedm::SafeFileWriter writer;
-        if (entries.empty() || !ReadEntryData(archive, entries[0], setup2) ||
-            !writer.Open(place.installerFolder / kPayloadList) ||
-            !writer.Write(setup2.data(), setup2.size()) || !writer.Commit())
-            return BrokenArchive(services,
-                                 Format(kArchiveWriteFailed, std::u16string(u"Setup2.LST")));
-        if (!UnpackFiles(archive, entries, place, installed, services))
+        if (entries.empty() || !ReadEntryData(archive, entries[0], setup2)) {
+            Warn(services, Format(kArchiveUnreadable, std::u16string_view(u"PlugDat.bin"),
+                                  kUnreadableFailed));
             return false;
-        archive.Close();
+        }
+        payloadList.OpenText(wedm::Utf16LeToUtf16(std::string_view(setup2).substr(
+                                 std::min<size_t>(2, setup2.size()))),
+                             u"Setup2.LST");
+        payloadListOpen = true;
+        if (!tree.Open(place.folders.installFolder, true)) {
+            Warn(services, Format(kUnpackNotWritten, place.folders.installFolder));
+            return false;
+        }
+        if (!StageFiles(archive, entries, place, tree, batch, installed, services))
+            return false;
     }
+    if (!payloadListOpen)
+        payloadListOpen = payloadList.Open(setup2Path);
     services.view.SetPosition(10);
     ParsedList list;
-    if (!ReadList(place.installerFolder / kPayloadList, ListPurpose::Payload, place, list,
-                  services))
+    if (payloadListOpen && !ParseOpenList(payloadList, ListPurpose::Payload, place, list, services))
         return false;
+
+    std::filesystem::path failed;
+    if (!batch.Commit(failed)) {
+        Warn(services, Format(kUnpackNotWritten, (tree.Root() / failed).u16string()));
+        return false;
+    }
+    // The record names what was unpacked, or the files go again.
+    std::vector<std::u16string> setup;
+    std::vector<std::u16string> setup2;
+    std::u16string error;
+    if (ReadAllLines(setupPath, setup, error)) {
+        payloadList.Rewind();
+        for (std::u16string line; payloadList.ReadLine(line);)
+            setup2.push_back(line);
+        if (!CListFile::Write(setupPath, MergeSetupLists(setup, setup2, installed))) {
+            batch.Undo();
+            Warn(services, Format(kRecordNotWritten, setupPath.u16string()));
+            return false;
+        }
+    } else if (!error.empty()) {
+        Warn(services, error);
+    }
+    batch.Finish();
     services.view.SetStatus(std::u16string(kStatusLinks));
     CreateLinks(list.links, place.folders, services);
     services.view.SetStatus(std::u16string(kStatusRegistry));
     RunRegItems(list.regItems, services);
 
-    std::vector<std::u16string> setup;
-    std::vector<std::u16string> setup2;
-    std::u16string error;
-    const std::filesystem::path setupPath = place.installerFolder / kSetupList;
-    const std::filesystem::path setup2Path = place.installerFolder / kPayloadList;
     std::error_code ignored;
-    if (ReadAllLines(setupPath, setup, error)) {
-        ReadAllLines(setup2Path, setup2, error);
-        if (CListFile::Write(setupPath, MergeSetupLists(setup, setup2, installed)))
-            std::filesystem::remove(setup2Path, ignored);
-    } else if (!error.empty()) {
-        Warn(services, error);
-    }
+    std::filesystem::remove(setup2Path, ignored);
     std::filesystem::remove(archivePath, ignored);
     services.notifier.Show(Format(kInstalled, place.product),
                            wedm::kMbOk | wedm::kMbIconInformation | wedm::kMbTopmost);
@@ -341,21 +490,22 @@ bool RunUninstallSequence(const RunPlace& place, RunServices& services) {
                                             list.links.size() + list.files.size()));
     services.view.SetPosition(1);
     RunList(list.runFirst, place.folders, services);
-    DeleteFiles(list.files, place, services);
+    Leftovers left;
+    DeleteFiles(list.files, place, services, left);
     services.view.SetStatus(std::u16string(kStatusDeletingKeys));
     RunRegItems(list.regItems, services);
     services.view.SetStatus(std::u16string(kStatusDeletingLinks));
     RunLogLines log;
     for (const CLinkItem& link : list.links) {
-        DeleteLink(link, place.folders, log);
+        const std::filesystem::path stayed = DeleteLink(link, place.folders, log);
+        if (!stayed.empty())
+            left.push_back(stayed.u16string());
         FlushLog(log, services.view);
         Advance(services);
     }
-    RemoveFolders(list.folders, place, services);
-    services.notifier.Show(Format(kUninstalled, place.product),
-                           wedm::kMbOk | wedm::kMbIconInformation | wedm::kMbTopmost);
-    RemoveInstallRecord(place);
-    return true;
+    RemoveFolders(list.folders, place, services, left);
+    RemoveInstallRecord(place, left);
+    return TellUninstalled(place, left, services);
 }
 
 std::vector<std::u16string> MergeSetupLists(const std::vector<std::u16string>& setup,

@@ -24,12 +24,15 @@ bool RunInstallSequence(const RunPlace& place, RunServices& services);
 
 // Unpacks "PlugDat.bin" beside the installer into the install folder, creates the shortcuts and
 // registry copies of its "Setup2.LST", merges that into "Setup.LST" and deletes the archive.
-// False, with the archive kept and no success shown, when the archive is malformed or an
-// entry cannot be written.
+// The files go in all or none, never into the install record folder nor over the installer's
+// own files. False, with the archive kept, the folder as it was and no success shown, when the
+// archive cannot be read or is malformed, an entry cannot be written (the warning names it and
+// why) or the record cannot be updated.
 bool RunUnpackSequence(const RunPlace& place, RunServices& services);
 
 // The removal described by the record "Setup.LST" in the install record folder. As root, a
-// record not owned by root or writable by others is refused.
+// record not owned by root or writable by others is refused. False when something stayed:
+// the warning then lists it in place of the success.
 bool RunUninstallSequence(const RunPlace& place, RunServices& services);
 
 // "Setup2.LST" put in front of the sections of "Setup.LST" with the same headers, and the line

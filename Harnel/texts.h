@@ -32,13 +32,49 @@ inline constexpr std::u16string_view kArchiveNameUnended = u"第%d项的文件�
 inline constexpr std::u16string_view kArchiveHeaderCut = u"第%d项的头部不完整";
 inline constexpr std::u16string_view kArchiveBadName = u"第%d项的文件名不合法";
 inline constexpr std::u16string_view kArchiveWriteFailed = u"无法写入文件%s";
+inline constexpr std::u16string_view kArchiveUnreadable =
+    u"无法读取安装包%s：%s。安装没有完成，安装包已保留！";
+inline constexpr std::u16string_view kUnreadableFolder = u"它是一个文件夹";
+inline constexpr std::u16string_view kUnreadableNotFile = u"它不是普通文件";
+inline constexpr std::u16string_view kUnreadableNoPermission = u"没有读取权限";
+inline constexpr std::u16string_view kUnreadableFailed = u"读取失败";
+inline constexpr std::u16string_view kEntryRefused =
+    u"安装包%s的第%d项“%s”不能安装：%s。安装没有完成，安装包已保留！";
+inline constexpr std::u16string_view kEntryLink = u"%s是符号链接";
+inline constexpr std::u16string_view kEntryNotFolder = u"%s不是文件夹";
+inline constexpr std::u16string_view kEntryFolder = u"%s是一个文件夹";
+inline constexpr std::u16string_view kEntryNotFile = u"%s不是普通文件";
+inline constexpr std::u16string_view kEntryFileAndFolder = u"%s在安装包里既是文件又是文件夹";
+inline constexpr std::u16string_view kEntryRecordFolder = u"安装记录文件夹%s只由安装程序写入";
+inline constexpr std::u16string_view kEntryInstallerFile = u"不能替换安装程序自己的文件%s";
+inline constexpr std::u16string_view kUnpackNotWritten =
+    u"无法写入文件%s。安装没有完成，安装包已保留！";
+inline constexpr std::u16string_view kRecordNotWritten =
+    u"无法更新安装记录%s。安装没有完成，安装包已保留！";
+inline constexpr std::u16string_view kUninstallIncomplete =
+    u"《%s》没有完全卸载，以下文件或文件夹未能删除：\n%s";
+inline constexpr std::u16string_view kMoreLeft = u"……共%d项";
 inline constexpr std::u16string_view kRecordNotTrusted =
     u"安装记录文件不属于系统管理员或可被他人修改，操作无法进行！";
+
+// The packer's messages.
+inline constexpr std::u16string_view kPackBadName =
+    u"文件名“%s”不能作为安装包的项名：含有控制字符或盘符，或有空的、“.”或“..”的路径部分";
+inline constexpr std::u16string_view kPackNameTooLong =
+    u"文件名“%s”的ANSI形式有%d字节，安装包的项名最多63字节";
+inline constexpr std::u16string_view kPackNameNotAnsi = u"文件名“%s”不能用ANSI代码页表示";
+inline constexpr std::u16string_view kPackTooLarge = u"安装包超过4GB，放不下“%s”";
+inline constexpr std::u16string_view kPackMissingList = u"无法读取%s：文件夹里必须有这个安装列表";
+inline constexpr std::u16string_view kPackUnreadable = u"无法读取%s";
+inline constexpr std::u16string_view kPackSkippedLink =
+    u"已跳过%s：它是符号链接，安装包只带普通文件";
+inline constexpr std::u16string_view kPackSkippedOther = u"已跳过%s：它不是普通文件";
 
 // Install log lines (the list box of each run).
 inline constexpr std::u16string_view kLogSkipped = u"跳过（本系统无此项）：%s";
 inline constexpr std::u16string_view kLogRefused = u"已拒绝（路径不在允许的文件夹内）：%s";
 inline constexpr std::u16string_view kLogNotPlain = u"已拒绝（目标是符号链接或不是普通文件）：%s";
+inline constexpr std::u16string_view kLogLeft = u"未能删除：%s";
 
 // Status texts.
 inline constexpr std::u16string_view kStatusCopying = u"正在复制文件 %s";

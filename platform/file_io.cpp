@@ -58,11 +58,13 @@ FileReader::~FileReader() {
 
 bool FileReader::Open(const std::filesystem::path& path) {
     Close();
-    fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A FIFO or a device would block the open; only a regular file is read.
+    fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd_ < 0)
         return false;
     struct stat st {};
-    if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) ||
+        fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK) != 0) {
         Close();
         return false;
     }

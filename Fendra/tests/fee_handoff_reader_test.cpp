@@ -3,6 +3,7 @@
 #include "Fendra/fee_handoff_reader.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -90,6 +91,27 @@ TEST(FeeHandoffReader, ReadsTheSharedMemory) {
     EXPECT_EQ(block.customer, u"甲公司");
     EXPECT_EQ(block.copies, 2);
     EXPECT_EQ(ReadFeeHandoff(76, block, name), ReadResult::kStale);
+}
+
+long PeakKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+TEST(FeeHandoffReader, AHugeSharedObjectIsReadNoFurtherThanTheBlock) {
+    const std::string name = "fee_reader_huge_" + std::to_string(getpid());
+    constexpr size_t kHuge = size_t{256} << 20;
+    auto mapping = wedm::SharedMemory::Create(name, kHuge);
+    ASSERT_NE(mapping, nullptr);
+    const auto bytes = wedm::fee::WriteBlock(GoodBlock());
+    std::memcpy(mapping->data(), bytes.data(), bytes.size());
+    const long before = PeakKilobytes();
+    wedm::fee::Block block;
+    ASSERT_EQ(ReadFeeHandoff(77, block, name), ReadResult::kRead);
+    EXPECT_EQ(block.customer, u"甲公司");
+    // Copying the whole object would take 256 MiB more at its peak.
+    EXPECT_LT(PeakKilobytes() - before, 64 * 1024);
 }
 
 TEST(FeeHandoffReader, CommandLines) {

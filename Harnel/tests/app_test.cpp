@@ -13,9 +13,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "Harnel/harnel_app.h"
+#include "Harnel/qt_services.h"
 #include "Harnel/run_panel.h"
 #include "Harnel/welcome_dlg.h"
 #include "Harnel/wizard_dlg.h"
@@ -71,6 +79,24 @@ fs::path MakeAppDistribution(const fs::path& root) {
     const fs::path dist = MakeDistribution(root, list, ReadBytes(BinFolder() / "Harnel"));
     WriteList(dist / "License.txt", {u"许可证协议正文", u"第二行"});
     return dist;
+}
+
+// The wizard passed with "/D:": at the folder page atFolderPage looks first, then "下一步";
+// the finish page is closed with the program unchecked.
+void InstallWithWizard(
+    HarnelContext& install, std::function<void(CWizardDlg*)> atFolderPage = [](CWizardDlg*) {}) {
+    WhenModal<CWizardDlg>([atFolderPage](CWizardDlg* wizard) {
+        atFolderPage(wizard);
+        Click(Button(wizard, kIdOk));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return wizard->Step() == 3; }, 30000));
+        auto* welcome = dynamic_cast<CWelcomeDlg*>(wizard->parentWidget());
+        auto* done = Button(welcome, kIdOk);
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return done->text() == "完成" && done->isEnabled(); }, 30000));
+        welcome->findChild<QCheckBox*>("1017")->setChecked(false);
+        Click(done);
+    });
+    CHarnelApp(install).InitInstance();
 }
 
 class HarnelApp : public ::testing::Test {
@@ -197,19 +223,11 @@ TEST_F(HarnelApp, SystemWideInstallPassesWelcomeAndLicenceByItself) {
     WriteBytes(root / "opt/JQ/Uninstall/Setup.LST", "");
     wedm::InstanceLock mainProgram;
     ASSERT_TRUE(mainProgram.TryAcquire("JQ"));
-    WhenModal<CWizardDlg>([&](CWizardDlg* wizard) {
+    InstallWithWizard(install, [](CWizardDlg* wizard) {
         // The folder page still waits.
         QTest::qWait(50);
         EXPECT_EQ(wizard->Step(), 1);
-        Click(Button(wizard, kIdOk));
-        QTest::qWaitFor([&] { return wizard->Step() == 3; }, 30000);
-        auto* welcome = dynamic_cast<CWelcomeDlg*>(wizard->parentWidget());
-        auto* done = Button(welcome, kIdOk);
-        QTest::qWaitFor([&] { return done->text() == "完成" && done->isEnabled(); }, 30000);
-        welcome->findChild<QCheckBox*>("1017")->setChecked(false);
-        Click(done);
     });
-    CHarnelApp(install).InitInstance();
     EXPECT_EQ(starter.started.size(), 1u);  // the list's last program only
     EXPECT_TRUE(ShownStarting(notifier, u"一个旧的安装实例正在运行"));
     EXPECT_EQ(std::count(
@@ -233,6 +251,113 @@ TEST_F(HarnelApp, MissingListOrArchiveEndsAtOnce) {
     HarnelContext unpack = MakeContext(root / "dist/Harnel", {"/I:JQ"}, folders, notifier, starter);
     EXPECT_FALSE(CHarnelApp(unpack).InitInstance());
     EXPECT_TRUE(notifier.shown.empty());
+}
+
+TEST_F(HarnelApp, HostilePayloadIsRefusedWholeAndTheUninstallRemovesEverything) {
+    const fs::path root = FreshFolder("app_hostile_payload");
+    const fs::path dist = MakeAppDistribution(root);
+    SystemFolders folders = FoldersIn(root, false);
+    folders.installFolder.clear();
+    const fs::path prefix = root / "opt/JQ";
+    MessageBoxNotifier boxes;
+    int shots = 0;
+    wedm::MessageBoxes answers([&shots](QWidget* box) {
+        Shot(box, "hostile_payload_" + std::to_string(++shots) + ".png");
+    });
+    HarnelContext install = MakeContext(dist / "Harnel", {"/D:"}, folders, boxes, starter);
+    InstallWithWizard(install);
+    ASSERT_TRUE(fs::exists(prefix / "JQ"));
+    const std::string record = ReadBytes(prefix / "Uninstall/Setup.LST");
+
+    // A payload whose second file would replace the install record with one naming nothing.
+    const fs::path payload = root / "payload";
+    WriteList(payload / "Setup2.LST", {u"[UNDIR]", u"$$$\\Plug", u"###"});
+    WriteBytes(payload / "Plug/tool", "#!/bin/sh\n");
+    WriteList(payload / "Uninstall/Setup.LST", {u"[APPNAME]", u"JQ"});
+    ASSERT_EQ(RunCommand({(BinFolder() / "harnel_pack").string(), payload.string(),
+                          (prefix / "Uninstall/PlugDat.bin").string()}),
+              0);
+    answers.texts.clear();
+    HarnelContext unpack =
+        MakeContext(prefix / "Uninstall/Uninstall.exe", {"/I:JQ"}, folders, boxes, starter);
+    CHarnelApp(unpack).InitInstance();
+    ASSERT_EQ(answers.texts.size(), 1u);
+    EXPECT_EQ(answers.texts[0].toStdU16String(),
+              u"安装包PlugDat.bin的第3项“Uninstall\\Setup.LST”不能安装：安装记录文件夹" +
+                  (prefix / "Uninstall").u16string() +
+                  u"只由安装程序写入。安装没有完成，安装包已保留！");
+    EXPECT_EQ(ReadBytes(prefix / "Uninstall/Setup.LST"), record);
+    EXPECT_FALSE(fs::exists(prefix / "Plug"));
+    EXPECT_TRUE(fs::exists(prefix / "Uninstall/PlugDat.bin"));
+
+    // The archive was kept for someone to look at; the uninstall takes the whole install.
+    fs::remove(prefix / "Uninstall/PlugDat.bin");
+    answers.texts.clear();
+    HarnelContext uninstall =
+        MakeContext(prefix / "Uninstall/Uninstall.exe", {}, folders, boxes, starter);
+    WhenModal<CWelcomeDlg>([](CWelcomeDlg* welcome) { Click(Button(welcome, kIdOk)); });
+    CHarnelApp(uninstall).InitInstance();
+    ASSERT_EQ(answers.texts.size(), 1u);
+    EXPECT_EQ(answers.texts[0], "已成功卸载《JQ》。  ");
+    EXPECT_FALSE(fs::exists(prefix));
+    EXPECT_TRUE(Contents(root / "share/applications").empty());
+    EXPECT_TRUE(Contents(root / "Desktop").empty());
+
+    // Installed again, with a file of the user's own in the install folder: it is named.
+    HarnelContext again = MakeContext(dist / "Harnel", {"/D:"}, folders, boxes, starter);
+    InstallWithWizard(again);
+    WriteBytes(prefix / "User.mdb", "records");
+    answers.texts.clear();
+    HarnelContext uninstallAgain =
+        MakeContext(prefix / "Uninstall/Uninstall.exe", {}, folders, boxes, starter);
+    WhenModal<CWelcomeDlg>([](CWelcomeDlg* welcome) { Click(Button(welcome, kIdOk)); });
+    CHarnelApp(uninstallAgain).InitInstance();
+    ASSERT_EQ(answers.texts.size(), 1u);
+    EXPECT_EQ(answers.texts[0].toStdU16String(),
+              u"《JQ》没有完全卸载，以下文件或文件夹未能删除：\n" +
+                  (prefix / "User.mdb").u16string() + u"\n" + prefix.u16string() + u"\n");
+    EXPECT_EQ(Contents(prefix), (std::vector<fs::path>{"User.mdb"}));
+    EXPECT_TRUE(Contents(root / "Desktop").empty());
+}
+
+// Runs the start-up; a FIFO it opens for reading and waits on is given a writer after a few
+// seconds, so a blocking start-up fails instead of hanging.
+bool StartsWithoutBlocking(HarnelContext& context, const fs::path& fifo) {
+    std::atomic<bool> done = false;
+    std::atomic<bool> blocked = false;
+    std::thread guard([&] {
+        for (int i = 0; i < 100 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (done)
+            return;
+        blocked = true;
+        const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            close(writer);
+    });
+    CHarnelApp(context).InitInstance();
+    done = true;
+    guard.join();
+    return !blocked;
+}
+
+TEST_F(HarnelApp, AFifoForTheListOrTheArchiveEndsWithAMessageAtOnce) {
+    const fs::path root = FreshFolder("app_fifo");
+    SystemFolders folders = FoldersIn(root, false);
+    WriteBytes(root / "dist/Harnel", "");
+    ASSERT_EQ(mkfifo((root / "dist/Setup.LST").c_str(), 0600), 0);
+    HarnelContext install = MakeContext(root / "dist/Harnel", {}, folders, notifier, starter);
+    EXPECT_TRUE(StartsWithoutBlocking(install, root / "dist/Setup.LST"));
+    EXPECT_EQ(notifier.LastText(), u"丢失安装记录文件，操作无法进行！");
+
+    notifier.shown.clear();
+    ASSERT_EQ(mkfifo((root / "dist/PlugDat.bin").c_str(), 0600), 0);
+    HarnelContext unpack = MakeContext(root / "dist/Harnel", {"/I:JQ"}, folders, notifier, starter);
+    EXPECT_TRUE(StartsWithoutBlocking(unpack, root / "dist/PlugDat.bin"));
+    EXPECT_EQ(notifier.LastText(),
+              u"无法读取安装包PlugDat.bin：它不是普通文件。安装没有完成，安装包已保留！");
+    EXPECT_EQ(notifier.shown.size(), 1u);
+    EXPECT_TRUE(fs::exists(root / "dist/PlugDat.bin"));
 }
 
 }  // namespace

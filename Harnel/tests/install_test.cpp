@@ -233,11 +233,44 @@ TEST(InstallRun, UninstallRemovesLinksNeverTargetsAndStaysInsideItsFolders) {
     Installed installed;
     installed.folders = FoldersIn(root, false);
     installed.place = {installed.folders, {}, {}, u"JQ"};
-    ASSERT_TRUE(Uninstall(harness, installed));
+    // The link in place of a folder stays, and the uninstall says so.
+    EXPECT_FALSE(Uninstall(harness, installed));
+    EXPECT_TRUE(
+        ShownStarting(harness.notifier, u"《JQ》没有完全卸载，以下文件或文件夹未能删除：\n" +
+                                            (prefix / "linkdir").u16string() + u"\n"));
     EXPECT_FALSE(fs::is_symlink(prefix / "linked"));
     EXPECT_EQ(ReadBytes(outside / "victim"), "precious");
     EXPECT_EQ(ReadBytes(outside / "sub/file"), "kept");
     EXPECT_TRUE(fs::is_symlink(prefix / "linkdir"));  // not a folder: left alone
+}
+
+TEST(InstallRun, UninstallListsWhatStayedInsteadOfSuccess) {
+    const fs::path root = FreshFolder("uninstall_left");
+    const fs::path dist = MakeDistribution(root, SampleSetupList());
+    Harness harness(FoldersIn(root, false));
+    const Installed installed = Install(harness, root, dist, false);
+    const fs::path prefix = root / "opt/JQ";
+    // A file the record does not name, and a folder where the record names a file.
+    WriteBytes(prefix / "User.mdb", "records");
+    fs::remove(prefix / "jq.png");
+    WriteBytes(prefix / "jq.png/inner", "x");
+
+    harness.notifier.shown.clear();
+    EXPECT_FALSE(Uninstall(harness, installed));
+    ASSERT_EQ(harness.notifier.shown.size(), 1u);
+    EXPECT_EQ(harness.notifier.LastText(), u"《JQ》没有完全卸载，以下文件或文件夹未能删除：\n" +
+                                               (prefix / "jq.png").u16string() + u"\n" +
+                                               (prefix / "User.mdb").u16string() + u"\n" +
+                                               (prefix / "jq.png/inner").u16string() + u"\n" +
+                                               prefix.u16string() + u"\n");
+    EXPECT_EQ(harness.notifier.shown[0].second, 0x1030);
+    EXPECT_TRUE(harness.view.HasLineStarting(u"未能删除：" + (prefix / "User.mdb").u16string()));
+    // Everything else is gone.
+    std::vector<fs::path> left = Contents(prefix);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<fs::path>{"User.mdb", "jq.png", "jq.png/inner"}));
+    EXPECT_TRUE(Contents(root / "share/applications").empty());
+    EXPECT_TRUE(Contents(root / "Desktop").empty());
 }
 
 TEST(InstallRun, AnOverlongListLineStopsBeforeAnythingIsDone) {

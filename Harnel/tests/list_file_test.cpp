@@ -1,6 +1,13 @@
 #include "Harnel/list_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
 
 #include "Harnel/setup_list.h"
 #include "harnel_fixture.h"
@@ -34,6 +41,23 @@ TEST(ListFile, LineBreaksMarkAndLastLine) {
     ASSERT_TRUE(unmarked.Open(folder / "b.LST"));
     EXPECT_EQ(Lines(unmarked), (std::vector<std::u16string>{u"B"}));
     EXPECT_FALSE(CListFile().Open(folder / "missing.LST"));
+}
+
+TEST(ListFile, WhatIsNotARegularFileIsRefusedWithoutWaiting) {
+    const auto folder = testing::FreshFolder("list_fifo");
+    ASSERT_EQ(mkfifo((folder / "Setup.LST").c_str(), 0600), 0);
+    std::filesystem::create_directory(folder / "Folder.LST");
+    for (const char* name : {"Setup.LST", "Folder.LST"}) {
+        auto open = std::async(std::launch::async, [&] { return CListFile().Open(folder / name); });
+        if (open.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            ADD_FAILURE() << name << " blocked the reading";
+            const int writer = ::open((folder / name).c_str(), O_WRONLY | O_NONBLOCK);
+            open.wait();
+            close(writer);
+            continue;
+        }
+        EXPECT_FALSE(open.get()) << name;
+    }
 }
 
 TEST(ListFile, LinesOver2047CharactersStopWithListAndLineNumber) {

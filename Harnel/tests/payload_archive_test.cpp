@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "Harnel/path_rules.h"
@@ -77,6 +78,47 @@ TEST(PayloadArchive, HandWrittenLayoutReadsBack) {
     EXPECT_EQ(built, archive);
     // A 64-byte name does not fit.
     EXPECT_FALSE(BuildPayload({}, {{std::u16string(64, u'n'), 0, ""}}, built, error));
+}
+
+TEST(PayloadArchive, PackerSaysWhatItLeavesOutOrCannotPackAndWhy) {
+    const fs::path folder = FreshFolder("pack_reasons");
+    WriteBytes(folder / "Setup2.LST", "\xFF\xFE");
+    WriteBytes(folder / "JQ", "program");
+    fs::create_symlink(folder / "JQ", folder / "jq-link");
+    fs::create_directory_symlink(folder, folder / "loop");
+    std::string archive;
+    std::u16string error;
+    std::vector<std::u16string> skipped;
+    ASSERT_TRUE(PackFolder(folder, archive, error, skipped));
+    std::sort(skipped.begin(), skipped.end());
+    EXPECT_EQ(
+        skipped,
+        (std::vector<std::u16string>{
+            u"已跳过" + (folder / "jq-link").u16string() + u"：它是符号链接，安装包只带普通文件",
+            u"已跳过" + (folder / "loop").u16string() + u"：它是符号链接，安装包只带普通文件"}));
+
+    struct Case {
+        std::u16string name;
+        std::u16string error;
+    };
+    const Case cases[] = {
+        {std::u16string(60, u'n') + u"中文",
+         u"文件名“" + std::u16string(60, u'n') +
+             u"中文”的ANSI形式有64字节，安装包的项名最多63字节"},
+        {u"名\u0e01", u"文件名“名\u0e01”不能用ANSI代码页表示"},
+        {u"tab\there",
+         u"文件名“tab\there”不能作为安装包的项名：含有控制字符或盘符，或有空的、“.”或“.."
+         u"”的路径部分"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(BuildPayload({}, {{c.name, 0, ""}}, archive, error));
+        EXPECT_EQ(error, c.error);
+    }
+    // A missing list names the list.
+    fs::remove(folder / "Setup2.LST");
+    EXPECT_FALSE(PackFolder(folder, archive, error, skipped));
+    EXPECT_EQ(error,
+              u"无法读取" + (folder / "Setup2.LST").u16string() + u"：文件夹里必须有这个安装列表");
 }
 
 TEST(PayloadArchive, TimesKeepTheHighHalfOnly) {

@@ -1,9 +1,19 @@
 // The in-place install of a payload archive, packed from a folder, and hostile archives.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <map>
+
+#include "Harnel/file_batch.h"
 #include "Harnel/payload_archive.h"
 #include "harnel_fixture.h"
+#include "platform/text_codec.h"
 
 namespace harnel {
 namespace {
@@ -33,10 +43,45 @@ Scene MakeScene(const std::string& name) {
     return scene;
 }
 
+// Every path below a folder with what it is: the bytes of a file, the target of a link.
+std::map<fs::path, std::string> Snapshot(const fs::path& folder) {
+    std::map<fs::path, std::string> out;
+    for (const fs::path& relative : Contents(folder)) {
+        const fs::path path = folder / relative;
+        out[relative] = fs::is_symlink(path)        ? "link:" + fs::read_symlink(path).string()
+                        : fs::is_regular_file(path) ? "file:" + ReadBytes(path)
+                                                    : "other";
+    }
+    return out;
+}
+
+// The archive of a list and files named as given, the packer's rules aside.
+void WriteArchive(const fs::path& archive, const std::vector<PayloadFile>& files) {
+    std::string bytes;
+    std::u16string error;
+    ASSERT_TRUE(BuildPayload({u"", 0, std::string("\xFF\xFE", 2)}, files, bytes, error))
+        << wedm::Utf16ToUtf8(error);
+    WriteBytes(archive, bytes);
+}
+
+// Runs the in-place install, failing (and unblocking it) when it does not return at once.
+bool UnpackWithin(const RunPlace& place, RunServices& services, const fs::path& fifo = {}) {
+    auto run = std::async(std::launch::async, [&] { return RunUnpackSequence(place, services); });
+    if (run.wait_for(std::chrono::seconds(5)) == std::future_status::ready)
+        return run.get();
+    ADD_FAILURE() << "the in-place install blocked";
+    const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    const bool done = run.get();
+    if (writer >= 0)
+        close(writer);
+    return done;
+}
+
 void Pack(const fs::path& folder, const fs::path& archive) {
     std::string bytes;
     std::u16string error;
-    ASSERT_TRUE(PackFolder(folder, bytes, error));
+    std::vector<std::u16string> skipped;
+    ASSERT_TRUE(PackFolder(folder, bytes, error, skipped));
     WriteBytes(archive, bytes);
 }
 
@@ -98,7 +143,7 @@ TEST(UnpackRun, HostileArchivesStopWithAnErrorAndWriteNothingOutside) {
     const Case cases[] = {
         {"climbing name", u"..\\..\\..\\outside\\victim", false,
          u"安装包PlugDat.bin已损坏：第3项的文件名不合法。安装没有完成，安装包已保留！"},
-        {"planted link", u"linked", true, u"安装包PlugDat.bin已损坏：无法写入文件"},
+        {"planted link", u"linked", true, u""},
     };
     for (const Case& c : cases) {
         Scene scene = MakeScene("unpack_hostile");
@@ -123,13 +168,19 @@ TEST(UnpackRun, HostileArchivesStopWithAnErrorAndWriteNothingOutside) {
         Harness harness(scene.folders);
         RunServices services = harness.Services();
         EXPECT_FALSE(RunUnpackSequence(scene.place, services)) << c.what;
-        EXPECT_TRUE(harness.notifier.LastText().starts_with(c.message))
+        const std::u16string message = c.plantLink ? u"安装包PlugDat.bin的第3项“linked”不能安装：" +
+                                                         (scene.prefix / "linked").u16string() +
+                                                         u"是符号链接。安装没有完成，安装包已保留！"
+                                                   : c.message;
+        EXPECT_EQ(harness.notifier.LastText(), message)
             << c.what << " "
             << std::string(harness.notifier.LastText().begin(), harness.notifier.LastText().end());
         EXPECT_EQ(harness.notifier.shown.size(), 1u) << c.what;  // no success
         EXPECT_TRUE(fs::exists(scene.record / "PlugDat.bin")) << c.what;
         EXPECT_EQ(ReadBytes(scene.root / "outside/victim"), "precious") << c.what;
         EXPECT_EQ(Contents(scene.root / "outside"), (std::vector<fs::path>{"victim"}));
+        // The entry before the refused one is not left behind either.
+        EXPECT_FALSE(fs::exists(scene.prefix / "first.txt")) << c.what;
         std::vector<std::u16string> record;
         ASSERT_TRUE(ReadAllLines(scene.record / "Setup.LST", record, error));
         EXPECT_EQ(record[4], u"$#$\\PlugDat.bin") << c.what;  // the record is untouched
@@ -156,6 +207,165 @@ TEST(UnpackRun, TruncatedArchiveIsKeptAndNothingIsUnpacked) {
     EXPECT_FALSE(fs::exists(scene.prefix / "a.txt"));
     EXPECT_FALSE(fs::exists(scene.record / "Setup2.LST"));
     EXPECT_TRUE(fs::exists(scene.record / "PlugDat.bin"));
+}
+
+TEST(UnpackRun, PayloadNeverWritesTheInstallRecordNorTheInstallersFiles) {
+    struct Case {
+        const char* what;
+        bool installerInRecord;  // else the installer lies in the install folder itself
+        std::u16string name;
+        std::u16string why;  // after the install folder
+    };
+    const Case cases[] = {
+        {"the record", true, u"Uninstall\\Setup.LST", u"/Uninstall只由安装程序写入"},
+        {"the uninstaller", true, u"uninstall\\Uninstall.exe", u"/uninstall只由安装程序写入"},
+        {"beside the record", true, u"UNINSTALL\\x", u"/UNINSTALL只由安装程序写入"},
+        {"the list beside the installer", false, u"setup.lst", u"/setup.lst"},
+        {"the archive itself", false, u"PlugDat.bin", u"/PlugDat.bin"},
+        {"the installer", false, u"Harnel", u"/Harnel"},
+    };
+    for (const Case& c : cases) {
+        Scene scene = MakeScene("unpack_record");
+        if (!c.installerInRecord) {
+            fs::copy_file(scene.record / "Setup.LST", scene.prefix / "Setup.LST");
+            WriteBytes(scene.prefix / "Harnel", "installer");
+            scene.place.installerFolder = scene.prefix;
+            scene.place.installerProgram = scene.prefix / "Harnel";
+        }
+        const fs::path archive = scene.place.installerFolder / "PlugDat.bin";
+        WriteArchive(archive, {{u"Plug\\tool", 0, "tool"}, {c.name, 0, "hostile"}});
+        const auto before = Snapshot(scene.prefix);
+
+        Harness harness(scene.folders);
+        RunServices services = harness.Services();
+        EXPECT_FALSE(RunUnpackSequence(scene.place, services)) << c.what;
+        const std::u16string why =
+            c.installerInRecord ? u"安装记录文件夹" + scene.prefix.u16string() + c.why
+                                : u"不能替换安装程序自己的文件" + scene.prefix.u16string() + c.why;
+        EXPECT_EQ(harness.notifier.LastText(), u"安装包PlugDat.bin的第3项“" + c.name +
+                                                   u"”不能安装：" + why +
+                                                   u"。安装没有完成，安装包已保留！")
+            << c.what << " " << wedm::Utf16ToUtf8(harness.notifier.LastText());
+        EXPECT_EQ(harness.notifier.shown.size(), 1u) << c.what;
+        EXPECT_EQ(Snapshot(scene.prefix), before) << c.what;
+    }
+}
+
+TEST(UnpackRun, ARefusedEntryLeavesTheInstallFolderAsItWas) {
+    struct Case {
+        const char* what;
+        std::u16string name;                           // of the third entry
+        std::function<void(const fs::path&)> prepare;  // on the install folder
+        std::u16string why;                            // after the install folder
+    };
+    const Case cases[] = {
+        {"link at the place", u"linked",
+         [](const fs::path& p) { fs::create_symlink("/etc/hostname", p / "linked"); },
+         u"/linked是符号链接"},
+        {"link along the way", u"via\\file",
+         [](const fs::path& p) { fs::create_directory_symlink("/tmp", p / "via"); },
+         u"/via是符号链接"},
+        {"file along the way", u"plain\\file",
+         [](const fs::path& p) { WriteBytes(p / "plain", "a file"); }, u"/plain不是文件夹"},
+        {"folder at the place", u"Grand",
+         [](const fs::path& p) { fs::create_directories(p / "Grand/bill"); },
+         u"/Grand是一个文件夹"},
+        {"fifo at the place", u"pipe",
+         [](const fs::path& p) { mkfifo((p / "pipe").c_str(), 0600); }, u"/pipe不是普通文件"},
+        {"file and folder at once", u"Plug", [](const fs::path&) {},
+         u"/Plug在安装包里既是文件又是文件夹"},
+    };
+    for (const Case& c : cases) {
+        Scene scene = MakeScene("unpack_refused");
+        WriteBytes(scene.prefix / "JQ", "installed program");
+        c.prepare(scene.prefix);
+        // The first entry replaces a file and makes a folder before the refused one comes.
+        WriteArchive(scene.record / "PlugDat.bin",
+                     {{u"JQ", 0, "new program"}, {u"Plug\\tool", 0, "tool"}, {c.name, 0, "x"}});
+        const auto before = Snapshot(scene.prefix);
+
+        Harness harness(scene.folders);
+        RunServices services = harness.Services();
+        EXPECT_FALSE(RunUnpackSequence(scene.place, services)) << c.what;
+        EXPECT_EQ(harness.notifier.LastText(), u"安装包PlugDat.bin的第4项“" + c.name +
+                                                   u"”不能安装：" + scene.prefix.u16string() +
+                                                   c.why + u"。安装没有完成，安装包已保留！")
+            << c.what << " " << wedm::Utf16ToUtf8(harness.notifier.LastText());
+        EXPECT_EQ(Snapshot(scene.prefix), before) << c.what;
+        EXPECT_TRUE(fs::exists(scene.record / "PlugDat.bin")) << c.what;
+    }
+}
+
+TEST(UnpackRun, AnArchiveThatCannotBeReadStopsTheInstallAndStays) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        std::u16string why;
+    };
+    const Case cases[] = {
+        {"a folder", [](const fs::path& p) { fs::create_directories(p / "inner"); },
+         u"它是一个文件夹"},
+        {"a fifo", [](const fs::path& p) { mkfifo(p.c_str(), 0600); }, u"它不是普通文件"},
+        {"a device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+         u"它不是普通文件"},
+    };
+    for (const Case& c : cases) {
+        Scene scene = MakeScene("unpack_unreadable");
+        const fs::path archive = scene.record / "PlugDat.bin";
+        c.make(archive);
+        const auto before = Snapshot(scene.prefix);
+        Harness harness(scene.folders);
+        RunServices services = harness.Services();
+        EXPECT_FALSE(UnpackWithin(scene.place, services, archive)) << c.what;
+        EXPECT_EQ(harness.notifier.LastText(),
+                  u"无法读取安装包PlugDat.bin：" + c.why + u"。安装没有完成，安装包已保留！")
+            << c.what;
+        EXPECT_EQ(harness.notifier.shown.size(), 1u) << c.what;  // no success
+        EXPECT_EQ(Snapshot(scene.prefix), before) << c.what;
+    }
+}
+
+TEST(FileBatch, AMoveThatFailsPutsBackWhatWasReplacedAndRemovesWhatWasMade) {
+    const fs::path root = FreshFolder("file_batch");
+    WriteBytes(root / "kept", "old");
+    const auto before = Snapshot(root);
+    SafeTree tree;
+    ASSERT_TRUE(tree.Open(root, false));
+    auto text = [](std::string data) {
+        return
+            [data](int fd) { return write(fd, data.data(), data.size()) == ssize_t(data.size()); };
+    };
+    {
+        FileBatch batch(tree);
+        ASSERT_TRUE(batch.Stage("kept", 0644, text("new")));
+        ASSERT_TRUE(batch.Stage("deep/er/file", 0755, text("made")));
+        ASSERT_TRUE(batch.Stage("late", 0644, text("late")));
+        // Something takes the last place after the files were written.
+        fs::create_directory(root / "late");
+        fs::path failed;
+        EXPECT_FALSE(batch.Commit(failed));
+        EXPECT_EQ(failed, fs::path("late"));
+        fs::remove(root / "late");
+        EXPECT_EQ(Snapshot(root), before);
+    }
+    {
+        FileBatch batch(tree);
+        ASSERT_TRUE(batch.Stage("kept", 0644, text("new")));
+        ASSERT_TRUE(batch.Stage("deep/file", 0755, text("made")));
+        fs::path failed;
+        ASSERT_TRUE(batch.Commit(failed));
+        batch.Finish();
+    }
+    EXPECT_EQ(Snapshot(root),
+              (std::map<fs::path, std::string>{
+                  {"deep", "other"}, {"deep/file", "file:made"}, {"kept", "file:new"}}));
+    EXPECT_EQ(ModeOf(root / "deep/file"), 0755u);
+    {
+        // Not committed: nothing stays.
+        FileBatch batch(tree);
+        ASSERT_TRUE(batch.Stage("another/one", 0644, text("x")));
+    }
+    EXPECT_FALSE(fs::exists(root / "another"));
 }
 
 }  // namespace

@@ -73,19 +73,37 @@ std::u16string FeeReceipts::Compose(std::u16string_view templateText, int method
 std::filesystem::path FeeReceipts::Write(std::u16string_view templateText, int method,
                                          const ReceiptValues& values,
                                          const wedm::fee::Thumb& thumb) {
-    static int nextPage = 1;
-    static int nextPicture = 0;
-    auto picture = [&thumb] {
-        const std::filesystem::path path = wedm::WriteNewRuntimeFile(
-            ".bmp", nextPicture, kNameAttempts, wedm::fee::ThumbBmp(thumb));
-        return path.filename().u16string();
+    const std::u16string bodyBefore = pageBody_;
+    const std::filesystem::path pageBefore = page_;
+    const double totalBefore = total_;
+    const int methodBefore = method_;
+    wedm::fee::PagePictures pictures;
+    auto picture = [this, &thumb, &pictures] {
+        return pictures.Take(wedm::WriteNewRuntimeFile(".bmp", nextPicture_, kNameAttempts,
+                                                       wedm::fee::ThumbBmp(thumb)));
     };
     const std::u16string page = Compose(templateText, method, values, picture);
     const std::vector<uint8_t> bytes = wedm::fee::PageBytes(page);
-    if (!page_.empty() && wedm::RewriteRuntimeFile(page_, bytes))
-        return page_;
-    page_ = wedm::WriteNewRuntimeFile(".htm", nextPage, kNameAttempts, bytes);
+    if (!pictures.failed) {
+        if (page_.empty() || !wedm::RewriteRuntimeFile(page_, bytes))
+            page_ = wedm::WriteNewRuntimeFile(".htm", nextPage_, kNameAttempts, bytes);
+    }
+    if (pictures.failed || page_.empty()) {
+        // The receipt is not counted; the page before it stays as it was.
+        wedm::fee::PageFiles::Remove(pictures.files);
+        pageBody_ = bodyBefore;
+        page_ = pageBefore;
+        total_ = totalBefore;
+        method_ = methodBefore;
+        return {};
+    }
+    files_.Keep(page_, std::move(pictures.files));
     return page_;
+}
+
+FeeReceipts& TheFeeReceipts() {
+    static FeeReceipts receipts;
+    return receipts;
 }
 
 }  // namespace jq

@@ -1,7 +1,7 @@
 #pragma once
 // Receipts of the fee dialog: HTML pages made from the shop's templates in the runtime
-// folder. While the dialog stays open and the fee method stays the same, each receipt is
-// added to the page before, with a running total; "新票据" or a new dialog starts a page.
+// folder. While the fee method stays the same, each receipt is added to the page before, with
+// a running total, in this fee dialog and the later ones; "新票据" starts a page.
 
 #include <cstdint>
 #include <filesystem>
@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "wedm/fee_handoff.h"
+#include "wedm/fee_page.h"
 
 namespace jq {
 
@@ -40,9 +41,11 @@ struct ReceiptValues {
 
 class FeeReceipts {
   public:
+    static constexpr size_t kKeptPages = 5;
+
     // The page of this receipt and those before it on the same page; its path, or empty
-    // when no page could be written. Pictures come from writePicture when the template
-    // names "road.bmp".
+    // when the page or its picture could not be written (the receipt is then not counted).
+    // The picture is written when the template names "road.bmp".
     std::filesystem::path Write(std::u16string_view templateText, int method,
                                 const ReceiptValues& values, const wedm::fee::Thumb& thumb);
     // Builds the page text only (written by Write).
@@ -60,6 +63,12 @@ class FeeReceipts {
     std::filesystem::path page_;
     double total_ = 0.0;
     int method_ = -1;
+    int nextPage_ = 1;
+    int nextPicture_ = 0;
+    wedm::fee::PageFiles files_{kKeptPages};
 };
+
+// The receipts of the program's run, shared by every fee dialog.
+FeeReceipts& TheFeeReceipts();
 
 }  // namespace jq

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -200,5 +201,75 @@ inline std::vector<uint8_t> ThumbBmp(const Thumb& thumb) {
     }
     return out;
 }
+
+// The pictures written for one page, and whether one of them could not be.
+struct PagePictures {
+    std::vector<std::filesystem::path> files;
+    bool failed = false;
+
+    // The name the page shows for a picture just written; an empty path is one that failed.
+    std::u16string Take(const std::filesystem::path& written) {
+        if (written.empty())
+            failed = true;
+        else
+            files.push_back(written);
+        return written.filename().u16string();
+    }
+};
+
+// The pages a program wrote into its runtime folder, each with the pictures it shows. Only
+// the newest few stay for the browser; older ones, and at the end all of them, are removed,
+// so a long run leaves no heap of files and the numbered names stay free.
+class PageFiles {
+  public:
+    explicit PageFiles(size_t kept) : kept_(kept) {}
+    PageFiles(const PageFiles&) = delete;
+    PageFiles& operator=(const PageFiles&) = delete;
+    ~PageFiles() { RemoveAll(); }
+
+    // The page becomes the newest, with these pictures added to those it shows already.
+    void Keep(const std::filesystem::path& page, std::vector<std::filesystem::path> pictures) {
+        auto same = std::find_if(pages_.begin(), pages_.end(),
+                                 [&page](const Page& p) { return p.page == page; });
+        Page newest{page, {}};
+        if (same != pages_.end()) {
+            newest = std::move(*same);
+            pages_.erase(same);
+        }
+        newest.pictures.insert(newest.pictures.end(), pictures.begin(), pictures.end());
+        pages_.push_back(std::move(newest));
+        while (pages_.size() > kept_) {
+            Remove(pages_.front());
+            pages_.pop_front();
+        }
+    }
+
+    void RemoveAll() {
+        for (const Page& p : pages_)
+            Remove(p);
+        pages_.clear();
+    }
+
+    // Files of a page that was never finished.
+    static void Remove(const std::vector<std::filesystem::path>& files) {
+        std::error_code ignored;
+        for (const std::filesystem::path& file : files)
+            std::filesystem::remove(file, ignored);
+    }
+
+  private:
+    struct Page {
+        std::filesystem::path page;
+        std::vector<std::filesystem::path> pictures;
+    };
+
+    static void Remove(const Page& p) {
+        Remove(p.pictures);
+        Remove(std::vector<std::filesystem::path>{p.page});
+    }
+
+    size_t kept_;
+    std::deque<Page> pages_;
+};
 
 }  // namespace wedm::fee

@@ -2,12 +2,14 @@
 
 #include <QDesktopServices>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProcess>
 #include <QString>
 #include <QUrl>
 #include <utility>
 
 #include "platform/file_io.h"
+#include "platform/folders.h"
 #include "wedm/fee_page.h"
 
 namespace wedm {
@@ -32,6 +34,25 @@ bool OpenPage(const std::filesystem::path& page, std::u16string_view browser) {
     if (!program.isEmpty() && QProcess::startDetached(program, {path}))
         return true;
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+bool ShowPage(QWidget* owner, const QString& caption, const std::filesystem::path& page,
+              std::u16string_view browser) {
+    if (OpenPage(page, browser))
+        return true;
+    QMessageBox::warning(
+        owner, caption,
+        QString::fromUtf16(u"没有能打开票据的浏览器，票据未能显示。\n票据已写入：%1")
+            .arg(QString::fromStdString(page.string())));
+    return false;
+}
+
+void TellPageNotWritten(QWidget* owner, const QString& caption) {
+    const std::filesystem::path folder = RuntimeFolder();
+    QMessageBox::warning(owner, caption,
+                         QString::fromUtf16(u"票据无法写入%1，没有生成票据！")
+                             .arg(folder.empty() ? QString::fromUtf16(u"运行时文件夹")
+                                                 : QString::fromStdString(folder.string())));
 }
 
 std::filesystem::path ChooseTemplate(QWidget* button,

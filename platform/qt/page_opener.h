@@ -10,12 +10,18 @@
 #include <string_view>
 #include <vector>
 
+class QString;
 class QWidget;
 
 namespace wedm {
 
 // An empty browser, or one that cannot be started, leaves the page to the desktop.
 bool OpenPage(const std::filesystem::path& page, std::u16string_view browser);
+// Opens the page; when nothing can show it, says so and where the page was written.
+bool ShowPage(QWidget* owner, const QString& caption, const std::filesystem::path& page,
+              std::u16string_view browser);
+// Says that a page could not be written into the runtime folder.
+void TellPageNotWritten(QWidget* owner, const QString& caption);
 
 // Offers the templates' titles in a menu whose bottom edge is at the button's top; the
 // chosen template, or empty.

@@ -2,12 +2,17 @@
 // For the programs' Qt tests: one QApplication per test process, numbers in the C locale as
 // every program's main sets them.
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 
 #include <clocale>
 #include <functional>
+#include <vector>
 
 namespace wedm {
 
@@ -38,5 +43,47 @@ inline void WhenModal(std::function<void(QWidget*)> act) {
     });
     timer->start();
 }
+
+// Answers every message box that comes up with its first button, keeping its text; look, when
+// given, sees the box first (for a screenshot).
+class MessageBoxes {
+  public:
+    explicit MessageBoxes(std::function<void(QWidget*)> look = {}) : look_(std::move(look)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || !box->isVisible() || box->buttons().isEmpty())
+                return;
+            texts.push_back(box->text());
+            if (look_)
+                look_(box);
+            box->buttons().front()->click();
+        });
+        timer_.start(10);
+    }
+    std::vector<QString> texts;
+
+  private:
+    std::function<void(QWidget*)> look_;
+    QTimer timer_;
+};
+
+// Chooses the first entry of every pop-up menu that shows, as Enter on it does.
+class FirstMenuEntry {
+  public:
+    FirstMenuEntry() {
+        QObject::connect(&timer_, &QTimer::timeout, [] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr || !menu->isVisible() || menu->actions().isEmpty())
+                return;
+            menu->setActiveAction(menu->actions().front());
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(menu, &enter);
+        });
+        timer_.start(5);
+    }
+
+  private:
+    QTimer timer_;
+};
 
 }  // namespace wedm

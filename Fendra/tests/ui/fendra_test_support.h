@@ -51,6 +51,11 @@ T* Control(QWidget& owner, const char* id) {
     return control;
 }
 
+// Message boxes answered, each photographed under the name given.
+inline wedm::MessageBoxes AnsweredBoxes(const std::string& shot) {
+    return wedm::MessageBoxes([shot](QWidget* box) { Shoot(*box, shot); });
+}
+
 inline FeeRecord Job(std::u16string name, double cutLength, uint32_t copies) {
     FeeRecord r;
     r.added = "2026-12-13 09:30:00";

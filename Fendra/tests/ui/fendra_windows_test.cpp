@@ -9,10 +9,14 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextDocument>
 #include <cstring>
+#include <fstream>
+#include <set>
 
+#include "Fendra/bill_page.h"
 #include "Fendra/combo_list.h"
 #include "Fendra/dlg_add.h"
 #include "Fendra/dlg_user.h"
@@ -20,6 +24,7 @@
 #include "Fendra/fendra_dlg.h"
 #include "Fendra/tests/ui/fendra_test_support.h"
 #include "platform/file_io.h"
+#include "platform/folders.h"
 #include "platform/qt/page_opener.h"
 #include "platform/qt/profile_store.h"
 #include "platform/shared_memory.h"
@@ -218,6 +223,14 @@ QImage RenderPage(const std::filesystem::path& page) {
     return image;
 }
 
+QString PagePlainHtml(const std::filesystem::path& page) {
+    const auto bytes = wedm::FileReader::ReadWholeFile(page);
+    if (!bytes)
+        return {};
+    return QString::fromStdU16String(
+        wedm::fee::TemplateText(std::vector<uint8_t>(bytes->begin(), bytes->end())));
+}
+
 QString PagePlainText(const std::filesystem::path& page) {
     const auto bytes = wedm::FileReader::ReadWholeFile(page);
     QTextDocument document;
@@ -270,6 +283,136 @@ TEST_F(FendraWindows, BillsFromTemplates) {
     ASSERT_FALSE(plainPage.empty());
     EXPECT_EQ(PagePlainText(plainPage),
               QString::fromUtf16(u"账单 <b>O'Brien & 张</b> 零元零角零分(￥0.00)"));
+}
+
+TEST_F(FendraWindows, UncheckingAllUnchecksEveryRow) {
+    Add(u"甲公司", 0, Job(u"垫片", 120, 1));
+    Add(u"甲公司", 0, Job(u"凸模", 240, 2));
+    Add(u"甲公司", 0, Job(u"凹模", 60, 3));
+    CFendraDlg window(*store, *store->FindCustomer(u"甲公司"), u"", profile);
+    window.show();
+    QApplication::processEvents();
+    auto* all = test::Control<QCheckBox>(window, "1004");
+    QTest::mouseClick(all, Qt::LeftButton);
+    EXPECT_EQ(window.Model().CheckedCount(), 3);
+    QTest::mouseClick(all, Qt::LeftButton);
+    EXPECT_FALSE(all->isChecked());
+    EXPECT_EQ(window.Model().CheckedCount(), 0);
+    for (int row = 0; row < 3; ++row)
+        EXPECT_FALSE(window.Model().IsChecked(row)) << row;
+    EXPECT_EQ(window.windowTitle(), QString::fromUtf16(u"加工费结算记录"));
+    test::Shoot(window, "fendra_all_unchecked.png");
+    // The total starts again from the rows checked afterwards.
+    ClickRow(window.List(), 0);
+    EXPECT_EQ(window.windowTitle(), QString::fromUtf16(u"加工费结算记录 [34.400]"));
+}
+
+// The bills' pages and pictures in the runtime folder.
+std::set<std::filesystem::path> PageFiles() {
+    std::set<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::directory_iterator(wedm::RuntimeFolder())) {
+        const auto extension = entry.path().extension();
+        if (extension == ".htm" || extension == ".bmp")
+            found.insert(entry.path());
+    }
+    return found;
+}
+
+// The pictures a page shows, as the page names them.
+std::vector<std::filesystem::path> PicturesOf(const std::filesystem::path& page) {
+    const QString text = PagePlainHtml(page);
+    std::vector<std::filesystem::path> pictures;
+    const QRegularExpression picture(QStringLiteral("<img src=\"([^\"]*)\""));
+    for (auto it = picture.globalMatch(text); it.hasNext();)
+        pictures.push_back(page.parent_path() / it.next().captured(1).toStdString());
+    return pictures;
+}
+
+TEST_F(FendraWindows, BillsKeepTheNewestFewWhileTheWindowIsOpenAndNoneAfter) {
+    Add(u"甲公司", 0, Job(u"垫片", 120, 1));
+    Add(u"甲公司", 0, Job(u"凸模", 240, 2));
+    Add(u"甲公司", 0, Job(u"凹模", 60, 3));
+    // Each page is whole, pictures and all, when it is opened.
+    int whole = 0;
+    wedm::SetPageOpener([&](const std::filesystem::path& page, std::u16string_view) {
+        const auto pictures = PicturesOf(page);
+        bool ok = std::filesystem::exists(page) && pictures.size() == 2;
+        for (const auto& picture : pictures)
+            ok = ok && std::filesystem::file_size(picture) > 62;
+        whole += ok;
+        return true;
+    });
+    const std::set<std::filesystem::path> before = PageFiles();
+    {
+        CFendraDlg window(*store, *store->FindCustomer(u"甲公司"), u"", profile);
+        window.show();
+        ClickRow(window.List(), 0);
+        ClickRow(window.List(), 2);
+        const auto templates = window.Templates();
+        ASSERT_EQ(templates.size(), 1u);
+        std::filesystem::path last;
+        for (int i = 0; i < 40; ++i) {
+            last = window.WriteBill(templates[0]);
+            ASSERT_FALSE(last.empty()) << i;
+        }
+        EXPECT_EQ(whole, 40);
+        std::set<std::filesystem::path> made;
+        for (const auto& file : PageFiles()) {
+            if (before.count(file) == 0)
+                made.insert(file);
+        }
+        // The newest five bills, two pictures each.
+        EXPECT_EQ(made.size(), BillFiles::kKeptBills * 3);
+        EXPECT_EQ(made.count(last), 1u);
+        for (const auto& picture : PicturesOf(last))
+            EXPECT_EQ(made.count(picture), 1u);
+    }
+    EXPECT_EQ(PageFiles(), before);
+}
+
+TEST_F(FendraWindows, ABillThatCannotBeWrittenSaysSoAndLeavesNothing) {
+    Add(u"甲公司", 0, Job(u"垫片", 120, 1));
+    CFendraDlg window(*store, *store->FindCustomer(u"甲公司"), u"", profile);
+    window.show();
+    ClickRow(window.List(), 0);
+    const auto templates = window.Templates();
+    ASSERT_EQ(templates.size(), 1u);
+    const std::filesystem::path runtime = wedm::RuntimeFolder();
+    const QString message = QString::fromUtf16(u"票据无法写入%1，没有生成票据！")
+                                .arg(QString::fromStdString(runtime.string()));
+    // Every picture name the search tries is taken, then every page name.
+    for (const char* taken : {".bmp", ".htm"}) {
+        std::vector<std::filesystem::path> blockers;
+        for (int n = 0; n <= 1000; ++n) {
+            blockers.push_back(runtime / (std::to_string(n) + taken));
+            std::ofstream(blockers.back()) << "someone else's";
+        }
+        const std::set<std::filesystem::path> before = PageFiles();
+        auto boxes = test::AnsweredBoxes(std::string("fendra_bill_not_written") + taken + ".png");
+        EXPECT_TRUE(window.WriteBill(templates[0]).empty()) << taken;
+        ASSERT_EQ(boxes.texts.size(), 1u) << taken;
+        EXPECT_EQ(boxes.texts[0], message);
+        EXPECT_EQ(PageFiles(), before) << taken;
+        EXPECT_TRUE(opened.empty());
+        for (const auto& blocker : blockers)
+            std::filesystem::remove(blocker);
+    }
+}
+
+TEST_F(FendraWindows, ABillNoBrowserCanShowSaysWhereItWasWritten) {
+    Add(u"甲公司", 0, Job(u"垫片", 120, 1));
+    wedm::SetPageOpener([](const std::filesystem::path&, std::u16string_view) { return false; });
+    CFendraDlg window(*store, *store->FindCustomer(u"甲公司"), u"no-such-browser", profile);
+    window.show();
+    ClickRow(window.List(), 0);
+    auto boxes = test::AnsweredBoxes("fendra_bill_not_shown.png");
+    const std::filesystem::path page = window.WriteBill(window.Templates().at(0));
+    ASSERT_FALSE(page.empty());
+    EXPECT_TRUE(std::filesystem::exists(page));
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0],
+              QString::fromUtf16(u"没有能打开票据的浏览器，票据未能显示。\n票据已写入：") +
+                  QString::fromStdString(page.string()));
 }
 
 }  // namespace

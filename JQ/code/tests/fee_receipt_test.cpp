@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <set>
 
 #include "platform/file_io.h"
 #include "platform/folders.h"
@@ -98,6 +100,68 @@ TEST(FeeReceipts, PagesAndPicturesInTheRuntimeFolder) {
     // "新票据": a new page file.
     receipts.StartNew();
     EXPECT_NE(receipts.Write(kTemplate, 0, Job(u"C", 1, 1), thumb), first);
+}
+
+std::set<std::filesystem::path> PageFiles() {
+    std::set<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::directory_iterator(wedm::RuntimeFolder())) {
+        if (entry.path().extension() == ".htm" || entry.path().extension() == ".bmp")
+            found.insert(entry.path());
+    }
+    return found;
+}
+
+constexpr char16_t kPictureTemplate[] =
+    u"<html><div id=\"jq356\"><img src=\"road.bmp\">idName idTotal</div></html>";
+
+TEST(FeeReceipts, OnlyTheNewestPagesStayAndNoneAfterTheRun) {
+    const std::set<std::filesystem::path> before = PageFiles();
+    const wedm::fee::Thumb thumb{20, 2, std::vector<uint8_t>(8, 0xF0)};
+    {
+        FeeReceipts receipts;
+        std::filesystem::path page;
+        for (int i = 0; i < 30; ++i) {
+            receipts.StartNew();
+            page = receipts.Write(kPictureTemplate, 0, Job(u"A", 1, 1), thumb);
+            ASSERT_FALSE(page.empty()) << i;
+        }
+        // Receipts added to the newest page keep it and its pictures.
+        EXPECT_EQ(receipts.Write(kPictureTemplate, 0, Job(u"B", 1, 1), thumb), page);
+        std::set<std::filesystem::path> made;
+        for (const auto& file : PageFiles()) {
+            if (before.count(file) == 0)
+                made.insert(file);
+        }
+        EXPECT_EQ(made.size(), FeeReceipts::kKeptPages * 2 + 1);
+        EXPECT_EQ(made.count(page), 1u);
+    }
+    EXPECT_EQ(PageFiles(), before);
+}
+
+TEST(FeeReceipts, AReceiptThatCannotBeWrittenIsNotCounted) {
+    FeeReceipts receipts;
+    const wedm::fee::Thumb thumb{20, 2, std::vector<uint8_t>(8, 0xF0)};
+    const std::filesystem::path page = receipts.Write(kTemplate, 0, Job(u"A", 2, 1), thumb);
+    ASSERT_FALSE(page.empty());
+    const auto pageBefore = wedm::FileReader::ReadWholeFile(page);
+    // Every picture name the search tries is someone else's.
+    const std::filesystem::path runtime = wedm::RuntimeFolder();
+    std::vector<std::filesystem::path> blockers;
+    for (int n = 0; n <= 1000; ++n) {
+        blockers.push_back(runtime / (std::to_string(n) + ".bmp"));
+        std::ofstream(blockers.back()) << "taken";
+    }
+    const std::set<std::filesystem::path> before = PageFiles();
+    EXPECT_TRUE(receipts.Write(kPictureTemplate, 0, Job(u"B", 5, 1), thumb).empty());
+    EXPECT_DOUBLE_EQ(receipts.Total(), 2.0);
+    EXPECT_EQ(receipts.Page(), page);
+    EXPECT_EQ(wedm::FileReader::ReadWholeFile(page), pageBefore);
+    EXPECT_EQ(PageFiles(), before);
+    for (const auto& blocker : blockers)
+        std::filesystem::remove(blocker);
+    // The next receipt goes on where the page stood.
+    EXPECT_EQ(receipts.Write(kTemplate, 0, Job(u"C", 1, 1), thumb), page);
+    EXPECT_DOUBLE_EQ(receipts.Total(), 3.0);
 }
 
 }  // namespace

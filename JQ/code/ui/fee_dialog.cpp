@@ -110,6 +110,7 @@ CDlgCost::CDlgCost(CLayerList* drawing, CBCodeList& code, CProfileHost& profile,
       profile_(profile),
       thumbnail_(std::move(thumbnail)),
       calc_(profile, code),
+      receipts_(TheFeeReceipts()),
       starter_(StartFromProgramFolder) {
     setObjectName(QString::number(kIdd));
     setWindowTitle(Q(u"计算加工费"));
@@ -425,11 +426,13 @@ std::filesystem::path CDlgCost::WriteReceipt(const std::filesystem::path& templa
     const std::filesystem::path page =
         receipts_.Write(*text, calc_.Ruler, CurrentReceiptValues(),
                         thumbnail_ ? thumbnail_->Block() : wedm::fee::Thumb{});
-    if (page.empty())
+    if (page.empty()) {
+        wedm::TellPageNotWritten(this, windowTitle());
         return {};
+    }
     char16_t browser[kBrowserCapacity] = {};
     profile_.GetProfileString(u"Settings", u"ie", u"IExplore.exe", browser, kBrowserCapacity);
-    wedm::OpenPage(page, browser);
+    wedm::ShowPage(this, windowTitle(), page, browser);
     return page;
 }
 

@@ -91,10 +91,12 @@ class CDlgCost : public QDialog {
 
     // The receipt templates of the present method.
     std::vector<std::filesystem::path> Templates() const;
-    // Writes the receipt from a template and shows it; its page or empty.
+    // Writes the receipt from a template and shows it; its page or empty. A receipt that
+    // cannot be written or shown is told in a message.
     std::filesystem::path WriteReceipt(const std::filesystem::path& templatePath);
     // Hands the job to the fee program; the block's sequence number, 0 on failure.
     uint32_t AddRecord();
+    // The receipts of the program's run.
     FeeReceipts& Receipts() { return receipts_; }
 
     void accept() override;
@@ -121,7 +123,7 @@ class CDlgCost : public QDialog {
     CProfileHost& profile_;
     std::unique_ptr<FeeThumbnail> thumbnail_;
     FeeCalculation calc_;
-    FeeReceipts receipts_;
+    FeeReceipts& receipts_;
     ProgramStarter starter_;
     int shown_ = 0;
 

@@ -3,6 +3,7 @@
 
 #include "JQ/code/ui/fee_dialog.h"
 
+#include <unistd.h>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <cstring>
+#include <fstream>
 
 #include "JQ/code/bcode.h"
 #include "JQ/code/tests/fee_code_fixture.h"
@@ -18,7 +20,12 @@
 #include "JQ/code/ui/tests/ui_test_support.h"
 #include "JQ/model/layer_list.h"
 #include "JQ/model/testing/fake_workspace.h"
+#include "platform/file_io.h"
+#include "platform/folders.h"
 #include "platform/memory_profile.h"
+#include "platform/qt/page_opener.h"
+#include "platform/qt/test_application.h"
+#include "wedm/fee_page.h"
 
 namespace jq {
 namespace {
@@ -164,6 +171,83 @@ TEST_F(FeeDialogTest, ExitKeepsWhatChangedEscKeepsNothing) {
     profile.GetProfileString(u"Code", u"Matt", u"", material, 16);
     EXPECT_EQ(std::u16string(material), u"Cr12");
     EXPECT_EQ(profile.GetProfileInt(u"Code", u"Ruler", -1), 0);
+}
+
+// A receipt template of the test's own: its row block and the running total in the tail.
+std::filesystem::path ReceiptTemplate() {
+    const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                       ("fee_dialog_receipt_" + std::to_string(getpid()) + ".0");
+    const auto bytes =
+        wedm::fee::PageBytes(u"<html><div id=\"jq356\">idName idCost2</div><p>idTotal</p></html>");
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+std::u16string PageText(const std::filesystem::path& page) {
+    const auto bytes = wedm::FileReader::ReadWholeFile(page);
+    return bytes ? wedm::fee::TemplateText(std::vector<uint8_t>(bytes->begin(), bytes->end()))
+                 : std::u16string();
+}
+
+TEST_F(FeeDialogTest, TheReceiptsRunningTotalOutlivesTheDialog) {
+    std::vector<std::filesystem::path> opened;
+    wedm::SetPageOpener([&opened](const std::filesystem::path& page, std::u16string_view) {
+        opened.push_back(page);
+        return true;
+    });
+    const std::filesystem::path receiptTemplate = ReceiptTemplate();
+    Dialog().Receipts().StartNew();
+    const std::filesystem::path first = Dialog().WriteReceipt(receiptTemplate);
+    ASSERT_FALSE(first.empty());
+    QTest::keyClick(&Dialog(), Qt::Key_Escape);
+    dialog.reset();
+    // A second fee dialog, three parts: its receipt goes on the same page, totalled with the first.
+    Type(CDlgCost::kIdcCopies, "3");
+    const std::filesystem::path second = Dialog().WriteReceipt(receiptTemplate);
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(opened, (std::vector<std::filesystem::path>{first, first}));
+    EXPECT_EQ(
+        PageText(second),
+        u"<html><div id=\"jq356\">无标题.JQ 34.40</div><div id=\"jq356\">无标题.JQ 103.20</div>"
+        u"<p>壹佰叁拾柒元陆角零分(￥137.60)</p></html>");
+    EXPECT_DOUBLE_EQ(Dialog().Receipts().Total(), 137.6);
+    // "新票据" starts a page of its own.
+    QTest::mouseClick(Control<QPushButton>(Dialog(), CDlgCost::kIdcNewReceipt), Qt::LeftButton);
+    EXPECT_NE(Dialog().WriteReceipt(receiptTemplate), first);
+    wedm::SetPageOpener(nullptr);
+    std::filesystem::remove(receiptTemplate);
+}
+
+TEST_F(FeeDialogTest, AReceiptNoBrowserCanShowOrThatCannotBeWrittenIsTold) {
+    wedm::SetPageOpener([](const std::filesystem::path&, std::u16string_view) { return false; });
+    const std::filesystem::path receiptTemplate = ReceiptTemplate();
+    Dialog().Receipts().StartNew();
+    wedm::MessageBoxes boxes;
+    const std::filesystem::path page = Dialog().WriteReceipt(receiptTemplate);
+    ASSERT_FALSE(page.empty());
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0],
+              QString::fromUtf16(u"没有能打开票据的浏览器，票据未能显示。\n票据已写入：") +
+                  QString::fromStdString(page.string()));
+
+    // A template with a picture, when no picture name is free.
+    const auto bytes = wedm::fee::PageBytes(u"<html><img src=\"road.bmp\"></html>");
+    std::ofstream(receiptTemplate, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    const std::filesystem::path runtime = wedm::RuntimeFolder();
+    for (int n = 0; n <= 1000; ++n)
+        std::ofstream(runtime / (std::to_string(n) + ".bmp")) << "taken";
+    EXPECT_TRUE(Dialog().WriteReceipt(receiptTemplate).empty());
+    ASSERT_EQ(boxes.texts.size(), 2u);
+    EXPECT_EQ(boxes.texts[1], QString::fromUtf16(u"票据无法写入%1，没有生成票据！")
+                                  .arg(QString::fromStdString(runtime.string())));
+    for (int n = 0; n <= 1000; ++n)
+        std::filesystem::remove(runtime / (std::to_string(n) + ".bmp"));
+    wedm::SetPageOpener(nullptr);
+    std::filesystem::remove(receiptTemplate);
 }
 
 }  // namespace

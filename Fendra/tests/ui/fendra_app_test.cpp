@@ -1,0 +1,145 @@
+// The fee program started as its main starts it, in browse mode with a browser that only
+// records what it was asked to open: bills one after another through the window's button and
+// its template menu, each opened whole, and only the newest few left behind. The suite makes
+// 60 bills; a trial of a long day sets FENDRA_TRIAL_BILLS (1100 were made under xvfb).
+
+#include <QCheckBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "Fendra/bill_page.h"
+#include "Fendra/combo_list.h"
+#include "Fendra/dlg_user.h"
+#include "Fendra/fendra_app.h"
+#include "Fendra/fendra_dlg.h"
+#include "Fendra/tests/ui/fendra_test_support.h"
+#include "platform/folders.h"
+
+namespace fendra {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs act on the next visible modal dialog of that class.
+template <typename Dialog>
+void WhenModalOf(std::function<void(Dialog*)> act) {
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, act = std::move(act)] {
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(dialog);
+    });
+    timer->start();
+}
+
+// A browser that writes one line per page it is asked to open: "whole" when the page and
+// every picture it shows are there, then the number of pictures and the page.
+fs::path WriteRecordingBrowser(const fs::path& folder) {
+    const fs::path script = folder / "browser.sh";
+    std::ofstream(script) << "#!/bin/sh\n"
+                             "page=\"$1\"\n"
+                             "state=whole\n"
+                             "[ -s \"$page\" ] || state=missing\n"
+                             "n=0\n"
+                             "for p in $(iconv -f UTF-16LE -t UTF-8 \"$page\" | "
+                             "grep -o 'src=\"[^\"]*\"' | sed 's/^src=\"//; s/\"$//'); do\n"
+                             "  n=$((n + 1))\n"
+                             "  [ -s \"$(dirname \"$page\")/$p\" ] || state=missing\n"
+                             "done\n"
+                             "echo \"$state $n $page\" >> \"" +
+                                 (folder / "opened.log").string() + "\"\n";
+    fs::permissions(script, fs::perms::owner_all);
+    return script;
+}
+
+std::vector<std::string> Lines(const fs::path& file) {
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::set<fs::path> PageFiles() {
+    std::set<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(wedm::RuntimeFolder())) {
+        if (entry.path().extension() == ".htm" || entry.path().extension() == ".bmp")
+            found.insert(entry.path());
+    }
+    return found;
+}
+
+TEST(FendraProgram, BillAfterBillOpensWholeAndOnlyTheNewestStay) {
+    const char* trial = std::getenv("FENDRA_TRIAL_BILLS");
+    const int bills = trial != nullptr ? std::atoi(trial) : 60;
+    test::App();
+    const fs::path program = test::FreshFolder("program");
+    fs::copy(test::BinFolder() / "Grand", program / "Grand");
+    setenv("WEDM_PROGRAM_DIR", program.c_str(), 1);
+    {
+        auto store = FeeStore::Open(program / kDatabaseName, u"");
+        ASSERT_NE(store, nullptr);
+        for (const FeeRecord& job : {test::Job(u"垫片", 120, 1), test::Job(u"凸模", 240, 2)})
+            ASSERT_EQ(store->AddRecord(u"甲公司", 0, job, [] { return false; }),
+                      AddResult::kStored);
+    }
+    const fs::path browser = WriteRecordingBrowser(program);
+    const fs::path log = program / "opened.log";
+    const std::set<fs::path> before = PageFiles();
+
+    CFendraApp app({u"/mdb -" + browser.u16string()});
+    std::set<fs::path> keptWhileOpen;
+    WhenModalOf<CDlgUser>([&](CDlgUser* users) {
+        users->List().setCurrentRow(0);
+        WhenModalOf<CFendraDlg>([&](CFendraDlg* window) {
+            CComboList& list = window->List();
+            for (int row : {0, 1}) {
+                const QRect cell = list.visualRect(list.model()->index(row, 3));
+                QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, cell.center());
+            }
+            wedm::FirstMenuEntry chooser;
+            auto* bill = test::Control<QPushButton>(*window, "1");
+            for (int i = 0; i < bills; ++i) {
+                QTest::mouseClick(bill, Qt::LeftButton);
+                if (!QTest::qWaitFor([&] { return Lines(log).size() > size_t(i); }, 20000)) {
+                    ADD_FAILURE() << "bill " << i + 1 << " was not opened";
+                    break;
+                }
+            }
+            for (const fs::path& file : PageFiles()) {
+                if (before.count(file) == 0)
+                    keptWhileOpen.insert(file);
+            }
+            test::Shoot(*window, "fendra_program_bills.png");
+            QTest::mouseClick(test::Control<QPushButton>(*window, "2"), Qt::LeftButton);
+        });
+        QTest::mouseClick(test::Control<QPushButton>(*users, "1"), Qt::LeftButton);
+    });
+    EXPECT_EQ(app.InitInstance(), 0);
+
+    const std::vector<std::string> opened = Lines(log);
+    ASSERT_EQ(opened.size(), size_t(bills));
+    std::set<std::string> pages;
+    for (const std::string& line : opened) {
+        EXPECT_TRUE(line.starts_with("whole 2 ")) << line;
+        pages.insert(line.substr(8));
+    }
+    EXPECT_EQ(pages.size(), size_t(bills));  // every bill its own page
+    // While the window was open: the newest five bills, a page and two pictures each.
+    EXPECT_EQ(keptWhileOpen.size(), BillFiles::kKeptBills * 3);
+    EXPECT_EQ(keptWhileOpen.count(opened.back().substr(8)), 1u);
+    // After the program: none.
+    EXPECT_EQ(PageFiles(), before);
+    fs::remove_all(program);
+}
+
+}  // namespace
+}  // namespace fendra
