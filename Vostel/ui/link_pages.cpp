@@ -504,9 +504,13 @@ void CSetting::ShowValues() {
     stop2->setText(Q(s.stop2));
     // The handshake counts and the time-out belong to the modes that keep them; on the
     // serial link the time-out field holds the baud rate, which the serial page sets.
-    an->setEnabled(s.type != kSerialMode);
-    cn->setEnabled(s.type != kSerialMode);
-    timeout->setEnabled(s.type == kAnswerMode);
+    for (const auto& [edit, kept] :
+         {std::pair{an, s.type != kSerialMode}, std::pair{cn, s.type != kSerialMode},
+          std::pair{timeout, s.type == kAnswerMode}}) {
+        edit->setEnabled(kept);
+        if (!kept)
+            edit->clear();
+    }
     initialised_ = true;
 }
 

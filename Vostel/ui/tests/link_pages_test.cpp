@@ -132,7 +132,7 @@ TEST(LinkPagesTest, EachPageShowsItsOwnModesValues) {
     ClickTab(dialog, kSettingTab);
     EXPECT_FALSE(background.timeout->isEnabled());
     EXPECT_FALSE(background.an->isEnabled());
-    EXPECT_EQ(background.timeout->text(), "9600");
+    EXPECT_TRUE(background.timeout->text().isEmpty());
 
     // The answer page comes back with the operator's edit, still unnamed.
     ClickTab(dialog, kAnswerTab);
