@@ -67,6 +67,33 @@ LinkSettings ZeroedSettings() {
     return s;
 }
 
+LinkSettings BuiltInSettings(int mode) {
+    LinkSettings s = ZeroedSettings();
+    switch (mode) {
+        case kSynchronousMode:
+            s.type = kSynchronousMode;
+            s.date = 1;
+            s.line = 32;
+            s.width = s.space = 100;
+            break;
+        case kSerialMode:
+            s.type = kSerialMode;
+            s.date = 2;  // no parity
+            s.line = 8;
+            s.fill = 3;  // CR LF
+            s.timeout = 9600;
+            break;
+        default:
+            s.type = kAnswerMode;
+            s.date = 1;
+            s.answer = 1;
+            s.line = 64;
+            s.an = s.cn = s.timeout = 100;
+            break;
+    }
+    return s;
+}
+
 bool PresetMatches(const LinkSettings& preset, const LinkSettings& current) {
     if (!CommonEqual(preset, current))
         return false;
@@ -99,7 +126,10 @@ int LinkPresets::OpenLinkDatabase() {
 }
 
 int LinkPresets::LoadPresets() {
+    tableEmpty_ = false;
     if (!db_->OpenSet(kTable)) {
+        // An empty table still opens a set that would take a first row; a missing one not.
+        tableEmpty_ = db_->AddNew() != 0;
         db_->CloseSet();
         return 0;
     }
@@ -150,6 +180,7 @@ int LinkPresets::ReadPresetRecord() {
 PresetItem& LinkPresets::Append(const std::u16string& name, const LinkSettings& data) {
     items_.push_back({nextId_++, name, data});
     items_.back().data.port = 0;
+    items_.back().data.comDevice.clear();
     return items_.back();
 }
 
@@ -206,12 +237,15 @@ int LinkPresets::MatchPreset(std::u16string& name, int pageMode, const LinkSetti
     return matched;
 }
 
-void LinkPresets::SavePreset(const std::u16string& name, const LinkSettings& current) {
+bool LinkPresets::SavePreset(const std::u16string& name, const LinkSettings& current) {
     const int id = FindPresetItem(name);
     LinkSettings data = id ? Item(id)->data : ZeroedSettings();
     if (!db_->OpenSet(kTable, name.c_str(), u"name")) {
         db_->OpenSet(kTable);
-        db_->AddNew();
+        if (!db_->AddNew()) {
+            db_->CloseSet();
+            return false;
+        }
         db_->PutCollect(u"name", name);
     }
     if (!current.pause2.empty()) {
@@ -247,11 +281,16 @@ void LinkPresets::SavePreset(const std::u16string& name, const LinkSettings& cur
     putLong(u"timeout", current.timeout);
     putLong(u"idle", current.idle);
     putLong(u"d", current.d);
+    const bool stored = db_->Update() != 0;
+    db_->CloseSet();
+    if (!stored)
+        return false;
     const std::u16string pause2 = data.pause2, stop2 = data.stop2;
     data = current;
     data.pause2 = pause2;
     data.stop2 = stop2;
     data.port = 0;
+    data.comDevice.clear();
     if (id) {
         for (PresetItem& item : items_) {
             if (item.id == id)
@@ -260,9 +299,8 @@ void LinkPresets::SavePreset(const std::u16string& name, const LinkSettings& cur
     } else {
         Append(name, data);
     }
-    db_->Update();
-    db_->CloseSet();
     shownName = name;
+    return true;
 }
 
 void LinkPresets::DeletePreset(const std::u16string& name) {

@@ -24,17 +24,21 @@ struct PresetItem {
 
 // A preset's data as a fresh zeroed record.
 LinkSettings ZeroedSettings();
+// The settings of a mode as the program ships them, for a mode without a preset.
+LinkSettings BuiltInSettings(int mode);
 
 class LinkPresets {
   public:
     explicit LinkPresets(CAdoDatabase& database) : db_(&database) {}
 
     // Opens the settings database file and loads the presets; 0 when the database or the
-    // table cannot be opened or the table is empty.
+    // table cannot be opened or the table is empty (then TableEmpty() tells which).
     int OpenLinkDatabase(const std::filesystem::path& databaseFile);
     // The same with the suite's shared info.mdb.
     int OpenLinkDatabase();
     int LoadPresets();
+    // The last load found the table without a single preset.
+    bool TableEmpty() const { return tableEmpty_; }
     // Reads the current row into a new item; 0 for a row without a name.
     int ReadPresetRecord();
 
@@ -49,8 +53,8 @@ class LinkPresets {
     // Looks for a preset of the page's mode equal to current; 1 when found (name set to it).
     int MatchPreset(std::u16string& name, int pageMode, const LinkSettings& current);
     // Stores current under the name (all fields, whatever the mode), adding the row and the
-    // menu item when the name is new.
-    void SavePreset(const std::u16string& name, const LinkSettings& current);
+    // menu item when the name is new; false when the database did not take it.
+    bool SavePreset(const std::u16string& name, const LinkSettings& current);
     // Removes the row and the menu item of that name.
     void DeletePreset(const std::u16string& name);
 
@@ -63,6 +67,7 @@ class LinkPresets {
     CAdoDatabase* db_;
     std::vector<PresetItem> items_;
     int nextId_ = kFirstPresetId;
+    bool tableEmpty_ = false;
 };
 
 // Whether a preset of its own mode equals current in every field that mode keeps.

@@ -31,7 +31,9 @@ struct LinkSettings {
     uint8_t answer = 1;  // handshake level: 1 high-active, 0 low-active
     int32_t width = 0;
     int32_t space = 0;
-    int32_t port = 888;
+    int32_t port = 888;  // the parallel or USB port
+    // The serial link's device, by its name: the device list changes as adapters come and go.
+    std::string comDevice;
 };
 
 // Custom command texts keep their first 18 characters.

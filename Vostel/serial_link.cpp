@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 namespace vostel {
 
@@ -60,34 +59,79 @@ std::vector<std::string> ListSerialDevices(const std::string& devices) {
     return list;
 }
 
+std::string InitialSerialDevice(int oldPlace, const std::vector<std::string>& devices) {
+    if (oldPlace <= 0)
+        return devices.empty() ? std::string() : devices.front();
+    if (static_cast<size_t>(oldPlace) > devices.size())
+        return {};
+    const std::string& device = devices[static_cast<size_t>(oldPlace - 1)];
+    const size_t slash = device.rfind('/');
+    const std::string name = slash == std::string::npos ? device : device.substr(slash + 1);
+    return name.rfind("ttyS", 0) == 0 ? device : std::string();
+}
+
 namespace {
 
+struct Rate {
+    int baud;
+    speed_t speed;
+};
+
+constexpr Rate kRates[] = {{300, B300},     {600, B600},       {1200, B1200},    {2400, B2400},
+                           {4800, B4800},   {9600, B9600},     {19200, B19200},  {38400, B38400},
+                           {57600, B57600}, {115200, B115200}, {230400, B230400}};
+
+std::u16string Number(int value) {
+    const std::string text = std::to_string(value);
+    return std::u16string(text.begin(), text.end());
+}
+
 speed_t SpeedOf(int baud) {
-    switch (baud) {
-        case 1200:
-            return B1200;
-        case 2400:
-            return B2400;
-        case 4800:
-            return B4800;
-        case 9600:
-            return B9600;
-        case 19200:
-            return B19200;
-        case 38400:
-            return B38400;
-        case 57600:
-            return B57600;
-        case 115200:
-            return B115200;
-        case 230400:
-            return B230400;
-        default:
-            return B0;
+    for (const Rate& rate : kRates) {
+        if (rate.baud == baud)
+            return rate.speed;
     }
+    return B0;
 }
 
 }  // namespace
+
+bool SupportedBaudRate(int baud) {
+    return SpeedOf(baud) != B0;
+}
+
+std::u16string BaudRateRefusal(int baud) {
+    std::u16string text = u"串口不支持波特率" + Number(baud) + u"，可选用：";
+    for (const Rate& rate : kRates) {
+        if (rate.baud != kRates[0].baud)
+            text += u"、";
+        text += Number(rate.baud);
+    }
+    return text + u"。";
+}
+
+std::u16string SerialFailureText(int error) {
+    switch (error) {
+        case ENOENT:
+        case ENOTDIR:
+        case ENODEV:
+        case ENXIO:
+            return u"该设备不存在或未连接。";
+        case EACCES:
+        case EPERM:
+            return u"没有使用该设备的权限（请将用户加入 dialout 组）。";
+        case EBUSY:
+            return u"该设备正被其它程序使用。";
+        case ENOTTY:
+            return u"该设备不是串口。";
+        case EINVAL:
+            return u"该串口不支持所设定的参数。";
+        case EIO:
+            return u"该设备读写出错。";
+        default:
+            return u"系统错误，错误号" + Number(error) + u"。";
+    }
+}
 
 bool ApplySerialConfig(termios& t, const SerialConfig& config) {
     const speed_t speed = SpeedOf(config.baud);
@@ -110,15 +154,15 @@ TermiosSerialLine::~TermiosSerialLine() {
     Close();
 }
 
-bool TermiosSerialLine::Open(const std::string& device, std::string& error) {
+bool TermiosSerialLine::Open(const std::string& device, int& error) {
     Close();
     const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        error = std::strerror(errno);
+        error = errno;
         return false;
     }
     if (!isatty(fd)) {
-        error = std::strerror(ENOTTY);
+        error = ENOTTY;
         close(fd);
         return false;
     }
@@ -126,18 +170,18 @@ bool TermiosSerialLine::Open(const std::string& device, std::string& error) {
     return true;
 }
 
-bool TermiosSerialLine::Configure(const SerialConfig& config, std::string& error) {
+bool TermiosSerialLine::Configure(const SerialConfig& config, int& error) {
     termios t{};
     if (fd_ < 0 || tcgetattr(fd_, &t) != 0) {
-        error = std::strerror(fd_ < 0 ? EBADF : errno);
+        error = fd_ < 0 ? EBADF : errno;
         return false;
     }
     if (!ApplySerialConfig(t, config)) {
-        error = std::strerror(EINVAL);
+        error = EINVAL;
         return false;
     }
     if (tcsetattr(fd_, TCSANOW, &t) != 0) {
-        error = std::strerror(errno);
+        error = errno;
         return false;
     }
     tcflush(fd_, TCIOFLUSH);

@@ -40,17 +40,34 @@ SerialConfig SerialConfigOf(const LinkSettings& settings);
 // The terminal devices of the system's serial ports, sorted: ttyS*, ttyUSB*, ttyACM*.
 std::vector<std::string> ListSerialDevices(const std::string& devices = "/dev");
 
+// The serial device to start with when none is stored by its name. Settings of an older form
+// kept the port as its place in the device list (1 the first): a place that falls on a
+// built-in port (ttyS*, listed before every plug-in adapter) still names that port, any
+// other place is not trusted and gives none, for the operator to choose. Without such a
+// place (0), the first device listed.
+std::string InitialSerialDevice(int oldPlace, const std::vector<std::string>& devices);
+
+// Whether a serial line can be set to the baud rate.
+bool SupportedBaudRate(int baud);
+// Why a baud rate is refused, with the rates there are.
+std::u16string BaudRateRefusal(int baud);
+
 // Raw bytes, no flow control, the line as configured; false for a rate termios lacks.
 bool ApplySerialConfig(termios& t, const SerialConfig& config);
+
+// Why a serial device could not be opened or set up (a system error number), in the
+// operator's words.
+std::u16string SerialFailureText(int error);
 
 class TermiosSerialLine : public SerialLine {
   public:
     ~TermiosSerialLine() override;
     // Opens the device without becoming its controlling terminal and without waiting for the
-    // carrier; false with the system's reason in error.
-    bool Open(const std::string& device, std::string& error);
-    // Raw bytes, no flow control, the line as configured; false with the reason in error.
-    bool Configure(const SerialConfig& config, std::string& error);
+    // carrier; false with the system's error number in error.
+    bool Open(const std::string& device, int& error);
+    // Raw bytes, no flow control, the line as configured; false with the error number in
+    // error (EINVAL for a rate the line cannot take).
+    bool Configure(const SerialConfig& config, int& error);
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
     int Descriptor() const { return fd_; }

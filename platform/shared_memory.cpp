@@ -113,7 +113,10 @@ bool SharedMemory::ReadCopy(std::string_view name, size_t maxSize, std::vector<u
     bytes.clear();
     if (!ValidName(name))
         return false;
-    const int fd = shm_open(SystemName(name).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW, 0);
+    // Not blocking: a FIFO in the object's place would hold a reader in open for good; what
+    // opens is then refused unless it is the user's own private object.
+    const int fd =
+        shm_open(SystemName(name).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0);
     if (fd < 0)
         return false;
     struct stat st {};

@@ -223,7 +223,7 @@ TEST_P(SerialTransferTest, ControllerReadsEveryLineWithTheLineSetUp) {
     const SerialCase c = GetParam();
     Pty pty;
     TermiosSerialLine line;
-    std::string error;
+    int error = 0;
     ASSERT_TRUE(line.Open(pty.path, error)) << error;
     LinkSettings settings;
     settings.type = kSerialMode;
@@ -328,7 +328,7 @@ TEST(SerialTimeoutTest, StalledControllerGivesTheQuestionAndBothAnswersHold) {
     for (int answer : {wedm::kIdOk, wedm::kIdCancel}) {
         Pty pty;
         TermiosSerialLine line;
-        std::string error;
+        int error = 0;
         ASSERT_TRUE(line.Open(pty.path, error)) << error;
         LinkSettings settings;
         settings.type = kSerialMode;
@@ -401,14 +401,37 @@ TEST(SerialLineTest, DevicesAreListedFromTheSystemAndOpenFailuresSayWhy) {
     EXPECT_EQ(ListSerialDevices(root), expected);
 
     TermiosSerialLine line;
-    std::string error;
+    int error = 0;
     termios t{};
     EXPECT_FALSE(ApplySerialConfig(t, {12345, 8, Parity::kNone, 1}));
+    EXPECT_FALSE(ApplySerialConfig(t, {0, 8, Parity::kNone, 1}));
+    EXPECT_FALSE(SupportedBaudRate(12345));
+    EXPECT_TRUE(SupportedBaudRate(19200));
     EXPECT_FALSE(line.Open(root + "/missing", error));
-    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(SerialFailureText(error), u"该设备不存在或未连接。");
     // A plain file is no terminal.
     EXPECT_FALSE(line.Open(root + "/ttyS2", error));
+    EXPECT_EQ(SerialFailureText(error), u"该设备不是串口。");
     EXPECT_FALSE(line.IsOpen());
+}
+
+// The device to start with when none is stored by name: the first listed, or the built-in
+// port an older stored place falls on; a place on an adapter, or past the list, gives none.
+TEST(SerialLineTest, InitialDeviceTrustsOnlyBuiltInPlaces) {
+    const std::vector<std::string> devices = {"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyUSB0",
+                                              "/dev/ttyACM0"};
+    const struct {
+        int place;
+        std::vector<std::string> list;
+        std::string expected;
+    } cases[] = {
+        {0, devices, "/dev/ttyS0"}, {0, {}, ""},
+        {1, devices, "/dev/ttyS0"}, {2, devices, "/dev/ttyS1"},
+        {3, devices, ""},           {4, devices, ""},
+        {5, devices, ""},           {1, {"/dev/ttyUSB0"}, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(InitialSerialDevice(c.place, c.list), c.expected) << c.place;
 }
 
 }  // namespace

@@ -13,10 +13,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 
+#include "Vostel/serial_link.h"
 #include "wedm/notifier.h"
 
 namespace vostel {
@@ -90,8 +93,6 @@ void LinkPage::Refresh() {
     LinkPresets& presets = *c_.presets;
     if (!presets.unnamed)
         presets.LoadPreset(name_, *c_.settings);
-    if (mode_ == kSerialMode && (c_.settings->port < 1 || c_.settings->port > 127))
-        c_.settings->port = 1;
     ShowValues();
     if (c_.showStandard)
         c_.showStandard(c_.settings->mode);
@@ -99,7 +100,7 @@ void LinkPage::Refresh() {
         modified_ = true;
     if (c_.showPresetName)
         c_.showPresetName(name_);
-    warning_->setText(Q(WireWarning()));
+    ShowWarning();
     initialised_ = true;
 }
 
@@ -110,7 +111,11 @@ void LinkPage::Changed() {
         modified_ = true;
     if (c_.showPresetName)
         c_.showPresetName(name_);
-    warning_->setText(Q(WireWarning()));
+    ShowWarning();
+}
+
+void LinkPage::ShowWarning() {
+    warning_->setText(Q(WireWarning()).trimmed());
 }
 
 template <typename Field>
@@ -249,14 +254,11 @@ CComX::CComX(PageContext context, std::u16string name, QWidget* parent)
     : LinkPage(std::move(context), kSerialMode, std::move(name), parent) {
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    // The serial ports the system lists; the port number counts from 1 in this list.
     port = new QComboBox;
-    if (c_.serialDevices)
-        for (const std::string& device : c_.serialDevices())
-            port->addItem(QString::fromStdString(device));
     baud = NumberEdit();
     parity = Combo({u"奇校验", u"偶校验", u"无校验"});
     stopBits = Combo({u"1位", u"2位"});
+    feedback = Combo({u"无反馈", u"反馈 ."});
     width = NumberEdit();
     space = NumberEdit();
     pause = Combo({u"D", u"B 0 B 0 GX L1", u"B 0 B 0 FF", u"F5", u"F"});
@@ -266,6 +268,7 @@ CComX::CComX(PageContext context, std::u16string name, QWidget* parent)
     form->addRow(QString::fromUtf16(u"波特率"), baud);
     form->addRow(QString::fromUtf16(u"奇偶校验"), parity);
     form->addRow(QString::fromUtf16(u"停止位数"), stopBits);
+    form->addRow(QString::fromUtf16(u"反馈"), feedback);
     form->addRow(QString::fromUtf16(u"超时乘数"), width);
     form->addRow(QString::fromUtf16(u"超时常数"), space);
     form->addRow(QString::fromUtf16(u"暂停指令"), pause);
@@ -278,13 +281,27 @@ CComX::CComX(PageContext context, std::u16string name, QWidget* parent)
     AddWarning(layout);
 
     LinkSettings& s = *c_.settings;
-    connect(port, &QComboBox::currentIndexChanged, this, [this, &s](int i) {
-        s.port = i + 1;
+    // Only the operator's choice changes the device; the list itself changes as adapters
+    // come and go.
+    connect(port, &QComboBox::activated, this, [this](int i) {
+        if (!initialised_ || i < 0 || static_cast<size_t>(i) >= devices_.size())
+            return;
+        c_.settings->comDevice = devices_[static_cast<size_t>(i)];
+        if (c_.serialDeviceChosen)
+            c_.serialDeviceChosen(c_.settings->comDevice);
         Changed();
     });
-    BindNumber(baud, s.timeout);
+    connect(baud, &QLineEdit::textEdited, this, &CComX::BaudEdited);
+    connect(baud, &QLineEdit::editingFinished, this, [this] {
+        // A rate the line cannot take is not kept: the page goes back to the one stored.
+        if (!SupportedBaudRate(Number(baud)) && SupportedBaudRate(c_.settings->timeout)) {
+            SetNumber(baud, c_.settings->timeout);
+            ShowWarning();
+        }
+    });
     BindIndex(parity, s.date);
     BindIndex(stopBits, s.stop);
+    BindIndex(feedback, s.answer);
     BindNumber(width, s.width);
     BindNumber(space, s.space);
     BindIndex(pause, s.pause);
@@ -293,18 +310,54 @@ CComX::CComX(PageContext context, std::u16string name, QWidget* parent)
     BindId(bits, s.line);
 }
 
+void CComX::BaudEdited() {
+    const int rate = Number(baud);
+    if (initialised_ && SupportedBaudRate(rate)) {
+        c_.settings->timeout = rate;
+        Changed();
+    } else {
+        ShowWarning();
+    }
+}
+
+void CComX::ShowDevices() {
+    devices_ = c_.serialDevices ? c_.serialDevices() : std::vector<std::string>();
+    const QSignalBlocker blocker(port);
+    port->clear();
+    for (const std::string& device : devices_)
+        port->addItem(QString::fromStdString(device));
+    const auto found = std::find(devices_.begin(), devices_.end(), c_.settings->comDevice);
+    port->setCurrentIndex(found == devices_.end() ? -1
+                                                  : static_cast<int>(found - devices_.begin()));
+}
+
 void CComX::ShowValues() {
     const LinkSettings& s = *c_.settings;
-    port->setCurrentIndex(s.port - 1);
+    ShowDevices();
     SetNumber(baud, s.timeout);
     parity->setCurrentIndex(s.date <= 2 ? s.date : 2);
     stopBits->setCurrentIndex(s.stop == 1 ? 1 : 0);
+    feedback->setCurrentIndex(s.answer == 1 ? 1 : 0);
     SetNumber(width, s.width);
     SetNumber(space, s.space);
     pause->setCurrentIndex(s.pause >= 0 && s.pause <= 4 ? s.pause : 0);
     terminator->setCurrentIndex(s.fill >= 0 && s.fill <= 4 ? s.fill : 0);
     SetNumber(end, s.count);
     Check(bits, s.line, 8);
+}
+
+std::u16string CComX::WireWarning() const {
+    const std::string& device = c_.settings->comDevice;
+    std::u16string text;
+    if (!device.empty() && std::find(devices_.begin(), devices_.end(), device) == devices_.end())
+        text += u"串口" + QString::fromStdString(device).toStdU16String() +
+                u"现在不存在，请选择串口。\n";
+    else if (device.empty())
+        text += devices_.empty() ? u"系统中没有串口。\n" : u"请选择串口。\n";
+    const int rate = Number(baud);
+    if (!SupportedBaudRate(rate))
+        text += BaudRateRefusal(rate) + u"\n";
+    return text;
 }
 
 CSetting::CSetting(PageContext context, QWidget* parent) : QWidget(parent), c_(std::move(context)) {
@@ -324,6 +377,7 @@ CSetting::CSetting(PageContext context, QWidget* parent) : QWidget(parent), c_(s
     jumpPause = check(u"跳过无跳步线的暂停指令");
     zero = check(u"跳过值为0的BX、BY值");
     realTime = check(u"为代码传输启用实时模式");
+    autoPort = check(u"应答传输自动搜索联机端口");
     auto* form = new QFormLayout;
     an = NumberEdit();
     cn = NumberEdit();
@@ -334,17 +388,20 @@ CSetting::CSetting(PageContext context, QWidget* parent) : QWidget(parent), c_(s
     pause2->setMaxLength(static_cast<int>(kCustomCommandLength));
     stop2 = new QLineEdit;
     stop2->setMaxLength(static_cast<int>(kCustomCommandLength));
+    waitTime = NumberEdit();
     mutip = Combo({u"D", u"B%d B0 B0 GX L1", u"F%d"});
     form->addRow(QString::fromUtf16(u"传输噪声系数"), an);
     form->addRow(QString::fromUtf16(u"握手噪声系数"), cn);
     form->addRow(QString::fromUtf16(u"应答超时系数"), timeout);
     form->addRow(QString::fromUtf16(u"传输闲置系数"), idle);
+    form->addRow(QString::fromUtf16(u"端口选择等待"), waitTime);
     form->addRow(QString::fromUtf16(u"特别指令\"D\"数值"), d);
     form->addRow(QString::fromUtf16(u"自定义暂停指令"), pause2);
     form->addRow(QString::fromUtf16(u"自定义停机指令"), stop2);
     form->addRow(QString::fromUtf16(u"多次切割指令"), mutip);
     layout->addLayout(form);
     testButton = new QPushButton(QString::fromUtf16(u"检测应答握手信号"));
+    testButton->setObjectName("1034");
     layout->addWidget(testButton, 0, Qt::AlignLeft);
     connect(testButton, &QPushButton::clicked, this, [this] {
         if (c_.testHandshake)
@@ -366,6 +423,13 @@ CSetting::CSetting(PageContext context, QWidget* parent) : QWidget(parent), c_(s
     program(disablePicture, p.disablePicture);
     program(endExit, p.endExit);
     program(jumpPause, p.jumpPause);
+    program(autoPort, p.autoPort);
+    connect(waitTime, &QLineEdit::textEdited, this, [this] {
+        if (!initialised_)
+            return;
+        c_.parameters->waitTime = Number(waitTime);
+        modified = true;
+    });
     connect(pauseInItem, &QCheckBox::toggled, this, [this](bool on) {
         if (!initialised_)
             return;
@@ -425,6 +489,8 @@ void CSetting::ShowValues() {
     endExit->setChecked(p.endExit);
     pauseInItem->setChecked(p.pauseInItem != 0);
     jumpPause->setChecked(p.jumpPause);
+    autoPort->setChecked(p.autoPort);
+    SetNumber(waitTime, p.waitTime);
     const int found = mutip->findText(Q(p.mutip));
     mutip->setCurrentIndex(found >= 0 ? found : 1);
     zero->setChecked(s.zero != 0);
@@ -436,6 +502,15 @@ void CSetting::ShowValues() {
     SetNumber(d, s.d);
     pause2->setText(Q(s.pause2));
     stop2->setText(Q(s.stop2));
+    // The handshake counts and the time-out belong to the modes that keep them; on the
+    // serial link the time-out field holds the baud rate, which the serial page sets.
+    for (const auto& [edit, kept] :
+         {std::pair{an, s.type != kSerialMode}, std::pair{cn, s.type != kSerialMode},
+          std::pair{timeout, s.type == kAnswerMode}}) {
+        edit->setEnabled(kept);
+        if (!kept)
+            edit->clear();
+    }
     initialised_ = true;
 }
 
@@ -449,6 +524,8 @@ CAbout::CAbout(QWidget* parent) : QWidget(parent) {
     layout->addWidget(name);
     layout->addWidget(new QLabel(QString::fromUtf16(u"线切割控制台联机传码程序")));
     layout->addWidget(new QLabel(QString::fromUtf16(u"支持并口、USB联机板与串口通讯")));
+    version = new QLabel(QString::fromUtf16(u"版本 ") + QStringLiteral(WEDM_PRODUCT_VERSION));
+    layout->addWidget(version);
     layout->addStretch();
 }
 

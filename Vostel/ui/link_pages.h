@@ -31,6 +31,8 @@ struct PageContext {
     std::function<void(const std::u16string&)> showPresetName;
     std::function<int(std::u16string_view, int)> message;
     std::function<std::vector<std::string>()> serialDevices;
+    // The operator chose the serial device: it is remembered by its name.
+    std::function<void(const std::string& device)> serialDeviceChosen;
     std::function<void()> testHandshake;
 };
 
@@ -44,7 +46,7 @@ class LinkPage : public QWidget {
     void SetPresetName(const std::u16string& name) { name_ = name; }
     bool Modified() const { return modified_; }
     // The warning the settings earn when sent as they are, or empty.
-    std::u16string WireWarning() const;
+    virtual std::u16string WireWarning() const;
 
   protected:
     virtual void ShowValues() = 0;
@@ -52,6 +54,7 @@ class LinkPage : public QWidget {
     void AddWarning(QVBoxLayout* layout);
     // After a control changed a field.
     void Changed();
+    void ShowWarning();
     // Each control stores its value (index, number, radio id) in its field, then Changed().
     template <typename Field>
     void BindIndex(QComboBox* combo, Field& field);
@@ -110,11 +113,14 @@ class CSynchro : public ParallelPage {
 class CComX : public LinkPage {
   public:
     CComX(PageContext context, std::u16string name, QWidget* parent);
+    std::u16string WireWarning() const override;
     QLineEdit* width = nullptr;
     QLineEdit* space = nullptr;
     QLineEdit* baud = nullptr;
     QComboBox* parity = nullptr;
     QButtonGroup* bits = nullptr;
+    QComboBox* feedback = nullptr;
+    // The serial devices the system lists now; none selected when the chosen one is absent.
     QComboBox* port = nullptr;
     QComboBox* pause = nullptr;
     QComboBox* stopBits = nullptr;
@@ -123,6 +129,12 @@ class CComX : public LinkPage {
 
   protected:
     void ShowValues() override;
+
+  private:
+    void ShowDevices();
+    // The rate typed so far; stored only when the line can take it.
+    void BaudEdited();
+    std::vector<std::string> devices_;
 };
 
 class CSetting : public QWidget {
@@ -136,6 +148,8 @@ class CSetting : public QWidget {
     QCheckBox* jumpPause = nullptr;
     QCheckBox* zero = nullptr;
     QCheckBox* realTime = nullptr;
+    QCheckBox* autoPort = nullptr;
+    QLineEdit* waitTime = nullptr;
     QLineEdit* an = nullptr;
     QLineEdit* cn = nullptr;
     QLineEdit* timeout = nullptr;
@@ -155,6 +169,7 @@ class CSetting : public QWidget {
 class CAbout : public QWidget {
   public:
     explicit CAbout(QWidget* parent);
+    QLabel* version = nullptr;
 };
 
 // The port as the answer and synchronous pages show it.

@@ -1,8 +1,10 @@
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <clocale>
 
-#include "Calvex/calvex_notifier.h"
 #include "Vostel/link_clock.h"
 #include "Vostel/parallel_io.h"
 #include "Vostel/ui/vostel_app.h"
@@ -41,16 +43,19 @@ class SystemParallelIo : public vostel::ParallelIo {
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
+    // Qt's own texts (an edit's menu) in Chinese, as the program's.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), "qtbase", "_",
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        application.installTranslator(&qtTexts);
     vostel::SystemLinkClock clock;
     SystemParallelIo parallel;
     vostel::ZelkorUsbPins usb;
-    wedm::CalvexNotifier notifier;
     wedm::ProfileStore profile("Vostel");
     vostel::LinkServices services;
     services.clock = &clock;
     services.parallel = &parallel;
     services.usb = &usb;
-    services.notifier = &notifier;
     services.profile = &profile;
     services.openParallel = [&parallel](unsigned base) { return parallel.Open(base); };
     auto program = vostel::StartVostel(QApplication::arguments(), services);

@@ -4,9 +4,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -22,8 +24,10 @@
 #include <pthread.h>
 #include <sched.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 
 #include "Vostel/code_edit.h"
@@ -55,6 +59,76 @@ std::u16string ProfileText(CProfileHost* profile, const char16_t* section, const
 int ProfileInt(CProfileHost* profile, const char16_t* entry, int def) {
     return profile ? profile->GetProfileInt(kSetting, entry, def) : def;
 }
+
+std::u16string U(const std::string& text) {
+    return QString::fromStdString(text).toStdU16String();
+}
+
+// A preset's name as a menu item shows it: an ampersand is no mnemonic, a tab no shortcut.
+QString MenuText(const std::u16string& name) {
+    QString text = Q(name);
+    text.replace('&', "&&");
+    text.replace('\t', ' ');
+    return text;
+}
+
+void Name(QObject* object, int id) {
+    object->setObjectName(QString::number(id));
+}
+
+// The code list box: the right button opens the list's menu at the line under the pointer,
+// the menu key (which the window system turns into a context menu request) and Shift+F10 at
+// the caret line.
+class CodeListBox : public QListWidget {
+  public:
+    std::function<void(const QPoint& at)> openMenu;
+
+  protected:
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        event->accept();
+        QPoint at = event->globalPos();
+        if (event->reason() == QContextMenuEvent::Mouse) {
+            const QPoint inView = viewport()->mapFromGlobal(at);
+            if (!viewport()->rect().contains(inView))
+                return;
+            PointTo(indexAt(inView).row());
+        } else {
+            at = CaretPoint();
+        }
+        if (openMenu)
+            openMenu(at);
+    }
+
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+            event->accept();
+            if (openMenu)
+                openMenu(CaretPoint());
+            return;
+        }
+        QListWidget::keyPressEvent(event);
+    }
+
+  private:
+    // The line clicked becomes the caret line; a line outside the selection becomes the
+    // selection, a line inside it keeps the selection as it is.
+    void PointTo(int row) {
+        if (row < 0)
+            return;
+        if (item(row)->isSelected())
+            setCurrentRow(row, QItemSelectionModel::NoUpdate);
+        else
+            setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+    }
+
+    QPoint CaretPoint() {
+        QListWidgetItem* caret = currentItem();
+        if (!caret)
+            return viewport()->mapToGlobal(QPoint(0, 0));
+        scrollToItem(caret);
+        return viewport()->mapToGlobal(visualItemRect(caret).bottomLeft());
+    }
+};
 
 }  // namespace
 
@@ -128,7 +202,9 @@ CVostelDlg::CVostelDlg(LinkServices services, LinkPresets& presets, QWidget* par
         tabs->addTab(Q(title));
     pages_ = new QStackedWidget;
     pages_->setMinimumWidth(330);
-    codeListBox = new QListWidget;
+    auto* listBox = new CodeListBox;
+    listBox->openMenu = [this](const QPoint& at) { OpenCodeListMenu(at); };
+    codeListBox = listBox;
     codeListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
     codeListBox->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     codeListBox->setMinimumWidth(360);
@@ -140,10 +216,23 @@ CVostelDlg::CVostelDlg(LinkServices services, LinkPresets& presets, QWidget* par
     presetsButton->setFlat(true);
     presetsButton->setStyleSheet("color: red");
     startButton = new QPushButton(Q(u"开始传送(&S)"));
+    // Enter on a link page starts the transfer.
+    startButton->setDefault(true);
     cancelButton = new QPushButton(Q(u"退出"));
+    cancelButton->setAutoDefault(false);
+    presetsButton->setAutoDefault(false);
     statusField = new QLabel(Q(kHelpText));
+    statusField->setTextFormat(Qt::PlainText);
+    // Preset names are shown as typed, never as markup.
     presetField = new QLabel;
+    presetField->setTextFormat(Qt::PlainText);
     presetField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Name(tabs, command::kTabs);
+    Name(codeListBox, command::kCodeList);
+    Name(standardCombo, command::kStandard);
+    Name(presetsButton, command::kPresets);
+    Name(startButton, command::kStart);
+    Name(cancelButton, command::kCancel);
 
     auto* body = new QHBoxLayout;
     auto* left = new QVBoxLayout;
@@ -216,6 +305,7 @@ bool CVostelDlg::Initialise(const wedm::handoff::Parameter& parameter) {
     };
     context.message = [this](std::u16string_view text, int type) { return Message(text, type); };
     context.serialDevices = services_.serialDevices;
+    context.serialDeviceChosen = [this](const std::string& device) { StoreComDevice(device); };
     context.testHandshake = [this] { TestHandshake(); };
     const auto name = [this](const char16_t* section, const char16_t* def) {
         return ProfileText(services_.profile, section, u"Name", def);
@@ -235,19 +325,23 @@ bool CVostelDlg::Initialise(const wedm::handoff::Parameter& parameter) {
     connect(presetsMenu, &QMenu::aboutToShow, this, [this] {
         presetsMenu->clear();
         QAction* save =
-            presetsMenu->addAction(Q(u"保存当前配置设置为..."), this, &CVostelDlg::SavePresetAs);
+            presetsMenu->addAction(Q(u"保存当前配置设置为..."), this, [this] { SavePresetAs(); });
         save->setEnabled(CurrentTab() <= kComXTab);
-        presetsMenu->addAction(Q(u"删除配置项"), this, &CVostelDlg::DeletePresets);
+        Name(save, command::kSavePresetAs);
+        Name(presetsMenu->addAction(Q(u"删除配置项"), this, &CVostelDlg::DeletePresets),
+             command::kDeletePresets);
         presetsMenu->addSeparator();
         for (const PresetItem& item : presets_.Items()) {
-            QAction* action = presetsMenu->addAction(Q(item.name));
+            QAction* action = presetsMenu->addAction(MenuText(item.name));
+            Name(action, item.id);
             const std::u16string itemName = item.name;
-            connect(action, &QAction::triggered, this, [this, itemName] {
+            const int mode = item.data.type <= kSerialMode ? int{item.data.type} : int{kAnswerMode};
+            connect(action, &QAction::triggered, this, [this, itemName, mode] {
+                EnterMode(mode);
                 std::u16string chosen = itemName;
                 presets_.LoadPreset(chosen, settings_);
+                settings_.type = static_cast<uint8_t>(mode);
                 presets_.unnamed = 1;
-                const int mode =
-                    settings_.type <= kSerialMode ? int{settings_.type} : int{kAnswerMode};
                 if (LinkPage* page = PageOfTab(mode))
                     page->SetPresetName(chosen);
                 SelectTab(mode);
@@ -281,7 +375,19 @@ bool CVostelDlg::Initialise(const wedm::handoff::Parameter& parameter) {
 
 void CVostelDlg::ReadProfile() {
     CProfileHost* p = services_.profile;
+    settings_ = BuiltInSettings(kAnswerMode);
     settings_.port = ProfileInt(p, u"Port", 888);
+    storedDevice_ =
+        QString::fromStdU16String(ProfileText(p, u"ComX", u"Device", u"")).toStdString();
+    if (!storedDevice_.empty()) {
+        settings_.comDevice = storedDevice_;
+    } else {
+        // Settings of an older form kept the serial port as its place in the device list.
+        const int place = settings_.port;
+        settings_.comDevice = InitialSerialDevice(
+            place >= 1 && place < 128 ? place : 0,
+            services_.serialDevices ? services_.serialDevices() : std::vector<std::string>());
+    }
     parameters_.pauseInItem = ProfileInt(p, u"Pause in item", 1);
     parameters_.autoPort = ProfileInt(p, u"AutoPort", 1) != 0;
     parameters_.minimize = ProfileInt(p, u"Minimize", 0) != 0;
@@ -298,11 +404,12 @@ void CVostelDlg::WriteProfile() {
         return;
     const int tab = CurrentTab();
     p->WriteProfileInt(kSetting, u"CurPage", tab <= kComXTab ? tab : 1);
-    p->WriteProfileInt(kSetting, u"Port", settings_.port);
+    // The port is stored when the operator chooses it, never here: showing a page must not
+    // change it for good. A page without a preset keeps the name it had.
     for (const LinkPage* page :
          {static_cast<LinkPage*>(answerPage), static_cast<LinkPage*>(synchroPage),
           static_cast<LinkPage*>(comPage)}) {
-        if (!page->Modified())
+        if (!page->Modified() || page->PresetName() == kUnnamedSettings)
             continue;
         const char16_t* section = page == answerPage    ? u"Answer"
                                   : page == synchroPage ? u"Synchro"
@@ -323,12 +430,21 @@ void CVostelDlg::WriteProfile() {
 }
 
 void CVostelDlg::FillCodeList() {
+    // The caret and the selection stay on their lines, so the operator can go on from there.
+    const int caret = codeListBox->currentRow();
+    const std::vector<size_t> selected = SelectedLines();
     codeListBox->clear();
     LineTextContext context;
     context.pauseChoice = settings_.pause;
     context.mutip = parameters_.mutip;
     for (const std::u16string& line : MakeCodeLines(list_, context))
         codeListBox->addItem(Q(line));
+    const int count = codeListBox->count();
+    if (caret >= 0 && count > 0)
+        codeListBox->setCurrentRow(std::min(caret, count - 1), QItemSelectionModel::NoUpdate);
+    for (const size_t line : selected)
+        if (static_cast<int>(line) < count)
+            codeListBox->item(static_cast<int>(line))->setSelected(true);
 }
 
 void CVostelDlg::TestHandshake() {
@@ -357,18 +473,21 @@ void CVostelDlg::TestHandshake() {
     statusField->setText(Q(u" 按F1获得帮助。"));
 }
 
-void CVostelDlg::SavePresetAs() {
+bool CVostelDlg::SavePresetAs() {
     const int mode = CurrentTab();
     if (mode > kComXTab)
-        return;
+        return false;
     CDlgName dialog(presets_, this);
     if (dialog.exec() != QDialog::Accepted)
-        return;
+        return false;
     settings_.type = static_cast<uint8_t>(mode);
-    presets_.SavePreset(dialog.Name(), settings_);
+    const bool saved = presets_.SavePreset(dialog.Name(), settings_);
+    if (!saved)
+        Message(u"配置项保存失败！", wedm::kMbIconExclamation);
     presets_.unnamed = 1;
     if (LinkPage* page = PageOfTab(mode))
         page->Refresh();
+    return saved;
 }
 
 void CVostelDlg::DeletePresets() {
@@ -389,8 +508,21 @@ std::vector<size_t> CVostelDlg::SelectedLines() const {
     return lines;
 }
 
+void CVostelDlg::OpenCodeListMenu(const QPoint& at) {
+    if (running_ || codeListBox->count() == 0)
+        return;
+    QMenu* menu = MakeCodeListMenu();
+    menu->exec(at);
+    delete menu;
+}
+
 QMenu* CVostelDlg::MakeCodeListMenu() {
     auto* menu = new QMenu(this);
+    const auto add = [this, menu](const char16_t* text, int id, auto handler) {
+        QAction* action = menu->addAction(Q(text), this, handler);
+        Name(action, id);
+        return action;
+    };
     const std::vector<size_t> lines = SelectedLines();
     bool anyOn = false, allOff = !lines.empty();
     for (size_t line : lines) {
@@ -401,18 +533,22 @@ QMenu* CVostelDlg::MakeCodeListMenu() {
             allOff = false;
         }
     }
-    menu->addAction(Q(u"传输时跳过"), this, &CVostelDlg::SkipSelected)->setEnabled(anyOn);
-    menu->addAction(Q(u"恢复传输"), this, &CVostelDlg::ResumeSelected)->setEnabled(allOff);
+    add(u"传输时跳过", command::kSkip, [this] { SkipSelected(); })->setEnabled(anyOn);
+    add(u"恢复传输", command::kResume, [this] { ResumeSelected(); })->setEnabled(allOff);
     menu->addSeparator();
-    menu->addAction(Q(u"插入暂停"), this, &CVostelDlg::InsertPause);
-    menu->addAction(Q(u"从本条开始传输"), this, &CVostelDlg::StartHere);
-    menu->addAction(Q(u"传输到本条终止"), this, &CVostelDlg::EndHere)
-        ->setEnabled(lines.size() == 1);
+    add(u"插入暂停", command::kInsertPause, [this] { InsertPause(); });
+    add(u"从本条开始传输", command::kStartHere, [this] { StartHere(); });
+    add(u"传输到本条终止", command::kEndHere, [this] { EndHere(); })->setEnabled(lines.size() == 1);
     menu->addSeparator();
-    menu->addAction(Q(u"编辑"), this, [this] { EditLine(false); });
-    menu->addAction(Q(u"插入新代码"), this, [this] { EditLine(true); });
-    menu->addAction(Q(list_.pauseInItem ? u"隐藏暂停码条号" : u"显示暂停码条号"), this,
-                    [this] { ShowPauseNumbers(!list_.pauseInItem); });
+    add(u"编辑", command::kEditLine, [this] { EditLine(false); });
+    add(u"插入新代码", command::kInsertLine, [this] { EditLine(true); });
+    menu->addSeparator();
+    add(u"显示暂停码条号", command::kShowPauseNumbers, [this] {
+        ShowPauseNumbers(true);
+    })->setEnabled(!list_.pauseInItem);
+    add(u"隐藏暂停码条号", command::kHidePauseNumbers, [this] {
+        ShowPauseNumbers(false);
+    })->setEnabled(list_.pauseInItem != 0);
     return menu;
 }
 
@@ -547,6 +683,7 @@ void CVostelDlg::ShowTab(int tab) {
     if (!link)
         presetField->clear();
     if (LinkPage* page = PageOfTab(tab)) {
+        EnterMode(tab);
         pages_->setCurrentWidget(page);
         page->Refresh();
     } else if (tab == kSettingTab) {
@@ -555,6 +692,36 @@ void CVostelDlg::ShowTab(int tab) {
     } else {
         pages_->setCurrentWidget(aboutPage);
     }
+}
+
+void CVostelDlg::EnterMode(int mode) {
+    const int from = settings_.type;
+    if (from == mode || mode < kAnswerMode || mode > kSerialMode)
+        return;
+    if (from >= kAnswerMode && from <= kSerialMode)
+        modes_[from] = {settings_, presets_.unnamed, true};
+    // The ports belong to no mode.
+    const int port = settings_.port;
+    const std::string device = settings_.comDevice;
+    if (modes_[mode].kept) {
+        settings_ = modes_[mode].settings;
+        presets_.unnamed = modes_[mode].unnamed;
+    } else {
+        // The page loads its preset over these.
+        settings_ = BuiltInSettings(mode);
+        presets_.unnamed = 0;
+    }
+    settings_.type = static_cast<uint8_t>(mode);
+    settings_.port = port;
+    settings_.comDevice = device;
+}
+
+void CVostelDlg::StoreComDevice(const std::string& device) {
+    if (device.empty() || device == storedDevice_)
+        return;
+    storedDevice_ = device;
+    if (services_.profile)
+        services_.profile->WriteProfileString(u"ComX", u"Device", U(device).c_str());
 }
 
 void CVostelDlg::OnStandardChanged(int index) {
@@ -584,20 +751,27 @@ void CVostelDlg::StartTransfer() {
     settings_.type = static_cast<uint8_t>(mode);
     const int port = settings_.port;
     if (mode == kSerialMode) {
-        // A port that cannot be opened leaves every control as it was and says why.
-        const std::vector<std::string> devices =
-            services_.serialDevices ? services_.serialDevices() : std::vector<std::string>();
-        std::string error = "没有这个串口";
-        const std::string device =
-            port >= 1 && port <= static_cast<int>(devices.size()) ? devices[port - 1] : "";
-        if (device.empty() || !serial_.Open(device, error) ||
-            !serial_.Configure(SerialConfigOf(settings_), error)) {
-            serial_.Close();
-            Message(u"指定端口" + QString::fromStdString(device).toStdU16String() +
-                        u"打开失败！\n" + QString::fromLocal8Bit(error).toStdU16String(),
-                    wedm::kMbIconExclamation);
+        // A device that cannot be opened leaves every control as it was and says why.
+        const std::string& device = settings_.comDevice;
+        if (device.empty()) {
+            Message(u"请先在“串口通讯”页选择串口。", wedm::kMbIconExclamation);
             return;
         }
+        std::u16string reason;
+        int error = 0;
+        if (!SupportedBaudRate(settings_.timeout))
+            reason = BaudRateRefusal(settings_.timeout);
+        else if (!serial_.Open(device, error) ||
+                 !serial_.Configure(SerialConfigOf(settings_), error))
+            reason = SerialFailureText(error);
+        if (!reason.empty()) {
+            serial_.Close();
+            Message(u"指定端口" + U(device) + u"打开失败！\n" + reason, wedm::kMbIconExclamation);
+            // The page lists the devices there are now.
+            comPage->Refresh();
+            return;
+        }
+        StoreComDevice(device);
     } else {
         if (services_.usb)
             ports_.ScanUsbDevices(*services_.usb, services_.otherInstance);
@@ -709,10 +883,10 @@ void CVostelDlg::reject() {
     if (leaving_)
         return;
     if (initialised_ && presets_.unnamed && CurrentTab() <= kSynchroTab) {
-        Message(
-            u"你的参数设置还没有保存，传码通建议你总是将参数设   \n"
-            u"置保存为一个直观的名字以便于记忆。要现在保存吗？",
-            wedm::kMbYesNo | wedm::kMbIconInformation);
+        // Yes leaves only once the settings are saved; Cancel stays.
+        const int answer = Message(kSaveQuestion, wedm::kMbYesNoCancel | wedm::kMbIconInformation);
+        if (answer == wedm::kIdCancel || (answer == wedm::kIdYes && !SavePresetAs()))
+            return;
     }
     leaving_ = true;
     WriteProfile();

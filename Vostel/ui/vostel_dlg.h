@@ -21,6 +21,7 @@ class QComboBox;
 class QLabel;
 class QListWidget;
 class QMenu;
+class QPoint;
 class QPushButton;
 class QStackedWidget;
 class QTabBar;
@@ -38,6 +39,34 @@ class LinkPage;
 class WorkerNotifier;
 
 enum LinkTab { kAnswerTab = 0, kSynchroTab, kComXTab, kSettingTab, kAboutTab };
+
+// The dialog's commands; each control, menu item and button carries its number as its
+// object name.
+namespace command {
+inline constexpr int kCancel = 2;
+inline constexpr int kTabs = 1000;
+inline constexpr int kStart = 1018;
+inline constexpr int kStandard = 1019;
+inline constexpr int kPresets = 1021;
+inline constexpr int kCodeList = 1034;
+inline constexpr int kSkip = 32773;
+inline constexpr int kResume = 32774;
+inline constexpr int kSavePresetAs = 32792;
+inline constexpr int kDeletePresets = 32793;
+inline constexpr int kHidePauseNumbers = 32794;
+inline constexpr int kShowPauseNumbers = 32795;
+inline constexpr int kEditLine = 32900;
+inline constexpr int kInsertPause = 32901;
+inline constexpr int kInsertLine = 32902;
+inline constexpr int kStartHere = 32904;
+inline constexpr int kEndHere = 32905;
+inline constexpr int kFirstPreset = 33000;
+}  // namespace command
+
+// The exit question while the settings have no name.
+inline constexpr char16_t kSaveQuestion[] =
+    u"你的参数设置还没有保存，传码通建议你总是将参数设   \n"
+    u"置保存为一个直观的名字以便于记忆。要现在保存吗？";
 
 class CVostelDlg : public QDialog {
   public:
@@ -67,11 +96,9 @@ class CVostelDlg : public QDialog {
     bool EditLine(bool insert);
     // The background page's handshake test on the current port.
     void TestHandshake();
-    // The presets menu's save-as and delete commands.
-    void SavePresetAs();
+    // The presets menu's save-as (true when the settings were saved) and delete commands.
+    bool SavePresetAs();
     void DeletePresets();
-    // The context menu of the code list as it would open now (tests look at its states).
-    QMenu* MakeCodeListMenu();
 
     CBCodeList& CodeList() { return list_; }
     LinkSettings& Settings() { return settings_; }
@@ -103,6 +130,13 @@ class CVostelDlg : public QDialog {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // The context menu of the code list, at the global point.
+    void OpenCodeListMenu(const QPoint& at);
+    QMenu* MakeCodeListMenu();
+    // Each link mode keeps its own values: leaving a mode keeps them, coming back brings them.
+    void EnterMode(int mode);
+    // Remembers the serial device by its name.
+    void StoreComDevice(const std::string& device);
     void ShowTab(int tab);
     std::vector<size_t> SelectedLines() const;
     void OnStandardChanged(int index);
@@ -118,6 +152,13 @@ class CVostelDlg : public QDialog {
     CBCodeList list_;
     LinkSettings settings_;
     LinkParameters parameters_;
+    struct ModeValues {
+        LinkSettings settings;
+        int unnamed = 0;
+        bool kept = false;
+    };
+    ModeValues modes_[3];
+    std::string storedDevice_;
     std::unique_ptr<WorkerNotifier> workerNotifier_;
     std::unique_ptr<TransferSession> session_;
     LinkPortList ports_;

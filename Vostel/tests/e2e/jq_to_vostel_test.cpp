@@ -393,7 +393,10 @@ TEST(JqToVostel, F8StartsVostelOnThisWindowsJobWhichAControllerDecodes) {
         const auto decoded = decoder.Decode(core.Symbols());
         ASSERT_TRUE(decoded.has_value()) << decoder.error;
         EXPECT_EQ(*decoded, expected);
+        // Leaving with the tuning unnamed: not saved.
+        answers.Answer({wedm::kIdNo});
         window.close();
+        EXPECT_FALSE(window.isVisible());
     }
     view.settings.modified = 0;
     frame.close();

@@ -2,7 +2,6 @@
 // the job's records and sends them over a simulated parallel port to a simulated
 // controller, which decodes exactly the records sent.
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,122 +11,24 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
-#include <QTest>
-#include <QTimer>
 
-#include <poll.h>
-#include <pty.h>
 #include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
 
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <functional>
 #include <thread>
 
 #include "JQ/code/code_handoff.h"
-#include "JQ/workspace/engine/commands/tests/wire_cut_harness.h"
 #include "Vostel/code_line_text.h"
-#include "Vostel/tests/simulated_controller.h"
 #include "Vostel/tests/symbol_decoder.h"
 #include "Vostel/ui/link_pages.h"
 #include "Vostel/ui/port_dialog.h"
+#include "Vostel/ui/tests/app_harness.h"
 #include "Vostel/ui/tracking_view.h"
-#include "Vostel/ui/vostel_app.h"
 #include "platform/qt/profile_store.h"
-#include "platform/qt/test_application.h"
-#include "platform/scripted_notifier.h"
 
 namespace vostel {
 namespace {
 
-using namespace testing_support;
-
-// A program folder of the test's own with the shipped settings database.
-void UseProgramFolder() {
-    static const bool done = [] {
-        const char* bin = std::getenv("WEDM_TEST_BIN_DIR");
-        const char* home = std::getenv("HOME");
-        const std::filesystem::path folder = std::filesystem::path(home) / "program";
-        std::filesystem::create_directories(folder);
-        std::filesystem::copy_file(std::filesystem::path(bin) / "info.mdb", folder / "info.mdb",
-                                   std::filesystem::copy_options::overwrite_existing);
-        setenv("WEDM_PROGRAM_DIR", folder.c_str(), 1);
-        return true;
-    }();
-    (void)done;
-}
-
-// The main program's window: a square cut from outside, handed over with F8.
-struct MainProgram {
-    jq::testing::WireCutHarness h;
-    QString parameter;
-
-    explicit MainProgram(std::uint8_t kind) {
-        h.AddRect(0, 0, 20, 20);
-        h.ui.codeType = kind;
-        h.Start(jq::command_id::kGenerateCode);
-        h.Point(-5, 10);
-        h.Point(0, 10);
-        h.Key(u'Y');
-        h.view.OnKeyDown(jq::virtual_key::kF8);
-        parameter = QString::fromStdU16String(h.ui.started.back().second);
-    }
-};
-
-struct Link {
-    ControllerConfig config;
-    VirtualClock clock;
-    std::unique_ptr<ControllerCore> core;
-    std::unique_ptr<SimParallelPort> port;
-    std::unique_ptr<SimUsbBoard> board;
-    wedm::ScriptedNotifier notifier;
-    LinkServices services;
-
-    Link() {
-        wedm::TestApplication();
-        UseProgramFolder();
-        core = std::make_unique<ControllerCore>(config, clock);
-        port = std::make_unique<SimParallelPort>(*core, 888);
-        board = std::make_unique<SimUsbBoard>(*core, 3, 1, 5);
-        services.clock = &clock;
-        services.parallel = port.get();
-        services.usb = board.get();
-        services.notifier = &notifier;
-        services.parallelBases = [] { return std::vector<unsigned>{888}; };
-    }
-};
-
-// Pictures of the windows go to WEDM_SCREENSHOT_DIR when it is set.
-void Screenshot(QWidget& widget, const char* name) {
-    const char* folder = std::getenv("WEDM_SCREENSHOT_DIR");
-    if (folder == nullptr)
-        return;
-    QCoreApplication::processEvents();
-    widget.grab().save(QString(folder) + "/" + name + ".png");
-}
-
-// Runs fn on the modal dialog once it is up.
-void OnModal(std::function<void(QWidget&)> fn) {
-    QTimer::singleShot(0, [fn] {
-        QWidget* box = QApplication::activeModalWidget();
-        ASSERT_NE(box, nullptr);
-        fn(*box);
-    });
-}
-
-// Pumps the window's events until the transfer is over.
-bool RunTransfer(CVostelDlg& dialog) {
-    QTest::mouseClick(dialog.startButton, Qt::LeftButton);
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (dialog.Running() && std::chrono::steady_clock::now() < limit)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return !dialog.Running();
-}
+using namespace apptest;
 
 TEST(VostelAppTest, F8StartsTheLinkWithTheWindowsJobWhichTheControllerReceives) {
     MainProgram jq(3);
@@ -240,69 +141,11 @@ TEST(VostelAppTest, UsbPinBoardReceivesTheJob) {
     EXPECT_FALSE(link.board->markerPins.back().second);
 }
 
-// The same job over a serial line: the window's serial page, a pseudo-terminal for the
-// port, and a controller reading the other end.
-// A pseudo-terminal for the serial port: the link writes the device, the controller reads
-// the other end.
-struct SerialLine {
-    int master = -1, slave = -1;
-    std::string device;
-
-    SerialLine() {
-        char name[256] = {};
-        if (openpty(&master, &slave, name, nullptr, nullptr) != 0)
-            return;
-        termios raw{};
-        tcgetattr(master, &raw);
-        cfmakeraw(&raw);
-        tcsetattr(master, TCSANOW, &raw);
-        device = name;
-    }
-    ~SerialLine() {
-        close(master);
-        close(slave);
-    }
-    // The device as the only one the system lists.
-    void Offer(LinkServices& services) const {
-        services.serialDevices = [d = device] { return std::vector<std::string>{d}; };
-    }
-    // What arrived, once nothing more comes.
-    std::string Received() const {
-        std::string received;
-        char buffer[4096];
-        for (;;) {
-            pollfd p{master, POLLIN, 0};
-            if (poll(&p, 1, 50) <= 0)
-                break;
-            const ssize_t n = read(master, buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            received.append(buffer, static_cast<size_t>(n));
-        }
-        return received;
-    }
-};
-
-// The main program's job of that kind in the link window, its serial page shown.
-struct SerialJob {
-    MainProgram jq;
-    Link link;
-    SerialLine line;
-    std::unique_ptr<VostelProgram> program;
-
-    explicit SerialJob(std::uint8_t kind) : jq(kind) {
-        line.Offer(link.services);
-        program = StartVostel({"Vostel", jq.parameter}, link.services);
-        program->dialog->show();
-        program->dialog->SelectTab(kComXTab);
-    }
-};
-
 TEST(VostelAppTest, SerialPageSendsTheJobOverTheChosenDevice) {
     SerialJob job(3);
     ASSERT_FALSE(job.line.device.empty());
     CVostelDlg& dialog = *job.program->dialog;
-    EXPECT_EQ(dialog.Settings().port, 1);
+    EXPECT_EQ(dialog.Settings().comDevice, job.line.device);
     EXPECT_EQ(dialog.Settings().timeout, 9600);
     ASSERT_TRUE(RunTransfer(dialog));
     EXPECT_TRUE(job.link.notifier.shown.empty()) << job.link.notifier.shown.size();
@@ -381,25 +224,11 @@ TEST(VostelAppTest, SerialPortThatCannotBeOpenedSaysWhyAndKeepsTheControls) {
     QTest::mouseClick(dialog.startButton, Qt::LeftButton);
     EXPECT_FALSE(dialog.Running());
     ASSERT_EQ(link.notifier.shown.size(), 1u);
-    const std::u16string& text = link.notifier.shown[0].first;
-    EXPECT_TRUE(text.starts_with(u"指定端口/dev/null/ttyS0打开失败！\n"))
-        << QString::fromStdU16String(text).toStdString();
-    EXPECT_GT(text.size(), std::u16string(u"指定端口/dev/null/ttyS0打开失败！\n").size());
+    EXPECT_EQ(link.notifier.shown[0].first,
+              u"指定端口/dev/null/ttyS0打开失败！\n该设备不存在或未连接。");
     EXPECT_TRUE(dialog.startButton->isEnabled());
     EXPECT_TRUE(dialog.tabs->isEnabled());
     EXPECT_TRUE(dialog.presetsButton->isEnabled());
-}
-
-// Types text into the code edit dialog once it is up, and presses OK.
-void TypeIntoCodeEdit(const QString& text) {
-    QTimer::singleShot(0, [text] {
-        QWidget* box = QApplication::activeModalWidget();
-        ASSERT_NE(box, nullptr);
-        auto* edit = box->findChild<QLineEdit*>("codeEdit");
-        ASSERT_NE(edit, nullptr);
-        edit->setText(text);
-        QTest::keyClick(edit, Qt::Key_Return);
-    });
 }
 
 TEST(VostelAppTest, EditedAndSkippedLinesAreWhatIsSent) {
@@ -431,16 +260,12 @@ TEST(VostelAppTest, EditedAndSkippedLinesAreWhatIsSent) {
     ASSERT_EQ(list.records.size(), records + 1);
 
     // Lines 5 and 6 (the job's fourth and fifth) are switched off through the context menu.
-    dialog.codeListBox->clearSelection();
-    dialog.codeListBox->item(4)->setSelected(true);
-    dialog.codeListBox->item(5)->setSelected(true);
-    QMenu* menu = dialog.MakeCodeListMenu();
-    const QList<QAction*> actions = menu->actions();
-    ASSERT_EQ(actions[0]->text(), QString::fromUtf16(u"传输时跳过"));
-    EXPECT_TRUE(actions[0]->isEnabled());
-    EXPECT_FALSE(actions[1]->isEnabled());
-    actions[0]->trigger();
-    delete menu;
+    ClickLine(dialog, 4);
+    ClickLine(dialog, 5, Qt::ControlModifier);
+    RightClickLine(dialog, 5, [](QMenu& menu) {
+        EXPECT_FALSE(MenuItem(menu, command::kResume)->isEnabled());
+        ClickMenuItem(menu, command::kSkip);
+    });
     EXPECT_TRUE(dialog.codeListBox->item(4)->text().startsWith("*"));
     EXPECT_TRUE(dialog.codeListBox->item(5)->text().startsWith("*"));
     Screenshot(dialog, "vostel_edited");
@@ -508,10 +333,12 @@ TEST(VostelAppTest, PagesShowChangeAndStoreTheSettings) {
     serial.baud->selectAll();
     QTest::keyClicks(serial.baud, "115200");
     serial.parity->setCurrentIndex(0);
-    serial.port->setCurrentIndex(1);
+    serial.port->setFocus();
+    QTest::keyClick(serial.port, Qt::Key_Down);
     EXPECT_EQ(dialog.Settings().timeout, 115200);
     EXPECT_EQ(dialog.Settings().date, 0);
-    EXPECT_EQ(dialog.Settings().port, 2);
+    EXPECT_EQ(dialog.Settings().comDevice, "/dev/ttyUSB0");
+    EXPECT_EQ(StoredText(profile, u"ComX", u"Device"), u"/dev/ttyUSB0");
     EXPECT_EQ(dialog.presetField->text(), QString::fromUtf16(u"未命名设置"));
     Screenshot(dialog, "vostel_serial_changed");
 
