@@ -2,12 +2,12 @@
 
 #include <clocale>
 
-#include "Calvex/calvex_notifier.h"
 #include "Vostel/link_clock.h"
 #include "Vostel/parallel_io.h"
 #include "Vostel/ui/vostel_app.h"
 #include "Vostel/zelkor_usb_pins.h"
 #include "platform/qt/profile_store.h"
+#include "wedm/calvex_notifier.h"
 
 namespace {
 
