@@ -200,6 +200,22 @@ TEST_F(MainRoad, CodeGeneratedByClicksAndSavedEqualsTheGoldenFile) {
     EXPECT_EQ(code, ReadAll(fs::path(JQ_WORKSPACE_TEST_DATA) / "plate_outer.3b"));
 }
 
+TEST_F(MainRoad, F10ShowsTheSummaryOfTheCodeAgain) {
+    OpenPlate();
+    GenerateOuterCode();
+    ASSERT_EQ(View().command, 0);
+    CJQTalkPane& pane = frame->TalkPane().Pane();
+    pane.ShowPrompt(2, u"");
+    pane.SetMessageLine(u"");
+    View().codeList.Path.SetStartPoint(5, 5);
+    Press(Qt::Key_F10);
+    EXPECT_NE(pane.promptLabel.text.find(u"代码条数=7;"), std::u16string::npos);
+    EXPECT_EQ(pane.messageLine.text, u"加工起始点 X= -30.00, Y= -15.00");
+    EXPECT_EQ(View().codeList.Path.state, 0);
+    EXPECT_EQ(View().command, 0);
+    frame->grab().save(Q(folder / "after_f10.png"));
+}
+
 TEST_F(MainRoad, SnapMenuChecksShowTheSnapModesAndFollowTheirToggles) {
     const struct {
         std::int32_t id;

@@ -316,7 +316,7 @@ void RegisterGenerateCodeCommands(CommandRegistry& registry) {
     registry.Register({command_id::kGenerateCode, u"生成加工代码", u"Ins", "generate_code",
                        CommandKind::kInteractive,
                        [] { return std::make_unique<GenerateCodeCommand>(); }});
-    registry.Register({command_id::kShowCodeResult, u"显示加工代码结果", u"", "",
+    registry.Register({command_id::kShowCodeResult, u"显示加工代码结果", u"F10", "",
                        CommandKind::kImmediate,
                        HandlerOf([](CJQWedmView& view) { ReportCodeResult(view, 0); })});
     registry.Register({command_id::kSimulatePath, u"轨迹仿真", u"", "simulate_path",

@@ -348,6 +348,23 @@ TEST(GenerateCodeTest, SimulationShowsTheSummaryUntilTheNextInput) {
     EXPECT_EQ(h.view.command, 0);
 }
 
+TEST(GenerateCodeTest, F10EmptiesThePathsAndShowsTheSummary) {
+    WireCutHarness h;
+    DrawPlate(h);
+    h.Start(command_id::kGenerateCode);
+    CutOuter(h);
+    h.view.talkPane.ShowPrompt(2, u"");
+    h.ui.talkStatus.clear();
+    h.view.codeList.Path.SetStartPoint(1, 1);
+    h.view.codeList.WorkPath.SetStartPoint(2, 2);
+    h.view.OnKeyDown(virtual_key::kF10);
+    EXPECT_NE(h.Prompt().find(u"代码条数=8;"), std::u16string::npos);
+    EXPECT_EQ(h.ui.talkStatus, u"加工起始点 X= -5.00, Y= 20.00");
+    EXPECT_EQ(h.view.codeList.Path.state, 0);
+    EXPECT_EQ(h.view.codeList.WorkPath.state, 0);
+    EXPECT_EQ(h.view.command, 0);
+}
+
 TEST(GenerateCodeTest, DropLastStepAndCancelOldPath) {
     WireCutHarness h;
     DrawPlate(h);
