@@ -118,6 +118,7 @@ class CJQWedmView : public WorkspaceServices {
     // for them here; keys of commands come from the registry's accelerators.
     void SetKeyAction(int key, std::function<void(CJQWedmView&)> action);
     void SetPickService(PickService* service) { pickService_ = service; }
+    PickService& Picker() { return *pickService_; }
 
     // ---- edit steps ----
 
