@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstddef>
 
-#include "curve_preview/drawn_check.h"
 #include "curve_preview/plane_geometry.h"
 #include "curve_preview/preview_geometry.h"
+#include "wedm/drawn_check.h"
 
 namespace curves {
 
@@ -122,8 +122,8 @@ class RunFitter {
         const Point p1 = At(first_);
         const double radius =
             end > first_ + 1 ? Distance(centre, ArcStart(centre, p1, At(first_ + 2), At(end))) : 0;
-        return curves::DrawnWithinTolerance([this](std::size_t i) { return At(i); }, first_, end,
-                                            result == kMakeLine, centre.x, centre.y, radius, tol_);
+        return wedm::DrawnWithinTolerance([this](std::size_t i) { return At(i); }, first_, end,
+                                          result == kMakeLine, centre.x, centre.y, radius, tol_);
     }
 
     // The start point of the counter-clockwise mirrored arc about c from p1 to e by p3.

@@ -20,9 +20,9 @@
 #include <thread>
 #include <vector>
 
-#include "Calvex/calvex_notifier.h"
 #include "platform/qt/tests/test_application.h"
 #include "wedm/calvex.h"
+#include "wedm/calvex_notifier.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <string>
 
-#include "Calvex/calvex_notifier.h"
 #include "Dorvel/ui/dlg_file.h"
+#include "wedm/calvex_notifier.h"
 #include "wedm/dorvel.h"
 
 #define DORVEL_EXPORT extern "C" __attribute__((visibility("default")))

@@ -93,8 +93,8 @@ class CBCodeList {
     // ---- mirrored, rotated and repeated machining ----
 
     void MirrorCode(double x, double y, double angle);
-    // 0 done; on a stop the copies made are removed again and the result is 100, or 1100
-    // when a line or arc had already been copied.
+    // 0 done; on a stop the copies made so far stay and the result is 1000 when a line or
+    // arc had already been copied, else 0.
     int RotateCode(int n, double angle, double cx, double cy);
     void RepeatCodeAt(double x, double y, ConstPosition last);
 
@@ -176,7 +176,6 @@ class CBCodeList {
                     char kind);
     bool DecodeLine(CBCode& record) const;
     bool DecodeArc(CBCode& record) const;
-    void TruncateTo(std::size_t count);
 };
 
 // File dialog filters of the save and load commands.

@@ -282,21 +282,4 @@ void CBCodeList::DropLastStep() {
     Changed = 1;
 }
 
-void CBCodeList::TruncateTo(std::size_t count) {
-    while (records.size() > count) {
-        const CBCode& last = records.back();
-        CurPt.x -= last.Dx;
-        CurPt.y -= last.Dy;
-        --RecordCount;
-        if (ContourLast != records.end() && &*ContourLast == &last)
-            ContourLast = records.end();
-        if (ContourFirst != records.end() && &*ContourFirst == &last)
-            ContourFirst = records.end();
-        records.pop_back();
-    }
-    if (records.empty())
-        ClearCode();
-    Changed = 1;
-}
-
 }  // namespace jq

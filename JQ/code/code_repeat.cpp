@@ -114,10 +114,9 @@ int CBCodeList::RotateCode(int n, double angle, double cx, double cy) {
     const std::size_t count = records.size();
     bool madeGeometry = false;
     for (int k = 1; k <= n; ++k) {
+        // The copies made so far stay, one step for "上一步加工路线" to take back.
         if (control.StopRequested()) {
-            TruncateTo(count);
-            return madeGeometry ? code_result::kStopped + code_result::kStepMade
-                                : code_result::kStopped;
+            return madeGeometry ? code_result::kStepMade : code_result::kOk;
         }
         const double theta = k * angle;
         const TrackPoint centre{cx, cy};

@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "curve_preview/drawn_check.h"
-
 #include "JQ/model/element_factory.h"
 #include "JQ/model/geometry.h"
 #include "JQ/model/layer.h"
 #include "JQ/model/workspace_services.h"
+#include "wedm/drawn_check.h"
 
 namespace jq {
 
@@ -113,9 +112,8 @@ std::size_t DrawnEnd(const std::vector<ChainPoint>& points, std::size_t first, s
             return end;  // nothing is drawn of it
         }
     }
-    return curves::FirstSampleOffDrawn(
-        [&](std::size_t i) -> const ChainPoint& { return points[i]; }, first, end, verdict == 1, cx,
-        cy, radius, tolerance);
+    return wedm::FirstSampleOffDrawn([&](std::size_t i) -> const ChainPoint& { return points[i]; },
+                                     first, end, verdict == 1, cx, cy, radius, tolerance);
 }
 
 }  // namespace

@@ -272,6 +272,7 @@ int CLayer::ReadDatFile(const std::u16string& path, std::int32_t step, std::u16s
     std::u16string line;
     bool textRecords = true;
     bool anyLine = false;
+    bool recordsRead = false;
     while (file.ReadString(line)) {
         anyLine = true;
         const char16_t kind = line[0];
@@ -279,6 +280,7 @@ int CLayer::ReadDatFile(const std::u16string& path, std::int32_t step, std::u16s
             textRecords = false;
             break;
         }
+        recordsRead = true;
         // A record line without "=" holds no values.
         const std::size_t equals = line.find(u'=');
         if (equals != std::u16string::npos) {
@@ -289,7 +291,16 @@ int CLayer::ReadDatFile(const std::u16string& path, std::int32_t step, std::u16s
         return 1;
     }
     file.Close();
-    return ReadCrsFile(wedm::Utf8ToUtf16(Companion(path, ".CRS").string()), step, why);
+    if (ReadCrsFile(wedm::Utf8ToUtf16(Companion(path, ".CRS").string()), step, why) != 0) {
+        return 1;
+    }
+    // A text drawing that ends in a line of another kind, without a point file
+    // beside it, is the records read before that line.
+    if (recordsRead) {
+        SetWhy(why, u"");
+        return 1;
+    }
+    return 0;
 }
 
 int CLayer::ReadCrsFile(const std::u16string& crsPath, std::int32_t step, std::u16string* why) {

@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "Calvex/calvex_notifier.h"
 #include "JQ/settings/sys_settings.h"
 #include "platform/instance_lock.h"
 #include "platform/qt/profile_store.h"
+#include "wedm/calvex_notifier.h"
 
 class CAdoDatabase;
 class QApplication;

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QStatusBar>
@@ -22,6 +23,7 @@
 #include "JQ/model/layer.h"
 #include "JQ/settings/sys_settings.h"
 #include "JQ/workspace/command_icons.h"
+#include "JQ/workspace/frame_style.h"
 #include "JQ/workspace/jq_wedm_app.h"
 #include "JQ/workspace/jq_wedm_doc.h"
 #include "JQ/workspace/layer_dialogs.h"
@@ -194,6 +196,7 @@ CMainFrame::CMainFrame(CSysSettings& settings, wedm::Notifier& notifier, CProfil
     });
     setWindowTitle(QStringLiteral("无标题 - ") + Q(kAppTitle));
 
+    ApplyVisualStyle();
     // The screen menu's first command exists only once its family is registered.
     if (settings_.rm1 != 0 && registry_.Find(kFirstScreenMenuCommand) != nullptr) {
         QTimer::singleShot(0, this, [this] { RunCommand(kFirstScreenMenuCommand); });
@@ -268,8 +271,29 @@ void CMainFrame::RunCommand(std::int32_t id) {
 }
 
 void CMainFrame::OnSystemSettings() {
-    RunSystemSettingsDialog(settings_, TheDatabase(), notifier_, this);
+    const std::int32_t style = settings_.hd;
+    if (RunSystemSettingsDialog(settings_, TheDatabase(), notifier_, this) == QDialog::Accepted &&
+        settings_.hd != style) {
+        ApplyVisualStyle();
+    }
     view_->View().OnCommand(command_id::kRefresh);
+}
+
+void CMainFrame::ApplyVisualStyle() {
+    // The window's children take the colours; dialogs, being windows of their
+    // own, keep the desktop's. The menus and the docked panes, windows too
+    // when they pop up or float, go with the frame.
+    const QPalette colours = FramePalette(settings_.hd);
+    setPalette(colours);
+    for (QMenu* menu : menuBar()->findChildren<QMenu*>()) {
+        menu->setPalette(colours);
+    }
+    for (QDockWidget* dock : findChildren<QDockWidget*>()) {
+        dock->setPalette(colours);
+    }
+    for (QToolBar* bar : findChildren<QToolBar*>()) {
+        bar->setPalette(ToolBarPalette(settings_.hd));
+    }
 }
 
 void CMainFrame::OnHelpTopics() {

@@ -85,6 +85,8 @@ class CMainFrame : public QMainWindow {
     void OnSupportPage();
     // The settings dialog, then the view is refreshed.
     void OnSystemSettings();
+    // The look of the window and its panes that the settings' "界面风格" names.
+    void ApplyVisualStyle();
     void FillRecentFiles(QMenu* menu);
     // The external tools after the Tools menu's own items.
     void FillToolsMenu(QMenu* menu);

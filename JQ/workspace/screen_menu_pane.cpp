@@ -190,7 +190,7 @@ void CJQMenuPane::ShowSubMenu(const screen_menu::SubMenu& menu, bool autoStart) 
         if (info == nullptr || slots_.size() == screen_menu::kSlots) {
             continue;
         }
-        auto* button = new CButtonEx(Q(PlainMenuText(info->text)) + u'\n' + Q(entry.help),
+        auto* button = new CButtonEx(Q(ScreenMenuText(*info)) + u'\n' + Q(entry.help),
                                      static_cast<int>(slots_.size()), entry.id, *this);
         connect(button, &QAbstractButton::clicked, this, [this, button] { Clicked(*button); });
         slots_.push_back(button);

@@ -148,6 +148,8 @@ void CJQWedmViewWidget::ShowWarningLater(std::u16string_view text) {
 
 void CJQWedmViewWidget::ShowQuickMenu(int x, int y) {
     QMenu menu(this);
+    // A pop-up window of its own: it takes the frame's colours from the view.
+    menu.setPalette(palette());
     bool enabled = false;
     const QString repeatText = QString::fromStdU16String(view_->RepeatLastCommandText(enabled));
     QAction* repeat = menu.addAction(repeatText.section(u'\t', 0, 0));

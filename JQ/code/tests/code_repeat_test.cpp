@@ -87,18 +87,30 @@ TEST(CodeRepeat, RotateFormsOneStep) {
     EXPECT_EQ(list.RecordCount, 3);
 }
 
-TEST(CodeRepeat, RotationStoppedDropsItsStep) {
+TEST(CodeRepeat, RotationStoppedKeepsItsCopiesAsOneStep) {
     struct Case {
         int stopAtPoll;
         int expected;
+        int copies;
     };
-    for (const Case c : {Case{1, 100}, Case{2, 1100}}) {
+    for (const Case c : {Case{1, 0, 0}, Case{2, 1000, 1}, Case{3, 1000, 2}}) {
         testing::CodeWorkspace ws;
         CBCodeList list;
         FillCode(list);
         int polls = 0;
         list.control.stop = [&] { return ++polls == c.stopAtPoll; };
-        EXPECT_EQ(list.RotateCode(3, 1.0, 5, 5), c.expected);
+        EXPECT_EQ(list.RotateCode(3, 1.0, 5, 5), c.expected) << c.stopAtPoll;
+        int copied = 0;
+        for (const CBCode& r : list.records) {
+            copied += r.G != u'D' && r.IsLead == 0 ? 1 : 0;
+        }
+        EXPECT_EQ(copied, 2 + 2 * c.copies) << c.stopAtPoll;
+        if (c.copies == 0) {
+            EXPECT_EQ(list.RecordCount, 3);
+            continue;
+        }
+        // The copies made go back all at once.
+        list.DropLastStep();
         EXPECT_EQ(list.RecordCount, 3);
         EXPECT_NEAR(list.CurPt.y, 10, 1e-6);
     }

@@ -202,6 +202,19 @@ TEST_F(BatchConversionTest, EverySourceTypeToEveryTargetReadsBackAsTheSource) {
     }
 }
 
+TEST_F(BatchConversionTest, AutopDrawingEndingInAnotherLineConverts) {
+    const fs::path from = scratch.Path("from");
+    const fs::path to = scratch.Path("to");
+    fs::create_directories(from);
+    fs::create_directories(to);
+    WriteText(from / "ended.dat", "L 1=0,0,30,0\r\nC 1=10,10,5\r\nEND\r\n");
+    const BatchReport report = ConvertDrawingFiles({u"ended.dat"}, U(from), U(to), u".DXF", {});
+    EXPECT_EQ(report.converted, 1);
+    EXPECT_EQ(report.failed, 0);
+    EXPECT_EQ(ShapeOfFile(to / "ended.DXF"),
+              (std::vector<std::string>{"C 10000 10000 5000", "L 0 0 30000 0"}));
+}
+
 TEST_F(BatchConversionTest, TargetNamesKeepTheBaseAndReplaceOnlyTheLastExtension) {
     struct Case {
         std::u16string_view name, extension, target;

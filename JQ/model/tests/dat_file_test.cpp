@@ -243,15 +243,25 @@ TEST_F(DatFileTest, TruncatedElementFileKeepsWholeRecords) {
 TEST_F(DatFileTest, MissingFilesAreReported) {
     EXPECT_EQ(layer.ReadDatFile(scratch.PathText("none.dat"), 0, &why), 0);
     EXPECT_EQ(why, u"无法打开文件！");
-    // Text records, then a line of another kind without a .CRS beside it: the
-    // records read stay.
-    EXPECT_EQ(layer.ReadDatFile(scratch.Write("mixed.dat", "L 1=0,0,1,1\r\nEOF\r\n"), 0, &why), 0);
+    // A first line of another kind without a .CRS beside it.
+    EXPECT_EQ(layer.ReadDatFile(scratch.Write("other.dat", "EOF\r\nL 1=0,0,1,1\r\n"), 0, &why), 0);
     EXPECT_EQ(why, u"无法打开文件！");
-    EXPECT_EQ(layer.lines.GetCount(), 1u);
+    EXPECT_EQ(layer.lines.GetCount(), 0u);
     // A point file without its element file.
     scratch.Write("lonely.crs", CrsFile({{0, 0}}));
     EXPECT_EQ(layer.ReadCrsFile(scratch.PathText("lonely.crs"), 0, &why), 0);
+    EXPECT_EQ(layer.lines.GetCount(), 0u);
+}
+
+TEST_F(DatFileTest, TextDrawingEndingInAnotherLineIsTheRecordsBeforeIt) {
+    const std::u16string path =
+        scratch.Write("ended.dat", "L 1=0,0,10,0\r\nC 1=5,5,2\r\nP 1=3,4\r\nEND OF FILE\r\n");
+    ASSERT_EQ(layer.ReadDatFile(path, 2, &why), 1);
+    EXPECT_EQ(why, u"");
     EXPECT_EQ(layer.lines.GetCount(), 1u);
+    EXPECT_EQ(layer.circles.GetCount(), 1u);
+    EXPECT_EQ(layer.dots.GetCount(), 1u);
+    EXPECT_EQ(layer.lines.GetHead()->x2, 10.0);
 }
 
 }  // namespace

@@ -85,6 +85,15 @@ std::function<std::unique_ptr<InteractiveCommand>()> HandlerOf(
     return [run = std::move(run)] { return std::make_unique<FunctionCommand>(run); };
 }
 
+CommandInfo WithScreenText(CommandInfo info, std::u16string_view screenText) {
+    info.screenText = screenText;
+    return info;
+}
+
+std::u16string ScreenMenuText(const CommandInfo& info) {
+    return info.screenText.empty() ? PlainMenuText(info.text) : info.screenText;
+}
+
 std::u16string PlainMenuText(std::u16string_view text) {
     text = text.substr(0, text.find(u'\t'));
     std::u16string plain;

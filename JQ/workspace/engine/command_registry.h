@@ -54,7 +54,16 @@ struct CommandInfo {
     // text its menu item reads now (`currentText`); empty for the other.
     std::function<bool(const CJQWedmView&)> checked;
     std::function<std::u16string(const CJQWedmView&)> currentText;
+    // The screen menu's own caption where it names the command otherwise than
+    // the menus do; empty where it shows the menu text.
+    std::u16string screenText;
 };
+
+// The entry with the screen menu's own caption.
+CommandInfo WithScreenText(CommandInfo info, std::u16string_view screenText);
+
+// The caption of the command's button on the screen menu.
+std::u16string ScreenMenuText(const CommandInfo& info);
 
 class CommandRegistry {
   public:

@@ -22,6 +22,12 @@ class PickService {
                             double& /*y*/) {
         return false;
     }
+    // The intersection of the two elements nearest to a world point: 6 with
+    // the intersection, else 0.
+    virtual int SnapIntersection(CJQWedmView& /*view*/, double /*wx*/, double /*wy*/, double& /*x*/,
+                                 double& /*y*/) {
+        return 0;
+    }
     // A dimension or text mark within the pick radius.
     virtual CMark* PickMark(CJQWedmView& /*view*/, double /*wx*/, double /*wy*/) { return nullptr; }
     // Each picker returns an element strictly nearer than `best` and lowers

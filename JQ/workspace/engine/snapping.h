@@ -49,7 +49,7 @@ class SceneSnapper : public PickService {
     // ---- the searches themselves ----
 
     int SnapPoint(CJQWedmView& view, double wx, double wy, double& x, double& y);
-    int SnapIntersection(CJQWedmView& view, double wx, double wy, double& x, double& y);
+    int SnapIntersection(CJQWedmView& view, double wx, double wy, double& x, double& y) override;
     // Each returns the kind (20 line, 21 circle, 22 arc, 23 construction
     // line, 27 mark) when it found an element strictly nearer than `best`.
     int PickLineKind(CJQWedmView& view, double wx, double wy, double& best);

@@ -114,11 +114,11 @@ class CJQWedmView : public WorkspaceServices {
     // Mode 2 erases the pick mark; otherwise it moves to the pixel (x, y).
     void DrawPickMark(int mode, int x, int y);
 
-    // Keys that run no command (stepped zoom, key pan, the code report) call
-    // what is registered for them here; keys of commands come from the
-    // registry's accelerators.
+    // Keys that run no command (stepped zoom, key pan) call what is registered
+    // for them here; keys of commands come from the registry's accelerators.
     void SetKeyAction(int key, std::function<void(CJQWedmView&)> action);
     void SetPickService(PickService* service) { pickService_ = service; }
+    PickService& Picker() { return *pickService_; }
 
     // ---- edit steps ----
 

@@ -148,6 +148,24 @@ TEST_F(FileCommands, AFileTheReaderRefusesKeepsTheDrawingAndItsTitle) {
     EXPECT_EQ(frame->Document().Title(), Q(file));
 }
 
+TEST_F(FileCommands, AnAutopDrawingEndingInAnotherLineOpensWithItsRecords) {
+    const fs::path file = folder / "ended.dat";
+    {
+        std::FILE* out = std::fopen(file.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        const char text[] = "L 1=0,0,30,0\r\nL 2=30,0,30,20\r\nEND\r\n";
+        std::fwrite(text, 1, sizeof text - 1, out);
+        std::fclose(out);
+    }
+    dialogAnswers.push_back(Q(file));
+    frame->View().OnFileOpen();
+
+    EXPECT_TRUE(notifier.shown.empty())
+        << QString::fromStdU16String(notifier.LastText()).toStdString();
+    EXPECT_EQ(VisibleLines(View().layers), 2);
+    EXPECT_EQ(frame->Document().Title(), Q(file));
+}
+
 TEST_F(FileCommands, AReadOnlyDrawingIsTitledSoAndSavedThroughSaveAs) {
     const fs::path file = folder / "locked.jq";
     testing::WriteDrawing(file, 1);

@@ -200,6 +200,49 @@ TEST_F(MainRoad, CodeGeneratedByClicksAndSavedEqualsTheGoldenFile) {
     EXPECT_EQ(code, ReadAll(fs::path(JQ_WORKSPACE_TEST_DATA) / "plate_outer.3b"));
 }
 
+TEST_F(MainRoad, F10ShowsTheSummaryOfTheCodeAgain) {
+    OpenPlate();
+    GenerateOuterCode();
+    ASSERT_EQ(View().command, 0);
+    CJQTalkPane& pane = frame->TalkPane().Pane();
+    pane.ShowPrompt(2, u"");
+    pane.SetMessageLine(u"");
+    View().codeList.Path.SetStartPoint(5, 5);
+    Press(Qt::Key_F10);
+    EXPECT_NE(pane.promptLabel.text.find(u"代码条数=7;"), std::u16string::npos);
+    EXPECT_EQ(pane.messageLine.text, u"加工起始点 X= -30.00, Y= -15.00");
+    EXPECT_EQ(View().codeList.Path.state, 0);
+    EXPECT_EQ(View().command, 0);
+    frame->grab().save(Q(folder / "after_f10.png"));
+}
+
+TEST_F(MainRoad, IntersectionPointsOnlyWhereElementsCross) {
+    OpenPlate();
+    // A lone line right of the plate with a point at its free end.
+    NewLine(View().editStep, 80, 5, View().currentLayer->lines, 60, 5);
+    NewDot(View().currentLayer->dots, 80, 5, View().editStep);
+    View().CommitEditStep();
+    View().ZoomToFit();
+    LetEventsRun();
+    const std::size_t points = View().currentLayer->dots.GetCount();
+    // "交点" by its screen-menu key.
+    QTest::keyClicks(&Widget(), QStringLiteral("i"));
+    LetEventsRun();
+    ASSERT_EQ(View().command, 29500);
+    ClickAt(Pixel(80, 5, 3, -3));
+    EXPECT_EQ(View().currentLayer->dots.GetCount(), points);
+    ClickAt(Pixel(60, 5, -3, 3));
+    EXPECT_EQ(View().currentLayer->dots.GetCount(), points);
+    // Beside the plate's corner: a point exactly on it.
+    ClickAt(Pixel(40, 20, 3, -2));
+    ASSERT_EQ(View().currentLayer->dots.GetCount(), points + 1);
+    EXPECT_EQ(View().currentLayer->dots.GetTail()->x, 40);
+    EXPECT_EQ(View().currentLayer->dots.GetTail()->y, 20);
+    EXPECT_EQ(View().command, 29500);
+    frame->grab().save(Q(folder / "intersection_points.png"));
+    Press(Qt::Key_Escape);
+}
+
 TEST_F(MainRoad, SnapMenuChecksShowTheSnapModesAndFollowTheirToggles) {
     const struct {
         std::int32_t id;

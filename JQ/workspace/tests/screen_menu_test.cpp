@@ -6,6 +6,8 @@
 #include <QTest>
 
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "JQ/workspace/engine/workspace_assembly.h"
 #include "JQ/workspace/menu_layout.h"
@@ -188,6 +190,131 @@ TEST_F(ScreenMenu, SubMenusShowTheRegisteredCommandsWithRegistryCaptions) {
     Pane().Slots().front()->click();
     EXPECT_EQ(View().command, 29532);
     View().CancelCommand();
+}
+
+struct PageCase {
+    int fixedButton;  // the index of the button that shows the page
+    std::vector<std::pair<std::int32_t, const char16_t*>> entries;
+};
+
+// Every page as the screen menu shows it, with its own captions.
+const PageCase kPages[] = {
+    {7,
+     {{29605, u"坐标点"},
+      {29606, u"极坐标点"},
+      {29608, u"圆心点"},
+      {29609, u"圆上点"},
+      {29610, u"等分点"},
+      {29621, u"中点"},
+      {29612, u"两点中点"},
+      {29613, u"点阵"},
+      {29614, u"CL交点"},
+      {29616, u"点旋转"},
+      {29617, u"点对称"},
+      {29618, u"清除孤立点"},
+      {29607, u"光标任意点"}}},
+    {6,
+     {{29532, u"两点直线"},
+      {29533, u"角平分线"},
+      {29534, u"点+角度"},
+      {29535, u"切+角度"},
+      {29536, u"点线夹角"},
+      {29537, u"点切于圆"},
+      {29547, u"线圆夹角"},
+      {29538, u"二圆公切线"},
+      {29539, u"直线延长"},
+      {29540, u"直线平移"},
+      {29545, u"直线对称"},
+      {29541, u"点射线"},
+      {29542, u"圆射线"},
+      {29546, u"尾垂直线"},
+      {29543, u"清除辅助线"}}},
+    {5,
+     {{29430, u"圆心+半径"},
+      {29431, u"圆心+切"},
+      {29443, u"心线+切"},
+      {29432, u"过点+切"},
+      {29433, u"两点+半径"},
+      {29434, u"双切+半径"},
+      {29435, u"同心圆"},
+      {29436, u"三切圆"},
+      {29437, u"圆弧延长"},
+      {29438, u"圆对称"},
+      {29441, u"圆变圆弧"},
+      {29440, u"圆弧变圆"},
+      {29439, u"尖点变圆弧"},
+      {29442, u"分解到圆弧"}}},
+    {14,
+     {{29470, u"相对平移"},
+      {29471, u"相对旋转"},
+      {29472, u"对称处理"},
+      {29473, u"重定原点"},
+      {29475, u"旋转到水平"},
+      {29476, u"旋转到垂直"},
+      {29474, u"取消相对"}}},
+    {13,
+     {{29400, u"窗口选定"},
+      {29409, u"沿轨迹选定"},
+      {29401, u"增加元素"},
+      {29402, u"减少元素"},
+      {29403, u"取消块"},
+      {29404, u"删除块"},
+      {29405, u"块平移"},
+      {29406, u"块旋转"},
+      {29407, u"块对称"},
+      {29408, u"块缩放"},
+      {29412, u"点到点平移"},
+      {57634, u"复制块"},
+      {57637, u"粘贴块"},
+      {29410, u"反向选择"},
+      {29411, u"全部选定"}}},
+    {12,
+     {{29650, u"查询属性"},
+      {29651, u"查线弧长度"},
+      {29654, u"查圆弧半径"},
+      {29544, u"查两线夹角"},
+      {29619, u"查两点距离"},
+      {29620, u"查点线距离"},
+      {29376, u"查线圆距离"},
+      {29652, u"查下料尺寸"}}},
+    {15,
+     {{29578, u"标注坐标"},
+      {29573, u"标注距离"},
+      {29579, u"标注长度"},
+      {29574, u"标注半径"},
+      {29575, u"标注直径"},
+      {29576, u"标注夹角"},
+      {29580, u"标注文字"},
+      {29577, u"清除标注"}}},
+};
+
+TEST_F(ScreenMenu, EveryPageShowsTheScreenMenusOwnCaptions) {
+    // Tall enough for the longest page, each kept as a picture.
+    frame->resize(1024, 960);
+    QApplication::processEvents();
+    for (const PageCase& page : kPages) {
+        CButtonEx* button = Pane().FixedButtons()[static_cast<std::size_t>(page.fixedButton)];
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_EQ(Pane().ShownSubMenu(), button->Id());
+        Pane().grab().save(Q(folder / ("page_" + std::to_string(button->Id()) + ".png")));
+        std::vector<std::pair<std::int32_t, QString>> shown;
+        for (CButtonEx* slot : Pane().Slots()) {
+            shown.emplace_back(slot->Id(), slot->text());
+        }
+        std::vector<std::pair<std::int32_t, QString>> expected;
+        for (const auto& [id, caption] : page.entries) {
+            expected.emplace_back(id, QString::fromUtf16(caption));
+        }
+        EXPECT_EQ(shown, expected) << button->text().toStdString();
+    }
+    // The menus keep their own captions of the same commands.
+    const std::pair<std::int32_t, const char16_t*> menuCaptions[] = {
+        {29434, u"过渡圆弧"}, {57634, u"复制(&C)"}, {57637, u"粘贴(&P)"}, {29577, u"清除所有标注"}};
+    for (const auto& [id, caption] : menuCaptions) {
+        ASSERT_NE(frame->Action(id), nullptr) << id;
+        EXPECT_EQ(frame->Action(id)->text().section(u'\t', 0, 0), QString::fromUtf16(caption))
+            << id;
+    }
 }
 
 TEST_F(ScreenMenu, WithAutomaticStartASubMenuStartsItsFirstEntry) {

@@ -269,8 +269,10 @@ void RegisterBlockCommands(CommandRegistry& registry) {
     registry.Register(StepCommandInfo<BlockRotateCommand>(id::kBlockRotate, u"块旋转"));
     registry.Register(StepCommandInfo<BlockMirrorCommand>(id::kBlockMirror, u"块对称"));
     registry.Register(StepCommandInfo<BlockScaleCommand>(id::kBlockScale, u"块缩放"));
-    registry.Register(Plain(id::kBlockCopy, u"复制(&C)", u"Ctrl+C;Ctrl+Ins", CopyBlock));
-    registry.Register(Plain(id::kBlockPaste, u"粘贴(&P)", u"Ctrl+V;Shift+Ins", PasteBlock));
+    registry.Register(WithScreenText(
+        Plain(id::kBlockCopy, u"复制(&C)", u"Ctrl+C;Ctrl+Ins", CopyBlock), u"复制块"));
+    registry.Register(WithScreenText(
+        Plain(id::kBlockPaste, u"粘贴(&P)", u"Ctrl+V;Shift+Ins", PasteBlock), u"粘贴块"));
 }
 
 }  // namespace jq

@@ -475,8 +475,9 @@ void RegisterCircleCommands(CommandRegistry& registry) {
         StepCommandInfo<ThroughPointCommand>(id::kCircleTwoPointsRadius, u"两点+半径"));
     registry.Register(
         StepCommandInfo<CentreLineTangentCommand>(id::kCircleCentreLineTangent, u"心线+切"));
-    registry.Register(
-        StepCommandInfo<TangentElementsCommand>(id::kCircleTwoTangentsRadius, u"过渡圆弧"));
+    registry.Register(WithScreenText(
+        StepCommandInfo<TangentElementsCommand>(id::kCircleTwoTangentsRadius, u"过渡圆弧"),
+        u"双切+半径"));
     registry.Register(StepCommandInfo<ConcentricCommand>(id::kCircleConcentric, u"同心圆"));
     registry.Register(StepCommandInfo<TangentElementsCommand>(id::kCircleThreeTangents, u"三切圆"));
 }

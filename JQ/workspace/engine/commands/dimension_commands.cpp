@@ -430,8 +430,9 @@ void RegisterDimensionCommands(CommandRegistry& registry) {
     registry.Register(
         StepCommandInfo<CoordinateDimensionCommand>(id::kDimensionCoordinate, u"标注坐标"));
     registry.Register(StepCommandInfo<TextDimensionCommand>(id::kDimensionText, u"标注文字"));
-    registry.Register({id::kClearDimensions, u"清除所有标注", u"", "", CommandKind::kImmediate,
-                       HandlerOf(ClearDimensions)});
+    registry.Register(WithScreenText({id::kClearDimensions, u"清除所有标注", u"", "",
+                                      CommandKind::kImmediate, HandlerOf(ClearDimensions)},
+                                     u"清除标注"));
 }
 
 }  // namespace jq

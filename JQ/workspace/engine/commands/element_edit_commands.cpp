@@ -13,6 +13,7 @@
 #include "JQ/model/workspace_services.h"
 #include "JQ/workspace/engine/commands/drawing_commands.h"
 #include "JQ/workspace/engine/commands/edit_commands.h"
+#include "JQ/workspace/engine/snapping.h"
 #include "JQ/workspace/engine/wedm_view.h"
 #include "wedm/ascii_case.h"
 
@@ -39,9 +40,14 @@ class IntersectionPointCommand : public PickLoopCommand {
         return PickLoopCommand::Step(view, step);
     }
 
+    // Whatever the click snapped to, only an intersection at the clicked place
+    // makes a point: not a line's end, not a point already there.
     void Picked(CJQWedmView& view) override {
-        if (view.pickKind == pick_kind::kPoint) {
-            NewDot(view.currentLayer->dots, view.inputX, view.inputY, view.editStep);
+        double x = 0.0;
+        double y = 0.0;
+        if (view.Picker().SnapIntersection(view, view.WorldX(view.mouseX), view.WorldY(view.mouseY),
+                                           x, y) == snap_result::kIntersection) {
+            NewDot(view.currentLayer->dots, x, y, view.editStep);
             CommitDrawingEdit(view);
         }
     }

@@ -217,22 +217,22 @@ class GenerateCodeCommand : public InteractiveCommand {
             code.WorkPath.endX = code.Path.endX;
             code.WorkPath.endY = code.Path.endY;
         } else {
-            // Compensation and corner arcs are skipped for this open figure
-            // only; the contours that follow get them back.
+            // Compensation, corner arcs and over-cut are skipped for this open
+            // figure only; the contours that follow get them back.
             const double offset = code.Offset;
             const double cornerRadius = code.CornerRadius;
-            bool dropped = false;
+            const double overCut = code.OverCut;
             if (KeepsCompensation(view) || std::fabs(code.CornerRadius) > 0.001) {
                 view.MessageBox(kOpenFigureNotice, wedm::kMbIconInformation);
                 code.DropCompensation();
-                dropped = true;
             }
             code.Path.closed = 0;
             code.OverCut = 0.0;
             result = Build(view);
-            if (dropped && code.ContinueBuild != 0) {
+            if (code.ContinueBuild != 0) {
                 code.Offset = offset;
                 code.CornerRadius = cornerRadius;
+                code.OverCut = overCut;
             }
         }
         if (code.ContinueBuild != 0 && result == 0) {
@@ -316,7 +316,7 @@ void RegisterGenerateCodeCommands(CommandRegistry& registry) {
     registry.Register({command_id::kGenerateCode, u"生成加工代码", u"Ins", "generate_code",
                        CommandKind::kInteractive,
                        [] { return std::make_unique<GenerateCodeCommand>(); }});
-    registry.Register({command_id::kShowCodeResult, u"显示加工代码结果", u"", "",
+    registry.Register({command_id::kShowCodeResult, u"显示加工代码结果", u"F10", "",
                        CommandKind::kImmediate,
                        HandlerOf([](CJQWedmView& view) { ReportCodeResult(view, 0); })});
     registry.Register({command_id::kSimulatePath, u"轨迹仿真", u"", "simulate_path",

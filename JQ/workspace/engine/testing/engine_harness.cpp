@@ -46,6 +46,7 @@ bool RecordingUi::RunCodeOptionsDialog(CLayerList& /*layers*/, CBCodeList& code)
     code.CodeType = codeType;
     code.Offset = offset;
     code.CornerRadius = cornerRadius;
+    code.OverCut = overCut;
     code.ContinueBuild = continueBuild;
     return true;
 }

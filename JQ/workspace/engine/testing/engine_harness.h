@@ -114,6 +114,7 @@ class RecordingUi : public WorkspaceUi, public TalkPaneHost {
     std::uint8_t codeType = 3;
     double offset = 0.0;
     double cornerRadius = 0.0;
+    double overCut = 0.0;
     std::int32_t continueBuild = 0;
     int optionRuns = 0;
     std::u16string chosenPath;

@@ -29,6 +29,37 @@ TEST(ElementEditCommands, IntersectionPointAddsAPointAndRepeats) {
     h.ExpectOneEditStep(before);
 }
 
+struct NoIntersectionCase {
+    const char* name;
+    double clickX, clickY;
+};
+
+// A lone line with a point at its free end, and a point on its own.
+const NoIntersectionCase kNoIntersections[] = {
+    {"near_the_end_of_a_line", 30.8, 0.6},
+    {"beside_a_point", -19.4, 20.5},
+    {"on_a_line_away_from_anything", 15, 0.3},
+};
+
+class IntersectionPointTest : public ::testing::TestWithParam<NoIntersectionCase> {};
+
+TEST_P(IntersectionPointTest, AddsNothingWhereNoTwoElementsCross) {
+    const NoIntersectionCase& c = GetParam();
+    EditHarness h;
+    h.AddLine(0, 0, 30, 0);
+    h.AddDot(30, 0);
+    h.AddDot(-20, 20);
+    const std::string before = h.Drawing();
+    h.Start(id::kIntersectionPoint);
+    h.Pick(c.clickX, c.clickY);
+    EXPECT_EQ(h.Drawing(), before);
+    EXPECT_EQ(h.view.command, id::kIntersectionPoint);
+    EXPECT_EQ(h.Prompt(), u"用光标指交点");
+}
+
+INSTANTIATE_TEST_SUITE_P(Clicks, IntersectionPointTest, ::testing::ValuesIn(kNoIntersections),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(ElementEditCommands, DeleteTakesEachKindAndGoesOn) {
     EditHarness h;
     h.AddLine(0, 0, 30, 0);

@@ -180,6 +180,59 @@ TEST(GenerateCodeTest, OpenFigureDropsCompensationForItselfOnly) {
     h.Esc();
 }
 
+// The 20 x 20 square beside the open figure, from (35, 10) cut in at (40, 10),
+// downwards first, the side clicked outside when there is compensation.
+void CutSquare(WireCutHarness& h) {
+    h.Point(35, 10);
+    h.Point(40, 10);
+    ASSERT_TRUE(h.Choose(GoesDown));
+    if (h.Prompt() == kPromptSide) {
+        h.Click(30, 10);
+    }
+}
+
+struct OverCutCase {
+    const char* name;
+    double offset;
+};
+
+const OverCutCase kOverCuts[] = {{"without_compensation", 0.0}, {"with_compensation", 0.1}};
+
+class OverCutAfterOpenFigureTest : public ::testing::TestWithParam<OverCutCase> {};
+
+TEST_P(OverCutAfterOpenFigureTest, LaterContoursAreCutWithTheirOverCut) {
+    const OverCutCase& c = GetParam();
+    // The square alone, as the options give it.
+    WireCutHarness alone;
+    DrawOpenFigure(alone);
+    alone.AddRect(40, 0, 60, 20);
+    alone.ui.offset = c.offset;
+    alone.ui.overCut = 2;
+    alone.Start(command_id::kGenerateCode);
+    CutSquare(alone);
+    const Records square = alone.Records();
+    ASSERT_FALSE(square.empty());
+
+    WireCutHarness h;
+    DrawOpenFigure(h);
+    h.AddRect(40, 0, 60, 20);
+    h.ui.offset = c.offset;
+    h.ui.overCut = 2;
+    h.ui.continueBuild = 1;
+    h.Start(command_id::kGenerateCode);
+    h.Point(0, 10);
+    ASSERT_EQ(h.Message(), kContinueNotice);
+    EXPECT_EQ(h.view.codeList.OverCut, 2.0);
+    CutSquare(h);
+    const Records job = h.Records();
+    ASSERT_GT(job.size(), square.size());
+    EXPECT_EQ(Records(job.end() - static_cast<long>(square.size()), job.end()), square);
+    h.Esc();
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, OverCutAfterOpenFigureTest, ::testing::ValuesIn(kOverCuts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(GenerateCodeTest, UnclosedFigureWithCutInReportsTheBreakAndBlinks) {
     WireCutHarness h;
     DrawOpenFigure(h);
@@ -345,6 +398,23 @@ TEST(GenerateCodeTest, SimulationShowsTheSummaryUntilTheNextInput) {
     EXPECT_EQ(h.view.command, command_id::kSimulatePath);
     EXPECT_NE(h.Prompt().find(u"代码条数=8;"), std::u16string::npos);
     h.Click(100, 100);
+    EXPECT_EQ(h.view.command, 0);
+}
+
+TEST(GenerateCodeTest, F10EmptiesThePathsAndShowsTheSummary) {
+    WireCutHarness h;
+    DrawPlate(h);
+    h.Start(command_id::kGenerateCode);
+    CutOuter(h);
+    h.view.talkPane.ShowPrompt(2, u"");
+    h.ui.talkStatus.clear();
+    h.view.codeList.Path.SetStartPoint(1, 1);
+    h.view.codeList.WorkPath.SetStartPoint(2, 2);
+    h.view.OnKeyDown(virtual_key::kF10);
+    EXPECT_NE(h.Prompt().find(u"代码条数=8;"), std::u16string::npos);
+    EXPECT_EQ(h.ui.talkStatus, u"加工起始点 X= -5.00, Y= 20.00");
+    EXPECT_EQ(h.view.codeList.Path.state, 0);
+    EXPECT_EQ(h.view.codeList.WorkPath.state, 0);
     EXPECT_EQ(h.view.command, 0);
 }
 

@@ -144,6 +144,24 @@ TEST_P(RotateTest, CountDecides) {
 INSTANTIATE_TEST_SUITE_P(Counts, RotateTest, ::testing::ValuesIn(kRotations),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(RepeatTest, EscDuringRotationLeavesTheCopiesMadeToDropLastStep) {
+    WireCutHarness h;
+    MakeCode(h);
+    const Records code = h.Records();
+    h.Start(command_id::kRotateCode);
+    h.Point(10, 10);
+    h.Value(90);
+    // Esc arrives while the second of three copies is due.
+    h.ui.stopAfter = h.ui.polls + 1;
+    h.Value(3);
+    // The first copy starts at the start point turned by 90 degrees about (10, 10).
+    EXPECT_EQ(RepeatStarts(h.view.codeList), (std::vector<std::pair<double, double>>{{10, -5}}));
+    EXPECT_NE(h.Prompt().find(u"代码条数="), std::u16string::npos);
+    h.Esc();
+    h.Start(command_id::kDropLastStep);
+    EXPECT_EQ(h.Records(), code);
+}
+
 // Picks the one line it is given wherever the click is.
 class OneLinePicker : public PickService {
   public:

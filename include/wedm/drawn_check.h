@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstddef>
 
-namespace curves {
+namespace wedm {
 
 struct FitPoint {
     double x;
@@ -108,4 +108,4 @@ bool DrawnWithinTolerance(const At& at, std::size_t first, std::size_t end, bool
     return FirstSampleOffDrawn(at, first, end, line, cx, cy, radius, tol) == end;
 }
 
-}  // namespace curves
+}  // namespace wedm
