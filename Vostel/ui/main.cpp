@@ -10,7 +10,6 @@
 #include "Vostel/ui/vostel_app.h"
 #include "Vostel/zelkor_usb_pins.h"
 #include "platform/qt/profile_store.h"
-#include "wedm/calvex_notifier.h"
 
 namespace {
 
