@@ -673,6 +673,9 @@ bool SceneRenderer::DrawScene() {
     const double maxX = r.right / v.scale + v.originX;
     const double bottomY = (v.clientHeight - r.bottom) / v.scale + v.originY;
     layers.AxesShown = v.settings.showAxes;
+    // A picked element's highlight lies over one picture of the drawing: a new
+    // picture (the step's own repaint after deleting it, say) wipes it.
+    v.overlays.pickHighlightShown = false;
     // The model's break points and window selection act on what was shown;
     // the elements are updated as they are drawn.
     const RenderWindow window(minX, topY, maxX, bottomY);
