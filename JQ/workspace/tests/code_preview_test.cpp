@@ -75,12 +75,7 @@ class CodePreview : public testing::ProgramFixture {
 
     // "代码存盘" into the folder, the name typed into the suite's dialog.
     void Save(const fs::path& path) {
-        WhenModal([path](QWidget* dialog) {
-            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("3037"));
-            ASSERT_NE(name, nullptr) << testing::DialogTexts(dialog);
-            name->setText(Q(path));
-            QMetaObject::invokeMethod(dialog, "accept");
-        });
+        testing::AnswerFileDialog(Q(path));
         Choose(command_id::kSaveCode);
         ASSERT_TRUE(fs::exists(path));
     }

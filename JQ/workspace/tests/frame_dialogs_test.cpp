@@ -158,15 +158,7 @@ TEST_F(FrameDialogs, CodeListingOpensOverTheMainWindow) {
 TEST_F(FrameDialogs, ZerosAreShownAndWrittenWithoutASign) {
     const fs::path loaded = folder / "hair.3b";
     std::ofstream(loaded) << "B300B0B300GXL1\r\nB100B0B100GXL3\r\nB200B0B200GXL3\r\n";
-    const auto answer = [](const fs::path& path) {
-        WhenModal([path](QWidget* dialog) {
-            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("3037"));
-            ASSERT_NE(name, nullptr) << testing::DialogTexts(dialog);
-            name->setText(Q(path));
-            QMetaObject::invokeMethod(dialog, "accept");
-        });
-    };
-    answer(loaded);
+    testing::AnswerFileDialog(Q(loaded));
     Choose(command_id::kLoadCode);
     ASSERT_EQ(View().codeList.records.size(), 3u);
     ASSERT_LT(View().codeList.EndOffset.x, 0.0);
@@ -175,7 +167,7 @@ TEST_F(FrameDialogs, ZerosAreShownAndWrittenWithoutASign) {
 
     const fs::path saved = folder / "hair_saved.3b";
     app->settings.f = 0;
-    answer(saved);
+    testing::AnswerFileDialog(Q(saved));
     Choose(command_id::kSaveCode);
     std::ifstream in(saved);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
