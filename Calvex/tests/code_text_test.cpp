@@ -93,6 +93,8 @@ TEST(NumberText, ZerosAreWrittenWithoutASign) {
     for (const auto& c : cases) {
         EXPECT_EQ(c.text, c.expected);
     }
+    // A huge number is written whole.
+    EXPECT_EQ(wedm::NumberText("%10.5lf,%10.5lf", 1e300, 1.0).size(), 318u);
     std::u16string iso = u"G01 X-0.000 Y-0.50 I-.0";
     wedm::DropZeroSigns(iso);
     EXPECT_EQ(iso, u"G01 X0.000 Y-0.50 I.0");

@@ -73,15 +73,17 @@ inline bool IsSignedZero(std::string_view text) {
 // printf of numbers only (no %s) into ASCII text, zeros without a sign.
 template <typename... Values>
 std::string NumberText(const char* format, Values... values) {
-    char buffer[512];
+    std::string text;
     WithCNumericLocale([&] {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 #pragma GCC diagnostic ignored "-Wformat-security"
-        return std::snprintf(buffer, sizeof buffer, format, values...);
+        // As long as the numbers need: a huge coordinate is written whole.
+        const int length = std::snprintf(nullptr, 0, format, values...);
+        text.assign(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
+        return std::snprintf(text.data(), text.size() + 1, format, values...);
 #pragma GCC diagnostic pop
     });
-    std::string text(buffer);
     DropZeroSigns(text);
     return text;
 }

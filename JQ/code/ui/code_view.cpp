@@ -67,8 +67,7 @@ CCodeView::~CCodeView() {
 }
 
 void CCodeView::PlaceOverOwner() {
-    // Centred over the window that opens it (never at the screen's corner, over the menu bar),
-    // and kept on that window's screen.
+    // Centred over the window that opens it, and kept on that window's screen.
     QWidget* owner = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
     if (owner == nullptr) {
         return;
