@@ -1,6 +1,7 @@
 #include "Calvex/about_box.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,6 +13,9 @@
 #include <QStringList>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 #include "platform/qt/profile_store.h"
 #include "platform/qt/url_opener.h"
@@ -45,6 +49,18 @@ bool AddressCharacter(char c) {
            c == '/' || c == ':';
 }
 
+// A text line of the box never narrower than all of its ink: the glyphs' fractional advances
+// and their overhang past the last advance included, which a width rounded from whole-pixel
+// advances leaves out at the right edge.
+void KeepWhole(QLabel* label, const QString& text) {
+    const QFontMetricsF metrics(label->font());
+    const double ink =
+        std::max(metrics.horizontalAdvance(text), metrics.boundingRect(text).right());
+    const QMargins margins = label->contentsMargins();
+    label->setMinimumWidth(static_cast<int>(std::ceil(ink)) + 2 + margins.left() + margins.right() +
+                           2 * label->margin());
+}
+
 QLabel* LinkLabel(const QString& address, QWidget* parent) {
     auto* label =
         new QLabel(QStringLiteral("<a href=\"%1\">%1</a>").arg(address.toHtmlEscaped()), parent);
@@ -52,6 +68,7 @@ QLabel* LinkLabel(const QString& address, QWidget* parent) {
     label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     QObject::connect(label, &QLabel::linkActivated,
                      [](const QString& link) { OpenWebAddress(link); });
+    KeepWhole(label, address);
     return label;
 }
 
@@ -120,6 +137,9 @@ CAboutDlg::CAboutDlg(const AboutAddresses& addresses, QWidget* parent)
     auto* service = new QLabel(QStringLiteral("客户服务：请访问网上商店或技术博客留言"), this);
     service->setObjectName(QStringLiteral("2205"));
     auto* rights = new QLabel(QStringLiteral("本软件受著作权法保护"), this);
+    for (QLabel* line : {product, service, rights}) {
+        KeepWhole(line, line->text());
+    }
 
     homeButton_ = new QPushButton(QStringLiteral("访问主页"), this);
     homeButton_->setObjectName(QStringLiteral("2075"));

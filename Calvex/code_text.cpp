@@ -7,6 +7,7 @@
 
 #include "wedm/calvex.h"
 #include "wedm/checked_format.h"
+#include "wedm/number_text.h"
 
 namespace {
 
@@ -22,9 +23,7 @@ void AppendAscii(std::u16string& out, const char* text) {
 
 template <typename... Args>
 void AppendFormat(std::u16string& out, const char* format, Args... args) {
-    char buffer[160];
-    std::snprintf(buffer, sizeof buffer, format, args...);
-    AppendAscii(out, buffer);
+    AppendAscii(out, wedm::NumberText(format, args...).c_str());
 }
 
 // Micrometres as the controller reads them: times 1000, truncated, held in int32.

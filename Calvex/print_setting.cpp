@@ -10,11 +10,11 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "Tessik/ado_database.h"
 #include "wedm/calvex.h"
+#include "wedm/number_text.h"
 
 namespace wedm {
 
@@ -23,9 +23,7 @@ namespace {
 using namespace jq::print_flags;
 
 QString Fixed3(double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%1.3f", value);
-    return QString::fromLatin1(buffer);
+    return QString::fromStdString(FixedText(value, 3));
 }
 
 // "%lf": a text that does not start with a number leaves the value as it was.

@@ -161,11 +161,19 @@ void AddLineFrom3B(CLineList& list, double& x, double& y, double bx, double by, 
                    char countDirection, char quadrant) {
     double dx = bx;
     double dy = by;
-    // A count axis whose B value is 0 cannot scale the other: the B values are the move.
-    if (countDirection == 'X' && bx != 0.0) {
+    // The count value runs along the count axis; an axis-parallel line ("B0B0B J") has
+    // nothing else. A count axis without a B value under a slope of the other axis gives
+    // no line at all, as the code loader refuses such a record.
+    if (countDirection == 'X') {
+        if (bx == 0.0 && by != 0.0) {
+            return;
+        }
         dx = j;
         dy = by != 0.0 ? std::trunc(j * by / bx + 0.5) : 0.0;
-    } else if (countDirection == 'Y' && by != 0.0) {
+    } else if (countDirection == 'Y') {
+        if (by == 0.0 && bx != 0.0) {
+            return;
+        }
         dy = j;
         dx = bx != 0.0 ? std::trunc(j * bx / by + 0.5) : 0.0;
     }

@@ -86,7 +86,8 @@ void ExtendBoundsByArc(const CArc& arc, double& minX, double& minY, double& maxX
 void MirrorArcX(CArc& arc);
 
 // 3B records: X, Y, J in micrometres, `countDirection` 'X' or 'Y', `quadrant` the kind's
-// digit; (x, y) is the current point, moved to the record's end.
+// digit; (x, y) is the current point, moved to the record's end. A line counted along an
+// axis whose B value is 0 while the other's is not is no line: nothing is added or moved.
 void AddLineFrom3B(CLineList& list, double& x, double& y, double bx, double by, double j,
                    char countDirection, char quadrant);
 // `clockwise` for SR records, which are stored counter-clockwise from their end.

@@ -5,9 +5,10 @@
 #include "Pikmor/parallel_parts.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <vector>
+
+#include "wedm/number_text.h"
 
 namespace pikmor {
 
@@ -102,13 +103,8 @@ Fit FitExtents(const Extents& e, int width, int height) {
 namespace {
 
 std::u16string TwoDecimals(double value) {
-    char buffer[64];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
-    if (result.ec != std::errc()) {
-        return u"0.00";
-    }
-    return std::u16string(buffer, result.ptr);
+    const std::u16string text = wedm::FixedText16(value, 2);
+    return text.empty() ? u"0.00" : text;
 }
 
 }  // namespace

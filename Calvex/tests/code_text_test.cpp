@@ -5,6 +5,7 @@
 #include <string>
 
 #include "wedm/calvex.h"
+#include "wedm/number_text.h"
 
 namespace {
 
@@ -60,6 +61,8 @@ TEST(CodeLineText, MainLines) {
          U("B       0 B   10000 B   10000 B     250  GY D   SR2 ;  10.000, -10.000 R:  10.000")},
         {"D4B zero", Line(7, 0, 7, 'X', 1, 0.007, 0), 5, 4, nullptr,
          U("B       7 B       0 B       7            GX     L1 ")},
+        {"annotated end a hair below zero, in its column", Line(1, 0, 1, 'X', 3, -0.0004, 0), 3, 1,
+         u"", U("B          0 B          0 B          1    GX   L3  ;   0.000,   0.000")},
         {"pause plain", pause, 3, 0, u"N  2", U("D")},
         {"pause annotated", pause, 3, 1, u"N    2: ",
          u"N    2: D      ////本条暂停，请在此执行完必要的辅助操作"},
@@ -71,6 +74,30 @@ TEST(CodeLineText, MainLines) {
         EXPECT_DOUBLE_EQ(x, c.record.Dx) << c.name;
         EXPECT_DOUBLE_EQ(y, c.record.Dy) << c.name;
     }
+}
+
+TEST(NumberText, ZerosAreWrittenWithoutASign) {
+    const struct {
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {wedm::NumberText("X=%1.2lf", -0.001), "X=0.00"},
+        {wedm::NumberText("%8.3lf,%8.3lf", -0.0004, -1.5), "   0.000,  -1.500"},
+        {wedm::NumberText("%1.2lf", -0.006), "-0.01"},
+        {wedm::NumberText("%lg", -0.0), "0"},
+        {wedm::NumberText("%.1e", -0.0), "0.0e+00"},
+        {wedm::NumberText("%d-%d", 2024, 0), "2024-0"},
+        {wedm::FixedText(-1e-9, 3), "0.000"},
+        {wedm::FixedText(-2.5, 1), "-2.5"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.text, c.expected);
+    }
+    // A huge number is written whole.
+    EXPECT_EQ(wedm::NumberText("%10.5lf,%10.5lf", 1e300, 1.0).size(), 318u);
+    std::u16string iso = u"G01 X-0.000 Y-0.50 I-.0";
+    wedm::DropZeroSigns(iso);
+    EXPECT_EQ(iso, u"G01 X0.000 Y-0.50 I.0");
 }
 
 TEST(CodeLineText, HeadAndEnd) {
@@ -104,7 +131,7 @@ TEST(CodeLineText, IsoLinesFormatThroughCheckedTemplates) {
         {"arc centre absolute", &arc, 0x40, u"G03 X%.1f Y%.1f I%.1f J%.1f",
          U("G03 X-5.0 Y17.0 I-5.0 J7.0")},
         {"arc centre relative", &arc, 0x140, u"G03 X%.1f Y%.1f I%.1f J%.1f",
-         U("G03 X-5.0 Y17.0 I-10.0 J-0.0")},
+         U("G03 X-5.0 Y17.0 I-10.0 J0.0")},
         {"raw halves", &raw, 0, u"%d %d %d %d %d %d %d %d %d", U("4464 1 -1 0 0 0 0 0 5")},
         {"pause literal", &pause, 0, u"M00 %s", U("M00 %s")},
         {"string conversion refused", &line, 0x40, u"X%s", U("")},

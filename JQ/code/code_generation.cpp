@@ -199,6 +199,9 @@ int CBCodeList::BuildCodeFromPath() {
             lead->Signed4B = lead->R4B;
         }
     }
+    // The count shown last is the count made, not the last multiple reported on the way.
+    Workspace().SetMessageLine(ProgressText(RecordCount));
+    control.Report(RecordCount);
     Path.RemoveAll();
     Path.state = 0;
     WorkPath.RemoveAll();

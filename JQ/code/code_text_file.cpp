@@ -1,30 +1,13 @@
 // The job's code as a .3b/.4b text file, written through the one-file writer.
 
-#include <cstdio>
 #include <string>
 
 #include "JQ/code/bcode.h"
 #include "wedm/calvex.h"
 #include "wedm/lodrin.h"
+#include "wedm/number_text.h"
 
 namespace jq {
-
-namespace {
-
-std::u16string Ascii(const char* text) {
-    std::u16string out;
-    for (; *text; ++text)
-        out.push_back(static_cast<unsigned char>(*text));
-    return out;
-}
-
-std::u16string Fixed2(double v) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%1.2lf", v);
-    return Ascii(buffer);
-}
-
-}  // namespace
 
 int CBCodeList::WriteCodeFile(const std::u16string& path) {
     if (!OpenTxtFile(path.c_str()))
@@ -35,9 +18,10 @@ int CBCodeList::WriteCodeFile(const std::u16string& path) {
         const std::u16string stars(51, u'*');
         ok = WriteTxtFile(stars.c_str()) && ok;
         ok = WriteTxtFile((u"JQ_Full  " + path).c_str()) && ok;
-        const std::u16string size = u"Round=" + Fixed2(CornerRadius) + u",Offset=" +
-                                    Fixed2(Offset) + u";Size=" + Fixed2(SizeX) + u"×" +
-                                    Fixed2(SizeY) + u";EffLen=" + Fixed2(EffLen);
+        const std::u16string size =
+            u"Round=" + wedm::FixedText16(CornerRadius, 2) + u",Offset=" +
+            wedm::FixedText16(Offset, 2) + u";Size=" + wedm::FixedText16(SizeX, 2) + u"×" +
+            wedm::FixedText16(SizeY, 2) + u";EffLen=" + wedm::FixedText16(EffLen, 2);
         ok = WriteTxtFile(size.c_str()) && ok;
         ok = WriteTxtFile(stars.c_str()) && ok;
         ok = WriteTxtFile(GetHeadString(CodeType, 0.0, 0.0, u"")) && ok;

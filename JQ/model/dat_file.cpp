@@ -3,8 +3,6 @@
 // file (read), and the export of the drawing's points in the text form.
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,6 +17,7 @@
 #include "platform/file_io.h"
 #include "platform/folders.h"
 #include "wedm/lodrin.h"
+#include "wedm/number_text.h"
 
 namespace jq {
 
@@ -29,17 +28,9 @@ using namespace import_support;
 
 // ---- text records ----
 
-std::u16string FormatLine(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    const int length = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
-    std::vsnprintf(text.data(), text.size() + 1, format, args);
-    va_end(args);
-    return wedm::Utf8ToUtf16(text);
+template <typename... Values>
+std::u16string FormatLine(const char* format, Values... values) {
+    return wedm::NumberText16(format, values...);
 }
 
 bool WriteLine(const std::u16string& line) {

@@ -2,7 +2,6 @@
 // DXF file: a header naming the code page of its texts, one ENTITIES section
 // and the end-of-file marker.
 
-#include <charconv>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -11,6 +10,7 @@
 #include "JQ/model/layer_list.h"
 #include "platform/text_codec.h"
 #include "wedm/lodrin.h"
+#include "wedm/number_text.h"
 
 namespace jq {
 
@@ -18,10 +18,7 @@ namespace {
 
 // "%lf" without the locale: six decimals.
 std::u16string Number(double value) {
-    char buffer[400];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
-    return std::u16string(buffer, result.ptr);
+    return wedm::FixedText16(value, 6);
 }
 
 // The $DWGCODEPAGE value of the ANSI code page the texts are written in ("ANSI_936" for GBK);

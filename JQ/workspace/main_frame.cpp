@@ -299,7 +299,9 @@ void CMainFrame::ApplyVisualStyle() {
 void CMainFrame::OnHelpTopics() {
     const QString path = QString::fromStdU16String((wedm::ProgramFolder() / kHelpFile).u16string());
     if (!QFileInfo::exists(path)) {
-        notifier_.Show(u"找不到帮助文件 " + path.toStdU16String(), wedm::kMbIconExclamation);
+        // The suite ships none: the operator may put one there.
+        notifier_.Show(u"本系统不附带帮助文件，程序文件夹中没有 " + path.toStdU16String(),
+                       wedm::kMbIconInformation);
         return;
     }
     if (!wedm::OpenDocument(path)) {

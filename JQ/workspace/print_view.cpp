@@ -137,19 +137,46 @@ TextExtent QtPrintCanvas::TextSize(std::u16string_view text) {
 }
 
 void QtPrintCanvas::SelectFont(int height) {
-    QFont font(QStringLiteral("Noto Sans Mono CJK SC"));
-    font.setStyleHint(QFont::Monospace);
-    font.setFixedPitch(true);
-    font.setPixelSize(std::max(1, height));
-    painter_.setFont(font);
+    painter_.setFont(PrintFont(height, painter_.device()));
 }
 
 void QtPrintCanvas::PrintText(const CanvasRect& box, std::u16string_view text, bool alignRight) {
+    const QString line = Q(text);
+    const QFontMetricsF metrics(painter_.font(), painter_.device());
+    const QRectF area = RectOf(box);
+    const double width = metrics.horizontalAdvance(line);
+    // A line wider than the box is narrowed to it: every character printed whole, none cut
+    // at the margin.
+    const double narrowing = width > area.width() && width > 0.0 ? area.width() / width : 1.0;
+    const double left = alignRight ? area.right() - width * narrowing : area.left();
     painter_.save();
     painter_.setPen(Qt::black);
-    const Qt::Alignment align = Qt::AlignTop | (alignRight ? Qt::AlignRight : Qt::AlignLeft);
-    painter_.drawText(RectOf(box), static_cast<int>(align) | Qt::TextSingleLine, Q(text));
+    painter_.translate(left, area.top() + metrics.ascent());
+    painter_.scale(narrowing, 1.0);
+    painter_.drawText(QPointF(0.0, 0.0), line);
     painter_.restore();
+}
+
+QFont PrintFont(int height, QPaintDevice* device) {
+    QFont font(QStringLiteral("Noto Sans Mono CJK SC"));
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    // The height is the glyphs' whole cell, ascent and descent: a font of that many pixels
+    // per em would reach below the line and be cut there.
+    int pixels = std::max(1, height);
+    font.setPixelSize(pixels);
+    const auto cell = [&font, device] {
+        return device != nullptr ? QFontMetrics(font, device).height()
+                                 : QFontMetrics(font).height();
+    };
+    if (const int whole = cell(); whole > height) {
+        pixels = std::max(1, static_cast<int>(static_cast<long long>(pixels) * height / whole));
+        font.setPixelSize(pixels);
+        while (pixels > 1 && cell() > height) {
+            font.setPixelSize(--pixels);
+        }
+    }
+    return font;
 }
 
 bool PrintViewOn(QPrinter& printer, CJQWedmView& view, PRINTINFO& info,

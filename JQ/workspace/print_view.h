@@ -3,6 +3,7 @@
 // the print dialog and the print preview; and the program's print, page set-up and batch
 // conversion commands in the command registry.
 
+#include <QFont>
 #include <QPainter>
 #include <QString>
 
@@ -11,6 +12,7 @@
 #include "JQ/workspace/engine/print_commands.h"
 #include "JQ/workspace/qt_canvas.h"
 
+class QPaintDevice;
 class QPrinter;
 class QWidget;
 
@@ -40,6 +42,10 @@ class QtPrintCanvas : public PrintCanvas {
     QPainter& painter_;
     QtCanvas lines_;
 };
+
+// The print font of a text height in device pixels: fixed pitch, its ascent and descent
+// within the height.
+QFont PrintFont(int height, QPaintDevice* device);
 
 // One whole job of the view on the printer (its page range, when one was chosen); false when
 // the printer could not be painted on. The view's screen window is back afterwards.

@@ -125,7 +125,7 @@ int CJQWedmViewWidget::RunFileDialog(int mode, const QString& filter, QString& p
     QFile file(path);
     if (!file.setPermissions(file.permissions() | QFileDevice::WriteOwner |
                              QFileDevice::WriteUser)) {
-        notifier_.Show(kSaveFailed, wedm::kMbYesNo | wedm::kMbIconExclamation);
+        notifier_.Show(kSaveFailed, wedm::kMbIconExclamation);
         return 0;
     }
     return 1;

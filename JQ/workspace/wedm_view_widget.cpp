@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -18,6 +19,7 @@
 #include <array>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "JQ/code/ui/code_options.h"
 #include "JQ/code/ui/fee_dialog.h"
@@ -328,6 +330,19 @@ void CJQWedmViewWidget::keyReleaseEvent(QKeyEvent* event) {
 void CJQWedmViewWidget::contextMenuEvent(QContextMenuEvent* event) {
     // The right button's release already ran the context-menu handler.
     event->accept();
+}
+
+void CJQWedmViewWidget::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
+    for (const auto& [modifier, key] : {std::pair{Qt::ControlModifier, virtual_key::kControl},
+                                        std::pair{Qt::ShiftModifier, virtual_key::kShift}}) {
+        if (held.testFlag(modifier)) {
+            view_->OnKeyDown(key);
+        } else {
+            view_->OnKeyUp(key);
+        }
+    }
 }
 
 bool CJQWedmViewWidget::focusNextPrevChild(bool /*next*/) {

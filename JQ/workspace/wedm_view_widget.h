@@ -149,6 +149,8 @@ class CJQWedmViewWidget : public QWidget, public WorkspaceUi {
     void inputMethodEvent(QInputMethodEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // CTRL and SHIFT read again: a dialog that had the keyboard kept their release.
+    void focusInEvent(QFocusEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
   private:

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "Pikmor/preview_model.h"
 #include "platform/text_codec.h"
 #include "reader_test_support.h"
 
@@ -36,6 +37,25 @@ TEST_F(CodeReadersTest, ThreeBLinesAndArcsMoveFromTheOrigin) {
     ASSERT_EQ(model.lines.size(), 1u);
     EXPECT_NEAR(model.lines[0].x1, -10.0, 1e-9);
     EXPECT_NEAR(model.lines[0].y1, 10.0, 1e-9);
+}
+
+TEST_F(CodeReadersTest, AxisParallelLinesWithoutTheirBValuesArePreviewed) {
+    // A 60 x 40 plate, full and concise, its sides written "B 0 B 0 B J".
+    const char* files[] = {
+        "Start Point  =      0.000,      0.000  ;\r\n"
+        "N    1: B          0 B          0 B      60000    GX   L1  ;  60.000,   0.000\r\n"
+        "N    2: B          0 B          0 B      40000    GY   L2  ;  60.000,  40.000\r\n"
+        "N    3: B          0 B          0 B      60000    GX   L3  ;   0.000,  40.000\r\n"
+        "N    4: B          0 B          0 B      40000    GY   L4  ;   0.000,   0.000\r\n",
+        "B0B0B60000GXL1\r\nB0B0B40000GYL2\r\nB0B0B60000GXL3\r\nB0B0B40000GYL4\r\n",
+    };
+    for (const char* text : files) {
+        const PreviewModel model = Read("plate.3b", text);
+        EXPECT_EQ(model.lines.size(), 4u);
+        const Extents e = Measure(model);
+        EXPECT_EQ(SizeText(e), u"60.00*40.00") << text;
+        EXPECT_EQ(LengthText(e), u"200.00") << text;
+    }
 }
 
 TEST_F(CodeReadersTest, ClockwiseArcsAreStoredFromTheirEnd) {

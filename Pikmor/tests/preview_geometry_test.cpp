@@ -44,17 +44,38 @@ TEST(PreviewGeometryTest, BoundsOfArcsTakeTheQuadrantPointsOnThem) {
     }
 }
 
-TEST(PreviewGeometryTest, ThreeBLinesAndArcs) {
-    CLineList lines;
-    double x = 0, y = 0;
-    AddLineFrom3B(lines, x, y, 3000, 4000, 3000, 'X', '2');
-    EXPECT_NEAR(x, -3.0, 1e-12);
-    EXPECT_NEAR(y, 4.0, 1e-12);
-    // Counted along y with the count axis's B value 0: the B values are the move.
-    AddLineFrom3B(lines, x, y, 1000, 0, 5000, 'Y', '1');
-    EXPECT_NEAR(x, -2.0, 1e-12);
-    EXPECT_NEAR(y, 4.0, 1e-12);
+TEST(PreviewGeometryTest, ThreeBLinesRunTheirCountAlongTheirAxis) {
+    const struct {
+        double bx, by, j;
+        char count, digit;
+        double endX, endY;
+        std::size_t lines;
+    } cases[] = {
+        {3000, 4000, 3000, 'X', '2', -3, 4, 1},
+        // Axis-parallel lines written without their B values: the count value is the move.
+        {0, 0, 40200, 'X', '1', 40.2, 0, 1},
+        {0, 0, 20200, 'Y', '2', 0, 20.2, 1},
+        {0, 0, 40200, 'X', '3', -40.2, 0, 1},
+        {0, 0, 20200, 'Y', '4', 0, -20.2, 1},
+        // And with them.
+        {40200, 0, 40200, 'X', '1', 40.2, 0, 1},
+        {0, 20200, 20200, 'Y', '4', 0, -20.2, 1},
+        // A count axis without its B value under a slope is no line: nothing moves.
+        {1000, 0, 5000, 'Y', '1', 0, 0, 0},
+        {0, 1000, 5000, 'X', '1', 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        CLineList lines;
+        double x = 0, y = 0;
+        AddLineFrom3B(lines, x, y, c.bx, c.by, c.j, c.count, c.digit);
+        EXPECT_EQ(lines.size(), c.lines) << c.j << c.count << c.digit;
+        EXPECT_NEAR(x, c.endX, 1e-12) << c.j << c.count << c.digit;
+        EXPECT_NEAR(y, c.endY, 1e-12) << c.j << c.count << c.digit;
+    }
+}
 
+TEST(PreviewGeometryTest, ThreeBArcs) {
+    double x = 0, y = 0;
     const struct {
         bool clockwise;
         double a1, a2, endX, endY;

@@ -5,14 +5,14 @@
 // own type, so a stray "%s" or "%n" in a setting can never read or write memory. Numbers
 // are written under the C numeric locale whatever locale the program runs in.
 
-#include <locale.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "wedm/number_text.h"
 
 namespace wedm {
 
@@ -31,16 +31,6 @@ struct FormatRules {
     // Required number of conversions; -1 for any number up to the values given.
     int conversions = -1;
 };
-
-// Runs f with the C numeric locale in this thread only.
-template <typename F>
-auto WithCNumericLocale(F f) {
-    static const locale_t c = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
-    const locale_t old = uselocale(c);
-    auto result = f();
-    uselocale(old);
-    return result;
-}
 
 // Widths and precisions above this are refused: they only make texts no machine reads.
 constexpr int kMaxFormatWidth = 64;
@@ -118,8 +108,14 @@ inline bool FormatChecked(std::u16string_view format, std::span<const FormatArg>
         if (doubleConv) {
             spec.push_back(conv);
             const double value = arg.isDouble ? arg.d : static_cast<double>(arg.i);
-            WithCNumericLocale(
-                [&] { return std::snprintf(buffer, sizeof buffer, spec.c_str(), value); });
+            const auto print = [&](double v) {
+                return WithCNumericLocale(
+                    [&] { return std::snprintf(buffer, sizeof buffer, spec.c_str(), v); });
+            };
+            print(value);
+            // A value that shows as zero is written as zero is, without a sign.
+            if (IsSignedZero(buffer))
+                print(0.0);
         } else {
             if (arg.isDouble && !(std::fabs(arg.d) < 9.2e18))
                 return out.clear(), false;

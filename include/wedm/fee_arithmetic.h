@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "wedm/number_text.h"
+
 namespace wedm::fee {
 
 // 0: by machining hours and threadings; 1: by area and small holes.
@@ -91,10 +93,7 @@ inline double SmallHoleLength(double piecePrice, double unitPrice, double thickn
 
 // As "%1.<digits>lf" writes a double.
 inline std::string Fixed(double value, int digits) {
-    char buffer[400];
-    const auto r =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, digits);
-    return r.ec == std::errc() ? std::string(buffer, r.ptr) : std::string();
+    return FixedText(value, digits);
 }
 
 // As "%lg" writes a double.
@@ -102,7 +101,9 @@ inline std::string Short(double value) {
     char buffer[64];
     const auto r =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
-    return r.ec == std::errc() ? std::string(buffer, r.ptr) : std::string();
+    std::string text = r.ec == std::errc() ? std::string(buffer, r.ptr) : std::string();
+    DropZeroSigns(text);
+    return text;
 }
 
 inline std::u16string Widen(std::string_view ascii) {

@@ -4,7 +4,9 @@
 #include <QFont>
 #include <QListWidget>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QScrollBar>
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -41,9 +43,7 @@ CCodeView::CCodeView(CBCodeList& code, CSysSettings& settings, CAdoDatabase& db,
     List->setFont(font);
     Width = profile_.GetProfileInt(kSection, u"Width", kDefaultWidth);
     Height = profile_.GetProfileInt(kSection, u"Height", kDefaultHeight);
-    Left = pos().x();
-    Top = pos().y();
-    setGeometry(Left, Top, Width, Height);
+    resize(Width, Height);
     LayOut();
     pauseNumbering_->setChecked(settings_.p != 0);
     FillList(0);
@@ -52,9 +52,10 @@ CCodeView::CCodeView(CBCodeList& code, CSysSettings& settings, CAdoDatabase& db,
                        List->verticalScrollBar()->sizeHint().width() + 21 + 4;
     if (Width < needed) {
         Width = needed;
-        setGeometry(Left, Top, Width, Height);
+        resize(Width, Height);
         LayOut();
     }
+    PlaceOverOwner();
     Ready = 1;
 }
 
@@ -63,6 +64,24 @@ CCodeView::~CCodeView() {
         profile_.WriteProfileInt(kSection, u"Width", Width);
         profile_.WriteProfileInt(kSection, u"Height", Height);
     }
+}
+
+void CCodeView::PlaceOverOwner() {
+    // Centred over the window that opens it, and kept on that window's screen.
+    QWidget* owner = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+    if (owner == nullptr) {
+        return;
+    }
+    QRect box(0, 0, Width, Height);
+    box.moveCenter(owner->frameGeometry().center());
+    if (const QScreen* screen = owner->screen()) {
+        const QRect area = screen->availableGeometry();
+        box.moveLeft(std::max(area.left(), std::min(box.left(), area.right() - Width)));
+        box.moveTop(std::max(area.top(), std::min(box.top(), area.bottom() - Height)));
+    }
+    Left = box.left();
+    Top = box.top();
+    move(Left, Top);
 }
 
 void CCodeView::LayOut() {

@@ -46,6 +46,7 @@ class CCodeView : public QDialog {
   private:
     void OnPauseNumbering();
     void LayOut();
+    void PlaceOverOwner();
 
     CSysSettings& settings_;
     CAdoDatabase& db_;

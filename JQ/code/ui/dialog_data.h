@@ -5,11 +5,13 @@
 #include <QString>
 #include <cstdlib>
 
+#include "wedm/number_text.h"
+
 namespace jq {
 
 // As the dialogs' data exchange writes a double: shortest form with 15 significant digits.
 inline QString DoubleText(double value) {
-    return QString::number(value, 'g', 15);
+    return QString::fromStdString(wedm::NumberText("%.15g", value));
 }
 
 // A whole edit text as a double in the C locale; false when it holds no number.
@@ -24,7 +26,7 @@ inline bool ReadDouble(const QString& text, double& value) {
 
 // As "%lg" writes a double.
 inline QString ShortDoubleText(double value) {
-    return QString::number(value, 'g', 6);
+    return QString::fromStdString(wedm::NumberText("%lg", value));
 }
 
 // As "%lf" scans a text: the number at its start, after blanks; false (value untouched) when

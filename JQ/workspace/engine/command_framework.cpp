@@ -116,6 +116,7 @@ void CJQWedmView::EndCommand() {
         ui.SetCursor(0);
     }
     DrawPickMark(2, 0, 0);
+    overlays.pickHighlightShown = false;
     overlays.dragRectShown = false;
     // The mark of the last accepted point belongs to the command that took it.
     overlays.snapSquareShown = false;

@@ -3,6 +3,7 @@
 #include "JQ/settings/sys_settings.h"
 #include "JQ/workspace/engine/evaluator.h"
 #include "JQ/workspace/engine/typed_input.h"
+#include "wedm/number_text.h"
 
 namespace jq {
 
@@ -35,7 +36,7 @@ constexpr std::u16string_view kModifierTexts[8] = {
 };
 
 std::u16string PointText(double x, double y, int decimals) {
-    return FormatFixed(x, decimals) + u',' + FormatFixed(y, decimals);
+    return wedm::FixedText16(x, decimals) + u',' + wedm::FixedText16(y, decimals);
 }
 
 bool Printable(char16_t c) {
@@ -210,7 +211,7 @@ int CJQTalkPane::ParseValue(double& v) {
         ShowInputError();
         return 0;
     }
-    lineText = storedPrompt + FormatFixed(v, 4);
+    lineText = storedPrompt + wedm::FixedText16(v, 4);
     return 1;
 }
 

@@ -139,22 +139,22 @@ void SceneRenderer::DrawPickedHighlight() {
     Use(scene_pen::kHighlight);
     switch (v.pickKind) {
         case pick_kind::kLine:
-            if (v.pickedLine != nullptr) {
+            if (v.pickedLine != nullptr && v.pickedLine->hidden == 0) {
                 StrokeLine(*v.pickedLine);
             }
             break;
         case pick_kind::kCircle:
-            if (v.pickedCircle != nullptr) {
+            if (v.pickedCircle != nullptr && v.pickedCircle->hidden == 0) {
                 StrokeCircle(*v.pickedCircle);
             }
             break;
         case pick_kind::kArc:
-            if (v.pickedArc != nullptr) {
+            if (v.pickedArc != nullptr && v.pickedArc->hidden == 0) {
                 StrokeArc(*v.pickedArc);
             }
             break;
         case pick_kind::kRefer:
-            if (v.pickedRefer != nullptr) {
+            if (v.pickedRefer != nullptr && v.pickedRefer->hidden == 0) {
                 DrawInfiniteLine(v.pickedRefer->angle, v.pickedRefer->x, v.pickedRefer->y);
             }
             break;

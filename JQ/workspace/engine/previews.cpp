@@ -1,11 +1,11 @@
 #include "JQ/workspace/engine/previews.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "JQ/code/arrow.h"
 #include "JQ/model/geometry.h"
 #include "JQ/workspace/engine/wedm_view.h"
+#include "wedm/number_text.h"
 
 namespace jq {
 
@@ -48,14 +48,6 @@ double CandidateDistance(const double* c, int family, int row, double mx, double
         default:
             return std::hypot(mx - (x + CandidateA(c, row)) / 2, my - (y + CandidateR(c, row)) / 2);
     }
-}
-
-std::u16string Widen(const char* text) {
-    std::u16string out;
-    for (const char* p = text; *p != 0; ++p) {
-        out.push_back(static_cast<unsigned char>(*p));
-    }
-    return out;
 }
 
 void Preview(CJQWedmView& view, int family, int op, int& index, int count) {
@@ -138,29 +130,21 @@ void SetCandidate(CJQWedmView& view, int row, double x, double y, double r, doub
 
 std::u16string CandidateReadout(const CJQWedmView& view, int family, int row) {
     const double* c = view.candidates;
-    char text[256];
     switch (family) {
         case candidate_family::kCircle:
-            std::snprintf(text, sizeof text, "Xo=%1.4lf,Yo=%1.4lf,Raidus=%1.4lf",
-                          CandidateX(c, row), CandidateY(c, row), CandidateR(c, row));
-            break;
+            return wedm::NumberText16("Xo=%1.4lf,Yo=%1.4lf,Raidus=%1.4lf", CandidateX(c, row),
+                                      CandidateY(c, row), CandidateR(c, row));
         case candidate_family::kArc:
-            std::snprintf(text, sizeof text,
-                          "Xo=%1.4lf,Yo=%1.4lf,Raidus=%1.4lf;A1=%1.4lf,A2=%1.4lf",
-                          CandidateX(c, row), CandidateY(c, row), CandidateR(c, row),
-                          CandidateA(c, row), CandidateB(c, row));
-            break;
+            return wedm::NumberText16("Xo=%1.4lf,Yo=%1.4lf,Raidus=%1.4lf;A1=%1.4lf,A2=%1.4lf",
+                                      CandidateX(c, row), CandidateY(c, row), CandidateR(c, row),
+                                      CandidateA(c, row), CandidateB(c, row));
         case candidate_family::kRefer:
-            std::snprintf(text, sizeof text, "Xo=%1.4lf,Yo=%1.4lf,Angle=%1.4lf", CandidateX(c, row),
-                          CandidateY(c, row), CandidateA(c, row) * 180 / kPi);
-            break;
+            return wedm::NumberText16("Xo=%1.4lf,Yo=%1.4lf,Angle=%1.4lf", CandidateX(c, row),
+                                      CandidateY(c, row), CandidateA(c, row) * 180 / kPi);
         default:
-            std::snprintf(text, sizeof text, "X1=%1.4lf,Y1=%1.4lf;X2=%1.4lf,Y2=%1.4lf",
-                          CandidateX(c, row), CandidateY(c, row), CandidateA(c, row),
-                          CandidateR(c, row));
-            break;
+            return wedm::NumberText16("X1=%1.4lf,Y1=%1.4lf;X2=%1.4lf,Y2=%1.4lf", CandidateX(c, row),
+                                      CandidateY(c, row), CandidateA(c, row), CandidateR(c, row));
     }
-    return Widen(text);
 }
 
 bool CandidatesShown(const CJQWedmView& view, int family) {

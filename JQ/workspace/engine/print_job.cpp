@@ -1,7 +1,6 @@
 #include "JQ/workspace/engine/print_job.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include "JQ/code/bcode.h"
@@ -12,6 +11,7 @@
 #include "JQ/workspace/engine/wedm_view.h"
 #include "platform/text_codec.h"
 #include "wedm/calvex.h"
+#include "wedm/number_text.h"
 
 namespace jq {
 
@@ -24,12 +24,6 @@ constexpr std::uint32_t kRuleColour = 0x333333;
 constexpr std::uint32_t kCodeColour = 0x7F00FF;
 // Half the arm of an isolated point's cross, in device pixels.
 constexpr int kCrossArm = 90;
-
-std::u16string Fixed2(double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%1.2f", value);
-    return wedm::Utf8ToUtf16(buffer);
-}
 
 bool Has(const PRINTINFO& info, std::int32_t flag) {
     return (info.flags & flag) != 0;
@@ -78,9 +72,10 @@ void ViewPrintJob::BuildTextLines() {
     if (!Has(info_, print_flags::kCodeListing) || code.records.empty()) {
         return;
     }
-    lines_.push_back(u"基准补偿=" + Fixed2(code.Offset * code.OffsetSide) + u",尖点圆弧=" +
-                     Fixed2(code.CornerRadius) + u";下料尺寸=" + Fixed2(code.SizeX) + u"×" +
-                     Fixed2(code.SizeY) + u";计费长度(含单次引线)=" + Fixed2(code.EffLen));
+    lines_.push_back(u"基准补偿=" + wedm::FixedText16(code.Offset * code.OffsetSide, 2) +
+                     u",尖点圆弧=" + wedm::FixedText16(code.CornerRadius, 2) + u";下料尺寸=" +
+                     wedm::FixedText16(code.SizeX, 2) + u"×" + wedm::FixedText16(code.SizeY, 2) +
+                     u";计费长度(含单次引线)=" + wedm::FixedText16(code.EffLen, 2));
     lines_.push_back(u" ");
     const std::int32_t kind = code.CodeType;
     lines_.emplace_back(GetHeadString(kind, 0.0, 0.0, u""));

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "JQ/code/arrow.h"
 #include "JQ/code/bcode.h"
@@ -16,24 +15,11 @@
 #include "JQ/workspace/engine/spatial_index.h"
 #include "JQ/workspace/engine/wedm_view.h"
 #include "platform/parallel.h"
+#include "wedm/number_text.h"
 
 namespace jq {
 
 namespace {
-
-std::u16string Ascii(const char* text) {
-    std::u16string out;
-    for (const char* p = text; *p != 0; ++p) {
-        out.push_back(static_cast<unsigned char>(*p));
-    }
-    return out;
-}
-
-std::u16string Format(const char* format, double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    return Ascii(buffer);
-}
 
 bool InWindow(const CLayerList& layers, double x, double y) {
     return x >= layers.windowX1 && x <= layers.windowX2 && y >= layers.windowY2 &&
@@ -54,23 +40,23 @@ bool MarkTexts(const CMark& mark, std::u16string& first, std::u16string& second)
     second.clear();
     switch (mark.kind) {
         case mark_kind::kCoordinate:
-            first = TrimTrailingZeros(Format("x%1.3lf", v[0]));
-            second = TrimTrailingZeros(Format("y%1.3lf", v[1]));
+            first = TrimTrailingZeros(wedm::NumberText16("x%1.3lf", v[0]));
+            second = TrimTrailingZeros(wedm::NumberText16("y%1.3lf", v[1]));
             return true;
         case mark_kind::kText:
             first = mark.text;
             return true;
         case mark_kind::kAngle:
-            first = u"∠" + TrimTrailingZeros(Format("%1.3lf", v[9]));
+            first = u"∠" + TrimTrailingZeros(wedm::NumberText16("%1.3lf", v[9]));
             return true;
         case mark_kind::kDistance:
-            first = TrimTrailingZeros(Format("%1.3lf", v[9]));
+            first = TrimTrailingZeros(wedm::NumberText16("%1.3lf", v[9]));
             return true;
         case mark_kind::kRadius:
-            first = u"Ｒ" + TrimTrailingZeros(Format("%1.3lf", v[6]));
+            first = u"Ｒ" + TrimTrailingZeros(wedm::NumberText16("%1.3lf", v[6]));
             return true;
         case mark_kind::kDiameter:
-            first = u"Φ" + TrimTrailingZeros(Format("%1.3lf", v[9]));
+            first = u"Φ" + TrimTrailingZeros(wedm::NumberText16("%1.3lf", v[9]));
             return true;
         default:
             return false;
@@ -586,9 +572,7 @@ void SceneRenderer::DrawCodeRecord(const CBCode& record, double& x, double& y, i
         return;
     }
     FlushPath();
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", number);
-    const std::u16string label = Ascii(text);
+    const std::u16string label = wedm::NumberText16("%d", number);
     // The number's own size, kept whole inside the client area.
     const TextExtent size = canvas_.TextSize(label);
     const int w = size.width + 4;
@@ -673,6 +657,9 @@ bool SceneRenderer::DrawScene() {
     const double maxX = r.right / v.scale + v.originX;
     const double bottomY = (v.clientHeight - r.bottom) / v.scale + v.originY;
     layers.AxesShown = v.settings.showAxes;
+    // A picked element's highlight lies over one picture of the drawing: a new
+    // picture (the step's own repaint after deleting it, say) wipes it.
+    v.overlays.pickHighlightShown = false;
     // The model's break points and window selection act on what was shown;
     // the elements are updated as they are drawn.
     const RenderWindow window(minX, topY, maxX, bottomY);

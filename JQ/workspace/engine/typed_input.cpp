@@ -1,10 +1,10 @@
 #include "JQ/workspace/engine/typed_input.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "JQ/model/geometry.h"
 #include "JQ/workspace/engine/evaluator.h"
+#include "wedm/number_text.h"
 
 namespace jq {
 
@@ -21,22 +21,8 @@ char16_t Upper(char16_t c) {
 
 }  // namespace
 
-std::u16string FormatFixed(double value, int decimals) {
-    char buffer[400];
-    const auto [end, ec] =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    std::u16string out;
-    if (ec != std::errc()) {
-        return out;
-    }
-    for (const char* c = buffer; c != end; ++c) {
-        out.push_back(static_cast<char16_t>(*c));
-    }
-    return out;
-}
-
 std::u16string SubstituteLastResult(std::u16string_view typed, double lastResult) {
-    const std::u16string number = FormatFixed(lastResult, 6);
+    const std::u16string number = wedm::FixedText16(lastResult, 6);
     std::u16string out;
     for (char16_t c : typed) {
         if (c == u'?') {

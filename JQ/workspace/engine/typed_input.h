@@ -18,9 +18,6 @@
 
 namespace jq {
 
-// The number with the given count of decimals ("%1.4lf" for 4).
-std::u16string FormatFixed(double value, int decimals);
-
 // Every "?" replaced by the value written with six decimals.
 std::u16string SubstituteLastResult(std::u16string_view typed, double lastResult);
 

@@ -31,6 +31,13 @@ std::uint32_t CJQWedmView::HeldKeyFlags() const {
            (settings.ctrlHeld != 0 ? mouse_flag::kControl : 0u);
 }
 
+void CJQWedmView::ErasePickHighlight() {
+    if (overlays.pickHighlightShown) {
+        overlays.pickHighlightShown = false;
+        ui.RepaintOverlays();
+    }
+}
+
 void CJQWedmView::AcceptPoint(double x, double y) {
     inputX = x;
     inputY = y;
@@ -84,6 +91,7 @@ bool CJQWedmView::PickAt(std::uint32_t flags, double wx, double wy) {
 }
 
 void CJQWedmView::OnLButtonDown(std::uint32_t flags, int x, int y) {
+    ErasePickHighlight();
     const bool shift = Has(flags, mouse_flag::kShift);
     mouseX = x;
     mouseY = y;
@@ -237,6 +245,7 @@ void CJQWedmView::OnMouseMove(std::uint32_t flags, int x, int y) {
 }
 
 void CJQWedmView::OnMouseWheel(std::uint32_t flags, int delta, int x, int y) {
+    ErasePickHighlight();
     if (Has(inputMask, mask::kYesNo) && !Has(flags, mouse_flag::kShift) && std::abs(delta) > 2) {
         keyLetter = u'N';
         AdvanceStep(1);
@@ -250,6 +259,7 @@ void CJQWedmView::OnMouseWheel(std::uint32_t flags, int delta, int x, int y) {
 }
 
 void CJQWedmView::OnChar(char16_t character) {
+    ErasePickHighlight();
     if (character >= 0xFF00) {
         character = static_cast<char16_t>(character - 0xFEE0);  // full-width forms
     }
@@ -347,6 +357,7 @@ void CJQWedmView::OnKeyDown(int key) {
     if (talkPane.TrackModifier(key, 0) != 0) {
         return;
     }
+    ErasePickHighlight();
     namespace vk = virtual_key;
     switch (key) {
         case vk::kReturn:

@@ -54,7 +54,8 @@ struct ViewOverlays {
     double directionAngle = 0.0;
     // Orange blinking cross at the input point (a broken contour's break point).
     bool inputCrossShown = false;
-    // The picked element drawn once in red over the window.
+    // The picked element drawn in red over the window: until the next input,
+    // the next repaint of the drawing or the end of the command.
     bool pickHighlightShown = false;
 };
 

@@ -173,6 +173,7 @@ void CJQWedmView::ZoomAbout(double factor, int px, int py) {
 }
 
 void CJQWedmView::OnContextMenu(int x, int y) {
+    ErasePickHighlight();
     if (command != 0) {
         step = command_step::kCancelled;
         SendCommand(command);

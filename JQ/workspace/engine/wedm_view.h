@@ -266,6 +266,8 @@ class CJQWedmView : public WorkspaceServices {
     void AcceptPoint(double x, double y);
     void PanByDrag();
     void EraseBandOfMask();
+    // The red highlight of a picked element lasts until the next input.
+    void ErasePickHighlight();
 
     PickService defaultPickService_;
     PickService* pickService_ = &defaultPickService_;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <memory>
 
 #include "JQ/settings/settings_profile.h"
@@ -10,6 +9,7 @@
 #include "JQ/workspace/engine/command_registry.h"
 #include "JQ/workspace/engine/previews.h"
 #include "JQ/workspace/engine/wedm_view.h"
+#include "wedm/number_text.h"
 
 namespace jq {
 
@@ -138,13 +138,9 @@ class RatioZoom : public InteractiveCommand {
         switch (view.step) {
             case kAskRatio: {
                 view.DrawPickMark(2, 0, 0);
-                char text[64];
-                std::snprintf(text, sizeof text, "%1.4lf", view.settings.baseRatio);
-                std::u16string prompt = u"比例系数（1:1显示基准比例 ";
-                for (const char* p = text; *p != 0; ++p) {
-                    prompt.push_back(static_cast<unsigned char>(*p));
-                }
-                prompt += u"）<Zoom> = ";
+                const std::u16string prompt = u"比例系数（1:1显示基准比例 " +
+                                              wedm::FixedText16(view.settings.baseRatio, 4) +
+                                              u"）<Zoom> = ";
                 view.ShowStepPrompt(prompt);
                 view.inputMask = input_mask::kTyped;
                 AllowEquals(view, true);

@@ -182,7 +182,8 @@ TEST_F(HelpCommands, HelpTopicsOpenTheHelpFileOfTheProgramFolderOrSaySoWithoutOn
     setenv("WEDM_PROGRAM_DIR", programs.c_str(), 1);
     frame->Action(frame_command::kHelpTopics)->trigger();
     EXPECT_TRUE(opened.empty());
-    EXPECT_NE(notifier.LastText().find(u"找不到帮助文件"), std::u16string::npos);
+    EXPECT_EQ(notifier.LastText(),
+              u"本系统不附带帮助文件，程序文件夹中没有 " + (programs / "JQ.chm").u16string());
 
     std::ofstream(programs / "JQ.chm") << "help";
     frame->Action(frame_command::kHelpTopics)->trigger();

@@ -37,6 +37,7 @@ namespace jq {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::AnswerFileDialog;
 using testing::LetEventsRun;
 using testing::Q;
 using testing::WhenModal;
@@ -59,21 +60,6 @@ std::string ReadAll(const fs::path& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-// Answers the suite's file dialog: the path goes into its name field and the
-// dialog accepts it as its Open or Save button does.
-void AnswerFileDialog(const QString& path) {
-    WhenModal([path](QWidget* dialog) {
-        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("3037"));
-        if (dialog->objectName() != QStringLiteral("3000") || edit == nullptr) {
-            ADD_FAILURE() << "not the file dialog: " << testing::DialogTexts(dialog);
-            dialog->close();
-            return;
-        }
-        edit->setText(path);
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
 }
 
 class MainRoad : public testing::ProgramFixture {

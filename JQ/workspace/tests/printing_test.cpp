@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -12,10 +13,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "JQ/model/element_factory.h"
 #include "JQ/workspace/engine/print_commands.h"
+#include "JQ/workspace/engine/print_job.h"
 #include "JQ/workspace/print_view.h"
 #include "JQ/workspace/tests/frame_fixture.h"
 #include "wedm/calvex.h"
@@ -168,6 +172,112 @@ TEST_F(PrintingTest, DrawingWithItsCodeToPdf) {
     }
     EXPECT_GT(dark, 500);
     EXPECT_EQ(qGray(image.pixel(2, 2)), 255);  // paper in the margin
+}
+
+// The ink of each printed line of a page image: rows with dark pixels, one run per line.
+struct InkRun {
+    int top = 0;
+    int bottom = 0;
+    int left = 0;
+    int right = 0;
+};
+
+std::vector<InkRun> InkRuns(const QImage& page) {
+    std::vector<InkRun> runs;
+    bool inRun = false;
+    for (int row = 0; row < page.height(); ++row) {
+        int left = -1;
+        int right = -1;
+        for (int column = 0; column < page.width(); ++column) {
+            if (qGray(page.pixel(column, row)) < 160) {
+                left = left < 0 ? column : left;
+                right = column;
+            }
+        }
+        if (left < 0) {
+            inRun = false;
+            continue;
+        }
+        if (!inRun) {
+            runs.push_back({row, row, left, right});
+            inRun = true;
+        }
+        InkRun& run = runs.back();
+        run.bottom = row;
+        run.left = std::min(run.left, left);
+        run.right = std::max(run.right, right);
+    }
+    return runs;
+}
+
+// The listing printed in a small and a large font: every line of page 1, rendered at 300 dpi,
+// holds the whole ink of its text, as high as its glyphs are and as wide (a line wider than the
+// page narrowed to the page), never cut at the bottom of the line or at the right margin.
+TEST_F(PrintingTest, ListingCharactersArePrintedWhole) {
+    MakePartWithCode();
+    CBCodeList& code = View().codeList;
+    // Lines with descenders and dots throughout, and one arc line with its radius.
+    code.AddCode(0, 10000, 10000, u'Y', wedm::SegmentKind('S', 2));
+    for (const int fontSize : {12, 24}) {
+        SCOPED_TRACE(fontSize);
+        PRINTINFO info = Settings(kCodeListing);
+        info.fs = fontSize;
+        const QString pdf = PdfPath("whole.pdf");
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        ASSERT_TRUE(PrintViewOn(printer, View(), info, {}, QString()));
+        const QString stem = PdfPath("whole");
+        RunTool(QStringLiteral("pdftoppm"),
+                {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("300"),
+                 QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                 QStringLiteral("1"), pdf, stem});
+        QImage page(stem + QStringLiteral("-1.png"));
+        if (page.isNull()) {
+            page.load(stem + QStringLiteral("-01.png"));
+        }
+        ASSERT_FALSE(page.isNull());
+        if (fontSize == 12) {
+            page.save(PdfPath("listing_page_300dpi.png"));
+        }
+
+        // The job's own lines and measures, on the printer the PDF was made for.
+        ViewPrintJob job(View(), info);
+        job.OnPreparePrinting();
+        std::vector<QString> lines;
+        for (const std::u16string& line : job.TextLines()) {
+            if (QString::fromStdU16String(line).trimmed().size() > 0) {
+                lines.push_back(QString::fromStdU16String(line));
+            }
+        }
+        job.OnEndPrinting();
+        QPrinter same(QPrinter::HighResolution);
+        same.setOutputFormat(QPrinter::PdfFormat);
+        const double pxPerMm = same.logicalDpiY() / 25.4;
+        const int textH = static_cast<int>(info.fs * pxPerMm * 254 / 720);
+        const QFont font = PrintFont(textH, &same);
+        const QFontMetricsF metrics(font, &same);
+        const double toPage = 300.0 / same.logicalDpiY();
+        const int left = static_cast<int>(info.ll * pxPerMm);
+        const int right = same.width() - static_cast<int>(info.rr * pxPerMm);
+        // The printable area's place on the sheet, which the rendered page shows whole.
+        const int sheetLeft = same.pageLayout().paintRectPixels(same.resolution()).left();
+
+        const std::vector<InkRun> runs = InkRuns(page);
+        ASSERT_GE(runs.size(), 10u);
+        ASSERT_LE(runs.size(), lines.size());
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            const QRectF ink = metrics.tightBoundingRect(lines[i]);
+            const double advance = metrics.horizontalAdvance(lines[i]);
+            const double shown = advance > right - left ? (right - left) / advance : 1.0;
+            const InkRun& run = runs[i];
+            EXPECT_NEAR(run.bottom - run.top + 1, ink.height() * toPage, 3.0)
+                << lines[i].toStdString();
+            EXPECT_NEAR(run.right - run.left + 1, ink.width() * shown * toPage, 4.0)
+                << lines[i].toStdString();
+            EXPECT_LE(run.right, (sheetLeft + right) * toPage + 1) << lines[i].toStdString();
+        }
+    }
 }
 
 TEST_F(PrintingTest, TextOnlyWhenNothingGraphicalIsChosen) {

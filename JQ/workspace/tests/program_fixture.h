@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QLineEdit>
 #include <QPoint>
 
 #include <cstdint>
@@ -20,6 +21,21 @@
 #include "JQ/workspace/wedm_view_widget.h"
 
 namespace jq::testing {
+
+// Answers the suite's file dialog: the path goes into its name field and the
+// dialog accepts it as its Open or Save button does.
+inline void AnswerFileDialog(const QString& path) {
+    WhenModal([path](QWidget* dialog) {
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("3037"));
+        if (dialog->objectName() != QStringLiteral("3000") || edit == nullptr) {
+            ADD_FAILURE() << "not the file dialog: " << DialogTexts(dialog);
+            dialog->close();
+            return;
+        }
+        edit->setText(path);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+}
 
 class ProgramFixture : public ::testing::Test {
   protected:

@@ -2,12 +2,12 @@
 // compensation side, the report of a generation and the number texts.
 
 #include <cmath>
-#include <cstdio>
 #include <numbers>
 
 #include "JQ/model/layer.h"
 #include "JQ/workspace/engine/commands/wire_cut_commands.h"
 #include "JQ/workspace/engine/wedm_view.h"
+#include "wedm/number_text.h"
 
 namespace jq {
 
@@ -17,20 +17,10 @@ double Distance(double x1, double y1, double x2, double y2) {
     return std::hypot(x2 - x1, y2 - y1);
 }
 
-std::u16string Widen(const char* text) {
-    std::u16string out;
-    for (; *text != 0; ++text) {
-        out.push_back(static_cast<char16_t>(static_cast<unsigned char>(*text)));
-    }
-    return out;
-}
-
 }  // namespace
 
 std::u16string FormatNumber(const char* format, double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    return Widen(buffer);
+    return wedm::NumberText16(format, value);
 }
 
 void PromptFor(CJQWedmView& view, std::u16string_view text, std::uint32_t mask) {

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -14,6 +13,7 @@
 #include "JQ/workspace/engine/commands/wire_cut_commands.h"
 #include "JQ/workspace/engine/wedm_view.h"
 #include "wedm/notifier.h"
+#include "wedm/number_text.h"
 
 namespace jq {
 
@@ -43,9 +43,7 @@ std::u16string Format(std::u16string_view kind, const char* format,
         out.append(p, next);
         const char* end = std::strstr(next, "lf");
         const std::string spec(next, end + 2);
-        char buffer[64];
-        std::snprintf(buffer, sizeof buffer, spec.c_str(), v == values.end() ? 0.0 : *v++);
-        out += buffer;
+        out += wedm::NumberText(spec.c_str(), v == values.end() ? 0.0 : *v++);
         p = end + 2;
     }
     return std::u16string(kind) + u" " + std::u16string(out.begin(), out.end());

@@ -76,7 +76,7 @@ void LoadCode(CJQWedmView& view);
 // Menu text of the path-visibility switch.
 std::u16string HidePathMenuText(const CJQWedmView& view);
 
-// printf-style numbers for the report texts.
+// printf-style numbers for the report texts, zeros without a sign.
 std::u16string FormatNumber(const char* format, double value);
 
 }  // namespace jq

@@ -204,7 +204,8 @@ TEST_F(CommandLineTest, ValuePrefixesFollowThePrompt) {
 
 TEST_F(CommandLineTest, Readouts) {
     pane.ShowCursorPosition(12.34567, -0.0004);
-    EXPECT_EQ(pane.cursorReadout.text, u" 12.346,-0.000\n");
+    // A value that shows as zero shows without a sign.
+    EXPECT_EQ(pane.cursorReadout.text, u" 12.346,0.000\n");
     pane.ShowReferencePoint(-1.5, 1e6);
     EXPECT_EQ(pane.referenceReadout.text, u" -1.500,1000000.000");
     EXPECT_EQ(pane.referenceX, -1.5);

@@ -9,6 +9,7 @@
 
 #include "JQ/workspace/engine/evaluator.h"
 #include "JQ/workspace/engine/typed_input.h"
+#include "wedm/number_text.h"
 
 namespace jq {
 namespace {
@@ -156,9 +157,10 @@ TEST(TypedInputTest, LastResultAndNumberTexts) {
 
     // A decimal comma in the process locale must change nothing.
     const char* previous = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
-    EXPECT_EQ(FormatFixed(1234.56789, 4), u"1234.5679");
-    EXPECT_EQ(FormatFixed(-0.00001, 3), u"-0.000");
-    EXPECT_EQ(FormatFixed(0.0, 3), u"0.000");
+    EXPECT_EQ(wedm::FixedText16(1234.56789, 4), u"1234.5679");
+    // A value that shows as zero has no sign.
+    EXPECT_EQ(wedm::FixedText16(-0.00001, 3), u"0.000");
+    EXPECT_EQ(wedm::FixedText16(0.0, 3), u"0.000");
     EXPECT_DOUBLE_EQ(Evaluate("1.5*2"), 3.0);
     if (previous != nullptr) {
         std::setlocale(LC_NUMERIC, "C");

@@ -1,0 +1,361 @@
+// What the operator reads around the drawing, in the program as it starts: the held keys
+// on the command line after a dialog, where the code listing opens, the count of a long
+// job, the about box, the folder chooser of the batch conversion, the notice of a failed
+// save and the help entry.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFontMetricsF>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTest>
+#include <QTextDocumentFragment>
+#include <QTreeView>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <numbers>
+#include <regex>
+#include <string>
+
+#include "JQ/code/ui/code_options.h"
+#include "JQ/workspace/engine/commands/wire_cut_commands.h"
+#include "JQ/workspace/engine/print_commands.h"
+#include "JQ/workspace/main_frame.h"
+#include "JQ/workspace/menu_layout.h"
+#include "JQ/workspace/talk_pane_widget.h"
+#include "JQ/workspace/tests/program_fixture.h"
+#include "JQ/workspace/tests/qt_test_support.h"
+#include "JQ/workspace/wedm_view_widget.h"
+
+namespace jq {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::LetEventsRun;
+using testing::Q;
+using testing::WhenModal;
+
+// Every text a dialog shows: its title, labels, buttons, edits' texts, combo items and the
+// headers of its views.
+QStringList ShownTexts(QWidget* dialog) {
+    QStringList texts{dialog->windowTitle()};
+    for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+        if (label->isVisible()) {
+            texts << label->text();
+        }
+    }
+    for (const QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+        if (button->isVisible()) {
+            texts << button->text() << button->toolTip();
+        }
+    }
+    for (const QComboBox* combo : dialog->findChildren<QComboBox*>()) {
+        if (combo->isVisible()) {
+            for (int i = 0; i < combo->count(); ++i) {
+                texts << combo->itemText(i);
+            }
+        }
+    }
+    for (const QTreeView* view : dialog->findChildren<QTreeView*>()) {
+        if (view->isVisible() && view->model() != nullptr) {
+            for (int c = 0; c < view->model()->columnCount(); ++c) {
+                if (!view->header()->isSectionHidden(c)) {
+                    texts << view->model()->headerData(c, Qt::Horizontal).toString();
+                }
+            }
+            for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r) {
+                for (int c = 1; c < view->model()->columnCount(); ++c) {
+                    if (!view->header()->isSectionHidden(c)) {
+                        texts << view->model()->index(r, c, view->rootIndex()).data().toString();
+                    }
+                }
+            }
+        }
+    }
+    texts.removeAll(QString());
+    return texts;
+}
+
+class FrameDialogs : public testing::ProgramFixture {
+  protected:
+    FrameDialogs() : ProgramFixture("frame_dialogs_") {}
+
+    void Type(const QString& text) {
+        QTest::keyClicks(&Widget(), text);
+        QTest::keyClick(&Widget(), Qt::Key_Return);
+        LetEventsRun();
+    }
+    const CJQTalkPane& Pane() { return frame->TalkPane().Pane(); }
+};
+
+TEST_F(FrameDialogs, CtrlIsReadAgainWhenADialogGivesTheKeyboardBack) {
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    Widget().setFocus();
+    LetEventsRun();
+    QTest::keyPress(&Widget(), Qt::Key_Control);
+    EXPECT_EQ(app->settings.ctrlHeld, 4);
+    EXPECT_EQ(Pane().modifierLabel.text, u"CTRL");
+    // Ctrl+O opens the file dialog; both keys come up while it has the keyboard.
+    bool opened = false;
+    WhenModal([&opened](QWidget* dialog) {
+        opened = true;
+        QTest::keyRelease(dialog, Qt::Key_O, Qt::ControlModifier);
+        QTest::keyRelease(dialog, Qt::Key_Control);
+        QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+    });
+    QTest::keyPress(&Widget(), Qt::Key_O, Qt::ControlModifier);
+    LetEventsRun();
+    ASSERT_TRUE(opened);
+    frame->activateWindow();
+    Widget().setFocus();
+    LetEventsRun();
+    EXPECT_EQ(app->settings.ctrlHeld, 0);
+    EXPECT_EQ(Pane().modifierLabel.text, u"");
+}
+
+TEST_F(FrameDialogs, CodeListingOpensOverTheMainWindow) {
+    // The main window away from the screen's corner, as a window manager places it.
+    const QRect screen = frame->screen()->availableGeometry();
+    frame->setGeometry(screen.adjusted(40, 30, -40, -30));
+    LetEventsRun();
+    CBCodeList& code = View().codeList;
+    code.CodeType = wedm::code_kind::k3B;
+    code.AddCode(5000, 0, 5000, u'X', wedm::SegmentKind('L', 1));
+    QRect listing;
+    WhenModal([&listing](QWidget* dialog) {
+        listing = dialog->frameGeometry();
+        dialog->close();
+    });
+    Choose(frame_command::kShowCode);
+    ASSERT_TRUE(listing.isValid());
+    const QRect main = frame->frameGeometry();
+    EXPECT_NE(listing.topLeft(), screen.topLeft());
+    EXPECT_LE(std::abs(listing.center().x() - main.center().x()), 20)
+        << listing.x() << "," << listing.y() << " over " << main.x() << "," << main.y();
+    EXPECT_LE(std::abs(listing.center().y() - main.center().y()), 20)
+        << listing.x() << "," << listing.y() << " over " << main.x() << "," << main.y();
+}
+
+// A code file whose moves add up to a hair below zero (0.3 - 0.1 - 0.2 in binary): the
+// report after "载入代码" and the file "代码存盘" writes show zeros, never "-0.00".
+TEST_F(FrameDialogs, ZerosAreShownAndWrittenWithoutASign) {
+    const fs::path loaded = folder / "hair.3b";
+    std::ofstream(loaded) << "B300B0B300GXL1\r\nB100B0B100GXL3\r\nB200B0B200GXL3\r\n";
+    testing::AnswerFileDialog(Q(loaded));
+    Choose(command_id::kLoadCode);
+    ASSERT_EQ(View().codeList.records.size(), 3u);
+    ASSERT_LT(View().codeList.EndOffset.x, 0.0);
+    const QString report = QString::fromStdU16String(Pane().promptLabel.text);
+    EXPECT_TRUE(report.contains(QStringLiteral("X校零=0.00,Y校零=0.00"))) << report.toStdString();
+
+    const fs::path saved = folder / "hair_saved.3b";
+    app->settings.f = 0;
+    testing::AnswerFileDialog(Q(saved));
+    Choose(command_id::kSaveCode);
+    std::ifstream in(saved);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("   0.000,   0.000"), std::string::npos) << text;
+    EXPECT_EQ(text.find("-0.0"), std::string::npos) << text;
+}
+
+// A 40-sided polygon of radius 30 about the origin, drawn with typed points, and its code
+// generated from a corner: more records than the progress count steps by.
+TEST_F(FrameDialogs, StatusBarEndsWithTheCountOfRecordsMade) {
+    Choose(command_id::kTwoPointLine);
+    for (int i = 0; i <= 40; ++i) {
+        const double a = 2 * std::numbers::pi * (i % 40) / 40;
+        Type(QStringLiteral("%1,%2")
+                 .arg(30 * std::cos(a), 0, 'f', 6)
+                 .arg(30 * std::sin(a), 0, 'f', 6));
+    }
+    QTest::keyClick(&Widget(), Qt::Key_Escape);
+    Choose(command_id::kZoomToFit);
+    WhenModal([](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->accept(); });
+    Choose(command_id::kGenerateCode);
+    ASSERT_EQ(View().command, command_id::kGenerateCode);
+    Type(QStringLiteral("30,0"));
+    // Yes to the way shown, as long as ways are asked.
+    for (int i = 0; i < 4 && View().command == command_id::kGenerateCode; ++i) {
+        QTest::keyClick(&Widget(), Qt::Key_Return);
+        LetEventsRun();
+    }
+    ASSERT_EQ(View().command, 0);
+    const int made = View().codeList.RecordCount;
+    ASSERT_GE(made, 40);
+    ASSERT_NE(made % 17, 0);
+    EXPECT_EQ(frame->statusBar()->currentMessage(),
+              QStringLiteral("已处理加工代码条数 %1").arg(made));
+}
+
+// In a desktop font whose glyphs reach past their advance (an italic one), as well as in the
+// plain one: every line of the box has room for all of its ink.
+TEST_F(FrameDialogs, AboutBoxShowsItsTextsWhole) {
+    const QFont plain = QApplication::font();
+    // Unhinted at a fractional size, as many desktops set it: advances are not whole pixels.
+    QFont slanted(QStringLiteral("DejaVu Serif"));
+    slanted.setPointSizeF(13.3);
+    slanted.setItalic(true);
+    slanted.setHintingPreference(QFont::PreferNoHinting);
+    for (const QFont& font : {plain, slanted}) {
+        SCOPED_TRACE(font.toString().toStdString());
+        QApplication::setFont(font);
+        QString cut;
+        WhenModal([&cut, this](QWidget* dialog) {
+            for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+                const QString text =
+                    label->text().contains(u'<')
+                        ? QTextDocumentFragment::fromHtml(label->text()).toPlainText()
+                        : label->text();
+                if (!label->isVisible() || text.isEmpty()) {
+                    continue;
+                }
+                const QFontMetricsF metrics(label->font());
+                const double ink =
+                    std::max(metrics.boundingRect(text).right(), metrics.horizontalAdvance(text));
+                // A pixel to spare for the soft edge of the last glyph.
+                if (label->contentsRect().width() < ink + 1 ||
+                    label->geometry().right() >= dialog->width()) {
+                    cut += text + u'\n';
+                }
+            }
+            dialog->grab().save(Q(
+                folder / (QApplication::font().italic() ? "about_slanted.png" : "about_box.png")));
+            dialog->close();
+        });
+        Choose(frame_command::kAppAbout);
+        EXPECT_TRUE(cut.isEmpty()) << cut.toStdString();
+    }
+    QApplication::setFont(plain);
+}
+
+TEST_F(FrameDialogs, BatchConversionFolderChooserSpeaksChinese) {
+    fs::create_directories(folder / "parts");
+    std::ofstream(folder / "parts" / "a.jq") << "";
+    QStringList texts;
+    WhenModal([&texts, this](QWidget* dialog) {
+        if (auto* chooser = qobject_cast<QFileDialog*>(dialog)) {
+            chooser->setDirectory(Q(folder));
+        }
+        LetEventsRun();
+        texts = ShownTexts(dialog);
+        dialog->grab().save(Q(folder / "folder_chooser.png"));
+        QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+    });
+    View().OnCommand(print_command::kBatchConvert);
+    LetEventsRun();
+    ASSERT_FALSE(texts.isEmpty());
+    // Words of Latin letters would be English; names of files and folders are not texts.
+    const std::regex word("[A-Za-z]{2,}");
+    for (const QString& text : texts) {
+        if (text == QStringLiteral("parts") || text.contains(u'/')) {
+            continue;
+        }
+        EXPECT_FALSE(std::regex_search(text.toStdString(), word)) << text.toStdString();
+    }
+}
+
+// The file made read-only and immutable, so that not even its owner can change its mode.
+class Unchangeable {
+  public:
+    explicit Unchangeable(const fs::path& path) : path_(path) {
+        std::ofstream(path) << "x";
+        fs::permissions(path, fs::perms::owner_read | fs::perms::group_read);
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        int flags = 0;
+        set_ = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+               (flags |= FS_IMMUTABLE_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    ~Unchangeable() {
+        const int fd = ::open(path_.c_str(), O_RDONLY);
+        int flags = 0;
+        if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags &= ~FS_IMMUTABLE_FL;
+            ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+        }
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    // Whether even its owner cannot give it write permission.
+    bool Holds() const { return set_ || ::geteuid() != 0; }
+
+  private:
+    fs::path path_;
+    bool set_ = false;
+};
+
+TEST_F(FrameDialogs, AFailedSaveIsANoticeWithOneButton) {
+    const fs::path target = folder / "locked.jq";
+    Unchangeable locked(target);
+    if (!locked.Holds()) {
+        GTEST_SKIP() << "the file system keeps no immutable flag";
+    }
+    QStringList buttons;
+    int questions = 0;
+    std::function<void(QWidget*)> answer;
+    const auto clickYes = [&answer](QWidget* dialog) {
+        for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+            if (button->text().startsWith(QStringLiteral("是"))) {
+                WhenModal(answer);
+                button->click();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no yes button: " << testing::DialogTexts(dialog);
+        dialog->close();
+    };
+    answer = [&](QWidget* dialog) {
+        const QString texts = ShownTexts(dialog).join(u'|');
+        if (dialog->objectName() == QStringLiteral("3000")) {
+            WhenModal(answer);  // the file dialog still closing
+        } else if (texts.contains(QStringLiteral("覆盖"))) {
+            clickYes(dialog);
+        } else if (texts.contains(QStringLiteral("只读"))) {
+            ++questions;
+            clickYes(dialog);
+        } else {
+            for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+                if (button->isVisible()) {
+                    buttons << button->text();
+                }
+            }
+            EXPECT_TRUE(texts.contains(QStringLiteral("存盘失败，请检查存盘路径是否存在！")))
+                << texts.toStdString();
+            dialog->close();
+        }
+    };
+    WhenModal([&](QWidget* dialog) {
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("3037"));
+        ASSERT_NE(name, nullptr) << testing::DialogTexts(dialog);
+        name->setText(Q(target));
+        WhenModal(answer);
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    });
+    Choose(frame_command::kFileSaveAs);
+    LetEventsRun();
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(buttons.size(), 1) << buttons.join(u'|').toStdString();
+}
+
+}  // namespace
+}  // namespace jq
