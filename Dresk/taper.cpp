@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "wedm/number_text.h"
 #include "wedm/profile_values.h"
 
 namespace dresk {
@@ -48,13 +49,7 @@ TaperOutcome ComputeTaper(const TaperInputs& in) {
 }
 
 std::string FormatTaperValue(double value) {
-    char text[400];
-    std::snprintf(text, sizeof text, "%1.3lf", value);
-    std::string shown = text;
-    // A small negative value rounds to zero: zero has no sign.
-    if (shown[0] == '-' && shown.find_first_of("123456789") == std::string::npos)
-        shown.erase(0, 1);
-    return shown;
+    return wedm::NumberText("%1.3lf", value);
 }
 
 std::optional<double> ParseTaperValue(std::string_view text) {

@@ -29,7 +29,7 @@
 #include "JQ/workspace/key_translation.h"
 #include "JQ/workspace/print_view.h"
 #include "JQ/workspace/qt_canvas.h"
-#include "JQ/workspace/quick_menu.h"
+#include "JQ/settings/quick_menu.h"
 #include "platform/folders.h"
 #include "platform/qt/operation_pump.h"
 

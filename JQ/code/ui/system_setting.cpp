@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMenu>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -18,6 +17,7 @@
 #include "JQ/code/ui/code_setting.h"
 #include "JQ/code/ui/dialog_data.h"
 #include "JQ/code/ui/pikmor_library.h"
+#include "JQ/settings/quick_menu.h"
 #include "JQ/settings/sys_settings.h"
 #include "platform/qt/qt_text.h"
 #include "wedm/notifier.h"
@@ -39,8 +39,17 @@ constexpr int kClickSlipMax = 30;
 constexpr int kClickSlipDefault = 20;
 constexpr int kPickBoxDefault = 6;
 
+// The list shows the separator letter as a dash line, every other letter as its command.
+QString QuickMenuText(char16_t letter) {
+    if (letter == kSeparatorLetter) {
+        return Q(kSeparatorText);
+    }
+    const std::vector<QuickMenuItem> items = QuickMenuItems(std::u16string_view(&letter, 1));
+    return items.empty() ? QString() : Q(items.front().text);
+}
+
 QListWidgetItem* MenuItem(char16_t letter) {
-    auto* item = new QListWidgetItem(Q(QuickMenuText(letter)));
+    auto* item = new QListWidgetItem(QuickMenuText(letter));
     item->setData(Qt::UserRole, static_cast<int>(letter));
     return item;
 }
@@ -50,70 +59,6 @@ char16_t LetterOf(const QListWidgetItem* item) {
 }
 
 }  // namespace
-
-std::u16string QuickMenuText(char16_t letter) {
-    switch (letter) {
-        case u'A':
-            return kSeparatorText;
-        case u'B':
-            return u"交点";
-        case u'C':
-            return u"打断";
-        case u'D':
-            return u"删除";
-        case u'E':
-            return u"尖点变圆弧";
-        case u'F':
-            return u"十字参照线";
-        case u'G':
-            return u"延长相交";
-        case u'H':
-            return u"上一屏图形";
-        case u'I':
-            return u"直线平移";
-        case u'J':
-            return u"等距偏移";
-        default:
-            return {};
-    }
-}
-
-int QuickMenuCommand(char16_t letter) {
-    switch (letter) {
-        case u'B':
-            return 29500;
-        case u'C':
-            return 29501;
-        case u'D':
-            return 29502;
-        case u'E':
-            return 29439;
-        case u'F':
-            return 33050;
-        case u'G':
-            return 32304;
-        case u'H':
-            return 32886;
-        case u'I':
-            return 29540;
-        case u'J':
-            return 32701;
-        default:
-            return 0;
-    }
-}
-
-void BuildQuickMenu(QMenu& menu, const std::u16string& letters) {
-    for (char16_t letter : letters) {
-        if (letter == kSeparatorLetter) {
-            menu.addSeparator();
-        } else if (const int id = QuickMenuCommand(letter)) {
-            QAction* action = menu.addAction(Q(QuickMenuText(letter)));
-            action->setData(id);
-            action->setObjectName(QString::number(id));
-        }
-    }
-}
 
 // ---- general page ----
 

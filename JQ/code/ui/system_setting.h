@@ -12,7 +12,6 @@ class CAdoDatabase;
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QMenu;
 class QLineEdit;
 class QListWidget;
 class QSlider;
@@ -26,17 +25,6 @@ namespace jq {
 
 class CCodeSetting;
 class CSysSettings;
-
-// The command text of a quick-menu letter ("A" the separator, "B" to "J" the nine commands);
-// empty for any other letter.
-std::u16string QuickMenuText(char16_t letter);
-
-// The command id of a quick-menu letter "B" to "J"; 0 for any other letter.
-int QuickMenuCommand(char16_t letter);
-
-// Appends the quick-menu items of the letter string to the view's right-click menu: "A" a
-// separator, "B" to "J" an action whose data is its command id; other letters are skipped.
-void BuildQuickMenu(QMenu& menu, const std::u16string& letters);
 
 class CStdSetting : public QWidget {
     Q_OBJECT

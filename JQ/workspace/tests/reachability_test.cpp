@@ -17,7 +17,7 @@
 #include <string>
 
 #include "JQ/workspace/engine/command_registry.h"
-#include "JQ/workspace/quick_menu.h"
+#include "JQ/settings/quick_menu.h"
 #include "JQ/workspace/screen_menu_layout.h"
 #include "JQ/workspace/screen_menu_pane.h"
 #include "JQ/workspace/tests/program_fixture.h"

@@ -14,7 +14,7 @@
 #include "JQ/workspace/engine/command_registry.h"
 #include "JQ/workspace/key_translation.h"
 #include "JQ/workspace/main_frame.h"
-#include "JQ/workspace/quick_menu.h"
+#include "JQ/settings/quick_menu.h"
 #include "JQ/workspace/talk_pane_widget.h"
 #include "JQ/workspace/tests/qt_test_support.h"
 #include "JQ/workspace/wedm_view_widget.h"

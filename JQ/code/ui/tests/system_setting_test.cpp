@@ -9,7 +9,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSlider>
@@ -322,42 +321,6 @@ TEST_F(SystemSettingTest, EmptiedQuickMenuKeepsTheStoredLetters) {
     dialog_->accept();
     EXPECT_EQ(record_.mnu, u"");
     EXPECT_EQ(data_.Stored(u"st3", u"mnu").ToText(), u"BCDAEAIFAGAH");
-}
-
-}  // namespace
-}  // namespace jq
-
-namespace jq {
-namespace {
-
-TEST(QuickMenu, LettersBecomeCommandsAndSeparators) {
-    test::App();
-    struct Case {
-        const char16_t* letters;
-        std::vector<int> items;  // command ids, 0 a separator
-    };
-    const Case cases[] = {
-        {u"", {}},
-        {u"BCDAEAIFAGAH", {29500, 29501, 29502, 0, 29439, 0, 29540, 33050, 0, 32304, 0, 32886}},
-        {u"JxB", {32701, 29500}},
-    };
-    for (const Case& c : cases) {
-        QMenu menu;
-        menu.addAction(QString::fromUtf16(u"重做上一命令"))->setData(33170);
-        menu.addSeparator();
-        BuildQuickMenu(menu, c.letters);
-        const QList<QAction*> actions = menu.actions();
-        ASSERT_EQ(actions.size(), static_cast<qsizetype>(c.items.size() + 2));
-        EXPECT_EQ(actions[0]->data().toInt(), 33170);
-        for (size_t i = 0; i < c.items.size(); ++i) {
-            const QAction* a = actions[static_cast<qsizetype>(i + 2)];
-            EXPECT_EQ(a->isSeparator(), c.items[i] == 0);
-            if (c.items[i]) {
-                EXPECT_EQ(a->data().toInt(), c.items[i]);
-            }
-        }
-    }
-    EXPECT_EQ(QuickMenuText(u'J'), u"等距偏移");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "JQ/workspace/quick_menu.h"
+#include "JQ/settings/quick_menu.h"
 
 #include <array>
 
