@@ -76,10 +76,15 @@ bool AddRecord(CLayer& layer, const wedm::EntityRecord& r, std::int32_t step) {
             break;
         case wedm::entity_tag::kArcByAngles: {
             // Counter-clockwise from start to end: an end given below the start
-            // lies one turn on, so the stored arc keeps its end above its start.
+            // lies one turn on, so the stored arc keeps its end above its start;
+            // one given turns above it ends at its first pass, as every arc runs
+            // at most one turn (a whole number of turns is a circle).
             double end = v[4];
             if (end < v[3]) {
                 end = v[3] + std::fmod(end - v[3], kTwoPi) + kTwoPi;
+            } else if (end - v[3] > kTwoPi) {
+                const double sweep = std::fmod(end - v[3], kTwoPi);
+                end = v[3] + (sweep == 0.0 ? kTwoPi : sweep);
             }
             NewArcByAngles(step, v[2], v[3], end, layer.arcs, v[0], v[1]);
             break;

@@ -315,6 +315,24 @@ TEST_F(EntityRecords, ArcByAnglesEndingBelowItsStartRunsOnToItsEnd) {
     EXPECT_NEAR(a.a2, 0.5 + kTwoPi, 1e-12);
 }
 
+TEST_F(EntityRecords, ArcByAnglesEndingTurnsAboveItsStartRunsAtMostOneTurn) {
+    wedm::EntityWriter w;
+    w.ArcByAngles(0, 0, 2, 0.5, 1.5 + 3 * kTwoPi);
+    w.ArcByAngles(0, 0, 2, -5.96e8, -2.85e6);
+    w.ArcByAngles(0, 0, 3, 0, 4 * kTwoPi);
+    w.Finish();
+    EXPECT_EQ(layer->ReadEntityBuffer(w.bytes().data(), w.bytes().size(), 3), 1);
+    ASSERT_EQ(layer->arcs.GetCount(), 2u);
+    const CArc& a = *layer->arcs.GetHead();
+    EXPECT_EQ(a.a1, 0.5);
+    EXPECT_NEAR(a.a2, 1.5, 1e-9);
+    for (const auto& arc : layer->arcs) {
+        EXPECT_LE(arc->a2 - arc->a1, kTwoPi);
+    }
+    ASSERT_EQ(layer->circles.GetCount(), 1u);
+    EXPECT_EQ(layer->circles.GetHead()->r, 3.0);
+}
+
 TEST_F(EntityRecords, CutAndScrambledBuffersAreNeverReadPastTheirMemory) {
     wedm::EntityWriter w;
     w.Point(1, 1);
