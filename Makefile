@@ -28,14 +28,17 @@ bench: build/release
 	done
 
 # Each reader's libFuzzer target for FUZZ_SECONDS seconds, with a corpus kept in build/fuzz.
+# FUZZ_SEEDS names folders of further seed files (read, never written) given to every target.
 FUZZ_SECONDS ?= 60
+FUZZ_SEEDS ?=
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DWEDM_FUZZ=ON -DWEDM_SANITIZE=ON \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build build/fuzz --target fuzz_all -j $(JOBS)
 	@set -e; for f in build/fuzz/fuzz/*_fuzz; do \
 	  c=build/fuzz/corpus/$$(basename $$f); mkdir -p $$c; \
-	  echo "== $$f"; $$f -max_total_time=$(FUZZ_SECONDS) -timeout=10 -artifact_prefix=build/fuzz/ $$c; \
+	  echo "== $$f"; $$f -max_total_time=$(FUZZ_SECONDS) -timeout=10 -artifact_prefix=build/fuzz/ \
+	    $$c $(FUZZ_SEEDS); \
 	done
 
 format:

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "Pikmor/binary_fields.h"
 #include "Pikmor/readers.h"
 #include "platform/file_io.h"
 #include "platform/text_codec.h"
@@ -125,8 +126,9 @@ std::size_t ReservedAfterMarks(int version) {
     }
 }
 
-bool Finite(const double* v, std::size_t n) {
-    return std::all_of(v, v + n, [](double x) { return std::isfinite(x); });
+// Numbers no drawing holds leave their record out, as the main program's reader does.
+bool Usable(const double* v, std::size_t n) {
+    return std::all_of(v, v + n, binary::Usable);
 }
 
 // Records of N doubles from the position up to `end`.
@@ -135,7 +137,7 @@ void ReadRecords(Cursor& in, std::size_t end, const StopRequest& stop, Make make
     double v[N];
     while (in.Position() + sizeof v <= end && !stop()) {
         in.Read(v, sizeof v);
-        if (Finite(v, N)) {
+        if (Usable(v, N)) {
             make(v);
         }
     }

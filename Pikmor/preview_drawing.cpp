@@ -14,37 +14,33 @@ namespace pikmor {
 
 namespace {
 
-// Pixels far outside any box are held at a distance that still draws the right slope
-// and never overflows an int.
-int Pixel(double value) {
-    if (!(value > -1e7)) {
-        return -10000000;
-    }
-    if (!(value < 1e7)) {
-        return 10000000;
-    }
-    return static_cast<int>(std::trunc(value));
-}
-
 // On a canvas of a known type (the pixel mask) the segment calls are direct.
 template <class Canvas>
 void DrawArc(const CArc& arc, const BoxView& view, Canvas& canvas, const StopRequest& stop) {
     const double scale = view.fit.scale;
     const double R = arc.r * scale;
-    if (!(arc.r > 0.0) || !(R > 0.0) || !std::isfinite(R) || !(arc.a2 > arc.a1)) {
+    if (!(arc.r > 0.0) || !(R > 0.0) || !std::isfinite(R) || !(arc.a2 > arc.a1) ||
+        !std::isfinite(arc.a1)) {
         return;
     }
-    const double step = std::max(1.0 / R, (arc.a2 - arc.a1) / kMaxArcSegments);
+    // A start turns away is brought into the first turn: a step below its rounding unit
+    // would never advance.
+    const double a1 = std::fabs(arc.a1) > kTwoPi ? std::fmod(arc.a1, kTwoPi) : arc.a1;
+    const double a2 = a1 + std::min(arc.a2 - arc.a1, kTwoPi);
+    const double step = std::max(1.0 / R, (a2 - a1) / kMaxArcSegments);
     const double ox = (arc.cx - view.fit.xOrigin) * scale;
     const double oy = view.height - (arc.cy - view.fit.yOrigin) * scale;
     auto point = [&](double u, int& x, int& y) {
-        x = Pixel(std::cos(u) * R + ox);
-        y = Pixel(oy - std::sin(u) * R);
+        x = wedm::ClampedPixel(std::cos(u) * R + ox);
+        y = wedm::ClampedPixel(oy - std::sin(u) * R);
     };
     int x = 0;
     int y = 0;
-    point(arc.a1, x, y);
-    for (double u = arc.a1 + step; u < arc.a2 + step && !stop(); u += step) {
+    point(a1, x, y);
+    // The steps are counted as well: rounding never lets the walk go on past them.
+    int segments = 0;
+    for (double u = a1 + step; u < a2 + step && segments <= kMaxArcSegments && !stop();
+         u += step, ++segments) {
         int nx = 0;
         int ny = 0;
         point(u, nx, ny);
@@ -63,8 +59,10 @@ void DrawRange(const PreviewModel& model, const BoxView& view, Canvas& canvas,
                const StopRequest& stop, std::size_t lineBegin, std::size_t lineEnd,
                std::size_t arcBegin, std::size_t arcEnd) {
     const Fit& fit = view.fit;
-    auto mapX = [&](double x) { return Pixel((x - fit.xOrigin) * fit.scale); };
-    auto mapY = [&](double y) { return Pixel(view.height - (y - fit.yOrigin) * fit.scale); };
+    auto mapX = [&](double x) { return wedm::ClampedPixel((x - fit.xOrigin) * fit.scale); };
+    auto mapY = [&](double y) {
+        return wedm::ClampedPixel(view.height - (y - fit.yOrigin) * fit.scale);
+    };
     for (std::size_t i = lineBegin; i < lineEnd; ++i) {
         if (stop()) {
             return;
@@ -116,9 +114,17 @@ void PixelMask::Segment(int x1, int y1, int x2, int y2) {
     double ax = x1, ay = y1, bx = x2, by = y2;
     int codeA = Outcode(ax, ay, width_, height_);
     int codeB = Outcode(bx, by, width_, height_);
-    while (codeA | codeB) {
+    // Each end moves onto an edge at most twice; rounding at a corner could go on moving them.
+    for (int moves = 0; codeA | codeB; ++moves) {
         if (codeA & codeB) {
             return;
+        }
+        if (moves == 8) {
+            ax = std::clamp(ax, 0.0, width_ - 1.0);
+            bx = std::clamp(bx, 0.0, width_ - 1.0);
+            ay = std::clamp(ay, 0.0, height_ - 1.0);
+            by = std::clamp(by, 0.0, height_ - 1.0);
+            break;
         }
         const int out = codeA ? codeA : codeB;
         double x = 0.0, y = 0.0;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Tessik/sql_text.h"
+#include "platform/file_io.h"
 
 using wedm::FieldValue;
 
@@ -614,7 +615,8 @@ int CAdoDatabase::Open(const char16_t* path, const char16_t* /*connect*/) {
         return 1;
     }
     const std::optional<std::string> file = path ? wedm::sqltext::ToUtf8(path) : std::nullopt;
-    if (!file || file->empty()) {
+    // A FIFO or device in the database's place would block its first read for ever.
+    if (!file || file->empty() || wedm::ExistsButNotRegular(*file)) {
         return 0;
     }
     sqlite3* db = nullptr;

@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "JQ/model/layer.h"
 #include "JQ/model/layer_list.h"
@@ -18,21 +20,28 @@
 
 namespace fuzz {
 
-inline const std::string& ScratchFolder() {
-    static const std::string folder = [] {
-        char name[] = "/tmp/wedm_fuzz_XXXXXX";
+// Removed when the run ends (a run stopped by a finding keeps it, with the input in it).
+inline const char* ScratchFolder() {
+    // Never destroyed: it still names the folder when the folder is removed at exit.
+    static char name[] = "/tmp/wedm_fuzz_XXXXXX";
+    static const bool made = [] {
         if (!mkdtemp(name)) {
             std::abort();
         }
-        return std::string(name);
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(name, ignored);
+        });
+        return true;
     }();
-    return folder;
+    (void)made;
+    return name;
 }
 
 // Writes the bytes to `name` in the scratch folder and returns the path as the
 // model takes it.
 inline std::u16string WriteInput(const char* name, const std::uint8_t* data, std::size_t size) {
-    const std::string path = ScratchFolder() + "/" + name;
+    const std::string path = std::string(ScratchFolder()) + "/" + name;
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {
         std::abort();

@@ -1,15 +1,19 @@
 #include "platform/file_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <string_view>
 
 namespace wedm {
 namespace {
@@ -41,6 +45,65 @@ bool WriteAllAt(int fd, const uint8_t* data, size_t count, int64_t offset) {
     return true;
 }
 
+// A save's temporary file: "." + the target's name + this + six letters or digits. The target's
+// name is cut so the whole stays within a name's longest length.
+constexpr char kTemporaryTag[] = ".trevan-";
+constexpr size_t kTemporaryLetters = 6;
+constexpr size_t kLongestName = 255;
+
+std::string TemporaryPrefix(const std::string& targetName) {
+    const size_t room = kLongestName - 1 - (sizeof kTemporaryTag - 1) - kTemporaryLetters;
+    return "." + targetName.substr(0, room) + kTemporaryTag;
+}
+
+bool MadeByMkstemp(std::string_view letters) {
+    return letters.size() == kTemporaryLetters &&
+           std::all_of(letters.begin(), letters.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+// Removes the temporaries that saves of the same target left behind when they were killed:
+// regular files of this user named as our saves name them, which no save holds locked any
+// more (a running save locks its temporary until it is renamed).
+void RemoveStaleTemporaries(const std::filesystem::path& folder, const std::string& prefix) {
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr)
+        return;
+    const int dirFd = dirfd(dir);
+    while (const dirent* entry = readdir(dir)) {
+        const std::string_view name(entry->d_name);
+        if (name.size() != prefix.size() + kTemporaryLetters || !name.starts_with(prefix) ||
+            !MadeByMkstemp(name.substr(prefix.size())))
+            continue;
+        const int fd =
+            openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat held {};
+        struct stat named {};
+        // Removed by name only while that name still stands for the file found unlocked.
+        if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == geteuid() &&
+            flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+            unlinkat(dirFd, entry->d_name, 0);
+        close(fd);
+    }
+    closedir(dir);
+}
+
+// Locks a new temporary for as long as the save runs, the mark of a save that is not stale;
+// false when another save's clean-up holds it or already took its name away. (Where the file
+// system has no locks, saves go on unmarked and nothing is taken for stale.)
+bool LockedAsNamed(int fd, const std::string& name) {
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+        return false;
+    struct stat held {};
+    struct stat named {};
+    return fstat(fd, &held) == 0 && lstat(name.c_str(), &named) == 0 &&
+           named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+}
+
 }  // namespace
 
 void IgnoreFileSizeSignal() {
@@ -58,13 +121,15 @@ FileReader::~FileReader() {
 
 bool FileReader::Open(const std::filesystem::path& path) {
     Close();
-    // A FIFO or a device would block the open; only a regular file is read.
-    fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // Without O_NONBLOCK opening a FIFO waits for a writer, perhaps for ever; only a regular
+    // file is read, in the ordinary blocking mode.
+    fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd_ < 0)
         return false;
     struct stat st {};
-    if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) ||
-        fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK) != 0) {
+    const int flags = fcntl(fd_, F_GETFL);
+    if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
+        fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         Close();
         return false;
     }
@@ -185,11 +250,24 @@ bool SafeFileWriter::Open(const std::filesystem::path& target) {
     std::filesystem::path folder = real.parent_path();
     if (folder.empty())
         folder = ".";
-    std::string pattern = (folder / ("." + real.filename().string() + ".XXXXXX")).string();
-    fd_ = mkostemp(pattern.data(), O_CLOEXEC);
+    const std::string prefix = TemporaryPrefix(real.filename().string());
+    RemoveStaleTemporaries(folder, prefix);
+    // Another save's clean-up may take a temporary for stale in the moment before it is
+    // locked: then it is made again.
+    for (int attempt = 0; attempt < 8 && fd_ < 0; ++attempt) {
+        std::string pattern = (folder / (prefix + "XXXXXX")).string();
+        const int fd = mkostemp(pattern.data(), O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        if (LockedAsNamed(fd, pattern)) {
+            fd_ = fd;
+            temporary_ = pattern;
+        } else {
+            close(fd);
+        }
+    }
     if (fd_ < 0)
         return false;
-    temporary_ = pattern;
     target_ = real;
     position_ = bufferStart_ = end_ = 0;
     buffer_.clear();
@@ -253,9 +331,10 @@ bool SafeFileWriter::Commit() {
     bool ok = Flush() && !failed_;
     ok = ok && fchmod(fd_, mode_) == 0;
     ok = ok && fsync(fd_) == 0;
+    // Renamed while still open and locked, so no other save takes it for a stale one.
+    ok = ok && rename(temporary_.c_str(), target_.c_str()) == 0;
     ok = (close(fd_) == 0) && ok;
     fd_ = -1;
-    ok = ok && rename(temporary_.c_str(), target_.c_str()) == 0;
     if (!ok) {
         unlink(temporary_.c_str());
         temporary_.clear();
@@ -281,6 +360,11 @@ void SafeFileWriter::Discard() {
         unlink(temporary_.c_str());
     temporary_.clear();
     buffer_.clear();
+}
+
+bool ExistsButNotRegular(const std::filesystem::path& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
 }
 
 size_t ReadFromStart(int fd, void* out, size_t count) {

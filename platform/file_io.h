@@ -1,7 +1,8 @@
 #pragma once
 // Buffered binary file reading and writing. Every save goes through SafeFileWriter: the data
 // is written to a temporary file in the target's folder, flushed to disk and renamed over the
-// target, so a save that fails at any point leaves the old file whole.
+// target, so a save that fails at any point leaves the old file whole. The temporary of a save
+// that was killed is removed by the next save of the same target.
 
 #include <cstddef>
 #include <cstdint>
@@ -93,6 +94,11 @@ class SafeFileWriter {
     bool failed_ = false;
     unsigned mode_ = 0644;
 };
+
+// True when something other than a regular file stands at the path (links followed): a FIFO,
+// a device or a folder, which a settings file must never be, and whose opening or reading can
+// block for ever.
+bool ExistsButNotRegular(const std::filesystem::path& path);
 
 // Reads up to count bytes of the open descriptor from its start; fewer when it ends sooner
 // (or shrinks meanwhile) or a read fails. Returns how many were read.

@@ -43,13 +43,6 @@ constexpr char16_t kCannotOpen[] = u"无法打开文件！";
 constexpr char16_t kNotText[] = u"文件不是文本格式的DXF文件，未读入任何内容！";
 constexpr char16_t kReadError[] = u"读文件出错，未读入任何内容！";
 
-// Told once after an import that left entities out.
-std::u16string SkippedEntitiesText(std::size_t count) {
-    const std::string number = std::to_string(count);
-    return u"有" + std::u16string(number.begin(), number.end()) +
-           u"个图元不完整、倾斜或数值无效，未能读入。";
-}
-
 constexpr std::int32_t kGroup8 = PackGroupCode("8");
 constexpr std::int32_t kGroup10 = PackGroupCode("10");
 constexpr std::int32_t kGroup20 = PackGroupCode("20");
@@ -986,7 +979,8 @@ int CLayerList::ReadDxfFile(const std::u16string& path, std::int32_t step, std::
     }
     addedExtents = added;
     if (skipped > 0) {
-        Workspace().ShowMessage(SkippedEntitiesText(skipped), wedm::kMbIconInformation);
+        Workspace().ShowMessage(import_support::SkippedElementsText(skipped),
+                                wedm::kMbIconInformation);
     }
     return 1;
 }

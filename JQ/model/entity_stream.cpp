@@ -3,17 +3,21 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <optional>
+#include <string>
 #include <system_error>
 #include <vector>
 
 #include "JQ/model/element_factory.h"
 #include "JQ/model/geometry.h"
+#include "JQ/model/import_support.h"
 #include "JQ/model/layer.h"
+#include "JQ/model/workspace_services.h"
+#include "platform/file_io.h"
 #include "platform/folders.h"
 #include "platform/text_codec.h"
 #include "wedm/entity_stream.h"
+#include "wedm/notifier.h"
 
 namespace jq {
 
@@ -50,8 +54,13 @@ Parse CollectRecords(wedm::EntityReader& reader, std::vector<wedm::EntityRecord>
     }
 }
 
-void AddRecord(CLayer& layer, const wedm::EntityRecord& r, std::int32_t step) {
+// False when the record holds a number no drawing holds: it is refused, as every import
+// refuses such elements.
+bool AddRecord(CLayer& layer, const wedm::EntityRecord& r, std::int32_t step) {
     const double* v = r.values;
+    if (!import_support::AllUsable(v, static_cast<std::size_t>(wedm::EntityValueCount(r.tag)))) {
+        return false;
+    }
     switch (r.tag) {
         case wedm::entity_tag::kPoint:
             NewDot(layer.dots, v[0], v[1], step);
@@ -67,10 +76,15 @@ void AddRecord(CLayer& layer, const wedm::EntityRecord& r, std::int32_t step) {
             break;
         case wedm::entity_tag::kArcByAngles: {
             // Counter-clockwise from start to end: an end given below the start
-            // lies one turn on, so the stored arc keeps its end above its start.
+            // lies one turn on, so the stored arc keeps its end above its start;
+            // one given turns above it ends at its first pass, as every arc runs
+            // at most one turn (a whole number of turns is a circle).
             double end = v[4];
             if (end < v[3]) {
                 end = v[3] + std::fmod(end - v[3], kTwoPi) + kTwoPi;
+            } else if (end - v[3] > kTwoPi) {
+                const double sweep = std::fmod(end - v[3], kTwoPi);
+                end = v[3] + (sweep == 0.0 ? kTwoPi : sweep);
             }
             NewArcByAngles(step, v[2], v[3], end, layer.arcs, v[0], v[1]);
             break;
@@ -78,24 +92,39 @@ void AddRecord(CLayer& layer, const wedm::EntityRecord& r, std::int32_t step) {
         default:
             break;
     }
+    return true;
 }
 
-void AddRecords(CLayer& layer, const std::vector<wedm::EntityRecord>& records, std::int32_t step) {
+// Adds the records; returns how many were refused.
+std::size_t AddRecords(CLayer& layer, const std::vector<wedm::EntityRecord>& records,
+                       std::int32_t step) {
+    std::size_t refused = 0;
     for (const wedm::EntityRecord& r : records) {
-        AddRecord(layer, r, step);
+        if (!AddRecord(layer, r, step)) {
+            ++refused;
+        }
+    }
+    return refused;
+}
+
+// Says once what a paste or a generated curve left out.
+void TellRefused(std::size_t refused) {
+    if (refused > 0) {
+        Workspace().ShowMessage(import_support::SkippedElementsText(refused),
+                                wedm::kMbIconInformation);
     }
 }
 
 enum class Load { kLoaded, kCannotOpen, kMalformed };
 
 Load LoadStreamFile(const std::string& path, std::vector<wedm::EntityRecord>& records) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // Only a regular file: a FIFO put in its place would block the paste for ever.
+    const std::optional<std::string> bytes = wedm::FileReader::ReadWholeFile(path);
+    if (!bytes) {
         return Load::kCannotOpen;
     }
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                          std::istreambuf_iterator<char>());
-    wedm::EntityReader reader(bytes.data(), bytes.size(), false);
+    wedm::EntityReader reader(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size(),
+                              false);
     std::u16string unused;
     return CollectRecords(reader, records, unused) == Parse::kComplete ? Load::kLoaded
                                                                        : Load::kMalformed;
@@ -141,7 +170,7 @@ int CLayer::ReadEntityBuffer(const std::uint8_t* buffer, std::size_t size, std::
         case Parse::kMalformed:
             return 0;
         case Parse::kComplete:
-            AddRecords(*this, records, step);
+            TellRefused(AddRecords(*this, records, step));
             return 1;
         case Parse::kStreamFile: {
             const fs::path runtime = wedm::RuntimeFolder();
@@ -162,11 +191,13 @@ int CLayer::ReadEntityBuffer(const std::uint8_t* buffer, std::size_t size, std::
         return 0;
     }
     // The records before the continuation stand even when its file is missing.
-    AddRecords(*this, records, step);
+    std::size_t refused = AddRecords(*this, records, step);
     if (load == Load::kCannotOpen) {
+        TellRefused(refused);
         return 0;
     }
-    AddRecords(*this, more, step);
+    refused += AddRecords(*this, more, step);
+    TellRefused(refused);
     return 1;
 }
 
@@ -175,7 +206,7 @@ int CLayer::ReadEntityStream(const std::string& path, std::int32_t step) {
     if (LoadStreamFile(path, records) != Load::kLoaded) {
         return 0;
     }
-    AddRecords(*this, records, step);
+    TellRefused(AddRecords(*this, records, step));
     return 1;
 }
 

@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -23,6 +24,22 @@ inline constexpr double kLargestValue = 1e9;
 
 inline bool Usable(double v) {
     return std::isfinite(v) && std::fabs(v) <= kLargestValue;
+}
+
+inline bool AllUsable(const double* values, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!Usable(values[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Told once after a read that left elements out.
+inline std::u16string SkippedElementsText(std::size_t count) {
+    const std::string number = std::to_string(count);
+    return u"有" + std::u16string(number.begin(), number.end()) +
+           u"个图元不完整、倾斜或数值无效，未能读入。";
 }
 
 inline double SnapNearZero(double v) {

@@ -216,9 +216,9 @@ int CLayerList::GetDrawingExtents(double& minX, double& minY, double& maxX, doub
         // The runs of every list at once; lists know where their runs begin.
         std::vector<std::function<void(ExtentsBox&)>> runs;
         const auto addRuns = [&runs](const auto& list) {
-            for (const auto& [first, last] : list.Runs()) {
+            for (const auto& run : list.Runs()) {
                 runs.emplace_back(
-                    [first, last](ExtentsBox& part) { GrowByElements(part, first, last); });
+                    [run](ExtentsBox& part) { GrowByElements(part, run.first, run.second); });
             }
         };
         for (const auto& layer : Items()) {

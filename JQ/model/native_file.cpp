@@ -3,11 +3,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "JQ/model/element_factory.h"
+#include "JQ/model/import_support.h"
 #include "JQ/model/layer_list.h"
 #include "JQ/model/workspace_services.h"
 #include "platform/file_io.h"
@@ -249,31 +251,44 @@ void ReadInfo(Cursor& in, const Version& version, std::size_t end, DrawingInfo& 
     }
 }
 
-bool AllFinite(const double* values, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!std::isfinite(values[i])) {
+// Values of the mark record that its kind builds from (v[i] is value i + 1): only these
+// need be usable, whatever the others hold.
+bool UsableValues(const double* v, std::initializer_list<int> used) {
+    for (int i : used) {
+        if (!import_support::Usable(v[i])) {
             return false;
         }
     }
     return true;
 }
 
-// Creates the mark of one record; false for a kind that ends the section.
-bool CreateMark(CMarkList& marks, std::int32_t kind, double v[10], const std::u16string& text,
-                int version, std::int32_t step) {
+enum class MarkRead { kMade, kRefused, kEndsSection };
+
+// Creates the mark of one record.
+MarkRead CreateMark(CMarkList& marks, std::int32_t kind, double v[10], const std::u16string& text,
+                    int version, std::int32_t step) {
     // v[i] is value i + 1.
     switch (kind) {
         case 4:
         case mark_kind::kCoordinate:
+            if (!UsableValues(v, {0, 1, 2, 3})) {
+                return MarkRead::kRefused;
+            }
             NewCoordinateMark(step, v[2], v[3], marks, v[0], v[1]);
-            return true;
+            return MarkRead::kMade;
         case mark_kind::kText:
+            if (!UsableValues(v, {2, 3})) {
+                return MarkRead::kRefused;
+            }
             NewTextMark(marks, v[2], v[3], text, step);
-            return true;
+            return MarkRead::kMade;
         case 3:
         case mark_kind::kAngle:
+            if (!UsableValues(v, {0, 1, 6, 7, 8})) {
+                return MarkRead::kRefused;
+            }
             NewAngleMark(step, v[6], v[7], v[8], marks, v[0], v[1]);
-            return true;
+            return MarkRead::kMade;
         case 0:
             v[0] = v[2];
             v[1] = v[3];
@@ -281,32 +296,45 @@ bool CreateMark(CMarkList& marks, std::int32_t kind, double v[10], const std::u1
             v[8] = v[5];
             [[fallthrough]];
         case mark_kind::kDistance:
+            if (!UsableValues(v, {0, 1, 2, 3, 4, 5, 6, 8})) {
+                return MarkRead::kRefused;
+            }
             LoadDistanceMark(step, v[4], v[5], v[0], v[1], v[6], v[8], marks, v[2], v[3]);
-            return true;
+            return MarkRead::kMade;
         case 1:
         case mark_kind::kOldRadius:
         case mark_kind::kRadius: {
+            if (!UsableValues(v, {0, 1, 4, 5, 6})) {
+                return MarkRead::kRefused;
+            }
             CMark* mark = NewRadiusMark(step, v[6], v[4], v[5], marks, v[0], v[1]);
             if (mark && kind != mark_kind::kRadius) {
                 mark->kind = mark_kind::kOldRadius;
             }
-            return true;
+            return MarkRead::kMade;
         }
         case 2:
         case mark_kind::kDiameter:
             if (version == 3) {
+                if (!UsableValues(v, {0, 1, 4, 5, 6})) {
+                    return MarkRead::kRefused;
+                }
                 NewDiameterMark(step, v[6], v[4], v[5], marks, v[0], v[1]);
             } else {
+                if (!UsableValues(v, {0, 1, 2, 3, 4, 5, 6})) {
+                    return MarkRead::kRefused;
+                }
                 LoadDiameterMark(step, v[4], v[5], v[0], v[1], v[6], marks, v[2], v[3]);
             }
-            return true;
+            return MarkRead::kMade;
         default:
-            return false;
+            return MarkRead::kEndsSection;
     }
 }
 
+// Marks whose numbers no drawing holds are left out and counted into `refused`.
 void ReadMarks(Cursor& in, const Version& version, std::size_t end, CMarkList& marks,
-               std::int32_t step) {
+               std::int32_t step, std::size_t& refused) {
     // A record that does not fit before the section's end: the file is damaged there.
     constexpr std::size_t kRecordBytes = 4 + 9 * sizeof(double);
     while (in.Position() < end) {
@@ -352,23 +380,26 @@ void ReadMarks(Cursor& in, const Version& version, std::size_t end, CMarkList& m
         for (int i = 0; i < 9; ++i) {
             v[order[i]] = stored[i];
         }
-        if (!AllFinite(v, 10)) {
-            continue;
+        if (CreateMark(marks, kind, v, text, version.number, step) == MarkRead::kRefused) {
+            ++refused;
         }
-        CreateMark(marks, kind, v, text, version.number, step);
     }
 }
 
-// Reads fixed-size records of `count` doubles while they fit before `end`.
+// Reads fixed-size records of `count` doubles while they fit before `end`. A record with a
+// number no drawing holds (beyond the bound of every import, or not finite) is counted into
+// `refused` instead: it would only overflow the geometry and the drawing of it.
 template <std::size_t Count, class Make>
-void ReadRecords(Cursor& in, std::size_t end, Make make) {
+void ReadRecords(Cursor& in, std::size_t end, std::size_t& refused, Make make) {
     double values[Count];
     while (in.Position() + Count * sizeof(double) <= end) {
         for (double& value : values) {
             in.Read(value);
         }
-        if (AllFinite(values, Count)) {
+        if (import_support::AllUsable(values, Count)) {
             make(values);
+        } else {
+            ++refused;
         }
     }
     // Bytes of a record cut short: the section ended before its declared end.
@@ -380,7 +411,7 @@ void ReadRecords(Cursor& in, std::size_t end, Make make) {
 // The rest of a layer entry after its name section's end offset; false when the file ends
 // inside it.
 bool ReadLayerRest(Cursor& in, const Version& version, CLayerList& drawing, std::int32_t step,
-                   std::size_t end) {
+                   std::size_t end, std::size_t& refused) {
     const std::u16string name = in.String(version.utf16, end);
     in.Seek(end);
     std::int32_t on = 0;
@@ -395,7 +426,7 @@ bool ReadLayerRest(Cursor& in, const Version& version, CLayerList& drawing, std:
         if (!in.Read(correction)) {
             return false;
         }
-        if (layer && std::isfinite(correction)) {
+        if (layer && import_support::Usable(correction)) {
             layer->correction = correction;
         }
     }
@@ -408,31 +439,32 @@ bool ReadLayerRest(Cursor& in, const Version& version, CLayerList& drawing, std:
     if (!in.ReadEnd(end)) {
         return false;
     }
-    ReadRecords<2>(in, end, [&](const double* v) { NewDot(layer->dots, v[0], v[1], step); });
+    ReadRecords<2>(in, end, refused,
+                   [&](const double* v) { NewDot(layer->dots, v[0], v[1], step); });
     in.Seek(end);
     if (!in.ReadEnd(end)) {
         return false;
     }
-    ReadRecords<4>(in, end,
+    ReadRecords<4>(in, end, refused,
                    [&](const double* v) { NewLine(step, v[2], v[3], layer->lines, v[0], v[1]); });
     in.Seek(end);
     if (!in.ReadEnd(end)) {
         return false;
     }
-    ReadRecords<3>(in, end,
+    ReadRecords<3>(in, end, refused,
                    [&](const double* v) { NewCircle(step, v[2], layer->circles, v[0], v[1]); });
     in.Seek(end);
     if (!in.ReadEnd(end)) {
         return false;
     }
-    ReadRecords<6>(in, end, [&](const double* v) {
+    ReadRecords<6>(in, end, refused, [&](const double* v) {
         NewArcByPoints(step, v[2], v[3], v[4], v[5], layer->arcs, v[0], v[1]);
     });
     in.Seek(end);
     if (!in.ReadEnd(end)) {
         return false;
     }
-    ReadRecords<3>(in, end,
+    ReadRecords<3>(in, end, refused,
                    [&](const double* v) { NewRefer(layer->refers, v[0], v[1], v[2], step); });
     in.Seek(end);
     return true;
@@ -440,12 +472,13 @@ bool ReadLayerRest(Cursor& in, const Version& version, CLayerList& drawing, std:
 
 // One layer entry; false when the file ends or is damaged before it. Once the entry began,
 // a file that ends inside it is damaged.
-bool ReadLayer(Cursor& in, const Version& version, CLayerList& drawing, std::int32_t step) {
+bool ReadLayer(Cursor& in, const Version& version, CLayerList& drawing, std::int32_t step,
+               std::size_t& refused) {
     std::size_t end = 0;
     if (!in.ReadEnd(end)) {
         return false;
     }
-    if (!ReadLayerRest(in, version, drawing, step, end)) {
+    if (!ReadLayerRest(in, version, drawing, step, end, refused)) {
         in.MarkDamaged();
         return false;
     }
@@ -498,6 +531,7 @@ int CLayerList::ReadDrawingFile(const std::u16string& path, std::int32_t step,
     in.Seek(std::strlen(version->tag) + 1);
     std::size_t infoEnd = 0;
     std::size_t marksEnd = 0;
+    std::size_t refused = 0;
     // The information and mark sections are in every file: a file ending before them is cut.
     if (!in.ReadEnd(infoEnd)) {
         in.MarkDamaged();
@@ -507,14 +541,18 @@ int CLayerList::ReadDrawingFile(const std::u16string& path, std::int32_t step,
         if (!in.ReadEnd(marksEnd)) {
             in.MarkDamaged();
         } else {
-            ReadMarks(in, *version, marksEnd, marks, step);
+            ReadMarks(in, *version, marksEnd, marks, step, refused);
             if (bytes->size() < marksEnd + version->reserved) {
                 in.MarkDamaged();
             }
             in.Seek(marksEnd + version->reserved);
-            while (ReadLayer(in, *version, *this, step)) {
+            while (ReadLayer(in, *version, *this, step, refused)) {
             }
         }
+    }
+    if (refused > 0) {
+        Workspace().ShowMessage(import_support::SkippedElementsText(refused),
+                                wedm::kMbIconInformation);
     }
     if (why) {
         *why = in.Damaged() ? kDamaged : u"";

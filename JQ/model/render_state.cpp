@@ -142,9 +142,11 @@ void RenderWindow::Update(CArc& arc) const {
     int bits = Contains(arc.cx, arc.cy) ? snap_bit::kCentre : 0;
     bits |= Contains(arc.x1, arc.y1) ? snap_bit::kStart : 0;
     bits |= Contains(arc.x2, arc.y2) ? snap_bit::kEnd : 0;
-    const long long first = static_cast<long long>(std::floor(2.0 * arc.a1 / kPi)) + 1;
-    for (long long k = first; k * kHalfPi < arc.a2; ++k) {
-        const Quadrant& q = kQuadrants[((k % 4) + 4) % 4];
+    // The multiples of pi/2 after the start and before the end: four at most give every
+    // quadrant point, whatever the angles (NaN gives none).
+    const double first = std::floor(2.0 * arc.a1 / kPi) + 1;
+    for (double k = first; k < first + 4 && k * kHalfPi < arc.a2; ++k) {
+        const Quadrant& q = kQuadrants[static_cast<int>(std::fmod(std::fmod(k, 4.0) + 4.0, 4.0))];
         if (Contains(arc.cx + q.dx * arc.r, arc.cy + q.dy * arc.r)) {
             bits |= q.bit;
         }

@@ -106,16 +106,113 @@ const std::vector<DefaultTable>& DefaultTables() {
     return tables;
 }
 
+// The tables of info.mdb that the record does not read, with the records the shipped
+// database holds: a database that lost them (an emptied file) gets them back whole.
+struct ShippedField {
+    const char16_t* name;
+    short type;
+    long size;
+};
+struct ShippedTable {
+    const char16_t* name;
+    std::vector<ShippedField> fields;
+    std::vector<std::vector<FieldValue>> records;
+};
+
+const std::vector<ShippedTable>& OtherTables() {
+    using namespace wedm::dao;
+    constexpr bool kOn = true;
+    constexpr bool kOff = false;
+    const auto byte = [](int v) { return FieldValue(static_cast<uint8_t>(v)); };
+    const auto preset = [&](const char16_t* name, int type, int date, int answer,
+                            std::initializer_list<int32_t> numbers) {
+        std::vector<FieldValue> record = {name,    u"",     u"",     byte(type),  byte(date),
+                                          byte(0), byte(0), byte(0), byte(answer)};
+        record.insert(record.end(), numbers.begin(), numbers.end());
+        return record;
+    };
+    static const std::vector<ShippedTable> tables = {
+        {u"iso",
+         {{u"cm", dbByte, 0},
+          {u"nw", dbBoolean, 0},
+          {u"inc", dbBoolean, 0},
+          {u"fl", dbBoolean, 0},
+          {u"sl", dbText, 50},
+          {u"g1", dbText, 50},
+          {u"g2", dbText, 50},
+          {u"g3", dbText, 50},
+          {u"ps", dbText, 50},
+          {u"ed", dbText, 50},
+          {u"rf", dbText, 50},
+          {u"dh", dbText, 50},
+          {u"m1", dbText, 50},
+          {u"m2", dbText, 50},
+          {u"jl", dbText, 50}},
+         {{byte(0), kOff, kOff, kOn, u"G92 X%lf Y%lf", u"G01 X%lf Y%lf", u"G02 X%lf Y%lf I%lf J%lf",
+           u"G03 X%lf Y%lf I%lf J%lf", u"M00", u"M02", u"(R%d)", u"(%04d-%02d-%02d %02d:%02d:%02d)",
+           u"", u"", u"G00"}}},
+        {u"tool",
+         {{u"n", dbText, 255}, {u"c", dbMemo, 0}, {u"p", dbMemo, 0}, {u"d", dbMemo, 0}},
+         {}},
+        {u"vostel",
+         {{u"name", dbText, 50},   {u"pause2", dbText, 19}, {u"stop2", dbText, 19},
+          {u"type", dbByte, 0},    {u"date", dbByte, 0},    {u"0", dbByte, 0},
+          {u"true", dbByte, 0},    {u"mode", dbByte, 0},    {u"answer", dbByte, 0},
+          {u"line", dbLong, 0},    {u"pause", dbLong, 0},   {u"stop", dbLong, 0},
+          {u"fill", dbLong, 0},    {u"count", dbLong, 0},   {u"width", dbLong, 0},
+          {u"space", dbLong, 0},   {u"an", dbLong, 0},      {u"cn", dbLong, 0},
+          {u"timeout", dbLong, 0}, {u"idle", dbLong, 0},    {u"d", dbLong, 0}},
+         {preset(u"标准应答(慢)", 0, 1, 1, {64, 0, 0, 0, 0, 0, 0, 100, 100, 100, 0, 0}),
+          preset(u"标准同步", 1, 1, 0, {32, 0, 0, 0, 0, 100, 100, 0, 0, 0, 0, 0}),
+          preset(u"串口通讯", 2, 2, 0, {8, 0, 0, 3, 0, 0, 0, 0, 0, 9600, 0, 0})}},
+    };
+    return tables;
+}
+
+// Creates a table that is missing, with its fields; false when it cannot be made. Left open
+// as the current definition.
+template <class Fields>
+bool CreateMissingTable(CAdoDatabase& db, const char16_t* name, const Fields& fields) {
+    if (!db.CreateTable(name)) {
+        return false;
+    }
+    for (const auto& field : fields) {
+        if (!db.CreateField(field.name, field.type, field.size)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Gives each of the other tables that is missing (not merely empty: a tool table may well be)
+// its fields and shipped records.
+void RestoreOtherTables(CAdoDatabase& db) {
+    for (const ShippedTable& table : OtherTables()) {
+        if (db.OpenSet(table.name) || db.AddNew()) {  // there, with or without records
+            continue;
+        }
+        if (!CreateMissingTable(db, table.name, table.fields)) {
+            continue;
+        }
+        db.OpenSet(table.name);
+        for (const std::vector<FieldValue>& record : table.records) {
+            bool ok = db.AddNew() != 0;
+            for (size_t i = 0; ok && i < record.size(); ++i) {
+                ok = db.PutCollect(table.fields[i].name, record[i]) != 0;
+            }
+            if (!ok || !db.Update()) {
+                break;
+            }
+        }
+    }
+    db.CloseSet();
+}
+
 // Gives a missing or empty table its default record again; true when it was stored.
 bool RestoreTable(CAdoDatabase& db, const DefaultTable& table) {
     if (!db.AddNew()) {  // no set open: the table is missing
-        if (!db.CreateTable(table.name)) {
+        if (!CreateMissingTable(db, table.name, table.fields)) {
             return false;
-        }
-        for (const DefaultField& field : table.fields) {
-            if (!db.CreateField(field.name, field.type, field.size)) {
-                return false;
-            }
         }
         if (db.OpenSet(table.name) || !db.AddNew()) {
             return false;
@@ -287,6 +384,7 @@ int CSysSettings::Load(CAdoDatabase& db, PRINTINFO& printInfo) {
         printInfo.fs = t.Long(u"fs");
         t.Flags(kOtherFlags, printInfo.flags);
     });
+    RestoreOtherTables(db);
     ClampPrecisions();
     if (loadedTables != settings_tables::kAll) {
         return 0;

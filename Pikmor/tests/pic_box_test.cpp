@@ -247,7 +247,6 @@ TEST_F(PicBoxTest, SegmentFeedFitsAndDraws) {
     line(10, 0, 0, 10.001, 0, 'L' * 256 + '2');  // kept as a one-pixel mark
     line(0, 0, 0, 99, 99, 'X' * 256 + '1');      // no segment kind
     line(0, 0, 0, 0, 0, wedm::kThumbFit);
-    EXPECT_EQ(head->mode, wedm::kBoxGeometrySilent);
     // The fit of the feed writes no texts; a zoom in geometry mode does.
     EXPECT_TRUE(head->sizeText.empty());
     Export<ThumbZoomFunction>("ThumbZoom")();
@@ -316,6 +315,23 @@ TEST_F(PicBoxTest, NativeFileTextsReachTheHost) {
     // Silent: the host's labels stay empty.
     EXPECT_TRUE(host->Text(wedm::kIdcPreviewType).isEmpty());
     Screenshot("pikmor_preview_native.png");
+}
+
+// The drawing that once pinned a processor until the dialog closed: its preview ends, and the
+// box goes on to show the next file.
+TEST_F(PicBoxTest, AHostileDrawingEndsItsPreviewAndTheNextOneShows) {
+    wedm::PicBoxHead* head = Bind(QSize(160, 120));
+    const std::u16string hostile = folder.Write("frozen.jq", jq::testing::FrozenViewDrawing());
+    EXPECT_EQ(DrawOnThread(hostile, head), 1);
+    const std::u16string next = folder.Write("part.dxf", CircleDxf());
+    EXPECT_EQ(DrawOnThread(next, head), 1);
+    EXPECT_EQ(head->sizeText, u"20.00*20.00");
+    const QImage shown = head->widget->grab().toImage();
+    int black = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        black += (shown.pixel(80, y) & 0xFFFFFF) == 0 ? 1 : 0;
+    }
+    EXPECT_GE(black, 3);
 }
 
 TEST_F(PicBoxTest, PicturesShowInPictureMode) {

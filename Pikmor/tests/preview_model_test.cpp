@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -104,6 +107,55 @@ TEST(PreviewModelTest, ArcSegmentsFollowThePixelsAndAreCapped) {
     Recorder stopped;
     DrawGeometry(model, BoxView{Fit{2.0, -20, -20}, 80}, stopped, StopRequest(&stop, nullptr, 0));
     EXPECT_TRUE(stopped.segments.empty());
+}
+
+// Numbers no reader lets in, put into a preview as a segment feed could still bring them: the
+// walk comes back with every segment held near the box. Before, an arc step below its angle's
+// rounding unit never advanced.
+TEST(PreviewModelTest, HostileNumbersComeBackAtOnce) {
+    const double kInf = std::numeric_limits<double>::infinity();
+    for (const double v : {std::nan(""), kInf, -kInf, 1e307, -1e307, 1e17, 1e-300}) {
+        PreviewModel model;
+        for (int field = 0; field < 4; ++field) {
+            CLine line{10, 20, 30, 40, 0.5};
+            double* values[] = {&line.x1, &line.y1, &line.x2, &line.y2};
+            *values[field] = v;
+            model.lines.push_back(line);
+        }
+        for (int field = 0; field < 9; ++field) {
+            CArc arc{15, 5, 5, 15, 0, kPi / 2, 5, 5, 10};
+            double* values[] = {&arc.x1, &arc.y1, &arc.x2, &arc.y2, &arc.a1,
+                                &arc.a2, &arc.cx, &arc.cy, &arc.r};
+            *values[field] = v;
+            model.arcs.push_back(arc);
+        }
+        model.arcs.push_back({0, 0, 0, 0, v, v + 1, 5, 5, 10});
+        // A radius of 1e20 and a sweep of a few rounding units of its angle: fitted to the
+        // box, one pixel of arc is far below that unit.
+        model.arcs.push_back({0, 0, -1e5, 0, kPi / 2, kPi / 2 + 1e-15, 0, -1e20, 1e20});
+        for (const Fit& fit : {Fit{2.0, -20, -20}, Fit{1e12, 0, 0}, Fit{1e-300, 0, 0},
+                               FitExtents(Measure(model), 106, 56)}) {
+            Recorder canvas;
+            DrawGeometry(model, BoxView{fit, 56}, canvas);
+            for (const auto& segment : canvas.segments) {
+                for (int value : segment) {
+                    ASSERT_LE(std::abs(value), 10000000) << v;
+                }
+            }
+            const PixelMask mask = DrawGeometryMask(model, BoxView{fit, 56}, 106, {}, 4);
+            EXPECT_EQ(mask.Width(), 106);
+        }
+    }
+}
+
+// A mask takes segments between any ints: clipped to the box, drawn at once.
+TEST(PreviewModelTest, MaskSegmentsBetweenAnyIntsAreClipped) {
+    PixelMask mask(106, 56);
+    mask.Segment(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
+    mask.Segment(INT_MAX, 30, INT_MIN, 30);
+    mask.Segment(INT_MIN, INT_MAX, INT_MAX, INT_MIN);
+    EXPECT_TRUE(mask.At(0, 30) && mask.At(105, 30));
+    EXPECT_TRUE(mask.At(10, 10));
 }
 
 TEST(PreviewModelTest, PickBoxSample) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -89,8 +90,13 @@ TEST(AdoDatabaseOpen, RefusesWhatIsNotADatabaseAndFailsEveryMemberAfterwards) {
     const fs::path missing = ScratchFile("missing.mdb");
     const fs::path text = ScratchFile("text.mdb");
     std::ofstream(text) << "Standard Jet DB, or rather not a database at all";
+    // A FIFO would block the first read for ever; a folder is no file at all.
+    const fs::path fifo = ScratchFile("fifo.mdb");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path folder = ScratchFile("folder.mdb");
+    fs::create_directories(folder);
     CAdoDatabase db;
-    for (const fs::path& path : {missing, text}) {
+    for (const fs::path& path : {missing, text, fifo, folder}) {
         EXPECT_EQ(db.Open(path.u16string().c_str(), u""), 0) << path;
     }
     EXPECT_FALSE(fs::exists(missing));

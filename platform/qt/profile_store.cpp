@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/file_io.h"
 #include "platform/memory_profile.h"
 #include "platform/text_codec.h"
 
@@ -49,10 +50,15 @@ ProfileStore::ProfileStore(std::string_view program)
     : ProfileStore(FilePath(program).parent_path(), program) {}
 
 ProfileStore::ProfileStore(const std::filesystem::path& folder, std::string_view program) {
-    const std::filesystem::path file = folder / (std::string(program) + ".ini");
-    QDir().mkpath(QString::fromStdString(file.parent_path().string()));
+    file_ = folder / (std::string(program) + ".ini");
+    QDir().mkpath(QString::fromStdString(file_.parent_path().string()));
+    // A FIFO or device in the profile's place would block the first read for ever: such a
+    // profile reads as empty and takes no writes.
+    if (ExistsButNotRegular(file_)) {
+        return;
+    }
     settings_ =
-        std::make_unique<QSettings>(QString::fromStdString(file.string()), QSettings::IniFormat);
+        std::make_unique<QSettings>(QString::fromStdString(file_.string()), QSettings::IniFormat);
 }
 
 ProfileStore::ProfileStore(std::u16string_view program) : ProfileStore(Utf16ToUtf8(program)) {}
@@ -61,7 +67,7 @@ ProfileStore::~ProfileStore() = default;
 
 QVariant ProfileStore::Read(const char16_t* section, const char16_t* entry) const {
     const QString key = Key(section, entry);
-    return key.isEmpty() ? QVariant() : settings_->value(key);
+    return key.isEmpty() || !settings_ ? QVariant() : settings_->value(key);
 }
 
 ProfileStore::Batch::Batch(CProfileHost* profile) : store_(dynamic_cast<ProfileStore*>(profile)) {
@@ -82,13 +88,17 @@ int32_t ProfileStore::Flush() {
         return 1;
     }
     unwritten_ = false;
+    // Writing re-reads the file first: not when something else took its place meanwhile.
+    if (!settings_ || ExistsButNotRegular(file_)) {
+        return 0;
+    }
     settings_->sync();
     return settings_->status() == QSettings::NoError ? 1 : 0;
 }
 
 int32_t ProfileStore::Store(const char16_t* section, const char16_t* entry, const QVariant& value) {
     const QString key = Key(section, entry);
-    if (key.isEmpty())
+    if (key.isEmpty() || !settings_)
         return 0;
     settings_->setValue(key, value);
     return Flush();
@@ -145,7 +155,7 @@ int32_t ProfileStore::GetProfileString(const char16_t* section, const char16_t* 
 
 int32_t ProfileStore::WriteProfileString(const char16_t* section, const char16_t* entry,
                                          const char16_t* value) {
-    if (section == nullptr || *section == u'\0')
+    if (section == nullptr || *section == u'\0' || !settings_)
         return 0;
     if (entry == nullptr) {
         settings_->remove(ToQString(section));

@@ -62,6 +62,8 @@ class ProfileStore : public CProfileHost {
     int32_t Store(const char16_t* section, const char16_t* entry, const QVariant& value);
     int32_t Flush();
 
+    std::filesystem::path file_;
+    // None when something other than a regular file stands at the profile's path.
     std::unique_ptr<QSettings> settings_;
     int batches_ = 0;
     bool unwritten_ = false;

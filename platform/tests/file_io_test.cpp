@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace wedm {
 namespace {
@@ -64,6 +65,23 @@ TEST_F(FileIoTest, ReaderRefusesMissingFileAndFolder) {
     EXPECT_FALSE(r.Open(folder_ / "missing"));
     EXPECT_FALSE(r.Open(folder_));
     EXPECT_FALSE(FileReader::ReadWholeFile(folder_ / "missing").has_value());
+}
+
+// A FIFO where a file is expected is refused at once: opening it for reading would wait for a
+// writer that never comes.
+TEST_F(FileIoTest, ReaderRefusesAFifoAtOnce) {
+    const fs::path fifo = folder_ / "drawing.jq";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    FileReader r;
+    EXPECT_FALSE(r.Open(fifo));
+    EXPECT_FALSE(FileReader::ReadWholeFile(fifo).has_value());
+    EXPECT_TRUE(ExistsButNotRegular(fifo));
+    EXPECT_TRUE(ExistsButNotRegular(folder_));
+    EXPECT_FALSE(ExistsButNotRegular(folder_ / "missing"));
+    Put(folder_ / "plain.ini", "x");
+    EXPECT_FALSE(ExistsButNotRegular(folder_ / "plain.ini"));
+    fs::create_symlink(fifo, folder_ / "link.ini");
+    EXPECT_TRUE(ExistsButNotRegular(folder_ / "link.ini"));
 }
 
 TEST_F(FileIoTest, WriterCommitReplacesTargetAndPatches) {
@@ -161,6 +179,68 @@ TEST_F(FileIoTest, FailedSaveLeavesOldFile) {
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_EQ(Get(target), "previous drawing");
     EXPECT_EQ(FilesInFolder(), 1u);
+}
+
+// A save killed while it writes leaves its temporary behind (here a child process ends without
+// committing, as a kill would). The next save of that file removes it, and only such files:
+// another target's temporary, a file of another program that looks alike, and the temporary of
+// a save still running all stay.
+TEST_F(FileIoTest, TheNextSaveRemovesTheTemporariesOfKilledSaves) {
+    const fs::path target = folder_ / "part.jq";
+    Put(target, "old drawing");
+    const auto killedSave = [&] {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SafeFileWriter w;
+            const std::string block(100000, 'd');
+            _exit(w.Open(target) && w.Write(block.data(), block.size()) ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    };
+    const auto temporaries = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder_)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(".part.jq.", 0) == 0) {
+                names.push_back(name);
+            }
+        }
+        return names;
+    };
+    killedSave();
+    const std::vector<std::string> first = temporaries();
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(fs::file_size(folder_ / first[0]), 100000u);
+    // A save killed in its turn has removed the first one's.
+    killedSave();
+    const std::vector<std::string> second = temporaries();
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_NE(second, first);
+    const std::vector<std::string> others = {".part.jq.XyZ123", ".part.jq.trevan-AB",
+                                             ".part.jq.trevan-ABCDEF.bak",
+                                             ".other.jq.trevan-ABCDEF", "part.jq.trevan-ABCDEF"};
+    for (const std::string& name : others) {
+        Put(folder_ / name, "not ours");
+    }
+    SafeFileWriter running;
+    ASSERT_TRUE(running.Open(target));
+    ASSERT_TRUE(running.Write("half", 4));
+
+    SafeFileWriter w;
+    ASSERT_TRUE(w.Open(target));
+    ASSERT_TRUE(w.Write("new drawing", 11));
+    ASSERT_TRUE(w.Commit());
+    EXPECT_EQ(Get(target), "new drawing");
+    for (const std::string& name : others) {
+        EXPECT_TRUE(fs::exists(folder_ / name)) << name;
+    }
+    // Left: the running save's temporary and the three look-alikes.
+    EXPECT_EQ(temporaries().size(), 1u + 3u);
+    running.Discard();
+    EXPECT_EQ(FilesInFolder(), 1u + others.size());
 }
 
 }  // namespace

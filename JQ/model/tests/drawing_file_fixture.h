@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -85,6 +86,30 @@ class FileBuilder {
     std::string bytes_;
     std::vector<std::size_t> open_;
 };
+
+// A native drawing of 182 bytes as an outside source may send it: one layer "0" with a
+// chord and an arc whose centre lies 1e20 away and whose sweep is a few rounding units of its
+// angle. Fitted into any view, the arc's radius comes to some 1e17 pixels and a step of one
+// pixel of arc no longer moves its angle.
+inline std::string FrozenViewDrawing() {
+    constexpr double kRadius = 1e20;
+    constexpr double kSweep = 1e-15;
+    const double endX = -kRadius * std::sin(kSweep);
+    const double endY = kRadius * std::cos(kSweep) - kRadius;
+    FileBuilder f;
+    f.Tag("*.JQ333").Open();
+    for (int i = 0; i < 5; ++i) {
+        f.Text(u"", true);
+    }
+    f.Close().Open().Close().Raw(std::string(28, '\0'));
+    f.Open().Text(u"0", true).Close().I32(1).I32(1).I32(0xFFFFFF).F64(0);
+    f.Open().Close();
+    f.Open().F64(0).F64(0).F64(endX).F64(endY).Close();
+    f.Open().Close();
+    f.Open().F64(0).F64(-kRadius).F64(0).F64(0).F64(endX).F64(endY).Close();
+    f.Open().Close();
+    return f.Bytes();
+}
 
 // A folder of its own for each test, removed afterwards.
 class ScratchFolder {

@@ -315,6 +315,24 @@ TEST_F(EntityRecords, ArcByAnglesEndingBelowItsStartRunsOnToItsEnd) {
     EXPECT_NEAR(a.a2, 0.5 + kTwoPi, 1e-12);
 }
 
+TEST_F(EntityRecords, ArcByAnglesEndingTurnsAboveItsStartRunsAtMostOneTurn) {
+    wedm::EntityWriter w;
+    w.ArcByAngles(0, 0, 2, 0.5, 1.5 + 3 * kTwoPi);
+    w.ArcByAngles(0, 0, 2, -5.96e8, -2.85e6);
+    w.ArcByAngles(0, 0, 3, 0, 4 * kTwoPi);
+    w.Finish();
+    EXPECT_EQ(layer->ReadEntityBuffer(w.bytes().data(), w.bytes().size(), 3), 1);
+    ASSERT_EQ(layer->arcs.GetCount(), 2u);
+    const CArc& a = *layer->arcs.GetHead();
+    EXPECT_EQ(a.a1, 0.5);
+    EXPECT_NEAR(a.a2, 1.5, 1e-9);
+    for (const auto& arc : layer->arcs) {
+        EXPECT_LE(arc->a2 - arc->a1, kTwoPi);
+    }
+    ASSERT_EQ(layer->circles.GetCount(), 1u);
+    EXPECT_EQ(layer->circles.GetHead()->r, 3.0);
+}
+
 TEST_F(EntityRecords, CutAndScrambledBuffersAreNeverReadPastTheirMemory) {
     wedm::EntityWriter w;
     w.Point(1, 1);
@@ -343,6 +361,43 @@ TEST_F(EntityRecords, CutAndScrambledBuffersAreNeverReadPastTheirMemory) {
 
 TEST_F(EntityRecords, StreamFileThatCannotBeOpened) {
     EXPECT_EQ(layer->ReadEntityStream("/nonexistent/$$$.tmp", 1), 0);
+}
+
+// A pasted block or a generated curve with numbers no drawing holds: those records are left
+// out and the paste says once how many; the others are added.
+TEST_F(EntityRecords, HostileNumbersAreRefusedCountedAndToldOnce) {
+    constexpr double kHuge = 1e307;
+    wedm::EntityWriter w;
+    w.Point(1, 1);
+    w.Point(kHuge, 0);
+    w.Line(0, 0, 5, 5);
+    w.Line(-kHuge, -kHuge, kHuge, kHuge);
+    w.Line(-1.7e308, 0, 1.7e308, 0);  // its length overflows
+    w.Circle(0, 0, kHuge);
+    w.ArcByPoints(0, 0, kHuge, 0, 0, kHuge);
+    w.ArcByAngles(0, 0, 2, kHuge, kHuge + 1);
+    w.ArcByAngles(0, 0, kHuge, 0, 1);
+    w.ArcByAngles(1, 1, 3, 0.5, 1.5);
+    w.Finish();
+    EXPECT_EQ(layer->ReadEntityBuffer(w.bytes().data(), w.bytes().size(), 3), 1);
+    EXPECT_EQ(CountsOf(*layer), (Counts{1, 1, 0, 1}));
+    ASSERT_EQ(workspace.shownMessages.size(), 1u);
+    EXPECT_EQ(workspace.shownMessages[0].first, u"有7个图元不完整、倾斜或数值无效，未能读入。");
+}
+
+// Only a regular file continues a buffer: a FIFO in the stream file's place is refused at once.
+TEST_F(EntityRecords, StreamFileThatIsAFifoIsRefused) {
+    const fs::path fifo = Runtime() / "$$$.tmp";
+    fs::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(layer->ReadEntityStream(fifo.string(), 1), 0);
+    wedm::EntityWriter w;
+    w.Point(1, 1);
+    w.StreamFileContinuation();
+    w.Finish();
+    EXPECT_EQ(layer->ReadEntityBuffer(w.bytes().data(), w.bytes().size(), 3), 0);
+    EXPECT_EQ(CountsOf(*layer), (Counts{1, 0, 0, 0}));
+    fs::remove(fifo);
 }
 
 }  // namespace

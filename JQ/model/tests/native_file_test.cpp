@@ -518,3 +518,81 @@ TEST_F(NativeFileTest, LegacyMarkKindsAreRebuilt) {
 
 }  // namespace
 }  // namespace jq
+
+namespace jq {
+namespace {
+
+// Numbers no drawing holds (beyond the bound of every import, not finite, or a length that
+// overflows) leave their element out; the read says once how many were left out.
+TEST_F(NativeFileTest, HostileNumbersAreRefusedCountedAndToldOnce) {
+    constexpr double kHuge = 1e307;
+    constexpr double kMax = 1.7e308;
+    const double nan = std::nan("");
+    FileBuilder f;
+    f.Tag("*.JQ333").Open();
+    for (int i = 0; i < 5; ++i) {
+        f.Text(u"", true);
+    }
+    f.Close().Open();
+    // A coordinate mark far off (refused) and a text mark whose unused values hold garbage
+    // (kept: only the values a kind is made from count).
+    f.I32(mark_kind::kCoordinate);
+    for (double v : {kHuge, 0.0, 0.0, 1.0, 1.0, 0.0, 0.0, 0.0, 0.0}) {
+        f.F64(v);
+    }
+    f.I32(2).Raw(std::string(2, '\0'));
+    f.I32(mark_kind::kText);
+    for (double v : {-6.2774385622041925e66, kHuge, 0.0, 3.0, 4.0, kHuge, 0.0, 0.0, 0.0}) {
+        f.F64(v);
+    }
+    f.I32(4).Raw(std::string("A\0\0\0", 4));
+    f.Close().Raw(std::string(28, '\0'));
+    f.Open().Text(u"0", true).Close().I32(1).I32(1).I32(0xFFFFFF).F64(kHuge);
+    f.Open().F64(1).F64(2).F64(kHuge).F64(0).Close();
+    f.Open();
+    f.F64(0).F64(0).F64(10).F64(0);
+    f.F64(-kHuge).F64(-kHuge).F64(kHuge).F64(kHuge);
+    f.F64(-kMax).F64(0).F64(kMax).F64(0);  // its length overflows
+    f.F64(0).F64(nan).F64(1).F64(1);
+    f.Close();
+    f.Open().F64(5).F64(5).F64(3).F64(0).F64(0).F64(kHuge).F64(0).F64(0).F64(1e10).Close();
+    f.Open().F64(0).F64(0).F64(4).F64(0).F64(0).F64(4);
+    f.F64(0).F64(0).F64(kHuge).F64(0).F64(0).F64(kHuge).Close();
+    f.Open().F64(1).F64(1).F64(0.5).F64(1).F64(1).F64(kHuge).Close();
+
+    CLayerList drawing;
+    ASSERT_EQ(drawing.ReadDrawingFile(Write("hostile.jq", f.Bytes()), 0), 1);
+    ASSERT_EQ(drawing.GetCount(), 1u);
+    const CLayer& layer = *drawing.GetHead();
+    EXPECT_EQ(layer.dots.GetCount(), 1u);
+    EXPECT_EQ(layer.lines.GetCount(), 1u);
+    EXPECT_EQ(layer.circles.GetCount(), 1u);
+    EXPECT_EQ(layer.arcs.GetCount(), 1u);
+    EXPECT_EQ(layer.refers.GetCount(), 3u);  // the two axes and the usable one
+    EXPECT_EQ(layer.correction, 0.0);
+    ASSERT_EQ(drawing.marks.GetCount(), 1u);
+    EXPECT_EQ(drawing.marks.GetHead()->kind, mark_kind::kText);
+    // 1 mark, 1 point, 3 lines, 2 circles, 1 arc, 1 construction line.
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], u"有9个图元不完整、倾斜或数值无效，未能读入。");
+
+    // The drawing that froze the view: its arc is left out, its chord kept, and it is told.
+    messages.clear();
+    const std::string frozen = testing::FrozenViewDrawing();
+    EXPECT_EQ(frozen.size(), 182u);
+    CLayerList opened;
+    ASSERT_EQ(opened.ReadDrawingFile(Write("frozen.jq", frozen), 0), 1);
+    EXPECT_EQ(opened.GetHead()->lines.GetCount(), 1u);
+    EXPECT_TRUE(opened.GetHead()->arcs.IsEmpty());
+    EXPECT_EQ(messages,
+              std::vector<std::u16string>{u"有1个图元不完整、倾斜或数值无效，未能读入。"});
+
+    // A drawing without such numbers reads without a word.
+    messages.clear();
+    CLayerList plain;
+    ASSERT_EQ(plain.ReadDrawingFile(Write("plain.jq", VersionFile(kVersions[11])), 0), 1);
+    EXPECT_TRUE(messages.empty());
+}
+
+}  // namespace
+}  // namespace jq

@@ -1,12 +1,16 @@
 #include "JQ/settings/sys_settings.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "Tessik/ado_database.h"
 
@@ -91,6 +95,66 @@ TEST_F(SysSettingsTest, FreshDatabaseLoadsTheDefaults) {
     EXPECT_EQ(print_.ll + print_.rr + print_.tt + print_.bb, 40);
     EXPECT_EQ(print_.lw, 1);
     EXPECT_EQ(print_.fs, 12);
+}
+
+// Every table of a database as plain SQL sees it: its definition without quotes and spaces,
+// then its records, each value with its storage class.
+std::vector<std::string> DatabaseText(const fs::path& file) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    std::vector<std::string> out;
+    std::vector<std::string> tables;
+    sqlite3_stmt* list = nullptr;
+    sqlite3_prepare_v2(db, "SELECT name, sql FROM sqlite_master WHERE type = 'table' ORDER BY name",
+                       -1, &list, nullptr);
+    while (sqlite3_step(list) == SQLITE_ROW) {
+        tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(list, 0)));
+        std::string sql = reinterpret_cast<const char*>(sqlite3_column_text(list, 1));
+        std::erase_if(
+            sql, [](char c) { return c == '"' || std::isspace(static_cast<unsigned char>(c)); });
+        out.push_back(sql);
+    }
+    sqlite3_finalize(list);
+    for (const std::string& table : tables) {
+        sqlite3_stmt* rows = nullptr;
+        sqlite3_prepare_v2(db, ("SELECT * FROM \"" + table + "\" ORDER BY rowid").c_str(), -1,
+                           &rows, nullptr);
+        while (sqlite3_step(rows) == SQLITE_ROW) {
+            std::string row = table + ":";
+            for (int i = 0; i < sqlite3_column_count(rows); ++i) {
+                const unsigned char* text = sqlite3_column_text(rows, i);
+                row += " " + std::to_string(sqlite3_column_type(rows, i)) + "=" +
+                       (text ? reinterpret_cast<const char*>(text) : "");
+            }
+            out.push_back(row);
+        }
+        sqlite3_finalize(rows);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+// A settings database emptied to nothing gets every table of the shipped one back, with its
+// fields and records, not only the tables the record reads.
+TEST_F(SysSettingsTest, AnEmptiedDatabaseGetsEveryShippedTableBack) {
+    const std::vector<std::string> shipped = DatabaseText(file_);
+    ASSERT_EQ(std::count_if(shipped.begin(), shipped.end(),
+                            [](const std::string& s) { return s.starts_with("CREATETABLE"); }),
+              10);
+    std::ofstream(file_, std::ios::trunc).close();
+    ASSERT_EQ(fs::file_size(file_), 0u);
+    EXPECT_EQ(OpenRecord(), 1);
+    db_.Close();
+    EXPECT_EQ(DatabaseText(file_), shipped);
+    // A table merely emptied stays empty: a link preset list may be.
+    ASSERT_EQ(db_.Open(file_.u16string().c_str(), u""), 1);
+    db_.OpenSet(u"vostel");
+    while (db_.Delete(1) != 0) {
+    }
+    db_.Close();
+    ASSERT_EQ(OpenRecord(), 1);
+    ASSERT_EQ(db_.OpenSet(u"vostel"), 0);
+    EXPECT_EQ(db_.GetRecordCount(), 0);
 }
 
 TEST_F(SysSettingsTest, EachPrintFieldSetsItsOwnBit) {

@@ -22,6 +22,8 @@ namespace raster {
 // dashed them.
 constexpr std::array<int, 2> kDash = {4, 2};
 constexpr std::array<int, 6> kDashDotDot = {4, 2, 1, 2, 1, 2};
+// Wider pens (a layer's width as a file gives it) are drawn this wide.
+constexpr int kWidestPen = 16;
 
 // Sets the pixels of a band of rows [top, bottom) for the calls played on it.
 class Painter {
@@ -29,7 +31,10 @@ class Painter {
     Painter(const PixelBuffer& pixels, int top, int bottom)
         : pixels_(pixels), top_(std::max(0, top)), bottom_(std::min(pixels.height, bottom)) {}
 
-    bool Touches(int top, int bottom) const { return bottom >= top_ && top < bottom_; }
+    // Rows of any int, widened by a pen's reach, are compared without overflow.
+    bool Touches(std::int64_t top, std::int64_t bottom) const {
+        return bottom >= top_ && top < bottom_;
+    }
 
     void SetPen(const CanvasPen& pen) {
         if (penSet_ && pen == pen_) {
@@ -38,7 +43,7 @@ class Painter {
         penSet_ = true;
         pen_ = pen;
         colour_ = PixelOf(pen.colour);
-        width_ = std::max(1, pen.width);
+        width_ = std::clamp(pen.width, 1, kWidestPen);
         // A square of the pen's width around each pixel of the line.
         low_ = -(width_ / 2);
         high_ = low_ + width_ - 1;
@@ -79,7 +84,8 @@ class Painter {
 
     void Segment(int x1, int y1, int x2, int y2) {
         phase_ = 0;
-        if (Touches(std::min(y1, y2) + low_, std::max(y1, y2) + high_)) {
+        if (Touches(std::int64_t{std::min(y1, y2)} + low_,
+                    std::int64_t{std::max(y1, y2)} + high_)) {
             Line(x1, y1, x2, y2, true);
         }
     }
@@ -90,7 +96,8 @@ class Painter {
             const CanvasPoint& a = points[i - 1];
             const CanvasPoint& b = points[i];
             // A dashed line must count every pixel to keep its phase.
-            if (period_ != 0 || Touches(std::min(a.y, b.y) + low_, std::max(a.y, b.y) + high_)) {
+            if (period_ != 0 || Touches(std::int64_t{std::min(a.y, b.y)} + low_,
+                                        std::int64_t{std::max(a.y, b.y)} + high_)) {
                 Line(a.x, a.y, b.x, b.y, i == 1);
             }
         }
@@ -100,7 +107,8 @@ class Painter {
     // colour and width around it.
     void Dot(int x, int y) {
         const int reach = 1 + width_;
-        if (!Touches(y - reach, y + reach)) {
+        if (!Touches(std::int64_t{y} - reach, std::int64_t{y} + reach) || x < -reach ||
+            x > pixels_.width + reach) {
             return;
         }
         if (x >= reach && x + reach < pixels_.width && y - reach >= top_ && y + reach < bottom_) {
@@ -140,7 +148,8 @@ class Painter {
             // A block holds one pen throughout unless it changes pens, and
             // such a block touches every row.
             const int reach = width_ + 2;
-            if (!Touches(blocks[b].top - reach, blocks[b].bottom + reach)) {
+            if (!Touches(std::int64_t{blocks[b].top} - reach,
+                         std::int64_t{blocks[b].bottom} + reach)) {
                 continue;
             }
             const std::size_t end = b + 1 < blocks.size() ? blocks[b + 1].firstOp : ops.size();
@@ -194,7 +203,7 @@ class Painter {
         if (period_ == 0) {
             return true;
         }
-        int at = phase_ % period_;
+        int at = static_cast<int>(phase_ % period_);
         ++phase_;
         for (std::size_t i = 0; i < pattern_.size(); ++i) {
             if (at < pattern_[i]) {
@@ -221,15 +230,21 @@ class Painter {
     }
 
     // Both ends included unless `first` is false (a polyline's joint is
-    // drawn once).
+    // drawn once). Only the steps whose pen reaches the band are walked; the
+    // dashes count every pixel all the same.
     void Line(int x1, int y1, int x2, int y2, bool first) {
-        bool draw = first;
-        wedm::LinePixels(x1, y1, x2, y2, [&](int x, int y) {
-            if (draw) {
+        const std::int64_t start = phase_ - (first ? 0 : 1);
+        const wedm::PixelBox reach{-high_, top_ - high_, pixels_.width - 1 - low_,
+                                   bottom_ - 1 - low_};
+        wedm::LinePixelsIn(x1, y1, x2, y2, reach, [&](int x, int y, std::int64_t step) {
+            if (step > 0 || first) {
+                phase_ = start + step;
                 Stamp(x, y);
             }
-            draw = true;
         });
+        const std::int64_t steps =
+            std::max(std::llabs(std::int64_t{x2} - x1), std::llabs(std::int64_t{y2} - y1));
+        phase_ = start + steps + 1;
     }
 
     PixelBuffer pixels_;
@@ -243,7 +258,7 @@ class Painter {
     int high_ = 0;
     std::vector<int> pattern_;
     int period_ = 0;
-    int phase_ = 0;
+    std::int64_t phase_ = 0;
     // Offsets of the point mark's white inside and its ring.
     std::vector<CanvasPoint> dotFill_;
     std::vector<CanvasPoint> dotRing_;

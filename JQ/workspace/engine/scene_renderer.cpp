@@ -15,11 +15,14 @@
 #include "JQ/workspace/engine/spatial_index.h"
 #include "JQ/workspace/engine/wedm_view.h"
 #include "platform/parallel.h"
+#include "wedm/line_pixels.h"
 #include "wedm/number_text.h"
 
 namespace jq {
 
 namespace {
+
+constexpr int kMostClipMoves = 8;
 
 bool InWindow(const CLayerList& layers, double x, double y) {
     return x >= layers.windowX1 && x <= layers.windowX2 && y >= layers.windowY2 &&
@@ -128,11 +131,24 @@ int SceneRenderer::DrawSegment(double x1, double y1, double x2, double y2) {
         }
         return c;
     };
+    // A NaN would pass every edge test and reach the integer cast.
+    if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) {
+        return 0;
+    }
     int ca = code(ax, ay);
     int cb = code(bx, by);
-    while ((ca | cb) != 0) {
+    // Each end is moved onto an edge at most twice; rounding at a corner could go on moving
+    // them for ever.
+    for (int moves = 0; (ca | cb) != 0; ++moves) {
         if ((ca & cb) != 0) {
             return 0;
+        }
+        if (moves == kMostClipMoves) {
+            ax = std::clamp(ax, left, right);
+            bx = std::clamp(bx, left, right);
+            ay = std::clamp(ay, top, bottom);
+            by = std::clamp(by, top, bottom);
+            break;
         }
         const bool first = ca != 0;
         double& px = first ? ax : bx;
@@ -168,6 +184,9 @@ int SceneRenderer::DrawSegment(double x1, double y1, double x2, double y2) {
             cb = code(bx, by);
         }
     }
+    if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) {
+        return 0;
+    }
     FlushPath();
     canvas_.Segment(static_cast<int>(ax), static_cast<int>(ay), static_cast<int>(bx),
                     static_cast<int>(by));
@@ -175,6 +194,29 @@ int SceneRenderer::DrawSegment(double x1, double y1, double x2, double y2) {
 }
 
 namespace {
+
+// Most steps of one arc walk: far more than an arc on a screen needs (its parts outside the
+// client area are jumped over), few enough that any arc is drawn at once.
+constexpr double kMostArcSteps = 1 << 22;
+// The least step of the walk's angle (below a turn or two), some hundred rounding units of it:
+// a smaller step would no longer move the angle. Radii of more than 1e13 pixels take chords
+// longer than two pixels, still straight to the eye.
+constexpr double kLeastArcStep = 1e-13;
+
+// The angles of an arc walk: a start turns away is brought into the first turn (a step
+// below its rounding unit would never advance), the sweep is at most one turn. False when
+// there is nothing to walk.
+bool WalkableAngles(double& start, double& end) {
+    const double sweep = end - start;
+    if (!std::isfinite(start) || std::isnan(sweep)) {
+        return false;
+    }
+    if (std::fabs(start) > kTwoPi) {
+        start = std::fmod(start, kTwoPi);
+    }
+    end = start + std::min(sweep, kTwoPi);
+    return true;
+}
 
 // Arc length in pixels the circle must travel from an outside point before it
 // can come back over one edge of the client area.
@@ -208,17 +250,23 @@ int SceneRenderer::DrawWorldArc(double radius, double startAngle, double endAngl
     }
     const double pcx = (cx - v.originX) * v.scale;
     const double pcy = v.clientHeight - (cy - v.originY) * v.scale;
+    if (!std::isfinite(pcx) || !std::isfinite(pcy) || !WalkableAngles(startAngle, endAngle)) {
+        return 0;
+    }
     const ClientRect& rect = v.clientRect;
     int result = 0;
     bool previousInside = false;
-    int px = static_cast<int>(pcx + r * std::cos(startAngle));
-    int py = static_cast<int>(pcy - r * std::sin(startAngle));
+    // Pixels are kept as truncated doubles; only those inside become ints.
+    double px = std::trunc(pcx + r * std::cos(startAngle));
+    double py = std::trunc(pcy - r * std::sin(startAngle));
     if (Inside(px, py)) {
-        MoveTo(px, py);
+        MoveTo(static_cast<int>(px), static_cast<int>(py));
         result = 1;
         previousInside = true;
     }
-    const double step = 1.0 / r;
+    // The angle of one pixel of arc, by which the jumps go, and of half a chord.
+    const double pixel = 1.0 / r;
+    const double step = std::max(pixel, kLeastArcStep);
     // The chord points turn by a fixed angle: a rotation, taken afresh from
     // the angle every few steps and after every jump so no error builds up.
     const double turnCos = std::cos(2 * step);
@@ -226,7 +274,9 @@ int SceneRenderer::DrawWorldArc(double radius, double startAngle, double endAngl
     double c = 0.0;
     double s = 0.0;
     int fresh = 0;
-    for (double t = startAngle + step; t <= endAngle + step; t += 2 * step) {
+    double taken = 0;
+    for (double t = startAngle + step; t <= endAngle + step && taken < kMostArcSteps;
+         t += 2 * step, ++taken) {
         if (fresh == 0) {
             c = std::cos(t);
             s = std::sin(t);
@@ -237,13 +287,13 @@ int SceneRenderer::DrawWorldArc(double radius, double startAngle, double endAngl
             c = next;
         }
         --fresh;
-        const int x = static_cast<int>(pcx + r * c);
-        const int y = static_cast<int>(pcy - r * s);
+        const double x = std::trunc(pcx + r * c);
+        const double y = std::trunc(pcy - r * s);
         if (Inside(x, y)) {
             if (previousInside) {
-                LineTo(x, y);
+                LineTo(static_cast<int>(x), static_cast<int>(y));
             } else {
-                MoveTo(x, y);
+                MoveTo(static_cast<int>(x), static_cast<int>(y));
             }
             result = 1;
             previousInside = true;
@@ -253,13 +303,13 @@ int SceneRenderer::DrawWorldArc(double radius, double startAngle, double endAngl
         }
         const double j = Reentry(x, px, rect.left, rect.right, pcx, r);
         const double l = Reentry(y, py, rect.top, rect.bottom, pcy, r);
-        if (j > l) {
-            t += j * step;
+        if (j > l && j > 0) {
+            t += j * pixel;
         } else if (l > 0) {
-            t += l * step;
+            t += l * pixel;
         }
-        px = static_cast<int>(pcx + r * std::cos(t));
-        py = static_cast<int>(pcy - r * std::sin(t));
+        px = std::trunc(pcx + r * std::cos(t));
+        py = std::trunc(pcy - r * std::sin(t));
         previousInside = false;
         fresh = 0;
     }
@@ -276,26 +326,31 @@ void SceneRenderer::DrawDashedArc(double startAngle, double endAngle, double cx,
     }
     const double pcx = (cx - v.originX) * v.scale;
     const double pcy = v.clientHeight - (cy - v.originY) * v.scale;
+    if (!std::isfinite(pcx) || !std::isfinite(pcy) || !WalkableAngles(startAngle, endAngle)) {
+        return;
+    }
     const ClientRect& rect = v.clientRect;
-    int px = static_cast<int>(pcx + r * std::cos(startAngle));
-    int py = static_cast<int>(pcy - r * std::sin(startAngle));
-    MoveTo(px, py);
+    double px = std::trunc(pcx + r * std::cos(startAngle));
+    double py = std::trunc(pcy - r * std::sin(startAngle));
+    MoveTo(wedm::ClampedPixel(px), wedm::ClampedPixel(py));
     bool previousInside = false;
     int c = 0;
-    const double step = 1.0 / r;
-    for (double t = startAngle + step; t < endAngle; t += step) {
-        int x = static_cast<int>(pcx + r * std::cos(t));
-        int y = static_cast<int>(pcy - r * std::sin(t));
+    const double pixel = 1.0 / r;
+    const double step = std::max(pixel, kLeastArcStep);
+    double taken = 0;
+    for (double t = startAngle + step; t < endAngle && taken < kMostArcSteps; t += step, ++taken) {
+        double x = std::trunc(pcx + r * std::cos(t));
+        double y = std::trunc(pcy - r * std::sin(t));
         if (Inside(x, y)) {
             if (previousInside) {
                 c = (c + 1) % 8;
                 if (c < 5) {
-                    LineTo(x, y);
+                    LineTo(static_cast<int>(x), static_cast<int>(y));
                 } else {
-                    MoveTo(x, y);
+                    MoveTo(static_cast<int>(x), static_cast<int>(y));
                 }
             } else {
-                MoveTo(x, y);
+                MoveTo(static_cast<int>(x), static_cast<int>(y));
             }
             previousInside = true;
         } else {
@@ -311,13 +366,13 @@ void SceneRenderer::DrawDashedArc(double startAngle, double endAngle, double cx,
             };
             const double j = away(x, px, rect.left, rect.right, pcx, r);
             const double l = away(y, py, rect.top, rect.bottom, pcy, r);
-            if (j > l) {
-                t += j / r;
+            if (j > l && j > 0) {
+                t += j * pixel;
             } else if (l > 0) {
-                t += l / r;
+                t += l * pixel;
             }
-            x = static_cast<int>(pcx + r * std::cos(t));
-            y = static_cast<int>(pcy - r * std::sin(t));
+            x = std::trunc(pcx + r * std::cos(t));
+            y = std::trunc(pcy - r * std::sin(t));
             previousInside = false;
         }
         px = x;
@@ -496,10 +551,10 @@ void SceneRenderer::DrawLayers() {
 template <class T>
 void SceneRenderer::AddRuns(OwningList<T>& list, const CanvasPen& pen,
                             void (SceneRenderer::*draw)(T&)) {
-    for (const auto& [first, last] : list.Runs()) {
-        runs_.push_back([first, last, pen, draw](SceneRenderer& worker) {
+    for (const auto& run : list.Runs()) {
+        runs_.push_back([run, pen, draw](SceneRenderer& worker) {
             worker.Use(pen);
-            worker.DrawShown(first, last, draw);
+            worker.DrawShown(run.first, run.second, draw);
         });
     }
 }

@@ -28,6 +28,7 @@
 #include "JQ/workspace/engine/pick_service.h"
 #include "JQ/workspace/engine/view_overlays.h"
 #include "JQ/workspace/engine/workspace_ui.h"
+#include "wedm/line_pixels.h"
 #include "wedm/profile_host.h"
 
 namespace jq {
@@ -152,8 +153,11 @@ class CJQWedmView : public WorkspaceServices {
 
     double WorldX(int px) const { return px / scale + originX; }
     double WorldY(int py) const { return (clientHeight - py) / scale + originY; }
-    int PixelX(double wx) const { return static_cast<int>((wx - originX) * scale); }
-    int PixelY(double wy) const { return static_cast<int>(clientHeight - (wy - originY) * scale); }
+    // Any world point has a pixel: one far off is held far outside the client area.
+    int PixelX(double wx) const { return wedm::ClampedPixel((wx - originX) * scale); }
+    int PixelY(double wy) const {
+        return wedm::ClampedPixel(clientHeight - (wy - originY) * scale);
+    }
     bool InClient(int px, int py) const;
 
     // Message box of the main window (text, wedm::MessageType).

@@ -12,8 +12,11 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <string>
 
+#include "JQ/model/block_clipboard.h"
 #include "JQ/model/element_factory.h"
 #include "JQ/model/layer.h"
 #include "JQ/workspace/engine/commands/edit_commands.h"
@@ -22,6 +25,8 @@
 #include "JQ/workspace/tests/program_fixture.h"
 #include "JQ/workspace/tests/qt_test_support.h"
 #include "JQ/workspace/wedm_view_widget.h"
+#include "platform/shared_memory.h"
+#include "wedm/entity_stream.h"
 
 namespace jq {
 namespace {
@@ -90,6 +95,44 @@ TEST_F(EditMenus, CopyAndPasteKeysExchangeTheBlock) {
         shown += line->hidden == 0 ? 1 : 0;
     }
     EXPECT_EQ(shown, 1);
+}
+
+// A block in the clipboard with numbers no drawing holds, as another program may leave it:
+// the paste adds the rest, says once what it left out, and the window goes on answering.
+TEST_F(EditMenus, AHostileBlockIsToldAndThePasteAddsTheRest) {
+    NewLine(View().editStep, 40, 10, View().currentLayer->lines, 0, 10);
+    View().CommitEditStep();
+    auto memory = wedm::SharedMemory::Open(kClipboardName, kClipboardSize);
+    if (memory == nullptr) {
+        memory = wedm::SharedMemory::Create(kClipboardName, kClipboardSize);
+    }
+    ASSERT_NE(memory, nullptr);
+    wedm::EntityWriter w;
+    w.Line(0, 0, 30, 0);
+    w.Line(-1e307, -1e307, 1e307, 1e307);
+    w.Circle(0, 0, 1e307);
+    w.ArcByAngles(0, 0, 1e20, 1.0, 1.0 + 1e-15);
+    w.Finish();
+    std::memcpy(memory->data(), w.bytes().data(), w.bytes().size());
+    std::string shown;
+    testing::WhenModal([&shown](QWidget* dialog) {
+        shown = testing::DialogTexts(dialog);
+        dialog->close();
+    });
+    QTest::keyClick(&Widget(), Qt::Key_V, Qt::ControlModifier);
+    LetEventsRun();
+    EXPECT_NE(shown.find("有3个图元不完整、倾斜或数值无效，未能读入。"), std::string::npos)
+        << shown;
+    EXPECT_EQ(View().currentLayer->lines.GetCount(), 2u);
+    EXPECT_TRUE(View().currentLayer->circles.IsEmpty());
+    EXPECT_TRUE(View().currentLayer->arcs.IsEmpty());
+    // One undo takes the paste back; the view zooms and paints as ever.
+    Choose(command_id::kUndo);
+    EXPECT_EQ(View().currentLayer->lines.GetHead()->hidden, 0);
+    EXPECT_EQ(View().currentLayer->lines.GetTail()->hidden, 1);
+    Choose(command_id::kZoomToFit);
+    Widget().repaint();
+    wedm::SharedMemory::Remove(kClipboardName);
 }
 
 TEST_F(EditMenus, TextMarkTakesChineseFromTheInputMethod) {

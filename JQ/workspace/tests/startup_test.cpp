@@ -9,7 +9,10 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <string>
 
+#include "JQ/model/tests/drawing_file_fixture.h"
 #include "JQ/workspace/engine/print_commands.h"
 #include "JQ/workspace/jq_wedm_app.h"
 #include "JQ/workspace/jq_wedm_doc.h"
@@ -154,6 +157,58 @@ TEST_P(BadCommandLine, SaysTheFileCannotBeOpenedAndStartsEmpty) {
     EXPECT_EQ(testing::VisibleLines(frame.View().View().layers), 0);
     EXPECT_EQ(frame.Document().Title(), QString());
     frame.close();
+}
+
+// A native drawing of 182 bytes from outside, which froze the program for good: its arc of
+// radius 1e20 is refused and told once, the chord shows, and the window goes on answering.
+TEST(HostileDrawing, IsToldAndTheWindowGoesOnAnswering) {
+    TestApp();
+    const fs::path folder = PrepareProgramFolder("hostile_drawing", true);
+    const fs::path file = folder / "frozen.jq";
+    std::ofstream(file, std::ios::binary) << testing::FrozenViewDrawing();
+    std::string shown;
+    testing::WhenModal([&shown](QWidget* dialog) {
+        shown = testing::DialogTexts(dialog);
+        dialog->close();
+    });
+    CJQWedmApp app(file.u16string());
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_NE(shown.find("有1个图元不完整、倾斜或数值无效，未能读入。"), std::string::npos)
+        << shown;
+    CMainFrame& frame = *app.MainFrame();
+    frame.resize(1024, 720);
+    testing::LetEventsRun();
+    EXPECT_EQ(testing::VisibleLines(frame.View().View().layers), 1);
+    // The window answers: a zoom to the whole drawing paints it again.
+    frame.Action(command_id::kZoomToFit)->trigger();
+    frame.View().repaint();
+    testing::LetEventsRun();
+    const fs::path shots = fs::path(std::getenv("WEDM_TEST_BIN_DIR")).parent_path() / "screenshots";
+    fs::create_directories(shots);
+    EXPECT_TRUE(frame.grab().save(Q(shots / "hostile_drawing.png"), "PNG"));
+    app.settings.modified = 0;
+    frame.close();
+}
+
+// A FIFO where the profile or the settings database is expected: the start does not wait
+// for a writer; the program starts on its default settings.
+TEST(SettingsFiles, FifosInTheirPlaceDoNotHoldUpTheStart) {
+    TestApp();
+    const fs::path folder = PrepareProgramFolder("fifo_settings", false);
+    const fs::path profile = fs::path(std::getenv("XDG_CONFIG_HOME")) / "trevan" / "JQ.ini";
+    fs::create_directories(profile.parent_path());
+    fs::remove(profile);
+    ASSERT_EQ(mkfifo(profile.c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((folder / "info.mdb").c_str(), 0600), 0);
+    CJQWedmApp app(u"");
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_EQ(app.settingsOpened, 0);
+    CMainFrame& frame = *app.MainFrame();
+    EXPECT_TRUE(frame.isVisible());
+    EXPECT_EQ(app.settings.ms, 20);
+    frame.close();
+    EXPECT_TRUE(fs::is_fifo(profile));
+    fs::remove(profile);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, BadCommandLine,

@@ -1,6 +1,7 @@
 #include "platform/qt/profile_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -172,6 +173,38 @@ TEST_F(ProfileStoreTest, BatchLeavesOtherProfilesAlone) {
     const ProfileStore::Batch none(nullptr);
     EXPECT_EQ(memory.WriteProfileString(u"Recent File List", u"File1", u"/a"), 1);
     EXPECT_EQ(String(memory, u"Recent File List", u"File1"), u"/a");
+}
+
+// A FIFO (or a folder) in the profile's place: the first read would wait for a writer for ever.
+// The profile reads as empty at once, takes no writes and leaves the FIFO as it is.
+TEST_F(ProfileStoreTest, SomethingElseInTheProfilesPlaceIsRefusedAtOnce) {
+    const fs::path file = ProfileStore::FilePath("JQ");
+    fs::create_directories(file.parent_path());
+    for (const bool fifo : {true, false}) {
+        if (fifo) {
+            ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+        } else {
+            fs::create_directories(file);
+        }
+        {
+            ProfileStore jq("JQ");
+            EXPECT_EQ(jq.GetProfileInt(u"Code", u"Type", 7), 7);
+            EXPECT_EQ(String(jq, u"Settings", u"ie"), u"<default>");
+            EXPECT_EQ(jq.WriteProfileInt(u"Code", u"Type", 2), 0);
+            EXPECT_EQ(jq.WriteProfileString(u"Settings", nullptr, nullptr), 0);
+            const ProfileStore::Batch batch(&jq);
+            EXPECT_EQ(jq.WriteProfileString(u"Settings", u"ie", u"firefox"), 0);
+        }
+        EXPECT_EQ(fs::is_fifo(file), fifo);
+        fs::remove(file);
+    }
+    // Put there while the program runs: its writes are refused rather than wait.
+    ProfileStore jq("JQ");
+    ASSERT_EQ(jq.WriteProfileInt(u"Code", u"Type", 2), 1);
+    fs::remove(file);
+    ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+    EXPECT_EQ(jq.WriteProfileInt(u"Code", u"Type", 3), 0);
+    fs::remove(file);
 }
 
 }  // namespace
