@@ -4,10 +4,10 @@
 #include <array>
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <set>
 #include <system_error>
 
+#include "platform/file_io.h"
 #include "platform/text_codec.h"
 #include "wedm/ascii_case.h"
 #include "wedm/profile_host.h"
@@ -183,13 +183,13 @@ std::u16string ChosenPathFor(bool openMode, const std::u16string& folder,
 }
 
 bool ReadDrawingHeader(const fs::path& path, wedm::DrawingInfoTexts& info) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // The reader refuses a FIFO or a device, which would hold the search up for good.
+    wedm::FileReader in;
+    if (!in.Open(path)) {
         return false;
     }
     std::array<char, kHeaderWindow> bytes{};
-    in.read(bytes.data(), bytes.size());
-    const std::size_t size = static_cast<std::size_t>(in.gcount());
+    const std::size_t size = in.Read(bytes.data(), bytes.size());
     if (size < 12) {
         return false;
     }

@@ -2,6 +2,7 @@
 // favourites, folder tree, search and the file operations' destinations.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <fstream>
@@ -84,6 +85,9 @@ TEST(DorvelHeader, ReadsInfoOfSearchedTagsOnly) {
         EXPECT_FALSE(ReadDrawingHeader(folder.path / "c.jq", read)) << tag;
     }
     EXPECT_FALSE(ReadDrawingHeader(folder.path / "missing.jq", read));
+    // A FIFO with a drawing's name would hold the search up waiting for a writer.
+    ASSERT_EQ(mkfifo((folder.path / "pipe.jq").c_str(), 0600), 0);
+    EXPECT_FALSE(ReadDrawingHeader(folder.path / "pipe.jq", read));
 
     EXPECT_EQ(MatchDrawingHeader(folder.path / "a.jq", MakeFindData(u"zhang", u"", u"", true)), 1);
     EXPECT_EQ(MatchDrawingHeader(folder.path / "a.jq", MakeFindData(u"Li", u"", u"", true)), 0);
