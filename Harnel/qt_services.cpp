@@ -4,14 +4,13 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QProcess>
-#include <QPushButton>
 #include <QUrl>
 
 #include <cstdlib>
 
 #include "platform/instance_lock.h"
+#include "platform/qt/message_box.h"
 #include "platform/qt/profile_store.h"
 
 namespace harnel {
@@ -25,29 +24,10 @@ std::filesystem::path EnvFolder(const char* name, const std::filesystem::path& f
 }  // namespace
 
 int32_t MessageBoxNotifier::Show(std::u16string_view text, int32_t type) {
-    QMessageBox box;
-    box.setWindowTitle(QStringLiteral("安装程序"));
-    box.setText(Q(text));
-    switch (type & 0x30) {
-        case wedm::kMbIconQuestion:
-            box.setIcon(QMessageBox::Question);
-            break;
-        case wedm::kMbIconExclamation:
-            box.setIcon(QMessageBox::Warning);
-            break;
-        default:
-            box.setIcon(QMessageBox::Information);
-            break;
-    }
-    if ((type & 0xF) == wedm::kMbYesNo) {
-        QPushButton* yes = box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
-        box.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
-        box.exec();
-        return box.clickedButton() == yes ? wedm::kIdYes : wedm::kIdNo;
-    }
-    box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
-    box.exec();
-    return wedm::kIdOk;
+    // A message that names no icon is a notice.
+    if ((type & (0x30 | wedm::kMbIconInformation)) == 0)
+        type |= wedm::kMbIconInformation;
+    return wedm::ShowMessageBox(QStringLiteral("安装程序"), text, type);
 }
 
 bool QtProgramStarter::Start(const std::u16string& program, const std::u16string& folder) {
