@@ -220,9 +220,7 @@ inline fs::path MakeDistribution(const fs::path& root, const std::vector<std::u1
     fs::permissions(dist / "FILES/JQ", fs::perms(0755));
     WriteBytes(dist / "FILES/jq.png", "png");
     WriteBytes(dist / "FILES/Grand/bill.txt", "bill");
-    WriteBytes(dist / "Harnel",
-               "\x7F"
-               "ELF installer");
+    WriteBytes(dist / "Harnel", installer);
     fs::permissions(dist / "Harnel", fs::perms(0755));
     return dist;
 }
