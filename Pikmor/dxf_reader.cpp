@@ -22,6 +22,7 @@
 #include "platform/processors.h"
 #include "platform/text_codec.h"
 #include "wedm/dxf_values.h"
+#include "wedm/fit_point_spline.h"
 
 namespace pikmor {
 
@@ -31,6 +32,10 @@ constexpr std::int32_t k10 = PackGroupCode("10");
 constexpr std::int32_t k20 = PackGroupCode("20");
 constexpr std::int32_t k11 = PackGroupCode("11");
 constexpr std::int32_t k21 = PackGroupCode("21");
+constexpr std::int32_t k12 = PackGroupCode("12");
+constexpr std::int32_t k22 = PackGroupCode("22");
+constexpr std::int32_t k13 = PackGroupCode("13");
+constexpr std::int32_t k23 = PackGroupCode("23");
 constexpr std::int32_t k40 = PackGroupCode("40");
 constexpr std::int32_t k41 = PackGroupCode("41");
 constexpr std::int32_t k42 = PackGroupCode("42");
@@ -314,6 +319,7 @@ class DxfPreviewReader {
         std::int32_t flags = 0;
         double pendingX = 0.0;
         double pendingFitX = 0.0;
+        wedm::dxf::SplineTangents tangents;
         bool tooLarge = false;
         Groups(true, [&](std::int32_t code, std::string_view value) {
             double number = 0.0;
@@ -327,6 +333,12 @@ class DxfPreviewReader {
             } else if (code == k21) {
                 ParseReal(value, number);
                 fits.push_back({pendingFitX, number});
+            } else if (code == k12 || code == k22) {
+                ParseReal(value, code == k12 ? tangents.start.x : tangents.start.y);
+                tangents.hasStart = true;
+            } else if (code == k13 || code == k23) {
+                ParseReal(value, code == k13 ? tangents.end.x : tangents.end.y);
+                tangents.hasEnd = true;
             } else if (code == k40) {
                 ParseReal(value, number);
                 knots.push_back(number);
@@ -346,8 +358,38 @@ class DxfPreviewReader {
         if (declaredControls > 2) {
             JoinPoints(SampleSpline(knots, controls, degree, declaredControls));
         } else {
-            JoinPoints(fits);
+            JoinPoints(SampleFitPoints(fits, tangents, (flags & 1) != 0));
         }
+    }
+
+    // The curve through the fit points as drawing programs draw it, at 50 points a span as
+    // the control-point splines are sampled, and its end.
+    const std::vector<CDot>& SampleFitPoints(const std::vector<CDot>& fits,
+                                             const wedm::dxf::SplineTangents& tangents,
+                                             bool closed) {
+        std::vector<CDot>& points = points_;
+        points.clear();
+        std::vector<double>& xs = fitXs_;
+        std::vector<double>& ys = fitYs_;
+        xs.clear();
+        ys.clear();
+        for (const CDot& fit : fits) {
+            xs.push_back(fit.x);
+            ys.push_back(fit.y);
+        }
+        if (!fitSpline_.Build(xs.data(), ys.data(), xs.size(), tangents, closed)) {
+            return points;
+        }
+        for (std::size_t span = 0; span < fitSpline_.Spans() && !stop_(); ++span) {
+            for (int s = 0; s < kSamplesPerSpan; ++s) {
+                const wedm::dxf::SplinePoint p =
+                    fitSpline_.At(span, static_cast<double>(s) / kSamplesPerSpan);
+                points.push_back({p.x, p.y});
+            }
+        }
+        const wedm::dxf::SplinePoint& last = fitSpline_.Points().back();
+        points.push_back({last.x, last.y});
+        return points;
     }
 
     // 50 points per knot span of nonzero length. The spans walked are bounded by the
@@ -415,6 +457,9 @@ class DxfPreviewReader {
     std::vector<CDot> controls_;
     std::vector<CDot> fits_;
     std::vector<CDot> points_;
+    std::vector<double> fitXs_;
+    std::vector<double> fitYs_;
+    wedm::dxf::FitPointSpline fitSpline_;
 };
 
 // Below this a file is read by one thread: starting more costs more than it saves.
