@@ -363,7 +363,8 @@ class DxfPreviewReader {
     }
 
     // The curve through the fit points as drawing programs draw it, at 50 points a span as
-    // the control-point splines are sampled, and its end.
+    // the control-point splines are sampled (fewer on a curve of very many points), and its
+    // end.
     const std::vector<CDot>& SampleFitPoints(const std::vector<CDot>& fits,
                                              const wedm::dxf::SplineTangents& tangents,
                                              bool closed) {
@@ -380,10 +381,14 @@ class DxfPreviewReader {
         if (!fitSpline_.Build(xs.data(), ys.data(), xs.size(), tangents, closed)) {
             return points;
         }
-        for (std::size_t span = 0; span < fitSpline_.Spans() && !stop_(); ++span) {
-            for (int s = 0; s < kSamplesPerSpan; ++s) {
+        // As many samples at most as the longest control-point spline gives.
+        const std::size_t spans = fitSpline_.Spans();
+        const int perSpan = static_cast<int>(std::clamp<std::size_t>(
+            kMaxControlPoints * kSamplesPerSpan / spans, 1, kSamplesPerSpan));
+        for (std::size_t span = 0; span < spans && !stop_(); ++span) {
+            for (int s = 0; s < perSpan; ++s) {
                 const wedm::dxf::SplinePoint p =
-                    fitSpline_.At(span, static_cast<double>(s) / kSamplesPerSpan);
+                    fitSpline_.At(span, static_cast<double>(s) / perSpan);
                 points.push_back({p.x, p.y});
             }
         }
@@ -522,9 +527,12 @@ namespace {
 // A load that a newer request overtakes stops between blocks of this size.
 constexpr std::size_t kReadBlock = std::size_t{1} << 20;
 
+// The file's bytes, in large pages as the element lists are (preview_geometry.h).
+using FileBytes = std::vector<char, ElementAllocator<char>>;
+
 // The whole file, read by several threads at once when it is large.
-bool ReadWholeFile(const std::string& path, std::unique_ptr<char[]>& bytes, std::size_t& size,
-                   unsigned threads, const StopRequest& stop) {
+bool ReadWholeFile(const std::string& path, FileBytes& bytes, std::size_t& size, unsigned threads,
+                   const StopRequest& stop) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         return false;
@@ -532,7 +540,7 @@ bool ReadWholeFile(const std::string& path, std::unique_ptr<char[]>& bytes, std:
     struct stat info {};
     bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     size = ok ? static_cast<std::size_t>(info.st_size) : 0;
-    bytes.reset(new char[size + 1]);
+    bytes.resize(size + 1);
     const unsigned parts =
         static_cast<unsigned>(std::clamp<std::size_t>(size / kBytesPerPiece, 1, threads));
     std::vector<std::size_t> got(parts, 0);
@@ -541,7 +549,7 @@ bool ReadWholeFile(const std::string& path, std::unique_ptr<char[]>& bytes, std:
         const std::size_t to = size * (p + 1) / parts;
         while (from + got[p] < to && !stop()) {
             const ssize_t n =
-                ::pread(fd, bytes.get() + from + got[p], std::min(to - from - got[p], kReadBlock),
+                ::pread(fd, bytes.data() + from + got[p], std::min(to - from - got[p], kReadBlock),
                         static_cast<off_t>(from + got[p]));
             if (n <= 0) {
                 break;
@@ -567,12 +575,12 @@ bool ReadWholeFile(const std::string& path, std::unique_ptr<char[]>& bytes, std:
 
 void ReadDxfFile(const std::u16string& path, PreviewModel& model, const StopRequest& stop) {
     const unsigned threads = wedm::UsableProcessorCount();
-    std::unique_ptr<char[]> bytes;
+    FileBytes bytes;
     std::size_t size = 0;
     if (!ReadWholeFile(wedm::Utf16ToUtf8(path), bytes, size, threads, stop) || stop()) {
         return;
     }
-    std::string_view text(bytes.get(), size);
+    std::string_view text(bytes.data(), size);
     // A UTF-16 mark is passed over; the tokens are read as bytes all the same.
     if (text.size() >= 2 && text[0] == '\xFF' && text[1] == '\xFE') {
         text.remove_prefix(2);
