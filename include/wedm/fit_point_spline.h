@@ -72,10 +72,10 @@ class FitPointSpline {
             const bool hasEnd = tangents.hasEnd && Unit(tangents.end, end);
             // A closed curve leaves its start as it arrives there.
             if (!hasStart) {
-                start = closed && hasEnd ? end : StartEstimate();
+                start = closed && hasEnd ? end : EndEstimate(true);
             }
             if (!hasEnd) {
-                end = closed && hasStart ? start : EndEstimate();
+                end = closed && hasStart ? start : EndEstimate(false);
             }
             SolveClamped(start, end);
         }
@@ -98,52 +98,50 @@ class FitPointSpline {
 
     // The point at u (0 to 1) along the span.
     SplinePoint At(std::size_t span, double u) const {
+        const Span s = SpanAt(span);
         const double u2 = u * u;
         const double u3 = u2 * u;
-        const double h = lengths_[span];
         const double a = 2.0 * u3 - 3.0 * u2 + 1.0;
-        const double b = (u3 - 2.0 * u2 + u) * h;
+        const double b = (u3 - 2.0 * u2 + u) * s.h;
         const double c = -2.0 * u3 + 3.0 * u2;
-        const double d = (u3 - u2) * h;
-        const SplinePoint& p0 = points_[span];
-        const SplinePoint& p1 = points_[span + 1];
-        const SplinePoint& d0 = derivatives_[span];
-        const SplinePoint& d1 = derivatives_[span + 1];
-        return {a * p0.x + b * d0.x + c * p1.x + d * d1.x,
-                a * p0.y + b * d0.y + c * p1.y + d * d1.y};
+        const double d = (u3 - u2) * s.h;
+        return {a * s.p0.x + b * s.d0.x + c * s.p1.x + d * s.d1.x,
+                a * s.p0.y + b * s.d0.y + c * s.p1.y + d * s.d1.y};
     }
 
     // The larger size of the second derivative by chord length at the two ends of a span
     // (it runs straight between them): the most the span bends.
     double Bend(std::size_t span) const {
-        const double h = lengths_[span];
-        const SplinePoint& p0 = points_[span];
-        const SplinePoint& p1 = points_[span + 1];
-        const SplinePoint& d0 = derivatives_[span];
-        const SplinePoint& d1 = derivatives_[span + 1];
-        const double cx = 6.0 * (p1.x - p0.x) / (h * h);
-        const double cy = 6.0 * (p1.y - p0.y) / (h * h);
-        const double startX = cx - (4.0 * d0.x + 2.0 * d1.x) / h;
-        const double startY = cy - (4.0 * d0.y + 2.0 * d1.y) / h;
-        const double endX = -cx + (2.0 * d0.x + 4.0 * d1.x) / h;
-        const double endY = -cy + (2.0 * d0.y + 4.0 * d1.y) / h;
+        const Span s = SpanAt(span);
+        const double cx = 6.0 * (s.p1.x - s.p0.x) / (s.h * s.h);
+        const double cy = 6.0 * (s.p1.y - s.p0.y) / (s.h * s.h);
+        const double startX = cx - (4.0 * s.d0.x + 2.0 * s.d1.x) / s.h;
+        const double startY = cy - (4.0 * s.d0.y + 2.0 * s.d1.y) / s.h;
+        const double endX = -cx + (2.0 * s.d0.x + 4.0 * s.d1.x) / s.h;
+        const double endY = -cy + (2.0 * s.d0.y + 4.0 * s.d1.y) / s.h;
         return std::max(std::hypot(startX, startY), std::hypot(endX, endY));
     }
 
     // The size of the third derivative by chord length, the same all along a span: how fast
     // the curvature turns there.
     double Jerk(std::size_t span) const {
-        const double h = lengths_[span];
-        const SplinePoint& p0 = points_[span];
-        const SplinePoint& p1 = points_[span + 1];
-        const SplinePoint& d0 = derivatives_[span];
-        const SplinePoint& d1 = derivatives_[span + 1];
-        const double jx = 12.0 * (p0.x - p1.x) / (h * h * h) + 6.0 * (d0.x + d1.x) / (h * h);
-        const double jy = 12.0 * (p0.y - p1.y) / (h * h * h) + 6.0 * (d0.y + d1.y) / (h * h);
-        return std::hypot(jx, jy);
+        const Span s = SpanAt(span);
+        const double h2 = s.h * s.h;
+        return std::hypot(12.0 * (s.p0.x - s.p1.x) / (h2 * s.h) + 6.0 * (s.d0.x + s.d1.x) / h2,
+                          12.0 * (s.p0.y - s.p1.y) / (h2 * s.h) + 6.0 * (s.d0.y + s.d1.y) / h2);
     }
 
   private:
+    // One span: its chord length, its end points and the derivatives there.
+    struct Span {
+        double h;
+        SplinePoint p0, p1, d0, d1;
+    };
+    Span SpanAt(std::size_t span) const {
+        return {lengths_[span], points_[span], points_[span + 1], derivatives_[span],
+                derivatives_[span + 1]};
+    }
+
     static bool Unit(SplinePoint v, SplinePoint& out) {
         const double length = std::hypot(v.x, v.y);
         if (!(length > 0.0) || !std::isfinite(length)) {
@@ -158,35 +156,24 @@ class FitPointSpline {
                 (points_[span + 1].y - points_[span].y) / lengths_[span]};
     }
 
-    // The direction of the parabola through the first three points at the first.
-    SplinePoint StartEstimate() const {
-        const SplinePoint first = Chord(0);
-        if (points_.size() < 3) {
-            return first;
-        }
-        const double h0 = lengths_[0];
-        const double h1 = lengths_[1];
-        const SplinePoint second = Chord(1);
-        const double w0 = (2.0 * h0 + h1) / (h0 + h1);
-        const double w1 = h0 / (h0 + h1);
-        SplinePoint d;
-        return Unit({w0 * first.x - w1 * second.x, w0 * first.y - w1 * second.y}, d) ? d : first;
-    }
-
-    // The direction of the parabola through the last three points at the last.
-    SplinePoint EndEstimate() const {
+    // The direction of the parabola through the three points at one end, at that end (the
+    // chord's where there are only two points).
+    SplinePoint EndEstimate(bool atStart) const {
         const std::size_t spans = lengths_.size();
-        const SplinePoint last = Chord(spans - 1);
+        const std::size_t near = atStart ? 0 : spans - 1;
+        const SplinePoint chord = Chord(near);
         if (spans < 2) {
-            return last;
+            return chord;
         }
-        const double h1 = lengths_[spans - 1];
-        const double h0 = lengths_[spans - 2];
-        const SplinePoint before = Chord(spans - 2);
-        const double w1 = (h0 + 2.0 * h1) / (h0 + h1);
-        const double w0 = h1 / (h0 + h1);
+        const std::size_t far = atStart ? 1 : spans - 2;
+        const SplinePoint other = Chord(far);
+        const double hn = lengths_[near];
+        const double hf = lengths_[far];
+        // Derivative at the end: the near chord's slope, corrected by the change of slope.
+        const double wn = (2.0 * hn + hf) / (hn + hf);
+        const double wf = hn / (hn + hf);
         SplinePoint d;
-        return Unit({w1 * last.x - w0 * before.x, w1 * last.y - w0 * before.y}, d) ? d : last;
+        return Unit({wn * chord.x - wf * other.x, wn * chord.y - wf * other.y}, d) ? d : chord;
     }
 
     // Right side of the condition that the second derivative runs on through point i, between

@@ -90,6 +90,13 @@ struct EntityCase {
     std::function<void(const CLayer&)> check;
 };
 
+// An LWPOLYLINE through the corners of a 10 x 10 square with the flag word given.
+std::vector<std::pair<std::string, std::string>> Square(const std::string& flags) {
+    return {{"0", "LWPOLYLINE"}, {"8", "A"},   {"70", flags}, {"10", "0"},
+            {"20", "0"},         {"10", "10"}, {"20", "0"},   {"10", "10"},
+            {"20", "10"},        {"10", "0"},  {"20", "10"}};
+}
+
 TEST_F(DxfReaderTest, EntitiesAreBuiltOnlyWhenComplete) {
     const EntityCase cases[] = {
         {"point",
@@ -177,48 +184,12 @@ TEST_F(DxfReaderTest, EntitiesAreBuiltOnlyWhenComplete) {
           {"230", "-1"}},
          {0, 0, 1, 0},
          [](const CLayer& l) { EXPECT_EQ(l.circles.GetHead()->cx, -5.0); }},
-        {"closed square",
-         {{"0", "LWPOLYLINE"},
-          {"8", "A"},
-          {"70", "1"},
-          {"10", "0"},
-          {"20", "0"},
-          {"10", "10"},
-          {"20", "0"},
-          {"10", "10"},
-          {"20", "10"},
-          {"10", "0"},
-          {"20", "10"}},
-         {0, 4, 0, 0},
-         nullptr},
+        {"closed square", Square("1"), {0, 4, 0, 0}, nullptr},
         {"square flagged 129",
-         {{"0", "LWPOLYLINE"},
-          {"8", "A"},
-          {"70", "129"},
-          {"10", "0"},
-          {"20", "0"},
-          {"10", "10"},
-          {"20", "0"},
-          {"10", "10"},
-          {"20", "10"},
-          {"10", "0"},
-          {"20", "10"}},
+         Square("129"),
          {0, 4, 0, 0},  // closed, with linetype generation: closed all the same
          nullptr},
-        {"square flagged 128",
-         {{"0", "LWPOLYLINE"},
-          {"8", "A"},
-          {"70", "128"},
-          {"10", "0"},
-          {"20", "0"},
-          {"10", "10"},
-          {"20", "0"},
-          {"10", "10"},
-          {"20", "10"},
-          {"10", "0"},
-          {"20", "10"}},
-         {0, 3, 0, 0},
-         nullptr},
+        {"square flagged 128", Square("128"), {0, 3, 0, 0}, nullptr},
         {"bulges 1, -1 and 0",
          {{"0", "LWPOLYLINE"},
           {"8", "A"},
