@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -397,8 +398,8 @@ class DxfPreviewReader {
         return points;
     }
 
-    // 50 points per knot span of nonzero length. The spans walked are bounded by the
-    // knots and control points read, whatever the counts declare.
+    // 50 points per knot span of nonzero length. The spans walked are bounded by the knots
+    // and control points read, whatever the counts declare.
     const std::vector<CDot>& SampleSpline(const std::vector<double>& knots,
                                           const std::vector<CDot>& controls, int degree,
                                           std::int32_t declaredControls) {
@@ -408,50 +409,101 @@ class DxfPreviewReader {
             return points;
         }
         const int order = degree + 1;
+        const std::size_t last = static_cast<std::size_t>(declaredControls) + 2;
+        // The samples' spans and basis values depend on the knots and the counts alone, and a
+        // drawing's splines often share their knots: they are worked out once for all of them.
+        if (!basis_.Matches(knots, order, last, controls.size())) {
+            FillBasis(knots, order, last, controls.size());
+        }
         // The control values one coordinate at a time, only for spans at the knots' end.
         std::vector<double> xs;
         std::vector<double> ys;
-        auto separate = [&] {
-            if (xs.empty()) {
-                for (const CDot& c : controls) {
-                    xs.push_back(c.x);
-                    ys.push_back(c.y);
-                }
+        const double* bases = basis_.bases.data();
+        for (const SampleBasis& sample : basis_.samples) {
+            if (stop_()) {
+                break;
             }
-        };
-        const std::size_t last = static_cast<std::size_t>(declaredControls) + 2;
+            double x = 0.0;
+            double y = 0.0;
+            if (sample.ok) {
+                const std::size_t first = sample.span + 1 - static_cast<std::size_t>(order);
+                for (int r = 0; r < order; ++r) {
+                    x += bases[r] * controls[first + r].x;
+                    y += bases[r] * controls[first + r].y;
+                }
+                bases += order;
+                x = SinglePrecision(x);
+                y = SinglePrecision(y);
+            } else {
+                if (xs.empty()) {
+                    for (const CDot& c : controls) {
+                        xs.push_back(c.x);
+                        ys.push_back(c.y);
+                    }
+                }
+                x = BSplinePoint(xs.data(), knots.data(), knots.size(), order, sample.span,
+                                 sample.t);
+                y = BSplinePoint(ys.data(), knots.data(), knots.size(), order, sample.span,
+                                 sample.t);
+            }
+            points.push_back({std::fabs(x) < 1e-10 ? 0.0 : x, std::fabs(y) < 1e-10 ? 0.0 : y});
+        }
+        return points;
+    }
+
+    // One sample of the spline walk: its span and parameter, and whether its basis values
+    // were worked out (else the point is evaluated by the recursion).
+    struct SampleBasis {
+        std::size_t span;
+        double t;
+        bool ok;
+    };
+    struct BasisTable {
+        std::vector<double> knots;
+        int order = 0;
+        std::size_t last = 0;
+        std::size_t controls = 0;
+        bool valid = false;
+        std::vector<SampleBasis> samples;
+        std::vector<double> bases;  // `order` values for each sample that has them
+
+        bool Matches(const std::vector<double>& other, int k, std::size_t l, std::size_t c) const {
+            // Bitwise, so signed zeros and NaNs count as the values they are.
+            return valid && order == k && last == l && controls == c &&
+                   knots.size() == other.size() &&
+                   std::memcmp(knots.data(), other.data(), other.size() * sizeof(double)) == 0;
+        }
+    };
+
+    void FillBasis(const std::vector<double>& knots, int order, std::size_t last,
+                   std::size_t controls) {
+        BasisTable& table = basis_;
+        table.knots = knots;
+        table.order = order;
+        table.last = last;
+        table.controls = controls;
+        table.valid = true;
+        table.samples.clear();
+        table.bases.clear();
         double bases[kMaxSplineDegree + 1];
-        for (std::size_t i = 0; i <= last && i + 1 < knots.size() && !stop_(); ++i) {
+        for (std::size_t i = 0; i <= last && i + 1 < knots.size(); ++i) {
             const double from = knots[i];
             const double length = knots[i + 1] - from;
             if (length == 0.0) {
                 continue;
             }
-            if (i + 1 < static_cast<std::size_t>(order) || i >= controls.size() ||
-                !(length > 0.0)) {
+            if (i + 1 < static_cast<std::size_t>(order) || i >= controls || !(length > 0.0)) {
                 break;
             }
-            const std::size_t first = i + 1 - static_cast<std::size_t>(order);
             for (int s = 0; s < kSamplesPerSpan; ++s) {
                 const double t = from + length * s / kSamplesPerSpan;
-                double x = 0.0;
-                double y = 0.0;
-                if (BSplineBases(knots.data(), knots.size(), i, t, order, bases)) {
-                    for (int r = 0; r < order; ++r) {
-                        x += bases[r] * controls[first + r].x;
-                        y += bases[r] * controls[first + r].y;
-                    }
-                    x = SinglePrecision(x);
-                    y = SinglePrecision(y);
-                } else {
-                    separate();
-                    x = BSplinePoint(xs.data(), knots.data(), knots.size(), order, i, t);
-                    y = BSplinePoint(ys.data(), knots.data(), knots.size(), order, i, t);
+                const bool ok = BSplineBases(knots.data(), knots.size(), i, t, order, bases);
+                table.samples.push_back({i, t, ok});
+                if (ok) {
+                    table.bases.insert(table.bases.end(), bases, bases + order);
                 }
-                points.push_back({std::fabs(x) < 1e-10 ? 0.0 : x, std::fabs(y) < 1e-10 ? 0.0 : y});
             }
         }
-        return points;
     }
 
     DxfTokens file_;
@@ -462,6 +514,7 @@ class DxfPreviewReader {
     std::vector<CDot> controls_;
     std::vector<CDot> fits_;
     std::vector<CDot> points_;
+    BasisTable basis_;
     std::vector<double> fitXs_;
     std::vector<double> fitYs_;
     wedm::dxf::FitPointSpline fitSpline_;

@@ -172,6 +172,31 @@ TEST_F(DxfReaderTest, SplinesSampleTheirSpansOrTheCurveThroughTheirFitPoints) {
     EXPECT_EQ(last.x2, static_cast<float>(last.x2));
     EXPECT_EQ(last.y2, static_cast<float>(last.y2));
 
+    // Splines that share their knots, one after the other, each on its own control points.
+    const auto cubic = [&](const double(&ys)[4], const char* lastKnot) {
+        std::string text =
+            G("0", "SPLINE") + G("70", "8") + G("71", "3") + G("72", "8") + G("73", "4");
+        for (const char* k : {"0", "0", "0", "0", lastKnot, lastKnot, lastKnot, lastKnot}) {
+            text += G("40", k);
+        }
+        for (int i = 0; i < 4; ++i) {
+            text += G("10", std::to_string(cx[i])) + G("20", std::to_string(ys[i]));
+        }
+        return text;
+    };
+    const double low[] = {0, -1, -1, 0};
+    const double high[] = {0, 5, 5, 0};
+    const PreviewModel alone[] = {Read(cubic(cy, "1")), Read(cubic(low, "1")),
+                                  Read(cubic(high, "2"))};
+    const PreviewModel together =
+        Read(cubic(cy, "1") + cubic(low, "1") + cubic(high, "2") + cubic(cy, "1"));
+    ASSERT_EQ(together.lines.size(), 4 * 49u);
+    for (std::size_t k = 0; k < together.lines.size(); ++k) {
+        const CLine& want = alone[k / 49 % 3].lines[k % 49];
+        EXPECT_EQ(together.lines[k].x2, want.x2) << k;
+        EXPECT_EQ(together.lines[k].y2, want.y2) << k;
+    }
+
     // Given by fit points, with and without its end tangents: the curve drawing programs draw
     // through them, 50 points a span, each where the interpolating B-spline has it.
     const std::vector<jq::testing::BPoint> fits = {{0, 0}, {1, 1}, {3, 1}, {4, 0}};
