@@ -72,11 +72,10 @@ void Pause(int milliseconds) {
     }
 }
 
-// On all usable processors (argument 0) and on four. Each iteration times an import alone
+// Each iteration times an import alone
 // and then an open under the same load of the machine; the figure is the best open against
 // the best import (the mean open is printed beside it).
 void BM_OpenDxfToFirstPaint(benchmark::State& state) {
-    const bench_cpu::ProcessorLimit limit(static_cast<int>(state.range(0)));
     Application();
     const std::string& path = DxfPath();
     const std::u16string widePath = wedm::Utf8ToUtf16(path);
@@ -131,13 +130,10 @@ void BM_OpenDxfToFirstPaint(benchmark::State& state) {
     program.MainFrame()->close();
 }
 // Wall time: the import works on several threads.
-BENCHMARK(BM_OpenDxfToFirstPaint)
-    ->Arg(0)
-    ->Arg(4)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5)
-    ->UseManualTime();
+BENCHMARK(BM_OpenDxfToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench_cpu::RunOnAllProcessorsAndOnFour(argc, argv);
+}

@@ -18,8 +18,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <string>
@@ -154,12 +154,11 @@ void BM_DxfPreviewPhases(benchmark::State& state) {
 }
 BENCHMARK(BM_DxfPreviewPhases)->Unit(benchmark::kMillisecond)->Iterations(7);
 
-// On all usable processors (argument 0) and on four. Each iteration times the import of the
+// Each iteration times the import of the
 // same file and then the preview under the same load of the machine; the figure is the best
 // preview against the best import (the means are printed beside it), and the longest stall
 // of the user-interface thread over all previews.
 void BM_DxfPreview(benchmark::State& state) {
-    const bench_cpu::ProcessorLimit limit(static_cast<int>(state.range(0)));
     wedm::TestApplication();
     static Pikmor pikmor;
     if (!pikmor.bind || !pikmor.draw) {
@@ -241,13 +240,10 @@ void BM_DxfPreview(benchmark::State& state) {
     state.counters["mean_preview_per_import"] = previewSeconds / importSeconds;
     state.counters["mean_preview_per_clean_import"] = previewSeconds / cleanImportSeconds;
 }
-BENCHMARK(BM_DxfPreview)
-    ->Arg(0)
-    ->Arg(4)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5)
-    ->UseManualTime();
+BENCHMARK(BM_DxfPreview)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench_cpu::RunOnAllProcessorsAndOnFour(argc, argv);
+}

@@ -1,41 +1,56 @@
 #pragma once
-// Runs a benchmark on fewer processors, as `taskset` would: the calling thread's affinity
-// narrowed to the first `count` processors it may use, which the threads it starts
-// inherit; the old affinity comes back at the end of the scope. 0 keeps all of them.
+// A benchmark whose goal must hold on all processors and on four: its main runs the
+// benchmarks, then runs the same program again narrowed to four processors, as
+// `taskset -c 0-3` would run it, so that one call prints both figures. A program already
+// narrowed to four processors or fewer runs once.
 
+#include <benchmark/benchmark.h>
 #include <sched.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
 
 namespace bench_cpu {
 
-class ProcessorLimit {
-  public:
-    explicit ProcessorLimit(int count) {
-        CPU_ZERO(&saved_);
-        if (count <= 0 || sched_getaffinity(0, sizeof saved_, &saved_) != 0) {
-            return;
-        }
-        cpu_set_t narrowed;
-        CPU_ZERO(&narrowed);
-        int kept = 0;
-        for (int cpu = 0; cpu < CPU_SETSIZE && kept < count; ++cpu) {
-            if (CPU_ISSET(cpu, &saved_)) {
-                CPU_SET(cpu, &narrowed);
-                ++kept;
-            }
-        }
-        restore_ = sched_setaffinity(0, sizeof narrowed, &narrowed) == 0;
-    }
-    ~ProcessorLimit() {
-        if (restore_) {
-            sched_setaffinity(0, sizeof saved_, &saved_);
-        }
-    }
-    ProcessorLimit(const ProcessorLimit&) = delete;
-    ProcessorLimit& operator=(const ProcessorLimit&) = delete;
+inline constexpr int kFewProcessors = 4;
 
-  private:
-    cpu_set_t saved_;
-    bool restore_ = false;
-};
+// The benchmarks on all usable processors, then again in a child narrowed to four.
+inline int RunOnAllProcessorsAndOnFour(int argc, char** argv) {
+    const std::vector<char*> arguments(argv, argv + argc + 1);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    cpu_set_t usable;
+    CPU_ZERO(&usable);
+    const bool known = sched_getaffinity(0, sizeof usable, &usable) == 0;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (!known || CPU_COUNT(&usable) <= kFewProcessors || std::getenv("WEDM_BENCH_NARROWED")) {
+        return 0;
+    }
+    cpu_set_t few;
+    CPU_ZERO(&few);
+    for (int cpu = 0, kept = 0; cpu < CPU_SETSIZE && kept < kFewProcessors; ++cpu) {
+        if (CPU_ISSET(cpu, &usable)) {
+            CPU_SET(cpu, &few);
+            ++kept;
+        }
+    }
+    if (sched_setaffinity(0, sizeof few, &few) != 0) {
+        return 1;
+    }
+    setenv("WEDM_BENCH_NARROWED", "1", 1);
+    pid_t child = 0;
+    if (posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, arguments.data(), environ) != 0) {
+        return 1;
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
 
 }  // namespace bench_cpu
