@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "platform/processors.h"
 #include "platform/text_codec.h"
 #include "wedm/dxf_values.h"
+#include "wedm/fit_point_spline.h"
 
 namespace pikmor {
 
@@ -31,6 +33,10 @@ constexpr std::int32_t k10 = PackGroupCode("10");
 constexpr std::int32_t k20 = PackGroupCode("20");
 constexpr std::int32_t k11 = PackGroupCode("11");
 constexpr std::int32_t k21 = PackGroupCode("21");
+constexpr std::int32_t k12 = PackGroupCode("12");
+constexpr std::int32_t k22 = PackGroupCode("22");
+constexpr std::int32_t k13 = PackGroupCode("13");
+constexpr std::int32_t k23 = PackGroupCode("23");
 constexpr std::int32_t k40 = PackGroupCode("40");
 constexpr std::int32_t k41 = PackGroupCode("41");
 constexpr std::int32_t k42 = PackGroupCode("42");
@@ -314,6 +320,7 @@ class DxfPreviewReader {
         std::int32_t flags = 0;
         double pendingX = 0.0;
         double pendingFitX = 0.0;
+        wedm::dxf::SplineTangents tangents;
         bool tooLarge = false;
         Groups(true, [&](std::int32_t code, std::string_view value) {
             double number = 0.0;
@@ -327,6 +334,12 @@ class DxfPreviewReader {
             } else if (code == k21) {
                 ParseReal(value, number);
                 fits.push_back({pendingFitX, number});
+            } else if (code == k12 || code == k22) {
+                ParseReal(value, code == k12 ? tangents.start.x : tangents.start.y);
+                tangents.hasStart = true;
+            } else if (code == k13 || code == k23) {
+                ParseReal(value, code == k13 ? tangents.end.x : tangents.end.y);
+                tangents.hasEnd = true;
             } else if (code == k40) {
                 ParseReal(value, number);
                 knots.push_back(number);
@@ -346,12 +359,47 @@ class DxfPreviewReader {
         if (declaredControls > 2) {
             JoinPoints(SampleSpline(knots, controls, degree, declaredControls));
         } else {
-            JoinPoints(fits);
+            JoinPoints(SampleFitPoints(fits, tangents, (flags & 1) != 0));
         }
     }
 
-    // 50 points per knot span of nonzero length. The spans walked are bounded by the
-    // knots and control points read, whatever the counts declare.
+    // The curve through the fit points as drawing programs draw it, at 50 points a span as
+    // the control-point splines are sampled (fewer on a curve of very many points), and its
+    // end.
+    const std::vector<CDot>& SampleFitPoints(const std::vector<CDot>& fits,
+                                             const wedm::dxf::SplineTangents& tangents,
+                                             bool closed) {
+        std::vector<CDot>& points = points_;
+        points.clear();
+        std::vector<double>& xs = fitXs_;
+        std::vector<double>& ys = fitYs_;
+        xs.clear();
+        ys.clear();
+        for (const CDot& fit : fits) {
+            xs.push_back(fit.x);
+            ys.push_back(fit.y);
+        }
+        if (!fitSpline_.Build(xs.data(), ys.data(), xs.size(), tangents, closed)) {
+            return points;
+        }
+        // As many samples at most as the longest control-point spline gives.
+        const std::size_t spans = fitSpline_.Spans();
+        const int perSpan = static_cast<int>(std::clamp<std::size_t>(
+            kMaxControlPoints * kSamplesPerSpan / spans, 1, kSamplesPerSpan));
+        for (std::size_t span = 0; span < spans && !stop_(); ++span) {
+            for (int s = 0; s < perSpan; ++s) {
+                const wedm::dxf::SplinePoint p =
+                    fitSpline_.At(span, static_cast<double>(s) / perSpan);
+                points.push_back({p.x, p.y});
+            }
+        }
+        const wedm::dxf::SplinePoint& last = fitSpline_.Points().back();
+        points.push_back({last.x, last.y});
+        return points;
+    }
+
+    // 50 points per knot span of nonzero length. The spans walked are bounded by the knots
+    // and control points read, whatever the counts declare.
     const std::vector<CDot>& SampleSpline(const std::vector<double>& knots,
                                           const std::vector<CDot>& controls, int degree,
                                           std::int32_t declaredControls) {
@@ -361,50 +409,101 @@ class DxfPreviewReader {
             return points;
         }
         const int order = degree + 1;
+        const std::size_t last = static_cast<std::size_t>(declaredControls) + 2;
+        // The samples' spans and basis values depend on the knots and the counts alone, and a
+        // drawing's splines often share their knots: they are worked out once for all of them.
+        if (!basis_.Matches(knots, order, last, controls.size())) {
+            FillBasis(knots, order, last, controls.size());
+        }
         // The control values one coordinate at a time, only for spans at the knots' end.
         std::vector<double> xs;
         std::vector<double> ys;
-        auto separate = [&] {
-            if (xs.empty()) {
-                for (const CDot& c : controls) {
-                    xs.push_back(c.x);
-                    ys.push_back(c.y);
-                }
+        const double* bases = basis_.bases.data();
+        for (const SampleBasis& sample : basis_.samples) {
+            if (stop_()) {
+                break;
             }
-        };
-        const std::size_t last = static_cast<std::size_t>(declaredControls) + 2;
+            double x = 0.0;
+            double y = 0.0;
+            if (sample.ok) {
+                const std::size_t first = sample.span + 1 - static_cast<std::size_t>(order);
+                for (int r = 0; r < order; ++r) {
+                    x += bases[r] * controls[first + r].x;
+                    y += bases[r] * controls[first + r].y;
+                }
+                bases += order;
+                x = SinglePrecision(x);
+                y = SinglePrecision(y);
+            } else {
+                if (xs.empty()) {
+                    for (const CDot& c : controls) {
+                        xs.push_back(c.x);
+                        ys.push_back(c.y);
+                    }
+                }
+                x = BSplinePoint(xs.data(), knots.data(), knots.size(), order, sample.span,
+                                 sample.t);
+                y = BSplinePoint(ys.data(), knots.data(), knots.size(), order, sample.span,
+                                 sample.t);
+            }
+            points.push_back({std::fabs(x) < 1e-10 ? 0.0 : x, std::fabs(y) < 1e-10 ? 0.0 : y});
+        }
+        return points;
+    }
+
+    // One sample of the spline walk: its span and parameter, and whether its basis values
+    // were worked out (else the point is evaluated by the recursion).
+    struct SampleBasis {
+        std::size_t span;
+        double t;
+        bool ok;
+    };
+    struct BasisTable {
+        std::vector<double> knots;
+        int order = 0;
+        std::size_t last = 0;
+        std::size_t controls = 0;
+        bool valid = false;
+        std::vector<SampleBasis> samples;
+        std::vector<double> bases;  // `order` values for each sample that has them
+
+        bool Matches(const std::vector<double>& other, int k, std::size_t l, std::size_t c) const {
+            // Bitwise, so signed zeros and NaNs count as the values they are.
+            return valid && order == k && last == l && controls == c &&
+                   knots.size() == other.size() &&
+                   std::memcmp(knots.data(), other.data(), other.size() * sizeof(double)) == 0;
+        }
+    };
+
+    void FillBasis(const std::vector<double>& knots, int order, std::size_t last,
+                   std::size_t controls) {
+        BasisTable& table = basis_;
+        table.knots = knots;
+        table.order = order;
+        table.last = last;
+        table.controls = controls;
+        table.valid = true;
+        table.samples.clear();
+        table.bases.clear();
         double bases[kMaxSplineDegree + 1];
-        for (std::size_t i = 0; i <= last && i + 1 < knots.size() && !stop_(); ++i) {
+        for (std::size_t i = 0; i <= last && i + 1 < knots.size(); ++i) {
             const double from = knots[i];
             const double length = knots[i + 1] - from;
             if (length == 0.0) {
                 continue;
             }
-            if (i + 1 < static_cast<std::size_t>(order) || i >= controls.size() ||
-                !(length > 0.0)) {
+            if (i + 1 < static_cast<std::size_t>(order) || i >= controls || !(length > 0.0)) {
                 break;
             }
-            const std::size_t first = i + 1 - static_cast<std::size_t>(order);
             for (int s = 0; s < kSamplesPerSpan; ++s) {
                 const double t = from + length * s / kSamplesPerSpan;
-                double x = 0.0;
-                double y = 0.0;
-                if (BSplineBases(knots.data(), knots.size(), i, t, order, bases)) {
-                    for (int r = 0; r < order; ++r) {
-                        x += bases[r] * controls[first + r].x;
-                        y += bases[r] * controls[first + r].y;
-                    }
-                    x = SinglePrecision(x);
-                    y = SinglePrecision(y);
-                } else {
-                    separate();
-                    x = BSplinePoint(xs.data(), knots.data(), knots.size(), order, i, t);
-                    y = BSplinePoint(ys.data(), knots.data(), knots.size(), order, i, t);
+                const bool ok = BSplineBases(knots.data(), knots.size(), i, t, order, bases);
+                table.samples.push_back({i, t, ok});
+                if (ok) {
+                    table.bases.insert(table.bases.end(), bases, bases + order);
                 }
-                points.push_back({std::fabs(x) < 1e-10 ? 0.0 : x, std::fabs(y) < 1e-10 ? 0.0 : y});
             }
         }
-        return points;
     }
 
     DxfTokens file_;
@@ -415,6 +514,10 @@ class DxfPreviewReader {
     std::vector<CDot> controls_;
     std::vector<CDot> fits_;
     std::vector<CDot> points_;
+    BasisTable basis_;
+    std::vector<double> fitXs_;
+    std::vector<double> fitYs_;
+    wedm::dxf::FitPointSpline fitSpline_;
 };
 
 // Below this a file is read by one thread: starting more costs more than it saves.
@@ -477,9 +580,12 @@ namespace {
 // A load that a newer request overtakes stops between blocks of this size.
 constexpr std::size_t kReadBlock = std::size_t{1} << 20;
 
+// The file's bytes, in large pages as the element lists are (preview_geometry.h).
+using FileBytes = std::vector<char, ElementAllocator<char>>;
+
 // The whole file, read by several threads at once when it is large.
-bool ReadWholeFile(const std::string& path, std::unique_ptr<char[]>& bytes, std::size_t& size,
-                   unsigned threads, const StopRequest& stop) {
+bool ReadWholeFile(const std::string& path, FileBytes& bytes, std::size_t& size, unsigned threads,
+                   const StopRequest& stop) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         return false;
@@ -487,7 +593,7 @@ bool ReadWholeFile(const std::string& path, std::unique_ptr<char[]>& bytes, std:
     struct stat info {};
     bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     size = ok ? static_cast<std::size_t>(info.st_size) : 0;
-    bytes.reset(new char[size + 1]);
+    bytes.resize(size + 1);
     const unsigned parts =
         static_cast<unsigned>(std::clamp<std::size_t>(size / kBytesPerPiece, 1, threads));
     std::vector<std::size_t> got(parts, 0);
@@ -496,7 +602,7 @@ bool ReadWholeFile(const std::string& path, std::unique_ptr<char[]>& bytes, std:
         const std::size_t to = size * (p + 1) / parts;
         while (from + got[p] < to && !stop()) {
             const ssize_t n =
-                ::pread(fd, bytes.get() + from + got[p], std::min(to - from - got[p], kReadBlock),
+                ::pread(fd, bytes.data() + from + got[p], std::min(to - from - got[p], kReadBlock),
                         static_cast<off_t>(from + got[p]));
             if (n <= 0) {
                 break;
@@ -522,12 +628,12 @@ bool ReadWholeFile(const std::string& path, std::unique_ptr<char[]>& bytes, std:
 
 void ReadDxfFile(const std::u16string& path, PreviewModel& model, const StopRequest& stop) {
     const unsigned threads = wedm::UsableProcessorCount();
-    std::unique_ptr<char[]> bytes;
+    FileBytes bytes;
     std::size_t size = 0;
     if (!ReadWholeFile(wedm::Utf16ToUtf8(path), bytes, size, threads, stop) || stop()) {
         return;
     }
-    std::string_view text(bytes.get(), size);
+    std::string_view text(bytes.data(), size);
     // A UTF-16 mark is passed over; the tokens are read as bytes all the same.
     if (text.size() >= 2 && text[0] == '\xFF' && text[1] == '\xFE') {
         text.remove_prefix(2);

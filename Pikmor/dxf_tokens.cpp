@@ -2,6 +2,7 @@
 
 #include "Pikmor/dxf_tokens.h"
 #include "wedm/ascii_case.h"
+#include "wedm/line_end.h"
 
 #include <algorithm>
 
@@ -69,12 +70,9 @@ int DxfTokens::ReadToken() {
         return -1;
     }
     const char* start = bytes_.data() + position_;
-    // DXF lines are short: a plain scan beats a library search per line end.
     const std::size_t rest = bytes_.size() - position_;
-    std::size_t length = 0;
-    while (length < rest && !IsLineEnd(start[length])) {
-        ++length;
-    }
+    const std::size_t length =
+        static_cast<std::size_t>(wedm::FindLineEnd(start, start + rest) - start);
     position_ += length + (length < rest ? 1 : 0);
     token_ = std::string_view(start, std::min(length, kMaxToken));
     return static_cast<int>(token_.size());

@@ -6,9 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "Pikmor/list_memory.h"
+#include "platform/large_block.h"
 
 namespace pikmor {
 
@@ -44,15 +48,40 @@ struct CDot {
 
 // Element lists grow by push_back; `resize` leaves the new elements unwritten, for a
 // caller that fills a large list in parts on several threads, each touching its own part
-// of the memory first.
+// of the memory first. Large lists live in large pages kept from load to load
+// (list_memory.h).
 template <class T>
 struct ElementAllocator {
     using value_type = T;
     ElementAllocator() = default;
     template <class U>
     ElementAllocator(const ElementAllocator<U>&) noexcept {}
-    T* allocate(std::size_t n) { return std::allocator<T>().allocate(n); }
-    void deallocate(T* p, std::size_t n) noexcept { std::allocator<T>().deallocate(p, n); }
+    // Under AddressSanitizer the ordinary heap keeps overruns visible.
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr std::size_t kLargeList = static_cast<std::size_t>(-1);
+#else
+    static constexpr std::size_t kLargeList = wedm::kLargePageSize;
+#endif
+    T* allocate(std::size_t n) {
+        if (n * sizeof(T) < kLargeList) {
+            return std::allocator<T>().allocate(n);
+        }
+        if (n > std::allocator_traits<std::allocator<T>>::max_size(std::allocator<T>())) {
+            throw std::bad_array_new_length();
+        }
+        void* block = TakeListMemory(n * sizeof(T));
+        if (block == nullptr) {
+            throw std::bad_alloc();
+        }
+        return static_cast<T*>(block);
+    }
+    void deallocate(T* p, std::size_t n) noexcept {
+        if (n * sizeof(T) < kLargeList) {
+            std::allocator<T>().deallocate(p, n);
+        } else {
+            GiveBackListMemory(p, n * sizeof(T));
+        }
+    }
     template <class U>
     void construct(U*) noexcept {
         static_assert(std::is_trivially_copyable_v<U> && std::is_trivially_destructible_v<U>);
@@ -61,7 +90,9 @@ struct ElementAllocator {
     void construct(U* p, First&& first, Rest&&... rest) {
         ::new (static_cast<void*>(p)) U(std::forward<First>(first), std::forward<Rest>(rest)...);
     }
-    friend bool operator==(const ElementAllocator&, const ElementAllocator&) { return true; }
+    friend bool operator==(const ElementAllocator&, const ElementAllocator&) {
+        return true;
+    }
 };
 
 using CLineList = std::vector<CLine, ElementAllocator<CLine>>;

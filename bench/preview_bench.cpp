@@ -1,9 +1,9 @@
 // A 60 MB DXF drawing previewed in the preview box as the file dialog does it: ThumbDraw
-// on a thread of its own while the user-interface thread goes on with its events. It
-// prints the longest stall of the user-interface thread while the preview loads (goal
-// under 50 ms) and the time to the finished preview as a part of the time the full import
-// of the same file takes (goal at most 0.5), beside the import started from a thread with
-// clean vector registers.
+// on a thread of its own while the user-interface thread goes on with its events, on all
+// processors and on four. It prints the longest stall of the user-interface thread while
+// the preview loads (goal under 50 ms) and the time to the finished preview as a part of
+// the time the full import of the same file takes (goal at most 0.5), beside the import
+// started from a thread with clean vector registers.
 
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
@@ -17,8 +17,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +31,7 @@
 #include "Pikmor/preview_drawing.h"
 #include "Pikmor/readers.h"
 #include "bench/large_dxf.h"
+#include "bench/processor_limit.h"
 #include "platform/processors.h"
 #include "platform/qt/test_application.h"
 #include "platform/text_codec.h"
@@ -47,15 +51,54 @@ double ImportSeconds(const std::u16string& path) {
     return SecondsOf([&] { drawing.ReadDxfFile(path, 0); });
 }
 
+// A thread whose vector registers are clean, kept for every clean import: the drawing's
+// element pools belong to the thread that fills them, so a new thread for each import would
+// take fresh memory each time (and keep it).
+class CleanThread {
+  public:
+    CleanThread()
+        : thread_([this] {
+              wedm::StartCleanVectorState();
+              std::unique_lock lock(mutex_);
+              for (;;) {
+                  changed_.wait(lock, [&] { return job_ || quit_; });
+                  if (quit_) {
+                      return;
+                  }
+                  job_();
+                  job_ = nullptr;
+                  changed_.notify_all();
+              }
+          }) {}
+    ~CleanThread() {
+        {
+            std::lock_guard lock(mutex_);
+            quit_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    void Run(std::function<void()> job) {
+        std::unique_lock lock(mutex_);
+        job_ = std::move(job);
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return !job_; });
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::function<void()> job_;
+    bool quit_ = false;
+    std::thread thread_;
+};
+
 // The same import started from a thread whose vector registers are clean: what it takes
 // where the program's thread has not left them in use (see platform/processors.h).
 double CleanImportSeconds(const std::u16string& path) {
+    static CleanThread clean;
     double seconds = 0.0;
-    std::thread clean([&] {
-        wedm::StartCleanVectorState();
-        seconds = ImportSeconds(path);
-    });
-    clean.join();
+    clean.Run([&] { seconds = ImportSeconds(path); });
     return seconds;
 }
 
@@ -111,6 +154,10 @@ void BM_DxfPreviewPhases(benchmark::State& state) {
 }
 BENCHMARK(BM_DxfPreviewPhases)->Unit(benchmark::kMillisecond)->Iterations(7);
 
+// Each iteration times the import of the
+// same file and then the preview under the same load of the machine; the figure is the best
+// preview against the best import (the means are printed beside it), and the longest stall
+// of the user-interface thread over all previews.
 void BM_DxfPreview(benchmark::State& state) {
     wedm::TestApplication();
     static Pikmor pikmor;
@@ -136,9 +183,14 @@ void BM_DxfPreview(benchmark::State& state) {
     double importSeconds = 0.0;
     double cleanImportSeconds = 0.0;
     double loadSeconds = 0.0;
+    double bestPreview = 1e300;
+    double bestImport = 1e300;
+    double firstPreview = 0.0;
     for (auto _ : state) {
         // The import of the same file, just before, under the same load of the machine.
-        importSeconds += ImportSeconds(path);
+        const double import = ImportSeconds(path);
+        importSeconds += import;
+        bestImport = std::min(bestImport, import);
         cleanImportSeconds += CleanImportSeconds(path);
         box->mode = wedm::kBoxEmpty;
         QElapsedTimer sinceTick;
@@ -170,18 +222,28 @@ void BM_DxfPreview(benchmark::State& state) {
         loader.join();
         longestStall = std::max(longestStall, stall);
         previewSeconds += seconds;
+        bestPreview = std::min(bestPreview, seconds);
+        if (firstPreview == 0.0) {
+            firstPreview = seconds;
+        }
         loadSeconds += drawSeconds;
         state.SetIterationTime(seconds);
     }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["processors"] = wedm::UsableProcessorCount();
     state.counters["longest_ui_stall_ms"] = longestStall;
-    state.counters["preview_s"] = previewSeconds / static_cast<double>(state.iterations());
-    state.counters["load_thread_s"] = loadSeconds / static_cast<double>(state.iterations());
-    state.counters["import_s"] = importSeconds / static_cast<double>(state.iterations());
-    state.counters["preview_per_import"] = previewSeconds / importSeconds;
-    state.counters["preview_per_clean_import"] = previewSeconds / cleanImportSeconds;
+    state.counters["first_preview_s"] = firstPreview;
+    state.counters["preview_s"] = bestPreview;
+    state.counters["load_thread_s"] = loadSeconds / iterations;
+    state.counters["import_s"] = bestImport;
+    state.counters["preview_per_import"] = bestPreview / bestImport;
+    state.counters["mean_preview_per_import"] = previewSeconds / importSeconds;
+    state.counters["mean_preview_per_clean_import"] = previewSeconds / cleanImportSeconds;
 }
 BENCHMARK(BM_DxfPreview)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench_cpu::RunOnAllProcessorsAndOnFour(argc, argv);
+}

@@ -1,8 +1,10 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
+set(WEDM_TEST_RUNNER ${CMAKE_CURRENT_LIST_DIR}/run_test.sh)
+
 # wedm_test(<name> SOURCES <files...> LIBS <targets...>)
-# One GoogleTest executable, run by CTest with its own private home folders so
-# tests never touch the user's settings and can run in parallel.
+# One GoogleTest executable, run by CTest with private home folders so tests never touch
+# the user's settings and can run in parallel.
 function(wedm_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -10,15 +12,12 @@ function(wedm_test name)
                                         Threads::Threads)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
                                            INSTALL_RPATH "$ORIGIN/../bin")
-  add_test(NAME ${name} COMMAND ${name})
-  set(home ${CMAKE_BINARY_DIR}/testhome/${name})
-  # The user's shared memory names get a scope of this test in this build folder, so that
-  # parallel tests (and test runs of other build folders) never meet in them.
-  string(MD5 scope "${home}")
-  string(SUBSTRING "${scope}" 0 16 scope)
+  # Each run gets home folders and a shared-memory scope of its own (run_test.sh), so two
+  # runs of the tests at once, in this build folder or another, never meet.
+  add_test(NAME ${name}
+           COMMAND sh ${WEDM_TEST_RUNNER} ${CMAKE_BINARY_DIR}/testhome ${name} $<TARGET_FILE:${name}>)
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;WEDM_TEST_BIN_DIR=${WEDM_BIN_DIR};XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;XDG_RUNTIME_DIR=${home}/run;HOME=${home};WEDM_SHM_SCOPE=${scope}"
-    FIXTURES_REQUIRED wedm_testhome)
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;WEDM_TEST_BIN_DIR=${WEDM_BIN_DIR}")
 endfunction()
 
 # wedm_bench(<name> SOURCES <files...> LIBS <targets...>)

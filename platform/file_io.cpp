@@ -269,7 +269,7 @@ bool SafeFileWriter::Open(const std::filesystem::path& target) {
     if (fd_ < 0)
         return false;
     target_ = real;
-    position_ = bufferStart_ = end_ = 0;
+    position_ = bufferStart_ = end_ = writtenBehind_ = 0;
     buffer_.clear();
     buffer_.reserve(kBufferSize);
     failed_ = false;
@@ -283,7 +283,18 @@ bool SafeFileWriter::Flush() {
         failed_ = true;
     bufferStart_ += static_cast<int64_t>(buffer_.size());
     buffer_.clear();
+    WriteBehind(bufferStart_);
     return !failed_;
+}
+
+void SafeFileWriter::WriteBehind(int64_t end) {
+    // The disk starts writing every few megabytes, so that the sync of Commit finds little
+    // left to wait for; only advice, its result does not matter.
+    constexpr int64_t kWriteBehind = int64_t{4} << 20;
+    if (!failed_ && end - writtenBehind_ >= kWriteBehind) {
+        sync_file_range(fd_, writtenBehind_, end - writtenBehind_, SYNC_FILE_RANGE_WRITE);
+        writtenBehind_ = end;
+    }
 }
 
 bool SafeFileWriter::Write(const void* data, size_t count) {
@@ -305,6 +316,7 @@ bool SafeFileWriter::Write(const void* data, size_t count) {
             position_ += static_cast<int64_t>(count);
             bufferStart_ = position_;
             end_ = std::max(end_, position_);
+            WriteBehind(position_);
             return true;
         }
     }

@@ -83,13 +83,15 @@ class SafeFileWriter {
 
   private:
     bool Flush();
+    void WriteBehind(int64_t end);
 
     int fd_ = -1;
     std::filesystem::path target_;
     std::filesystem::path temporary_;
-    int64_t position_ = 0;     // logical write position
-    int64_t bufferStart_ = 0;  // file offset where buffer_ goes
-    int64_t end_ = 0;          // logical end of the file
+    int64_t position_ = 0;       // logical write position
+    int64_t bufferStart_ = 0;    // file offset where buffer_ goes
+    int64_t end_ = 0;            // logical end of the file
+    int64_t writtenBehind_ = 0;  // the disk was asked to write the file up to here
     std::vector<uint8_t> buffer_;
     bool failed_ = false;
     unsigned mode_ = 0644;

@@ -33,4 +33,10 @@ void* MapLargeBlock(std::size_t bytes) {
     return block;
 }
 
+void UnmapLargeBlock(void* block, std::size_t bytes) {
+    if (block != nullptr) {
+        munmap(block, (bytes + kLargePageSize - 1) / kLargePageSize * kLargePageSize);
+    }
+}
+
 }  // namespace wedm

@@ -73,6 +73,8 @@ class Iconv {
 struct Converters {
     unsigned generation = ~0u;
     bool gbk = false;
+    // The code page writes every ASCII character as that one byte.
+    bool keepsAscii = false;
     Iconv decode;
     Iconv encode;
 };
@@ -95,6 +97,8 @@ std::string& CodePage() {
     return codePage;
 }
 
+bool KeepsAscii(const Iconv& encode);
+
 Converters& CurrentConverters() {
     thread_local Converters conv;
     const unsigned gen = codePageGeneration.load();
@@ -103,6 +107,7 @@ Converters& CurrentConverters() {
         conv.gbk = IsGbk(cp);
         conv.decode.Open("UTF-16LE", DecodeCharset(cp));
         conv.encode.Open(EncodeCharset(cp), "UTF-16LE");
+        conv.keepsAscii = KeepsAscii(conv.encode);
         conv.generation = gen;
     }
     return conv;
@@ -138,6 +143,23 @@ Stop Convert(iconv_t cd, const char*& in, size_t& inLeft, std::string& out) {
     iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
     out.append(buffer, static_cast<size_t>(outPtr - buffer));
     return Stop::kDone;
+}
+
+// Every ASCII character but NUL, encoded one by one, comes out as its own byte.
+bool KeepsAscii(const Iconv& encode) {
+    if (!encode.valid()) {
+        return false;
+    }
+    for (char16_t c = 1; c < 0x80; ++c) {
+        const char* in = reinterpret_cast<const char*>(&c);
+        size_t left = sizeof c;
+        std::string out;
+        if (Convert(encode.get(), in, left, out) != Stop::kDone || out.size() != 1 ||
+            out[0] != static_cast<char>(c)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::u16string FromUtf16LeBytes(const std::string& bytes) {
@@ -198,8 +220,22 @@ std::u16string AnsiToUtf16(std::string_view ansi) {
 }
 
 std::string Utf16ToAnsi(std::u16string_view text) {
-    Converters& conv = CurrentConverters();
     std::string out;
+    AppendAnsi(text, out);
+    return out;
+}
+
+bool AnsiKeepsAscii() {
+    return CurrentConverters().keepsAscii;
+}
+
+void AppendAnsi(std::u16string_view text, std::string& out) {
+    Converters& conv = CurrentConverters();
+    if (conv.keepsAscii &&
+        std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; })) {
+        out.append(text.begin(), text.end());
+        return;
+    }
     const char* const begin = reinterpret_cast<const char*>(text.data());
     const char* in = begin;
     size_t left = text.size() * 2;
@@ -214,7 +250,6 @@ std::string Utf16ToAnsi(std::u16string_view text) {
         in += std::min(skip, left);
         left -= std::min(skip, left);
     }
-    return out;
 }
 
 std::string Utf16ToAnsiLimited(std::u16string_view text, size_t maxBytes) {

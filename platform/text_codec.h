@@ -20,6 +20,12 @@ std::string AnsiCodePage();
 // each become '?'.
 std::u16string AnsiToUtf16(std::string_view ansi);
 std::string Utf16ToAnsi(std::u16string_view text);
+// The same appended to `out`. ASCII text goes straight through where the code page writes
+// ASCII as it is (GBK and the code pages of drawings do): only other text is converted.
+void AppendAnsi(std::u16string_view text, std::string& out);
+// Whether the code page writes every ASCII character as that one byte, so that a writer of
+// many ASCII lines may put them out as they are.
+bool AnsiKeepsAscii();
 
 // The ANSI form of text cut to at most maxBytes on a character boundary.
 std::string Utf16ToAnsiLimited(std::u16string_view text, size_t maxBytes);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -26,7 +27,8 @@ class CTextFile;
 //   'I' arc cx cy r a1 a2 (degrees) z; 'C' ellipse cx cy mx my ratio t1 t2;
 //   'E', 'G' polyline z, then x y bulge given (0 or 1) per vertex;
 //   'K' vertex chain x y per point; 'J' spline knots, then x values, then y values
-//   (with `fitPoints` no knots: the x, then the y values of the points it passes through).
+//   (with `fitPoints` no knots: the x, then the y values of the points it passes through,
+//   then the start and the end tangent, x and y, of which `tangents` tells those stored).
 struct DxfEntity {
     int kind = 0;
     // The reader got what the entity needs; it is built when a layer was named too.
@@ -43,11 +45,15 @@ struct DxfEntity {
     std::uint32_t knotCount = 0;
     std::uint32_t controlCount = 0;
     bool fitPoints = false;
+    std::uint32_t tangents = 0;  // kStartTangent, kEndTangent
     // Filled by the geometry stage.
     std::uint32_t firstElement = 0;
     std::uint32_t elementCount = 0;
     bool marksModified = false;
 };
+
+inline constexpr std::uint32_t kStartTangent = 1;
+inline constexpr std::uint32_t kEndTangent = 2;
 
 using DxfElement = std::variant<CDot, CLine, CCircle, CArc>;
 
@@ -81,14 +87,27 @@ struct DxfBatch {
     bool Full() const { return entities.size() >= 1024 || numbers.size() >= 32768; }
 };
 
+// What an import left out of the drawing.
+struct DxfLeftOut {
+    // Entities of the ENTITIES section of kinds the reader does not read (INSERT, TEXT, ...),
+    // by their name in upper case, in the order first met.
+    std::vector<std::pair<std::string, std::size_t>> kinds;
+    // Kinds beyond the most that are told one by one.
+    std::size_t otherKinds = 0;
+    // Entities read but not built: incomplete, tilted, without layer, holding numbers no
+    // drawing can hold, or making no curve.
+    std::size_t incomplete = 0;
+
+    void Count(std::string_view kind);
+    bool Empty() const { return kinds.empty() && otherKinds == 0 && incomplete == 0; }
+};
+
 // Reads the entities that follow the ENTITIES keyword into the drawing, on
 // threads of their own when they can be had, else (or with `oneThread`) on
-// the calling thread. The number of entities read but left out (incomplete,
-// tilted, without layer, holding numbers no drawing can hold, or making no
-// curve). `added` grows by every element added. An exception of any stage
-// reaches the caller.
-std::size_t ImportDxfEntities(CLayerList& drawing, CTextFile& file, std::int32_t step,
-                              ExtentsBox& added, bool oneThread = false);
+// the calling thread; what it left out. `added` grows by every element added.
+// An exception of any stage reaches the caller.
+DxfLeftOut ImportDxfEntities(CLayerList& drawing, CTextFile& file, std::int32_t step,
+                             ExtentsBox& added, bool oneThread = false);
 
 // Reads one entity after its keyword into the batch; false for a keyword
 // that is no entity of the reader.

@@ -13,6 +13,7 @@
 #include "JQ/model/geometry.h"
 #include "JQ/model/import_support.h"
 #include "JQ/model/layer.h"
+#include "wedm/fit_point_spline.h"
 
 namespace jq {
 
@@ -346,78 +347,67 @@ void BuildSpline(BatchSink& sink, const DxfEntity& entity, const double* v, std:
     FitPointChain(sink, tolerance, chain, step);
 }
 
-// A spline given by the points it passes through: the natural cubic spline through them over
-// their chord lengths, sampled and fitted as the control-point splines are.
+// Samples of one span of a fit-point spline: close enough that the circle through three
+// neighbouring samples follows the curve well within the tolerance (as the fitter's check of
+// the curve between samples takes it) and that the curve turns little between two of them.
+std::size_t FitSpanDivisions(const wedm::dxf::FitPointSpline& spline, std::size_t span,
+                             double tolerance) {
+    const double length = spline.Length(span);
+    double spacing = 100.0 * tolerance;
+    const double jerk = spline.Jerk(span);
+    if (jerk > 0.0) {
+        spacing = std::min(spacing, std::cbrt(tolerance / jerk));
+    }
+    const double curvature = spline.Bend(span);
+    if (curvature > 0.0) {
+        // About six degrees of turn between samples.
+        spacing = std::min(spacing, 0.1 / curvature);
+    }
+    const double wanted = std::ceil(length / spacing);
+    return std::isfinite(wanted) && wanted > 1.0 ? static_cast<std::size_t>(std::min(wanted, 1e6))
+                                                 : 1;
+}
+
+// A spline given by the points it passes through, as drawing programs draw it
+// (wedm/fit_point_spline.h), sampled and fitted as the control-point splines are.
 void BuildFitPointSpline(BatchSink& sink, const DxfEntity& entity, const double* v,
                          std::int32_t step, double tolerance) {
-    std::vector<ChainPoint> fits;
-    for (std::size_t i = 0; i < entity.controlCount; ++i) {
-        const ChainPoint p{v[i], v[entity.controlCount + i]};
-        // Repeated points give no chord to run over.
-        if (fits.empty() || p.x != fits.back().x || p.y != fits.back().y) {
-            fits.push_back(p);
-        }
-    }
-    if ((entity.flags & 1) && fits.size() > 1 &&
-        (fits.back().x != fits.front().x || fits.back().y != fits.front().y)) {
-        fits.push_back(fits.front());
-    }
-    const std::size_t n = fits.size();
-    if (n < 2) {
+    thread_local wedm::dxf::FitPointSpline spline;
+    thread_local std::vector<std::size_t> divisions;
+    thread_local std::vector<ChainPoint> chain;
+    const std::size_t count = entity.controlCount;
+    const double* t = v + 2 * count;
+    wedm::dxf::SplineTangents tangents;
+    tangents.hasStart = (entity.tangents & kStartTangent) != 0;
+    tangents.hasEnd = (entity.tangents & kEndTangent) != 0;
+    tangents.start = {t[0], t[1]};
+    tangents.end = {t[2], t[3]};
+    if (!spline.Build(v, v + count, count, tangents, (entity.flags & 1) != 0)) {
         return;
     }
-    std::vector<double> h(n - 1);
-    for (std::size_t i = 0; i + 1 < n; ++i) {
-        h[i] = std::hypot(fits[i + 1].x - fits[i].x, fits[i + 1].y - fits[i].y);
+    const std::size_t spans = spline.Spans();
+    divisions.resize(spans);
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < spans; ++i) {
+        divisions[i] = FitSpanDivisions(spline, i, tolerance);
+        total += divisions[i];
     }
-    // Second derivatives of x(s) and y(s), zero at both ends, by the tridiagonal solve.
-    std::vector<double> mx(n, 0.0);
-    std::vector<double> my(n, 0.0);
-    if (n > 2) {
-        std::vector<double> diagonal(n, 0.0);
-        std::vector<double> rx(n, 0.0);
-        std::vector<double> ry(n, 0.0);
-        for (std::size_t i = 1; i + 1 < n; ++i) {
-            diagonal[i] = 2.0 * (h[i - 1] + h[i]);
-            rx[i] =
-                6.0 * ((fits[i + 1].x - fits[i].x) / h[i] - (fits[i].x - fits[i - 1].x) / h[i - 1]);
-            ry[i] =
-                6.0 * ((fits[i + 1].y - fits[i].y) / h[i] - (fits[i].y - fits[i - 1].y) / h[i - 1]);
-        }
-        for (std::size_t i = 2; i + 1 < n; ++i) {
-            const double factor = h[i - 1] / diagonal[i - 1];
-            diagonal[i] -= factor * h[i - 1];
-            rx[i] -= factor * rx[i - 1];
-            ry[i] -= factor * ry[i - 1];
-        }
-        for (std::size_t i = n - 2; i >= 1; --i) {
-            const double next = i + 2 < n ? h[i] : 0.0;
-            mx[i] = (rx[i] - next * mx[i + 1]) / diagonal[i];
-            my[i] = (ry[i] - next * my[i + 1]) / diagonal[i];
+    // A curve of absurd size gets fewer samples rather than stalling the import.
+    if (total > kMaxSplineSamples) {
+        const double scale = static_cast<double>(kMaxSplineSamples) / static_cast<double>(total);
+        for (std::size_t& d : divisions) {
+            d = std::max<std::size_t>(1, static_cast<std::size_t>(static_cast<double>(d) * scale));
         }
     }
-    double total = 0.0;
-    for (const double length : h) {
-        total += length;
-    }
-    // The curve runs up to about half as long again as the chords.
-    const std::size_t divisions = SampleDivisions(1.5 * total / static_cast<double>(n - 1),
-                                                  tolerance, kMaxSplineSamples / (n - 1));
-    std::vector<ChainPoint> chain;
-    chain.reserve((n - 1) * divisions + 1);
-    const auto value = [](double p0, double p1, double m0, double m1, double hi, double u) {
-        // u in [0, 1] along the interval of length hi.
-        const double a = 1.0 - u;
-        return a * p0 + u * p1 + ((a * a * a - a) * m0 + (u * u * u - u) * m1) * hi * hi / 6.0;
-    };
-    for (std::size_t i = 0; i + 1 < n; ++i) {
-        for (std::size_t j = 0; j < divisions; ++j) {
-            const double u = static_cast<double>(j) / static_cast<double>(divisions);
-            chain.push_back({value(fits[i].x, fits[i + 1].x, mx[i], mx[i + 1], h[i], u),
-                             value(fits[i].y, fits[i + 1].y, my[i], my[i + 1], h[i], u)});
+    chain.clear();
+    for (std::size_t i = 0; i < spans; ++i) {
+        for (std::size_t j = 0; j < divisions[i]; ++j) {
+            const double u = static_cast<double>(j) / static_cast<double>(divisions[i]);
+            const wedm::dxf::SplinePoint p = spline.At(i, u);
+            chain.push_back({p.x, p.y});
         }
     }
-    chain.push_back(fits.back());
+    chain.push_back({spline.Points().back().x, spline.Points().back().y});
     sink.MarkModified();
     FitPointChain(sink, tolerance, chain, step);
 }

@@ -43,11 +43,80 @@ constexpr char16_t kCannotOpen[] = u"无法打开文件！";
 constexpr char16_t kNotText[] = u"文件不是文本格式的DXF文件，未读入任何内容！";
 constexpr char16_t kReadError[] = u"读文件出错，未读入任何内容！";
 
+std::u16string Number(std::size_t count) {
+    const std::string number = std::to_string(count);
+    return std::u16string(number.begin(), number.end());
+}
+
+// What the operator knows an entity kind by, for those drawings often hold.
+struct KindName {
+    std::string_view kind;
+    std::u16string_view name;
+};
+constexpr KindName kKindNames[] = {
+    {"INSERT", u"图块引用（块中的图形）"},
+    {"TEXT", u"单行文字"},
+    {"MTEXT", u"多行文字"},
+    {"DIMENSION", u"尺寸标注"},
+    {"HATCH", u"图案填充"},
+    {"SOLID", u"实体填充"},
+    {"TRACE", u"宽线"},
+    {"LEADER", u"引线"},
+    {"MULTILEADER", u"多重引线"},
+    {"TOLERANCE", u"形位公差"},
+    {"ATTRIB", u"属性"},
+    {"ATTDEF", u"属性定义"},
+    {"XLINE", u"构造线"},
+    {"RAY", u"射线"},
+    {"MLINE", u"多线"},
+    {"REGION", u"面域"},
+    {"3DFACE", u"三维面"},
+    {"3DSOLID", u"三维实体"},
+    {"IMAGE", u"光栅图像"},
+    {"WIPEOUT", u"区域覆盖"},
+    {"VIEWPORT", u"视口"},
+    {"ACAD_TABLE", u"表格"},
+};
+
+// Told once after an import that left entities out: the kinds it does not read with their
+// counts, then the entities it could not build.
+std::u16string LeftOutText(const DxfLeftOut& leftOut) {
+    const std::u16string incomplete = import_support::SkippedElementsText(leftOut.incomplete);
+    if (leftOut.kinds.empty() && leftOut.otherKinds == 0) {
+        return incomplete;
+    }
+    std::u16string text = u"以下图元未读入：";
+    for (const auto& [kind, count] : leftOut.kinds) {
+        text += u"\n";
+        for (const KindName& known : kKindNames) {
+            if (known.kind == kind) {
+                text += known.name;
+                text += u' ';
+                break;
+            }
+        }
+        // Kind names are ASCII: the reader took them as keywords.
+        text += std::u16string(kind.begin(), kind.end());
+        text += u"  " + Number(count) + u"个";
+    }
+    if (leftOut.otherKinds > 0) {
+        text += u"\n其他类型的图元 " + Number(leftOut.otherKinds) + u"个";
+    }
+    if (leftOut.incomplete > 0) {
+        text += u"\n另" + incomplete;
+    }
+    return text;
+}
+
 constexpr std::int32_t kGroup8 = PackGroupCode("8");
 constexpr std::int32_t kGroup10 = PackGroupCode("10");
 constexpr std::int32_t kGroup20 = PackGroupCode("20");
 constexpr std::int32_t kGroup11 = PackGroupCode("11");
 constexpr std::int32_t kGroup21 = PackGroupCode("21");
+constexpr std::int32_t kGroup12 = PackGroupCode("12");
+constexpr std::int32_t kGroup22 = PackGroupCode("22");
+constexpr std::int32_t kGroup13 = PackGroupCode("13");
+constexpr std::int32_t kGroup23 = PackGroupCode("23");
 constexpr std::int32_t kGroup40 = PackGroupCode("40");
 constexpr std::int32_t kGroup41 = PackGroupCode("41");
 constexpr std::int32_t kGroup42 = PackGroupCode("42");
@@ -238,7 +307,8 @@ void ReadDxfLwPolyline(CTextFile& file, EntityRecord& record) {
         }
         return true;
     });
-    polyline.Finish(flags == 1, true);
+    // Bit 1 closes it, whatever other bits are set (128: linetype generation).
+    polyline.Finish((flags & 1) != 0, true);
 }
 
 // Vertex flags of points that are no corner of the drawn polyline: the frame of a
@@ -249,8 +319,8 @@ constexpr std::int32_t kFaceRecord = 128;
 constexpr std::int32_t kMeshFlags = 16 | 64;
 
 // A POLYLINE with the VERTEX entities that follow it up to SEQEND, read as LWPOLYLINE reads its
-// vertices: bulges, and the closing segment when the flag word is 1. The header's own point is
-// no vertex. Another entity's keyword ends the polyline and is left to the driver.
+// vertices: bulges, and the closing segment when the flag word has bit 1 set. The header's own
+// point is no vertex. Another entity's keyword ends the polyline and is left to the driver.
 void ReadDxfPolyline(CTextFile& file, EntityRecord& record) {
     PolylineReader polyline(record);
     std::int32_t flags = 0;
@@ -293,7 +363,7 @@ void ReadDxfPolyline(CTextFile& file, EntityRecord& record) {
         }
     }
     endVertex();
-    polyline.Finish(flags == 1, (flags & kMeshFlags) == 0);
+    polyline.Finish((flags & 1) != 0, (flags & kMeshFlags) == 0);
 }
 
 void ReadDxfVertices(CTextFile& file, EntityRecord& record) {
@@ -338,11 +408,18 @@ void ReadDxfSpline(CTextFile& file, EntityRecord& record) {
     std::int32_t degree = 4;
     std::int32_t controlCount = 0;
     bool usable = true;
+    // Start and end tangents (x, y each), where the file stores them.
+    double tangents[4] = {};
+    std::uint32_t tangentsGiven = 0;
     ReadGroups(file, [&](std::int32_t code, std::string_view value) {
         double number = 0.0;
         const auto read = [&](std::vector<double>& into) {
             usable = ParseDxfReal(value, number) && usable;
             into.push_back(number);
+        };
+        const auto tangent = [&](int index, std::uint32_t end) {
+            usable = ParseDxfReal(value, tangents[index]) && usable;
+            tangentsGiven |= end;
         };
         if (code == kGroup8) {
             record.NameLayer();
@@ -354,6 +431,14 @@ void ReadDxfSpline(CTextFile& file, EntityRecord& record) {
             read(fitX);
         } else if (code == kGroup21) {
             read(fitY);
+        } else if (code == kGroup12) {
+            tangent(0, kStartTangent);
+        } else if (code == kGroup22) {
+            tangent(1, kStartTangent);
+        } else if (code == kGroup13) {
+            tangent(2, kEndTangent);
+        } else if (code == kGroup23) {
+            tangent(3, kEndTangent);
         } else if (code == kGroup40) {
             read(knots);
         } else if (code == kGroup70) {
@@ -384,13 +469,40 @@ void ReadDxfSpline(CTextFile& file, EntityRecord& record) {
     } else if (fits >= 2) {
         entity.fitPoints = true;
         entity.controlCount = static_cast<std::uint32_t>(fits);
+        entity.tangents = tangentsGiven;
         record.Add(fitX.data(), fits);
         record.Add(fitY.data(), fits);
+        record.Add(tangents, 4);
     }
     record.Finish((build || fits >= 2) && usable);
 }
 
 }  // namespace
+
+void DxfLeftOut::Count(std::string_view kind) {
+    // Only so many kinds are told by name; a file of garbage names cannot grow the list.
+    constexpr std::size_t kMostKinds = 24;
+    std::string name(kind);
+    for (char& c : name) {
+        c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+        // A name of other bytes is no kind anyone writes.
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) {
+            ++otherKinds;
+            return;
+        }
+    }
+    for (auto& [known, count] : kinds) {
+        if (known == name) {
+            ++count;
+            return;
+        }
+    }
+    if (kinds.size() < kMostKinds) {
+        kinds.emplace_back(std::move(name), 1);
+    } else {
+        ++otherKinds;
+    }
+}
 
 bool ReadDxfEntity(CTextFile& file, int keyword, DxfBatch& batch) {
     EntityRecord record(batch, file, keyword);
@@ -558,18 +670,66 @@ struct PendingBatch {
 
 using BatchQueue = StageQueue<std::shared_ptr<PendingBatch>>;
 
+// Counts the entities of the ENTITIES section that the driver passes over, by kind. It follows
+// the alternation of group codes and values among the tokens passed over, so that only the
+// value of a group 0 counts as an entity's name, not a text or layer that reads like one.
+class PassedOverKinds {
+  public:
+    explicit PassedOverKinds(DxfLeftOut& leftOut) : leftOut_(leftOut) {}
+
+    // The token just read by the driver, which no reader took.
+    void PassedOver(const CTextFile& file, int keyword) {
+        const std::string_view token = file.TokenView();
+        if (atCode_) {
+            named_ = token == "0";
+            atCode_ = false;
+            return;
+        }
+        if (named_ && inSection_) {
+            if (keyword == 'B') {
+                inSection_ = false;  // ENDSEC: what follows is no entity of the drawing
+            } else if (!EqualNoCase(token, "SEQEND")) {
+                leftOut_.Count(token);
+            }
+        }
+        named_ = false;
+        atCode_ = true;
+    }
+
+    // An entity reader returned: at a group 0, whose value (the next entity's name) comes
+    // next or is held for the driver, or after a value.
+    void ReaderEnded(const CTextFile& file) {
+        named_ = file.TokenHeld() || file.TokenView() == "0";
+        atCode_ = !named_;
+    }
+
+  private:
+    DxfLeftOut& leftOut_;
+    // The driver starts right after the ENTITIES value: a group code comes next.
+    bool atCode_ = true;
+    bool named_ = false;
+    bool inSection_ = true;
+};
+
 // Reads the entities up to the end of the file (or a NUL byte) into batches:
 // `take` gives an empty batch, `deliver` takes each full one and the last,
-// and returns false to stop the reading.
+// and returns false to stop the reading. Entities of other kinds are counted
+// into `leftOut`.
 template <class Take, class Deliver>
-void ReadEntities(CTextFile& file, Take take, Deliver deliver) {
+void ReadEntities(CTextFile& file, DxfLeftOut& leftOut, Take take, Deliver deliver) {
+    PassedOverKinds passedOver(leftOut);
     std::shared_ptr<PendingBatch> pending = take();
     for (;;) {
         const int keyword = file.ReadDxfKeyword();
         if (keyword == 'Z' || file.SawNulByte()) {
             break;
         }
-        if (ReadDxfEntity(file, keyword, pending->batch) && pending->batch.Full()) {
+        if (!ReadDxfEntity(file, keyword, pending->batch)) {
+            passedOver.PassedOver(file, keyword);
+            continue;
+        }
+        passedOver.ReaderEnded(file);
+        if (pending->batch.Full()) {
             if (!deliver(std::move(pending))) {
                 return;
             }
@@ -582,21 +742,21 @@ void ReadEntities(CTextFile& file, Take take, Deliver deliver) {
 }
 
 // All stages on the calling thread, one batch at a time.
-std::size_t ImportOnThisThread(CLayerList& drawing, CTextFile& file, std::int32_t step,
-                               double tolerance, ExtentsBox& added) {
+DxfLeftOut ImportOnThisThread(CLayerList& drawing, CTextFile& file, std::int32_t step,
+                              double tolerance, ExtentsBox& added) {
     LayerNames names(drawing, file);
-    std::size_t skipped = 0;
+    DxfLeftOut leftOut;
     const auto only = std::make_shared<PendingBatch>();
     ReadEntities(
-        file, [&] { return only; },
+        file, leftOut, [&] { return only; },
         [&](std::shared_ptr<PendingBatch> pending) {
             BuildDxfElements(pending->batch, step, tolerance);
             MeasureBatch(pending->batch);
-            AddBatch(pending->batch, names, skipped, added);
+            AddBatch(pending->batch, names, leftOut.incomplete, added);
             pending->batch.Clear();
             return true;
         });
-    return skipped;
+    return leftOut;
 }
 
 // Geometry threads besides the reader and the calling thread, which builds
@@ -628,8 +788,8 @@ class ThreadedImport {
     ThreadedImport(const ThreadedImport&) = delete;
     ThreadedImport& operator=(const ThreadedImport&) = delete;
 
-    // Entities read but left out, once Run has returned.
-    std::size_t Skipped() const { return skipped_; }
+    // What was left out, once Run has returned.
+    const DxfLeftOut& LeftOut() const { return leftOut_; }
 
     // False, with nothing read, when the threads could not be had.
     bool Run() {
@@ -707,7 +867,7 @@ class ThreadedImport {
                 std::optional<std::shared_ptr<PendingBatch>> used = spare_.TryPop();
                 return used ? std::move(*used) : std::make_shared<PendingBatch>();
             };
-            ReadEntities(file_, take, [this](std::shared_ptr<PendingBatch> pending) {
+            ReadEntities(file_, leftOut_, take, [this](std::shared_ptr<PendingBatch> pending) {
                 {
                     std::lock_guard lock(mutex_);
                     pending->state = PendingBatch::kWaiting;
@@ -779,7 +939,7 @@ class ThreadedImport {
             if (!AwaitBuilt(next)) {
                 return;
             }
-            AddBatch(next.batch, names, skipped_, added_);
+            AddBatch(next.batch, names, leftOut_.incomplete, added_);
             next.batch.Clear();
             spare_.TryPush(std::move(*pending));
         }
@@ -800,18 +960,19 @@ class ThreadedImport {
     std::condition_variable settled_;
     bool stopped_ = false;
     std::exception_ptr failure_;
-    std::size_t skipped_ = 0;  // entities left out, counted by the calling thread
+    // Kinds passed over, counted by the reader; entities not built, by the calling thread.
+    DxfLeftOut leftOut_;
 };
 
 }  // namespace
 
-std::size_t ImportDxfEntities(CLayerList& drawing, CTextFile& file, std::int32_t step,
-                              ExtentsBox& added, bool oneThread) {
+DxfLeftOut ImportDxfEntities(CLayerList& drawing, CTextFile& file, std::int32_t step,
+                             ExtentsBox& added, bool oneThread) {
     const double tolerance = Workspace().CurveFitPrecision();
     if (!oneThread) {
         ThreadedImport threaded(drawing, file, step, tolerance, added);
         if (threaded.Run()) {
-            return threaded.Skipped();
+            return threaded.LeftOut();
         }
     }
     return ImportOnThisThread(drawing, file, step, tolerance, added);
@@ -952,12 +1113,12 @@ int CLayerList::ReadDxfFile(const std::u16string& path, std::int32_t step, std::
         return 0;
     }
     DrawingSnapshot before(*this);
-    std::size_t skipped = 0;
+    DxfLeftOut leftOut;
     bool failed = false;
     ExtentsBox added;
     try {
         if (FindEntities(file)) {
-            skipped = ImportDxfEntities(*this, file, step, added);
+            leftOut = ImportDxfEntities(*this, file, step, added);
         }
     } catch (...) {
         // A stage that failed (out of memory) leaves a half-read drawing: it is taken back
@@ -978,9 +1139,8 @@ int CLayerList::ReadDxfFile(const std::u16string& path, std::int32_t step, std::
         why->clear();
     }
     addedExtents = added;
-    if (skipped > 0) {
-        Workspace().ShowMessage(import_support::SkippedElementsText(skipped),
-                                wedm::kMbIconInformation);
+    if (!leftOut.Empty()) {
+        Workspace().ShowMessage(LeftOutText(leftOut), wedm::kMbIconInformation);
     }
     return 1;
 }

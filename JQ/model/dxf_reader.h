@@ -1,5 +1,5 @@
 #pragma once
-// Number parsing and spline evaluation of the DXF reader.
+// Number parsing and spline evaluation of the DXF reader, and the writer's numbers.
 
 #include <cstddef>
 #include <string_view>
@@ -11,6 +11,10 @@ namespace jq {
 // number no drawing can hold (not finite, or beyond import_support's largest
 // value): the entity is then refused, never built with a wrong number.
 bool ParseDxfReal(std::string_view value, double& out);
+
+// The text "%lf" makes of the value (six decimals, whatever the locale) at `out`, which holds
+// `size` bytes (400 hold every double); returns the end of the text.
+const char* FormatDxfNumber(double value, char* out, std::size_t size);
 
 // Cox-de Boor basis N(i, order) at t; a term whose denominator is 0, or that
 // would read past the `count` knots, is 0.

@@ -62,6 +62,8 @@ class CTextFile {
     // The next ReadToken gives the token just read once more (a reader that met the next
     // entity's keyword leaves it to the driver).
     void UnreadToken() { tokenHeld_ = tokenLength_ > 0; }
+    // The token just read is held for the next ReadToken.
+    bool TokenHeld() const { return tokenHeld_; }
     // The next group code in packed form, or 0 at the end of the file; "0" is
     // 0 only with `zeroIsZero`.
     std::int32_t ReadGroupCode(int zeroIsZero);

@@ -197,6 +197,59 @@ TEST_F(LodrinTest, TextLinesAndStrings) {
     EXPECT_EQ(Get("out.3b"), expected);
 }
 
+// Text lines gather into blocks; the other writes and the bookmarks come after the lines
+// written before them, whatever the blocks hold.
+TEST_F(LodrinTest, TextLinesKeepTheirPlaceAmongTheOtherWrites) {
+    ASSERT_EQ(lib_->OpenTxt(Path("out.jq").c_str()), 1);
+    Bytes expected;
+    const std::u16string longAscii(300, u'x');
+    std::size_t placeholder = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const std::string number = std::to_string(i);
+        EXPECT_EQ(lib_->WriteTxt(std::u16string(number.begin(), number.end()).c_str()), 1);
+        expected.Raw(number + "\r\n");
+        if (i % 5000 == 1) {
+            EXPECT_EQ(lib_->WriteTxt(u"层"), 1);
+            EXPECT_EQ(lib_->WriteTxt(longAscii.c_str()), 1);
+            expected.Raw("\xB2\xE3\r\n").Raw(std::string(300, 'x') + "\r\n");
+        }
+        if (i == 7000) {
+            EXPECT_EQ(lib_->Mark(0), 1);
+            placeholder = expected.data.size();
+            expected.U32(0);
+        }
+        if (i == 9000) {
+            EXPECT_EQ(WriteFill(3), 1);
+            EXPECT_EQ(lib_->WriteText(u"A"), 1);
+            expected.Fill(3).Raw(std::string("A\0\0\0", 4));
+        }
+    }
+    // The section opened after line 7000 ends where the file does.
+    EXPECT_EQ(lib_->Mark(1), 1);
+    ASSERT_EQ(lib_->CloseTxt(), 1);
+    const uint32_t end = static_cast<uint32_t>(expected.data.size());
+    for (std::size_t i = 0; i < 4; ++i) {
+        expected.data[placeholder + i] = static_cast<char>(end >> (8 * i));
+    }
+    EXPECT_EQ(Get("out.jq"), expected.data);
+}
+
+// In a code page that does not write ASCII as it is, every line is converted.
+TEST_F(LodrinTest, TextLinesOfACodePageOtherThanAscii) {
+    // A fresh copy of the library takes its code page from the environment at its first use.
+    setenv("WEDM_ANSI_CODEPAGE", "UTF-16LE", 1);
+    Lodrin wide(folder_ / "wide.so");
+    ASSERT_TRUE(wide.loaded());
+    ASSERT_EQ(wide.OpenTxt(Path("out.txt").c_str()), 1);
+    unsetenv("WEDM_ANSI_CODEPAGE");
+    EXPECT_EQ(wide.WriteTxt(u"A1"), 1);
+    EXPECT_EQ(wide.WriteTxt(u"层"), 1);
+    ASSERT_EQ(wide.CloseTxt(), 1);
+    EXPECT_EQ(Get("out.txt"), std::string("A\0"
+                                          "1\0\r\n\x42\x5C\r\n",
+                                          10));
+}
+
 TEST_F(LodrinTest, CallsWithoutAnOpenFile) {
     EXPECT_EQ(lib_->CloseTxt(), 1);
     EXPECT_EQ(lib_->CloseStd(), 1);
@@ -227,32 +280,41 @@ TEST_F(LodrinTest, OldFileStaysUntilClose) {
 }
 
 // The disk fills up half-way through a save (a file-size limit in a child process): the
-// failure reaches the caller and the old file is untouched.
+// failure reaches the caller and the old file is untouched, for raw bytes and text lines alike.
 TEST_F(LodrinTest, SaveFailingHalfWayKeepsOldFile) {
-    Put("big.jq", "previous drawing");
-    const std::u16string target = Path("big.jq");
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        wedm::IgnoreFileSizeSignal();
-        rlimit limit{200000, 200000};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        if (lib_->OpenStd(target.c_str()) != 1)
-            _exit(10);
-        int failedWrites = 0;
-        lib_->Mark(0);
-        for (int i = 0; i < 40; ++i)
-            failedWrites += WriteFill(10000) == 0 ? 1 : 0;
-        failedWrites += lib_->Mark(1) == 0 ? 1 : 0;
-        const int closed = lib_->CloseStd();
-        _exit(failedWrites > 0 && closed == 0 ? 0 : 11);
+    for (const bool textLines : {false, true}) {
+        SCOPED_TRACE(textLines ? "text lines" : "raw bytes");
+        Put("big.jq", "previous drawing");
+        const std::u16string target = Path("big.jq");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            wedm::IgnoreFileSizeSignal();
+            rlimit limit{200000, 200000};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            if (lib_->OpenStd(target.c_str()) != 1)
+                _exit(10);
+            int failedWrites = 0;
+            lib_->Mark(0);
+            for (int i = 0; i < 40; ++i) {
+                if (!textLines) {
+                    failedWrites += WriteFill(10000) == 0 ? 1 : 0;
+                    continue;
+                }
+                for (int line = 0; line < 1000; ++line)
+                    failedWrites += lib_->WriteTxt(u"  10.000000") == 0 ? 1 : 0;
+            }
+            failedWrites += lib_->Mark(1) == 0 ? 1 : 0;
+            const int closed = lib_->CloseStd();
+            _exit(failedWrites > 0 && closed == 0 ? 0 : 11);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(Get("big.jq"), "previous drawing");
+        EXPECT_EQ(FileCount(), 2u);
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(Get("big.jq"), "previous drawing");
-    EXPECT_EQ(FileCount(), 2u);
 }
 
 }  // namespace

@@ -4,13 +4,16 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "Pikmor/readers.h"
 
 #include "JQ/model/element_factory.h"
 #include "JQ/model/layer_list.h"
 #include "JQ/model/testing/fake_workspace.h"
+#include "JQ/model/tests/interpolating_bspline.h"
 #include "reader_test_support.h"
 
 namespace pikmor {
@@ -143,7 +146,7 @@ TEST_F(DxfReaderTest, OldStylePolylineJoinsItsVertices) {
     EXPECT_EQ(model.lines[2].x2, 1.0);
 }
 
-TEST_F(DxfReaderTest, SplinesSampleTheirSpansOrJoinTheirFitPoints) {
+TEST_F(DxfReaderTest, SplinesSampleTheirSpansOrTheCurveThroughTheirFitPoints) {
     std::string spline =
         G("0", "SPLINE") + G("70", "8") + G("71", "3") + G("72", "8") + G("73", "4");
     for (const char* k : {"0", "0", "0", "0", "1", "1", "1", "1"}) {
@@ -169,10 +172,63 @@ TEST_F(DxfReaderTest, SplinesSampleTheirSpansOrJoinTheirFitPoints) {
     EXPECT_EQ(last.x2, static_cast<float>(last.x2));
     EXPECT_EQ(last.y2, static_cast<float>(last.y2));
 
-    model = Read(G("0", "SPLINE") + G("71", "3") + G("74", "3") + G("11", "0") + G("21", "0") +
-                 G("11", "1") + G("21", "1") + G("11", "2") + G("21", "0"));
-    ASSERT_EQ(model.lines.size(), 2u);
-    EXPECT_EQ(model.lines[1].x2, 2.0);
+    // Splines that share their knots, one after the other, each on its own control points.
+    const auto cubic = [&](const double(&ys)[4], const char* lastKnot) {
+        std::string text =
+            G("0", "SPLINE") + G("70", "8") + G("71", "3") + G("72", "8") + G("73", "4");
+        for (const char* k : {"0", "0", "0", "0", lastKnot, lastKnot, lastKnot, lastKnot}) {
+            text += G("40", k);
+        }
+        for (int i = 0; i < 4; ++i) {
+            text += G("10", std::to_string(cx[i])) + G("20", std::to_string(ys[i]));
+        }
+        return text;
+    };
+    const double low[] = {0, -1, -1, 0};
+    const double high[] = {0, 5, 5, 0};
+    const PreviewModel alone[] = {Read(cubic(cy, "1")), Read(cubic(low, "1")),
+                                  Read(cubic(high, "2"))};
+    const PreviewModel together =
+        Read(cubic(cy, "1") + cubic(low, "1") + cubic(high, "2") + cubic(cy, "1"));
+    ASSERT_EQ(together.lines.size(), 4 * 49u);
+    for (std::size_t k = 0; k < together.lines.size(); ++k) {
+        const CLine& want = alone[k / 49 % 3].lines[k % 49];
+        EXPECT_EQ(together.lines[k].x2, want.x2) << k;
+        EXPECT_EQ(together.lines[k].y2, want.y2) << k;
+    }
+
+    // Given by fit points, with and without its end tangents: the curve drawing programs draw
+    // through them, 50 points a span, each where the interpolating B-spline has it.
+    const std::vector<jq::testing::BPoint> fits = {{0, 0}, {1, 1}, {3, 1}, {4, 0}};
+    for (const bool tangents : {true, false}) {
+        SCOPED_TRACE(tangents);
+        std::string fitted = G("0", "SPLINE") + G("71", "3") + G("74", "4");
+        if (tangents) {
+            fitted += G("12", "0") + G("22", "2") + G("13", "0") + G("23", "-2");
+        }
+        std::vector<double> at = {0};  // chord-length parameters
+        for (std::size_t i = 0; i < fits.size(); ++i) {
+            fitted += G("11", std::to_string(fits[i].x)) + G("21", std::to_string(fits[i].y));
+            if (i > 0) {
+                at.push_back(at.back() +
+                             std::hypot(fits[i].x - fits[i - 1].x, fits[i].y - fits[i - 1].y));
+            }
+        }
+        model = Read(fitted);
+        ASSERT_EQ(model.lines.size(), 150u);
+        const jq::testing::InterpolatingBSpline curve(
+            fits, tangents ? std::optional<jq::testing::BPoint>({0, 1}) : std::nullopt,
+            tangents ? std::optional<jq::testing::BPoint>({0, -1}) : std::nullopt);
+        for (std::size_t k = 0; k < model.lines.size(); ++k) {
+            const std::size_t span = k / 50;
+            const double t = (at[span] + (at[span + 1] - at[span]) * (k % 50) / 50.0) / at.back();
+            const jq::testing::BPoint p = curve(t);
+            EXPECT_NEAR(model.lines[k].x1, p.x, 1e-9) << k;
+            EXPECT_NEAR(model.lines[k].y1, p.y, 1e-9) << k;
+        }
+        EXPECT_NEAR(model.lines.back().x2, 4.0, 1e-12);
+        EXPECT_NEAR(model.lines.back().y2, 0.0, 1e-12);
+    }
 
     // Counts that claim more than was read walk only what is there.
     std::string claiming = G("0", "SPLINE") + G("71", "3") + G("73", "500") + G("40", "0") +

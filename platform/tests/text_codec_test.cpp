@@ -132,5 +132,33 @@ TEST(TextCodec, CodePageIsASetting) {
     EXPECT_EQ(Utf16ToAnsi(u"生"), "\xC9\xFA");
 }
 
+// ASCII text goes out as it is where the code page keeps ASCII, and through the converter
+// where it does not; other text is converted either way.
+TEST(TextCodec, AsciiGoesStraightThroughOnlyWhereTheCodePageKeepsIt) {
+    struct Case {
+        const char* codePage;
+        bool keepsAscii;
+        std::u16string text;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"GBK", true, u" 10", " 10"},
+        {"GBK", true, u"-12.500000", "-12.500000"},
+        {"GBK", true, u"切割 10", "\xC7\xD0\xB8\xEE 10"},
+        {"UTF-16LE", false, u"AB", std::string("A\0B\0", 4)},
+        {"CP1252", true, u"Kä", "K\xE4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codePage);
+        SetAnsiCodePage(c.codePage);
+        EXPECT_EQ(AnsiKeepsAscii(), c.keepsAscii);
+        std::string out = "x";
+        AppendAnsi(c.text, out);
+        EXPECT_EQ(out, "x" + c.bytes);
+        EXPECT_EQ(Utf16ToAnsi(c.text), c.bytes);
+    }
+    SetAnsiCodePage("GBK");
+}
+
 }  // namespace
 }  // namespace wedm

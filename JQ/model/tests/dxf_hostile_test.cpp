@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "JQ/model/layer_list.h"
 #include "JQ/model/testing/fake_workspace.h"
 #include "JQ/model/tests/dxf_test_support.h"
+#include "JQ/model/tests/interpolating_bspline.h"
 #include "platform/text_codec.h"
 
 namespace jq {
@@ -261,6 +263,50 @@ TEST_F(DxfHostileTest, UnholdableNumbersRefuseTheEntityAndAreToldOnce) {
     EXPECT_TRUE(workspace.shownMessages.empty());
 }
 
+// ---- entities of other kinds ----
+
+// What the import leaves out is told once, by kind: blocks placed by INSERT, texts,
+// dimensions, hatches. Only names of entities count, not texts or layers that read like them,
+// and nothing after the ENTITIES section.
+TEST_F(DxfHostileTest, EntitiesOfOtherKindsAreToldByKind) {
+    const std::string text =
+        DxfText()
+            .Group("0", "SECTION")
+            .Group("2", "BLOCKS")
+            .Groups({{"0", "BLOCK"}, {"8", "0"}, {"2", "BOLT"}, {"10", "0"}, {"20", "0"}})
+            .Groups({{"0", "CIRCLE"}, {"8", "0"}, {"10", "0"}, {"20", "0"}, {"40", "3"}})
+            .Groups({{"0", "ENDBLK"}, {"0", "ENDSEC"}})
+            .BeginEntities()
+            .Groups({{"0", "INSERT"}, {"8", "0"}, {"66", "1"}, {"2", "BOLT"}, {"10", "5"}})
+            .Groups({{"20", "5"}, {"0", "ATTRIB"}, {"8", "0"}, {"1", "M6"}, {"0", "SEQEND"}})
+            // A text "0" on layer "0", then a text that reads like an entity's name.
+            .Groups({{"0", "TEXT"}, {"8", "0"}, {"1", "0"}, {"0", "text"}, {"8", "0"}})
+            .Groups({{"1", "HATCH"}, {"0", "MTEXT"}, {"8", "0"}, {"1", "{\\fSimSun;M}"}})
+            .Groups({{"0", "LINE"}, {"8", "0"}, {"10", "0"}, {"20", "0"}, {"11", "9"}})
+            .Groups({{"21", "0"}, {"0", "DIMENSION"}, {"8", "0"}, {"2", "*D1"}})
+            .Groups({{"0", "HATCH"}, {"8", "0"}, {"2", "SOLID"}, {"0", "DIMENSION"}})
+            .Groups({{"0", "LINE"}, {"8", "0"}, {"10", "0"}})  // incomplete
+            .Group("0", "ENDSEC")
+            .Groups({{"0", "SECTION"}, {"2", "OBJECTS"}, {"0", "DICTIONARY"}, {"0", "ENDSEC"}})
+            .Group("0", "EOF")
+            .Text();
+    const std::u16string path = Path("kinds.dxf");
+    std::ofstream(wedm::Utf16ToUtf8(path), std::ios::binary) << text;
+    ASSERT_EQ(drawing.ReadDxfFile(path, 0), 1);
+    EXPECT_EQ(drawing.GetHead()->lines.GetCount(), 1u);
+    EXPECT_EQ(drawing.GetHead()->circles.GetCount(), 0u);  // in the block
+    ASSERT_EQ(workspace.shownMessages.size(), 1u);
+    EXPECT_EQ(workspace.shownMessages[0].first,
+              u"以下图元未读入：\n"
+              u"图块引用（块中的图形） INSERT  1个\n"
+              u"属性 ATTRIB  1个\n"
+              u"单行文字 TEXT  2个\n"
+              u"多行文字 MTEXT  1个\n"
+              u"尺寸标注 DIMENSION  2个\n"
+              u"图案填充 HATCH  1个\n"
+              u"另有1个图元不完整、倾斜或数值无效，未能读入。");
+}
+
 // ---- old polylines ----
 
 TEST_F(DxfHostileTest, OldPolylinesReadBulgesAndTheClosedFlag) {
@@ -429,6 +475,123 @@ TEST_F(DxfHostileTest, SplineOfFitPointsRunsThroughThem) {
     EXPECT_LT(DistanceToPoints(fits.front(), ends), 1e-9);
     EXPECT_LT(DistanceToPoints(fits.back(), ends), 1e-9);
     EXPECT_TRUE(workspace.shownMessages.empty());
+}
+
+double DistanceToSegment(Point p, Point a, Point b) {
+    const double dx = b.x - a.x;
+    const double dy = b.y - a.y;
+    const double length2 = dx * dx + dy * dy;
+    const double t =
+        length2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length2, 0.0, 1.0) : 0.0;
+    return std::hypot(a.x + t * dx - p.x, a.y + t * dy - p.y);
+}
+
+// Distance from p to the nearest line or arc of the layer.
+double DistanceToElements(Point p, const CLayer& layer) {
+    double best = INFINITY;
+    for (const auto& line : layer.lines) {
+        best = std::min(best, DistanceToSegment(p, {line->x1, line->y1}, {line->x2, line->y2}));
+    }
+    for (const auto& arc : layer.arcs) {
+        double angle = std::atan2(p.y - arc->cy, p.x - arc->cx);
+        while (angle < arc->a1) {
+            angle += 2 * kPiHere;
+        }
+        if (angle <= arc->a2) {
+            best = std::min(best, std::fabs(std::hypot(p.x - arc->cx, p.y - arc->cy) - arc->r));
+        } else {
+            best = std::min({best, std::hypot(p.x - arc->x1, p.y - arc->y1),
+                             std::hypot(p.x - arc->x2, p.y - arc->y2)});
+        }
+    }
+    return best;
+}
+
+TEST_F(DxfHostileTest, SplinesOfFitPointsLieOnTheCurveTheirFileDefines) {
+    const double precision = workspace.curveFitPrecision;
+    struct Case {
+        const char* name;
+        std::vector<Point> fits;
+        std::optional<Point> start;
+        std::optional<Point> end;
+        bool closed;
+    };
+    const std::vector<Point> wave = {{0, 0}, {10, 5}, {20, 0}, {30, -5}, {40, 0}, {45, 10}};
+    const Case cases[] = {
+        {"tangents stored", wave, Point{0, 1}, Point{-1, 1}, false},
+        {"tangents of any length", wave, Point{0, 7}, Point{-0.25, 0.25}, false},
+        {"no tangents stored", wave, std::nullopt, std::nullopt, false},
+        {"start tangent only, uneven spacing",
+         {{0, 0}, {1, 1}, {30, 5}, {32, 0}, {60, -20}},
+         Point{1, 0},
+         std::nullopt,
+         false},
+        {"two points and their tangents", {{0, 0}, {30, 0}}, Point{0, 1}, Point{0, 1}, false},
+        {"closed", {{0, 0}, {20, 0}, {25, 15}, {5, 20}}, std::nullopt, std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Groups g = {{"0", "SPLINE"},
+                    {"8", "S"},
+                    {"70", c.closed ? "11" : "8"},
+                    {"71", "3"},
+                    {"74", std::to_string(c.fits.size())}};
+        if (c.start) {
+            g.insert(g.end(), {{"12", std::to_string(c.start->x)},
+                               {"22", std::to_string(c.start->y)},
+                               {"32", "0"}});
+        }
+        if (c.end) {
+            g.insert(
+                g.end(),
+                {{"13", std::to_string(c.end->x)}, {"23", std::to_string(c.end->y)}, {"33", "0"}});
+        }
+        for (const Point& p : c.fits) {
+            g.insert(g.end(), {{"11", std::to_string(p.x)}, {"21", std::to_string(p.y)}});
+        }
+        CLayerList list;
+        list.AddLayer(u"0", 1, 0xFFFFFF, 0);
+        ASSERT_EQ(Read(list, g), 1);
+        const CLayer* layer = Layer(list, u"S");
+        ASSERT_NE(layer, nullptr);
+        ASSERT_GT(layer->arcs.GetCount() + layer->lines.GetCount(), 1u);
+
+        std::vector<testing::BPoint> through;
+        for (const Point& p : c.fits) {
+            through.push_back({p.x, p.y});
+        }
+        if (c.closed) {
+            through.push_back(through.front());
+        }
+        const auto as = [](std::optional<Point> p) -> std::optional<testing::BPoint> {
+            return p ? std::optional<testing::BPoint>({p->x, p->y}) : std::nullopt;
+        };
+        const testing::InterpolatingBSpline bspline(through, as(c.start), as(c.end), c.closed);
+        // So dense that its chords stay within a micrometre of the curve.
+        std::vector<Point> curve;
+        for (int i = 0; i <= 4000; ++i) {
+            const testing::BPoint p = bspline(i / 4000.0);
+            curve.push_back({p.x, p.y});
+        }
+        // The elements lie on the curve, and the curve is covered by them end to end.
+        double worst = 0.0;
+        for (const Point& p : PointsAlong(*layer, 16)) {
+            double nearest = INFINITY;
+            for (std::size_t i = 0; i + 1 < curve.size(); ++i) {
+                nearest = std::min(nearest, DistanceToSegment(p, curve[i], curve[i + 1]));
+            }
+            worst = std::max(worst, nearest);
+        }
+        EXPECT_LE(worst, precision);
+        worst = 0.0;
+        for (const Point& p : curve) {
+            worst = std::max(worst, DistanceToElements(p, *layer));
+        }
+        EXPECT_LE(worst, precision);
+        const std::vector<Point> ends = Ends(*layer);
+        EXPECT_LT(DistanceToPoints(c.fits.front(), ends), 1e-9);
+        EXPECT_LT(DistanceToPoints(c.closed ? c.fits.front() : c.fits.back(), ends), 1e-9);
+    }
 }
 
 // ---- a failing stage ----

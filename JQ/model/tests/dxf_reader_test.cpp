@@ -90,6 +90,13 @@ struct EntityCase {
     std::function<void(const CLayer&)> check;
 };
 
+// An LWPOLYLINE through the corners of a 10 x 10 square with the flag word given.
+std::vector<std::pair<std::string, std::string>> Square(const std::string& flags) {
+    return {{"0", "LWPOLYLINE"}, {"8", "A"},   {"70", flags}, {"10", "0"},
+            {"20", "0"},         {"10", "10"}, {"20", "0"},   {"10", "10"},
+            {"20", "10"},        {"10", "0"},  {"20", "10"}};
+}
+
 TEST_F(DxfReaderTest, EntitiesAreBuiltOnlyWhenComplete) {
     const EntityCase cases[] = {
         {"point",
@@ -177,34 +184,12 @@ TEST_F(DxfReaderTest, EntitiesAreBuiltOnlyWhenComplete) {
           {"230", "-1"}},
          {0, 0, 1, 0},
          [](const CLayer& l) { EXPECT_EQ(l.circles.GetHead()->cx, -5.0); }},
-        {"closed square",
-         {{"0", "LWPOLYLINE"},
-          {"8", "A"},
-          {"70", "1"},
-          {"10", "0"},
-          {"20", "0"},
-          {"10", "10"},
-          {"20", "0"},
-          {"10", "10"},
-          {"20", "10"},
-          {"10", "0"},
-          {"20", "10"}},
-         {0, 4, 0, 0},
-         nullptr},
+        {"closed square", Square("1"), {0, 4, 0, 0}, nullptr},
         {"square flagged 129",
-         {{"0", "LWPOLYLINE"},
-          {"8", "A"},
-          {"70", "129"},
-          {"10", "0"},
-          {"20", "0"},
-          {"10", "10"},
-          {"20", "0"},
-          {"10", "10"},
-          {"20", "10"},
-          {"10", "0"},
-          {"20", "10"}},
-         {0, 3, 0, 0},
+         Square("129"),
+         {0, 4, 0, 0},  // closed, with linetype generation: closed all the same
          nullptr},
+        {"square flagged 128", Square("128"), {0, 3, 0, 0}, nullptr},
         {"bulges 1, -1 and 0",
          {{"0", "LWPOLYLINE"},
           {"8", "A"},
@@ -267,6 +252,28 @@ TEST_F(DxfReaderTest, EntitiesAreBuiltOnlyWhenComplete) {
           {"8", "A"},        {"10", "4"},     {"20", "3"}, {"0", "SEQEND"}, {"0", "LINE"},
           {"8", "A"},        {"10", "9"},     {"20", "9"}, {"11", "12"},    {"21", "9"}},
          {0, 4, 0, 0},  // closed by its flag 1, as LWPOLYLINE: three sides and the LINE
+         nullptr},
+        {"old polyline flagged 129",
+         {{"0", "POLYLINE"},
+          {"8", "A"},
+          {"66", "1"},
+          {"70", "129"},
+          {"10", "0"},
+          {"20", "0"},
+          {"0", "VERTEX"},
+          {"8", "A"},
+          {"10", "0"},
+          {"20", "0"},
+          {"0", "VERTEX"},
+          {"8", "A"},
+          {"10", "4"},
+          {"20", "0"},
+          {"0", "VERTEX"},
+          {"8", "A"},
+          {"10", "4"},
+          {"20", "3"},
+          {"0", "SEQEND"}},
+         {0, 3, 0, 0},  // the closing side too
          nullptr},
         {"clamped cubic spline",
          {{"0", "SPLINE"}, {"8", "A"},    {"70", "8"},  {"71", "3"}, {"72", "8"},  {"73", "4"},

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "JQ/model/dxf_reader.h"
 #include "JQ/model/element_factory.h"
 #include "JQ/model/geometry.h"
 #include "JQ/model/layer_list.h"
@@ -57,6 +62,61 @@ const std::vector<std::string> kHeader = {"  0", "SECTION",  "  2", "HEADER", " 
 std::vector<std::string> WithHeader(std::vector<std::string> lines) {
     lines.insert(lines.begin(), kHeader.begin(), kHeader.end());
     return lines;
+}
+
+// The writer's numbers are what "%lf" makes of them, ties, signs and large values included,
+// but for a value that shows as zero: it has no sign.
+TEST(DxfNumberTest, NumbersAreWhatPrintfMakesOfThem) {
+    const auto printf = [](double value) {
+        char text[400];
+        std::snprintf(text, sizeof text, "%lf", value);
+        std::string shown(text);
+        if (shown.starts_with("-") && shown.find_first_of("123456789") == std::string::npos &&
+            shown.find_first_of("0") != std::string::npos) {
+            shown.erase(0, 1);
+        }
+        return shown;
+    };
+    const auto formatted = [](double value) {
+        char text[400];
+        const char* end = FormatDxfNumber(value, text, sizeof text);
+        return std::string(static_cast<const char*>(text), end);
+    };
+    const double cases[] = {0.0,
+                            -0.0,
+                            12.5,
+                            -12.5,
+                            1e-7,
+                            -1e-7,
+                            4.9999999e-7,
+                            5e-7,
+                            0.0078125,  // 7812.5 millionths exactly: the tie goes to even
+                            -0.0234375,
+                            0.1234565,
+                            2.0000005,
+                            123456.789012345,
+                            1099511.627776,
+                            1099511.627775,
+                            -987654321.123456,
+                            1e300,
+                            -1e-300,
+                            std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::quiet_NaN(),
+                            std::numeric_limits<double>::max(),
+                            std::numeric_limits<double>::denorm_min()};
+    for (const double value : cases) {
+        EXPECT_EQ(formatted(value), printf(value)) << value;
+    }
+    // Drawing values of every size, and values a half millionth apart from a tie.
+    std::mt19937_64 random(35);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    for (int i = 0; i < 200000; ++i) {
+        const double value = unit(random) * std::pow(10.0, i % 14 - 4);
+        ASSERT_EQ(formatted(value), printf(value)) << value;
+        const double nearTie = (std::round(value * 1e6) + 0.5) / 1e6;
+        ASSERT_EQ(formatted(nearTie), printf(nearTie)) << nearTie;
+    }
 }
 
 TEST_F(DxfWriterTest, EmptyDrawingIsTheHeaderAndOneEmptySection) {

@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <numbers>
 #include <sstream>
 
@@ -227,6 +228,57 @@ TEST_F(MainRoad, IntersectionPointsOnlyWhereElementsCross) {
     EXPECT_EQ(View().command, 29500);
     frame->grab().save(Q(folder / "intersection_points.png"));
     Press(Qt::Key_Escape);
+}
+
+// A DXF as drawing programs write it: the plate's outline a polyline flagged closed with
+// linetype generation (129), a bolt placed from a block, texts, a dimension and a hatch. It
+// opens with the outline closed and tells once, by kind, what it left out; the outline is cut.
+TEST_F(MainRoad, ADxfOfBlocksAndTextsTellsWhatItLeftOutAndItsOutlineIsCut) {
+    const fs::path drawn = folder / "drawn.dxf";
+    {
+        // Group code and value, line by line.
+        const char* lines[] = {
+            "0",  "SECTION",   "2",  "BLOCKS",     "0",  "BLOCK",  "8",  "0",      "2",  "BOLT",
+            "10", "0",         "20", "0",          "0",  "CIRCLE", "8",  "0",      "10", "0",
+            "20", "0",         "40", "3",          "0",  "ENDBLK", "0",  "ENDSEC", "0",  "SECTION",
+            "2",  "ENTITIES",  "0",  "LWPOLYLINE", "8",  "0",      "90", "4",      "70", "129",
+            "10", "0",         "20", "0",          "10", "40",     "20", "0",      "10", "40",
+            "20", "20",        "10", "0",          "20", "20",     "0",  "CIRCLE", "8",  "0",
+            "10", "-30",       "20", "-15",        "40", "8",      "0",  "INSERT", "8",  "0",
+            "2",  "BOLT",      "10", "20",         "20", "10",     "0",  "TEXT",   "8",  "0",
+            "10", "0",         "20", "-25",        "40", "3",      "1",  "PLATE",  "0",  "TEXT",
+            "8",  "0",         "10", "0",          "20", "-30",    "40", "3",      "1",  "Q235",
+            "0",  "MTEXT",     "8",  "0",          "10", "0",      "20", "30",     "1",  "t=10",
+            "0",  "DIMENSION", "8",  "0",          "2",  "*D1",    "0",  "HATCH",  "8",  "0",
+            "2",  "ANSI31",    "0",  "ENDSEC",     "0",  "EOF"};
+        std::ofstream out(drawn, std::ios::binary);
+        for (const char* line : lines) {
+            out << line << "\r\n";
+        }
+    }
+    std::string told;
+    AnswerFileDialog(Q(drawn), [&] {
+        WhenModal([&](QWidget* box) {
+            told = testing::DialogTexts(box);
+            box->grab().save(Q(folder / "left_out.png"));
+            auto* ok = box->findChild<QPushButton*>();
+            ASSERT_NE(ok, nullptr);
+            QTest::mouseClick(ok, Qt::LeftButton);
+        });
+    });
+    Choose(frame_command::kFileOpen);
+    EXPECT_NE(told.find("以下图元未读入：\n图块引用（块中的图形） INSERT  1个\n单行文字 TEXT  2个\n"
+                        "多行文字 MTEXT  1个\n尺寸标注 DIMENSION  1个\n图案填充 HATCH  1个"),
+              std::string::npos)
+        << told;
+    EXPECT_EQ(View().currentLayer->lines.GetCount(), 4);
+    EXPECT_EQ(View().currentLayer->circles.GetCount(), 1);
+    frame->grab().save(Q(folder / "drawn_opened.png"));
+
+    // The closing side is there: the contour is traced round, as the plate's lines are.
+    GenerateOuterCode();
+    EXPECT_EQ(View().command, 0) << "generation did not end";
+    EXPECT_NE(frame->TalkPane().Pane().promptLabel.text.find(u"代码条数=7;"), std::u16string::npos);
 }
 
 TEST_F(MainRoad, SnapMenuChecksShowTheSnapModesAndFollowTheirToggles) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -23,9 +24,9 @@
 namespace jq::testing {
 
 // Answers the suite's file dialog: the path goes into its name field and the
-// dialog accepts it as its Open or Save button does.
-inline void AnswerFileDialog(const QString& path) {
-    WhenModal([path](QWidget* dialog) {
+// dialog accepts it as its Open or Save button does; `then` runs once it has.
+inline void AnswerFileDialog(const QString& path, std::function<void()> then = nullptr) {
+    WhenModal([path, then](QWidget* dialog) {
         auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("3037"));
         if (dialog->objectName() != QStringLiteral("3000") || edit == nullptr) {
             ADD_FAILURE() << "not the file dialog: " << DialogTexts(dialog);
@@ -34,6 +35,9 @@ inline void AnswerFileDialog(const QString& path) {
         }
         edit->setText(path);
         QMetaObject::invokeMethod(dialog, "accept");
+        if (then) {
+            then();
+        }
     });
 }
 

@@ -1,0 +1,25 @@
+#!/bin/sh
+# Runs one test program with home, settings and run-time folders made for this run alone
+# and a shared-memory scope of its own, so that runs of the same tests at the same time
+# (in this build folder or another) never meet. The folders of a run that passed are
+# removed; those of a failed run are kept for a look.
+# Usage: run_test.sh <folder of the runs' homes> <test name> <program> [arguments...]
+base=$1
+name=$2
+shift 2
+mkdir -p "$base" || exit 1
+home=$(mktemp -d "$base/$name.XXXXXXXX") || exit 1
+HOME=$home
+XDG_CONFIG_HOME=$home/config
+XDG_DATA_HOME=$home/data
+XDG_RUNTIME_DIR=$home/run
+WEDM_SHM_SCOPE=$(printf '%s' "$home" | md5sum | cut -c1-16)
+export HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_RUNTIME_DIR WEDM_SHM_SCOPE
+"$@"
+status=$?
+if [ "$status" -eq 0 ]; then
+    rm -rf "$home"
+else
+    echo "test home kept: $home" >&2
+fi
+exit "$status"
