@@ -586,7 +586,8 @@ using FileBytes = std::vector<char, ElementAllocator<char>>;
 // The whole file, read by several threads at once when it is large.
 bool ReadWholeFile(const std::string& path, FileBytes& bytes, std::size_t& size, unsigned threads,
                    const StopRequest& stop) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not held up by a FIFO or a device: only a regular file is read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         return false;
     }

@@ -1,6 +1,7 @@
 // DXF drawings: from the drawing model's writer and by hand.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstring>
@@ -324,6 +325,14 @@ TEST_F(DxfReaderTest, TruncatedFilesNeverBreakTheReader) {
     for (std::size_t size = 0; size <= file.size(); size += 3) {
         testing::ExpectSound(testing::Load(folder.Write("cut.dxf", file.substr(0, size))));
     }
+}
+
+// A FIFO with a drawing's name would hold the preview up waiting for a writer.
+TEST_F(DxfReaderTest, AFifoIsNoDrawing) {
+    ASSERT_EQ(mkfifo(folder.Path("pipe.dxf").c_str(), 0600), 0);
+    const PreviewModel model = testing::Load(folder.Path("pipe.dxf").u16string());
+    EXPECT_TRUE(model.lines.empty());
+    EXPECT_TRUE(model.arcs.empty());
 }
 
 }  // namespace
