@@ -21,6 +21,7 @@
 #include "JQ/model/geometry.h"
 #include "JQ/model/layer_list.h"
 #include "JQ/model/testing/fake_workspace.h"
+#include "JQ/model/tests/drawing_file_fixture.h"
 #include "JQ/model/tests/dxf_test_support.h"
 #include "JQ/model/text_file.h"
 #include "platform/text_codec.h"
@@ -34,12 +35,7 @@ class DxfReaderTest : public ::testing::Test {
   protected:
     DxfReaderTest() { first = drawing.AddLayer(u"0", 1, 0xFFFFFF, 0); }
     std::u16string Write(const std::string& bytes) {
-        const auto dir = std::filesystem::path(::testing::TempDir()) /
-                         ("dxf_reader_" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
-        const auto path = dir / ("f" + std::to_string(counter_++) + ".dxf");
-        std::ofstream(path, std::ios::binary) << bytes;
-        return wedm::Utf8ToUtf16(path.string());
+        return scratch_.Write("f" + std::to_string(counter_++) + ".dxf", bytes);
     }
     int Read(const std::string& bytes, std::int32_t step = 0) {
         return drawing.ReadDxfFile(Write(bytes), step);
@@ -76,6 +72,7 @@ class DxfReaderTest : public ::testing::Test {
     CLayer* first = nullptr;
 
   private:
+    testing::ScratchFolder scratch_;
     int counter_ = 0;
 };
 

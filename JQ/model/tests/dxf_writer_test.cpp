@@ -16,6 +16,7 @@
 #include "JQ/model/geometry.h"
 #include "JQ/model/layer_list.h"
 #include "JQ/model/testing/fake_workspace.h"
+#include "JQ/model/tests/drawing_file_fixture.h"
 #include "platform/text_codec.h"
 
 namespace jq {
@@ -23,12 +24,7 @@ namespace {
 
 class DxfWriterTest : public ::testing::Test {
   protected:
-    std::u16string Path() {
-        const auto dir = std::filesystem::path(::testing::TempDir()) /
-                         ("dxf_writer_" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
-        return wedm::Utf8ToUtf16((dir / ("f" + std::to_string(counter_++) + ".dxf")).string());
-    }
+    std::u16string Path() { return scratch_.PathText("f" + std::to_string(counter_++) + ".dxf"); }
     // The written file's lines; every line must end in CR LF.
     std::vector<std::string> WrittenLines(CLayerList& drawing) {
         const std::u16string path = Path();
@@ -52,6 +48,7 @@ class DxfWriterTest : public ::testing::Test {
     testing::FakeWorkspace workspace;
 
   private:
+    testing::ScratchFolder scratch_;
     int counter_ = 0;
 };
 

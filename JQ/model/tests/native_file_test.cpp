@@ -80,12 +80,7 @@ std::string VersionFile(const VersionCase& v) {
 
 class NativeFileTest : public ::testing::Test {
   protected:
-    std::u16string Path(const std::string& name) {
-        const auto dir = std::filesystem::path(::testing::TempDir()) /
-                         ("native_file_" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
-        return wedm::Utf8ToUtf16((dir / name).string());
-    }
+    std::u16string Path(const std::string& name) { return scratch_.PathText(name); }
     std::u16string Write(const std::string& name, const std::string& bytes) {
         const std::u16string path = Path(name);
         std::ofstream(wedm::Utf16ToUtf8(path), std::ios::binary) << bytes;
@@ -107,6 +102,7 @@ class NativeFileTest : public ::testing::Test {
       private:
         std::vector<std::u16string>& shown_;
     };
+    testing::ScratchFolder scratch_;
     std::vector<std::u16string> messages;
     Workspace workspace{messages};
 };
