@@ -1,8 +1,9 @@
 #!/bin/sh
 # Runs one test program with home, settings and run-time folders made for this run alone
 # and a shared-memory scope of its own, so that runs of the same tests at the same time
-# (in this build folder or another) never meet. The folders of a run that passed are
-# removed; those of a failed run are kept for a look.
+# (in this build folder or another) never meet, and temporary files made by a test go
+# with its run. The folders of a run that passed are removed; those of a failed run are
+# kept for a look.
 # Usage: run_test.sh <folder of the runs' homes> <test name> <program> [arguments...]
 base=$1
 name=$2
@@ -13,8 +14,10 @@ HOME=$home
 XDG_CONFIG_HOME=$home/config
 XDG_DATA_HOME=$home/data
 XDG_RUNTIME_DIR=$home/run
+TMPDIR=$home/tmp
+mkdir -p "$TMPDIR" || exit 1
 WEDM_SHM_SCOPE=$(printf '%s' "$home" | md5sum | cut -c1-16)
-export HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_RUNTIME_DIR WEDM_SHM_SCOPE
+export HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_RUNTIME_DIR TMPDIR WEDM_SHM_SCOPE
 "$@"
 status=$?
 if [ "$status" -eq 0 ]; then

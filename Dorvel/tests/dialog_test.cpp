@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -54,10 +55,19 @@ std::u16string U(const QString& text) {
     return text.toStdU16String();
 }
 
-void Screenshot(QWidget& widget, const char* name) {
+// Screenshots go beside the build's programs, or where WEDM_SCREENSHOTS says.
+QString ScreenshotPath(const char* name) {
     const char* folder = std::getenv("WEDM_SCREENSHOTS");
-    widget.grab().save(QString::fromUtf8(folder ? folder : "/tmp") + u'/' +
-                       QString::fromUtf8(name));
+    const char* bin = std::getenv("WEDM_TEST_BIN_DIR");
+    const QString shots = folder ? QString::fromUtf8(folder)
+                          : bin  ? QString::fromUtf8(bin) + QStringLiteral("/../screenshots")
+                                 : QDir::tempPath();
+    QDir().mkpath(shots);
+    return shots + u'/' + QString::fromUtf8(name);
+}
+
+void Screenshot(QWidget& widget, const char* name) {
+    widget.grab().save(ScreenshotPath(name));
 }
 
 // Dark pixels of a widget as shown: the lines of a drawn preview.
@@ -112,9 +122,7 @@ MenuSeen OpenMenu(CDlgFile& dialog, const std::function<void()>& open, const QSt
             painter.drawPixmap(menu->mapToGlobal(QPoint()) - dialog.mapToGlobal(QPoint()),
                                menu->grab());
             painter.end();
-            const char* folder = std::getenv("WEDM_SCREENSHOTS");
-            picture.save(QString::fromUtf8(folder ? folder : "/tmp") + u'/' +
-                         QString::fromUtf8(shot));
+            picture.save(ScreenshotPath(shot));
         }
         if (chosen != nullptr) {
             QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
