@@ -8,9 +8,12 @@
 // Under AddressSanitizer the ordinary heap is used so use-after-free stays
 // visible.
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "platform/large_block.h"
@@ -25,8 +28,78 @@
 
 namespace jq::pool {
 
+// A thread's pools, tidied together.
+class TidyablePool {
+  public:
+    virtual void Tidy() = 0;
+
+  protected:
+    ~TidyablePool() = default;
+};
+
+// Never destroyed, like the pools.
+inline std::vector<TidyablePool*>& ThreadPools() {
+    thread_local std::vector<TidyablePool*>* pools = new std::vector<TidyablePool*>;
+    return *pools;
+}
+
+// Puts the blocks freed to this thread's pools in address order, the lowest handed out first.
+// A list built from blocks freed in scattered order lies scattered in memory and every step
+// of a walk over it waits for memory; built in address order its nodes and items lie in
+// order and are fetched ahead. For after a large drawing has been freed.
+inline void TidyThreadPools() {
+    for (TidyablePool* pool : ThreadPools()) {
+        pool->Tidy();
+    }
+}
+
+// Orders the blocks from the highest address to the lowest: a radix sort over the bits in
+// which they differ, a few milliseconds for a million blocks where a comparison sort takes
+// tens.
+inline void SortLowestLast(std::vector<void*>& blocks) {
+    if (blocks.size() < 2) {
+        return;
+    }
+    std::uintptr_t low = UINTPTR_MAX;
+    std::uintptr_t high = 0;
+    for (void* block : blocks) {
+        low = std::min(low, reinterpret_cast<std::uintptr_t>(block));
+        high = std::max(high, reinterpret_cast<std::uintptr_t>(block));
+    }
+    // Keys count down from the highest address in steps of the least alignment of a block.
+    constexpr int kAlignBits = 3;
+    const auto key = [high](void* block) {
+        return (high - reinterpret_cast<std::uintptr_t>(block)) >> kAlignBits;
+    };
+    const std::uintptr_t span = (high - low) >> kAlignBits;
+    constexpr int kDigitBits = 12;
+    constexpr std::uintptr_t kDigits = std::uintptr_t{1} << kDigitBits;
+    std::vector<void*> scratch(blocks.size());
+    std::vector<std::size_t> starts(kDigits);
+    std::vector<void*>* from = &blocks;
+    std::vector<void*>* to = &scratch;
+    for (int shift = 0; shift < 64 && (span >> shift) != 0; shift += kDigitBits) {
+        std::fill(starts.begin(), starts.end(), 0);
+        for (void* block : *from) {
+            ++starts[(key(block) >> shift) & (kDigits - 1)];
+        }
+        std::size_t total = 0;
+        for (std::size_t& start : starts) {
+            total += std::exchange(start, total);
+        }
+        for (void* block : *from) {
+            (*to)[starts[(key(block) >> shift) & (kDigits - 1)]++] = block;
+        }
+        std::swap(from, to);
+    }
+    // The blocks stay in their own vector, whose room the pool counts on.
+    if (from != &blocks) {
+        std::copy(from->begin(), from->end(), blocks.begin());
+    }
+}
+
 template <std::size_t Size, std::size_t Align>
-class BlockPool {
+class BlockPool final : public TidyablePool {
     struct FreeBlock {
         FreeBlock* next;
     };
@@ -41,7 +114,11 @@ class BlockPool {
   public:
     // Never destroyed: elements of static objects may still be freed at exit.
     static BlockPool& Local() {
-        thread_local BlockPool* pool = new BlockPool;
+        thread_local BlockPool* pool = [] {
+            auto* made = new BlockPool;
+            ThreadPools().push_back(made);
+            return made;
+        }();
         return *pool;
     }
 
@@ -81,6 +158,7 @@ class BlockPool {
     void Release(void* pointer) noexcept {
         if (freed_.size() < freed_.capacity()) {
             freed_.push_back(pointer);
+            ++releasedSinceTidy_;
             return;
         }
         // Only blocks of other threads' pools can find the stack full.
@@ -89,11 +167,23 @@ class BlockPool {
         overflow_ = block;
     }
 
+    void Tidy() override {
+        // A stack freed into since the last tidying only a little keeps its order.
+        if (releasedSinceTidy_ < kLeastUntidy) {
+            return;
+        }
+        SortLowestLast(freed_);
+        releasedSinceTidy_ = 0;
+    }
+
   private:
+    static constexpr std::size_t kLeastUntidy = 4096;
+
     // Freed blocks, the last freed on top: a stack rather than a chain
     // through the blocks, so the next few can be fetched ahead.
     std::vector<void*> freed_;
     std::size_t handedOut_ = 0;
+    std::size_t releasedSinceTidy_ = 0;
     FreeBlock* overflow_ = nullptr;
     char* fresh_ = nullptr;
     char* freshEnd_ = nullptr;

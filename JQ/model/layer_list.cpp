@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "JQ/model/element_pool.h"
 #include "JQ/model/extents_box.h"
 #include "JQ/model/workspace_services.h"
 #include "platform/parallel.h"
@@ -132,6 +133,7 @@ void CLayerList::ClearDrawing() {
         removal.Add(layer->refers);
     }
     removal.RemoveAll();
+    pool::TidyThreadPools();
     if (drawn) {
         MarkDrawingModified();
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -69,6 +70,63 @@ TEST(ElementPoolTest, ForeignBlocksAreKeptAndReused) {
     EXPECT_EQ(reused, expected);
     for (void* block : own) {
         EXPECT_EQ(reused.count(block), 0u);
+    }
+}
+
+// After a drawing freed in scattered order the blocks are tidied: they come back lowest
+// address first, so a list built from them lies in order; fresh blocks follow.
+TEST(ElementPoolTest, TidiedBlocksComeBackLowestFirst) {
+    Pool pool;
+    std::vector<void*> blocks = AllocateMany(pool, 70000);
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        pool.Release(blocks[(i * 7919) % blocks.size()]);
+    }
+    pool.Tidy();
+    std::sort(blocks.begin(), blocks.end());
+    for (void* block : blocks) {
+        ASSERT_EQ(pool.Allocate(), block);
+    }
+    void* fresh = pool.Allocate();
+    EXPECT_FALSE(std::binary_search(blocks.begin(), blocks.end(), fresh));
+}
+
+// A few frees since the last tidying leave the last freed on top.
+TEST(ElementPoolTest, AFewFreesAreNotTidied) {
+    Pool pool;
+    std::vector<void*> blocks = AllocateMany(pool, 100);
+    pool.Release(blocks[10]);
+    pool.Release(blocks[90]);
+    pool.Release(blocks[50]);
+    pool.Tidy();
+    EXPECT_EQ(pool.Allocate(), blocks[50]);
+    EXPECT_EQ(pool.Allocate(), blocks[90]);
+    EXPECT_EQ(pool.Allocate(), blocks[10]);
+}
+
+// The order matches a comparison sort for addresses close together, in several regions far
+// apart, and at both ends of the address range.
+TEST(ElementPoolTest, SortLowestLastOrdersAnyAddresses) {
+    const auto at = [](std::uintptr_t address) { return reinterpret_cast<void*>(address); };
+    std::vector<std::vector<void*>> cases;
+    cases.push_back({});
+    cases.push_back({at(0x1000)});
+    cases.push_back({at(0x1008), at(0x1000), at(0x1010), at(0x1000)});
+    std::vector<void*> regions;
+    for (std::uintptr_t i = 0; i < 50000; ++i) {
+        const std::uintptr_t base = i % 3 == 0   ? 0x5555'0000'0000
+                                    : i % 3 == 1 ? 0x7fff'f000'0000
+                                                 : 0x0000'0001'0000;
+        regions.push_back(at(base + ((i * 2654435761u) % 1000003) * 8));
+    }
+    cases.push_back(regions);
+    cases.push_back({at(8), at(UINTPTR_MAX - 7), at(0x10), at(UINTPTR_MAX - 15)});
+    for (std::vector<void*> blocks : cases) {
+        std::vector<void*> expected = blocks;
+        std::sort(expected.begin(), expected.end(), std::greater<>());
+        const void* storage = blocks.data();
+        SortLowestLast(blocks);
+        EXPECT_EQ(blocks, expected) << "blocks " << expected.size();
+        EXPECT_EQ(blocks.data(), storage);
     }
 }
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace jq {
@@ -68,6 +70,38 @@ struct Logged {
     int list;
     int number;
 };
+
+// Cursors stepped in turn over stretches of any length (empty, shorter and longer than the
+// distance fetched ahead) give each stretch's items once, in order.
+TEST(OwningListTest, CursorsSteppedInTurnGiveEveryItemInOrder) {
+    OwningList<int> list;
+    for (int i = 0; i < 100; ++i) {
+        list.AddTail(std::make_unique<int>(i));
+    }
+    const std::vector<std::pair<int, int>> stretches = {
+        {0, 0}, {0, 1}, {1, 13}, {13, 100}, {40, 52}};
+    std::vector<PrefetchedCursor<OwningList<int>::Position>> cursors;
+    for (const auto& [first, last] : stretches) {
+        cursors.emplace_back(std::next(list.begin(), first), std::next(list.begin(), last));
+    }
+    std::vector<std::vector<int>> seen(stretches.size());
+    for (bool going = true; going;) {
+        going = false;
+        for (std::size_t c = 0; c < cursors.size(); ++c) {
+            if (!cursors[c].Done()) {
+                seen[c].push_back(cursors[c].Take());
+                going = true;
+            }
+        }
+    }
+    for (std::size_t c = 0; c < stretches.size(); ++c) {
+        std::vector<int> expected;
+        for (int i = stretches[c].first; i < stretches[c].second; ++i) {
+            expected.push_back(i);
+        }
+        EXPECT_EQ(seen[c], expected) << "stretch " << c;
+    }
+}
 
 TEST(OwningListTest, InterleavedRemovalEmptiesEveryListNewestFirst) {
     std::vector<std::pair<int, int>> log;

@@ -1,6 +1,7 @@
 #include "JQ/workspace/engine/scene_renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "JQ/code/arrow.h"
@@ -68,6 +69,10 @@ bool MarkTexts(const CMark& mark, std::u16string& first, std::u16string& second)
 
 SceneRenderer::SceneRenderer(CJQWedmView& view, Canvas& canvas)
     : view_(view), canvas_(canvas), index_(view.snapIndex) {}
+
+SceneRenderer::SceneRenderer(SceneRenderer&&) noexcept = default;
+
+SceneRenderer::~SceneRenderer() = default;
 
 void SceneRenderer::Use(const CanvasPen& pen) {
     if (!penSet_ || !(pen == pen_)) {
@@ -502,19 +507,54 @@ void SceneRenderer::DrawLayer(CLayer& layer) {
     Use(scene_pen::kWhite);
 }
 
-// Each shown element from `first` up to `last` through its member that draws
-// it, its render state updated first.
+// The element through its member that draws it, its render state updated first, unless it
+// is hidden.
+template <class T>
+void SceneRenderer::DrawIfShown(T& element, void (SceneRenderer::*draw)(T&)) {
+    if (element.hidden == 0) {
+        if (window_ != nullptr) {
+            window_->Update(element);
+        }
+        (this->*draw)(element);
+    }
+}
+
+// Each shown element from `first` up to `last`.
 template <class Position, class T>
 void SceneRenderer::DrawShown(Position first, Position last, void (SceneRenderer::*draw)(T&)) {
-    VisitPrefetched(first, last, [&](T& element) {
-        if (element.hidden == 0) {
-            if (window_ != nullptr) {
-                window_->Update(element);
-            }
-            (this->*draw)(element);
-        }
-    });
+    VisitPrefetched(first, last, [&](T& element) { DrawIfShown(element, draw); });
 }
+
+// A stretch of a layer's list with the layer's pen, drawn an element per step.
+class SceneRenderer::Run {
+  public:
+    explicit Run(const CanvasPen& pen) : pen(pen) {}
+    virtual ~Run() = default;
+    // Draws the next element; false when the stretch is done.
+    virtual bool Step(SceneRenderer& worker) = 0;
+
+    const CanvasPen pen;
+};
+
+template <class T>
+class SceneRenderer::ElementRun final : public SceneRenderer::Run {
+  public:
+    using Position = typename OwningList<T>::Position;
+    ElementRun(std::pair<Position, Position> run, const CanvasPen& pen,
+               void (SceneRenderer::*draw)(T&))
+        : Run(pen), cursor_(run.first, run.second), draw_(draw) {}
+    bool Step(SceneRenderer& worker) override {
+        if (cursor_.Done()) {
+            return false;
+        }
+        worker.DrawIfShown(cursor_.Take(), draw_);
+        return true;
+    }
+
+  private:
+    PrefetchedCursor<Position> cursor_;
+    void (SceneRenderer::*draw_)(T&);
+};
 
 void SceneRenderer::DrawLayers() {
     std::vector<CLayer*> order;
@@ -552,12 +592,17 @@ template <class T>
 void SceneRenderer::AddRuns(OwningList<T>& list, const CanvasPen& pen,
                             void (SceneRenderer::*draw)(T&)) {
     for (const auto& run : list.Runs()) {
-        runs_.push_back([run, pen, draw](SceneRenderer& worker) {
-            worker.Use(pen);
-            worker.DrawShown(run.first, run.second, draw);
-        });
+        runs_.push_back(std::make_unique<ElementRun<T>>(run, pen, draw));
     }
 }
+
+namespace {
+
+// Runs one thread steps in turn: about as many as a processor core waits for
+// memory at once.
+constexpr std::size_t kRunsInTurn = 8;
+
+}  // namespace
 
 // The runs are drawn at once into lists of their own, which the canvas then
 // plays in order: the same calls as drawing the layers element by element.
@@ -568,14 +613,33 @@ void SceneRenderer::DrawRuns() {
         lists.push_back(std::make_unique<DisplayList>());
     }
     listsUsed_ = std::max(listsUsed_, runs_.size());
-    wedm::RunTasks(runs_.size(), [&](std::size_t i) {
-        DisplayList& list = *lists[i];
-        list.Clear();
-        SceneRenderer worker(view_, list);
-        worker.window_ = window_;
-        worker.oneThread_ = true;
-        runs_[i](worker);
-        worker.FlushPath();
+    const std::size_t groups = (runs_.size() + kRunsInTurn - 1) / kRunsInTurn;
+    wedm::RunTasks(groups, [&](std::size_t group) {
+        const std::size_t first = group * kRunsInTurn;
+        const std::size_t count = std::min(kRunsInTurn, runs_.size() - first);
+        std::vector<SceneRenderer> workers;
+        workers.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            DisplayList& list = *lists[first + i];
+            list.Clear();
+            SceneRenderer& worker = workers.emplace_back(view_, list);
+            worker.window_ = window_;
+            worker.oneThread_ = true;
+            worker.Use(runs_[first + i]->pen);
+        }
+        std::array<bool, kRunsInTurn> going{};
+        std::fill_n(going.begin(), count, true);
+        for (std::size_t left = count; left > 0;) {
+            for (std::size_t i = 0; i < count; ++i) {
+                if (going[i] && !runs_[first + i]->Step(workers[i])) {
+                    going[i] = false;
+                    --left;
+                }
+            }
+        }
+        for (SceneRenderer& worker : workers) {
+            worker.FlushPath();
+        }
     });
     std::vector<const DisplayList*> played;
     played.reserve(runs_.size());

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "JQ/model/element_pool.h"
 #include "JQ/workspace/engine/display_list.h"
 
 namespace jq {
@@ -245,6 +246,7 @@ void CJQWedmView::OnTimer(int id) {
         FreeRetired(retiredLayers, kRetiredSlice);
         if (retiredLayers.empty()) {
             ui.StopViewTimer(kRetiredLayersTimer);
+            pool::TidyThreadPools();
         }
         return;
     }

@@ -23,8 +23,8 @@ struct State {
 
 class SceneThreadsTest : public ::testing::Test {
   protected:
-    // Two layers of about 12,000 elements each, many beyond the window, some
-    // hidden or selected, one layer with a wide pen; and a small layer.
+    // Two layers of 18,000 elements each, many beyond the window, some hidden or selected,
+    // one layer with a wide pen, each list longer than a run; and a small layer.
     void SetUp() override {
         std::mt19937 random(11);
         std::uniform_real_distribution<double> at(-500, 500);
@@ -35,7 +35,7 @@ class SceneThreadsTest : public ::testing::Test {
         CLayer* thin = h.view.currentLayer;
         CLayer* small = layers.AddLayer(u"small", 1, 0x0000FF, 0);
         for (CLayer* layer : {wide, thin}) {
-            for (int i = 0; i < 3000; ++i) {
+            for (int i = 0; i < 4500; ++i) {
                 const double x = at(random), y = at(random);
                 NewLine(0, x + size(random), y - size(random), layer->lines, x, y);
                 const double a = angle(random);
