@@ -262,8 +262,10 @@ int SceneRenderer::DrawWorldArc(double radius, double startAngle, double endAngl
     int result = 0;
     bool previousInside = false;
     // Pixels are kept as truncated doubles; only those inside become ints.
-    double px = std::trunc(pcx + r * std::cos(startAngle));
-    double py = std::trunc(pcy - r * std::sin(startAngle));
+    const double startCos = std::cos(startAngle);
+    const double startSin = std::sin(startAngle);
+    double px = std::trunc(pcx + r * startCos);
+    double py = std::trunc(pcy - r * startSin);
     if (Inside(px, py)) {
         MoveTo(static_cast<int>(px), static_cast<int>(py));
         result = 1;
@@ -274,11 +276,15 @@ int SceneRenderer::DrawWorldArc(double radius, double startAngle, double endAngl
     const double step = std::max(pixel, kLeastArcStep);
     // The chord points turn by a fixed angle: a rotation, taken afresh from
     // the angle every few steps and after every jump so no error builds up.
-    const double turnCos = std::cos(2 * step);
-    const double turnSin = std::sin(2 * step);
-    double c = 0.0;
-    double s = 0.0;
-    int fresh = 0;
+    // The walk starts half a chord before the start, so that its first turn gives the first
+    // chord point: most arcs on a large drawing are a few chords long.
+    const double stepCos = std::cos(step);
+    const double stepSin = std::sin(step);
+    const double turnCos = 1 - 2 * stepSin * stepSin;
+    const double turnSin = 2 * stepSin * stepCos;
+    double c = startCos * stepCos + startSin * stepSin;
+    double s = startSin * stepCos - startCos * stepSin;
+    int fresh = 32;
     double taken = 0;
     for (double t = startAngle + step; t <= endAngle + step && taken < kMostArcSteps;
          t += 2 * step, ++taken) {
