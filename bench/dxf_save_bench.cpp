@@ -1,7 +1,7 @@
 // Saving a drawing of a million elements as a new DXF file, next to a copy of the written file
 // to a new file that syncs it to disk as the save does: the ratio says what the writer costs beyond
 // the bytes (goal: at most 3). With WEDM_DXF_SAVE_KEEP naming a path, the file written is kept
-// there, to compare the bytes of two builds.
+// there, to compare the bytes of two builds. Run on all processors and on four.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -16,6 +16,7 @@
 
 #include "JQ/model/element_factory.h"
 #include "JQ/model/layer_list.h"
+#include "bench/processor_limit.h"
 #include "platform/text_codec.h"
 
 namespace {
@@ -128,4 +129,6 @@ BENCHMARK(BM_DxfSaveMillion)->Unit(benchmark::kMillisecond)->Iterations(5)->UseM
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench_cpu::RunOnAllProcessorsAndOnFour(argc, argv);
+}
