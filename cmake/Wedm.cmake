@@ -1,6 +1,8 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
 set(WEDM_TEST_RUNNER ${CMAKE_CURRENT_LIST_DIR}/run_test.sh)
+# The leak check's exceptions for tests that show Qt windows.
+set(WEDM_QT_LSAN "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/qt_lsan.supp")
 
 # wedm_test(<name> SOURCES <files...> LIBS <targets...>)
 # One GoogleTest executable, run by CTest with private home folders so tests never touch
