@@ -471,7 +471,8 @@ class DxfPreviewReader {
             // Bitwise, so signed zeros and NaNs count as the values they are.
             return valid && order == k && last == l && controls == c &&
                    knots.size() == other.size() &&
-                   std::memcmp(knots.data(), other.data(), other.size() * sizeof(double)) == 0;
+                   (other.empty() ||
+                    std::memcmp(knots.data(), other.data(), other.size() * sizeof(double)) == 0);
         }
     };
 
