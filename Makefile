@@ -6,10 +6,14 @@ JOBS ?= $(shell nproc)
 deps:
 	@scripts/install-deps
 
+# The build holds a lock, so that two runs in one build folder build one after the other (two
+# builders at once would link each other's half-written files); the tests run at once.
 test: deps
-	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWEDM_SANITIZE=ON \
-	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g"
-	cmake --build build/test -j $(JOBS)
+	@mkdir -p build
+	flock build/.test-build.lock sh -c '\
+	  cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWEDM_SANITIZE=ON \
+	    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" && \
+	  cmake --build build/test -j $(JOBS)'
 	cd build/test && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 \
 	  ctest --output-on-failure -j $(JOBS)
 

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -28,6 +29,10 @@ inline QApplication& TestApplication() {
     return *app;
 }
 
+// Set on a dialog while a test answers it, so that a watch for dialogs nobody answers lets it be
+// however long the answer takes on a busy machine.
+inline constexpr char kAnsweringProperty[] = "wedmTestAnswering";
+
 // Runs `act` on the next modal dialog once it shows: dialogs run their own event loop, so the
 // answer is given from a timer.
 inline void WhenModal(std::function<void(QWidget*)> act) {
@@ -38,7 +43,12 @@ inline void WhenModal(std::function<void(QWidget*)> act) {
             dialog != nullptr && dialog->isVisible()) {
             timer->stop();
             timer->deleteLater();
+            const QPointer<QWidget> answered(dialog);
+            dialog->setProperty(kAnsweringProperty, true);
             act(dialog);
+            if (answered) {
+                answered->setProperty(kAnsweringProperty, QVariant());
+            }
         }
     });
     timer->start();

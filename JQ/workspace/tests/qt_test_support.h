@@ -118,6 +118,10 @@ class ModalWatchdog {
         timer_.setInterval(1000);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             QWidget* dialog = QApplication::activeModalWidget();
+            if (dialog != nullptr && dialog->property(wedm::kAnsweringProperty).toBool()) {
+                seen_ = nullptr;
+                return;
+            }
             if (dialog != nullptr && dialog == seen_) {
                 ADD_FAILURE() << "a dialog stayed open: " << DialogTexts(dialog);
                 dialog->close();
