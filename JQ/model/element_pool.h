@@ -37,10 +37,19 @@ class TidyablePool {
     ~TidyablePool() = default;
 };
 
-// Never destroyed, like the pools.
-inline std::vector<TidyablePool*>& ThreadPools() {
-    thread_local std::vector<TidyablePool*>* pools = new std::vector<TidyablePool*>;
-    return *pools;
+// The pools this thread made; made with the first of them and, like them, never destroyed. A
+// thread with no pools (any thread when the pools are off) has none.
+inline std::vector<TidyablePool*>*& ThreadPools() {
+    thread_local std::vector<TidyablePool*>* pools = nullptr;
+    return pools;
+}
+
+inline void AddThreadPool(TidyablePool* pool) {
+    std::vector<TidyablePool*>*& pools = ThreadPools();
+    if (pools == nullptr) {
+        pools = new std::vector<TidyablePool*>;
+    }
+    pools->push_back(pool);
 }
 
 // Puts the blocks freed to this thread's pools in address order, the lowest handed out first.
@@ -48,8 +57,10 @@ inline std::vector<TidyablePool*>& ThreadPools() {
 // of a walk over it waits for memory; built in address order its nodes and items lie in
 // order and are fetched ahead. For after a large drawing has been freed.
 inline void TidyThreadPools() {
-    for (TidyablePool* pool : ThreadPools()) {
-        pool->Tidy();
+    if (std::vector<TidyablePool*>* pools = ThreadPools()) {
+        for (TidyablePool* pool : *pools) {
+            pool->Tidy();
+        }
     }
 }
 
@@ -116,7 +127,7 @@ class BlockPool final : public TidyablePool {
     static BlockPool& Local() {
         thread_local BlockPool* pool = [] {
             auto* made = new BlockPool;
-            ThreadPools().push_back(made);
+            AddThreadPool(made);
             return made;
         }();
         return *pool;
