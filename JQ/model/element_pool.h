@@ -31,7 +31,7 @@ namespace jq::pool {
 // A thread's pools, tidied together.
 class TidyablePool {
   public:
-    virtual void Tidy() = 0;
+    virtual void Tidy() noexcept = 0;
 
   protected:
     ~TidyablePool() = default;
@@ -66,7 +66,8 @@ inline void TidyThreadPools() {
 
 // Orders the blocks from the highest address to the lowest: a radix sort over the bits in
 // which they differ, a few milliseconds for a million blocks where a comparison sort takes
-// tens.
+// tens. Its room is taken before any block moves, so a failure to get it leaves them as they
+// were.
 inline void SortLowestLast(std::vector<void*>& blocks) {
     if (blocks.size() < 2) {
         return;
@@ -178,12 +179,18 @@ class BlockPool final : public TidyablePool {
         overflow_ = block;
     }
 
-    void Tidy() override {
+    // Called where a drawing has just been freed, destructors among them: short of memory for
+    // the sort, the blocks keep their order.
+    void Tidy() noexcept override {
         // A stack freed into since the last tidying only a little keeps its order.
         if (releasedSinceTidy_ < kLeastUntidy) {
             return;
         }
-        SortLowestLast(freed_);
+        try {
+            SortLowestLast(freed_);
+        } catch (const std::bad_alloc&) {
+            return;
+        }
         releasedSinceTidy_ = 0;
     }
 
