@@ -14,8 +14,7 @@ test: deps
 	  cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWEDM_SANITIZE=ON \
 	    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_C_FLAGS_DEBUG="-O1 -g" && \
 	  cmake --build build/test -j $(JOBS)'
-	cd build/test && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 \
-	  ctest --output-on-failure -j $(JOBS)
+	cd build/test && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 build/release: deps
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release

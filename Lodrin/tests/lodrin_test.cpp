@@ -46,9 +46,7 @@ class Lodrin {
         const fs::path original = fs::path(std::getenv("WEDM_TEST_BIN_DIR")) / "libLodrin.so";
         fs::create_directories(copy.parent_path());
         fs::copy_file(original, copy, fs::copy_options::overwrite_existing);
-        // Never unloaded: the leak check at exit walks the thread-local blocks of every
-        // library loaded, and one freed by an unload brought it down now and then.
-        handle_ = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+        handle_ = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (handle_ == nullptr)
             return;
         Bind(OpenTxt, "OpenTxtFile");
