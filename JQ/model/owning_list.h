@@ -139,8 +139,8 @@ class OwningList {
 };
 
 // Calls `visit(item)` for the items from `first` up to `last`, asking early for
-// the items a few places ahead: they lie scattered in memory, and a walk over a
-// large drawing otherwise waits for each one.
+// the items a few places ahead and for the node after them: they lie scattered in
+// memory, and a walk over a large drawing otherwise waits for each one.
 template <class Position, class Visit>
 void VisitPrefetched(Position first, Position last, Visit visit) {
     constexpr int kAhead = 12;
@@ -154,54 +154,14 @@ void VisitPrefetched(Position first, Position last, Visit visit) {
             __builtin_prefetch(item, 1);
             __builtin_prefetch(item + 64, 1);
             ++ahead;
+            // The node whose link the next step follows.
+            if (ahead != last) {
+                __builtin_prefetch(&*ahead);
+            }
         }
         visit(**it);
     }
 }
-
-// Walks [first, last) an item per call, for a thread that steps several stretches of
-// lists in turn. A stretch waits for memory at every node, whose address only the node
-// before holds; each call asks for the next node and for the item some nodes on, so the
-// waits of the stretches stepped in turn overlap instead of following one another.
-template <class Position>
-class PrefetchedCursor {
-  public:
-    PrefetchedCursor(Position first, Position last) : next_(first), ahead_(first), last_(last) {
-        for (int i = 0; i < kAhead && ahead_ != last_; ++i, ++ahead_) {
-            FetchItem(ahead_->get());
-        }
-        FetchNode();
-    }
-    bool Done() const { return next_ == last_; }
-    // The next item; the cursor moves past it. Not when Done().
-    auto& Take() {
-        if (ahead_ != last_) {
-            FetchItem(ahead_->get());
-            ++ahead_;
-            FetchNode();
-        }
-        auto& item = **next_;
-        ++next_;
-        return item;
-    }
-
-  private:
-    static constexpr int kAhead = 12;
-    static void FetchItem(const void* item) {
-        __builtin_prefetch(item, 1);
-        __builtin_prefetch(static_cast<const char*>(item) + 64, 1);
-    }
-    // The node at `ahead_`, whose link the next call follows.
-    void FetchNode() const {
-        if (ahead_ != last_) {
-            __builtin_prefetch(&*ahead_);
-        }
-    }
-
-    Position next_;
-    Position ahead_;
-    Position last_;
-};
 
 // The same head to tail over the whole list.
 template <class T, class Visit>

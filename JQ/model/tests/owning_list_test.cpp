@@ -71,35 +71,23 @@ struct Logged {
     int number;
 };
 
-// Cursors stepped in turn over stretches of any length (empty, shorter and longer than the
-// distance fetched ahead) give each stretch's items once, in order.
-TEST(OwningListTest, CursorsSteppedInTurnGiveEveryItemInOrder) {
+// Stretches of any length (empty, shorter and longer than the distance fetched ahead) give
+// each of their items once, in order.
+TEST(OwningListTest, PrefetchedVisitGivesEveryItemOfAStretchInOrder) {
     OwningList<int> list;
     for (int i = 0; i < 100; ++i) {
         list.AddTail(std::make_unique<int>(i));
     }
-    const std::vector<std::pair<int, int>> stretches = {
-        {0, 0}, {0, 1}, {1, 13}, {13, 100}, {40, 52}};
-    std::vector<PrefetchedCursor<OwningList<int>::Position>> cursors;
-    for (const auto& [first, last] : stretches) {
-        cursors.emplace_back(std::next(list.begin(), first), std::next(list.begin(), last));
-    }
-    std::vector<std::vector<int>> seen(stretches.size());
-    for (bool going = true; going;) {
-        going = false;
-        for (std::size_t c = 0; c < cursors.size(); ++c) {
-            if (!cursors[c].Done()) {
-                seen[c].push_back(cursors[c].Take());
-                going = true;
-            }
-        }
-    }
-    for (std::size_t c = 0; c < stretches.size(); ++c) {
+    for (const auto& [first, last] :
+         std::vector<std::pair<int, int>>{{0, 0}, {0, 1}, {1, 13}, {13, 100}, {40, 52}}) {
+        std::vector<int> seen;
+        VisitPrefetched(std::next(list.begin(), first), std::next(list.begin(), last),
+                        [&](int item) { seen.push_back(item); });
         std::vector<int> expected;
-        for (int i = stretches[c].first; i < stretches[c].second; ++i) {
+        for (int i = first; i < last; ++i) {
             expected.push_back(i);
         }
-        EXPECT_EQ(seen[c], expected) << "stretch " << c;
+        EXPECT_EQ(seen, expected) << first << " to " << last;
     }
 }
 

@@ -1,7 +1,6 @@
 #include "JQ/workspace/engine/scene_renderer.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 #include "JQ/code/arrow.h"
@@ -531,13 +530,12 @@ void SceneRenderer::DrawShown(Position first, Position last, void (SceneRenderer
     VisitPrefetched(first, last, [&](T& element) { DrawIfShown(element, draw); });
 }
 
-// A stretch of a layer's list with the layer's pen, drawn an element per step.
+// A stretch of a layer's list with the layer's pen.
 class SceneRenderer::Run {
   public:
     explicit Run(const CanvasPen& pen) : pen(pen) {}
     virtual ~Run() = default;
-    // Draws the next element; false when the stretch is done.
-    virtual bool Step(SceneRenderer& worker) = 0;
+    virtual void Draw(SceneRenderer& worker) = 0;
 
     const CanvasPen pen;
 };
@@ -548,17 +546,11 @@ class SceneRenderer::ElementRun final : public SceneRenderer::Run {
     using Position = typename OwningList<T>::Position;
     ElementRun(std::pair<Position, Position> run, const CanvasPen& pen,
                void (SceneRenderer::*draw)(T&))
-        : Run(pen), cursor_(run.first, run.second), draw_(draw) {}
-    bool Step(SceneRenderer& worker) override {
-        if (cursor_.Done()) {
-            return false;
-        }
-        worker.DrawIfShown(cursor_.Take(), draw_);
-        return true;
-    }
+        : Run(pen), run_(run), draw_(draw) {}
+    void Draw(SceneRenderer& worker) override { worker.DrawShown(run_.first, run_.second, draw_); }
 
   private:
-    PrefetchedCursor<Position> cursor_;
+    std::pair<Position, Position> run_;
     void (SceneRenderer::*draw_)(T&);
 };
 
@@ -602,14 +594,6 @@ void SceneRenderer::AddRuns(OwningList<T>& list, const CanvasPen& pen,
     }
 }
 
-namespace {
-
-// Runs one thread steps in turn: about as many as a processor core waits for
-// memory at once.
-constexpr std::size_t kRunsInTurn = 8;
-
-}  // namespace
-
 // The runs are drawn at once into lists of their own, which the canvas then
 // plays in order: the same calls as drawing the layers element by element.
 void SceneRenderer::DrawRuns() {
@@ -619,33 +603,15 @@ void SceneRenderer::DrawRuns() {
         lists.push_back(std::make_unique<DisplayList>());
     }
     listsUsed_ = std::max(listsUsed_, runs_.size());
-    const std::size_t groups = (runs_.size() + kRunsInTurn - 1) / kRunsInTurn;
-    wedm::RunTasks(groups, [&](std::size_t group) {
-        const std::size_t first = group * kRunsInTurn;
-        const std::size_t count = std::min(kRunsInTurn, runs_.size() - first);
-        std::vector<SceneRenderer> workers;
-        workers.reserve(count);
-        for (std::size_t i = 0; i < count; ++i) {
-            DisplayList& list = *lists[first + i];
-            list.Clear();
-            SceneRenderer& worker = workers.emplace_back(view_, list);
-            worker.window_ = window_;
-            worker.oneThread_ = true;
-            worker.Use(runs_[first + i]->pen);
-        }
-        std::array<bool, kRunsInTurn> going{};
-        std::fill_n(going.begin(), count, true);
-        for (std::size_t left = count; left > 0;) {
-            for (std::size_t i = 0; i < count; ++i) {
-                if (going[i] && !runs_[first + i]->Step(workers[i])) {
-                    going[i] = false;
-                    --left;
-                }
-            }
-        }
-        for (SceneRenderer& worker : workers) {
-            worker.FlushPath();
-        }
+    wedm::RunTasks(runs_.size(), [&](std::size_t i) {
+        DisplayList& list = *lists[i];
+        list.Clear();
+        SceneRenderer worker(view_, list);
+        worker.window_ = window_;
+        worker.oneThread_ = true;
+        worker.Use(runs_[i]->pen);
+        runs_[i]->Draw(worker);
+        worker.FlushPath();
     });
     std::vector<const DisplayList*> played;
     played.reserve(runs_.size());
