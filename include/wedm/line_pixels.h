@@ -108,9 +108,27 @@ void LinePixelsIn(int x1, int y1, int x2, int y2, const PixelBox& box, Plot plot
     }
     first = std::max(first, firstReaching(acrossLow));
     last = std::min(last, firstReaching(acrossHigh + 1) - 1);
+    // The move across kept as quotient and remainder of k x minor / major, stepped without
+    // dividing: minor is at most major, so the remainder passes major at most once a step.
+    const auto m = static_cast<std::uint64_t>(major);
+    const auto n = static_cast<std::uint64_t>(minor);
+    std::uint64_t quotient = 0;
+    std::uint64_t remainder = 0;
+    if (m != 0) {
+        const std::uint64_t product = static_cast<std::uint64_t>(first) * n;
+        quotient = product / m;
+        remainder = product % m;
+    }
     for (std::int64_t k = first; k <= last; ++k) {
+        const std::int64_t moved =
+            m == 0 ? 0 : static_cast<std::int64_t>(quotient + (2 * remainder >= m ? 1 : 0));
+        remainder += n;
+        if (remainder >= m) {
+            remainder -= m;
+            ++quotient;
+        }
         const std::int64_t a = majorStart + majorSign * k;
-        const std::int64_t b = minorStart + minorSign * across(k);
+        const std::int64_t b = minorStart + minorSign * moved;
         if (alongX) {
             plot(static_cast<int>(a), static_cast<int>(b), k);
         } else {

@@ -114,6 +114,11 @@ class Painter {
         if (x >= reach && x + reach < pixels_.width && y - reach >= top_ && y + reach < bottom_) {
             // Wholly inside: no pixel needs its own test.
             std::uint32_t* centre = pixels_.bits + y * pixels_.stride + x;
+            if (width_ == 1) {
+                // The common mark spelt out: a white 3 x 3 square in a ring of 12.
+                ThinDot(centre);
+                return;
+            }
             for (const std::ptrdiff_t at : dotFillAt_) {
                 centre[at] = 0xFFFFFFFFu;
             }
@@ -197,6 +202,28 @@ class Painter {
         if (x >= 0 && x < pixels_.width && y >= top_ && y < bottom_) {
             pixels_.bits[y * pixels_.stride + x] = pixel;
         }
+    }
+
+    void ThinDot(std::uint32_t* centre) const {
+        const std::ptrdiff_t stride = pixels_.stride;
+        const std::uint32_t ring = colour_;
+        const std::uint32_t white = 0xFFFFFFFFu;
+        std::uint32_t* row = centre - 2 * stride;
+        row[-1] = ring;
+        row[0] = ring;
+        row[1] = ring;
+        for (int dy = -1; dy <= 1; ++dy) {
+            row += stride;
+            row[-2] = ring;
+            row[-1] = white;
+            row[0] = white;
+            row[1] = white;
+            row[2] = ring;
+        }
+        row += stride;
+        row[-1] = ring;
+        row[0] = ring;
+        row[1] = ring;
     }
 
     bool DashOn() {

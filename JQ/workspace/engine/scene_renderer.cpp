@@ -277,8 +277,14 @@ int SceneRenderer::DrawWorldArc(double radius, double startAngle, double endAngl
     // the angle every few steps and after every jump so no error builds up.
     // The walk starts half a chord before the start, so that its first turn gives the first
     // chord point: most arcs on a large drawing are a few chords long.
-    const double stepCos = std::cos(step);
-    const double stepSin = std::sin(step);
+    // The step depends on the radius alone, and a drawing's arcs share a few radii.
+    if (r != stepRadius_) {
+        stepRadius_ = r;
+        stepCos_ = std::cos(step);
+        stepSin_ = std::sin(step);
+    }
+    const double stepCos = stepCos_;
+    const double stepSin = stepSin_;
     const double turnCos = 1 - 2 * stepSin * stepSin;
     const double turnSin = 2 * stepSin * stepCos;
     double c = startCos * stepCos + startSin * stepSin;
