@@ -110,7 +110,7 @@ inline void SortLowestLast(std::vector<void*>& blocks) {
     }
 }
 
-template <std::size_t Size, std::size_t Align>
+template <std::size_t Size, std::size_t Align, class Kind = void>
 class BlockPool final : public TidyablePool {
     struct FreeBlock {
         FreeBlock* next;
@@ -207,11 +207,14 @@ class BlockPool final : public TidyablePool {
     char* freshEnd_ = nullptr;
 };
 
+// Each kind of object has pools of its own, not one per size: the lines' list nodes then lie
+// one after another though the arcs' lists grew at the same time, and a walk over the lines
+// finds its next node close by.
 template <class T>
 void* New(std::size_t size) {
 #ifndef JQ_ELEMENT_POOL_OFF
     if (size == sizeof(T)) {
-        return BlockPool<sizeof(T), alignof(T)>::Local().Allocate();
+        return BlockPool<sizeof(T), alignof(T), T>::Local().Allocate();
     }
 #endif
     return ::operator new(size);
@@ -224,7 +227,7 @@ void Delete(void* pointer, std::size_t size) noexcept {
     }
 #ifndef JQ_ELEMENT_POOL_OFF
     if (size == sizeof(T)) {
-        BlockPool<sizeof(T), alignof(T)>::Local().Release(pointer);
+        BlockPool<sizeof(T), alignof(T), T>::Local().Release(pointer);
         return;
     }
 #else
