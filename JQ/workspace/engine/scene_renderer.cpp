@@ -69,8 +69,6 @@ bool MarkTexts(const CMark& mark, std::u16string& first, std::u16string& second)
 SceneRenderer::SceneRenderer(CJQWedmView& view, Canvas& canvas)
     : view_(view), canvas_(canvas), index_(view.snapIndex) {}
 
-SceneRenderer::SceneRenderer(SceneRenderer&&) noexcept = default;
-
 SceneRenderer::~SceneRenderer() = default;
 
 void SceneRenderer::Use(const CanvasPen& pen) {

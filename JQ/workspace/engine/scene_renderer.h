@@ -54,7 +54,6 @@ inline constexpr int kBareShelfWidth = 45;
 class SceneRenderer {
   public:
     SceneRenderer(CJQWedmView& view, Canvas& canvas);
-    SceneRenderer(SceneRenderer&&) noexcept;
     ~SceneRenderer();
 
     // A whole repaint: the scene, then the overlays. False when there is
