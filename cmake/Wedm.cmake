@@ -18,9 +18,9 @@ function(wedm_test name)
   # runs of the tests at once, in this build folder or another, never meet.
   add_test(NAME ${name}
            COMMAND sh ${WEDM_TEST_RUNNER} ${CMAKE_BINARY_DIR}/testhome ${name} $<TARGET_FILE:${name}>)
-  # The sanitizers of GCC 12 take some thread-local blocks of loaded libraries for a header
-  # of old glibc, by where malloc placed them, and the leak check at exit then crashes: the
-  # blocks are left to the heap scan.
+  # The sanitizers of GCC 12 may take a loaded library's thread-local block for the header an
+  # old glibc put there, by where malloc placed it, and the leak check at exit then crashes.
+  # Without their watch on __tls_get_addr such blocks are scanned as heap.
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;WEDM_TEST_BIN_DIR=${WEDM_BIN_DIR};ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0")
 endfunction()
