@@ -200,7 +200,7 @@ TEST_F(DxfReaderTest, SplinesSampleTheirSpansOrTheCurveThroughTheirFitPoints) {
     // Splines without knots, one after the other, draw nothing and compare no memory.
     const std::string bare = G("0", "SPLINE") + G("70", "8") + G("71", "3") + G("73", "4") +
                              G("10", "0") + G("20", "0") + G("10", "1") + G("20", "1");
-    EXPECT_TRUE(Read(bare + bare + cubic(cy, "1")).lines.size() == 49u);
+    EXPECT_EQ(Read(bare + bare + cubic(cy, "1")).lines.size(), 49u);
 
     // Given by fit points, with and without its end tangents: the curve drawing programs draw
     // through them, 50 points a span, each where the interpolating B-spline has it.

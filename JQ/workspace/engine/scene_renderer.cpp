@@ -69,8 +69,6 @@ bool MarkTexts(const CMark& mark, std::u16string& first, std::u16string& second)
 SceneRenderer::SceneRenderer(CJQWedmView& view, Canvas& canvas)
     : view_(view), canvas_(canvas), index_(view.snapIndex) {}
 
-SceneRenderer::~SceneRenderer() = default;
-
 void SceneRenderer::Use(const CanvasPen& pen) {
     if (!penSet_ || !(pen == pen_)) {
         FlushPath();
@@ -516,47 +514,19 @@ void SceneRenderer::DrawLayer(CLayer& layer) {
     Use(scene_pen::kWhite);
 }
 
-// The element through its member that draws it, its render state updated first, unless it
-// is hidden.
-template <class T>
-void SceneRenderer::DrawIfShown(T& element, void (SceneRenderer::*draw)(T&)) {
-    if (element.hidden == 0) {
-        if (window_ != nullptr) {
-            window_->Update(element);
-        }
-        (this->*draw)(element);
-    }
-}
-
-// Each shown element from `first` up to `last`.
+// Each shown element from `first` up to `last` through its member that draws
+// it, its render state updated first.
 template <class Position, class T>
 void SceneRenderer::DrawShown(Position first, Position last, void (SceneRenderer::*draw)(T&)) {
-    VisitPrefetched(first, last, [&](T& element) { DrawIfShown(element, draw); });
+    VisitPrefetched(first, last, [&](T& element) {
+        if (element.hidden == 0) {
+            if (window_ != nullptr) {
+                window_->Update(element);
+            }
+            (this->*draw)(element);
+        }
+    });
 }
-
-// A stretch of a layer's list with the layer's pen.
-class SceneRenderer::Run {
-  public:
-    explicit Run(const CanvasPen& pen) : pen(pen) {}
-    virtual ~Run() = default;
-    virtual void Draw(SceneRenderer& worker) = 0;
-
-    const CanvasPen pen;
-};
-
-template <class T>
-class SceneRenderer::ElementRun final : public SceneRenderer::Run {
-  public:
-    using Position = typename OwningList<T>::Position;
-    ElementRun(std::pair<Position, Position> run, const CanvasPen& pen,
-               void (SceneRenderer::*draw)(T&))
-        : Run(pen), run_(run), draw_(draw) {}
-    void Draw(SceneRenderer& worker) override { worker.DrawShown(run_.first, run_.second, draw_); }
-
-  private:
-    std::pair<Position, Position> run_;
-    void (SceneRenderer::*draw_)(T&);
-};
 
 void SceneRenderer::DrawLayers() {
     std::vector<CLayer*> order;
@@ -594,7 +564,10 @@ template <class T>
 void SceneRenderer::AddRuns(OwningList<T>& list, const CanvasPen& pen,
                             void (SceneRenderer::*draw)(T&)) {
     for (const auto& run : list.Runs()) {
-        runs_.push_back(std::make_unique<ElementRun<T>>(run, pen, draw));
+        runs_.push_back([run, pen, draw](SceneRenderer& worker) {
+            worker.Use(pen);
+            worker.DrawShown(run.first, run.second, draw);
+        });
     }
 }
 
@@ -613,8 +586,7 @@ void SceneRenderer::DrawRuns() {
         SceneRenderer worker(view_, list);
         worker.window_ = window_;
         worker.oneThread_ = true;
-        worker.Use(runs_[i]->pen);
-        runs_[i]->Draw(worker);
+        runs_[i](worker);
         worker.FlushPath();
     });
     std::vector<const DisplayList*> played;

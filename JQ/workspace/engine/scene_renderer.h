@@ -4,7 +4,7 @@
 // view keeps as state. Coordinates follow the view's world window.
 
 #include <cstdint>
-#include <memory>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,7 +54,6 @@ inline constexpr int kBareShelfWidth = 45;
 class SceneRenderer {
   public:
     SceneRenderer(CJQWedmView& view, Canvas& canvas);
-    ~SceneRenderer();
 
     // A whole repaint: the scene, then the overlays. False when there is
     // nothing to paint yet (no back buffer or no current layer).
@@ -124,11 +123,6 @@ class SceneRenderer {
     void DrawTrackElement(const TrackGeometry& element);
     void DrawDirectionArrows();
     void DrawDragRect();
-    class Run;
-    template <class T>
-    class ElementRun;
-    template <class T>
-    void DrawIfShown(T& element, void (SceneRenderer::*draw)(T&));
     template <class Position, class T>
     void DrawShown(Position first, Position last, void (SceneRenderer::*draw)(T&));
     // The layers on, the current one last.
@@ -151,7 +145,7 @@ class SceneRenderer {
     double stepCos_ = 1.0;
     double stepSin_ = 0.0;
     // Each run draws a stretch of a layer's list into a list of its own.
-    std::vector<std::unique_ptr<Run>> runs_;
+    std::vector<std::function<void(SceneRenderer&)>> runs_;
     std::size_t listsUsed_ = 0;
 };
 
