@@ -133,6 +133,17 @@ std::u16string SerialFailureText(int error) {
     }
 }
 
+std::u16string SerialDeviceLostText(std::u16string_view device) {
+    return u"与串口" + std::u16string(device) +
+           u"的连接已断开，传输暂停。\n"
+           u"请重新接好该串口设备后按“确定”，将从当前代码条号继续传送；按“取消”终止传送。";
+}
+
+std::u16string SerialDeviceMissingText(std::u16string_view device, std::u16string_view reason) {
+    return u"串口" + std::u16string(device) + u"仍无法打开：" + std::u16string(reason) +
+           u"\n请重新接好该串口设备后按“确定”再试；按“取消”终止传送。";
+}
+
 bool ApplySerialConfig(termios& t, const SerialConfig& config) {
     const speed_t speed = SpeedOf(config.baud);
     if (speed == B0)
@@ -156,6 +167,8 @@ TermiosSerialLine::~TermiosSerialLine() {
 
 bool TermiosSerialLine::Open(const std::string& device, int& error) {
     Close();
+    device_ = device;
+    configured_ = false;
     const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         error = errno;
@@ -185,25 +198,52 @@ bool TermiosSerialLine::Configure(const SerialConfig& config, int& error) {
         return false;
     }
     tcflush(fd_, TCIOFLUSH);
+    config_ = config;
+    configured_ = true;
     return true;
+}
+
+bool TermiosSerialLine::Reopen(int& error) {
+    if (device_.empty() || !configured_) {
+        error = ENODEV;
+        return false;
+    }
+    const std::string device = device_;
+    const SerialConfig config = config_;
+    if (Open(device, error) && Configure(config, error))
+        return true;
+    // Still the same device and set-up for the next try.
+    Close();
+    device_ = device;
+    config_ = config;
+    configured_ = true;
+    return false;
 }
 
 void TermiosSerialLine::Close() {
     if (fd_ >= 0)
         close(fd_);
     fd_ = -1;
+    lost_ = false;
 }
 
 size_t TermiosSerialLine::Write(std::string_view bytes, LinkClock& clock, int64_t deadlineNs) {
     size_t done = 0;
+    if (fd_ < 0) {
+        lost_ = true;
+        return done;
+    }
     while (done < bytes.size()) {
         const ssize_t n = write(fd_, bytes.data() + done, bytes.size() - done);
         if (n > 0) {
             done += static_cast<size_t>(n);
             continue;
         }
-        if (n < 0 && errno != EAGAIN && errno != EINTR)
+        if (n < 0 && errno != EAGAIN && errno != EINTR) {
+            // A pulled adapter hangs its terminal up: every write fails from then on.
+            lost_ = true;
             return done;
+        }
         // The device takes nothing now: wait for it a moment, and count the time-out on the
         // link's clock in steps of 20 ms.
         if (clock.NowNs() >= deadlineNs)

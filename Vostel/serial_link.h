@@ -18,8 +18,17 @@ namespace vostel {
 class SerialLine {
   public:
     virtual ~SerialLine() = default;
-    // Writes the bytes; how many went out before the clock passed deadlineNs.
+    // Writes the bytes; how many went out before the clock passed deadlineNs, or before the
+    // device was lost.
     virtual size_t Write(std::string_view bytes, LinkClock& clock, int64_t deadlineNs) = 0;
+    // The device went away under the last write (an adapter pulled): waiting will not help.
+    virtual bool Lost() const { return false; }
+    // Opens the device again by its name and sets it up as before; false with the system's
+    // error number in error.
+    virtual bool Reopen(int& error) {
+        error = 0;
+        return false;
+    }
 };
 
 // The parity a choice of the serial page means: 0 "奇校验" odd, 1 "偶校验" even, 2 "无校验".
@@ -59,6 +68,11 @@ bool ApplySerialConfig(termios& t, const SerialConfig& config);
 // operator's words.
 std::u16string SerialFailureText(int error);
 
+// The questions of a transfer whose serial device was lost: when it went, and while it
+// cannot be opened again (with why).
+std::u16string SerialDeviceLostText(std::u16string_view device);
+std::u16string SerialDeviceMissingText(std::u16string_view device, std::u16string_view reason);
+
 class TermiosSerialLine : public SerialLine {
   public:
     ~TermiosSerialLine() override;
@@ -72,9 +86,15 @@ class TermiosSerialLine : public SerialLine {
     bool IsOpen() const { return fd_ >= 0; }
     int Descriptor() const { return fd_; }
     size_t Write(std::string_view bytes, LinkClock& clock, int64_t deadlineNs) override;
+    bool Lost() const override { return lost_; }
+    bool Reopen(int& error) override;
 
   private:
     int fd_ = -1;
+    bool lost_ = false;
+    std::string device_;
+    SerialConfig config_;
+    bool configured_ = false;
 };
 
 // The line terminator of a terminator choice: 0 "\n", 1 "\r", 2 "\n\r", 3 "\r\n", 4 none.

@@ -170,15 +170,35 @@ CBCode* TransferSession::WaitForRecord() {
     return pendingRecord_.load();
 }
 
-bool TransferSession::AskSerialTimeout(bool anyLineSent) {
-    const int32_t type = wedm::kMbOkCancel | wedm::kMbIconInformation;
-    if (notifier_.Show(anyLineSent ? kResumeText : kNoHandshakeText, type) == wedm::kIdOk)
-        return true;
+void TransferSession::EndByOperator() {
     next_ = -1;
     state_.stopped = true;
     if (onWorkerEnded)
         onWorkerEnded();
+}
+
+bool TransferSession::AskSerialTimeout(bool anyLineSent) {
+    const int32_t type = wedm::kMbOkCancel | wedm::kMbIconInformation;
+    if (notifier_.Show(anyLineSent ? kResumeText : kNoHandshakeText, type) == wedm::kIdOk)
+        return true;
+    EndByOperator();
     return false;
+}
+
+bool TransferSession::AskSerialDeviceBack() {
+    const std::u16string device = wedm::Utf8ToUtf16(settings_.comDevice);
+    std::u16string text = SerialDeviceLostText(device);
+    for (;;) {
+        if (notifier_.Show(text, wedm::kMbOkCancel | wedm::kMbIconExclamation) != wedm::kIdOk ||
+            !state_.running) {
+            EndByOperator();
+            return false;
+        }
+        int error = 0;
+        if (ports_.serial->Reopen(error))
+            return true;
+        text = SerialDeviceMissingText(device, SerialFailureText(error));
+    }
 }
 
 void TransferSession::SerialWorker() {
@@ -225,7 +245,8 @@ void TransferSession::SerialWorker() {
         }
         std::string bytes = wedm::Utf16ToAnsiLimited(text, 255);
         bytes += LineTerminator(settings_.fill);
-        // A line the controller does not take in time is asked about, never dropped.
+        // A line the controller does not take in time is asked about, never dropped. A lost
+        // device took what it held with it: once it is back the whole line goes again.
         std::string_view rest = bytes;
         bool stop = false;
         while (!rest.empty() && state_.running) {
@@ -233,7 +254,15 @@ void TransferSession::SerialWorker() {
                 1000, settings_.width * static_cast<int64_t>(rest.size()) + settings_.space);
             const int64_t wait = limit > 0 ? limit : 1000;
             rest.remove_prefix(ports_.serial->Write(rest, clock_, clock_.NowNs() + wait * 1000000));
-            if (!rest.empty() && !AskSerialTimeout(anyLineSent)) {
+            if (rest.empty())
+                break;
+            if (ports_.serial->Lost()) {
+                if (!AskSerialDeviceBack()) {
+                    stop = true;
+                    break;
+                }
+                rest = bytes;
+            } else if (!AskSerialTimeout(anyLineSent)) {
                 stop = true;
                 break;
             }

@@ -58,6 +58,11 @@ class TransferSession {
     CBCode* WaitForRecord();
     // The serial line's time-out question; true to write the rest of the line again.
     bool AskSerialTimeout(bool anyLineSent);
+    // The serial device was lost: asks until it opens again by its name (true) or the
+    // operator ends the transfer.
+    bool AskSerialDeviceBack();
+    // The operator ended the transfer at a question: the end is reported like the end record's.
+    void EndByOperator();
     void SetupHandshake();
     void MarkBusy(bool busy);
 

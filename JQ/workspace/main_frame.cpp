@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDockWidget>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
@@ -32,7 +31,7 @@
 #include "JQ/workspace/talk_pane_widget.h"
 #include "JQ/workspace/tool_dialog.h"
 #include "JQ/workspace/wedm_view_widget.h"
-#include "platform/folders.h"
+#include "platform/qt/help_file.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/url_opener.h"
 #include "wedm/calvex.h"
@@ -297,17 +296,7 @@ void CMainFrame::ApplyVisualStyle() {
 }
 
 void CMainFrame::OnHelpTopics() {
-    const QString path = QString::fromStdU16String((wedm::ProgramFolder() / kHelpFile).u16string());
-    if (!QFileInfo::exists(path)) {
-        // The suite ships none: the operator may put one there.
-        notifier_.Show(u"本系统不附带帮助文件，程序文件夹中没有 " + path.toStdU16String(),
-                       wedm::kMbIconInformation);
-        return;
-    }
-    if (!wedm::OpenDocument(path)) {
-        notifier_.Show(u"没有能打开帮助文件的程序：" + path.toStdU16String(),
-                       wedm::kMbIconExclamation);
-    }
+    wedm::OpenHelpFile(kHelpFile, notifier_);
 }
 
 void CMainFrame::OnSupportPage() {

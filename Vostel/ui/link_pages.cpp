@@ -67,6 +67,19 @@ int Number(const QLineEdit* edit) {
     return edit->text().toInt();
 }
 
+// The serial devices' combo reads the devices there are now each time it opens: an
+// adapter plugged in meanwhile is offered at once.
+class DeviceCombo : public QComboBox {
+  public:
+    std::function<void()> beforePopup;
+
+    void showPopup() override {
+        if (beforePopup)
+            beforePopup();
+        QComboBox::showPopup();
+    }
+};
+
 const std::initializer_list<const char16_t*> kPauseItems = {
     u"D", u"B 0 B 0 GX L1", u"B 0 B 0 FF", u"F5", u"F", u"无暂停码", u"自定义..."};
 const std::initializer_list<const char16_t*> kStopItems = {
@@ -254,7 +267,12 @@ CComX::CComX(PageContext context, std::u16string name, QWidget* parent)
     : LinkPage(std::move(context), kSerialMode, std::move(name), parent) {
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    port = new QComboBox;
+    auto* devices = new DeviceCombo;
+    devices->beforePopup = [this] {
+        ShowDevices();
+        ShowWarning();
+    };
+    port = devices;
     baud = NumberEdit();
     parity = Combo({u"奇校验", u"偶校验", u"无校验"});
     stopBits = Combo({u"1位", u"2位"});
@@ -291,14 +309,9 @@ CComX::CComX(PageContext context, std::u16string name, QWidget* parent)
             c_.serialDeviceChosen(c_.settings->comDevice);
         Changed();
     });
-    connect(baud, &QLineEdit::textEdited, this, &CComX::BaudEdited);
-    connect(baud, &QLineEdit::editingFinished, this, [this] {
-        // A rate the line cannot take is not kept: the page goes back to the one stored.
-        if (!SupportedBaudRate(Number(baud)) && SupportedBaudRate(c_.settings->timeout)) {
-            SetNumber(baud, c_.settings->timeout);
-            ShowWarning();
-        }
-    });
+    // The rate stays as typed, a refused one too: the warning says why and the start refuses
+    // it, so no transfer ever runs at a rate the operator did not choose.
+    BindNumber(baud, s.timeout);
     BindIndex(parity, s.date);
     BindIndex(stopBits, s.stop);
     BindIndex(feedback, s.answer);
@@ -308,16 +321,6 @@ CComX::CComX(PageContext context, std::u16string name, QWidget* parent)
     BindIndex(terminator, s.fill);
     BindNumber(end, s.count);
     BindId(bits, s.line);
-}
-
-void CComX::BaudEdited() {
-    const int rate = Number(baud);
-    if (initialised_ && SupportedBaudRate(rate)) {
-        c_.settings->timeout = rate;
-        Changed();
-    } else {
-        ShowWarning();
-    }
 }
 
 void CComX::ShowDevices() {

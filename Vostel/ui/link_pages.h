@@ -132,8 +132,6 @@ class CComX : public LinkPage {
 
   private:
     void ShowDevices();
-    // The rate typed so far; stored only when the line can take it.
-    void BaudEdited();
     std::vector<std::string> devices_;
 };
 

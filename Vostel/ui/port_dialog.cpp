@@ -73,9 +73,13 @@ CDlgPorts::CDlgPorts(const std::vector<int>& ports, LinkSettings& settings,
             services_.parallel->Write(static_cast<unsigned>(port) + 2, 8);
         }
     }
-    // The handshake search runs in the answer mode only: the other modes have no handshake
-    // line to look at.
-    if (parameters.autoPort && settings_.type == kAnswerMode) {
+    // The search runs with AutoPort on in the answer mode, and in the other modes when their
+    // noise count is positive; with AutoPort on, another mode and a negative count the
+    // dialog neither searches nor counts down, but waits for a click.
+    const bool search = parameters.autoPort && (settings_.type == kAnswerMode || settings_.an > 0);
+    const bool waitForClick =
+        parameters.autoPort && settings_.type != kAnswerMode && settings_.an < 0;
+    if (search) {
         setWindowTitle(Q(u"正在搜索握手信号，请开启联机状态 ..."));
         const LinkSettings probeSettings = settings_;
         search_ = std::thread([this, probeSettings] {
@@ -87,7 +91,7 @@ CDlgPorts::CDlgPorts(const std::vector<int>& ports, LinkSettings& settings,
                     this, [this, found] { radios->button(found)->click(); }, Qt::QueuedConnection);
             }
         });
-    } else {
+    } else if (!waitForClick) {
         remaining_ = std::max(parameters.waitTime, 1);
         okButton->setText(Q(u"确定 = ") + QString::number(remaining_));
         countDown_ = new QTimer(this);

@@ -56,12 +56,21 @@ CDlgLayout::CDlgLayout(LinkPresets& presets, QWidget* parent) : QDialog(parent),
     deleteButton = new QPushButton(Q(u"删除配置项"));
     auto* ok = new QPushButton(Q(u"保存退出"));
     auto* cancel = new QPushButton(Q(u"取消退出"));
+    // Only a preset the operator selected is deleted: the list opens with none selected (the
+    // list's current line, which focus alone gives it, is no choice), and after a deletion
+    // none is selected again.
+    names->setSelectionMode(QAbstractItemView::SingleSelection);
+    names->clearSelection();
+    deleteButton->setEnabled(false);
+    connect(names, &QListWidget::itemSelectionChanged, this,
+            [this] { deleteButton->setEnabled(!names->selectedItems().isEmpty()); });
     connect(deleteButton, &QPushButton::clicked, this, [this] {
-        QListWidgetItem* item = names->currentItem();
-        if (!item)
+        const QList<QListWidgetItem*> selected = names->selectedItems();
+        if (selected.isEmpty())
             return;
-        const std::u16string name = item->text().toStdU16String();
-        delete names->takeItem(names->row(item));
+        const std::u16string name = selected.front()->text().toStdU16String();
+        delete names->takeItem(names->row(selected.front()));
+        names->clearSelection();
         presets_.DeletePreset(name);
     });
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QThread>
@@ -37,6 +38,7 @@
 #include "Vostel/ui/port_dialog.h"
 #include "Vostel/ui/preset_dialogs.h"
 #include "Vostel/ui/tracking_view.h"
+#include "platform/qt/help_file.h"
 #include "wedm/profile_host.h"
 
 namespace vostel {
@@ -44,6 +46,7 @@ namespace vostel {
 namespace {
 
 constexpr char16_t kCaption[] = u"线切割传码通";
+constexpr char kHelpFile[] = "Vostel.chm";
 constexpr char16_t kHelpText[] = u" 按F1获得帮助";
 constexpr char16_t kSetting[] = u"Setting";
 
@@ -200,6 +203,9 @@ CVostelDlg::CVostelDlg(LinkServices services, LinkPresets& presets, QWidget* par
     for (const char16_t* title :
          {u"应答传输 ", u"同步传输 ", u"串口通讯 ", u"后台设置 ", u"关于    "})
         tabs->addTab(Q(title));
+    // The tabs keep their size and place whatever the page beside them leaves free, so a
+    // click lands on the tab that was under the pointer.
+    tabs->setExpanding(false);
     pages_ = new QStackedWidget;
     pages_->setMinimumWidth(330);
     auto* listBox = new CodeListBox;
@@ -236,7 +242,7 @@ CVostelDlg::CVostelDlg(LinkServices services, LinkPresets& presets, QWidget* par
 
     auto* body = new QHBoxLayout;
     auto* left = new QVBoxLayout;
-    left->addWidget(tabs);
+    left->addWidget(tabs, 0, Qt::AlignLeft);
     left->addWidget(pages_, 1);
     body->addLayout(left);
     body->addWidget(codeListBox, 1);
@@ -259,6 +265,10 @@ CVostelDlg::CVostelDlg(LinkServices services, LinkPresets& presets, QWidget* par
     timer_ = new QTimer(this);
     timer_->setInterval(1);
     connect(timer_, &QTimer::timeout, this, &CVostelDlg::OnTick);
+    // F1, as the status field says, anywhere in the window.
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this,
+            [this] { wedm::OpenHelpFile(kHelpFile, *services_.notifier); });
     connect(startButton, &QPushButton::clicked, this, &CVostelDlg::StartTransfer);
     connect(cancelButton, &QPushButton::clicked, this, &CVostelDlg::reject);
     connect(codeListBox, &QListWidget::itemSelectionChanged, this,
@@ -743,6 +753,13 @@ void CVostelDlg::StartTransfer() {
         Message(u"ISO/G代码仅支持串口通讯！  ", wedm::kMbIconExclamation);
         return;
     }
+    // The rate as the operator typed it, or none: never another in its place.
+    if (mode == kSerialMode && !SupportedBaudRate(settings_.timeout)) {
+        Message(BaudRateRefusal(settings_.timeout) + u"\n传送没有开始。", wedm::kMbIconExclamation);
+        comPage->baud->setFocus();
+        comPage->baud->selectAll();
+        return;
+    }
     if (presets_.unnamed)
         Message(
             u"警告！你正使用一个未命名设置传送程序，“未命名设置”仅用    \n"
@@ -759,10 +776,7 @@ void CVostelDlg::StartTransfer() {
         }
         std::u16string reason;
         int error = 0;
-        if (!SupportedBaudRate(settings_.timeout))
-            reason = BaudRateRefusal(settings_.timeout);
-        else if (!serial_.Open(device, error) ||
-                 !serial_.Configure(SerialConfigOf(settings_), error))
+        if (!serial_.Open(device, error) || !serial_.Configure(SerialConfigOf(settings_), error))
             reason = SerialFailureText(error);
         if (!reason.empty()) {
             serial_.Close();

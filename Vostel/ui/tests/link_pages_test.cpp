@@ -7,14 +7,20 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTabBar>
+
+#include <fstream>
 
 #include "Vostel/ui/link_pages.h"
 #include "Vostel/ui/port_dialog.h"
+#include "Vostel/ui/preset_dialogs.h"
 #include "Vostel/ui/tests/app_harness.h"
 #include "platform/qt/profile_store.h"
+#include "platform/qt/url_opener.h"
 
 namespace vostel {
 namespace {
@@ -155,36 +161,253 @@ TEST(LinkPagesTest, BaudRateTheLineCannotTakeIsRefusedInChinese) {
         if (label->styleSheet().contains("color"))
             warning = label;
     ASSERT_NE(warning, nullptr);
+    const auto refusal = [](const char* rate) {
+        return QString::fromUtf16(u"串口不支持波特率") + rate +
+               QString::fromUtf16(
+                   u"，可选用：300、600、1200、2400、4800、9600、19200、38400、"
+                   u"57600、115200、230400。");
+    };
+    // Typed and left with Tab: the rate stays as typed, and so does the warning.
     for (const char* typed : {"12345", "0"}) {
         page.baud->setFocus();
         page.baud->selectAll();
         QTest::keyClicks(page.baud, typed);
-        EXPECT_EQ(dialog.Settings().timeout, 9600) << typed;
-        EXPECT_TRUE(warning->text().startsWith(QString::fromUtf16(u"串口不支持波特率") + typed +
-                                               QString::fromUtf16(u"，可选用：")))
-            << warning->text().toStdString();
-        // Leaving the field takes the refused rate back.
+        EXPECT_EQ(dialog.Settings().timeout, QByteArray(typed).toInt()) << typed;
+        EXPECT_EQ(warning->text(), refusal(typed));
         QTest::keyClick(page.baud, Qt::Key_Tab);
         EXPECT_FALSE(page.baud->hasFocus());
-        EXPECT_EQ(page.baud->text(), "9600");
-        EXPECT_TRUE(warning->text().isEmpty()) << warning->text().toStdString();
+        EXPECT_EQ(page.baud->text(), typed);
+        EXPECT_EQ(warning->text(), refusal(typed));
     }
+
+    // 14400 typed and the start pressed at once, with the mouse or with Enter in the field:
+    // refused with the reason, the rate left as typed, nothing sent.
+    const std::u16string refused = refusal("14400").toStdU16String() + u"\n传送没有开始。";
+    for (const bool enter : {false, true}) {
+        page.baud->setFocus();
+        page.baud->selectAll();
+        QTest::keyClicks(page.baud, "14400");
+        const size_t shown = w.link.notifier.shown.size();
+        if (enter)
+            QTest::keyClick(page.baud, Qt::Key_Return);
+        else
+            QTest::mouseClick(dialog.startButton, Qt::LeftButton);
+        EXPECT_FALSE(dialog.Running()) << enter;
+        ASSERT_EQ(w.link.notifier.shown.size(), shown + 1) << enter;
+        EXPECT_EQ(w.link.notifier.LastText(), refused) << enter;
+        EXPECT_EQ(page.baud->text(), "14400");
+        EXPECT_EQ(dialog.Settings().timeout, 14400);
+        EXPECT_TRUE(w.line.Received().empty());
+    }
+    Screenshot(dialog, "vostel_serial_baud_refused");
+
+    // A rate the line takes is the rate the line runs at.
     page.baud->selectAll();
     QTest::keyClicks(page.baud, "19200");
     EXPECT_EQ(dialog.Settings().timeout, 19200);
+    EXPECT_TRUE(warning->text().isEmpty()) << warning->text().toStdString();
+    ASSERT_TRUE(RunTransfer(dialog));
+    EXPECT_FALSE(w.line.Received().empty());
+    termios line{};
+    ASSERT_EQ(tcgetattr(w.line.slave, &line), 0);
+    EXPECT_EQ(cfgetospeed(&line), B19200);
+}
 
-    // A rate the line cannot take that came with the settings stops the start, in Chinese.
-    dialog.Settings().timeout = 0;
-    QTest::mouseClick(dialog.startButton, Qt::LeftButton);
-    EXPECT_FALSE(dialog.Running());
-    const std::u16string head =
-        u"指定端口" + QString::fromStdString(w.line.device).toStdU16String() + u"打开失败！\n";
-    ASSERT_FALSE(w.link.notifier.shown.empty());
-    const std::u16string& text = w.link.notifier.LastText();
-    ASSERT_TRUE(text.starts_with(head)) << QString::fromStdU16String(text).toStdString();
-    EXPECT_TRUE(text.substr(head.size()).starts_with(u"串口不支持波特率0，可选用：300、600"));
-    EXPECT_FALSE(QString::fromStdU16String(text.substr(head.size()))
-                     .contains(QRegularExpression("[A-Za-z]")));
+// The port choice: the handshake search with AutoPort on in the answer mode, and in the other
+// modes when their noise count is positive; the count-down otherwise; with AutoPort on, another
+// mode and a negative count, neither: the dialog waits for a click.
+TEST(LinkPagesTest, PortChoiceSearchesCountsDownOrWaitsForAClick) {
+    enum Expect { kSearch, kCountDown, kWait };
+    const struct Case {
+        int tab;
+        bool autoPort;
+        const char* an;
+        Expect expect;
+    } cases[] = {
+        {kAnswerTab, true, "-1", kSearch},      {kAnswerTab, false, "5", kCountDown},
+        {kSynchroTab, true, "5", kSearch},      {kSynchroTab, true, "0", kCountDown},
+        {kSynchroTab, true, "-1", kWait},       {kSynchroTab, false, "5", kCountDown},
+        {kSynchroTab, false, "-1", kCountDown},
+    };
+    Window w;
+    // A controller that stays at rest: a search finds no port and goes on until a click.
+    w.link.config.silentAfter = 0;
+    w.link.config.silentReads = 1L << 40;
+    w.link.core = std::make_unique<ControllerCore>(w.link.config, w.link.clock);
+    w.link.core->ArmSilence();
+    w.link.port = std::make_unique<SimParallelPort>(*w.link.core, 888);
+    w.link.board = std::make_unique<SimUsbBoard>(*w.link.core, 3, 1, 5);
+    w.link.services.parallel = w.link.port.get();
+    w.link.services.usb = w.link.board.get();
+    w.Start();
+    for (const Case& c : cases) {
+        CVostelDlg& dialog = w.Dialog();
+        const std::string where = std::to_string(c.tab) + " " + c.an;
+        // The background page edits the mode shown last.
+        ClickTab(dialog, c.tab);
+        ClickTab(dialog, kSettingTab);
+        CSetting& background = *dialog.settingPage;
+        if (background.autoPort->isChecked() != c.autoPort)
+            QTest::mouseClick(background.autoPort, Qt::LeftButton, {},
+                              QPoint(6, background.autoPort->height() / 2));
+        background.waitTime->selectAll();
+        QTest::keyClicks(background.waitTime, "1");
+        background.an->selectAll();
+        QTest::keyClicks(background.an, c.an);
+        ClickTab(dialog, c.tab);
+        ASSERT_EQ(dialog.Settings().an, QByteArray(c.an).toInt()) << where;
+        ASSERT_EQ(dialog.Parameters().autoPort, c.autoPort) << where;
+
+        QString title, ok;
+        bool stillOpen = false;
+        OnModal([&](QWidget& box) {
+            auto& ports = dynamic_cast<CDlgPorts&>(box);
+            title = ports.windowTitle();
+            ok = ports.okButton->text();
+            // Longer than a count-down from 1 takes.
+            QTest::qWait(1500);
+            stillOpen = ports.isVisible();
+            if (stillOpen)
+                ports.radios->button(0)->click();
+        });
+        QTest::mouseClick(dialog.startButton, Qt::LeftButton);
+        switch (c.expect) {
+            case kSearch:
+                EXPECT_EQ(title, QString::fromUtf16(u"正在搜索握手信号，请开启联机状态 ..."))
+                    << where;
+                EXPECT_EQ(ok, QString::fromUtf16(u"确定")) << where;
+                EXPECT_TRUE(stillOpen) << where;
+                break;
+            case kCountDown:
+                EXPECT_EQ(title, QString::fromUtf16(u"选择联机端口")) << where;
+                EXPECT_EQ(ok, QString::fromUtf16(u"确定 = 1")) << where;
+                EXPECT_FALSE(stillOpen) << where;
+                break;
+            case kWait:
+                EXPECT_EQ(title, QString::fromUtf16(u"选择联机端口")) << where;
+                EXPECT_EQ(ok, QString::fromUtf16(u"确定")) << where;
+                EXPECT_TRUE(stillOpen) << where;
+                break;
+        }
+        if (dialog.Running())
+            QTest::mouseClick(dialog.cancelButton, Qt::LeftButton);
+        ASSERT_TRUE(FinishTransfer(dialog)) << where;
+    }
+}
+
+// "删除配置项" deletes only the preset the operator selected: none is selected when the dialog
+// opens, and none again after a deletion.
+TEST(LinkPagesTest, PresetDeleteDeletesOnlyTheSelectedPreset) {
+    Window w;
+    CVostelDlg& dialog = w.Dialog();
+    LinkPresets& presets = *w.program->presets;
+    dialog.answerPage->handshakeLevel->button(0)->click();
+    NameThePreset(QString::fromUtf16(u"临时应答"));
+    ASSERT_TRUE(dialog.SavePresetAs());
+    const std::vector<std::u16string> names = [&] {
+        std::vector<std::u16string> all;
+        for (const PresetItem& item : presets.Items())
+            all.push_back(item.name);
+        return all;
+    }();
+    ASSERT_GE(names.size(), 3u);
+    EXPECT_EQ(names.front(), u"标准应答(慢)");
+
+    bool checked = false;
+    OnMenu([](QMenu& menu) { ClickMenuItem(menu, command::kDeletePresets); });
+    OnModal([&](QWidget& box) {
+        auto& dialogBox = dynamic_cast<CDlgLayout&>(box);
+        QListWidget& list = *dialogBox.names;
+        ASSERT_EQ(list.count(), static_cast<int>(names.size()));
+        EXPECT_TRUE(list.selectedItems().isEmpty());
+        Screenshot(box, "vostel_preset_delete");
+        // Twice with nothing selected: nothing deleted.
+        for (int i = 0; i < 2; ++i) {
+            QTest::mouseClick(dialogBox.deleteButton, Qt::LeftButton);
+            EXPECT_EQ(list.count(), static_cast<int>(names.size()));
+        }
+        // The operator's own preset clicked and deleted; then nothing is selected again.
+        QListWidgetItem* own = list.findItems(QString::fromUtf16(u"临时应答"), Qt::MatchExactly)[0];
+        list.scrollToItem(own);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(own).center());
+        ASSERT_EQ(list.selectedItems().size(), 1);
+        QTest::mouseClick(dialogBox.deleteButton, Qt::LeftButton);
+        EXPECT_EQ(list.count(), static_cast<int>(names.size()) - 1);
+        EXPECT_TRUE(list.selectedItems().isEmpty());
+        QTest::mouseClick(dialogBox.deleteButton, Qt::LeftButton);
+        EXPECT_EQ(list.count(), static_cast<int>(names.size()) - 1);
+        checked = true;
+        for (QPushButton* button : box.findChildren<QPushButton*>())
+            if (button->text() == QString::fromUtf16(u"保存退出"))
+                QTest::mouseClick(button, Qt::LeftButton);
+    });
+    QTest::mouseClick(dialog.presetsButton, Qt::LeftButton);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(presets.FindPresetItem(u"临时应答"), 0);
+    LinkPresets stored(w.program->database);
+    ASSERT_TRUE(stored.LoadPresets());
+    for (const std::u16string& name : names)
+        EXPECT_EQ(stored.FindPresetItem(name) != 0, name != u"临时应答")
+            << QString::fromStdU16String(name).toStdString();
+}
+
+// The tabs stay where they are on every page: a click at a tab's pixel selects that tab
+// whichever page is shown.
+TEST(LinkPagesTest, TabsStayUnderThePointerOnEveryPage) {
+    Window w;
+    CVostelDlg& dialog = w.Dialog();
+    QTabBar& tabs = *dialog.tabs;
+    const auto rects = [&] {
+        std::vector<QRect> all;
+        for (int i = 0; i < tabs.count(); ++i)
+            all.push_back(tabs.tabRect(i).translated(tabs.mapTo(&dialog, QPoint(0, 0))));
+        return all;
+    };
+    ClickTab(dialog, kAnswerTab);
+    const std::vector<QRect> first = rects();
+    for (int shown = 0; shown < tabs.count(); ++shown) {
+        for (int target = 0; target < tabs.count(); ++target) {
+            ClickTab(dialog, shown);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(rects(), first) << shown;
+            const QPoint at = first[static_cast<size_t>(target)].center();
+            QWidget* under = dialog.childAt(at);
+            ASSERT_EQ(under, &tabs) << shown << " " << target;
+            QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(&dialog, at));
+            EXPECT_EQ(dialog.CurrentTab(), target) << shown << " " << target;
+        }
+        Screenshot(dialog, ("vostel_tabs_" + std::to_string(shown)).c_str());
+    }
+}
+
+// F1, as the status field says: the program folder's help file when there is one, else the
+// window says that none is shipped.
+TEST(LinkPagesTest, F1OpensTheHelpFileOrSaysThereIsNone) {
+    Window w;
+    CVostelDlg& dialog = w.Dialog();
+    std::vector<QUrl> opened;
+    wedm::SetUrlOpener([&opened](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
+    const std::filesystem::path help = UseProgramFolder() / "Vostel.chm";
+    std::filesystem::remove(help);
+    EXPECT_EQ(dialog.statusField->text(), QString::fromUtf16(u" 按F1获得帮助"));
+    for (int tab : {kAnswerTab, kSettingTab}) {
+        ClickTab(dialog, tab);
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : &dialog, Qt::Key_F1);
+        EXPECT_TRUE(opened.empty());
+        EXPECT_EQ(w.link.notifier.LastText(),
+                  u"本系统不附带帮助文件，程序文件夹中没有 " + help.u16string());
+    }
+    std::ofstream(help) << "help";
+    dialog.codeListBox->setFocus();
+    QTest::keyClick(dialog.codeListBox, Qt::Key_F1);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].toLocalFile().toStdU16String(), help.u16string());
+    wedm::SetUrlOpener(nullptr);
+    std::filesystem::remove(help);
 }
 
 // A preset name is text, never markup: not on the status line, not in the presets menu.
