@@ -264,6 +264,8 @@ TEST(LinkPagesTest, PortChoiceSearchesCountsDownOrWaitsForAClick) {
             auto& ports = dynamic_cast<CDlgPorts&>(box);
             title = ports.windowTitle();
             ok = ports.okButton->text();
+            if (c.expect == kWait)
+                Screenshot(ports, "vostel_ports_wait_for_click");
             // Longer than a count-down from 1 takes.
             QTest::qWait(1500);
             stillOpen = ports.isVisible();
