@@ -389,6 +389,38 @@ TEST(SerialTimeoutTest, StalledControllerGivesTheQuestionAndBothAnswersHold) {
     }
 }
 
+// The device gone before the first line: the loss is said at once (never a time-out), and
+// Cancel ends the transfer like the end record, with nothing more asked.
+TEST(SerialLineTest, LostDeviceIsSaidAndCancelEndsTheTransfer) {
+    Pty pty;
+    TermiosSerialLine line;
+    int error = 0;
+    ASSERT_TRUE(line.Open(pty.path, error)) << error;
+    LinkSettings settings;
+    settings.type = kSerialMode;
+    settings.timeout = 9600;
+    settings.comDevice = pty.path;
+    ASSERT_TRUE(line.Configure(SerialConfigOf(settings), error)) << error;
+    close(pty.master);
+    pty.master = -1;
+    CBCodeList list;
+    const auto bytes = wedm::handoff::WriteBlock(SerialJob(3, 0), wedm::handoff::Form::kFile);
+    ASSERT_TRUE(LoadHandoffBytes(bytes.data(), bytes.size(), wedm::handoff::Form::kFile, list,
+                                 false, nullptr));
+    VirtualClock clock;
+    wedm::ScriptedNotifier notifier;
+    notifier.Answer({wedm::kIdCancel});
+    LinkParameters parameters;
+    TransferSession session(list, settings, parameters, {nullptr, nullptr, &line}, clock, notifier);
+    session.Configure();
+    const SerialRun run = Drive(session);
+    EXPECT_TRUE(run.ended);
+    ASSERT_EQ(notifier.shown.size(), 1u);
+    EXPECT_EQ(notifier.shown[0].first,
+              SerialDeviceLostText(std::u16string(pty.path.begin(), pty.path.end())));
+    EXPECT_EQ(run.status.rfind(u" NC=", 0), 0u);
+}
+
 TEST(SerialLineTest, DevicesAreListedFromTheSystemAndOpenFailuresSayWhy) {
     const std::filesystem::path dev = std::filesystem::path(std::getenv("HOME")) / "dev";
     std::filesystem::remove_all(dev);

@@ -190,6 +190,10 @@ TEST(SerialDeviceTest, LostDeviceIsOpenedAgainByItsNameAndEveryRecordArrivesOnce
     for (const std::string& line : Lines(second->Received(), "\r\n"))
         arrived.push_back(line);
     EXPECT_EQ(arrived, whole);
+    // Opened again with the page's set-up, not the fresh device's.
+    termios line{};
+    ASSERT_EQ(tcgetattr(second->slave, &line), 0);
+    EXPECT_EQ(cfgetospeed(&line), B9600);
     EXPECT_TRUE(dialog.statusField->text().startsWith(" NC="));
     EXPECT_TRUE(dialog.startButton->isEnabled());
 }
