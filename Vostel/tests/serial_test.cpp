@@ -144,6 +144,20 @@ wedm::handoff::Block SerialJob(uint8_t kind, int extraLines) {
     return b;
 }
 
+// The job of a 3B code with extra lines, as the link reads it from the hand-off.
+bool LoadSerialJob(CBCodeList& list, int extraLines) {
+    const auto bytes =
+        wedm::handoff::WriteBlock(SerialJob(3, extraLines), wedm::handoff::Form::kFile);
+    return LoadHandoffBytes(bytes.data(), bytes.size(), wedm::handoff::Form::kFile, list, false,
+                            nullptr);
+}
+
+// The line opened on the device and set up as the settings say.
+bool OpenLine(TermiosSerialLine& line, const std::string& device, const LinkSettings& settings) {
+    int error = 0;
+    return line.Open(device, error) && line.Configure(SerialConfigOf(settings), error);
+}
+
 struct SerialRun {
     bool ended = false;
     std::u16string status;
@@ -327,21 +341,16 @@ INSTANTIATE_TEST_SUITE_P(Lines, SerialTransferTest, ::testing::ValuesIn(SerialCa
 TEST(SerialTimeoutTest, StalledControllerGivesTheQuestionAndBothAnswersHold) {
     for (int answer : {wedm::kIdOk, wedm::kIdCancel}) {
         Pty pty;
-        TermiosSerialLine line;
-        int error = 0;
-        ASSERT_TRUE(line.Open(pty.path, error)) << error;
         LinkSettings settings;
         settings.type = kSerialMode;
         settings.timeout = 115200;
         settings.date = 2;
         settings.fill = 0;
-        ASSERT_TRUE(line.Configure(SerialConfigOf(settings), error)) << error;
+        TermiosSerialLine line;
+        ASSERT_TRUE(OpenLine(line, pty.path, settings));
         CBCodeList list;
         const int extra = 20000;
-        const auto bytes =
-            wedm::handoff::WriteBlock(SerialJob(3, extra), wedm::handoff::Form::kFile);
-        ASSERT_TRUE(LoadHandoffBytes(bytes.data(), bytes.size(), wedm::handoff::Form::kFile, list,
-                                     false, nullptr));
+        ASSERT_TRUE(LoadSerialJob(list, extra));
         SerialController controller(pty.master);
         controller.Pause(true);
         VirtualClock clock;
@@ -393,20 +402,16 @@ TEST(SerialTimeoutTest, StalledControllerGivesTheQuestionAndBothAnswersHold) {
 // Cancel ends the transfer like the end record, with nothing more asked.
 TEST(SerialLineTest, LostDeviceIsSaidAndCancelEndsTheTransfer) {
     Pty pty;
-    TermiosSerialLine line;
-    int error = 0;
-    ASSERT_TRUE(line.Open(pty.path, error)) << error;
     LinkSettings settings;
     settings.type = kSerialMode;
     settings.timeout = 9600;
     settings.comDevice = pty.path;
-    ASSERT_TRUE(line.Configure(SerialConfigOf(settings), error)) << error;
+    TermiosSerialLine line;
+    ASSERT_TRUE(OpenLine(line, pty.path, settings));
     close(pty.master);
     pty.master = -1;
     CBCodeList list;
-    const auto bytes = wedm::handoff::WriteBlock(SerialJob(3, 0), wedm::handoff::Form::kFile);
-    ASSERT_TRUE(LoadHandoffBytes(bytes.data(), bytes.size(), wedm::handoff::Form::kFile, list,
-                                 false, nullptr));
+    ASSERT_TRUE(LoadSerialJob(list, 0));
     VirtualClock clock;
     wedm::ScriptedNotifier notifier;
     notifier.Answer({wedm::kIdCancel});
