@@ -4,13 +4,13 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QProcess>
 #include <QTest>
-#include <chrono>
 #include <cstring>
-#include <thread>
+#include <fstream>
 
 #include "Fendra/fee_store.h"
 #include "Fendra/tests/ui/fendra_test_support.h"
@@ -40,8 +40,16 @@ std::unique_ptr<wedm::SharedMemory> BlockBeingWritten() {
     return mapping;
 }
 
+// Whether the program's main thread sleeps: between its looks at the mark, it does.
+bool Sleeping(qint64 pid) {
+    std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
+    long number = -1;
+    syscall >> number;
+    return number == SYS_clock_nanosleep || number == SYS_nanosleep;
+}
+
 // Starts the program in add mode for the block, with a database in folder; returns once the
-// program has opened that database and so waits for the mark to clear.
+// program has opened that database and waits for the mark to clear.
 void StartAdding(QProcess& fendra, const fs::path& folder) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("WEDM_PROGRAM_DIR", QString::fromStdString(folder.string()));
@@ -56,7 +64,7 @@ void StartAdding(QProcess& fendra, const fs::path& folder) {
             return fs::file_size(database, error) > 0 && !error;
         },
         20000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Sleeping(fendra.processId()); }, 20000));
 }
 
 // Another process's view of the object: cut it to size bytes.
