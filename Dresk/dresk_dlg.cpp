@@ -10,6 +10,8 @@
 #include <QPixmap>
 #include <QPushButton>
 
+#include <limits>
+
 #include "Dresk/taper_drawing.h"
 
 namespace dresk {
@@ -92,26 +94,34 @@ void CDreskDlg::OnEdited(int id, const QString& text) {
     if (!initialised_)
         return;
     modified_ = true;
-    const std::optional<double> value = ParseTaperValue(text.toStdString());
-    if (!value)
-        return;  // the value stays as it was
+    // The operator sets the guides from the results: none may stand beside other inputs.
+    ClearResults();
+    // A text that is not wholly a number is no valid value: "计算" refuses it, and closing
+    // never stores it.
+    const double value =
+        ParseTaperValue(text.toStdString()).value_or(std::numeric_limits<double>::quiet_NaN());
     switch (id) {
         case kIdAngle:
-            inputs_.A = *value;
+            inputs_.A = value;
             break;
         case kIdHeight:
-            inputs_.H = *value;
+            inputs_.H = value;
             break;
         default:
-            inputs_.h = *value;
+            inputs_.h = value;
             break;
     }
+}
+
+void CDreskDlg::ClearResults() {
+    resultD_->clear();
+    resultM_->clear();
 }
 
 void CDreskDlg::OnOK() {
     const TaperOutcome outcome = ComputeTaper(inputs_);
     if (!outcome.why.empty()) {
-        // The results shown stay those of the last inputs that gave offsets.
+        ClearResults();
         QMessageBox box(QMessageBox::Warning, windowTitle(), QString::fromStdU16String(outcome.why),
                         QMessageBox::NoButton, this);
         box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);

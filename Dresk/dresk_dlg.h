@@ -41,6 +41,7 @@ class CDreskDlg : public QDialog {
   private:
     QLineEdit* AddEdit(int id, int x, int y, int width, bool readOnly);
     void OnEdited(int id, const QString& text);
+    void ClearResults();
 
     CProfileHost& profile_;
     TaperInputs inputs_;

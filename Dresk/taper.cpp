@@ -1,9 +1,11 @@
 #include "Dresk/taper.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
+#include <utility>
 
 #include "wedm/number_text.h"
 #include "wedm/profile_values.h"
@@ -13,6 +15,22 @@ namespace {
 
 constexpr const char16_t* kSection = u"Settings";
 
+struct InputName {
+    const char16_t* entry;    // in the profile
+    const char16_t* invalid;  // the message for a value that is not a finite number
+};
+
+InputName NameOf(TaperInput which) {
+    switch (which) {
+        case TaperInput::kAngle:
+            return {u"Angle", u"单边斜度A不是有效的数值，无法计算。"};
+        case TaperInput::kHeight:
+            return {u"Height", u"上下导轮中心距H不是有效的数值，无法计算。"};
+        default:
+            return {u"Height2", u"下导轮中心到工件底面距离h不是有效的数值，无法计算。"};
+    }
+}
+
 double LoadDouble(CProfileHost& profile, const char16_t* entry, double fallback) {
     double stored = 0.0;
     return wedm::ReadProfileDouble(profile, kSection, entry, stored) && std::isfinite(stored)
@@ -20,27 +38,40 @@ double LoadDouble(CProfileHost& profile, const char16_t* entry, double fallback)
                : fallback;
 }
 
-bool SaveDouble(CProfileHost& profile, const char16_t* entry, double value) {
-    if (!std::isfinite(value))
+bool SaveDouble(CProfileHost& profile, TaperInput which, double value) {
+    if (!RefusedTaperInput(which, value).empty())
         return true;  // the stored value stays
     uint8_t bytes[sizeof(double)];
     std::memcpy(bytes, &value, sizeof bytes);
-    return profile.WriteProfileBinary(kSection, entry, bytes, sizeof bytes) != 0;
+    return profile.WriteProfileBinary(kSection, NameOf(which).entry, bytes, sizeof bytes) != 0;
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 }  // namespace
 
+std::u16string RefusedTaperInput(TaperInput which, double value) {
+    if (!std::isfinite(value))
+        return NameOf(which).invalid;
+    if (which == TaperInput::kAngle && std::abs(value) >= 90.0)
+        return u"单边斜度A的绝对值必须小于90度：斜度达到90度时钼丝成水平，"
+               u"导轮偏移量为无穷大，无法计算。";
+    return {};
+}
+
 TaperOutcome ComputeTaper(const TaperInputs& in) {
-    if (!std::isfinite(in.A))
-        return {{}, u"单边斜度A不是有效的数值，无法计算。"};
-    if (!std::isfinite(in.H))
-        return {{}, u"上下导轮中心距H不是有效的数值，无法计算。"};
-    if (!std::isfinite(in.h))
-        return {{}, u"下导轮中心到工件底面距离h不是有效的数值，无法计算。"};
-    if (std::abs(in.A) >= 90.0)
-        return {{},
-                u"单边斜度A的绝对值必须小于90度：斜度达到90度时钼丝成水平，"
-                u"导轮偏移量为无穷大，无法计算。"};
+    for (const auto& [which, value] :
+         {std::pair{TaperInput::kAngle, in.A}, std::pair{TaperInput::kHeight, in.H},
+          std::pair{TaperInput::kHeight2, in.h}}) {
+        std::u16string why = RefusedTaperInput(which, value);
+        if (!why.empty())
+            return {{}, std::move(why)};
+    }
     const double t = std::tan(in.A * kPi / 180.0);
     const TaperResult result{in.H * t, in.h * t};
     if (!std::isfinite(result.D) || !std::isfinite(result.M))
@@ -53,23 +84,35 @@ std::string FormatTaperValue(double value) {
 }
 
 std::optional<double> ParseTaperValue(std::string_view text) {
-    const std::string copy(text);
+    std::string_view number = TrimBlanks(text);
+    // from_chars takes a minus sign only.
+    if (number.size() > 1 && number[0] == '+' && number[1] != '-')
+        number.remove_prefix(1);
     double value = 0.0;
-    if (std::sscanf(copy.c_str(), "%lf", &value) != 1)
+    const char* end = number.data() + number.size();
+    const auto [stop, error] = std::from_chars(number.data(), end, value);
+    if (number.empty() || stop != end ||
+        (error != std::errc() && error != std::errc::result_out_of_range))
         return std::nullopt;
+    if (error == std::errc::result_out_of_range) {
+        // Beyond the double's range: infinite, or zero when too small, as strtod reads it.
+        const std::string whole(number);
+        value = wedm::WithCNumericLocale([&] { return std::strtod(whole.c_str(), nullptr); });
+    }
     return value;
 }
 
 TaperInputs LoadTaperInputs(CProfileHost& profile) {
     const TaperInputs defaults;
-    return {LoadDouble(profile, u"Angle", defaults.A), LoadDouble(profile, u"Height", defaults.H),
-            LoadDouble(profile, u"Height2", defaults.h)};
+    return {LoadDouble(profile, NameOf(TaperInput::kAngle).entry, defaults.A),
+            LoadDouble(profile, NameOf(TaperInput::kHeight).entry, defaults.H),
+            LoadDouble(profile, NameOf(TaperInput::kHeight2).entry, defaults.h)};
 }
 
 bool SaveTaperInputs(CProfileHost& profile, const TaperInputs& in) {
-    const bool angle = SaveDouble(profile, u"Angle", in.A);
-    const bool height = SaveDouble(profile, u"Height", in.H);
-    return SaveDouble(profile, u"Height2", in.h) && angle && height;
+    const bool angle = SaveDouble(profile, TaperInput::kAngle, in.A);
+    const bool height = SaveDouble(profile, TaperInput::kHeight, in.H);
+    return SaveDouble(profile, TaperInput::kHeight2, in.h) && angle && height;
 }
 
 }  // namespace dresk

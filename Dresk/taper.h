@@ -24,9 +24,15 @@ struct TaperResult {
     double M = 0.0;  // offset of the wire at the bottom face from the lower guide's vertical
 };
 
-// The offsets, or why there are none: an input that is not a finite number, a slope of 90
-// degrees or more either way (the wire would lie flat or beyond), or offsets too large
-// for a double.
+enum class TaperInput { kAngle, kHeight, kHeight2 };
+
+// Why an input cannot be computed with, or empty: not a finite number (an unreadable text
+// stands as NaN), or a slope of 90 degrees or more either way (the wire would lie flat or
+// beyond).
+std::u16string RefusedTaperInput(TaperInput which, double value);
+
+// The offsets, or why there are none: the first refused input, or offsets too large for a
+// double.
 struct TaperOutcome {
     TaperResult result;
     std::u16string why;  // the operator's message; empty when the offsets were computed
@@ -36,14 +42,14 @@ TaperOutcome ComputeTaper(const TaperInputs& in);
 // The dialog's "%1.3lf" form; a value that rounds to zero shows no minus sign.
 std::string FormatTaperValue(double value);
 
-// Reads the number at the start of text as "%lf" does (leading blanks skipped, trailing text
-// ignored; "inf", "nan" and numbers beyond the double's range read as non-finite). Nothing
-// when the text holds no number.
+// The number the whole text holds, blanks around it allowed: a decimal number with an
+// optional sign, point and exponent ("inf", "nan" and numbers beyond the double's range read
+// as non-finite). Nothing when the text is not wholly such a number ("2,5", "0x10", "12abc").
 std::optional<double> ParseTaperValue(std::string_view text);
 
 // Profile section "Settings": "Angle", "Height", "Height2", each an 8-byte binary double.
-// A missing value, one of another length or a non-finite one reads as the default; a
-// non-finite input is not written and the stored value stays.
+// A missing value, one of another length or a non-finite one reads as the default; a refused
+// input is not written and the stored value stays.
 TaperInputs LoadTaperInputs(CProfileHost& profile);
 bool SaveTaperInputs(CProfileHost& profile, const TaperInputs& in);
 

@@ -1,7 +1,5 @@
 #include "Fendra/fee_handoff_reader.h"
 
-#include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -38,19 +36,24 @@ ReadResult ReadFeeBlock(const uint8_t* data, size_t size, uint32_t sequence,
 
 ReadResult ReadFeeHandoff(uint32_t sequence, wedm::fee::Block& block,
                           std::string_view mappingName) {
-    const auto mapping = wedm::SharedMemory::Open(mappingName, sizeof(int32_t));
-    if (!mapping)
-        return ReadResult::kNoBlock;
-    // The mapping is page aligned, so its first word can be read atomically.
-    std::atomic_ref<int32_t> method(*reinterpret_cast<int32_t*>(mapping->data()));
-    // No block is longer than the mapping the main program makes, whatever the object's size.
-    std::vector<uint8_t> copy(std::min(mapping->size(), wedm::fee::kFeeMappingSize));
+    // Copies, never a mapping: another process of the user may shrink the object while we
+    // wait, and a mapping would then die of a bus error. No block is longer than the mapping
+    // the main program makes, whatever the object's size.
+    std::vector<uint8_t> copy;
+    std::vector<uint8_t> methodAgain;
     for (int i = 0; i < kWriteWaits; ++i) {
-        const int32_t before = method.load(std::memory_order_acquire);
-        if (before != wedm::fee::kBlockBeingWritten) {
-            std::memcpy(copy.data(), mapping->data(), copy.size());
-            std::atomic_thread_fence(std::memory_order_acquire);
-            if (method.load(std::memory_order_acquire) == before)
+        if (!wedm::SharedMemory::ReadCopy(mappingName, wedm::fee::kFeeMappingSize, copy))
+            return i == 0 ? ReadResult::kNoBlock : ReadResult::kBadBlock;
+        int32_t method = 0;
+        if (copy.size() < sizeof method)
+            return ReadResult::kBadBlock;
+        std::memcpy(&method, copy.data(), sizeof method);
+        if (method != wedm::fee::kBlockBeingWritten) {
+            // A hand-off that began while we copied has set the mark again.
+            if (!wedm::SharedMemory::ReadCopy(mappingName, sizeof method, methodAgain) ||
+                methodAgain.size() < sizeof method)
+                return ReadResult::kBadBlock;
+            if (std::memcmp(methodAgain.data(), &method, sizeof method) == 0)
                 return ReadFeeBlock(copy.data(), copy.size(), sequence, block);
         }
         std::this_thread::sleep_for(kWriteWait);

@@ -23,7 +23,8 @@ enum class ReadResult {
 // size, and the sequence number the program was started with.
 ReadResult ReadFeeBlock(const uint8_t* data, size_t size, uint32_t sequence,
                         wedm::fee::Block& block);
-// The block in the shared memory; a copy taken while no hand-off is writing it.
+// The block in the shared memory, copied once no hand-off is writing it; an object cut short
+// meanwhile by another process gives a bad block.
 ReadResult ReadFeeHandoff(uint32_t sequence, wedm::fee::Block& block,
                           std::string_view mappingName = wedm::fee::kFeeMappingName);
 

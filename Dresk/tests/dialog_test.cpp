@@ -16,6 +16,7 @@
 
 #include "platform/qt/profile_store.h"
 #include "platform/qt/test_application.h"
+#include "wedm/profile_values.h"
 
 namespace dresk {
 namespace {
@@ -103,22 +104,16 @@ TEST_F(DreskDialog, FirstStartShowsDefaultsComputesAndWritesNothingUnedited) {
     delete[] data;
 }
 
-TEST_F(DreskDialog, EditsComputeKeepTheLastNumberAndAreStoredOnClose) {
+TEST_F(DreskDialog, EditsAreComputedAndStoredOnClose) {
     {
         wedm::ProfileStore profile("Dresk");
         CDreskDlg dialog(profile);
         dialog.show();
         Retype(dialog, CDreskDlg::kIdAngle, "45");
-        Retype(dialog, CDreskDlg::kIdHeight, "200");
-        Retype(dialog, CDreskDlg::kIdHeight, "abc");  // not a number: H stays 200
+        Retype(dialog, CDreskDlg::kIdHeight, " 200 ");  // blanks around a number are fine
         EXPECT_EQ(Compute(dialog), QString());
         EXPECT_EQ(Edit(dialog, CDreskDlg::kIdResultD)->text(), "200.000");
         EXPECT_EQ(Edit(dialog, CDreskDlg::kIdResultM)->text(), "80.000");
-        // Not finite: refused with the cause, the results stay, the stored value too.
-        Retype(dialog, CDreskDlg::kIdHeight2, "-inf");
-        EXPECT_EQ(Compute(dialog), "下导轮中心到工件底面距离h不是有效的数值，无法计算。");
-        EXPECT_EQ(Edit(dialog, CDreskDlg::kIdResultM)->text(), "80.000");
-        Retype(dialog, CDreskDlg::kIdHeight2, "80");
         Retype(dialog, CDreskDlg::kIdAngle, "0");
         EXPECT_EQ(Compute(dialog), QString());
         EXPECT_EQ(Edit(dialog, CDreskDlg::kIdResultD)->text(), "0.000");
@@ -132,25 +127,93 @@ TEST_F(DreskDialog, EditsComputeKeepTheLastNumberAndAreStoredOnClose) {
     EXPECT_EQ(Edit(again, CDreskDlg::kIdHeight2)->text(), "80.000");
 }
 
-TEST_F(DreskDialog, SlopesOfNinetyDegreesOrMoreGiveNoOffsetAndSayWhy) {
+TEST_F(DreskDialog, ResultsStandOnlyBesideTheValuesTheyCameFrom) {
     wedm::ProfileStore profile("Dresk");
     CDreskDlg dialog(profile);
     dialog.show();
     EXPECT_EQ(Compute(dialog), QString());
     ASSERT_EQ(Edit(dialog, CDreskDlg::kIdResultD)->text(), "5.237");
+    // Typing into any input takes the old results away until the next "计算".
+    for (int id : {CDreskDlg::kIdAngle, CDreskDlg::kIdHeight, CDreskDlg::kIdHeight2}) {
+        QTest::keyClick(Edit(dialog, id), Qt::Key_End);
+        QTest::keyClick(Edit(dialog, id), Qt::Key_0);
+        EXPECT_EQ(Edit(dialog, CDreskDlg::kIdResultD)->text(), QString()) << id;
+        EXPECT_EQ(Edit(dialog, CDreskDlg::kIdResultM)->text(), QString()) << id;
+        EXPECT_EQ(Compute(dialog), QString());
+        EXPECT_FALSE(Edit(dialog, CDreskDlg::kIdResultD)->text().isEmpty()) << id;
+    }
+    // 1.0000, 300.0000 and 80.0000 give the results of the defaults again.
+    EXPECT_EQ(Edit(dialog, CDreskDlg::kIdResultD)->text(), "5.237");
+    EXPECT_EQ(Edit(dialog, CDreskDlg::kIdResultM)->text(), "1.396");
+}
+
+TEST_F(DreskDialog, ATextThatIsNotWhollyANumberIsRefusedAndClearsTheResults) {
+    wedm::ProfileStore profile("Dresk");
+    CDreskDlg dialog(profile);
+    dialog.show();
+    const QString badA = QStringLiteral("单边斜度A不是有效的数值，无法计算。");
+    const QString badH = QStringLiteral("上下导轮中心距H不是有效的数值，无法计算。");
+    const QString badh = QStringLiteral("下导轮中心到工件底面距离h不是有效的数值，无法计算。");
+    struct Case {
+        int id;
+        const char* text;
+        const QString& message;
+        const char* shot = nullptr;
+    };
+    const Case cases[] = {
+        {CDreskDlg::kIdHeight, "abc", badH, "dresk_bad_h.png"},
+        {CDreskDlg::kIdHeight2, "abc", badh},
+        {CDreskDlg::kIdAngle, "abc", badA},
+        {CDreskDlg::kIdAngle, "2,5", badA, "dresk_bad_a.png"},
+        {CDreskDlg::kIdAngle, "0x10", badA},
+        {CDreskDlg::kIdHeight, "12abc", badH},
+        {CDreskDlg::kIdHeight2, "8 0", badh},
+        {CDreskDlg::kIdHeight, "", badH},
+        {CDreskDlg::kIdHeight2, "-inf", badh},
+        {CDreskDlg::kIdHeight, "1e", badH},
+    };
+    for (const Case& c : cases) {
+        // An earlier huge H computes; the unreadable text must not be computed with it.
+        Retype(dialog, CDreskDlg::kIdHeight, "1e300");
+        EXPECT_EQ(Compute(dialog), QString());
+        ASSERT_GT(Edit(dialog, CDreskDlg::kIdResultD)->text().size(), 290);
+        Retype(dialog, c.id, c.text);
+        EXPECT_EQ(Compute(dialog, c.shot), c.message) << c.text;
+        EXPECT_EQ(Edit(dialog, c.id)->text(), c.text);
+        EXPECT_EQ(Edit(dialog, CDreskDlg::kIdResultD)->text(), QString()) << c.text;
+        EXPECT_EQ(Edit(dialog, CDreskDlg::kIdResultM)->text(), QString()) << c.text;
+        Retype(dialog, c.id, c.id == CDreskDlg::kIdAngle ? "1" : "80");
+    }
+    // Text that is a number with blanks around it and a plus sign.
+    Retype(dialog, CDreskDlg::kIdAngle, " +45 ");
+    Retype(dialog, CDreskDlg::kIdHeight, "300");
+    Retype(dialog, CDreskDlg::kIdHeight2, "8e1");
+    EXPECT_EQ(Compute(dialog), QString());
+    EXPECT_EQ(Edit(dialog, CDreskDlg::kIdResultD)->text(), "300.000");
+    EXPECT_EQ(Edit(dialog, CDreskDlg::kIdResultM)->text(), "80.000");
+}
+
+TEST_F(DreskDialog, SlopesOfNinetyDegreesOrMoreGiveNoOffsetAndSayWhy) {
+    wedm::ProfileStore profile("Dresk");
+    CDreskDlg dialog(profile);
+    dialog.show();
     struct Case {
         const char* angle;
         const char* shot;
     };
     for (const Case c : {Case{"90", "dresk_90.png"}, Case{"-90", nullptr}, Case{"1e308", nullptr},
                          Case{"720", nullptr}, Case{"135", nullptr}, Case{"nan", nullptr}}) {
+        // Results of a slope just below upright first.
+        Retype(dialog, CDreskDlg::kIdAngle, "89.9999");
+        EXPECT_EQ(Compute(dialog), QString());
+        ASSERT_FALSE(Edit(dialog, CDreskDlg::kIdResultD)->text().isEmpty());
         Retype(dialog, CDreskDlg::kIdAngle, c.angle);
         const QString message = Compute(dialog, c.shot);
         EXPECT_FALSE(message.isEmpty()) << c.angle;
-        // The fields keep what they showed.
+        // The input stays as typed; no result stands beside it.
         EXPECT_EQ(Edit(dialog, CDreskDlg::kIdAngle)->text(), c.angle);
-        EXPECT_EQ(Edit(dialog, CDreskDlg::kIdResultD)->text(), "5.237") << c.angle;
-        EXPECT_EQ(Edit(dialog, CDreskDlg::kIdResultM)->text(), "1.396") << c.angle;
+        EXPECT_EQ(Edit(dialog, CDreskDlg::kIdResultD)->text(), QString()) << c.angle;
+        EXPECT_EQ(Edit(dialog, CDreskDlg::kIdResultM)->text(), QString()) << c.angle;
     }
     Retype(dialog, CDreskDlg::kIdAngle, "90");
     EXPECT_EQ(
@@ -164,6 +227,38 @@ TEST_F(DreskDialog, SlopesOfNinetyDegreesOrMoreGiveNoOffsetAndSayWhy) {
     Retype(dialog, CDreskDlg::kIdAngle, "-45");
     EXPECT_EQ(Compute(dialog), QString());
     EXPECT_EQ(Edit(dialog, CDreskDlg::kIdResultD)->text(), "-300.000");
+}
+
+TEST_F(DreskDialog, ARefusedValueIsNotStoredAndTheStoredOneStays) {
+    {
+        wedm::ProfileStore profile("Dresk");
+        CDreskDlg dialog(profile);
+        dialog.show();
+        Retype(dialog, CDreskDlg::kIdAngle, "2.5");
+        Retype(dialog, CDreskDlg::kIdHeight, "250");
+        Click(dialog, CDreskDlg::kIdCancel);
+    }
+    {
+        wedm::ProfileStore profile("Dresk");
+        CDreskDlg dialog(profile);
+        dialog.show();
+        Retype(dialog, CDreskDlg::kIdAngle, "89.9999");
+        EXPECT_EQ(Compute(dialog), QString());
+        Retype(dialog, CDreskDlg::kIdAngle, "90");
+        EXPECT_FALSE(Compute(dialog).isEmpty());
+        Retype(dialog, CDreskDlg::kIdHeight, "abc");
+        Retype(dialog, CDreskDlg::kIdHeight2, "60");
+        Click(dialog, CDreskDlg::kIdCancel);
+    }
+    wedm::ProfileStore profile("Dresk");
+    CDreskDlg again(profile);
+    EXPECT_EQ(Edit(again, CDreskDlg::kIdAngle)->text(), "2.500");
+    EXPECT_EQ(Edit(again, CDreskDlg::kIdHeight)->text(), "250.000");
+    EXPECT_EQ(Edit(again, CDreskDlg::kIdHeight2)->text(), "60.000");
+    // The file itself holds the 2.5.
+    double angle = 0.0;
+    ASSERT_TRUE(wedm::ReadProfileDouble(profile, u"Settings", u"Angle", angle));
+    EXPECT_EQ(angle, 2.5);
 }
 
 TEST_F(DreskDialog, AboutBoxNamesTheVersion) {

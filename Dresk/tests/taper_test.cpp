@@ -93,17 +93,22 @@ TEST(Taper, NonFiniteInputsAndOffsetsAreRefusedWithTheirCause) {
               u"计算结果超出数值范围，请检查输入的数值。");
 }
 
-TEST(Taper, ParsesTheLeadingNumberOnly) {
+TEST(Taper, ParsesOnlyATextThatIsWhollyANumber) {
     struct Case {
         const char* text;
         bool read;
         double value;
     };
     const std::vector<Case> cases = {
-        {"1.5", true, 1.5},    {"  -2.25", true, -2.25}, {"12abc", true, 12.0},
-        {"3e2", true, 300.0},  {"abc", false, 0},        {"", false, 0},
-        {".5", true, 0.5},     {"inf", true, kInf},      {"-INF", true, -kInf},
-        {"1e999", true, kInf}, {"-1e999", true, -kInf},
+        {"1.5", true, 1.5},    {"  -2.25 ", true, -2.25}, {"\t7\t", true, 7.0},
+        {"3e2", true, 300.0},  {"+45", true, 45.0},       {".5", true, 0.5},
+        {"1.", true, 1.0},     {"-0", true, 0.0},         {"inf", true, kInf},
+        {"-INF", true, -kInf}, {"1e999", true, kInf},     {"-1e999", true, -kInf},
+        {"1e-999", true, 0.0}, {"12abc", false, 0},       {"2,5", false, 0},
+        {"0x10", false, 0},    {"abc", false, 0},         {"", false, 0},
+        {"   ", false, 0},     {"1e", false, 0},          {"1 000", false, 0},
+        {"+-2", false, 0},     {"--2", false, 0},         {"+", false, 0},
+        {"-", false, 0},       {".", false, 0},           {"\xef\xbc\x91", false, 0},
     };
     for (const Case& c : cases) {
         const auto value = ParseTaperValue(c.text);
@@ -116,6 +121,30 @@ TEST(Taper, ParsesTheLeadingNumberOnly) {
     const auto nan = ParseTaperValue("nan");
     ASSERT_TRUE(nan);
     EXPECT_TRUE(std::isnan(*nan));
+}
+
+TEST(Taper, EachRefusedInputHasItsOwnMessage) {
+    struct Case {
+        TaperInput which;
+        double value;
+        const char16_t* why;  // empty: usable
+    };
+    const char16_t* const steep =
+        u"单边斜度A的绝对值必须小于90度：斜度达到90度时钼丝成水平，导轮偏移量为无穷大，无法计算。";
+    const Case cases[] = {
+        {TaperInput::kAngle, 89.9999, u""},
+        {TaperInput::kAngle, -89.9999, u""},
+        {TaperInput::kAngle, 90.0, steep},
+        {TaperInput::kAngle, -90.0, steep},
+        {TaperInput::kAngle, kNaN, u"单边斜度A不是有效的数值，无法计算。"},
+        {TaperInput::kHeight, 1e300, u""},
+        {TaperInput::kHeight, -kInf, u"上下导轮中心距H不是有效的数值，无法计算。"},
+        {TaperInput::kHeight2, 90.0, u""},
+        {TaperInput::kHeight2, kNaN, u"下导轮中心到工件底面距离h不是有效的数值，无法计算。"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RefusedTaperInput(c.which, c.value), c.why) << c.value;
+    }
 }
 
 TEST(TaperProfile, StoredDoublesRoundTripAndShortOrNonFiniteValuesReadAsDefaults) {
@@ -140,13 +169,20 @@ TEST(TaperProfile, StoredDoublesRoundTripAndShortOrNonFiniteValuesReadAsDefaults
     EXPECT_EQ(odd.H, 300.0);
     EXPECT_EQ(odd.h, 80.0);
 
-    // A non-finite input leaves the stored value as it was.
+    // A refused input leaves the stored value as it was; the others are written.
     ASSERT_TRUE(SaveTaperInputs(profile, {3.0, 250.0, 60.0}));
     ASSERT_TRUE(SaveTaperInputs(profile, {kInf, kNaN, 70.0}));
     const TaperInputs kept = LoadTaperInputs(profile);
     EXPECT_EQ(kept.A, 3.0);
     EXPECT_EQ(kept.H, 250.0);
     EXPECT_EQ(kept.h, 70.0);
+    for (double steep : {90.0, -90.0, 135.0}) {
+        ASSERT_TRUE(SaveTaperInputs(profile, {steep, 240.0, 70.0}));
+        EXPECT_EQ(LoadTaperInputs(profile).A, 3.0) << steep;
+    }
+    EXPECT_EQ(LoadTaperInputs(profile).H, 240.0);
+    ASSERT_TRUE(SaveTaperInputs(profile, {-89.5, 240.0, 70.0}));
+    EXPECT_EQ(LoadTaperInputs(profile).A, -89.5);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -91,6 +92,28 @@ TEST(FeeHandoffReader, ReadsTheSharedMemory) {
     EXPECT_EQ(block.customer, u"甲公司");
     EXPECT_EQ(block.copies, 2);
     EXPECT_EQ(ReadFeeHandoff(76, block, name), ReadResult::kStale);
+}
+
+TEST(FeeHandoffReader, AnObjectShorterThanItsBlockOrStillMarkedIsABadBlock) {
+    const std::string name = "fee_reader_short_" + std::to_string(getpid());
+    const auto bytes = wedm::fee::WriteBlock(GoodBlock());
+    struct Case {
+        size_t size;
+        bool marked;
+    };
+    // Shorter than the fee method, cut inside the block, or whole but never finished.
+    for (const Case c : {Case{1, false}, Case{3, false}, Case{bytes.size() / 2, false},
+                         Case{bytes.size() - 1, false}, Case{bytes.size(), true}}) {
+        auto mapping = wedm::SharedMemory::Create(name, c.size);
+        ASSERT_NE(mapping, nullptr);
+        std::memcpy(mapping->data(), bytes.data(), std::min(c.size, bytes.size()));
+        if (c.marked) {
+            const int32_t mark = wedm::fee::kBlockBeingWritten;
+            std::memcpy(mapping->data(), &mark, sizeof mark);
+        }
+        wedm::fee::Block block;
+        EXPECT_EQ(ReadFeeHandoff(77, block, name), ReadResult::kBadBlock) << c.size;
+    }
 }
 
 long PeakKilobytes() {

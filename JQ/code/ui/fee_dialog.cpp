@@ -25,6 +25,7 @@
 #include "platform/folders.h"
 #include "platform/qt/page_opener.h"
 #include "platform/qt/qt_text.h"
+#include "wedm/fee_handoff.h"
 #include "wedm/fee_page.h"
 #include "wedm/profile_host.h"
 
@@ -191,14 +192,19 @@ void CDlgCost::BuildControls() {
         const char16_t* caption;
         int id;
         QLineEdit** edit;
+        size_t longest;  // characters the fee record keeps
     };
-    const TextField fields[] = {
-        {u"工件名称", kIdcPartName, &partName_}, {u"工件材质", kIdcMaterial, &material_},
-        {u"用户单位", kIdcCustomer, &customer_}, {u"出单人", kIdcIssuer, &issuer_},
-        {u"备注说明", kIdcRemark, &remark_},     {u"其它", kIdcOtherText, &otherText_}};
+    const TextField fields[] = {{u"工件名称", kIdcPartName, &partName_, wedm::fee::kPartNameChars},
+                                {u"工件材质", kIdcMaterial, &material_, wedm::fee::kMaterialChars},
+                                {u"用户单位", kIdcCustomer, &customer_, wedm::fee::kCustomerChars},
+                                {u"出单人", kIdcIssuer, &issuer_, wedm::fee::kIssuerChars},
+                                {u"备注说明", kIdcRemark, &remark_, wedm::fee::kRemarkChars},
+                                {u"其它", kIdcOtherText, &otherText_, wedm::fee::kOtherTextChars}};
     int i = 0;
     for (const TextField& f : fields) {
         *f.edit = Named(new QLineEdit(this), f.id);
+        // A text takes no more than the record keeps, so nothing is cut off unseen.
+        (*f.edit)->setMaxLength(static_cast<int>(f.longest));
         textGrid->addWidget(new QLabel(Q(f.caption), this), i / 2, (i % 2) * 2);
         textGrid->addWidget(*f.edit, i / 2, (i % 2) * 2 + 1);
         connect(*f.edit, &QLineEdit::textChanged, this, [this] {

@@ -25,6 +25,8 @@
 #include "platform/memory_profile.h"
 #include "platform/qt/page_opener.h"
 #include "platform/qt/test_application.h"
+#include "platform/shared_memory.h"
+#include "wedm/fee_handoff.h"
 #include "wedm/fee_page.h"
 
 namespace jq {
@@ -171,6 +173,55 @@ TEST_F(FeeDialogTest, ExitKeepsWhatChangedEscKeepsNothing) {
     profile.GetProfileString(u"Code", u"Matt", u"", material, 16);
     EXPECT_EQ(std::u16string(material), u"Cr12");
     EXPECT_EQ(profile.GetProfileInt(u"Code", u"Ruler", -1), 0);
+}
+
+// Types each character as its own key press, as an input method hands over a character.
+void TypeKeys(QLineEdit* edit, const QString& text) {
+    edit->setFocus();
+    for (QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+TEST_F(FeeDialogTest, TextsTakeNoMoreThanTheFeeRecordKeeps) {
+    struct Case {
+        int id;
+        int longest;
+    };
+    const Case cases[] = {{CDlgCost::kIdcPartName, 50}, {CDlgCost::kIdcMaterial, 50},
+                          {CDlgCost::kIdcCustomer, 50}, {CDlgCost::kIdcIssuer, 50},
+                          {CDlgCost::kIdcRemark, 100},  {CDlgCost::kIdcOtherText, 100}};
+    for (const Case& c : cases) {
+        Type(c.id, QString(c.longest + 20, u'x'));
+        EXPECT_EQ(Edit(c.id)->text(), QString(c.longest, u'x')) << c.id;
+    }
+    Type(CDlgCost::kIdcCustomer, "Acme");
+
+    // 120 characters typed into the remark: 30 times "急件A1"; the first 100 stay.
+    Edit(CDlgCost::kIdcRemark)->clear();
+    TypeKeys(Edit(CDlgCost::kIdcRemark), QString::fromUtf16(u"急件A1").repeated(30));
+    const QString remark = QString::fromUtf16(u"急件A1").repeated(25);
+    EXPECT_EQ(Edit(CDlgCost::kIdcRemark)->text(), remark);
+    // Past the end nothing more goes in.
+    TypeKeys(Edit(CDlgCost::kIdcRemark), QStringLiteral("Z"));
+    EXPECT_EQ(Edit(CDlgCost::kIdcRemark)->text(), remark);
+
+    // "添加记录" hands over the remark as it is shown.
+    std::vector<std::vector<std::u16string>> starts;
+    Dialog().SetProgramStarter(
+        [&starts](std::u16string_view, const std::vector<std::u16string>& a) {
+            starts.push_back(a);
+            return true;
+        });
+    QTest::mouseClick(Control<QPushButton>(Dialog(), CDlgCost::kIdcAdd), Qt::LeftButton);
+    ASSERT_EQ(starts.size(), 1u);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(wedm::SharedMemory::ReadCopy(wedm::fee::kFeeMappingName, wedm::fee::kFeeMappingSize,
+                                             bytes));
+    wedm::fee::Block block;
+    ASSERT_TRUE(wedm::fee::BlockReader(bytes.data(), bytes.size()).Read(block));
+    EXPECT_EQ(block.remark, remark.toStdU16String());
+    EXPECT_EQ(block.customer, u"Acme");
+    EXPECT_EQ(block.otherText, std::u16string(100, u'x'));
 }
 
 // A receipt template of the test's own: its row block and the running total in the tail.
