@@ -5,10 +5,9 @@
 #include <QFileInfo>
 #include <QStringList>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -222,7 +221,8 @@ bool CJQWedmViewWidget::OpenFromCommandLine(const std::u16string& commandLine) {
     const std::filesystem::path absolute =
         std::filesystem::absolute(wedm::Utf16ToFileName(commandLine), error);
     // A name that is no readable file is reported as Open reports it.
-    return LoadDrawing(error ? commandLine : wedm::FileNameToUtf16(absolute.native()));
+    return LoadDrawing(error ? commandLine
+                             : wedm::FileNameToUtf16(absolute.lexically_normal().native()));
 }
 
 namespace {
@@ -253,7 +253,7 @@ bool CJQWedmViewWidget::LoadDrawing(const std::u16string& path) {
         notifier_.Show(std::u16string(kNoSuchFile) + u'\n' + path, wedm::kMbIconExclamation);
         return false;
     }
-    if (error || !std::filesystem::is_regular_file(status) || access(bytes.c_str(), R_OK) != 0) {
+    if (error || !std::filesystem::is_regular_file(status) || !std::ifstream(bytes).is_open()) {
         notifier_.Show(kOpenFailed, wedm::kMbIconExclamation);
         return false;
     }
