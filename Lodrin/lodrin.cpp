@@ -79,7 +79,7 @@ LODRIN_API int32_t OpenTxtFile(const char16_t* path) {
     if (path == nullptr || *path == u'\0')
         return 0;
     auto writer = std::make_unique<wedm::SafeFileWriter>();
-    if (!writer->Open(wedm::Utf16ToUtf8(View(path))))
+    if (!writer->Open(wedm::Utf16ToFileName(View(path))))
         return 0;
     output = std::move(writer);
     gathered = 0;

@@ -286,7 +286,13 @@ size_t AnsiCompletePrefix(std::string_view ansi) {
     return ansi.size();
 }
 
-std::u16string Utf8ToUtf16(std::string_view utf8) {
+namespace {
+
+// A byte of a file name that is no part of valid UTF-8 stands as this plus the byte.
+constexpr char16_t kEscapedByte = 0xDC00;
+
+// UTF-8 to UTF-16; an invalid byte becomes U+FFFD, or with `escapeBytes` U+DC80..U+DCFF.
+std::u16string DecodeUtf8(std::string_view utf8, bool escapeBytes) {
     std::u16string out;
     out.reserve(utf8.size());
     size_t i = 0;
@@ -312,7 +318,7 @@ std::u16string Utf8ToUtf16(std::string_view utf8) {
         }
         ok = ok && cp >= min && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
         if (!ok) {
-            out.push_back(kReplacement);
+            out.push_back(escapeBytes ? static_cast<char16_t>(kEscapedByte + b) : kReplacement);
             ++i;
             continue;
         }
@@ -328,7 +334,9 @@ std::u16string Utf8ToUtf16(std::string_view utf8) {
     return out;
 }
 
-std::string Utf16ToUtf8(std::u16string_view text) {
+// UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD, except with `unescapeBytes` one of
+// U+DC80..U+DCFF, which becomes the byte it stands for.
+std::string EncodeUtf8(std::u16string_view text, bool unescapeBytes) {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
@@ -336,6 +344,9 @@ std::string Utf16ToUtf8(std::u16string_view text) {
         if (IsHighSurrogate(cp) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             ++i;
+        } else if (unescapeBytes && cp >= kEscapedByte + 0x80 && cp <= kEscapedByte + 0xFF) {
+            out.push_back(static_cast<char>(cp - kEscapedByte));
+            continue;
         } else if (IsHighSurrogate(cp) || IsLowSurrogate(cp)) {
             cp = kReplacement;
         }
@@ -356,6 +367,24 @@ std::string Utf16ToUtf8(std::u16string_view text) {
         }
     }
     return out;
+}
+
+}  // namespace
+
+std::u16string Utf8ToUtf16(std::string_view utf8) {
+    return DecodeUtf8(utf8, false);
+}
+
+std::string Utf16ToUtf8(std::u16string_view text) {
+    return EncodeUtf8(text, false);
+}
+
+std::u16string FileNameToUtf16(std::string_view bytes) {
+    return DecodeUtf8(bytes, true);
+}
+
+std::string Utf16ToFileName(std::u16string_view name) {
+    return EncodeUtf8(name, true);
 }
 
 std::u16string Utf16LeToUtf16(std::string_view bytes) {

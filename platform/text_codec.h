@@ -38,6 +38,12 @@ size_t AnsiCompletePrefix(std::string_view ansi);
 std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view text);
 
+// File names are bytes, mostly UTF-8 but not always (GBK names from archives of other
+// systems). A byte that is no part of valid UTF-8 stands as U+DC80..U+DCFF (0xDC00 plus the
+// byte), which no valid name holds, so the name's bytes come back as they were.
+std::u16string FileNameToUtf16(std::string_view bytes);
+std::string Utf16ToFileName(std::u16string_view name);
+
 // UTF-16 little-endian bytes (an odd last byte is ignored) and back.
 std::u16string Utf16LeToUtf16(std::string_view bytes);
 std::string Utf16ToUtf16Le(std::u16string_view text, bool withByteOrderMark);

@@ -77,11 +77,16 @@ class CBCodeList {
 
     CBCode* AddLineCode(const TrackGeometry& element);
     CBCode* AddLineTo(double x, double y, int lead);
-    CBCode* AddArcCode(TrackGeometry& element);
+    // With `exactEnd` the record must end on the grid point of the element's travel end (the
+    // point a closed contour comes back to): the search looks further for such a record;
+    // the caller closes any gap left.
+    CBCode* AddArcCode(TrackGeometry& element, bool exactEnd = false);
     CBCode* AddChordCode(const TrackGeometry& element);
     void PrepareArc(const TrackGeometry& element);
     std::int32_t ArcKind(char kind, std::int32_t& bx, std::int32_t& by) const;
-    int FitArcCount(std::int32_t bx, std::int32_t by, std::int32_t& bj, char16_t& g);
+    // `only`, when given, is the one end candidate (x, y) tried instead of the search's.
+    int FitArcCount(std::int32_t bx, std::int32_t by, std::int32_t& bj, char16_t& g,
+                    const long long* only = nullptr);
 
     // ---- generation ----
 
@@ -176,6 +181,9 @@ class CBCodeList {
                     char kind);
     bool DecodeLine(CBCode& record) const;
     bool DecodeArc(CBCode& record) const;
+    // Whether the arc record (bx, by, bj, g, z) from CurPt ends `want` micrometres away.
+    bool ArcEndsAt(std::int32_t bx, std::int32_t by, std::int32_t bj, char16_t g, std::int32_t z,
+                   long long wantX, long long wantY) const;
 };
 
 // File dialog filters of the save and load commands.

@@ -32,13 +32,11 @@ CBCode* CBCodeList::AddLineCode(const TrackGeometry& element) {
     FitDx = element.x2 - CurPt.x;
     FitDy = element.y2 - CurPt.y;
     AxisHint = 0;
-    double fx = FitDx, fy = FitDy;
-    if (std::fabs(fx) < 0.001)
-        fx = 0.0;
-    if (std::fabs(fy) < 0.001)
-        fy = 0.0;
+    // Each component rounded to the micrometre, also one below a micrometre: CurPt lies on
+    // the code's grid, so the record ends on the grid point nearest the wanted end and the
+    // moves of a contour that comes back to its start add up to nothing.
     long long dx = 0, dy = 0;
-    if (!ToGrid(fx, dx) || !ToGrid(fy, dy))
+    if (!ToGrid(FitDx, dx) || !ToGrid(FitDy, dy))
         return nullptr;
     if (dx == 0 && dy == 0)
         return nullptr;
@@ -98,7 +96,8 @@ std::int32_t CBCodeList::ArcKind(char kind, std::int32_t& bx, std::int32_t& by) 
     return wedm::SegmentKind(kind == 'S' ? 'S' : 'N', digit);
 }
 
-int CBCodeList::FitArcCount(std::int32_t bx, std::int32_t by, std::int32_t& bj, char16_t& g) {
+int CBCodeList::FitArcCount(std::int32_t bx, std::int32_t by, std::int32_t& bj, char16_t& g,
+                            const long long* only) {
     const double exact = std::hypot(static_cast<double>(bx), static_cast<double>(by));
     const long long R = RoundHalfUp(exact);
     const double eRad = std::fabs(exact - static_cast<double>(R));
@@ -157,7 +156,19 @@ int CBCodeList::FitArcCount(std::int32_t bx, std::int32_t by, std::int32_t& bj, 
     long long keptX = 0, keptY = 0;
     for (double F = -2.0; F < 2.0; F += 0.3) {
         double residual = 0.0;
-        if (std::fabs(ex) <= std::fabs(ey)) {
+        if (only != nullptr) {
+            // The one candidate given: its residual on the integer circle along its count axis.
+            cx = only[0];
+            cy = only[1];
+            const bool countX = std::llabs(cx) <= std::llabs(cy);
+            const double along = static_cast<double>(countX ? cx : cy);
+            const double arg = r2 - along * along;
+            residual =
+                arg < 0
+                    ? 1000.0
+                    : std::fabs(std::sqrt(arg) - static_cast<double>(std::llabs(countX ? cy : cx)));
+            F = 2.0;  // once
+        } else if (std::fabs(ex) <= std::fabs(ey)) {
             cx = static_cast<long long>(std::trunc(F + ex));
             const double arg = r2 - static_cast<double>(cx) * static_cast<double>(cx);
             if (arg < 0) {
@@ -178,9 +189,9 @@ int CBCodeList::FitArcCount(std::int32_t bx, std::int32_t by, std::int32_t& bj, 
                 residual = std::fabs(root - static_cast<double>(cx));
             }
         }
-        if ((qe == 2 || qe == 3) && cx > 0)
+        if (only == nullptr && (qe == 2 || qe == 3) && cx > 0)
             cx = -cx;
-        if ((qe == 3 || qe == 4) && cy > 0)
+        if (only == nullptr && (qe == 3 || qe == 4) && cy > 0)
             cy = -cy;
         const double M = FitDx - static_cast<double>(cx - bx);
         const double N = FitDy - static_cast<double>(cy - by);
@@ -214,7 +225,19 @@ int CBCodeList::FitArcCount(std::int32_t bx, std::int32_t by, std::int32_t& bj, 
     return 1;
 }
 
-CBCode* CBCodeList::AddArcCode(TrackGeometry& element) {
+bool CBCodeList::ArcEndsAt(std::int32_t bx, std::int32_t by, std::int32_t bj, char16_t g,
+                           std::int32_t z, long long wantX, long long wantY) const {
+    CBCode record;
+    record.Bx = std::abs(bx);
+    record.By = std::abs(by);
+    record.BJ = bj;
+    record.G = g;
+    record.Z = z;
+    return DecodeArc(record) && std::llround(record.Dx * 1000.0) == wantX &&
+           std::llround(record.Dy * 1000.0) == wantY;
+}
+
+CBCode* CBCodeList::AddArcCode(TrackGeometry& element, bool exactEnd) {
     if (element.r > settings.mr)
         return AddChordCode(element);
     element.SetTravelStart(CurPt);
@@ -264,13 +287,44 @@ CBCode* CBCodeList::AddArcCode(TrackGeometry& element) {
         if (!(limit < 3.0))
             break;
     }
+    const TrackPoint travelEnd = element.TravelEnd();
+    long long wantX = 0, wantY = 0;
+    if (exactEnd && ToGrid(travelEnd.x - CurPt.x, wantX) && ToGrid(travelEnd.y - CurPt.y, wantY) &&
+        !(found && ArcEndsAt(keptBx, keptBy, keptBj, keptG, keptZ, wantX, wantY))) {
+        // The end that closes the contour: the record whose end is the wanted grid point,
+        // with the centre shifted as little as will do.
+        const long long tx = std::llround(FitDx), ty = std::llround(FitDy);
+        constexpr int kRings = 10;
+        bool exact = false;
+        for (int ring = 0; ring <= kRings && !exact; ++ring) {
+            for (int i = -ring; i <= ring && !exact; ++i) {
+                for (int j = -ring; j <= ring && !exact; ++j) {
+                    if (std::abs(i) != ring && std::abs(j) != ring)
+                        continue;
+                    WorkArc.cx = 0.3 * i;
+                    WorkArc.cy = 0.3 * j;
+                    std::int32_t bx = 0, by = 0, bj = 0;
+                    char16_t g = u'X';
+                    const std::int32_t z = ArcKind(element.kind, bx, by);
+                    if (z == 0)
+                        continue;
+                    const long long end[2] = {bx + tx, by + ty};
+                    BestScore = std::numeric_limits<double>::max();
+                    if (FitArcCount(bx, by, bj, g, end) &&
+                        ArcEndsAt(bx, by, bj, g, z, wantX, wantY)) {
+                        exact = found = true;
+                        keptBx = bx, keptBy = by, keptBj = bj, keptZ = z, keptG = g;
+                    }
+                }
+            }
+        }
+    }
     if (!found) {
         // No fit on the grid: a straight cut to the arc's end keeps the code continuous.
         TrackGeometry chord;
         chord.kind = 'L';
-        const TrackPoint end = element.TravelEnd();
-        chord.x2 = end.x;
-        chord.y2 = end.y;
+        chord.x2 = travelEnd.x;
+        chord.y2 = travelEnd.y;
         return AddLineCode(chord);
     }
     return AddCode(std::abs(keptBx), std::abs(keptBy), keptBj, keptG, keptZ);

@@ -113,7 +113,7 @@ void CBCodeList::ReadHeaderMeasures(const std::u16string& line) {
 void CBCodeList::ReadCodeFile(const std::u16string& path) {
     ClearCode();
     CTextFile file;
-    if (!file.Open(std::filesystem::path(wedm::Utf16ToUtf8(path)), CTextFile::modeRead))
+    if (!file.Open(std::filesystem::path(wedm::Utf16ToFileName(path)), CTextFile::modeRead))
         return;
     CodeType = 3;
     std::u16string line;

@@ -161,6 +161,10 @@ int CBCodeList::BuildCodeFromPath() {
         }
     }
 
+    // Where the contour begins in the code: the element that comes back to the cut-in point
+    // ends there exactly, so a closed contour's code is closed.
+    const TrackPoint contourStart = CurPt;
+    const bool closes = Path.closed != 0 || WorkPath.closed != 0;
     for (auto it = WorkPath.tracks.begin(); it != WorkPath.tracks.end(); ++it) {
         if (control.StopRequested())
             return stepMade ? code_result::kStopped + code_result::kStepMade
@@ -171,13 +175,27 @@ int CBCodeList::BuildCodeFromPath() {
         if (PauseBeforeClose && WorkPath.loopMark == &element)
             AddPause(0);
         CBCode* record = nullptr;
+        const bool closing = closes && Distance(element.TravelEnd(), cutIn) < 0.002;
+        if (closing)
+            element.SetTravelEnd(contourStart);
         if (element.kind == 'L') {
             element.SetTravelStart(CurPt);
             record = AddLineCode(element);
         } else if (element.kind == 'N' || element.kind == 'S') {
             element.SetTravelStart(CurPt);
             AxisHint = HintFromNext(WorkPath, it);
-            record = AddArcCode(element);
+            record = AddArcCode(element, closing);
+            // An arc that found no record ending on the start: the last micrometres straight.
+            if (closing && record && Distance(CurPt, contourStart) > 1e-9) {
+                TrackGeometry rest;
+                rest.kind = 'L';
+                rest.x1 = CurPt.x;
+                rest.y1 = CurPt.y;
+                rest.x2 = contourStart.x;
+                rest.y2 = contourStart.y;
+                if (CBCode* closingLine = AddLineCode(rest))
+                    record = closingLine;
+            }
         }
         if (record) {
             stepMade = 1;

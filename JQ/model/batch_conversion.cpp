@@ -50,7 +50,7 @@ bool LessNoCase(const std::u16string& a, const std::u16string& b) {
 }
 
 fs::path PathOf(const std::u16string& text) {
-    return fs::path(wedm::Utf16ToUtf8(text));
+    return fs::path(wedm::Utf16ToFileName(text));
 }
 
 std::u16string TextOf(const fs::path& path) {

@@ -133,8 +133,6 @@ constexpr std::int32_t kGroup230 = PackGroupCode("230");
 
 using wedm::EqualNoCase;
 
-using wedm::dxf::ParseInt;
-
 // The group loop of the entity readers: a group code 0 or the end of the file
 // ends the entity before its value, a value ENDSEC or SEQEND after it. The
 // handler returns false to end the entity at once.
@@ -299,16 +297,17 @@ class PolylineReader {
 void ReadDxfLwPolyline(CTextFile& file, EntityRecord& record) {
     PolylineReader polyline(record);
     std::int32_t flags = 0;
+    bool flagsRead = true;
     ReadGroups(file, [&](std::int32_t code, std::string_view value) {
         if (code == kGroup70) {
-            ParseInt(value, flags);
+            flagsRead = ParseDxfInt(value, flags) && flagsRead;
         } else {
             polyline.Read(code, value);
         }
         return true;
     });
     // Bit 1 closes it, whatever other bits are set (128: linetype generation).
-    polyline.Finish((flags & 1) != 0, true);
+    polyline.Finish((flags & 1) != 0, flagsRead);
 }
 
 // Vertex flags of points that are no corner of the drawn polyline: the frame of a
@@ -327,6 +326,7 @@ void ReadDxfPolyline(CTextFile& file, EntityRecord& record) {
     bool inVertex = false;
     std::size_t vertexStart = 0;
     std::int32_t vertexFlags = 0;
+    bool flagsRead = true;
     const auto endVertex = [&] {
         if (inVertex && (vertexFlags & (kFrameVertex | kFaceRecord))) {
             polyline.DropFrom(vertexStart);
@@ -357,13 +357,13 @@ void ReadDxfPolyline(CTextFile& file, EntityRecord& record) {
             break;
         }
         if (code == kGroup70) {
-            ParseInt(value, inVertex ? vertexFlags : flags);
+            flagsRead = ParseDxfInt(value, inVertex ? vertexFlags : flags) && flagsRead;
         } else if (inVertex || (code != kGroup10 && code != kGroup20 && code != kGroup42)) {
             polyline.Read(code, value);
         }
     }
     endVertex();
-    polyline.Finish((flags & 1) != 0, (flags & kMeshFlags) == 0);
+    polyline.Finish((flags & 1) != 0, flagsRead && (flags & kMeshFlags) == 0);
 }
 
 void ReadDxfVertices(CTextFile& file, EntityRecord& record) {
@@ -442,11 +442,11 @@ void ReadDxfSpline(CTextFile& file, EntityRecord& record) {
         } else if (code == kGroup40) {
             read(knots);
         } else if (code == kGroup70) {
-            ParseInt(value, flags);
+            usable = ParseDxfInt(value, flags) && usable;
         } else if (code == kGroup71) {
-            ParseInt(value, degree);
+            usable = ParseDxfInt(value, degree) && usable;
         } else if (code == kGroup73) {
-            ParseInt(value, controlCount);
+            usable = ParseDxfInt(value, controlCount) && usable;
         }
         return true;
     });
@@ -546,25 +546,95 @@ bool ReadDxfEntity(CTextFile& file, int keyword, DxfBatch& batch) {
     }
 }
 
-bool ParseDxfReal(std::string_view value, double& out) {
-    if (!value.empty() && value.front() == '+') {
-        value.remove_prefix(1);
+namespace {
+
+// Blanks DXF writers pad values with, and a carriage return left by the line end.
+bool OnlyBlanks(const char* p, const char* end) {
+    for (; p < end; ++p) {
+        if (*p != ' ' && *p != '\t' && *p != '\r') {
+            return false;
+        }
     }
-    if (wedm::dxf::ParsePlainDecimal(value, out)) {
-        return import_support::Usable(out);
+    return true;
+}
+
+// Plain decimals such as "-12.345000", as drawing programs write them: up to 15 significant
+// digits, which one division by an exact power of ten rounds just as the general parser
+// does. The end of the digits, or null for anything else (an exponent, too many digits).
+const char* ReadPlainDecimal(const char* p, const char* end, double& out) {
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const bool negative = p < end && *p == '-';
+    p += negative ? 1 : 0;
+    std::uint64_t mantissa = 0;
+    std::ptrdiff_t digits = 0;
+    std::ptrdiff_t fraction = 0;
+    for (unsigned digit = 0;
+         p < end && (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9; ++p, ++digits) {
+        mantissa = mantissa * 10 + digit;
+    }
+    if (p < end && *p == '.') {
+        ++p;
+        for (unsigned digit = 0;
+             p < end && (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9;
+             ++p, ++fraction) {
+            mantissa = mantissa * 10 + digit;
+        }
+        digits += fraction;
+    }
+    // 15 digits keep the mantissa below 2^53, so it converts exactly.
+    if (digits == 0 || digits > 15 || (p < end && (*p == 'e' || *p == 'E'))) {
+        return nullptr;
+    }
+    const double magnitude = static_cast<double>(mantissa) / kPowers[fraction];
+    out = negative ? -magnitude : magnitude;
+    return p;
+}
+
+}  // namespace
+
+bool ParseDxfReal(std::string_view value, double& out) {
+    const char* p = value.data();
+    const char* const end = p + value.size();
+    while (p < end && (*p == ' ' || *p == '\t')) {
+        ++p;
+    }
+    if (p < end && *p == '+') {
+        ++p;
     }
     double parsed = 0.0;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), parsed);
-    if (error == std::errc::result_out_of_range) {
+    const char* stop = ReadPlainDecimal(p, end, parsed);
+    if (stop == nullptr) {
+        const auto [numberEnd, error] = std::from_chars(p, end, parsed);
+        if (error != std::errc()) {
+            return false;
+        }
+        stop = numberEnd;
+    }
+    // Only the whole value is the number: "2,5" (a decimal comma) is no 2.
+    if (!OnlyBlanks(stop, end) || !import_support::Usable(parsed)) {
         return false;
     }
-    if (error != std::errc() || end == value.data()) {
-        return true;  // no number: the value stays, as "%lf" leaves it
+    out = parsed;
+    return true;
+}
+
+bool ParseDxfInt(std::string_view value, std::int32_t& out) {
+    const char* p = value.data();
+    const char* const end = p + value.size();
+    while (p < end && (*p == ' ' || *p == '\t')) {
+        ++p;
     }
-    if (std::isfinite(parsed)) {
-        out = parsed;
+    if (p < end && *p == '+') {
+        ++p;
     }
-    return import_support::Usable(parsed);
+    std::int32_t parsed = 0;
+    const auto [stop, error] = std::from_chars(p, end, parsed);
+    if (error != std::errc() || !OnlyBlanks(stop, end)) {
+        return false;
+    }
+    out = parsed;
+    return true;
 }
 
 namespace {
@@ -719,16 +789,23 @@ template <class Take, class Deliver>
 void ReadEntities(CTextFile& file, DxfLeftOut& leftOut, Take take, Deliver deliver) {
     PassedOverKinds passedOver(leftOut);
     std::shared_ptr<PendingBatch> pending = take();
+    // An entity starts only where its name is the value of a group 0: a text, a layer or
+    // any other value that reads like an entity's name starts none.
+    bool afterZero = false;
     for (;;) {
         const int keyword = file.ReadDxfKeyword();
         if (keyword == 'Z' || file.SawNulByte()) {
             break;
         }
-        if (!ReadDxfEntity(file, keyword, pending->batch)) {
+        if (!afterZero || !ReadDxfEntity(file, keyword, pending->batch)) {
             passedOver.PassedOver(file, keyword);
+            afterZero = file.TokenView() == "0";
             continue;
         }
         passedOver.ReaderEnded(file);
+        // A reader ends at a group 0 (its value, the next name, comes next or is held) or
+        // after a value.
+        afterZero = file.TokenHeld() || file.TokenView() == "0";
         if (pending->batch.Full()) {
             if (!deliver(std::move(pending))) {
                 return;
@@ -1060,9 +1137,9 @@ bool IsUtf8Version(std::string_view version) {
     if (version.size() < 6 || !EqualNoCase(version.substr(0, 2), "AC")) {
         return false;
     }
-    int number = 0;
-    std::from_chars(version.data() + 2, version.data() + version.size(), number);
-    return number >= 1021;
+    // A version that is not wholly a number is ignored.
+    std::int32_t number = 0;
+    return ParseDxfInt(version.substr(2), number) && number >= 1021;
 }
 
 // Reads the HEADER variables that decide how text is decoded, up to ENTITIES;
@@ -1106,7 +1183,7 @@ bool FindEntities(CTextFile& file) {
 int CLayerList::ReadDxfFile(const std::u16string& path, std::int32_t step, std::u16string* why) {
     addedExtents.reset();
     CTextFile file;
-    if (!file.Open(wedm::Utf16ToUtf8(path), CTextFile::modeRead)) {
+    if (!file.Open(wedm::Utf16ToFileName(path), CTextFile::modeRead)) {
         if (why) {
             *why = kCannotOpen;
         }

@@ -2,15 +2,19 @@
 // Number parsing and spline evaluation of the DXF reader, and the writer's numbers.
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace jq {
 
-// "%lf" on a group value: the number at its start; a value that does not
-// start with a finite number leaves `out` as it was. False when the value is a
-// number no drawing can hold (not finite, or beyond import_support's largest
-// value): the entity is then refused, never built with a wrong number.
+// A group value that is wholly a number (blanks around it allowed) into `out`. False,
+// leaving `out` as it was, for anything else: a value with more than a number ("2,5" with
+// its decimal comma, "1.5x"), no number at all, or a number no drawing can hold (not
+// finite, or beyond import_support's largest value). The entity is then refused, never
+// built with a wrong number.
 bool ParseDxfReal(std::string_view value, double& out);
+// The same for integer groups (flag words, degrees, counts).
+bool ParseDxfInt(std::string_view value, std::int32_t& out);
 
 // The text "%lf" makes of the value (six decimals, whatever the locale) at `out`, which holds
 // `size` bytes (400 hold every double); returns the end of the text.

@@ -60,6 +60,16 @@ std::u16string DxfCodePage(std::string name) {
     return {};
 }
 
+// An angle in radians as degrees within 0 to 360: an arc across the zero direction keeps its
+// end angle above 2 pi in the drawing, which not every reader takes.
+double DxfDegrees(double radians) {
+    double degrees = std::fmod(radians * 180.0 / kPi, 360.0);
+    if (degrees < 0.0) {
+        degrees += 360.0;
+    }
+    return degrees;
+}
+
 }  // namespace
 
 const char* FormatDxfNumber(double value, char* out, std::size_t size) {
@@ -177,15 +187,15 @@ bool WriteLayerEntities(DxfLines& out, const CLayer& layer) {
                                  out.Numbers({{u" 11", line.x2}, {u" 21", line.y2}}) &&
                                  out.Lines({u" 31", u"0.0"});
                       }) &&
-           WriteShown(layer.arcs,
-                      [&](const CArc& arc) {
-                          return out.Lines({u"  0", u"ARC", u"  8", name}) &&
-                                 out.Numbers({{u" 10", arc.cx}, {u" 20", arc.cy}}) &&
-                                 out.Lines({u" 30", u"0.0"}) && out.Numbers({{u" 40", arc.r}}) &&
-                                 out.Lines({u"100", u"AcDbArc"}) &&
-                                 out.Numbers({{u" 50", arc.a1 * 180.0 / kPi},
-                                              {u" 51", arc.a2 * 180.0 / kPi}});
-                      }) &&
+           WriteShown(
+               layer.arcs,
+               [&](const CArc& arc) {
+                   return out.Lines({u"  0", u"ARC", u"  8", name}) &&
+                          out.Numbers({{u" 10", arc.cx}, {u" 20", arc.cy}}) &&
+                          out.Lines({u" 30", u"0.0"}) && out.Numbers({{u" 40", arc.r}}) &&
+                          out.Lines({u"100", u"AcDbArc"}) &&
+                          out.Numbers({{u" 50", DxfDegrees(arc.a1)}, {u" 51", DxfDegrees(arc.a2)}});
+               }) &&
            WriteShown(layer.circles,
                       [&](const CCircle& circle) {
                           return out.Lines({u"  0", u"CIRCLE", u"  8", name}) &&

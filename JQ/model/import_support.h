@@ -59,7 +59,7 @@ inline double GetFloat64Le(const std::uint8_t* in) {
 }
 
 inline std::filesystem::path FsPath(const std::u16string& path) {
-    return std::filesystem::path(wedm::Utf16ToUtf8(path));
+    return std::filesystem::path(wedm::Utf16ToFileName(path));
 }
 
 inline void SetWhy(std::u16string* why, std::u16string_view text) {

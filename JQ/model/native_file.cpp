@@ -508,7 +508,7 @@ int CLayerList::WriteDrawingFile(const std::u16string& path) {
 
 int CLayerList::ReadDrawingFile(const std::u16string& path, std::int32_t step,
                                 std::u16string* why) {
-    const auto bytes = wedm::FileReader::ReadWholeFile(wedm::Utf16ToUtf8(path));
+    const auto bytes = wedm::FileReader::ReadWholeFile(wedm::Utf16ToFileName(path));
     if (!bytes) {
         if (why) {
             *why = kCannotOpen;

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QLibraryInfo>
-#include <QStringList>
 #include <QTranslator>
 
 #include <clocale>
@@ -12,6 +11,7 @@
 #include "JQ/workspace/wedm_view_widget.h"
 #include "Tessik/ado_database.h"
 #include "platform/folders.h"
+#include "platform/text_codec.h"
 
 namespace jq {
 
@@ -34,8 +34,9 @@ CAdoDatabase& TheDatabase() {
     return database;
 }
 
-std::u16string CommandLineOf(const QStringList& arguments) {
-    return arguments.mid(1).join(u' ').toStdU16String();
+std::u16string CommandLineOf(int argc, char** argv) {
+    // QApplication's arguments() decode the bytes and lose those that are no UTF-8.
+    return argc > 1 && argv[1] != nullptr ? wedm::FileNameToUtf16(argv[1]) : std::u16string();
 }
 
 CJQWedmApp::CJQWedmApp(std::u16string commandLine_) : commandLine(std::move(commandLine_)) {}

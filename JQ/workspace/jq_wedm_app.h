@@ -29,11 +29,14 @@ void PrepareApplication(QApplication& application);
 // The one settings database object of the program.
 CAdoDatabase& TheDatabase();
 
-// The command line as one text: the arguments after the program's name.
-std::u16string CommandLineOf(const QStringList& arguments);
+// The drawing named on the command line: the first argument after the program's name (Qt's
+// own options already taken out), as one whole name, quotes and blanks included. Its bytes
+// are kept as they are, also where they are no UTF-8 (platform/text_codec.h).
+std::u16string CommandLineOf(int argc, char** argv);
 
 class CJQWedmApp {
   public:
+    // `commandLine` names the drawing to open at start-up (empty: none).
     explicit CJQWedmApp(std::u16string commandLine);
     ~CJQWedmApp();
     CJQWedmApp(const CJQWedmApp&) = delete;

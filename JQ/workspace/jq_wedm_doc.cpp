@@ -1,12 +1,14 @@
 #include "JQ/workspace/jq_wedm_doc.h"
 
-#include <QFileInfo>
 #include <QTimer>
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/qt/profile_store.h"
+#include "platform/text_codec.h"
 #include "wedm/profile_host.h"
 
 namespace jq {
@@ -33,11 +35,20 @@ CJQWedmDoc::~CJQWedmDoc() {
 
 void CJQWedmDoc::SetTitle(const QString& title) {
     QString shown = title;
-    const QFileInfo file(title);
-    if (!title.isEmpty() && file.exists()) {
-        AddRecentFile(file.absoluteFilePath());
+    // Looked at by the name's bytes: a name that is no UTF-8 keeps them (text_codec.h).
+    std::error_code error;
+    const std::filesystem::path file(wedm::Utf16ToFileName(title.toStdU16String()));
+    const std::filesystem::file_status status = std::filesystem::status(file, error);
+    if (!title.isEmpty() && !error && std::filesystem::exists(status)) {
+        const std::filesystem::path absolute = std::filesystem::absolute(file, error);
+        AddRecentFile(error ? title
+                            : QString::fromStdU16String(
+                                  wedm::FileNameToUtf16(absolute.lexically_normal().native())));
         // The owner's write bit plays the read-only attribute's part.
-        readOnly = file.permission(QFileDevice::WriteOwner) ? 0 : 1;
+        readOnly = (status.permissions() & std::filesystem::perms::owner_write) !=
+                           std::filesystem::perms::none
+                       ? 0
+                       : 1;
         if (readOnly != 0) {
             shown += QStringLiteral(" (只读)");
         }

@@ -7,7 +7,8 @@ int main(int argc, char** argv) {
     wedm::IgnoreFileSizeSignal();
     QApplication application(argc, argv);
     jq::PrepareApplication(application);
-    jq::CJQWedmApp theApp(jq::CommandLineOf(QApplication::arguments()));
+    // QApplication has taken its own options out of argc and argv.
+    jq::CJQWedmApp theApp(jq::CommandLineOf(argc, argv));
     if (!theApp.InitInstance()) {
         return 1;
     }

@@ -6,12 +6,17 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
 
 #include "JQ/model/workspace_services.h"
 #include "JQ/workspace/dorvel_file_dialog.h"
 #include "JQ/workspace/jq_wedm_doc.h"
 #include "JQ/workspace/wedm_view_widget.h"
 #include "platform/qt/qt_text.h"
+#include "platform/text_codec.h"
 
 namespace jq {
 
@@ -19,6 +24,7 @@ namespace {
 
 constexpr char16_t kSaveQuestion[] = u"文件未保存，要现在保存吗？";
 constexpr char16_t kOpenFailed[] = u"未知错误，打开文件失败！";
+constexpr char16_t kNoSuchFile[] = u"文件不存在，请检查所给的文件名是否正确。";
 constexpr char16_t kOverwriteQuestion[] = u"文件已存在，要覆盖原文件吗？";
 constexpr char16_t kReadOnlyQuestion[] = u"文件已设置只读，你确定要取消只读、继续保存吗？";
 constexpr char16_t kSaveFailed[] = u"存盘失败，请检查存盘路径是否存在！";
@@ -206,17 +212,17 @@ void CJQWedmViewWidget::OpenDrawingFile(const QString& path) {
 }
 
 bool CJQWedmViewWidget::OpenFromCommandLine(const std::u16string& commandLine) {
-    std::u16string path;
-    for (const char16_t c : commandLine) {
-        if (c != u'"') {
-            path.push_back(c);
-        }
-    }
-    if (path.empty()) {
+    // The argument is one whole name, opened as given: quotes are part of it.
+    if (commandLine.empty()) {
         return false;
     }
+    // Made absolute on its bytes: a name that is no UTF-8 keeps them.
+    std::error_code error;
+    const std::filesystem::path absolute =
+        std::filesystem::absolute(wedm::Utf16ToFileName(commandLine), error);
     // A name that is no readable file is reported as Open reports it.
-    return LoadDrawing(QFileInfo(Q(path)).absoluteFilePath().toStdU16String());
+    return LoadDrawing(error ? commandLine
+                             : wedm::FileNameToUtf16(absolute.lexically_normal().native()));
 }
 
 namespace {
@@ -239,8 +245,15 @@ void TakeDrawing(CLayerList& from, CLayerList& to) {
 }  // namespace
 
 bool CJQWedmViewWidget::LoadDrawing(const std::u16string& path) {
-    const QFileInfo file(Q(path));
-    if (!file.isFile() || !file.isReadable()) {
+    // Looked at by the name's bytes, which Qt's names would not keep where they are no UTF-8.
+    const std::string bytes = wedm::Utf16ToFileName(path);
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(bytes, error);
+    if (status.type() == std::filesystem::file_type::not_found) {
+        notifier_.Show(std::u16string(kNoSuchFile) + u'\n' + path, wedm::kMbIconExclamation);
+        return false;
+    }
+    if (error || !std::filesystem::is_regular_file(status) || !std::ifstream(bytes).is_open()) {
         notifier_.Show(kOpenFailed, wedm::kMbIconExclamation);
         return false;
     }

@@ -121,6 +121,32 @@ TEST(TextCodec, Utf8Conversions) {
     EXPECT_EQ(Utf16ToUtf8(u"\xDC00"), "\xEF\xBF\xBD");
 }
 
+// File names keep their bytes: UTF-8 reads as text, any other byte stands as 0xDC00 plus it
+// and comes back as that byte.
+TEST(TextCodec, FileNamesKeepTheirBytes) {
+    const struct {
+        std::string bytes;
+        std::u16string text;
+    } names[] = {
+        {"/home/用户/图纸.jq", u"/home/用户/图纸.jq"},
+        // GBK bytes of 图层: CD BC happen to be UTF-8 (U+037C), B2 E3 are no UTF-8.
+        {"/tmp/\xCD\xBC\xB2\xE3.jq", u"/tmp/\u037C\xDCB2\xDCE3.jq"},
+        {"/tmp/\xB2\xE3.jq", u"/tmp/\xDCB2\xDCE3.jq"},
+        {"a\xC3", u"a\xDCC3"},                    // cut sequence
+        {"\xC0\x80", u"\xDCC0\xDC80"},            // overlong
+        {"\xED\xA0\x80", u"\xDCED\xDCA0\xDC80"},  // encoded surrogate
+        {"\xF0\x9F\x98\x80", u"\U0001F600"},
+    };
+    for (const auto& c : names) {
+        EXPECT_EQ(FileNameToUtf16(c.bytes), c.text);
+        EXPECT_EQ(Utf16ToFileName(c.text), c.bytes);
+    }
+    // Other unpaired surrogates are no byte: they become U+FFFD as in UTF-8 text.
+    EXPECT_EQ(Utf16ToFileName(u"\xDC00\xD800"), "\xEF\xBF\xBD\xEF\xBF\xBD");
+    // Text conversions stay as they were.
+    EXPECT_EQ(Utf16ToUtf8(u"\xDCB2"), "\xEF\xBF\xBD");
+}
+
 TEST(TextCodec, CodePageIsASetting) {
     EXPECT_EQ(AnsiCodePage(), "GBK");
     SetAnsiCodePage("no-such-code-page");

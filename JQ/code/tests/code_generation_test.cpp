@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "JQ/code/tests/code_test_support.h"
 
@@ -199,6 +202,121 @@ TEST(Generation, CompensatedContourWithCornerArcsCloses) {
             EXPECT_GE(arcs, 3) << complex << side;
         }
     }
+}
+
+// An ellipse (semi-axes 100 and 50, centre off the micrometre grid) as `count` arcs through
+// points of it, travelled counter-clockwise (N arcs) or clockwise (S arcs), with a lead line
+// from `start` when it differs from the first point.
+void EllipseOfArcs(CTrackList& path, TrackPoint start, int count, char kind) {
+    path.RemoveAll();
+    const TrackPoint centre{0.00037, -0.00071};
+    std::vector<TrackPoint> points;
+    for (int i = 0; i < count; ++i) {
+        const double t = 2 * kPiT * i / count + 0.0123;
+        points.push_back({centre.x + 100 * std::cos(t), centre.y + 50 * std::sin(t)});
+    }
+    if (kind == 'S')
+        std::reverse(points.begin() + 1, points.end());
+    const TrackPoint first = points.front();
+    if (Distance(start, first) > 0.002)
+        path.tracks.push_back(CodeLine(start.x, start.y, first.x, first.y));
+    const double sweep = 2 * kPiT / count;
+    for (int i = 0; i < count; ++i) {
+        const TrackPoint from = points[i];
+        const TrackPoint to = points[(i + 1) % count];
+        // The circle through both ends that turns by `sweep` towards the inside.
+        const double length = Distance(from, to);
+        const double ux = (to.x - from.x) / length, uy = (to.y - from.y) / length;
+        const double inward = kind == 'N' ? 1.0 : -1.0;
+        const double d = length / 2 / std::tan(sweep / 2);
+        const double cx = (from.x + to.x) / 2 - inward * uy * d;
+        const double cy = (from.y + to.y) / 2 + inward * ux * d;
+        const double r = length / 2 / std::sin(sweep / 2);
+        // Stored counter-clockwise: an S arc from its travel end.
+        const TrackPoint low = kind == 'N' ? from : to;
+        double a1 = std::atan2(low.y - cy, low.x - cx);
+        if (a1 < 0)
+            a1 += 2 * kPiT;
+        CTrack arc = CodeArc(kind, cx, cy, r, a1, a1 + sweep);
+        // Ends exactly on the points, so that each arc starts where the last ended.
+        arc.SetTravelStart(from);
+        arc.SetTravelEnd(to);
+        path.tracks.push_back(arc);
+    }
+    path.state = 3;
+    path.closed = 1;
+    path.startX = start.x;
+    path.startY = start.y;
+    path.cutInX = first.x;
+    path.cutInY = first.y;
+    path.endX = first.x;
+    path.endY = first.y;
+}
+
+// The moves of a closed contour's code add up to nothing, to the micrometre: the wire comes
+// back exactly where it started, with or without lead lines, whichever way it runs.
+TEST(Generation, ClosedContourOfManyArcsOffTheGridCloses) {
+    struct Case {
+        char kind;
+        TrackPoint start;
+        int count;
+    };
+    const Case cases[] = {
+        {'N', {-109.9004, 0.0003}, 135},
+        {'S', {-109.9004, 0.0003}, 135},
+        {'N', {0, 0}, 135},  // no lead: the start is the first point itself (set below)
+        {'S', {0, 0}, 64},
+        {'N', {-120.0006, 10.0009}, 40},
+    };
+    for (const Case& c : cases) {
+        testing::CodeWorkspace ws;
+        CBCodeList list;
+        list.StartSide = 2;
+        EllipseOfArcs(list.Path, c.start, c.count, c.kind);
+        const bool lead = c.start.x != 0;
+        if (!lead) {
+            list.Path.startX = list.Path.cutInX;
+            list.Path.startY = list.Path.cutInY;
+        }
+        const TrackPoint start{list.Path.startX, list.Path.startY};
+        ASSERT_EQ(list.BuildCodeFromPath(), 0);
+        long long x = 0, y = 0;
+        int arcs = 0;
+        for (const CBCode& r : list.records) {
+            x += std::llround(r.Dx * 1000);
+            y += std::llround(r.Dy * 1000);
+            arcs += (r.Z >> 8) == 'N' || (r.Z >> 8) == 'S' ? 1 : 0;
+        }
+        SCOPED_TRACE(std::string(1, c.kind) + " " + std::to_string(c.count) +
+                     (lead ? " lead" : ""));
+        EXPECT_EQ(x, 0);
+        EXPECT_EQ(y, 0);
+        EXPECT_NEAR(list.CurPt.x, start.x, 1e-9);
+        EXPECT_NEAR(list.CurPt.y, start.y, 1e-9);
+        EXPECT_EQ(arcs, c.count);
+    }
+}
+
+// Lines whose ends lie off the grid: each record ends on the grid point nearest the wanted
+// end, also where a component is below a micrometre, so the square closes.
+TEST(Generation, SquareOffTheGridCloses) {
+    testing::CodeWorkspace ws;
+    CBCodeList list;
+    // Corners 0.0007 mm off the grid of the start in y: below a micrometre each way.
+    SquarePath(list.Path, {-5, 0}, 0.0004, 0.0007, 10.0003);
+    ASSERT_EQ(list.BuildCodeFromPath(), 0);
+    ASSERT_EQ(list.RecordCount, 6);
+    auto it = list.records.begin();
+    // Lead-in from (-5, 0) to (0.0004, 0.0007): 5000 and 1 micrometres.
+    EXPECT_EQ(it->Bx, 5000);
+    EXPECT_EQ(it->By, 1);
+    long long x = 0, y = 0;
+    for (const CBCode& r : list.records) {
+        x += std::llround(r.Dx * 1000);
+        y += std::llround(r.Dy * 1000);
+    }
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
 }
 
 }  // namespace

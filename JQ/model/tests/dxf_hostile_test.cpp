@@ -263,6 +263,125 @@ TEST_F(DxfHostileTest, UnholdableNumbersRefuseTheEntityAndAreToldOnce) {
     EXPECT_TRUE(workspace.shownMessages.empty());
 }
 
+// A file written with decimal commas: no value is shrunk to its integer part ("2,5" is not
+// 2); each entity with such a value is left out and counted, whole values still read.
+TEST_F(DxfHostileTest, ValuesThatAreNotWhollyNumbersRefuseTheirEntity) {
+    Groups groups;
+    // The 2.5 x 2.5 square from (0.1, 0.1), each side a LINE.
+    const char* corners[][2] = {{"0,1", "0,1"}, {"2,6", "0,1"}, {"2,6", "2,6"}, {"0,1", "2,6"}};
+    for (int i = 0; i < 4; ++i) {
+        const auto& from = corners[i];
+        const auto& to = corners[(i + 1) % 4];
+        groups.insert(groups.end(), {{"0", "LINE"},
+                                     {"8", "A"},
+                                     {"10", from[0]},
+                                     {"20", from[1]},
+                                     {"11", to[0]},
+                                     {"21", to[1]}});
+    }
+    groups.insert(groups.end(),
+                  {{"0", "CIRCLE"}, {"8", "A"}, {"10", "5"}, {"20", "5"}, {"40", "1x"}});
+    groups.insert(groups.end(), {{"0", "LWPOLYLINE"},
+                                 {"8", "A"},
+                                 {"70", "1,0"},
+                                 {"10", "0"},
+                                 {"20", "0"},
+                                 {"10", "1"},
+                                 {"20", "0"},
+                                 {"10", "1"},
+                                 {"20", "1"}});
+    // Values padded with blanks are whole numbers.
+    groups.insert(groups.end(), {{"0", "LINE"},
+                                 {"8", "A"},
+                                 {"10", "  1.5  "},
+                                 {"20", "0\t"},
+                                 {"11", "4.5 "},
+                                 {"21", " 4"}});
+    ASSERT_EQ(Read(drawing, groups), 1);
+    const CLayer* layer = Layer(drawing, u"A");
+    ASSERT_NE(layer, nullptr);
+    ASSERT_EQ(layer->lines.GetCount(), 1u);
+    EXPECT_EQ(layer->circles.GetCount(), 0u);
+    EXPECT_EQ(layer->lines.GetHead()->x1, 1.5);
+    EXPECT_EQ(layer->lines.GetHead()->x2, 4.5);
+    EXPECT_EQ(layer->lines.GetHead()->y2, 4.0);
+    ASSERT_EQ(workspace.shownMessages.size(), 1u);
+    EXPECT_EQ(workspace.shownMessages[0].first, u"有6个图元不完整、倾斜或数值无效，未能读入。");
+}
+
+// A header value that is not wholly a number is ignored: the version "AC1021x" does not
+// make the layer names UTF-8, so the GBK name reads as GBK.
+TEST_F(DxfHostileTest, HeaderValuesThatAreNotWhollyNumbersAreIgnored) {
+    const std::string text = DxfText()
+                                 .Group("0", "SECTION")
+                                 .Group("2", "HEADER")
+                                 .Groups({{"9", "$ACADVER"}, {"1", "AC1021x"}})
+                                 .Group("0", "ENDSEC")
+                                 .BeginEntities()
+                                 .Groups({{"0", "POINT"}, {"8", "\xB2\xE3"}, {"10", "1"}})
+                                 .Group("20", "2")
+                                 .End()
+                                 .Text();
+    const std::u16string path = Path("header.dxf");
+    std::ofstream(wedm::Utf16ToUtf8(path), std::ios::binary) << text;
+    ASSERT_EQ(drawing.ReadDxfFile(path, 0), 1);
+    const CLayer* layer = Layer(drawing, u"层");
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->dots.GetCount(), 1u);
+    EXPECT_TRUE(workspace.shownMessages.empty());
+}
+
+// One arc among eight dimensions, as a drawing program writes them: values inside the
+// dimensions that read like entity names (a text "POINT", a style "ARC", extended data
+// "LINE", an empty text override) start no entity, so nothing is told incomplete.
+TEST_F(DxfHostileTest, ValuesThatReadLikeEntityNamesStartNoEntity) {
+    DxfText text;
+    text.BeginEntities().Groups({{"0", "ARC"},
+                                 {"5", "2A"},
+                                 {"100", "AcDbEntity"},
+                                 {"8", "0"},
+                                 {"100", "AcDbCircle"},
+                                 {"10", "10"},
+                                 {"20", "0"},
+                                 {"30", "0"},
+                                 {"40", "5"},
+                                 {"100", "AcDbArc"},
+                                 {"50", "0"},
+                                 {"51", "90"}});
+    for (int i = 1; i <= 8; ++i) {
+        text.Groups({{"0", "DIMENSION"},
+                     {"100", "AcDbEntity"},
+                     {"8", "0"},
+                     {"100", "AcDbDimension"},
+                     {"2", "*D" + std::to_string(i)},
+                     {"10", "0"},
+                     {"20", "0"},
+                     {"11", "5"},
+                     {"21", "1"},
+                     {"70", "32"},
+                     {"1", i == 1 ? "POINT" : "<>"},
+                     {"3", i == 2 ? "ARC" : "STANDARD"},
+                     {"100", "AcDbAlignedDimension"},
+                     {"13", "0"},
+                     {"23", "0"},
+                     {"14", "10"},
+                     {"24", "0"},
+                     {"1001", "ACAD"},
+                     {"1000", i == 3 ? "LINE" : "DSTYLE"},
+                     {"1000", i == 4 ? "CIRCLE" : "END"}});
+    }
+    const std::string bytes = text.End().Text();
+    const std::u16string path = Path("dimensions.dxf");
+    std::ofstream(wedm::Utf16ToUtf8(path), std::ios::binary) << bytes;
+    ASSERT_EQ(drawing.ReadDxfFile(path, 0), 1);
+    EXPECT_EQ(drawing.GetHead()->arcs.GetCount(), 1u);
+    EXPECT_EQ(drawing.GetHead()->lines.GetCount() + drawing.GetHead()->circles.GetCount() +
+                  drawing.GetHead()->dots.GetCount(),
+              0u);
+    ASSERT_EQ(workspace.shownMessages.size(), 1u);
+    EXPECT_EQ(workspace.shownMessages[0].first, u"以下图元未读入：\n尺寸标注 DIMENSION  8个");
+}
+
 // ---- entities of other kinds ----
 
 // What the import leaves out is told once, by kind: blocks placed by INSERT, texts,

@@ -793,15 +793,27 @@ TEST_F(DxfReaderTest, RepeatedImportsComeOutTheSameOnAnyProcessors) {
 // The shortcut for plain decimals must give the general parser's double to
 // the last bit, and leave alone what that parser leaves alone.
 TEST(DxfRealTest, NumbersReadAsTheGeneralParserReadsThem) {
-    auto general = [](std::string_view text) {
+    // The general parser on the whole value: blanks around it and a leading plus allowed,
+    // nothing else after the number; a number no drawing holds is refused too.
+    auto general = [](std::string_view text, bool& whole) {
         double value = -7.0;
+        whole = false;
+        while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+            text.remove_prefix(1);
+        }
+        while (!text.empty() &&
+               (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
+            text.remove_suffix(1);
+        }
         if (!text.empty() && text.front() == '+') {
             text.remove_prefix(1);
         }
         double parsed = 0.0;
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-        if (error == std::errc() && end != text.data() && std::isfinite(parsed)) {
+        if (error == std::errc() && end == text.data() + text.size() && std::isfinite(parsed) &&
+            std::fabs(parsed) <= 1e9) {
             value = parsed;
+            whole = true;
         }
         return value;
     };
@@ -850,10 +862,42 @@ TEST(DxfRealTest, NumbersReadAsTheGeneralParserReadsThem) {
     }
     for (const std::string& text : values) {
         double value = -7.0;
-        ParseDxfReal(text, value);
-        const double expected = general(text);
+        const bool read = ParseDxfReal(text, value);
+        bool whole = false;
+        const double expected = general(text, whole);
+        EXPECT_EQ(read, whole) << text;
         EXPECT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << text;
     }
+}
+
+// A value is a number only as a whole: what follows the number makes it none, so that a
+// decimal comma never shrinks "2,5" to 2.
+TEST(DxfRealTest, OnlyWholeValuesAreNumbers) {
+    struct Case {
+        const char* text;
+        bool read;
+        double value;  // what `out` holds after, starting from -7
+    };
+    const Case cases[] = {
+        {"2.5", true, 2.5},           {"  2.5", true, 2.5}, {"2.5   ", true, 2.5},
+        {"\t-0.125\r", true, -0.125}, {"+3", true, 3},      {"1e3", true, 1000},
+        {"2,5", false, -7},           {"0,1", false, -7},   {"1.5x", false, -7},
+        {"1 5", false, -7},           {"", false, -7},      {"   ", false, -7},
+        {"abc", false, -7},           {"1.2.3", false, -7}, {"1e", false, -7},
+        {"2e10", false, -7},  // beyond what a drawing holds
+    };
+    for (const Case& c : cases) {
+        double value = -7.0;
+        EXPECT_EQ(ParseDxfReal(c.text, value), c.read) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+    }
+    std::int32_t flags = -1;
+    EXPECT_TRUE(ParseDxfInt(" 1 ", flags));
+    EXPECT_EQ(flags, 1);
+    EXPECT_FALSE(ParseDxfInt("1,0", flags));
+    EXPECT_FALSE(ParseDxfInt("1.0", flags));
+    EXPECT_FALSE(ParseDxfInt("", flags));
+    EXPECT_EQ(flags, 1);
 }
 
 TEST_F(DxfReaderTest, SplineValueAgreesWithTheBasisRecursion) {

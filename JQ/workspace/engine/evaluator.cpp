@@ -48,7 +48,17 @@ class Parser {
     std::int32_t error() const { return error_; }
 
   private:
-    char Peek() const { return pos_ < text_.size() ? text_[pos_] : '\0'; }
+    // The next character that is no blank: blanks may stand around numbers, operators and
+    // brackets, never inside a number or a function's name.
+    char Peek() {
+        while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t')) {
+            ++pos_;
+        }
+        return Here();
+    }
+    // The character at the position itself, blank or not.
+    char Here() const { return pos_ < text_.size() ? text_[pos_] : '\0'; }
+    static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
     double Fail(std::int32_t code) {
         if (error_ == 0) {
@@ -162,16 +172,30 @@ class Parser {
         return value;
     }
 
+    // Digits with an optional point, then an optional exponent: E, a sign, digits (1E5,
+    // 2.5E-3). An E without digits after it is left to the caller, which refuses it.
     double Number() {
         const std::size_t start = pos_;
-        while ((Peek() >= '0' && Peek() <= '9') || Peek() == '.') {
+        while (IsDigit(Here()) || Here() == '.') {
             ++pos_;
+        }
+        if (Here() == 'E') {
+            std::size_t exponent = pos_ + 1;
+            if (exponent < text_.size() && (text_[exponent] == '+' || text_[exponent] == '-')) {
+                ++exponent;
+            }
+            if (exponent < text_.size() && IsDigit(text_[exponent])) {
+                pos_ = exponent;
+                while (IsDigit(Here())) {
+                    ++pos_;
+                }
+            }
         }
         double value = 0.0;
         const char* first = text_.data() + start;
         const char* last = text_.data() + pos_;
-        const auto [end, ec] = std::from_chars(first, last, value, std::chars_format::fixed);
-        if (ec != std::errc() || end != last) {
+        const auto [end, ec] = std::from_chars(first, last, value, std::chars_format::general);
+        if (ec != std::errc() || end != last || !std::isfinite(value)) {
             return Fail(eval_error::kIllegalCharacter);
         }
         return value;

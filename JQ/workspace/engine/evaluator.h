@@ -11,7 +11,8 @@
 //   operand = number | ("(" | "[" | "{") sum matching bracket
 //           | function { "+" | "-" } operand
 // Functions: SIN, COS, TAN take degrees; ASIN, ACOS, ATAN give degrees; SQRT;
-// A turns degrees into radians (A90 is pi / 2).
+// A turns degrees into radians (A90 is pi / 2). Numbers may have an exponent
+// (1E5, 2.5E-3); blanks may stand around numbers, operators and brackets.
 
 #include <cstdint>
 #include <string_view>

@@ -119,7 +119,9 @@ TEST_F(FileCommands, AFileThatCannotBeOpenedKeepsTheDrawingAndItsTitle) {
     dialogAnswers.push_back(Q(folder / "missing.jq"));
     frame->View().OnFileOpen();
 
-    EXPECT_EQ(notifier.LastText(), u"未知错误，打开文件失败！");
+    // A missing file is told as missing, with its name.
+    EXPECT_EQ(notifier.LastText(),
+              u"文件不存在，请检查所给的文件名是否正确。\n" + (folder / "missing.jq").u16string());
     EXPECT_EQ(VisibleLines(View().layers), 2);
     EXPECT_EQ(frame->Document().Title(), Q(file));
 }

@@ -21,6 +21,7 @@
 #include "JQ/workspace/tests/qt_test_support.h"
 #include "JQ/workspace/wedm_view_widget.h"
 #include "Tessik/ado_database.h"
+#include "platform/text_codec.h"
 
 namespace jq {
 namespace {
@@ -73,48 +74,98 @@ INSTANTIATE_TEST_SUITE_P(Database, StartUp,
 
 struct CommandLineCase {
     const char* name;
-    bool quoted;
-    bool opens;
-    const char* file = "part.jq";
+    // The argument's bytes, in a folder "my drawings" of the test's own.
+    std::string file;
 };
+
+// The name of a file the way the program keeps it (bytes that are no UTF-8 kept aside).
+QString Shown(const fs::path& file) {
+    return QString::fromStdU16String(wedm::FileNameToUtf16(file.native()));
+}
 
 class CommandLine : public ::testing::TestWithParam<CommandLineCase> {};
 
+// The argument is one whole name, opened as given (blanks and quotes are part of it, bytes
+// that are no UTF-8 too), and a save writes into that very file.
 TEST_P(CommandLine, OpensTheDrawingItNames) {
     TestApp();
+    testing::ModalWatchdog watchdog;
     const fs::path folder = PrepareProgramFolder(std::string("cmd_") + GetParam().name, true);
     const fs::path drawings = folder / "my drawings";
     fs::create_directories(drawings);
     const fs::path file = drawings / GetParam().file;
-    testing::WriteDrawing(file, 3);
-    const std::u16string path =
-        GetParam().opens ? file.u16string() : (drawings / "missing.jq").u16string();
-    CJQWedmApp app(GetParam().quoted ? u"\"" + path + u"\"" : path);
+    const fs::path extension = file.extension();
+    // Written under a plain name first: the fixture's writer takes names as text.
+    testing::WriteDrawing(drawings / ("written" + extension.string()), 3);
+    fs::rename(drawings / ("written" + extension.string()), file);
+    // A drawing of another name beside it, as the name without its quotes.
+    std::string unquoted = GetParam().file;
+    std::erase(unquoted, '"');
+    if (unquoted != GetParam().file) {
+        testing::WriteDrawing(drawings / unquoted, 1);
+    }
+    // As main hands over its arguments.
+    std::string program = "JQ";
+    std::string argument = file.native();
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    CJQWedmApp app(CommandLineOf(2, argv));
     ASSERT_TRUE(app.InitInstance());
 
     CMainFrame& frame = *app.MainFrame();
     CJQWedmView& view = frame.View().View();
-    if (GetParam().opens) {
-        EXPECT_EQ(testing::VisibleLines(view.layers), 3);
-        EXPECT_EQ(frame.Document().Title(), Q(file));
-        EXPECT_EQ(view.currentFolder, drawings.u16string() + u"/");
+    EXPECT_EQ(testing::VisibleLines(view.layers), 3);
+    EXPECT_EQ(frame.Document().Title(), Shown(file));
+    EXPECT_EQ(view.currentFolder, drawings.u16string() + u"/");
+    EXPECT_EQ(app.settings.modified, 0);
+    // The loaded elements are never undone.
+    view.OnUndo();
+    EXPECT_EQ(testing::VisibleLines(view.layers), 3);
+
+    if (extension == ".jq") {
+        // A fourth line, saved: the file named grows, no other file appears.
+        NewLine(0, 50.0, 40.0, view.currentLayer->lines, 0.0, 40.0);
+        app.settings.modified = 1;
+        frame.Action(frame_command::kFileSave)->trigger();
         EXPECT_EQ(app.settings.modified, 0);
-        // The loaded elements are never undone.
-        view.OnUndo();
-        EXPECT_EQ(testing::VisibleLines(view.layers), 3);
-    } else {
-        EXPECT_EQ(testing::VisibleLines(view.layers), 0);
-        EXPECT_EQ(frame.Document().Title(), QString());
+        CLayerList reread;
+        reread.OpenDrawingByType(wedm::FileNameToUtf16(file.native()),
+                                 reread.AddLayer(u"0", 1, 0xFFFFFF, 0));
+        EXPECT_EQ(testing::VisibleLines(reread), 4);
+        std::size_t files = 0;
+        for (const auto& entry : fs::directory_iterator(drawings)) {
+            files += entry.is_regular_file() ? 1 : 0;
+        }
+        EXPECT_EQ(files, unquoted != GetParam().file ? 2u : 1u);
     }
+    // The reading above reports to the running program as any reading does.
+    app.settings.modified = 0;
     frame.close();
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, CommandLine,
-                         ::testing::Values(CommandLineCase{"quoted", true, true},
-                                           CommandLineCase{"bare", false, true},
-                                           CommandLineCase{"dxf", true, true, "part.DXF"},
-                                           CommandLineCase{"dat", false, true, "part.dat"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Paths, CommandLine,
+    ::testing::Values(CommandLineCase{"bare", "part.jq"}, CommandLineCase{"blanks", "a part.jq"},
+                      CommandLineCase{"quotes", "x\"y.jq"},
+                      CommandLineCase{"quoted", "\"part\".jq"},
+                      // GBK bytes of 图层, as archives from other systems hold them.
+                      CommandLineCase{"gbk", "\xCD\xBC\xB2\xE3.jq"},
+                      CommandLineCase{"gbk_dxf", "\xCD\xBC\xB2\xE3.dxf"},
+                      CommandLineCase{"dxf", "part.DXF"}, CommandLineCase{"dat", "part.dat"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Without an argument nothing is opened; only the first argument names the drawing.
+TEST(CommandLineArguments, FirstArgumentIsTheName) {
+    std::string program = "JQ";
+    std::string first = "a b.jq";
+    std::string second = "c.jq";
+    char* none[] = {program.data(), nullptr};
+    EXPECT_EQ(CommandLineOf(1, none), u"");
+    char* two[] = {program.data(), first.data(), second.data(), nullptr};
+    EXPECT_EQ(CommandLineOf(3, two), u"a b.jq");
+    std::string gbk = "\xB2\xE3.jq";
+    char* bytes[] = {program.data(), gbk.data(), nullptr};
+    EXPECT_EQ(wedm::Utf16ToFileName(CommandLineOf(2, bytes)), gbk);
+}
 
 // What the command line may name that is no drawing file.
 enum class Bad { kMissing, kFolder, kFifo, kDevice };
@@ -150,9 +201,13 @@ TEST_P(BadCommandLine, SaysTheFileCannotBeOpenedAndStartsEmpty) {
         shown = testing::DialogTexts(dialog);
         dialog->close();
     });
-    CJQWedmApp app(u"\"" + named.u16string() + u"\"");
+    CJQWedmApp app(named.u16string());
     ASSERT_TRUE(app.InitInstance());
-    EXPECT_NE(shown.find("未知错误，打开文件失败！"), std::string::npos) << shown;
+    // A missing file is told as missing, with its name; anything else as a failed open.
+    const std::string expected = GetParam().kind == Bad::kMissing
+                                     ? "文件不存在，请检查所给的文件名是否正确。\n" + named.string()
+                                     : std::string("未知错误，打开文件失败！");
+    EXPECT_NE(shown.find(expected), std::string::npos) << shown;
     CMainFrame& frame = *app.MainFrame();
     EXPECT_EQ(testing::VisibleLines(frame.View().View().layers), 0);
     EXPECT_EQ(frame.Document().Title(), QString());
