@@ -297,7 +297,7 @@ TEST(InstallRun, MenuFoldersBecomeSubMenusAndDocumentsOpenWithTheirApplication) 
                                         u"###",
                                         u"[FILELINK]",
                                         u"SRC=$$$\\说明.txt",
-                                        u"DES=$D$\\说明.lnk",
+                                        u"DES=$D$\\资料\\说明.lnk",
                                         u"###"};
     const fs::path dist = MakeDistribution(root, list);
     WriteBytes(dist / "FILES/说明.txt", "说明");
@@ -315,7 +315,7 @@ TEST(InstallRun, MenuFoldersBecomeSubMenusAndDocumentsOpenWithTheirApplication) 
 
     const fs::path program = menu / "线切割/锥度计算.desktop";
     const fs::path document = menu / "线切割/说明.desktop";
-    const fs::path onDesktop = root / "Desktop/说明.desktop";
+    const fs::path onDesktop = root / "Desktop/资料/说明.desktop";
     EXPECT_NE(ReadBytes(program).find("\nExec=\"" + (prefix / "JQ").string() + "\"\n"),
               std::string::npos);
     for (const fs::path& entry : {document, onDesktop}) {
