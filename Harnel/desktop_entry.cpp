@@ -201,6 +201,15 @@ std::string MergedMenuText(const LinkPlace& place) {
 
 namespace {
 
+// Writes one menu file; false when it cannot (the log says when something else is there).
+bool WriteMenuFile(SafeTree& tree, const std::filesystem::path& name, const std::string& text,
+                   RunLogLines& log) {
+    const SafeTree::Result result = tree.WriteFile(name, text, 0644);
+    if (result == SafeTree::Result::NotPlain)
+        log.push_back(Format(kLogNotPlain, (tree.Root() / name).u16string()));
+    return result == SafeTree::Result::Ok;
+}
+
 // The sub-menu files of a menu entry in sub-folders; false when one cannot be written.
 bool WriteMenuFiles(const LinkPlace& place, const SystemFolders& folders, RunLogLines& log) {
     if (!place.inMenu || place.subFolders.empty())
@@ -209,20 +218,12 @@ bool WriteMenuFiles(const LinkPlace& place, const SystemFolders& folders, RunLog
     SafeTree merged;
     if (!directories.Open(folders.menuDirectories, true) || !merged.Open(folders.menuMerged, true))
         return false;
-    std::vector<std::pair<SafeTree*, std::pair<std::filesystem::path, std::string>>> files;
-    for (size_t depth = 1; depth <= place.subFolders.size(); ++depth)
-        files.push_back({&directories,
-                         {DirectoryFileName(place.subFolders, depth),
-                          DirectoryEntryText(place.subFolders[depth - 1])}});
-    files.push_back({&merged, {MergedMenuFileName(place), MergedMenuText(place)}});
-    for (const auto& [tree, file] : files) {
-        const SafeTree::Result result = tree->WriteFile(file.first, file.second, 0644);
-        if (result == SafeTree::Result::NotPlain)
-            log.push_back(Format(kLogNotPlain, (tree->Root() / file.first).u16string()));
-        if (result != SafeTree::Result::Ok)
+    for (size_t depth = 1; depth <= place.subFolders.size(); ++depth) {
+        if (!WriteMenuFile(directories, DirectoryFileName(place.subFolders, depth),
+                           DirectoryEntryText(place.subFolders[depth - 1]), log))
             return false;
     }
-    return true;
+    return WriteMenuFile(merged, MergedMenuFileName(place), MergedMenuText(place), log);
 }
 
 // True when a merged menu file of ours still names the directory entry.
