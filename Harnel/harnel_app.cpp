@@ -36,7 +36,7 @@ bool CHarnelApp::InitInstance() {
     }
     CWelcomeDlg welcome(context_);
     if (welcome.Ready())
-        welcome.exec();
+        welcome.Run();
     return false;
 }
 

@@ -47,11 +47,17 @@ SystemFolders DefaultFolders() {
     if (folders.systemWide) {
         folders.programFiles = u"/opt";
         folders.menu = u"/usr/local/share/applications";
+        folders.menuMerged = u"/etc/xdg/menus/applications-merged";
+        folders.menuDirectories = u"/usr/local/share/desktop-directories";
         folders.profiles = u"/etc/xdg/trevan";
     } else {
         folders.programFiles = (home / ".local/opt").u16string();
-        folders.menu =
-            (EnvFolder("XDG_DATA_HOME", home / ".local/share") / "applications").u16string();
+        const std::filesystem::path data = EnvFolder("XDG_DATA_HOME", home / ".local/share");
+        folders.menu = (data / "applications").u16string();
+        folders.menuMerged =
+            (EnvFolder("XDG_CONFIG_HOME", home / ".config") / "menus/applications-merged")
+                .u16string();
+        folders.menuDirectories = (data / "desktop-directories").u16string();
         folders.profiles = wedm::ProfileStore::FilePath("Harnel").parent_path().u16string();
     }
     return folders;

@@ -42,13 +42,15 @@ RegKey GetRegKey(std::u16string& line);
 
 // The folders the macros stand for, on this system. Every path uses '/'.
 struct SystemFolders {
-    std::u16string programFiles;   // "$P$": where products are installed
-    std::u16string menu;           // "$M$": the applications menu
-    std::u16string documents;      // "$U$"
-    std::u16string desktop;        // "$D$"
-    std::u16string profiles;       // the folder of the settings profiles
-    bool systemWide = false;       // installing for every user (as root)
-    std::u16string installFolder;  // "$$$"
+    std::u16string programFiles;     // "$P$": where products are installed
+    std::u16string menu;             // "$M$": the applications menu
+    std::u16string menuMerged;       // the menu files merged into the applications menu
+    std::u16string menuDirectories;  // the entries that name and describe sub-menus
+    std::u16string documents;        // "$U$"
+    std::u16string desktop;          // "$D$"
+    std::u16string profiles;         // the folder of the settings profiles
+    bool systemWide = false;         // installing for every user (as root)
+    std::u16string installFolder;    // "$$$"
     std::u16string RecordFolder() const { return installFolder + u"/Uninstall"; }  // "$#$"
 };
 

@@ -1,6 +1,7 @@
 #include "Harnel/welcome_dlg.h"
 
 #include <QCheckBox>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -75,6 +76,15 @@ CWelcomeDlg::CWelcomeDlg(HarnelContext& context, QWidget* parent)
     ready_ = true;
     if (context_.AutoNext())
         QTimer::singleShot(0, this, &CWelcomeDlg::OnOK);
+}
+
+int CWelcomeDlg::Run() {
+    QEventLoop loop;
+    connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    loop.exec(QEventLoop::DialogExec);
+    return result();
 }
 
 void CWelcomeDlg::Build() {

@@ -22,6 +22,9 @@ class CWelcomeDlg : public QDialog {
     // False when the start-up refused (the message was shown); the dialog then does not open.
     bool Ready() const { return ready_; }
     bool UninstallMode() const { return uninstall_; }
+    // Shows the dialog and waits until it ends. Unlike exec, hiding it while the wizard runs
+    // does not end it: it comes back as the welcome page or the finish page.
+    int Run();
 
     void OnOK();
     // The wizard's end: the finish page after 100 ms.

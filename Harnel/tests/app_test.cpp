@@ -71,32 +71,51 @@ void Click(QPushButton* button) {
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
-// The sample list with an introduction and a restart asked for, and a licence beside it.
-fs::path MakeAppDistribution(const fs::path& root) {
+// The sample list with an introduction, a restart asked for and the extra head lines, and a
+// licence beside it.
+fs::path MakeAppDistribution(const fs::path& root, const std::vector<std::u16string>& extra = {}) {
     std::vector<std::u16string> list = SampleSetupList();
     list.insert(list.begin() + 2,
                 {u"[PROFILE]", u"线切割编程系统。%%请关闭其它程序后继续。", u"[REBOOT]", u"yes"});
+    list.insert(list.begin() + 2, extra.begin(), extra.end());
     const fs::path dist = MakeDistribution(root, list, ReadBytes(BinFolder() / "Harnel"));
     WriteList(dist / "License.txt", {u"许可证协议正文", u"第二行"});
     return dist;
 }
 
+// Runs the step once the welcome dialog waits as the finish page, outside every handler of the
+// wizard: the wizard has closed and the welcome dialog runs on by itself.
+void WhenFinishPage(std::function<void(CWelcomeDlg*)> step) {
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, [timer, step] {
+        auto* welcome = dynamic_cast<CWelcomeDlg*>(QApplication::activeModalWidget());
+        if (welcome == nullptr || !welcome->isVisible() ||
+            Button(welcome, kIdOk)->text() != "完成" || !Button(welcome, kIdOk)->isEnabled())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        EXPECT_TRUE(welcome->findChildren<CWizardDlg*>().isEmpty());
+        step(welcome);
+    });
+    timer->start(10);
+}
+
 // The wizard passed with "/D:": at the folder page atFolderPage looks first, then "下一步";
-// the finish page is closed with the program unchecked.
-void InstallWithWizard(
+// the finish page is closed with the program unchecked. False when no finish page came.
+bool InstallWithWizard(
     HarnelContext& install, std::function<void(CWizardDlg*)> atFolderPage = [](CWizardDlg*) {}) {
     WhenModal<CWizardDlg>([atFolderPage](CWizardDlg* wizard) {
         atFolderPage(wizard);
         Click(Button(wizard, kIdOk));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return wizard->Step() == 3; }, 30000));
-        auto* welcome = dynamic_cast<CWelcomeDlg*>(wizard->parentWidget());
-        auto* done = Button(welcome, kIdOk);
-        EXPECT_TRUE(
-            QTest::qWaitFor([&] { return done->text() == "完成" && done->isEnabled(); }, 30000));
+    });
+    bool finished = false;
+    WhenFinishPage([&finished](CWelcomeDlg* welcome) {
         welcome->findChild<QCheckBox*>("1017")->setChecked(false);
-        Click(done);
+        finished = true;
+        Click(Button(welcome, kIdOk));
     });
     CHarnelApp(install).InitInstance();
+    return finished;
 }
 
 class HarnelApp : public ::testing::Test {
@@ -108,11 +127,12 @@ class HarnelApp : public ::testing::Test {
 
 TEST_F(HarnelApp, WizardInstallsPackedPayloadUnpacksAndUninstallLeavesNothing) {
     const fs::path root = FreshFolder("app_user");
-    const fs::path dist = MakeAppDistribution(root);
+    const fs::path dist = MakeAppDistribution(root, {u"[HELPFILE]", u"Grand\\bill.txt"});
     SystemFolders folders = FoldersIn(root, false);
     folders.installFolder.clear();
     const fs::path prefix = root / "opt/JQ";
 
+    bool finished = false;
     HarnelContext install = MakeContext(dist / "Harnel", {}, folders, notifier, starter);
     WhenModal<CWelcomeDlg>([&](CWelcomeDlg* welcome) {
         EXPECT_EQ(welcome->windowTitle(), "安装 JQ");
@@ -142,28 +162,48 @@ TEST_F(HarnelApp, WizardInstallsPackedPayloadUnpacksAndUninstallLeavesNothing) {
             notifier.shown.clear();
             Click(Button(wizard, kIdOk));
             EXPECT_EQ(wizard->Step(), 2);
-            QTest::qWaitFor([&] { return wizard->Step() == 3; }, 30000);
-            Shot(wizard, "wizard_progress.png");
+            // The progress page shows while the sequence runs.
+            auto* progress = wizard->findChild<QWidget*>("133");
+            ASSERT_NE(progress, nullptr);
+            EXPECT_TRUE(progress->isVisible());
             // No restart here: the log says the request was passed over.
             auto* log = wizard->findChild<QListWidget*>("1016");
             ASSERT_NE(log, nullptr);
-            EXPECT_EQ(log->findItems("跳过（本系统无此项）：[REBOOT] YES", Qt::MatchExactly).size(),
-                      1);
-            auto* done = Button(welcome, kIdOk);
-            QTest::qWaitFor([&] { return done->text() == "完成" && done->isEnabled(); }, 30000);
-            EXPECT_TRUE(welcome->findChild<QCheckBox*>("1017")->isChecked());
-            EXPECT_FALSE(welcome->findChild<QCheckBox*>("1018")->isVisible());
-            Shot(welcome, "finish.png");
-            Click(done);
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return !log->findItems("跳过（本系统无此项）：[REBOOT] YES", Qt::MatchExactly)
+                                .isEmpty();
+                },
+                30000));
+            Shot(wizard, "wizard_progress.png");
+        });
+        WhenFinishPage([&, welcome](CWelcomeDlg* finish) {
+            EXPECT_EQ(finish, welcome);
+            EXPECT_EQ(finish->findChild<QLabel*>("1000")->text(), "安装已完成");
+            EXPECT_EQ(finish->findChild<QCheckBox*>("1017")->text(), "运行JQ");
+            EXPECT_TRUE(finish->findChild<QCheckBox*>("1017")->isChecked());
+            EXPECT_TRUE(finish->findChild<QCheckBox*>("1018")->isVisible());
+            EXPECT_TRUE(finish->findChild<QCheckBox*>("1018")->isChecked());
+            EXPECT_FALSE(Button(finish, kIdCancel)->isEnabled());
+            // The page waits: nothing was started from it yet.
+            QTest::qWait(200);
+            EXPECT_TRUE(finish->isVisible());
+            EXPECT_EQ(starter.started.size(), 1u);
+            Shot(finish, "finish.png");
+            finished = true;
+            Click(Button(finish, kIdOk));
         });
         Click(Button(welcome, kIdOk));
     });
     CHarnelApp(install).InitInstance();
+    EXPECT_TRUE(finished);
 
     EXPECT_TRUE(notifier.shown.empty())
         << std::string(QString::fromStdU16String(notifier.LastText()).toUtf8());
-    // Once as the list's last program, once from the finish page.
-    EXPECT_EQ(starter.started, std::vector<std::u16string>(2, (prefix / "JQ").u16string()));
+    // The list's last program, then from the finish page the help and the program.
+    EXPECT_EQ(starter.started, (std::vector<std::u16string>{(prefix / "JQ").u16string(),
+                                                            (prefix / "Grand/bill.txt").u16string(),
+                                                            (prefix / "JQ").u16string()}));
     EXPECT_EQ(ReadBytes(prefix / "JQ"), "#!/bin/sh\nexit 0\n");
     EXPECT_EQ(ReadBytes(prefix / "Uninstall/Uninstall.exe"), ReadBytes(dist / "Harnel"));
     EXPECT_EQ(ModeOf(prefix / "Uninstall/Uninstall.exe"), 0755u);
@@ -223,11 +263,11 @@ TEST_F(HarnelApp, SystemWideInstallPassesWelcomeAndLicenceByItself) {
     WriteBytes(root / "opt/JQ/Uninstall/Setup.LST", "");
     wedm::InstanceLock mainProgram;
     ASSERT_TRUE(mainProgram.TryAcquire("JQ"));
-    InstallWithWizard(install, [](CWizardDlg* wizard) {
+    EXPECT_TRUE(InstallWithWizard(install, [](CWizardDlg* wizard) {
         // The folder page still waits.
         QTest::qWait(50);
         EXPECT_EQ(wizard->Step(), 1);
-    });
+    }));
     EXPECT_EQ(starter.started.size(), 1u);  // the list's last program only
     EXPECT_TRUE(ShownStarting(notifier, u"一个旧的安装实例正在运行"));
     EXPECT_EQ(std::count(
@@ -238,6 +278,48 @@ TEST_F(HarnelApp, SystemWideInstallPassesWelcomeAndLicenceByItself) {
               1);
     EXPECT_TRUE(fs::exists(root / "opt/JQ/JQ"));
     EXPECT_NE(ReadBytes(root / "profiles/Harnel.ini").find("UninstallString"), std::string::npos);
+}
+
+TEST_F(HarnelApp, BackOnTheLicencePageReturnsToTheWelcomePage) {
+    const fs::path root = FreshFolder("app_back");
+    const fs::path dist = MakeAppDistribution(root);
+    SystemFolders folders = FoldersIn(root, false);
+    folders.installFolder.clear();
+    HarnelContext install = MakeContext(dist / "Harnel", {}, folders, notifier, starter);
+    int wizards = 0;
+    bool cancelled = false;
+    std::function<void(CWelcomeDlg*)> atWelcome = [&](CWelcomeDlg* welcome) {
+        EXPECT_EQ(Button(welcome, kIdOk)->text(), "下一步(&N) >>");
+        EXPECT_TRUE(welcome->findChildren<CWizardDlg*>().isEmpty());
+        WhenModal<CWizardDlg>([&, welcome](CWizardDlg* wizard) {
+            EXPECT_FALSE(welcome->isVisible());
+            if (++wizards == 2) {
+                cancelled = true;
+                Click(Button(wizard, kIdCancel));
+                return;
+            }
+            Click(Button(wizard, kIdOk));
+            EXPECT_EQ(wizard->Step(), 1);
+            Click(Button(wizard, kIdBack));
+            EXPECT_EQ(wizard->Step(), 0);
+            Click(Button(wizard, kIdBack));
+            // Back at the welcome page, which waits for its button again.
+            WhenModal<CWelcomeDlg>([&, welcome](CWelcomeDlg* again) {
+                EXPECT_EQ(again, welcome);
+                QTest::qWait(100);
+                EXPECT_TRUE(welcome->isVisible());
+                Shot(welcome, "welcome_again.png");
+                atWelcome(welcome);
+            });
+        });
+        Click(Button(welcome, kIdOk));
+    };
+    WhenModal<CWelcomeDlg>(atWelcome);
+    CHarnelApp(install).InitInstance();
+    EXPECT_EQ(wizards, 2);
+    EXPECT_TRUE(cancelled);
+    EXPECT_FALSE(fs::exists(root / "opt/JQ"));
+    EXPECT_TRUE(starter.started.empty());
 }
 
 TEST_F(HarnelApp, MissingListOrArchiveEndsAtOnce) {
@@ -265,7 +347,7 @@ TEST_F(HarnelApp, HostilePayloadIsRefusedWholeAndTheUninstallRemovesEverything) 
         Shot(box, "hostile_payload_" + std::to_string(++shots) + ".png");
     });
     HarnelContext install = MakeContext(dist / "Harnel", {"/D:"}, folders, boxes, starter);
-    InstallWithWizard(install);
+    ASSERT_TRUE(InstallWithWizard(install));
     ASSERT_TRUE(fs::exists(prefix / "JQ"));
     const std::string record = ReadBytes(prefix / "Uninstall/Setup.LST");
 
@@ -305,7 +387,7 @@ TEST_F(HarnelApp, HostilePayloadIsRefusedWholeAndTheUninstallRemovesEverything) 
 
     // Installed again, with a file of the user's own in the install folder: it is named.
     HarnelContext again = MakeContext(dist / "Harnel", {"/D:"}, folders, boxes, starter);
-    InstallWithWizard(again);
+    ASSERT_TRUE(InstallWithWizard(again));
     WriteBytes(prefix / "User.mdb", "records");
     answers.texts.clear();
     HarnelContext uninstallAgain =

@@ -39,6 +39,8 @@ inline SystemFolders FoldersIn(const fs::path& root, bool systemWide) {
     SystemFolders folders;
     folders.programFiles = (root / "opt").u16string();
     folders.menu = (root / "share/applications").u16string();
+    folders.menuMerged = (root / "config/menus/applications-merged").u16string();
+    folders.menuDirectories = (root / "share/desktop-directories").u16string();
     folders.documents = (root / "Documents").u16string();
     folders.desktop = (root / "Desktop").u16string();
     folders.profiles = (root / "profiles").u16string();

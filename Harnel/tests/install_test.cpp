@@ -212,8 +212,9 @@ TEST(InstallRun, HostileListsWriteNothingOutsideTheirFolders) {
     EXPECT_TRUE(ShownStarting(harness.notifier, u"复制文件FILES/JQ时发生错误"));
     EXPECT_TRUE(ShownStarting(harness.notifier, u"为程序创建快捷方式时发生错误"));
     EXPECT_TRUE(harness.starter.started.empty());
-    // "..\" is dropped from list paths, so the climbing link lands in the menu itself.
-    EXPECT_EQ(Contents(root / "share/applications"), (std::vector<fs::path>{"x.desktop"}));
+    // "..\" is dropped from list paths, so the climbing link lands in a sub-menu of the menu.
+    EXPECT_EQ(Contents(root / "share/applications"),
+              (std::vector<fs::path>{"outside", "outside/x.desktop"}));
 }
 
 TEST(InstallRun, UninstallRemovesLinksNeverTargetsAndStaysInsideItsFolders) {
@@ -271,6 +272,89 @@ TEST(InstallRun, UninstallListsWhatStayedInsteadOfSuccess) {
     EXPECT_EQ(left, (std::vector<fs::path>{"User.mdb", "jq.png", "jq.png/inner"}));
     EXPECT_TRUE(Contents(root / "share/applications").empty());
     EXPECT_TRUE(Contents(root / "Desktop").empty());
+}
+
+TEST(InstallRun, MenuFoldersBecomeSubMenusAndDocumentsOpenWithTheirApplication) {
+    const fs::path root = FreshFolder("menu_folders");
+    std::vector<std::u16string> list = {u"[APPNAME]",
+                                        u"JQ",
+                                        u"[INSTPATH]",
+                                        u"$P$\\JQ",
+                                        u"[FILES]",
+                                        u"$$$\\FILES\\JQ",
+                                        u"$$$\\FILES\\说明.txt",
+                                        u"$#$\\Setup.LST",
+                                        u"$#$\\Uninstall.exe",
+                                        u"###",
+                                        u"[FILELINK]",
+                                        u"SRC=$$$\\JQ",
+                                        u"DES=$M$\\线切割\\锥度计算.lnk",
+                                        u"WORKDIR=$$$",
+                                        u"###",
+                                        u"[FILELINK]",
+                                        u"SRC=$$$\\说明.txt",
+                                        u"DES=$M$\\线切割\\说明.lnk",
+                                        u"###",
+                                        u"[FILELINK]",
+                                        u"SRC=$$$\\说明.txt",
+                                        u"DES=$D$\\资料\\说明.lnk",
+                                        u"###"};
+    const fs::path dist = MakeDistribution(root, list);
+    WriteBytes(dist / "FILES/说明.txt", "说明");
+    // An entry of the user's own and another product of ours already share the sub-menu.
+    const fs::path menu = root / "share/applications";
+    const fs::path merged = root / "config/menus/applications-merged";
+    const fs::path directories = root / "share/desktop-directories";
+    WriteBytes(merged / "trevan-线切割-其他.menu",
+               "<Directory>trevan-线切割.directory</Directory>");
+    WriteBytes(menu / "线切割/mine.desktop", "[Desktop Entry]\n");
+    Harness harness(FoldersIn(root, false));
+    const Installed installed = Install(harness, root, dist, false);
+    EXPECT_TRUE(harness.notifier.shown.empty()) << wedm::Utf16ToUtf8(harness.notifier.LastText());
+    const fs::path prefix = root / "opt/JQ";
+
+    const fs::path program = menu / "线切割/锥度计算.desktop";
+    const fs::path document = menu / "线切割/说明.desktop";
+    const fs::path onDesktop = root / "Desktop/资料/说明.desktop";
+    EXPECT_NE(ReadBytes(program).find("\nExec=\"" + (prefix / "JQ").string() + "\"\n"),
+              std::string::npos);
+    for (const fs::path& entry : {document, onDesktop}) {
+        EXPECT_NE(
+            ReadBytes(entry).find("\nExec=xdg-open \"" + (prefix / "说明.txt").string() + "\"\n"),
+            std::string::npos)
+            << ReadBytes(entry);
+    }
+    const fs::path directory = directories / "trevan-线切割.directory";
+    EXPECT_EQ(ReadBytes(directory), "[Desktop Entry]\nType=Directory\nName=线切割\n");
+    for (const fs::path& entry : {program, document, onDesktop, directory})
+        EXPECT_EQ(ValidateDesktopFile(entry), 0) << entry;
+    std::vector<fs::path> menus = Contents(merged);
+    std::sort(menus.begin(), menus.end());
+    EXPECT_EQ(menus, (std::vector<fs::path>{"trevan-线切割-其他.menu", "trevan-线切割-说明.menu",
+                                            "trevan-线切割-锥度计算.menu"}));
+    EXPECT_NE(ReadBytes(merged / "trevan-线切割-锥度计算.menu")
+                  .find("<Filename>线切割-锥度计算.desktop</Filename>"),
+              std::string::npos);
+
+    // The uninstall takes its entries and menu files; the folder stays for the entry it did
+    // not make.
+    harness.notifier.shown.clear();
+    ASSERT_TRUE(Uninstall(harness, installed));
+    EXPECT_EQ(Contents(menu), (std::vector<fs::path>{"线切割", "线切割/mine.desktop"}));
+    EXPECT_EQ(Contents(merged), (std::vector<fs::path>{"trevan-线切割-其他.menu"}));
+    EXPECT_TRUE(Contents(root / "Desktop").empty());
+    // The other product still uses the sub-menu's name.
+    EXPECT_TRUE(fs::exists(directory));
+
+    // Installed and uninstalled alone, it leaves nothing.
+    fs::remove(merged / "trevan-线切割-其他.menu");
+    fs::remove(menu / "线切割/mine.desktop");
+    const Installed again = Install(harness, root, dist, false);
+    EXPECT_TRUE(fs::exists(program));
+    ASSERT_TRUE(Uninstall(harness, again));
+    EXPECT_TRUE(Contents(menu).empty());
+    EXPECT_TRUE(Contents(merged).empty());
+    EXPECT_TRUE(Contents(directories).empty());
 }
 
 TEST(InstallRun, AnOverlongListLineStopsBeforeAnythingIsDone) {

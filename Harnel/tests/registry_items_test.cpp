@@ -95,8 +95,75 @@ TEST(DesktopEntry, ValuesAreQuotedAndEscaped) {
     EXPECT_EQ(DesktopExecValue(u"/opt/a b/$x\"`\\%"), "\"/opt/a b/\\\\$x\\\\\"\\\\`\\\\\\\\%%\"");
     EXPECT_EQ(DesktopStringValue(u" lead\\tab\tnl\n"), "\\slead\\\\tab\\tnl\\n");
     CLinkItem link{u"/opt/JQ/JQ", u"/m/JQ.lnk", u"", u"", u""};
-    EXPECT_EQ(DesktopEntryText(link),
+    EXPECT_EQ(DesktopEntryText(link, LinkTarget::Program),
               "[Desktop Entry]\nType=Application\nName=JQ\nExec=\"/opt/JQ/JQ\"\nTerminal=false\n");
+    // A document opens with the user's application for it.
+    CLinkItem document{u"/opt/JQ/说明 100%.txt", u"/m/说明.lnk", u"", u"/opt/JQ", u"说明书"};
+    EXPECT_EQ(DesktopEntryText(document, LinkTarget::Document),
+              "[Desktop Entry]\nType=Application\nName=说明\nComment=说明书\n"
+              "Exec=xdg-open \"/opt/JQ/说明 100%%.txt\"\nPath=/opt/JQ\nTerminal=false\n");
+}
+
+TEST(DesktopEntry, ProgramsRunAndEverythingElseOpens) {
+    const fs::path root = FreshFolder("link_targets");
+    WriteBytes(root / "run", "#!/bin/sh\n");
+    fs::permissions(root / "run", fs::perms(0755));
+    WriteBytes(root / "owner_only", "#!/bin/sh\n");
+    fs::permissions(root / "owner_only", fs::perms(0700));
+    WriteBytes(root / "说明.txt", "text");
+    fs::create_directories(root / "folder");
+    fs::permissions(root / "folder", fs::perms(0755));
+    const std::pair<const char*, LinkTarget> cases[] = {
+        {"run", LinkTarget::Program},       {"owner_only", LinkTarget::Program},
+        {"说明.txt", LinkTarget::Document}, {"folder", LinkTarget::Document},
+        {"missing", LinkTarget::Document},
+    };
+    for (const auto& [name, kind] : cases)
+        EXPECT_EQ(KindOfTarget(root / name), kind) << name;
+}
+
+TEST(DesktopEntry, MenuSubFoldersBecomeMergedSubMenus) {
+    SystemFolders folders;
+    folders.menu = u"/h/apps";
+    folders.desktop = u"/h/Desktop";
+    const auto place = PlaceOfLink(u"/h/apps/线切割/工具/锥度&计算.lnk", folders);
+    ASSERT_TRUE(place);
+    EXPECT_TRUE(place->inMenu);
+    EXPECT_EQ(place->name, fs::path(u"线切割/工具/锥度&计算.desktop"));
+    EXPECT_EQ(place->subFolders, (std::vector<std::u16string>{u"线切割", u"工具"}));
+    EXPECT_EQ(MenuEntryId(*place), u"线切割-工具-锥度&计算.desktop");
+    EXPECT_EQ(DirectoryFileName(place->subFolders, 1), u"trevan-线切割.directory");
+    EXPECT_EQ(DirectoryFileName(place->subFolders, 2), u"trevan-线切割-工具.directory");
+    EXPECT_EQ(MergedMenuFileName(*place), u"trevan-线切割-工具-锥度&计算.menu");
+    EXPECT_EQ(MergedMenuText(*place),
+              "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
+              " \"http://www.freedesktop.org/standards/menu-spec/menu-1.0.dtd\">\n"
+              "<Menu>\n"
+              "  <Name>Applications</Name>\n"
+              "  <Menu>\n"
+              "    <Name>线切割</Name>\n"
+              "    <Directory>trevan-线切割.directory</Directory>\n"
+              "    <Menu>\n"
+              "      <Name>工具</Name>\n"
+              "      <Directory>trevan-线切割-工具.directory</Directory>\n"
+              "      <Include>\n"
+              "        <Filename>线切割-工具-锥度&amp;计算.desktop</Filename>\n"
+              "      </Include>\n"
+              "    </Menu>\n"
+              "  </Menu>\n"
+              "</Menu>\n");
+    EXPECT_EQ(DirectoryEntryText(u"工具"), "[Desktop Entry]\nType=Directory\nName=工具\n");
+
+    // On the desktop a sub-folder is a plain folder; directly in the menu there is none.
+    const auto desktop = PlaceOfLink(u"/h/Desktop/线切割/JQ.lnk", folders);
+    ASSERT_TRUE(desktop);
+    EXPECT_FALSE(desktop->inMenu);
+    EXPECT_EQ(desktop->name, fs::path(u"线切割/JQ.desktop"));
+    const auto top = PlaceOfLink(u"/h/apps/JQ.lnk", folders);
+    ASSERT_TRUE(top);
+    EXPECT_TRUE(top->subFolders.empty());
+    EXPECT_EQ(top->name, fs::path("JQ.desktop"));
+    EXPECT_FALSE(PlaceOfLink(u"/h/elsewhere/JQ.lnk", folders));
 }
 
 }  // namespace

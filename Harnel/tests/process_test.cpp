@@ -1,0 +1,420 @@
+// The installer as its own process on a virtual X display, driven by the keys a user presses:
+// the windows it shows are found, focused and typed into through xdotool.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <pwd.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "harnel_fixture.h"
+
+namespace harnel {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace harnel::testing;
+using Clock = std::chrono::steady_clock;
+
+fs::path BinFolder() {
+    const char* bin = std::getenv("WEDM_TEST_BIN_DIR");
+    return bin != nullptr ? fs::path(bin) : fs::path();
+}
+
+// The environment of this process with some variables replaced or added.
+std::vector<std::string> Environment(const std::map<std::string, std::string>& changes) {
+    std::vector<std::string> out;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        if (changes.count(text.substr(0, text.find('='))) == 0)
+            out.push_back(text);
+    }
+    for (const auto& [name, value] : changes)
+        out.push_back(name + "=" + value);
+    return out;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+    std::vector<char*> out;
+    for (std::string& text : texts)
+        out.push_back(text.data());
+    out.push_back(nullptr);
+    return out;
+}
+
+// A virtual display of our own: Xvfb picks a free display number and writes it to a pipe once
+// it accepts clients.
+class VirtualDisplay {
+  public:
+    VirtualDisplay() {
+        int ends[2];
+        if (pipe(ends) != 0)
+            return;
+        std::vector<std::string> args = {"Xvfb",      "-displayfd", std::to_string(ends[1]),
+                                         "-screen",   "0",          "1280x1024x24",
+                                         "-nolisten", "tcp"};
+        std::vector<char*> argv = Pointers(args);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, ends[0]);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const bool spawned =
+            posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        close(ends[1]);
+        std::string number;
+        pollfd ready{ends[0], POLLIN, 0};
+        char c = 0;
+        while (spawned && poll(&ready, 1, 20000) > 0 && read(ends[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(ends[0]);
+        if (!number.empty())
+            name_ = ":" + number;
+    }
+    ~VirtualDisplay() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& Name() const { return name_; }
+
+  private:
+    pid_t pid_ = -1;
+    std::string name_;
+};
+
+// Runs a program to its end; its standard output, and its exit status in status.
+std::string Output(std::vector<std::string> args, const std::vector<std::string>& env,
+                   int& status) {
+    int ends[2];
+    status = -1;
+    if (pipe(ends) != 0)
+        return {};
+    std::vector<char*> argv = Pointers(args);
+    std::vector<std::string> envCopy = env;
+    std::vector<char*> envp = Pointers(envCopy);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, ends[0]);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
+    posix_spawn_file_actions_addclose(&actions, ends[1]);
+    pid_t pid = -1;
+    const bool spawned =
+        posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(ends[1]);
+    std::string out;
+    char block[256];
+    for (ssize_t n; spawned && (n = read(ends[0], block, sizeof block)) > 0;)
+        out.append(block, static_cast<size_t>(n));
+    close(ends[0]);
+    int wait = 0;
+    if (spawned && waitpid(pid, &wait, 0) == pid && WIFEXITED(wait))
+        status = WEXITSTATUS(wait);
+    return out;
+}
+
+bool OnPath(const std::string& program) {
+    int status = -1;
+    Output({"sh", "-c", "command -v \"$0\"", program}, Environment({}), status);
+    return status == 0;
+}
+
+// The installer started from its distribution folder, as its user; as root the run takes the
+// unprivileged user "nobody", since root installs for every user into the system's folders.
+class InstallerProcess {
+  public:
+    InstallerProcess(const fs::path& program, const std::vector<std::string>& env, uid_t uid,
+                     gid_t gid) {
+        std::vector<std::string> args = {program.string()};
+        std::vector<char*> argv = Pointers(args);
+        std::vector<std::string> envCopy = env;
+        std::vector<char*> envp = Pointers(envCopy);
+        const std::string folder = program.parent_path().string();
+        const bool drop = geteuid() == 0;
+        pid_ = fork();
+        if (pid_ == 0) {
+            if (drop && (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0))
+                _exit(126);
+            if (chdir(folder.c_str()) != 0)
+                _exit(126);
+            execve(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
+    }
+    ~InstallerProcess() {
+        if (Running()) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool Running() {
+        if (pid_ <= 0 || exited_)
+            return false;
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) != pid_)
+            return true;
+        exited_ = true;
+        exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return false;
+    }
+    // Waits for the end; the exit code, or -1 when it did not end (or ended by a signal).
+    int WaitForExit(std::chrono::seconds limit) {
+        const auto end = Clock::now() + limit;
+        while (Running() && Clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return exited_ ? exitCode_ : -1;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    bool exited_ = false;
+    int exitCode_ = -1;
+};
+
+// One run of the installer on its own display, in a home of its own.
+class InstallerRun : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!OnPath("Xvfb"))
+            GTEST_SKIP() << "no Xvfb";
+        ASSERT_TRUE(OnPath("xdotool")) << "xdotool is missing: scripts/install-deps installs it";
+        display_ = std::make_unique<VirtualDisplay>();
+        if (display_->Name().empty())
+            GTEST_SKIP() << "Xvfb did not start";
+        if (geteuid() == 0) {
+            const passwd* nobody = getpwnam("nobody");
+            uid_ = nobody != nullptr ? nobody->pw_uid : 65534;
+            gid_ = nobody != nullptr ? nobody->pw_gid : 65534;
+            char pattern[] = "/tmp/harnel-process-XXXXXX";
+            ASSERT_NE(mkdtemp(pattern), nullptr);
+            root_ = pattern;
+            removeRoot_ = true;
+            fs::permissions(root_, fs::perms(0755));
+        } else {
+            uid_ = getuid();
+            gid_ = getgid();
+            root_ = FreshFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        }
+        home_ = root_ / "home";
+        dist_ = root_ / "dist";
+        MakeDistribution();
+        // A stand-in for the desktop's opener, which marks what it was asked to open.
+        WriteBytes(root_ / "bin/xdg-open", "#!/bin/sh\necho \"help $1\" >> \"$HOME/started\"\n");
+        fs::permissions(root_ / "bin/xdg-open", fs::perms(0755));
+        for (const fs::path& folder : {home_ / ".local/share", home_ / ".config", home_ / "run"})
+            fs::create_directories(folder);
+        fs::permissions(home_ / "run", fs::perms(0700));
+        if (geteuid() == 0) {
+            for (const auto& entry : fs::recursive_directory_iterator(root_))
+                ASSERT_EQ(lchown(entry.path().c_str(), uid_, gid_), 0);
+        }
+        const char* path = std::getenv("PATH");
+        env_ = Environment({{"HOME", home_.string()},
+                            {"XDG_CONFIG_HOME", (home_ / ".config").string()},
+                            {"XDG_DATA_HOME", (home_ / ".local/share").string()},
+                            {"XDG_CACHE_HOME", (home_ / ".cache").string()},
+                            {"XDG_RUNTIME_DIR", (home_ / "run").string()},
+                            {"TMPDIR", home_.string()},
+                            {"DISPLAY", display_->Name()},
+                            {"QT_QPA_PLATFORM", "xcb"},
+                            {"WAYLAND_DISPLAY", ""},
+                            {"PATH", (root_ / "bin").string() + ":" + (path ? path : "/usr/bin")},
+                            // The program's leaks are checked in-process by the other tests;
+                            // here the exit code is the program's own.
+                            {"ASAN_OPTIONS", "detect_leaks=0:intercept_tls_get_addr=0"}});
+    }
+    void TearDown() override {
+        installer_.reset();
+        if (removeRoot_) {
+            std::error_code ignored;
+            fs::remove_all(root_, ignored);
+        }
+    }
+
+    void MakeDistribution() {
+        WriteList(dist_ / "Setup.LST", {u"[APPNAME]",
+                                        u"JQ",
+                                        u"[INSTPATH]",
+                                        u"$P$\\JQ",
+                                        u"[APPEXE]",
+                                        u"JQ",
+                                        u"[HELPFILE]",
+                                        u"说明.txt",
+                                        u"[PROFILE]",
+                                        u"线切割编程系统。",
+                                        u"[FILES]",
+                                        u"$$$\\FILES\\JQ",
+                                        u"$$$\\FILES\\说明.txt",
+                                        u"$#$\\Setup.LST",
+                                        u"$#$\\Uninstall.exe",
+                                        u"###",
+                                        u"[FILELINK]",
+                                        u"SRC=$$$\\JQ",
+                                        u"DES=$M$\\线切割\\锥度计算.lnk",
+                                        u"WORKDIR=$$$",
+                                        u"###",
+                                        u"[FILELINK]",
+                                        u"SRC=$$$\\说明.txt",
+                                        u"DES=$M$\\线切割\\说明.lnk",
+                                        u"###"});
+        WriteList(dist_ / "License.txt", {u"许可证协议正文"});
+        // The installed program marks each start.
+        WriteBytes(dist_ / "FILES/JQ", "#!/bin/sh\necho program >> \"$HOME/started\"\n");
+        fs::permissions(dist_ / "FILES/JQ", fs::perms(0755));
+        WriteBytes(dist_ / "FILES/说明.txt", "说明");
+        fs::copy_file(BinFolder() / "Harnel", dist_ / "Harnel");
+        fs::permissions(dist_ / "Harnel", fs::perms(0755));
+    }
+
+    void Start() {
+        installer_ = std::make_unique<InstallerProcess>(dist_ / "Harnel", env_, uid_, gid_);
+    }
+
+    std::string Xdotool(const std::vector<std::string>& args) {
+        std::vector<std::string> command = {"xdotool"};
+        command.insert(command.end(), args.begin(), args.end());
+        int status = -1;
+        return Output(command, env_, status);
+    }
+
+    // The installer's windows that are on the screen.
+    std::vector<std::string> VisibleWindows() {
+        std::istringstream lines(Xdotool({"search", "--onlyvisible", "--class", "Harnel"}));
+        std::vector<std::string> out;
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty())
+                out.push_back(line);
+        }
+        return out;
+    }
+
+    // Waits until exactly one window is on the screen and want accepts it; its id, or empty.
+    std::string WaitForWindow(const std::function<bool(const std::string&)>& want) {
+        const auto end = Clock::now() + std::chrono::seconds(60);
+        while (Clock::now() < end && installer_->Running()) {
+            const std::vector<std::string> shown = VisibleWindows();
+            if (shown.size() == 1 && want(shown[0]))
+                return shown[0];
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return {};
+    }
+
+    void Press(const std::string& window, const std::string& keys) {
+        Xdotool({"windowfocus", "--sync", window, "key", "--clearmodifiers", keys});
+    }
+
+    std::string Started() { return ReadBytes(home_ / "started"); }
+
+    std::unique_ptr<VirtualDisplay> display_;
+    std::unique_ptr<InstallerProcess> installer_;
+    uid_t uid_ = 0;
+    gid_t gid_ = 0;
+    fs::path root_;
+    fs::path home_;
+    fs::path dist_;
+    bool removeRoot_ = false;
+    std::vector<std::string> env_;
+};
+
+TEST_F(InstallerRun, KeysInstallAndTheFinishPageWaitsForItsButton) {
+    Start();
+    const std::string welcome = WaitForWindow([](const std::string&) { return true; });
+    ASSERT_FALSE(welcome.empty());
+    EXPECT_EQ(Xdotool({"getwindowname", welcome}), "安装 JQ\n");
+
+    Press(welcome, "Return");
+    const std::string wizard =
+        WaitForWindow([&](const std::string& window) { return window != welcome; });
+    ASSERT_FALSE(wizard.empty());
+    // "我接受(&A)", then "下一步(&N) >>" on the folder page: the install runs. A button's key
+    // clicks it a moment later, as a click is shown first; until the folder page is up the
+    // second key finds no button, so it is repeated until the wizard goes.
+    Press(wizard, "alt+a");
+    const auto end = Clock::now() + std::chrono::seconds(60);
+    while (VisibleWindows() == std::vector<std::string>{wizard} && Clock::now() < end) {
+        Press(wizard, "alt+n");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+
+    // The welcome dialog comes back as the finish page and waits.
+    ASSERT_FALSE(
+        WaitForWindow([&](const std::string& window) { return window == welcome; }).empty());
+    const fs::path prefix = home_ / ".local/opt/JQ";
+    EXPECT_TRUE(fs::exists(prefix / "JQ"));
+    EXPECT_TRUE(fs::exists(prefix / "Uninstall/Uninstall.exe"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(installer_->Running());
+    EXPECT_EQ(Started(), "");
+
+    // "完成" with "运行JQ" and "阅读帮助主题" checked: the help opens, the program starts and
+    // the installer ends. The button takes a moment to come alive, so the key is repeated.
+    const auto last = Clock::now() + std::chrono::seconds(30);
+    while (installer_->Running() && Clock::now() < last) {
+        Press(welcome, "Return");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    EXPECT_EQ(installer_->WaitForExit(std::chrono::seconds(10)), 0);
+    const auto started = Clock::now();
+    while (Started().find("program") == std::string::npos &&
+           Clock::now() - started < std::chrono::seconds(10))
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::string marks = Started();
+    EXPECT_TRUE(marks.starts_with("help file://" + prefix.string() + "/")) << marks;
+    EXPECT_TRUE(marks.ends_with("\nprogram\n")) << marks;
+
+    // The menu entries of the sub-menu, the document's opened by the desktop's opener.
+    const fs::path menu = home_ / ".local/share/applications/线切割";
+    for (const fs::path& entry :
+         {menu / "锥度计算.desktop", menu / "说明.desktop",
+          home_ / ".local/share/desktop-directories/trevan-线切割.directory"})
+        EXPECT_EQ(ValidateDesktopFile(entry), 0) << entry;
+    EXPECT_NE(ReadBytes(menu / "说明.desktop").find("Exec=xdg-open \"" + prefix.string()),
+              std::string::npos);
+    EXPECT_TRUE(fs::exists(home_ / ".config/menus/applications-merged/trevan-线切割-说明.menu"));
+}
+
+TEST_F(InstallerRun, BackOnTheLicencePageShowsTheWelcomePageAgain) {
+    Start();
+    const std::string welcome = WaitForWindow([](const std::string&) { return true; });
+    ASSERT_FALSE(welcome.empty());
+    Press(welcome, "Return");
+    const std::string wizard =
+        WaitForWindow([&](const std::string& window) { return window != welcome; });
+    ASSERT_FALSE(wizard.empty());
+
+    // "<< 上一步(&P)" on the licence page: the welcome page again, and the program runs on.
+    Press(wizard, "alt+p");
+    ASSERT_FALSE(
+        WaitForWindow([&](const std::string& window) { return window == welcome; }).empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(installer_->Running());
+    EXPECT_EQ(VisibleWindows(), std::vector<std::string>{welcome});
+
+    // Its button opens the wizard again; cancelling that ends the program, nothing installed.
+    Press(welcome, "Return");
+    const std::string again =
+        WaitForWindow([&](const std::string& window) { return window != welcome; });
+    ASSERT_FALSE(again.empty());
+    Press(again, "Escape");
+    EXPECT_EQ(installer_->WaitForExit(std::chrono::seconds(30)), 0);
+    EXPECT_FALSE(fs::exists(home_ / ".local/opt/JQ"));
+    EXPECT_EQ(Started(), "");
+}
+
+}  // namespace
+}  // namespace harnel
