@@ -1,5 +1,6 @@
 #include "JQ/workspace/wedm_view_widget.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFileInfo>
@@ -15,21 +16,27 @@
 #include <QShowEvent>
 #include <QTimer>
 
+#include <time.h>
 #include <QWheelEvent>
+
 #include <array>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
 #include <thread>
 #include <utility>
 
 #include "JQ/code/ui/code_options.h"
 #include "JQ/code/ui/fee_dialog.h"
+#include "JQ/settings/quick_menu.h"
 #include "JQ/workspace/engine/raster_canvas.h"
 #include "JQ/workspace/engine/scene_renderer.h"
 #include "JQ/workspace/jq_wedm_doc.h"
 #include "JQ/workspace/key_translation.h"
 #include "JQ/workspace/print_view.h"
 #include "JQ/workspace/qt_canvas.h"
-#include "JQ/settings/quick_menu.h"
 #include "platform/folders.h"
 #include "platform/qt/operation_pump.h"
 
@@ -88,6 +95,41 @@ void CJQWedmViewWidget::RebuildBackBuffer() {
     ++scenesPainted;
 }
 
+namespace {
+
+// With WEDM_IDLE_STAMP naming a file, the moment the event loop first waits after
+// the first picture (CLOCK_MONOTONIC, in nanoseconds) is written there, and the
+// pictures painted by then, so that the start can be timed from outside. Without
+// it nothing is done.
+void StampFirstIdle(const int& scenesPainted) {
+    static bool done = false;
+    if (done) {
+        return;
+    }
+    done = true;
+    const char* path = std::getenv("WEDM_IDLE_STAMP");
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (path == nullptr || path[0] == '\0' || dispatcher == nullptr) {
+        return;
+    }
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(
+        dispatcher, &QAbstractEventDispatcher::aboutToBlock,
+        [connection, &scenesPainted, target = std::string(path)] {
+            QObject::disconnect(*connection);
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            if (std::FILE* file = std::fopen(target.c_str(), "w")) {
+                std::fprintf(file, "%lld %d\n",
+                             static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec,
+                             scenesPainted);
+                std::fclose(file);
+            }
+        });
+}
+
+}  // namespace
+
 void CJQWedmViewWidget::paintEvent(QPaintEvent* /*event*/) {
     if (sceneDirty_) {
         RebuildBackBuffer();
@@ -96,6 +138,9 @@ void CJQWedmViewWidget::paintEvent(QPaintEvent* /*event*/) {
     painter.drawImage(0, 0, backBuffer_);
     QtCanvas canvas(painter);
     SceneRenderer(*view_, canvas).DrawOverlays();
+    if (scenesPainted > 0) {
+        StampFirstIdle(scenesPainted);
+    }
 }
 
 void CJQWedmViewWidget::showEvent(QShowEvent* event) {

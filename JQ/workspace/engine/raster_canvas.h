@@ -30,6 +30,7 @@ class RasterCanvas : public Canvas {
     void SetPen(const CanvasPen& pen) override;
     void Segment(int x1, int y1, int x2, int y2) override;
     void Polyline(const CanvasPoint* points, std::size_t count) override;
+    void Arc(const CanvasArc& arc) override;
     void Dot(int x, int y) override;
     void FillRect(const CanvasRect& rect, std::uint32_t colour) override;
     void Text(const CanvasRect& box, std::u16string_view text) override;

@@ -23,6 +23,7 @@ class CLayer;
 class CLine;
 class CMark;
 class CRefer;
+class DisplayList;
 class RenderWindow;
 class SpatialIndex;
 struct TrackGeometry;
@@ -140,12 +141,14 @@ class SceneRenderer {
     // The repaint's window: elements are updated as they are drawn.
     const RenderWindow* window_ = nullptr;
     bool oneThread_ = false;
-    // The chord step of the last arc's pixel radius.
+    // The turn between chord points of the last arc's pixel radius.
     double stepRadius_ = 0.0;
     double stepCos_ = 1.0;
     double stepSin_ = 0.0;
     // Each run draws a stretch of a layer's list into a list of its own.
     std::vector<std::function<void(SceneRenderer&)>> runs_;
+    // The list a worker draws its run into.
+    DisplayList* runList_ = nullptr;
     std::size_t listsUsed_ = 0;
 };
 
