@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include <sys/mman.h>
+
 namespace jq {
 
 namespace {
@@ -81,14 +83,32 @@ void DisplayList::Dot(int x, int y) {
     Add(Kind::kDot, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), y, y);
 }
 
-void DisplayList::Reserve(std::size_t elements) {
-    // A line with its two end marks takes three entries and two points.
-    if (ops_.capacity() < 3 * elements) {
-        ops_.reserve(3 * elements);
-        blocks_.reserve(3 * elements / kBlockOps + 1);
+namespace {
+
+// The pages of a fresh buffer set up in one call rather than one fault each, which
+// threads filling lists at once would take in turn.
+template <class T>
+void Populate(std::vector<T>& items) {
+    const std::size_t page = 4096;
+    const auto begin = reinterpret_cast<std::uintptr_t>(items.data());
+    const std::uintptr_t first = (begin + page - 1) / page * page;
+    const std::uintptr_t last = (begin + items.capacity() * sizeof(T)) / page * page;
+    if (last > first) {
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
     }
-    if (points_.capacity() < 2 * elements) {
-        points_.reserve(2 * elements);
+}
+
+}  // namespace
+
+void DisplayList::Reserve(std::size_t ops, std::size_t points) {
+    if (ops_.capacity() < ops) {
+        ops_.reserve(ops);
+        blocks_.reserve(ops / kBlockOps + 1);
+        Populate(ops_);
+    }
+    if (points_.capacity() < points) {
+        points_.reserve(points);
+        Populate(points_);
     }
 }
 

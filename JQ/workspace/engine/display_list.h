@@ -33,9 +33,9 @@ class DisplayList : public Canvas {
     explicit DisplayList(Canvas* measure = nullptr) : measure_(measure) {}
 
     void Clear();
-    // Room for the calls of so many elements, so that a first paint does not copy the
-    // list as it grows.
-    void Reserve(std::size_t elements);
+    // Room for so many calls and points, so that a first paint does not copy the list
+    // as it grows.
+    void Reserve(std::size_t ops, std::size_t points);
     bool Empty() const { return ops_.empty(); }
 
     void SetPen(const CanvasPen& pen) override;

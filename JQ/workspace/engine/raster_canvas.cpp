@@ -494,7 +494,7 @@ using raster::Painter;
 constexpr std::size_t kParallelOps = 1u << 14;
 // Rows of a band at least; a few bands per thread even out the work.
 constexpr int kBandRows = 8;
-constexpr unsigned kBandsPerThread = 2;
+constexpr unsigned kBandsPerThread = 4;
 
 }  // namespace
 

@@ -426,6 +426,27 @@ void SceneRenderer::DrawArcElement(CArc& arc) {
 
 namespace {
 
+// Elements of a run of a layer's list.
+constexpr std::size_t kRunElements = OwningList<CLine>::kRunLength;
+
+// The canvas calls of an element, about: a line and its two end marks, an arc as a few
+// chords (a large one as one entry) and its marks, a circle, a point.
+template <class T>
+struct CallsEach {
+    static constexpr std::size_t kOps = 1;
+    static constexpr std::size_t kPoints = 0;
+};
+template <>
+struct CallsEach<CLine> {
+    static constexpr std::size_t kOps = 3;
+    static constexpr std::size_t kPoints = 2;
+};
+template <>
+struct CallsEach<CArc> {
+    static constexpr std::size_t kOps = 3;
+    static constexpr std::size_t kPoints = 8;
+};
+
 // Drawings of fewer elements are drawn by the calling thread alone.
 constexpr std::size_t kElementsForThreads = 16384;
 
@@ -502,11 +523,11 @@ template <class T>
 void SceneRenderer::AddRuns(OwningList<T>& list, const CanvasPen& pen,
                             void (SceneRenderer::*draw)(T&)) {
     for (const auto& run : list.Runs()) {
-        runs_.push_back([run, pen, draw](SceneRenderer& worker) {
-            worker.runList_->Reserve(OwningList<T>::kRunLength);
-            worker.Use(pen);
-            worker.DrawShown(run.first, run.second, draw);
-        });
+        runs_.push_back({[run, pen, draw](SceneRenderer& worker) {
+                             worker.Use(pen);
+                             worker.DrawShown(run.first, run.second, draw);
+                         },
+                         CallsEach<T>::kOps, CallsEach<T>::kPoints});
     }
 }
 
@@ -519,14 +540,19 @@ void SceneRenderer::DrawRuns() {
         lists.push_back(std::make_unique<DisplayList>());
     }
     listsUsed_ = std::max(listsUsed_, runs_.size());
+    // Room for a run in every list, taken here: threads that map fresh memory at once
+    // wait on one another.
+    for (std::size_t i = 0; i < runs_.size(); ++i) {
+        // And pens.
+        lists[i]->Reserve(kRunElements * runs_[i].opsEach + 16, kRunElements * runs_[i].pointsEach);
+    }
     wedm::RunTasks(runs_.size(), [&](std::size_t i) {
         DisplayList& list = *lists[i];
         list.Clear();
         SceneRenderer worker(view_, list);
-        worker.runList_ = &list;
         worker.window_ = window_;
         worker.oneThread_ = true;
-        runs_[i](worker);
+        runs_[i].draw(worker);
         worker.FlushPath();
     });
     std::vector<const DisplayList*> played;

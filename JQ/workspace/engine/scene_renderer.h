@@ -23,7 +23,6 @@ class CLayer;
 class CLine;
 class CMark;
 class CRefer;
-class DisplayList;
 class RenderWindow;
 class SpatialIndex;
 struct TrackGeometry;
@@ -146,9 +145,13 @@ class SceneRenderer {
     double stepCos_ = 1.0;
     double stepSin_ = 0.0;
     // Each run draws a stretch of a layer's list into a list of its own.
-    std::vector<std::function<void(SceneRenderer&)>> runs_;
-    // The list a worker draws its run into.
-    DisplayList* runList_ = nullptr;
+    struct Run {
+        std::function<void(SceneRenderer&)> draw;
+        // What a list of the run's kind takes per element, about.
+        std::size_t opsEach;
+        std::size_t pointsEach;
+    };
+    std::vector<Run> runs_;
     std::size_t listsUsed_ = 0;
 };
 
