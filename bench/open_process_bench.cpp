@@ -216,6 +216,48 @@ double ImportSeconds(const fs::path& path, const jq::CSysSettings& settings, int
     return best;
 }
 
+// The import alone in a new process of this program, as cold as the program's own open: the
+// best of `runs`.
+double ColdImportSeconds(const fs::path& path, int runs) {
+    double best = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        int out[2];
+        if (pipe2(out, O_CLOEXEC) != 0) {
+            return 0.0;
+        }
+        std::string self = "/proc/self/exe";
+        std::string flag = "--import-once";
+        std::string file = path.string();
+        char* argv[] = {self.data(), flag.data(), file.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        pid_t child = 0;
+        const int spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        char text[64] = {};
+        std::size_t got = 0;
+        while (spawned == 0 && got + 1 < sizeof text) {
+            const ssize_t n = read(out[0], text + got, sizeof text - 1 - got);
+            if (n <= 0) {
+                break;
+            }
+            got += static_cast<std::size_t>(n);
+        }
+        close(out[0]);
+        if (spawned == 0) {
+            int status = 0;
+            waitpid(child, &status, 0);
+        }
+        double seconds = 0.0;
+        if (std::sscanf(text, "%lf", &seconds) == 1) {
+            best = std::min(best, seconds);
+        }
+    }
+    return best;
+}
+
 void WriteDrawing(const fs::path& path, bool circles, int count) {
     jq::PlainWorkspaceServices services;
     jq::WorkspaceServices* previous = jq::InstallWorkspace(&services);
@@ -279,6 +321,8 @@ int RunFigures(const fs::path& folder) {
     Print("60 MB DXF", largeFigure);
     const double import = ImportSeconds(large, settings, runs);
     std::printf("  %-28s %.3f s\n", "60 MB DXF import alone", import);
+    const double coldImport = ColdImportSeconds(large, runs);
+    std::printf("  %-28s %.3f s\n", "  the same in a new process", coldImport);
 
     std::printf("circles / lines, time:   %.2f (goal <= 2)\n", circleFigure.best / lineFigure.best);
     std::printf("circles / lines, memory: %.2f (goal <= 2)\n",
@@ -287,6 +331,8 @@ int RunFigures(const fs::path& folder) {
     std::printf("(open - empty) / import: %.2f (goal <= 1.5; medians %.2f)\n",
                 (largeFigure.best - empty.best) / import,
                 (largeFigure.median - empty.median) / import);
+    std::printf("  the same over the import in a new process: %.2f\n",
+                (largeFigure.best - empty.best) / coldImport);
     std::fflush(stdout);
     return 0;
 }
@@ -294,6 +340,15 @@ int RunFigures(const fs::path& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--import-once") == 0) {
+        jq::CSysSettings settings;
+        jq::PRINTINFO printInfo;
+        const fs::path shipped = ProgramFolder();
+        settings.Open(jq::TheDatabase(), printInfo, shipped.u16string() + u'/',
+                      (shipped / "info.mdb").u16string());
+        std::printf("%.6f\n", ImportSeconds(argv[2], settings, 1));
+        return 0;
+    }
     const bool narrowed = std::getenv("WEDM_BENCH_NARROWED") != nullptr;
     // WEDM_OPEN_FOLDER keeps the drawings in a folder of one's own (written when missing).
     const char* given = std::getenv("WEDM_OPEN_FOLDER");
@@ -341,7 +396,6 @@ int main(int argc, char** argv) {
             }
         }
     }
-    (void)argc;
     if (given == nullptr) {
         std::error_code ec;
         fs::remove_all(drawings, ec);
