@@ -85,8 +85,7 @@ void DisplayList::Dot(int x, int y) {
 
 namespace {
 
-// The pages of a fresh buffer set up in one call rather than one fault each, which
-// threads filling lists at once would take in turn.
+// The pages of a buffer set up in one call rather than one fault each.
 template <class T>
 void Populate(std::vector<T>& items) {
     const std::size_t page = 4096;
@@ -104,11 +103,20 @@ void DisplayList::Reserve(std::size_t ops, std::size_t points) {
     if (ops_.capacity() < ops) {
         ops_.reserve(ops);
         blocks_.reserve(ops / kBlockOps + 1);
-        Populate(ops_);
     }
     if (points_.capacity() < points) {
         points_.reserve(points);
+    }
+}
+
+void DisplayList::Prefault() {
+    if (ops_.data() != prefaultedOps_) {
+        Populate(ops_);
+        prefaultedOps_ = ops_.data();
+    }
+    if (points_.data() != prefaultedPoints_) {
         Populate(points_);
+        prefaultedPoints_ = points_.data();
     }
 }
 

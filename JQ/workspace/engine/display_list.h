@@ -36,6 +36,9 @@ class DisplayList : public Canvas {
     // Room for so many calls and points, so that a first paint does not copy the list
     // as it grows.
     void Reserve(std::size_t ops, std::size_t points);
+    // The pages of that room set up at once: a thread that fills a fresh list does not
+    // stop at every page.
+    void Prefault();
     bool Empty() const { return ops_.empty(); }
 
     void SetPen(const CanvasPen& pen) override;
@@ -72,6 +75,8 @@ class DisplayList : public Canvas {
     std::vector<CanvasRect> rects_;  // fill rectangles and text boxes
     std::vector<std::uint32_t> colours_;
     std::vector<std::u16string> texts_;
+    const void* prefaultedOps_ = nullptr;
+    const void* prefaultedPoints_ = nullptr;
 };
 
 }  // namespace jq

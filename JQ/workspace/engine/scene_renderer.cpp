@@ -541,7 +541,7 @@ void SceneRenderer::DrawRuns() {
     }
     listsUsed_ = std::max(listsUsed_, runs_.size());
     // Room for a run in every list, taken here: threads that map fresh memory at once
-    // wait on one another.
+    // wait on one another (each sets up its list's pages itself).
     for (std::size_t i = 0; i < runs_.size(); ++i) {
         // And pens.
         lists[i]->Reserve(kRunElements * runs_[i].opsEach + 16, kRunElements * runs_[i].pointsEach);
@@ -549,6 +549,7 @@ void SceneRenderer::DrawRuns() {
     wedm::RunTasks(runs_.size(), [&](std::size_t i) {
         DisplayList& list = *lists[i];
         list.Clear();
+        list.Prefault();
         SceneRenderer worker(view_, list);
         worker.window_ = window_;
         worker.oneThread_ = true;
