@@ -61,6 +61,36 @@ CJQWedmViewWidget::CJQWedmViewWidget(CSysSettings& settings, wedm::Notifier& not
     backBuffer_ = QImage(100, 100, QImage::Format_RGB32);
     backBuffer_.fill(Qt::black);
     setCursor(Qt::CrossCursor);
+    StampFirstIdle();
+}
+
+// With WEDM_IDLE_STAMP naming a file, the moment the event loop first waits after
+// the first picture (CLOCK_MONOTONIC, in nanoseconds) is written there, and the
+// pictures painted by then, so that the start can be timed from outside; before
+// any work left for that moment. Without it nothing is done.
+void CJQWedmViewWidget::StampFirstIdle() {
+    const char* path = std::getenv("WEDM_IDLE_STAMP");
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (path == nullptr || path[0] == '\0' || dispatcher == nullptr) {
+        return;
+    }
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(
+        dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+        [this, connection, target = std::string(path)] {
+            if (scenesPainted == 0) {
+                return;
+            }
+            disconnect(*connection);
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            if (std::FILE* file = std::fopen(target.c_str(), "w")) {
+                std::fprintf(file, "%lld %d\n",
+                             static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec,
+                             scenesPainted);
+                std::fclose(file);
+            }
+        });
 }
 
 CJQWedmViewWidget::~CJQWedmViewWidget() = default;
@@ -95,41 +125,6 @@ void CJQWedmViewWidget::RebuildBackBuffer() {
     ++scenesPainted;
 }
 
-namespace {
-
-// With WEDM_IDLE_STAMP naming a file, the moment the event loop first waits after
-// the first picture (CLOCK_MONOTONIC, in nanoseconds) is written there, and the
-// pictures painted by then, so that the start can be timed from outside. Without
-// it nothing is done.
-void StampFirstIdle(const int& scenesPainted) {
-    static bool done = false;
-    if (done) {
-        return;
-    }
-    done = true;
-    const char* path = std::getenv("WEDM_IDLE_STAMP");
-    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-    if (path == nullptr || path[0] == '\0' || dispatcher == nullptr) {
-        return;
-    }
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = QObject::connect(
-        dispatcher, &QAbstractEventDispatcher::aboutToBlock,
-        [connection, &scenesPainted, target = std::string(path)] {
-            QObject::disconnect(*connection);
-            timespec now{};
-            clock_gettime(CLOCK_MONOTONIC, &now);
-            if (std::FILE* file = std::fopen(target.c_str(), "w")) {
-                std::fprintf(file, "%lld %d\n",
-                             static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec,
-                             scenesPainted);
-                std::fclose(file);
-            }
-        });
-}
-
-}  // namespace
-
 void CJQWedmViewWidget::paintEvent(QPaintEvent* /*event*/) {
     if (sceneDirty_) {
         RebuildBackBuffer();
@@ -138,9 +133,6 @@ void CJQWedmViewWidget::paintEvent(QPaintEvent* /*event*/) {
     painter.drawImage(0, 0, backBuffer_);
     QtCanvas canvas(painter);
     SceneRenderer(*view_, canvas).DrawOverlays();
-    if (scenesPainted > 0) {
-        StampFirstIdle(scenesPainted);
-    }
 }
 
 void CJQWedmViewWidget::showEvent(QShowEvent* event) {
