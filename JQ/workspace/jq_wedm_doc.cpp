@@ -1,8 +1,10 @@
 #include "JQ/workspace/jq_wedm_doc.h"
 
+#include <QAbstractEventDispatcher>
 #include <QTimer>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -65,7 +67,19 @@ void CJQWedmDoc::AddRecentFile(const QString& path) {
     }
     if (!recentFilesPending_) {
         recentFilesPending_ = true;
-        QTimer::singleShot(0, this, [this] { WritePendingRecentFiles(); });
+        // Written when the event loop next waits: after the drawing just opened is on the
+        // screen, not before it (the write syncs the disk).
+        QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread());
+        if (dispatcher == nullptr) {
+            QTimer::singleShot(0, this, [this] { WritePendingRecentFiles(); });
+        } else {
+            auto connection = std::make_shared<QMetaObject::Connection>();
+            *connection = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                                  [this, connection] {
+                                      disconnect(*connection);
+                                      WritePendingRecentFiles();
+                                  });
+        }
     }
     emit RecentFilesChanged();
 }

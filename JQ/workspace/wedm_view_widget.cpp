@@ -1,5 +1,6 @@
 #include "JQ/workspace/wedm_view_widget.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFileInfo>
@@ -15,21 +16,27 @@
 #include <QShowEvent>
 #include <QTimer>
 
+#include <time.h>
 #include <QWheelEvent>
+
 #include <array>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
 #include <thread>
 #include <utility>
 
 #include "JQ/code/ui/code_options.h"
 #include "JQ/code/ui/fee_dialog.h"
+#include "JQ/settings/quick_menu.h"
 #include "JQ/workspace/engine/raster_canvas.h"
 #include "JQ/workspace/engine/scene_renderer.h"
 #include "JQ/workspace/jq_wedm_doc.h"
 #include "JQ/workspace/key_translation.h"
 #include "JQ/workspace/print_view.h"
 #include "JQ/workspace/qt_canvas.h"
-#include "JQ/settings/quick_menu.h"
 #include "platform/folders.h"
 #include "platform/qt/operation_pump.h"
 
@@ -54,6 +61,36 @@ CJQWedmViewWidget::CJQWedmViewWidget(CSysSettings& settings, wedm::Notifier& not
     backBuffer_ = QImage(100, 100, QImage::Format_RGB32);
     backBuffer_.fill(Qt::black);
     setCursor(Qt::CrossCursor);
+    StampFirstIdle();
+}
+
+// With WEDM_IDLE_STAMP naming a file, the moment the event loop first waits after
+// the first picture (CLOCK_MONOTONIC, in nanoseconds) is written there, and the
+// pictures painted by then, so that the start can be timed from outside; before
+// any work left for that moment. Without it nothing is done.
+void CJQWedmViewWidget::StampFirstIdle() {
+    const char* path = std::getenv("WEDM_IDLE_STAMP");
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (path == nullptr || path[0] == '\0' || dispatcher == nullptr) {
+        return;
+    }
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(
+        dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+        [this, connection, target = std::string(path)] {
+            if (scenesPainted == 0) {
+                return;
+            }
+            disconnect(*connection);
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            if (std::FILE* file = std::fopen(target.c_str(), "w")) {
+                std::fprintf(file, "%lld %d\n",
+                             static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec,
+                             scenesPainted);
+                std::fclose(file);
+            }
+        });
 }
 
 CJQWedmViewWidget::~CJQWedmViewWidget() = default;

@@ -160,6 +160,7 @@ class CJQWedmViewWidget : public QWidget, public WorkspaceUi {
     // keeps the drawing shown.
     bool LoadDrawing(const std::u16string& path);
     void RebuildBackBuffer();
+    void StampFirstIdle();
 
     CSysSettings& settings_;
     wedm::Notifier& notifier_;

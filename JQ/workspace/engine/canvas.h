@@ -10,6 +10,7 @@
 namespace jq {
 
 class DisplayList;
+struct CanvasArc;
 
 enum class PenStyle { kSolid, kDash, kDashDotDot };
 
@@ -50,6 +51,9 @@ class Canvas {
     virtual void Segment(int x1, int y1, int x2, int y2) = 0;
     // Joined segments through the points in order (at least two).
     virtual void Polyline(const CanvasPoint* points, std::size_t count) = 0;
+    // The chords of an arc (arc_walk.h); here as polylines, a canvas that sets
+    // pixels itself draws them only where it paints.
+    virtual void Arc(const CanvasArc& arc);
     // The 5-pixel round mark of points and end points, filled white, outlined
     // with the current pen.
     virtual void Dot(int x, int y) = 0;

@@ -1,7 +1,10 @@
 #include "JQ/workspace/engine/display_list.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
+
+#include <sys/mman.h>
 
 namespace jq {
 
@@ -17,6 +20,7 @@ void DisplayList::Clear() {
     ops_.clear();
     blocks_.clear();
     points_.clear();
+    arcs_.clear();
     pens_.clear();
     rects_.clear();
     colours_.clear();
@@ -60,10 +64,60 @@ void DisplayList::Polyline(const CanvasPoint* points, std::size_t count) {
     Add(Kind::kPolyline, first, Index(count), top, bottom);
 }
 
+void DisplayList::Arc(const CanvasArc& arc) {
+    // A short arc is kept as its few chords, as cheap to keep and quicker to play.
+    if (arc.last <= arc_walk::kShortArc) {
+        Canvas::Arc(arc);
+        return;
+    }
+    // Rows of the circle within the clip rectangle (the pen's reach is added by the painter).
+    const auto row = [](double y) { return static_cast<int>(std::clamp(y, -1e9, 1e9)); };
+    const int top = std::max(arc.clip.top, row(std::floor(arc.cy - arc.radius)) - 1);
+    const int bottom = std::min(arc.clip.bottom, row(std::ceil(arc.cy + arc.radius)) + 1);
+    arcs_.push_back(arc);
+    Add(Kind::kArc, Index(arcs_.size() - 1), 0, top, std::max(top, bottom));
+}
+
 void DisplayList::Dot(int x, int y) {
-    const std::uint32_t first = Index(points_.size());
-    points_.push_back({x, y});
-    Add(Kind::kDot, first, 1, y, y);
+    // The mark's pixel is kept in the entry itself.
+    Add(Kind::kDot, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), y, y);
+}
+
+namespace {
+
+// The pages of a buffer set up in one call rather than one fault each.
+template <class T>
+void Populate(std::vector<T>& items) {
+    const std::size_t page = 4096;
+    const auto begin = reinterpret_cast<std::uintptr_t>(items.data());
+    const std::uintptr_t first = (begin + page - 1) / page * page;
+    const std::uintptr_t last = (begin + items.capacity() * sizeof(T)) / page * page;
+    if (last > first) {
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+    }
+}
+
+}  // namespace
+
+void DisplayList::Reserve(std::size_t ops, std::size_t points) {
+    if (ops_.capacity() < ops) {
+        ops_.reserve(ops);
+        blocks_.reserve(ops / kBlockOps + 1);
+    }
+    if (points_.capacity() < points) {
+        points_.reserve(points);
+    }
+}
+
+void DisplayList::Prefault() {
+    if (ops_.data() != prefaultedOps_) {
+        Populate(ops_);
+        prefaultedOps_ = ops_.data();
+    }
+    if (points_.data() != prefaultedPoints_) {
+        Populate(points_);
+        prefaultedPoints_ = points_.data();
+    }
 }
 
 void DisplayList::FillRect(const CanvasRect& rect, std::uint32_t colour) {
@@ -89,6 +143,45 @@ void Canvas::Play(const DisplayList* const* lists, std::size_t count) {
     }
 }
 
+void Canvas::Arc(const CanvasArc& arc) {
+    // Runs of chords as polylines; a short run stays on the stack.
+    constexpr std::size_t kKept = 64;
+    CanvasPoint kept[kKept];
+    std::vector<CanvasPoint> more;
+    std::size_t size = 0;
+    const auto push = [&](int x, int y) {
+        if (size < kKept) {
+            kept[size] = {x, y};
+        } else {
+            if (size == kKept) {
+                more.assign(kept, kept + kKept);
+            }
+            more.push_back({x, y});
+        }
+        ++size;
+    };
+    const auto flush = [&] {
+        const CanvasPoint* path = size <= kKept ? kept : more.data();
+        if (size == 2) {
+            Segment(path[0].x, path[0].y, path[1].x, path[1].y);
+        } else if (size > 2) {
+            Polyline(path, size);
+        }
+        size = 0;
+        more.clear();
+    };
+    const CanvasRect& c = arc.clip;
+    arc_walk::ChordsIn(arc, c.left, c.top, c.right, c.bottom,
+                       [&](int x1, int y1, int x2, int y2, bool joined) {
+                           if (!joined) {
+                               flush();
+                               push(x1, y1);
+                           }
+                           push(x2, y2);
+                       });
+    flush();
+}
+
 void DisplayList::PlayOn(Canvas& canvas) const {
     for (const Op& op : ops_) {
         switch (op.kind) {
@@ -103,8 +196,11 @@ void DisplayList::PlayOn(Canvas& canvas) const {
             case Kind::kPolyline:
                 canvas.Polyline(&points_[op.first], op.count);
                 break;
+            case Kind::kArc:
+                canvas.Arc(arcs_[op.first]);
+                break;
             case Kind::kDot:
-                canvas.Dot(points_[op.first].x, points_[op.first].y);
+                canvas.Dot(static_cast<int>(op.first), static_cast<int>(op.count));
                 break;
             case Kind::kFillRect:
                 canvas.FillRect(rects_[op.first], colours_[op.first]);

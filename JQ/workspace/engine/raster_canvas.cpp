@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
+#include "JQ/workspace/engine/arc_walk.h"
 #include "JQ/workspace/engine/display_list.h"
 #include "platform/parallel.h"
 #include "platform/processors.h"
@@ -24,6 +26,44 @@ constexpr std::array<int, 2> kDash = {4, 2};
 constexpr std::array<int, 6> kDashDotDot = {4, 2, 1, 2, 1, 2};
 // Wider pens (a layer's width as a file gives it) are drawn this wide.
 constexpr int kWidestPen = 16;
+
+// The angles an arc's chords cover, from its start to its last chord point, as
+// a test of directions from the centre (x right, y up).
+class ArcSpan {
+  public:
+    explicit ArcSpan(const CanvasArc& arc) {
+        const double sweep = static_cast<double>(2 * arc.last - 1) * arc.step;
+        whole_ = !(sweep < 2 * 3.14159265358979323846);
+        if (whole_) {
+            return;
+        }
+        startX_ = std::cos(arc.start);
+        startY_ = std::sin(arc.start);
+        endX_ = std::cos(arc.start + sweep);
+        endY_ = std::sin(arc.start + sweep);
+        wide_ = sweep > 3.14159265358979323846;
+    }
+
+    bool Holds(double u, double v) const {
+        if (whole_) {
+            return true;
+        }
+        const double fromStart = startX_ * v - startY_ * u;
+        const double toEnd = u * endY_ - v * endX_;
+        if (!wide_) {
+            return fromStart >= 0 && toEnd >= 0;
+        }
+        return !(fromStart < 0 && toEnd < 0);
+    }
+
+  private:
+    bool whole_ = true;
+    bool wide_ = false;
+    double startX_ = 1.0;
+    double startY_ = 0.0;
+    double endX_ = 1.0;
+    double endY_ = 0.0;
+};
 
 // Sets the pixels of a band of rows [top, bottom) for the calls played on it.
 class Painter {
@@ -103,6 +143,103 @@ class Painter {
         }
     }
 
+    // An arc with a solid pen, as the pixels nearest its curve: one per column where it
+    // runs flatter than 45 degrees, one per row where steeper, each worked out on its own,
+    // so a band sets exactly the pixels a painter of the whole screen sets in its rows and
+    // visits only the rows and columns the arc crosses there. A short arc is drawn as its
+    // few chords, as a list keeps it; a dashed pen counts every pixel of the chords.
+    void Arc(const CanvasArc& arc) {
+        if (period_ != 0 || arc.last <= arc_walk::kShortArc) {
+            ChordArc(arc);
+            return;
+        }
+        if (arc.last < 1) {
+            return;  // a lone point draws nothing
+        }
+        const double r = arc.radius;
+        const double cx = arc.cx;
+        const double cy = arc.cy;
+        const CanvasRect& c = arc.clip;
+        // Pen centres that reach the band's rows and the image, within the clip.
+        const int rowLow = std::max(c.top, top_ - high_);
+        const int rowHigh = std::min(c.bottom - 1, bottom_ - 1 - low_);
+        const int colLow = std::max(c.left, -high_);
+        const int colHigh = std::min(c.right - 1, pixels_.width - 1 - low_);
+        if (rowLow > rowHigh || colLow > colHigh || !(r > 0) || !std::isfinite(cx) ||
+            !std::isfinite(cy)) {
+            return;
+        }
+        const ArcSpan span(arc);
+        // The two kinds of part meet a pixel past 45 degrees.
+        const double diagonal = r * 0.70710678118654752 + 1.0;
+        const auto put = [&](int x, int y, double u, double v) {
+            if (x >= colLow && x <= colHigh && y >= rowLow && y <= rowHigh && span.Holds(u, v)) {
+                Put(x, y);
+            }
+        };
+        // Steep parts: the rows of the band.
+        const double rowFirst = std::max<double>(rowLow, std::ceil(cy - diagonal - 0.5));
+        const double rowLast = std::min<double>(rowHigh, std::floor(cy + diagonal - 0.5));
+        for (double row = rowFirst; row <= rowLast; ++row) {
+            const double dy = row + 0.5 - cy;
+            const double across = std::fabs(dy);
+            const double q = (r - across) * (r + across);
+            if (!(q >= 0)) {
+                continue;
+            }
+            const double w = std::sqrt(q);
+            const int y = static_cast<int>(row);
+            for (const double u : {-w, w}) {
+                int x = 0;
+                if (FloorOf(cx + u, x)) {
+                    put(x, y, u, -dy);
+                }
+            }
+        }
+        // Flat parts: the columns whose pixel on the top or the bottom half lies in the band.
+        // The top half's pixel row is floor(cy - h), the bottom half's floor(cy + h), h the
+        // height over the centre; the columns are found from the heights that give those rows.
+        for (const int half : {-1, 1}) {
+            // h within [lowest, highest) puts the pixel in the band's rows.
+            const double lowest = half < 0 ? cy - rowHigh - 1 : rowLow - cy;
+            const double highest = half < 0 ? cy - rowLow : rowHigh + 1 - cy;
+            if (highest < 0 || lowest > r) {
+                continue;
+            }
+            const auto width = [&](double h) {
+                return h >= r ? 0.0 : h <= 0 ? r : std::sqrt((r - h) * (r + h));
+            };
+            const double nearest = width(highest);
+            const double farthest = std::min(width(lowest), diagonal);
+            if (nearest > farthest + 2) {
+                continue;
+            }
+            // Columns with dx = col + 0.5 - cx in [-farthest, -nearest] and [nearest, farthest];
+            // near the top of the half the two meet (a pixel set twice is set alike).
+            const double ranges[2][2] = {{-farthest, -nearest}, {nearest, farthest}};
+            for (const auto& range : ranges) {
+                const double first = std::max<double>(colLow, std::floor(cx + range[0] - 0.5) - 1);
+                const double last = std::min<double>(colHigh, std::ceil(cx + range[1] - 0.5) + 1);
+                for (double col = first; col <= last; ++col) {
+                    const double dx = col + 0.5 - cx;
+                    const double along = std::fabs(dx);
+                    if (along > diagonal) {
+                        continue;
+                    }
+                    const double q = (r - along) * (r + along);
+                    if (!(q >= 0)) {
+                        continue;
+                    }
+                    const double h = std::sqrt(q);
+                    int y = 0;
+                    if (FloorOf(cy + half * h, y)) {
+                        put(static_cast<int>(col), y, dx, -half * h);
+                    }
+                }
+            }
+        }
+    }
+
     // A round mark five pixels across: white inside, a ring of the pen's
     // colour and width around it.
     void Dot(int x, int y) {
@@ -176,8 +313,11 @@ class Painter {
             case DisplayList::Kind::kPolyline:
                 Polyline(p, op.count);
                 break;
+            case DisplayList::Kind::kArc:
+                Arc(list.arcs()[op.first]);
+                break;
             case DisplayList::Kind::kDot:
-                Dot(p[0].x, p[0].y);
+                Dot(static_cast<int>(op.first), static_cast<int>(op.count));
                 break;
             case DisplayList::Kind::kFillRect:
                 Fill(list.rects()[op.first], list.colours()[op.first]);
@@ -224,6 +364,55 @@ class Painter {
         row[-1] = ring;
         row[0] = ring;
         row[1] = ring;
+    }
+
+    // The pixel a coordinate lies in, when it is near enough to be a pixel of a screen.
+    static bool FloorOf(double v, int& pixel) {
+        if (!(std::fabs(v) < 1e9)) {
+            return false;
+        }
+        pixel = static_cast<int>(v);
+        if (pixel > v) {
+            --pixel;
+        }
+        return true;
+    }
+
+    // A pixel of the band and the image; a wide pen's square is cut to them.
+    void Put(int x, int y) {
+        if (width_ == 1) {
+            pixels_.bits[y * pixels_.stride + x] = colour_;
+            return;
+        }
+        for (int dy = low_; dy <= high_; ++dy) {
+            for (int dx = low_; dx <= high_; ++dx) {
+                Set(x + dx, y + dy, colour_);
+            }
+        }
+    }
+
+    // The whole arc as the polylines of its chords, in their order, so that dashes run
+    // on as one thread draws them.
+    void ChordArc(const CanvasArc& arc) {
+        const CanvasRect& c = arc.clip;
+        path_.clear();
+        const auto flush = [&] {
+            if (path_.size() == 2) {
+                Segment(path_[0].x, path_[0].y, path_[1].x, path_[1].y);
+            } else if (path_.size() > 2) {
+                Polyline(path_.data(), path_.size());
+            }
+            path_.clear();
+        };
+        arc_walk::ChordsIn(arc, c.left, c.top, c.right, c.bottom,
+                           [&](int x1, int y1, int x2, int y2, bool joined) {
+                               if (!joined) {
+                                   flush();
+                                   path_.push_back({x1, y1});
+                               }
+                               path_.push_back({x2, y2});
+                           });
+        flush();
     }
 
     bool DashOn() {
@@ -286,6 +475,7 @@ class Painter {
     std::vector<int> pattern_;
     int period_ = 0;
     std::int64_t phase_ = 0;
+    std::vector<CanvasPoint> path_;
     // Offsets of the point mark's white inside and its ring.
     std::vector<CanvasPoint> dotFill_;
     std::vector<CanvasPoint> dotRing_;
@@ -335,6 +525,10 @@ void RasterCanvas::Segment(int x1, int y1, int x2, int y2) {
 
 void RasterCanvas::Polyline(const CanvasPoint* points, std::size_t count) {
     painter_->Polyline(points, count);
+}
+
+void RasterCanvas::Arc(const CanvasArc& arc) {
+    painter_->Arc(arc);
 }
 
 void RasterCanvas::Dot(int x, int y) {

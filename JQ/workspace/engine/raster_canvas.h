@@ -1,10 +1,10 @@
 #pragma once
 // A canvas that sets 32-bit pixels itself (0xAARRGGBB words, as an RGB32 image
-// holds them): lines without smoothing, pens a whole number of pixels wide,
-// dashes in pixels. Each pixel depends only on the call that sets it, so a
-// large scene is played by several threads, each painting a band of rows, and
-// comes out exactly as played by one. Text is left to another canvas over the
-// same pixels.
+// holds them): lines without smoothing, arcs as the pixels nearest their curve,
+// pens a whole number of pixels wide, dashes in pixels. Each pixel depends only
+// on the call that sets it, so a large scene is played by several threads, each
+// painting a band of rows, and comes out exactly as played by one. Text is left
+// to another canvas over the same pixels.
 
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +30,7 @@ class RasterCanvas : public Canvas {
     void SetPen(const CanvasPen& pen) override;
     void Segment(int x1, int y1, int x2, int y2) override;
     void Polyline(const CanvasPoint* points, std::size_t count) override;
+    void Arc(const CanvasArc& arc) override;
     void Dot(int x, int y) override;
     void FillRect(const CanvasRect& rect, std::uint32_t colour) override;
     void Text(const CanvasRect& box, std::u16string_view text) override;

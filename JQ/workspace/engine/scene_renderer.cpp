@@ -11,6 +11,7 @@
 #include "JQ/model/layer_list.h"
 #include "JQ/model/mark.h"
 #include "JQ/model/render_state.h"
+#include "JQ/workspace/engine/arc_walk.h"
 #include "JQ/workspace/engine/display_list.h"
 #include "JQ/workspace/engine/spatial_index.h"
 #include "JQ/workspace/engine/wedm_view.h"
@@ -218,26 +219,6 @@ bool WalkableAngles(double& start, double& end) {
     return true;
 }
 
-// Arc length in pixels the circle must travel from an outside point before it
-// can come back over one edge of the client area.
-double Reentry(double p, double previous, double low, double high, double centre, double radius) {
-    if (p > high) {
-        if (p > previous) {
-            const double e = radius + centre - p;
-            return e < radius ? e * kPi : (e - radius) * 2 + kPi * radius;
-        }
-        return p - high;
-    }
-    if (p < low) {
-        if (p < previous) {
-            const double e = p - (centre - radius);
-            return e < radius ? e * kPi : (e - radius) * 2 + kPi * radius;
-        }
-        return low - p;
-    }
-    return 0.0;
-}
-
 }  // namespace
 
 int SceneRenderer::DrawWorldArc(double radius, double startAngle, double endAngle, double cx,
@@ -253,80 +234,37 @@ int SceneRenderer::DrawWorldArc(double radius, double startAngle, double endAngl
     if (!std::isfinite(pcx) || !std::isfinite(pcy) || !WalkableAngles(startAngle, endAngle)) {
         return 0;
     }
-    const ClientRect& rect = v.clientRect;
-    int result = 0;
-    bool previousInside = false;
-    // Pixels are kept as truncated doubles; only those inside become ints.
-    const double startCos = std::cos(startAngle);
-    const double startSin = std::sin(startAngle);
-    double px = std::trunc(pcx + r * startCos);
-    double py = std::trunc(pcy - r * startSin);
-    if (Inside(px, py)) {
-        MoveTo(static_cast<int>(px), static_cast<int>(py));
-        result = 1;
-        previousInside = true;
-    }
-    // The angle of one pixel of arc, by which the jumps go, and of half a chord.
-    const double pixel = 1.0 / r;
-    const double step = std::max(pixel, kLeastArcStep);
-    // The chord points turn by a fixed angle: a rotation, taken afresh from
-    // the angle every few steps and after every jump so no error builds up.
-    // The walk starts half a chord before the start, so that its first turn gives the first
-    // chord point: most arcs on a large drawing are a few chords long.
-    // The step depends on the radius alone, and a drawing's arcs share a few radii.
+    // Chord points every two pixels of arc, from the start up to a step past the end. The
+    // step depends on the radius alone, and a drawing's arcs share a few radii.
+    const double step = std::max(1.0 / r, kLeastArcStep);
     if (r != stepRadius_) {
         stepRadius_ = r;
-        stepCos_ = std::cos(step);
-        stepSin_ = std::sin(step);
+        const double stepCos = std::cos(step);
+        const double stepSin = std::sin(step);
+        stepCos_ = 1 - 2 * stepSin * stepSin;
+        stepSin_ = 2 * stepSin * stepCos;
     }
-    const double stepCos = stepCos_;
-    const double stepSin = stepSin_;
-    const double turnCos = 1 - 2 * stepSin * stepSin;
-    const double turnSin = 2 * stepSin * stepCos;
-    double c = startCos * stepCos + startSin * stepSin;
-    double s = startSin * stepCos - startCos * stepSin;
-    int fresh = 32;
-    double taken = 0;
-    for (double t = startAngle + step; t <= endAngle + step && taken < kMostArcSteps;
-         t += 2 * step, ++taken) {
-        if (fresh == 0) {
-            c = std::cos(t);
-            s = std::sin(t);
-            fresh = 32;
-        } else {
-            const double next = c * turnCos - s * turnSin;
-            s = s * turnCos + c * turnSin;
-            c = next;
-        }
-        --fresh;
-        const double x = std::trunc(pcx + r * c);
-        const double y = std::trunc(pcy - r * s);
-        if (Inside(x, y)) {
-            if (previousInside) {
-                LineTo(static_cast<int>(x), static_cast<int>(y));
-            } else {
-                MoveTo(static_cast<int>(x), static_cast<int>(y));
-            }
-            result = 1;
-            previousInside = true;
-            px = x;
-            py = y;
-            continue;
-        }
-        const double j = Reentry(x, px, rect.left, rect.right, pcx, r);
-        const double l = Reentry(y, py, rect.top, rect.bottom, pcy, r);
-        if (j > l && j > 0) {
-            t += j * pixel;
-        } else if (l > 0) {
-            t += l * pixel;
-        }
-        px = std::trunc(pcx + r * std::cos(t));
-        py = std::trunc(pcy - r * std::sin(t));
-        previousInside = false;
-        fresh = 0;
+    CanvasArc arc;
+    arc.cx = pcx;
+    arc.cy = pcy;
+    arc.radius = r;
+    arc.start = startAngle;
+    arc.step = step;
+    arc.turnCos = stepCos_;
+    arc.turnSin = stepSin_;
+    const double points = std::floor((endAngle - startAngle) / (2 * step)) + 1;
+    arc.last = points > 0 ? static_cast<std::int64_t>(std::min(points, 1e17)) : 0;
+    const ClientRect& rect = v.clientRect;
+    arc.clip = CanvasRect{rect.left, rect.top, rect.right, rect.bottom};
+    // An arc well inside the client area has its start there; others are walked.
+    const bool within = pcx - r > rect.left + 1 && pcx + r < rect.right - 1 &&
+                        pcy - r > rect.top + 1 && pcy + r < rect.bottom - 1;
+    if (!within && !arc_walk::AnyPointIn(arc)) {
+        return 0;
     }
     FlushPath();
-    return result;
+    canvas_.Arc(arc);
+    return 1;
 }
 
 void SceneRenderer::DrawDashedArc(double startAngle, double endAngle, double cx, double cy,
@@ -488,6 +426,27 @@ void SceneRenderer::DrawArcElement(CArc& arc) {
 
 namespace {
 
+// Elements of a run of a layer's list.
+constexpr std::size_t kRunElements = OwningList<CLine>::kRunLength;
+
+// The canvas calls of an element, about: a line and its two end marks, an arc as a few
+// chords (a large one as one entry) and its marks, a circle, a point.
+template <class T>
+struct CallsEach {
+    static constexpr std::size_t kOps = 1;
+    static constexpr std::size_t kPoints = 0;
+};
+template <>
+struct CallsEach<CLine> {
+    static constexpr std::size_t kOps = 3;
+    static constexpr std::size_t kPoints = 2;
+};
+template <>
+struct CallsEach<CArc> {
+    static constexpr std::size_t kOps = 3;
+    static constexpr std::size_t kPoints = 8;
+};
+
 // Drawings of fewer elements are drawn by the calling thread alone.
 constexpr std::size_t kElementsForThreads = 16384;
 
@@ -564,10 +523,11 @@ template <class T>
 void SceneRenderer::AddRuns(OwningList<T>& list, const CanvasPen& pen,
                             void (SceneRenderer::*draw)(T&)) {
     for (const auto& run : list.Runs()) {
-        runs_.push_back([run, pen, draw](SceneRenderer& worker) {
-            worker.Use(pen);
-            worker.DrawShown(run.first, run.second, draw);
-        });
+        runs_.push_back({[run, pen, draw](SceneRenderer& worker) {
+                             worker.Use(pen);
+                             worker.DrawShown(run.first, run.second, draw);
+                         },
+                         CallsEach<T>::kOps, CallsEach<T>::kPoints});
     }
 }
 
@@ -580,13 +540,20 @@ void SceneRenderer::DrawRuns() {
         lists.push_back(std::make_unique<DisplayList>());
     }
     listsUsed_ = std::max(listsUsed_, runs_.size());
+    // Room for a run in every list, taken here: threads that map fresh memory at once
+    // wait on one another (each sets up its list's pages itself).
+    for (std::size_t i = 0; i < runs_.size(); ++i) {
+        // And pens.
+        lists[i]->Reserve(kRunElements * runs_[i].opsEach + 16, kRunElements * runs_[i].pointsEach);
+    }
     wedm::RunTasks(runs_.size(), [&](std::size_t i) {
         DisplayList& list = *lists[i];
         list.Clear();
+        list.Prefault();
         SceneRenderer worker(view_, list);
         worker.window_ = window_;
         worker.oneThread_ = true;
-        runs_[i](worker);
+        runs_[i].draw(worker);
         worker.FlushPath();
     });
     std::vector<const DisplayList*> played;

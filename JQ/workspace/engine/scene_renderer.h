@@ -140,12 +140,18 @@ class SceneRenderer {
     // The repaint's window: elements are updated as they are drawn.
     const RenderWindow* window_ = nullptr;
     bool oneThread_ = false;
-    // The chord step of the last arc's pixel radius.
+    // The turn between chord points of the last arc's pixel radius.
     double stepRadius_ = 0.0;
     double stepCos_ = 1.0;
     double stepSin_ = 0.0;
     // Each run draws a stretch of a layer's list into a list of its own.
-    std::vector<std::function<void(SceneRenderer&)>> runs_;
+    struct Run {
+        std::function<void(SceneRenderer&)> draw;
+        // What a list of the run's kind takes per element, about.
+        std::size_t opsEach;
+        std::size_t pointsEach;
+    };
+    std::vector<Run> runs_;
     std::size_t listsUsed_ = 0;
 };
 

@@ -1,7 +1,9 @@
 // New, open, save and save as of the view, with the question about unsaved
 // changes, read-only files and files that cannot be opened.
 
+#include <QEventLoop>
 #include <QFile>
+#include <QTimer>
 
 #include <cstdio>
 #include <tuple>
@@ -262,6 +264,13 @@ TEST_F(FileCommands, OpeningADrawingReadsTheFileOnce) {
     }
 }
 
+// Runs the event loop until it has waited once, as it does when the program is idle.
+void RunUntilIdle() {
+    QEventLoop loop;
+    QTimer::singleShot(20, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 TEST_F(FileCommands, OpenedDrawingsJoinTheRecentFilesKeptInTheProfile) {
     std::vector<QString> opened;
     for (int i = 0; i < CJQWedmDoc::kRecentFileCount + 1; ++i) {
@@ -273,7 +282,7 @@ TEST_F(FileCommands, OpenedDrawingsJoinTheRecentFilesKeptInTheProfile) {
     }
     // Reopening moves a file to the top instead of listing it twice.
     frame->View().OpenDrawingFile(opened[3]);
-    QCoreApplication::processEvents();
+    RunUntilIdle();
 
     const CJQWedmDoc reloaded(&profile);
     ASSERT_EQ(reloaded.RecentFiles().size(), CJQWedmDoc::kRecentFileCount);
@@ -296,7 +305,7 @@ TEST_F(FileCommands, ARecentFileNotYetWrittenIsWrittenAtClose) {
 }
 
 // The whole recent-file list reaches the profile file in one write, once the
-// event loop runs after the open (the drawing is painted first).
+// event loop waits after the open: the drawing is painted first.
 TEST_F(FileCommands, OpeningADrawingWritesTheProfileOnce) {
     const fs::path profileFile = wedm::ProfileStore::FilePath("JQ");
     std::vector<QString> opened;
@@ -305,12 +314,14 @@ TEST_F(FileCommands, OpeningADrawingWritesTheProfileOnce) {
         const fs::path file = folder / ("written" + std::to_string(i) + ".jq");
         testing::WriteDrawing(file, 1);
         settings.modified = 0;
+        // Nothing while events remain (the picture among them), one write once the loop waits.
         EXPECT_EQ(WritesDuring(profileFile,
                                [&] {
                                    frame->View().OpenDrawingFile(Q(file));
                                    QCoreApplication::processEvents();
                                }),
-                  1);
+                  0);
+        EXPECT_EQ(WritesDuring(profileFile, [&] { RunUntilIdle(); }), 1);
         opened.insert(opened.begin(), Q(file));
         opened.resize(std::min<std::size_t>(opened.size(), CJQWedmDoc::kRecentFileCount));
         // Read as text: another store in this process would share the first one's memory.
