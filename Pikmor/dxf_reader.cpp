@@ -53,12 +53,16 @@ constexpr std::size_t kMaxControlPoints = 970;
 constexpr int kSamplesPerSpan = 50;
 constexpr int kMaxSplineDegree = 25;
 
-// Beyond this a number is garbage: no drawing is that large.
-void ParseReal(std::string_view value, double& out) {
+// A value that is wholly a number, as the import reads it; false, leaving `out` as it was,
+// for anything else and for a number beyond 1e9: no drawing is that large. An entity with
+// such a value is left out, as the import leaves it out, never drawn from half a number.
+bool ParseReal(std::string_view value, double& out) {
     double parsed = 0.0;
-    if (wedm::dxf::ParseReal(value, parsed) && std::fabs(parsed) <= 1e9) {
-        out = parsed;
+    if (!wedm::dxf::ParseReal(value, parsed) || !(std::fabs(parsed) <= 1e9)) {
+        return false;
     }
+    out = parsed;
+    return true;
 }
 
 double SinglePrecision(double v) {
@@ -140,14 +144,16 @@ class DxfPreviewReader {
         }
     }
 
-    // Reads the values of `codes` into `values`; true when exactly N of them came.
+    // Reads the values of `codes` into `values`; true when exactly N of them came, each
+    // wholly a number.
     template <std::size_t N>
     bool Fixed(const std::int32_t (&codes)[N], double (&values)[N], Extrusion* extrusion) {
         std::size_t count = 0;
+        bool usable = true;
         Groups(false, [&](std::int32_t code, std::string_view value) {
             for (std::size_t i = 0; i < N; ++i) {
                 if (code == codes[i]) {
-                    ParseReal(value, values[i]);
+                    usable = ParseReal(value, values[i]) && usable;
                     ++count;
                     return true;
                 }
@@ -157,7 +163,7 @@ class DxfPreviewReader {
             }
             return true;
         });
-        return count == N && !(extrusion && !extrusion->InPlane());
+        return count == N && usable && !(extrusion && !extrusion->InPlane());
     }
 
     void Line() {
@@ -210,27 +216,28 @@ class DxfPreviewReader {
         Extrusion extrusion;
         std::int32_t flags = 0;
         double pendingX = 0.0;
+        bool usable = true;
         Groups(!light, [&](std::int32_t code, std::string_view value) {
             if (code == k10) {
-                ParseReal(value, pendingX);
+                usable = ParseReal(value, pendingX) && usable;
             } else if (code == k20) {
                 Vertex vertex;
                 vertex.x = pendingX;
-                ParseReal(value, vertex.y);
+                usable = ParseReal(value, vertex.y) && usable;
                 vertices_.push_back(vertex);
             } else if (code == k42) {
                 if (!vertices_.empty()) {
-                    ParseReal(value, vertices_.back().bulge);
+                    usable = ParseReal(value, vertices_.back().bulge) && usable;
                     vertices_.back().bulged = true;
                 }
             } else if (light && code == k70) {
-                ParseInt(value, flags);
+                usable = ParseInt(value, flags) && usable;
             } else {
                 extrusion.Read(code, value);
             }
             return true;
         });
-        if (extrusion.InPlane() && !vertices_.empty()) {
+        if (usable && extrusion.InPlane() && !vertices_.empty()) {
             AddPolyline(extrusion.z, light && (flags & 1) != 0);
         }
         vertices_.clear();
@@ -280,6 +287,7 @@ class DxfPreviewReader {
     void Vertices() {
         std::vector<CDot> points;
         double pendingX = 0.0;
+        bool usable = true;
         while (!stop_()) {
             const std::int32_t code = file_.ReadGroupCode(false);
             if (code == 0 || file_.ReadToken() < 0) {
@@ -291,14 +299,16 @@ class DxfPreviewReader {
                 break;
             }
             if (code == k10) {
-                ParseReal(value, pendingX);
+                usable = ParseReal(value, pendingX) && usable;
             } else if (code == k20) {
                 double y = 0.0;
-                ParseReal(value, y);
+                usable = ParseReal(value, y) && usable;
                 points.push_back({pendingX, y});
             }
         }
-        JoinPoints(points);
+        if (usable) {
+            JoinPoints(points);
+        }
     }
 
     void JoinPoints(const std::vector<CDot>& points) {
@@ -322,38 +332,43 @@ class DxfPreviewReader {
         double pendingFitX = 0.0;
         wedm::dxf::SplineTangents tangents;
         bool tooLarge = false;
+        bool usable = true;
         Groups(true, [&](std::int32_t code, std::string_view value) {
             double number = 0.0;
+            const auto real = [&](double& out) { usable = ParseReal(value, out) && usable; };
+            const auto integer = [&](std::int32_t& out) {
+                usable = ParseInt(value, out) && usable;
+            };
             if (code == k10) {
-                ParseReal(value, pendingX);
+                real(pendingX);
             } else if (code == k20) {
-                ParseReal(value, number);
+                real(number);
                 controls.push_back({pendingX, number});
             } else if (code == k11) {
-                ParseReal(value, pendingFitX);
+                real(pendingFitX);
             } else if (code == k21) {
-                ParseReal(value, number);
+                real(number);
                 fits.push_back({pendingFitX, number});
             } else if (code == k12 || code == k22) {
-                ParseReal(value, code == k12 ? tangents.start.x : tangents.start.y);
+                real(code == k12 ? tangents.start.x : tangents.start.y);
                 tangents.hasStart = true;
             } else if (code == k13 || code == k23) {
-                ParseReal(value, code == k13 ? tangents.end.x : tangents.end.y);
+                real(code == k13 ? tangents.end.x : tangents.end.y);
                 tangents.hasEnd = true;
             } else if (code == k40) {
-                ParseReal(value, number);
+                real(number);
                 knots.push_back(number);
             } else if (code == k70) {
-                ParseInt(value, flags);
+                integer(flags);
             } else if (code == k71) {
-                ParseInt(value, degree);
+                integer(degree);
             } else if (code == k73) {
-                ParseInt(value, declaredControls);
+                integer(declaredControls);
             }
             tooLarge = knots.size() > kMaxKnots || controls.size() > kMaxControlPoints;
             return !tooLarge;
         });
-        if (tooLarge) {
+        if (tooLarge || !usable) {
             return;
         }
         if (declaredControls > 2) {

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
@@ -132,6 +131,7 @@ constexpr std::int32_t kGroup220 = PackGroupCode("220");
 constexpr std::int32_t kGroup230 = PackGroupCode("230");
 
 using wedm::EqualNoCase;
+using wedm::dxf::ParseInt;
 
 // The group loop of the entity readers: a group code 0 or the end of the file
 // ends the entity before its value, a value ENDSEC or SEQEND after it. The
@@ -300,7 +300,7 @@ void ReadDxfLwPolyline(CTextFile& file, EntityRecord& record) {
     bool flagsRead = true;
     ReadGroups(file, [&](std::int32_t code, std::string_view value) {
         if (code == kGroup70) {
-            flagsRead = ParseDxfInt(value, flags) && flagsRead;
+            flagsRead = ParseInt(value, flags) && flagsRead;
         } else {
             polyline.Read(code, value);
         }
@@ -357,7 +357,7 @@ void ReadDxfPolyline(CTextFile& file, EntityRecord& record) {
             break;
         }
         if (code == kGroup70) {
-            flagsRead = ParseDxfInt(value, inVertex ? vertexFlags : flags) && flagsRead;
+            flagsRead = ParseInt(value, inVertex ? vertexFlags : flags) && flagsRead;
         } else if (inVertex || (code != kGroup10 && code != kGroup20 && code != kGroup42)) {
             polyline.Read(code, value);
         }
@@ -442,11 +442,11 @@ void ReadDxfSpline(CTextFile& file, EntityRecord& record) {
         } else if (code == kGroup40) {
             read(knots);
         } else if (code == kGroup70) {
-            usable = ParseDxfInt(value, flags) && usable;
+            usable = ParseInt(value, flags) && usable;
         } else if (code == kGroup71) {
-            usable = ParseDxfInt(value, degree) && usable;
+            usable = ParseInt(value, degree) && usable;
         } else if (code == kGroup73) {
-            usable = ParseDxfInt(value, controlCount) && usable;
+            usable = ParseInt(value, controlCount) && usable;
         }
         return true;
     });
@@ -546,91 +546,9 @@ bool ReadDxfEntity(CTextFile& file, int keyword, DxfBatch& batch) {
     }
 }
 
-namespace {
-
-// Blanks DXF writers pad values with, and a carriage return left by the line end.
-bool OnlyBlanks(const char* p, const char* end) {
-    for (; p < end; ++p) {
-        if (*p != ' ' && *p != '\t' && *p != '\r') {
-            return false;
-        }
-    }
-    return true;
-}
-
-// Plain decimals such as "-12.345000", as drawing programs write them: up to 15 significant
-// digits, which one division by an exact power of ten rounds just as the general parser
-// does. The end of the digits, or null for anything else (an exponent, too many digits).
-const char* ReadPlainDecimal(const char* p, const char* end, double& out) {
-    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    const bool negative = p < end && *p == '-';
-    p += negative ? 1 : 0;
-    std::uint64_t mantissa = 0;
-    std::ptrdiff_t digits = 0;
-    std::ptrdiff_t fraction = 0;
-    for (unsigned digit = 0;
-         p < end && (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9; ++p, ++digits) {
-        mantissa = mantissa * 10 + digit;
-    }
-    if (p < end && *p == '.') {
-        ++p;
-        for (unsigned digit = 0;
-             p < end && (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9;
-             ++p, ++fraction) {
-            mantissa = mantissa * 10 + digit;
-        }
-        digits += fraction;
-    }
-    // 15 digits keep the mantissa below 2^53, so it converts exactly.
-    if (digits == 0 || digits > 15 || (p < end && (*p == 'e' || *p == 'E'))) {
-        return nullptr;
-    }
-    const double magnitude = static_cast<double>(mantissa) / kPowers[fraction];
-    out = negative ? -magnitude : magnitude;
-    return p;
-}
-
-}  // namespace
-
 bool ParseDxfReal(std::string_view value, double& out) {
-    const char* p = value.data();
-    const char* const end = p + value.size();
-    while (p < end && (*p == ' ' || *p == '\t')) {
-        ++p;
-    }
-    if (p < end && *p == '+') {
-        ++p;
-    }
     double parsed = 0.0;
-    const char* stop = ReadPlainDecimal(p, end, parsed);
-    if (stop == nullptr) {
-        const auto [numberEnd, error] = std::from_chars(p, end, parsed);
-        if (error != std::errc()) {
-            return false;
-        }
-        stop = numberEnd;
-    }
-    // Only the whole value is the number: "2,5" (a decimal comma) is no 2.
-    if (!OnlyBlanks(stop, end) || !import_support::Usable(parsed)) {
-        return false;
-    }
-    out = parsed;
-    return true;
-}
-
-bool ParseDxfInt(std::string_view value, std::int32_t& out) {
-    const char* p = value.data();
-    const char* const end = p + value.size();
-    while (p < end && (*p == ' ' || *p == '\t')) {
-        ++p;
-    }
-    if (p < end && *p == '+') {
-        ++p;
-    }
-    std::int32_t parsed = 0;
-    const auto [stop, error] = std::from_chars(p, end, parsed);
-    if (error != std::errc() || !OnlyBlanks(stop, end)) {
+    if (!wedm::dxf::ParseReal(value, parsed) || !import_support::Usable(parsed)) {
         return false;
     }
     out = parsed;
@@ -1139,7 +1057,7 @@ bool IsUtf8Version(std::string_view version) {
     }
     // A version that is not wholly a number is ignored.
     std::int32_t number = 0;
-    return ParseDxfInt(version.substr(2), number) && number >= 1021;
+    return ParseInt(version.substr(2), number) && number >= 1021;
 }
 
 // Reads the HEADER variables that decide how text is decoded, up to ENTITIES;

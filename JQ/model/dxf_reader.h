@@ -7,14 +7,11 @@
 
 namespace jq {
 
-// A group value that is wholly a number (blanks around it allowed) into `out`. False,
-// leaving `out` as it was, for anything else: a value with more than a number ("2,5" with
-// its decimal comma, "1.5x"), no number at all, or a number no drawing can hold (not
-// finite, or beyond import_support's largest value). The entity is then refused, never
-// built with a wrong number.
+// wedm::dxf::ParseReal (a group value that is wholly a number) that also refuses a number
+// no drawing can hold (beyond import_support's largest value), leaving `out` as it was. The
+// entity is then refused, never built with a wrong number. Integer groups are read by
+// wedm::dxf::ParseInt.
 bool ParseDxfReal(std::string_view value, double& out);
-// The same for integer groups (flag words, degrees, counts).
-bool ParseDxfInt(std::string_view value, std::int32_t& out);
 
 // The text "%lf" makes of the value (six decimals, whatever the locale) at `out`, which holds
 // `size` bytes (400 hold every double); returns the end of the text.

@@ -131,6 +131,82 @@ TEST_F(DxfReaderTest, LightPolylinesCloseByTheirFlagAndBulge) {
     EXPECT_NEAR(model.arcs[0].a2, kPi, 1e-9);
 }
 
+// A value is a number only as a whole, as the import reads it: a square written with decimal
+// commas shows nothing, not a 2 x 2 square made of the numbers' fronts.
+TEST_F(DxfReaderTest, EntitiesWithValuesNotWhollyNumbersAreLeftOut) {
+    const auto square = [](const char* one, const char* two) {
+        const char* corners[][2] = {{"0", "0"}, {two, "0"}, {two, two}, {"0", two}};
+        std::string text;
+        for (int i = 0; i < 4; ++i) {
+            const auto& from = corners[i];
+            const auto& to = corners[(i + 1) % 4];
+            text += G("0", "LINE") + G("8", "0") + G("10", from[0]) + G("20", from[1]) +
+                    G("11", to[0]) + G("21", to[1]);
+        }
+        return text + G("0", "CIRCLE") + G("10", one) + G("20", one) + G("40", one);
+    };
+    PreviewModel model = Read(square("1.5", "2.5"));
+    ASSERT_EQ(model.lines.size(), 4u);
+    EXPECT_EQ(model.lines[1].x1, 2.5);
+    EXPECT_EQ(model.lines[1].y2, 2.5);
+    ASSERT_EQ(model.arcs.size(), 1u);
+    EXPECT_EQ(model.arcs[0].r, 1.5);
+    model = Read(square("1,5", "2,5"));
+    EXPECT_TRUE(model.lines.empty());
+    EXPECT_TRUE(model.arcs.empty());
+
+    // One bad value leaves out its entity only; the good line after each is drawn.
+    const std::string good =
+        G("0", "LINE") + G("10", "0") + G("20", "0") + G("11", "7") + G("21", "7");
+    const auto vertices = [](const char* y) {
+        return G("0", "POLYLINE") + G("10", "0") + G("20", "0") + G("0", "VERTEX") + G("10", "0") +
+               G("20", "0") + G("0", "VERTEX") + G("10", "5") + G("20", y) + G("0", "SEQEND");
+    };
+    const auto spline = [](const char* degree, const char* knot) {
+        std::string text =
+            G("0", "SPLINE") + G("70", "8") + G("71", degree) + G("72", "8") + G("73", "4");
+        for (const char* k : {"0", "0", "0", "0", "1", "1", "1", knot}) {
+            text += G("40", k);
+        }
+        for (const char* c : {"0", "1", "2", "3"}) {
+            text += G("10", c) + G("20", c);
+        }
+        return text;
+    };
+    const struct {
+        std::string entity;
+        std::size_t lines;  // the good line included
+        std::size_t arcs;
+    } cases[] = {
+        {G("0", "LINE") + G("10", "0") + G("20", "0") + G("11", "1.5x") + G("21", "1"), 1, 0},
+        {G("0", "LINE") + G("10", " 0 ") + G("20", "0") + G("11", "1e1") + G("21", "+1"), 2, 0},
+        {G("0", "CIRCLE") + G("10", "0") + G("20", "0") + G("40", "2,5"), 1, 0},
+        {G("0", "CIRCLE") + G("10", "0") + G("20", "0") + G("40", "2e10"), 1, 0},
+        {G("0", "CIRCLE") + G("10", "0") + G("20", "0") + G("40", "2") + G("230", "1,0"), 1, 0},
+        {G("0", "ARC") + G("10", "0") + G("20", "0") + G("40", "1") + G("50", "0") +
+             G("51", "90,5"),
+         1, 0},
+        {G("0", "ELLIPSE") + G("10", "0") + G("20", "0") + G("11", "2") + G("21", "0") +
+             G("40", "0,5") + G("41", "0") + G("42", "6.283185"),
+         1, 0},
+        {Polyline("1"), 5, 0},
+        {Polyline("1", "0,5"), 1, 0},
+        {Polyline("1,0"), 1, 0},
+        {vertices("7"), 2, 0},
+        {vertices("7,5"), 1, 0},
+        {spline("3", "1"), 50, 0},
+        {spline("3", "1,0"), 1, 0},
+        {spline("3.0", "1"), 1, 0},
+    };
+    for (const auto& c : cases) {
+        model = Read(c.entity + good);
+        EXPECT_EQ(model.lines.size(), c.lines) << c.entity;
+        EXPECT_EQ(model.arcs.size(), c.arcs) << c.entity;
+        ASSERT_FALSE(model.lines.empty()) << c.entity;
+        EXPECT_EQ(model.lines.back().x2, 7.0) << c.entity;
+    }
+}
+
 TEST_F(DxfReaderTest, OldStylePolylineJoinsItsVertices) {
     std::string text =
         G("0", "POLYLINE") + G("8", "0") + G("66", "1") + G("10", "0") + G("20", "0");

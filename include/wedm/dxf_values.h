@@ -1,7 +1,7 @@
 #pragma once
-// Reading the values of DXF files: packed group codes, numbers as "%lf" and "%d" read
-// them (with a fast path for the plain decimals drawing programs write), and the
-// extrusion direction that keeps tilted entities out of a flat drawing.
+// Reading the values of DXF files: packed group codes, numbers only where the whole value is
+// one (with a fast path for the plain decimals drawing programs write), and the extrusion
+// direction that keeps tilted entities out of a flat drawing.
 
 #include <charconv>
 #include <cmath>
@@ -23,69 +23,111 @@ constexpr std::int32_t PackGroupCode(std::string_view code) {
     return packed;
 }
 
-// Plain decimals such as "-12.345000", as drawing programs write them: up to
-// 15 significant digits, which one division by an exact power of ten rounds
-// just as the general parser does. False for anything else.
-inline bool ParsePlainDecimal(std::string_view value, double& out) {
-    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const char* p = value.data();
-    const char* const end = p + value.size();
+// Blanks DXF writers pad values with, and a carriage return left by the line end.
+constexpr bool IsValuePadding(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+// Plain decimals such as "-12.345000", as drawing programs write them: up to 15 significant
+// digits, which one division by an exact power of ten rounds just as the general parser does.
+// The end of the digits, or null for anything else (an exponent, too many digits, no digit).
+inline const char* ReadPlainDecimal(const char* p, const char* end, double& out) {
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     const bool negative = p < end && *p == '-';
     p += negative ? 1 : 0;
     std::uint64_t mantissa = 0;
-    auto digitsFrom = [&](const char* start) {
-        for (unsigned digit = 0;
-             p < end && (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9; ++p) {
-            mantissa = mantissa * 10 + digit;
-        }
-        return p - start;
-    };
-    std::ptrdiff_t digits = digitsFrom(p);
+    std::ptrdiff_t digits = 0;
     std::ptrdiff_t fraction = 0;
+    for (unsigned digit = 0;
+         p < end && (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9; ++p, ++digits) {
+        mantissa = mantissa * 10 + digit;
+    }
     if (p < end && *p == '.') {
         ++p;
-        fraction = digitsFrom(p);
+        for (unsigned digit = 0;
+             p < end && (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9;
+             ++p, ++fraction) {
+            mantissa = mantissa * 10 + digit;
+        }
         digits += fraction;
     }
     // 15 digits keep the mantissa below 2^53, so it converts exactly.
     if (digits == 0 || digits > 15 || (p < end && (*p == 'e' || *p == 'E'))) {
-        return false;
+        return nullptr;
     }
     const double magnitude = static_cast<double>(mantissa) / kPowers[fraction];
     out = negative ? -magnitude : magnitude;
-    return true;
+    return p;
 }
 
-// "%lf" on a group value: true with the finite number at its start in `out`; false,
-// leaving `out` as it was, for anything else.
-inline bool ParseReal(std::string_view value, double& out) {
-    if (!value.empty() && value.front() == '+') {
+namespace detail {
+
+// The value without its padding and an explicit plus; false when nothing of a number is
+// left or a second sign follows the plus.
+inline bool NumberPart(std::string_view& value) {
+    while (!value.empty() && IsValuePadding(value.front())) {
         value.remove_prefix(1);
     }
-    double parsed = 0.0;
-    if (!ParsePlainDecimal(value, parsed)) {
-        const auto [end, error] =
-            std::from_chars(value.data(), value.data() + value.size(), parsed);
-        if (error != std::errc() || end == value.data() || !std::isfinite(parsed)) {
+    while (!value.empty() && IsValuePadding(value.back())) {
+        value.remove_suffix(1);
+    }
+    if (!value.empty() && value.front() == '+') {
+        value.remove_prefix(1);
+        if (!value.empty() && (value.front() == '-' || value.front() == '+')) {
             return false;
         }
+    }
+    return !value.empty();
+}
+
+}  // namespace detail
+
+// A group value that is wholly a finite number, blanks around it aside, into `out`. False,
+// leaving `out` as it was, for anything else: a value with more than a number ("2,5" with its
+// decimal comma, "1.5x"), or none at all. An entity with such a value is left out, never
+// drawn with a number made from the front of it.
+inline bool ParseReal(std::string_view value, double& out) {
+    double parsed = 0.0;
+    // Most values are plain decimals without padding: read at once.
+    const char* const plainEnd =
+        ReadPlainDecimal(value.data(), value.data() + value.size(), parsed);
+    if (plainEnd != nullptr && plainEnd == value.data() + value.size()) {
+        out = parsed;
+        return true;
+    }
+    if (!detail::NumberPart(value)) {
+        return false;
+    }
+    const char* const end = value.data() + value.size();
+    const char* stop = ReadPlainDecimal(value.data(), end, parsed);
+    if (stop == nullptr) {
+        const auto [numberEnd, error] = std::from_chars(value.data(), end, parsed);
+        if (error != std::errc()) {
+            return false;
+        }
+        stop = numberEnd;
+    }
+    if (stop != end || !std::isfinite(parsed)) {
+        return false;
     }
     out = parsed;
     return true;
 }
 
-// "%d" on a group value; `out` stays as it was when there is no number.
-inline void ParseInt(std::string_view value, std::int32_t& out) {
-    if (!value.empty() && value.front() == '+') {
-        value.remove_prefix(1);
+// The same for integer groups (flag words, degrees, counts): "1.0" or "1,0" is none.
+inline bool ParseInt(std::string_view value, std::int32_t& out) {
+    if (!detail::NumberPart(value)) {
+        return false;
     }
+    const char* const end = value.data() + value.size();
     std::int32_t parsed = 0;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), parsed);
-    if (error == std::errc() && end != value.data()) {
-        out = parsed;
+    const auto [stop, error] = std::from_chars(value.data(), end, parsed);
+    if (error != std::errc() || stop != end) {
+        return false;
     }
+    out = parsed;
+    return true;
 }
 
 // Extrusion direction of an entity (groups 210, 220, 230); only entities in the drawing
@@ -94,20 +136,22 @@ struct Extrusion {
     double x = 0.0;
     double y = 0.0;
     double z = 1.0;
+    // False once a value of it was no number: the direction is then unknown.
+    bool usable = true;
     // False for a group that is not the extrusion's.
     bool Read(std::int32_t code, std::string_view value) {
         if (code == PackGroupCode("210")) {
-            ParseReal(value, x);
+            usable = ParseReal(value, x) && usable;
         } else if (code == PackGroupCode("220")) {
-            ParseReal(value, y);
+            usable = ParseReal(value, y) && usable;
         } else if (code == PackGroupCode("230")) {
-            ParseReal(value, z);
+            usable = ParseReal(value, z) && usable;
         } else {
             return false;
         }
         return true;
     }
-    bool InPlane() const { return x == 0.0 && y == 0.0; }
+    bool InPlane() const { return usable && x == 0.0 && y == 0.0; }
 };
 
 }  // namespace wedm::dxf

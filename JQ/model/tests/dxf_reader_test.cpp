@@ -25,6 +25,7 @@
 #include "JQ/model/tests/dxf_test_support.h"
 #include "JQ/model/text_file.h"
 #include "platform/text_codec.h"
+#include "wedm/dxf_values.h"
 
 namespace jq {
 namespace {
@@ -807,6 +808,10 @@ TEST(DxfRealTest, NumbersReadAsTheGeneralParserReadsThem) {
         }
         if (!text.empty() && text.front() == '+') {
             text.remove_prefix(1);
+            // "+-5" is no number, as for strtod.
+            if (!text.empty() && text.front() == '-') {
+                return value;
+            }
         }
         double parsed = 0.0;
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
@@ -892,11 +897,11 @@ TEST(DxfRealTest, OnlyWholeValuesAreNumbers) {
         EXPECT_EQ(value, c.value) << c.text;
     }
     std::int32_t flags = -1;
-    EXPECT_TRUE(ParseDxfInt(" 1 ", flags));
+    EXPECT_TRUE(wedm::dxf::ParseInt(" 1 ", flags));
     EXPECT_EQ(flags, 1);
-    EXPECT_FALSE(ParseDxfInt("1,0", flags));
-    EXPECT_FALSE(ParseDxfInt("1.0", flags));
-    EXPECT_FALSE(ParseDxfInt("", flags));
+    EXPECT_FALSE(wedm::dxf::ParseInt("1,0", flags));
+    EXPECT_FALSE(wedm::dxf::ParseInt("1.0", flags));
+    EXPECT_FALSE(wedm::dxf::ParseInt("", flags));
     EXPECT_EQ(flags, 1);
 }
 
