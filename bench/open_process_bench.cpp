@@ -15,7 +15,6 @@
 // the million circles (an older build takes minutes and gigabytes on them).
 
 #include <fcntl.h>
-#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -39,6 +38,7 @@
 #include "JQ/settings/sys_settings.h"
 #include "JQ/workspace/jq_wedm_app.h"
 #include "bench/large_dxf.h"
+#include "bench/processor_limit.h"
 #include "platform/folders.h"
 #include "platform/processors.h"
 #include "platform/text_codec.h"
@@ -48,8 +48,6 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int kFewProcessors = 4;
 
 double Now() {
     timespec now{};
@@ -369,33 +367,14 @@ int main(int argc, char** argv) {
             WriteDrawing(drawings / kind.name, kind.circles, kind.count);
         }
     }
-    RunFigures(drawings);
-    cpu_set_t usable;
-    CPU_ZERO(&usable);
-    if (!narrowed && sched_getaffinity(0, sizeof usable, &usable) == 0 &&
-        CPU_COUNT(&usable) > kFewProcessors) {
-        // Again on four processors, as `taskset -c 0-3` runs it: a new process of this
-        // program, on the same drawings.
-        cpu_set_t few;
-        CPU_ZERO(&few);
-        for (int cpu = 0, kept = 0; cpu < CPU_SETSIZE && kept < kFewProcessors; ++cpu) {
-            if (CPU_ISSET(cpu, &usable)) {
-                CPU_SET(cpu, &few);
-                ++kept;
-            }
-        }
-        if (sched_setaffinity(0, sizeof few, &few) == 0) {
-            setenv("WEDM_BENCH_NARROWED", "1", 1);
-            setenv("WEDM_OPEN_FOLDER", drawings.c_str(), 1);
-            std::printf("--- on four processors\n");
-            std::fflush(stdout);
-            pid_t child = 0;
-            if (posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv, environ) == 0) {
-                int status = 0;
-                waitpid(child, &status, 0);
-            }
-        }
+    if (narrowed) {
+        std::printf("--- on four processors\n");
+        std::fflush(stdout);
     }
+    RunFigures(drawings);
+    // Again on four processors: a new process of this program, on the same drawings.
+    setenv("WEDM_OPEN_FOLDER", drawings.c_str(), 1);
+    bench_cpu::RunAgainOnFour(argv);
     if (given == nullptr) {
         std::error_code ec;
         fs::remove_all(drawings, ec);

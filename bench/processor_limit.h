@@ -17,20 +17,15 @@ namespace bench_cpu {
 
 inline constexpr int kFewProcessors = 4;
 
-// The benchmarks on all usable processors, then again in a child narrowed to four.
-inline int RunOnAllProcessorsAndOnFour(int argc, char** argv) {
-    const std::vector<char*> arguments(argv, argv + argc + 1);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
+// Runs this program again in a child narrowed to four of the usable processors, as
+// `taskset -c 0-3` would, and returns its exit status; -1 when there is nothing to narrow
+// (four processors or fewer, or this is the narrowed run already), 1 when it cannot start.
+inline int RunAgainOnFour(char* const* argv) {
     cpu_set_t usable;
     CPU_ZERO(&usable);
-    const bool known = sched_getaffinity(0, sizeof usable, &usable) == 0;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (!known || CPU_COUNT(&usable) <= kFewProcessors || std::getenv("WEDM_BENCH_NARROWED")) {
-        return 0;
+    if (sched_getaffinity(0, sizeof usable, &usable) != 0 || CPU_COUNT(&usable) <= kFewProcessors ||
+        std::getenv("WEDM_BENCH_NARROWED")) {
+        return -1;
     }
     cpu_set_t few;
     CPU_ZERO(&few);
@@ -45,12 +40,25 @@ inline int RunOnAllProcessorsAndOnFour(int argc, char** argv) {
     }
     setenv("WEDM_BENCH_NARROWED", "1", 1);
     pid_t child = 0;
-    if (posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, arguments.data(), environ) != 0) {
+    if (posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv, environ) != 0) {
         return 1;
     }
     int status = 0;
     waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+// The benchmarks on all usable processors, then again in a child narrowed to four.
+inline int RunOnAllProcessorsAndOnFour(int argc, char** argv) {
+    const std::vector<char*> arguments(argv, argv + argc + 1);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    const int narrowed = RunAgainOnFour(arguments.data());
+    return narrowed < 0 ? 0 : narrowed;
 }
 
 }  // namespace bench_cpu
