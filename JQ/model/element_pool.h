@@ -173,7 +173,15 @@ class BlockPool final : public TidyablePool {
             ++releasedSinceTidy_;
             return;
         }
-        // Only blocks of other threads' pools can find the stack full.
+        // Only blocks of other threads' pools can find the stack full: a drawing read on a
+        // thread of its own is freed here. Kept on the stack they are tidied and fetched ahead
+        // like this thread's own; short of memory they wait in a chain through themselves.
+        try {
+            freed_.push_back(pointer);
+            ++releasedSinceTidy_;
+            return;
+        } catch (const std::bad_alloc&) {
+        }
         FreeBlock* block = static_cast<FreeBlock*>(pointer);
         block->next = overflow_;
         overflow_ = block;

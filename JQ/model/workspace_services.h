@@ -70,6 +70,11 @@ WorkspaceServices& Workspace();
 // installed before.
 WorkspaceServices* InstallWorkspace(WorkspaceServices* services);
 
+// Installs `services` for the calling thread alone, ahead of the installed ones (null: none),
+// and returns the ones this thread had before: a drawing read on a thread of its own keeps
+// what it would say for the thread that takes the drawing.
+WorkspaceServices* InstallThreadWorkspace(WorkspaceServices* services);
+
 // Shorthand for the model's most frequent call.
 inline void MarkDrawingModified() {
     Workspace().SetDrawingModifiedFlag(1);

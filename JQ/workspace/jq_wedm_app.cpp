@@ -5,6 +5,8 @@
 #include <QTranslator>
 
 #include <clocale>
+#include <filesystem>
+#include <system_error>
 
 #include "JQ/workspace/engine/command_registry.h"
 #include "JQ/workspace/main_frame.h"
@@ -50,9 +52,18 @@ bool CJQWedmApp::InitInstance() {
     const std::u16string databasePath = wedm::DataFilePath("info.mdb").u16string();
     settingsOpened = settings.Open(TheDatabase(), printInfo, programFolder, databasePath);
 
+    // A drawing named on the command line is read while the window is built: on a large
+    // drawing both take a while. Only a plain file: a pipe or a device would hold the reader.
+    std::unique_ptr<DrawingReadAhead> ahead;
+    const std::u16string drawing = CommandLineDrawingPath(commandLine);
+    std::error_code error;
+    if (!drawing.empty() &&
+        std::filesystem::is_regular_file(wedm::Utf16ToFileName(drawing), error)) {
+        ahead = std::make_unique<DrawingReadAhead>(drawing, settings.cp, settings.cd);
+    }
     mainFrame_ = std::make_unique<CMainFrame>(settings, notifier_, profile_);
     mainFrame_->show();
-    mainFrame_->View().OnInitialUpdate(profile_, commandLine);
+    mainFrame_->View().OnInitialUpdate(profile_, commandLine, std::move(ahead));
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <system_error>
 
+#include "JQ/model/drawing_read_ahead.h"
 #include "JQ/model/workspace_services.h"
 #include "JQ/workspace/dorvel_file_dialog.h"
 #include "JQ/workspace/jq_wedm_doc.h"
@@ -211,18 +212,26 @@ void CJQWedmViewWidget::OpenDrawingFile(const QString& path) {
     LoadDrawing(path.toStdU16String());
 }
 
-bool CJQWedmViewWidget::OpenFromCommandLine(const std::u16string& commandLine) {
+std::u16string CommandLineDrawingPath(const std::u16string& commandLine) {
     // The argument is one whole name, opened as given: quotes are part of it.
     if (commandLine.empty()) {
-        return false;
+        return {};
     }
     // Made absolute on its bytes: a name that is no UTF-8 keeps them.
     std::error_code error;
     const std::filesystem::path absolute =
         std::filesystem::absolute(wedm::Utf16ToFileName(commandLine), error);
+    return error ? commandLine : wedm::FileNameToUtf16(absolute.lexically_normal().native());
+}
+
+bool CJQWedmViewWidget::OpenFromCommandLine(const std::u16string& commandLine,
+                                            std::unique_ptr<DrawingReadAhead> ahead) {
+    const std::u16string path = CommandLineDrawingPath(commandLine);
+    if (path.empty()) {
+        return false;
+    }
     // A name that is no readable file is reported as Open reports it.
-    return LoadDrawing(error ? commandLine
-                             : wedm::FileNameToUtf16(absolute.lexically_normal().native()));
+    return LoadDrawing(path, ahead.get());
 }
 
 namespace {
@@ -244,7 +253,7 @@ void TakeDrawing(CLayerList& from, CLayerList& to) {
 
 }  // namespace
 
-bool CJQWedmViewWidget::LoadDrawing(const std::u16string& path) {
+bool CJQWedmViewWidget::LoadDrawing(const std::u16string& path, DrawingReadAhead* ahead) {
     // Looked at by the name's bytes, which Qt's names would not keep where they are no UTF-8.
     const std::string bytes = wedm::Utf16ToFileName(path);
     std::error_code error;
@@ -260,10 +269,16 @@ bool CJQWedmViewWidget::LoadDrawing(const std::u16string& path) {
     // Read once, on the side: a file the reader refuses must not cost the
     // drawing on screen.
     const std::int32_t modified = settings_.modified;
-    CLayerList read;
-    CLayer* first = read.AddLayer(u"0", 1, 0xFFFFFF, 0);
     std::u16string why;
-    read.OpenDrawingByType(path, first, &why);
+    CLayer* first = nullptr;
+    CLayerList readHere;
+    CLayerList* source = &readHere;
+    if (ahead != nullptr && ahead->Path() == path && ahead->ReadsWith(settings_.cp, settings_.cd)) {
+        source = &ahead->Finish(first, why);
+    } else {
+        first = ReadDrawingAside(readHere, path, why);
+    }
+    CLayerList& read = *source;
     if (!why.empty()) {
         settings_.modified = modified;
         read.ClearDrawing();

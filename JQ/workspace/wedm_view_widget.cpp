@@ -95,9 +95,10 @@ void CJQWedmViewWidget::StampFirstIdle() {
 
 CJQWedmViewWidget::~CJQWedmViewWidget() = default;
 
-void CJQWedmViewWidget::OnInitialUpdate(CProfileHost& profile, const std::u16string& commandLine) {
+void CJQWedmViewWidget::OnInitialUpdate(CProfileHost& profile, const std::u16string& commandLine,
+                                        std::unique_ptr<DrawingReadAhead> ahead) {
     assembly_->Start(profile);
-    OpenFromCommandLine(commandLine);
+    OpenFromCommandLine(commandLine, std::move(ahead));
 }
 
 void CJQWedmViewWidget::OnDestroy(CProfileHost& profile) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "JQ/model/drawing_read_ahead.h"
 #include "JQ/workspace/engine/wedm_view.h"
 #include "JQ/workspace/engine/workspace_assembly.h"
 #include "JQ/workspace/engine/workspace_ui.h"
@@ -26,6 +27,10 @@ class OperationPump;
 namespace jq {
 
 class CJQWedmDoc;
+
+// The path of the drawing named on the command line (`commandLine` taken whole, made absolute
+// on its bytes), or empty when none is named.
+std::u16string CommandLineDrawingPath(const std::u16string& commandLine);
 
 class CJQWedmViewWidget : public QWidget, public WorkspaceUi {
     Q_OBJECT
@@ -52,8 +57,9 @@ class CJQWedmViewWidget : public QWidget, public WorkspaceUi {
     const QImage& BackBuffer() const { return backBuffer_; }
 
     // Initial update: the profile values, a new drawing, then the drawing
-    // named on the command line.
-    void OnInitialUpdate(CProfileHost& profile, const std::u16string& commandLine);
+    // named on the command line; `ahead`, when given, is that drawing being read already.
+    void OnInitialUpdate(CProfileHost& profile, const std::u16string& commandLine,
+                         std::unique_ptr<DrawingReadAhead> ahead = nullptr);
     // Keeps the view's profile values (the window is going away).
     void OnDestroy(CProfileHost& profile);
 
@@ -69,7 +75,8 @@ class CJQWedmViewWidget : public QWidget, public WorkspaceUi {
     // The open-document message: a path from the recent-file list or the
     // application.
     void OpenDrawingFile(const QString& path);
-    bool OpenFromCommandLine(const std::u16string& commandLine);
+    bool OpenFromCommandLine(const std::u16string& commandLine,
+                             std::unique_ptr<DrawingReadAhead> ahead = nullptr);
     void SetCurrentFolder(const std::u16string& path);
     // 1 when a file was chosen (and, when saving, may be written), else 0.
     // A name saved without extension gets the chosen type's; an existing file
@@ -156,9 +163,9 @@ class CJQWedmViewWidget : public QWidget, public WorkspaceUi {
   private:
     // Asks to save a modified drawing: true to go on (saved or discarded).
     bool SaveModifiedFirst();
-    // Reads a drawing file into a new drawing. A file that cannot be read
-    // keeps the drawing shown.
-    bool LoadDrawing(const std::u16string& path);
+    // Reads a drawing file into a new drawing, or takes it from `ahead` where that read it
+    // with the settings in force. A file that cannot be read keeps the drawing shown.
+    bool LoadDrawing(const std::u16string& path, DrawingReadAhead* ahead = nullptr);
     void RebuildBackBuffer();
     void StampFirstIdle();
 

@@ -4,15 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QImage>
+#include <QTimer>
 
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "JQ/model/drawing_read_ahead.h"
 #include "JQ/model/tests/drawing_file_fixture.h"
+#include "JQ/model/tests/dxf_test_support.h"
 #include "JQ/workspace/engine/print_commands.h"
 #include "JQ/workspace/jq_wedm_app.h"
 #include "JQ/workspace/jq_wedm_doc.h"
@@ -241,6 +246,89 @@ TEST(HostileDrawing, IsToldAndTheWindowGoesOnAnswering) {
     const fs::path shots = fs::path(std::getenv("WEDM_TEST_BIN_DIR")).parent_path() / "screenshots";
     fs::create_directories(shots);
     EXPECT_TRUE(frame.grab().save(Q(shots / "hostile_drawing.png"), "PNG"));
+    app.settings.modified = 0;
+    frame.close();
+}
+
+// The drawing named on the command line is read while the window is built: it comes up as
+// the open command reads it, with the settings of the program, and what the reader says is
+// said once the window is there, once each, in the reader's order.
+TEST(CommandLineDrawing, ReadWhileTheWindowIsBuiltAsTheOpenCommandReadsIt) {
+    TestApp();
+    const fs::path folder = PrepareProgramFolder("read_ahead", true);
+    testing::DxfText dxf;
+    dxf.BeginEntities();
+    // 33 layers, one more than a drawing keeps; a dimension the reader passes over; an
+    // ellipse fitted to the curve-fit precision.
+    for (int i = 0; i < 33; ++i) {
+        const std::string y = std::to_string(i);
+        dxf.Groups(
+            {{"0", "LINE"}, {"8", "L" + y}, {"10", "0"}, {"20", y}, {"11", "10"}, {"21", y}});
+    }
+    dxf.Groups({{"0", "DIMENSION"}, {"8", "0"}, {"10", "0"}, {"20", "0"}});
+    dxf.Groups({{"0", "ELLIPSE"},
+                {"8", "0"},
+                {"10", "0"},
+                {"20", "0"},
+                {"11", "100"},
+                {"21", "0"},
+                {"40", "0.5"},
+                {"41", "0"},
+                {"42", "6.283185307179586"}});
+    const fs::path file = folder / "talk.dxf";
+    std::ofstream(file, std::ios::binary) << dxf.End().Text();
+
+    std::string program = "JQ";
+    std::string argument = file.native();
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    CJQWedmApp app(CommandLineOf(2, argv));
+    // Each box that comes up: its texts, and whether the main window stood behind it.
+    std::vector<std::string> texts;
+    std::vector<bool> windowShown;
+    QTimer boxes;
+    QObject::connect(&boxes, &QTimer::timeout, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (box == nullptr || !box->isVisible()) {
+            return;
+        }
+        texts.push_back(testing::DialogTexts(box));
+        windowShown.push_back(app.MainFrame() != nullptr && app.MainFrame()->isVisible());
+        box->close();
+    });
+    boxes.start(5);
+    ASSERT_TRUE(app.InitInstance());
+    testing::LetEventsRun();
+    ASSERT_EQ(texts.size(), 2u) << (texts.empty() ? "" : texts.back());
+    EXPECT_NE(texts[0].find("DIMENSION"), std::string::npos) << texts[0];
+    EXPECT_NE(texts[1].find("图层数太大"), std::string::npos) << texts[1];
+    EXPECT_EQ(windowShown, std::vector<bool>({true, true}));
+
+    CMainFrame& frame = *app.MainFrame();
+    CJQWedmView& view = frame.View().View();
+    EXPECT_EQ(view.layers.GetCount(), 32u);
+    EXPECT_EQ(frame.Document().Title(), Q(file));
+    EXPECT_EQ(app.settings.modified, 0);
+    // The same file read now, by the open command's reader on this thread with the program's
+    // settings (quietly), fits the ellipse with as many arcs.
+    PlainWorkspaceServices quiet;
+    quiet.curveFitPrecision = app.settings.cp;
+    quiet.cadBreakStyle = app.settings.cd;
+    WorkspaceServices* before = InstallThreadWorkspace(&quiet);
+    CLayerList again;
+    std::u16string why;
+    ReadDrawingAside(again, file.u16string(), why);
+    InstallThreadWorkspace(before);
+    const auto arcs = [](const CLayerList& drawing) {
+        std::size_t count = 0;
+        for (const auto& layer : drawing) {
+            count += layer->arcs.GetCount();
+        }
+        return count;
+    };
+    EXPECT_GT(arcs(view.layers), 8u);
+    EXPECT_EQ(arcs(view.layers), arcs(again));
+    EXPECT_EQ(testing::VisibleLines(view.layers), testing::VisibleLines(again));
+    EXPECT_GE(testing::VisibleLines(view.layers), 33);
     app.settings.modified = 0;
     frame.close();
 }

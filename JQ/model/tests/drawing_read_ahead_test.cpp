@@ -1,0 +1,168 @@
+// A drawing read on a thread of its own reads as the open command does, with the settings it
+// was given, and says what the reader said only when it is taken, on the taking thread.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "JQ/model/drawing_read_ahead.h"
+#include "JQ/model/import_support.h"
+#include "JQ/model/testing/fake_workspace.h"
+#include "JQ/model/tests/drawing_file_fixture.h"
+#include "JQ/model/tests/dxf_test_support.h"
+
+namespace jq {
+namespace {
+
+using testing::DxfText;
+
+// Lines on 33 layers (one more than a drawing keeps), a dimension the reader passes over and
+// an ellipse fitted to the curve-fit precision: the reader says two things.
+std::string TalkativeDxf() {
+    DxfText file;
+    file.BeginEntities();
+    for (int i = 0; i < 33; ++i) {
+        const std::string y = std::to_string(i);
+        file.Groups(
+            {{"0", "LINE"}, {"8", "L" + y}, {"10", "0"}, {"20", y}, {"11", "10"}, {"21", y}});
+    }
+    file.Groups({{"0", "DIMENSION"}, {"8", "0"}, {"10", "0"}, {"20", "0"}});
+    file.Groups({{"0", "ELLIPSE"},
+                 {"8", "0"},
+                 {"10", "0"},
+                 {"20", "0"},
+                 {"11", "100"},
+                 {"21", "0"},
+                 {"40", "0.5"},
+                 {"41", "0"},
+                 {"42", "6.283185307179586"}});
+    return file.End().Text();
+}
+
+struct Counts {
+    std::size_t layers = 0;
+    std::size_t lines = 0;
+    std::size_t arcs = 0;
+    bool operator==(const Counts&) const = default;
+};
+
+Counts CountsOf(const CLayerList& drawing) {
+    Counts counts;
+    counts.layers = drawing.GetCount();
+    for (const auto& layer : drawing) {
+        counts.lines += layer->lines.GetCount();
+        counts.arcs += layer->arcs.GetCount();
+    }
+    return counts;
+}
+
+// The installed workspace, recording on which thread each message was said.
+class ThreadRecordingWorkspace : public testing::FakeWorkspace {
+  public:
+    std::int32_t ShowMessage(std::u16string_view text, std::int32_t type) override {
+        threads.push_back(std::this_thread::get_id());
+        return FakeWorkspace::ShowMessage(text, type);
+    }
+    std::vector<std::thread::id> threads;
+};
+
+TEST(DrawingReadAhead, ReadsAsTheOpenCommandAndSaysWhatTheReaderSaidWhenTaken) {
+    testing::ScratchFolder scratch;
+    const std::u16string path = scratch.Write("talk.dxf", TalkativeDxf());
+    ThreadRecordingWorkspace workspace;
+
+    // As the open command reads it, with a fine curve-fit precision.
+    workspace.curveFitPrecision = 0.001;
+    CLayerList here;
+    std::u16string whyHere = u"unset";
+    ASSERT_NE(ReadDrawingAside(here, path, whyHere), nullptr);
+    EXPECT_EQ(whyHere, u"");
+    const auto saidHere = workspace.shownMessages;
+    ASSERT_EQ(saidHere.size(), 2u);
+    EXPECT_NE(saidHere[0].first.find(u"DIMENSION"), std::u16string::npos);
+    EXPECT_NE(saidHere[1].first.find(u"图层数太大"), std::u16string::npos);
+    workspace.shownMessages.clear();
+    workspace.threads.clear();
+
+    // Read ahead with that precision while the workspace in force has another: the settings
+    // given are the ones read with.
+    workspace.curveFitPrecision = 0.5;
+    DrawingReadAhead ahead(path, 0.001, 0);
+    EXPECT_TRUE(ahead.ReadsWith(0.001, 0));
+    EXPECT_FALSE(ahead.ReadsWith(0.5, 0));
+    EXPECT_FALSE(ahead.ReadsWith(0.001, 1));
+    CLayer* first = nullptr;
+    std::u16string why = u"unset";
+    CLayerList& read = ahead.Finish(first, why);
+    EXPECT_EQ(why, u"");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->name, u"0");
+    EXPECT_EQ(&*read.GetHead(), first);
+    EXPECT_EQ(CountsOf(read), CountsOf(here));
+    EXPECT_GT(CountsOf(read).arcs, 8u);
+    // Said once each, in the reader's order, by the thread that took the drawing.
+    EXPECT_EQ(workspace.shownMessages, saidHere);
+    for (const std::thread::id thread : workspace.threads) {
+        EXPECT_EQ(thread, std::this_thread::get_id());
+    }
+    // Taken again: nothing is said twice.
+    ahead.Finish(first, why);
+    EXPECT_EQ(workspace.shownMessages.size(), 2u);
+
+    // The coarser precision of the workspace would have fitted fewer arcs.
+    CLayerList coarse;
+    std::u16string whyCoarse;
+    ReadDrawingAside(coarse, path, whyCoarse);
+    EXPECT_LT(CountsOf(coarse).arcs, CountsOf(read).arcs);
+}
+
+TEST(DrawingReadAhead, RefusalsAndDrawingsNotTaken) {
+    testing::ScratchFolder scratch;
+    testing::FakeWorkspace workspace;
+    const std::string text = DxfText().BeginEntities().Text();
+    const std::u16string binary = scratch.Write("nul.dxf", text + std::string("\0\0\0", 3));
+    {
+        DrawingReadAhead ahead(binary, 0.02, 0);
+        CLayer* first = nullptr;
+        std::u16string why;
+        CLayerList& read = ahead.Finish(first, why);
+        EXPECT_EQ(why, u"文件不是文本格式的DXF文件，未读入任何内容！");
+        EXPECT_EQ(CountsOf(read).lines, 0u);
+    }
+    {
+        DrawingReadAhead ahead(scratch.PathText("missing.dxf"), 0.02, 0);
+        CLayer* first = nullptr;
+        std::u16string why;
+        ahead.Finish(first, why);
+        EXPECT_EQ(why, import_support::kCannotOpen);
+    }
+    // Dropped before it was taken: it is waited for and says nothing.
+    { DrawingReadAhead dropped(scratch.Write("talk.dxf", TalkativeDxf()), 0.02, 0); }
+    EXPECT_TRUE(workspace.shownMessages.empty());
+}
+
+// A thread's own services stand before the installed ones for that thread alone.
+TEST(ThreadWorkspace, StandsForItsThreadAlone) {
+    testing::FakeWorkspace installed;
+    installed.curveFitPrecision = 0.1;
+    PlainWorkspaceServices own;
+    own.curveFitPrecision = 0.3;
+    double seenThere = 0.0;
+    double seenElsewhere = 0.0;
+    std::thread there([&] {
+        WorkspaceServices* before = InstallThreadWorkspace(&own);
+        EXPECT_EQ(before, nullptr);
+        seenThere = Workspace().CurveFitPrecision();
+        std::thread([&] { seenElsewhere = Workspace().CurveFitPrecision(); }).join();
+        EXPECT_EQ(InstallThreadWorkspace(before), &own);
+    });
+    there.join();
+    EXPECT_EQ(seenThere, 0.3);
+    EXPECT_EQ(seenElsewhere, 0.1);
+    EXPECT_EQ(Workspace().CurveFitPrecision(), 0.1);
+}
+
+}  // namespace
+}  // namespace jq
