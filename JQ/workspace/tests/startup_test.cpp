@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QImage>
+#include <QMenu>
+#include <QTest>
 #include <QTimer>
 
 #include <sys/stat.h>
@@ -246,6 +248,47 @@ TEST(HostileDrawing, IsToldAndTheWindowGoesOnAnswering) {
     const fs::path shots = fs::path(std::getenv("WEDM_TEST_BIN_DIR")).parent_path() / "screenshots";
     fs::create_directories(shots);
     EXPECT_TRUE(frame.grab().save(Q(shots / "hostile_drawing.png"), "PNG"));
+    app.settings.modified = 0;
+    frame.close();
+}
+
+// A drawing whose name is no UTF-8 (GBK bytes) opened at one start is in the recent-file menu
+// of the next, and its entry, clicked, opens that very file.
+TEST(RecentFiles, ANameThatIsNoUtf8OpensFromTheMenuOfTheNextStart) {
+    TestApp();
+    const fs::path folder = PrepareProgramFolder("recent_gbk", true);
+    const fs::path profile = fs::path(std::getenv("XDG_CONFIG_HOME")) / "trevan" / "JQ.ini";
+    fs::remove(profile);
+    // GBK bytes of 图层.
+    const fs::path file = folder / "\xCD\xBC\xB2\xE3.jq";
+    testing::WriteDrawing(folder / "written.jq", 3);
+    fs::rename(folder / "written.jq", file);
+    {
+        std::string program = "JQ";
+        std::string argument = file.native();
+        char* argv[] = {program.data(), argument.data(), nullptr};
+        CJQWedmApp first(CommandLineOf(2, argv));
+        ASSERT_TRUE(first.InitInstance());
+        testing::LetEventsRun();
+        ASSERT_EQ(testing::VisibleLines(first.MainFrame()->View().View().layers), 3);
+        first.MainFrame()->close();
+    }
+    CJQWedmApp app(u"");
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame& frame = *app.MainFrame();
+    frame.resize(1024, 720);
+    testing::LetEventsRun();
+    auto* recent = frame.findChild<QMenu*>(QStringLiteral("recentFiles"));
+    ASSERT_NE(recent, nullptr);
+    recent->popup(frame.mapToGlobal(QPoint(40, 40)));
+    testing::LetEventsRun();
+    ASSERT_FALSE(recent->actions().isEmpty());
+    QAction* entry = recent->actions().front();
+    EXPECT_TRUE(entry->text().endsWith(Shown(file))) << entry->text().toStdString();
+    QTest::mouseClick(recent, Qt::LeftButton, {}, recent->actionGeometry(entry).center());
+    testing::LetEventsRun();
+    EXPECT_EQ(testing::VisibleLines(frame.View().View().layers), 3);
+    EXPECT_EQ(frame.Document().Title(), Shown(file));
     app.settings.modified = 0;
     frame.close();
 }
