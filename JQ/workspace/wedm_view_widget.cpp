@@ -38,9 +38,40 @@
 #include "JQ/workspace/print_view.h"
 #include "JQ/workspace/qt_canvas.h"
 #include "platform/folders.h"
+#include "platform/large_block.h"
 #include "platform/qt/operation_pump.h"
 
 namespace jq {
+
+namespace {
+
+struct MappedPixels {
+    void* block;
+    std::size_t bytes;
+};
+
+// The picture's pixels in large pages: a fresh buffer is set up in a fault or two rather
+// than one per 4 KiB. Without them, an image of its own.
+QImage BackBufferImage(const QSize& size) {
+    if (size.isEmpty()) {
+        return QImage(size, QImage::Format_RGB32);
+    }
+    const std::size_t bytes = static_cast<std::size_t>(size.width()) * size.height() * 4;
+    void* block = wedm::MapLargeBlock(bytes);
+    if (block == nullptr) {
+        return QImage(size, QImage::Format_RGB32);
+    }
+    return QImage(
+        static_cast<uchar*>(block), size.width(), size.height(), size.width() * 4,
+        QImage::Format_RGB32,
+        [](void* info) {
+            const std::unique_ptr<MappedPixels> pixels(static_cast<MappedPixels*>(info));
+            wedm::UnmapLargeBlock(pixels->block, pixels->bytes);
+        },
+        new MappedPixels{block, bytes});
+}
+
+}  // namespace
 
 CJQWedmViewWidget::CJQWedmViewWidget(CSysSettings& settings, wedm::Notifier& notifier,
                                      CommandLinePane& talkPane, CJQWedmDoc& document,
@@ -141,7 +172,7 @@ void CJQWedmViewWidget::showEvent(QShowEvent* event) {
     if (view_->backBufferReady == 0) {
         view_->OnShowWindow(true);
         view_->OnSize(width(), height());
-        backBuffer_ = QImage(size(), QImage::Format_RGB32);
+        backBuffer_ = BackBufferImage(size());
         Repaint();
     }
 }
@@ -150,7 +181,7 @@ void CJQWedmViewWidget::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     view_->OnSize(event->size().width(), event->size().height());
     if (view_->backBufferReady != 0) {
-        backBuffer_ = QImage(event->size(), QImage::Format_RGB32);
+        backBuffer_ = BackBufferImage(event->size());
         Repaint();
     }
 }

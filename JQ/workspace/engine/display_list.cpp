@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <new>
 
-#include <sys/mman.h>
+#include "platform/large_block.h"
 
 namespace jq {
 
@@ -85,39 +88,116 @@ void DisplayList::Dot(int x, int y) {
 
 namespace {
 
-// The pages of a buffer set up in one call rather than one fault each.
+constexpr std::size_t kSliceAlign = 64;
+
+std::size_t Aligned(std::size_t bytes) {
+    return (bytes + kSliceAlign - 1) / kSliceAlign * kSliceAlign;
+}
+
+std::size_t BlocksFor(std::size_t ops) {
+    return ops / DisplayList::kBlockOps + 1;
+}
+
 template <class T>
-void Populate(std::vector<T>& items) {
-    const std::size_t page = 4096;
-    const auto begin = reinterpret_cast<std::uintptr_t>(items.data());
-    const std::uintptr_t first = (begin + page - 1) / page * page;
-    const std::uintptr_t last = (begin + items.capacity() * sizeof(T)) / page * page;
-    if (last > first) {
-        madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
-    }
+T* Slice(std::byte*& memory, std::size_t count) {
+    T* slice = reinterpret_cast<T*>(memory);
+    memory += Aligned(count * sizeof(T));
+    return slice;
 }
 
 }  // namespace
 
-void DisplayList::Reserve(std::size_t ops, std::size_t points) {
-    if (ops_.capacity() < ops) {
-        ops_.reserve(ops);
-        blocks_.reserve(ops / kBlockOps + 1);
+template <class T>
+ListArray<T>& ListArray<T>::operator=(const ListArray& other) {
+    if (this != &other) {
+        size_ = 0;
+        Reserve(other.size_);
+        if (other.size_ > 0) {
+            std::memcpy(data_, other.data_, other.size_ * sizeof(T));
+        }
+        size_ = other.size_;
     }
-    if (points_.capacity() < points) {
-        points_.reserve(points);
-    }
+    return *this;
 }
 
-void DisplayList::Prefault() {
-    if (ops_.data() != prefaultedOps_) {
-        Populate(ops_);
-        prefaultedOps_ = ops_.data();
+template <class T>
+void ListArray<T>::Move(std::size_t capacity) {
+    capacity = std::max(capacity, size_);
+    if (owned_) {
+        void* grown = std::realloc(data_, capacity * sizeof(T));
+        if (grown == nullptr) {
+            throw std::bad_alloc();
+        }
+        data_ = static_cast<T*>(grown);
+    } else {
+        T* fresh = static_cast<T*>(std::malloc(std::max<std::size_t>(capacity, 1) * sizeof(T)));
+        if (fresh == nullptr) {
+            throw std::bad_alloc();
+        }
+        if (size_ > 0) {
+            std::memcpy(fresh, data_, size_ * sizeof(T));
+        }
+        data_ = fresh;
+        owned_ = true;
     }
-    if (points_.data() != prefaultedPoints_) {
-        Populate(points_);
-        prefaultedPoints_ = points_.data();
+    capacity_ = capacity;
+}
+
+template <class T>
+void ListArray<T>::Free() {
+    if (owned_) {
+        std::free(data_);
     }
+    data_ = nullptr;
+    size_ = 0;
+    capacity_ = 0;
+    owned_ = false;
+}
+
+template class ListArray<DisplayList::Op>;
+template class ListArray<DisplayList::Block>;
+template class ListArray<CanvasPoint>;
+template class ListArray<CanvasArc>;
+
+std::byte* ListMemory::Take(std::size_t bytes) {
+    // Far larger than needed: the pages of a previous large scene go back.
+    if (block_ != nullptr && (bytes_ < bytes || bytes_ / 4 > bytes + wedm::kLargePageSize)) {
+        Release();
+    }
+    if (block_ == nullptr && bytes > 0) {
+        const std::size_t size =
+            (bytes + wedm::kLargePageSize - 1) / wedm::kLargePageSize * wedm::kLargePageSize;
+        block_ = static_cast<std::byte*>(wedm::MapLargeBlock(size));
+        bytes_ = block_ != nullptr ? size : 0;
+    }
+    return block_;
+}
+
+void ListMemory::Release() {
+    wedm::UnmapLargeBlock(block_, bytes_);
+    block_ = nullptr;
+    bytes_ = 0;
+}
+
+DisplayList::Room DisplayList::RoomBytes(const Room& counts) {
+    return {Aligned(counts.ops * sizeof(Op)) + Aligned(BlocksFor(counts.ops) * sizeof(Block)),
+            Aligned(counts.points * sizeof(CanvasPoint)), Aligned(counts.arcs * sizeof(CanvasArc))};
+}
+
+void DisplayList::Lend(const Room& counts, std::byte* ops, std::byte* points, std::byte* arcs) {
+    Clear();
+    ops_.Lend(Slice<Op>(ops, counts.ops), counts.ops);
+    blocks_.Lend(Slice<Block>(ops, BlocksFor(counts.ops)), BlocksFor(counts.ops));
+    points_.Lend(Slice<CanvasPoint>(points, counts.points), counts.points);
+    arcs_.Lend(Slice<CanvasArc>(arcs, counts.arcs), counts.arcs);
+}
+
+void DisplayList::Drop() {
+    Clear();
+    ops_.Drop();
+    blocks_.Drop();
+    points_.Drop();
+    arcs_.Drop();
 }
 
 void DisplayList::FillRect(const CanvasRect& rect, std::uint32_t colour) {
@@ -183,7 +263,7 @@ void Canvas::Arc(const CanvasArc& arc) {
 }
 
 void DisplayList::PlayOn(Canvas& canvas) const {
-    for (const Op& op : ops_) {
+    for (const Op& op : ops()) {
         switch (op.kind) {
             case Kind::kPen:
                 canvas.SetPen(pens_[op.first]);

@@ -284,8 +284,8 @@ class Painter {
 
     // Every op of the list; blocks wholly outside the band are passed by.
     void Play(const DisplayList& list) {
-        const std::vector<DisplayList::Op>& ops = list.ops();
-        const std::vector<DisplayList::Block>& blocks = list.blocks();
+        const std::span<const DisplayList::Op> ops = list.ops();
+        const std::span<const DisplayList::Block> blocks = list.blocks();
         for (std::size_t b = 0; b < blocks.size(); ++b) {
             // A block holds one pen throughout unless it changes pens, and
             // such a block touches every row.

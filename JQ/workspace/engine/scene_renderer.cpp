@@ -15,6 +15,7 @@
 #include "JQ/workspace/engine/display_list.h"
 #include "JQ/workspace/engine/spatial_index.h"
 #include "JQ/workspace/engine/wedm_view.h"
+#include "platform/large_block.h"
 #include "platform/parallel.h"
 #include "wedm/line_pixels.h"
 #include "wedm/number_text.h"
@@ -429,22 +430,32 @@ namespace {
 // Elements of a run of a layer's list.
 constexpr std::size_t kRunElements = OwningList<CLine>::kRunLength;
 
-// The canvas calls of an element, about: a line and its two end marks, an arc as a few
-// chords (a large one as one entry) and its marks, a circle, a point.
+// The canvas calls of an element, about: a line and its two end marks, an arc as one
+// entry (a short one as its few chords instead) and its marks, a circle, a point. A list
+// that takes more goes on on the heap.
 template <class T>
 struct CallsEach {
     static constexpr std::size_t kOps = 1;
     static constexpr std::size_t kPoints = 0;
+    static constexpr std::size_t kArcs = 0;
 };
 template <>
 struct CallsEach<CLine> {
     static constexpr std::size_t kOps = 3;
     static constexpr std::size_t kPoints = 2;
+    static constexpr std::size_t kArcs = 0;
+};
+template <>
+struct CallsEach<CCircle> {
+    static constexpr std::size_t kOps = 1;
+    static constexpr std::size_t kPoints = 0;
+    static constexpr std::size_t kArcs = 1;
 };
 template <>
 struct CallsEach<CArc> {
     static constexpr std::size_t kOps = 3;
-    static constexpr std::size_t kPoints = 8;
+    static constexpr std::size_t kPoints = 4;
+    static constexpr std::size_t kArcs = 1;
 };
 
 // Drawings of fewer elements are drawn by the calling thread alone.
@@ -522,12 +533,17 @@ void SceneRenderer::DrawLayers() {
 template <class T>
 void SceneRenderer::AddRuns(OwningList<T>& list, const CanvasPen& pen,
                             void (SceneRenderer::*draw)(T&)) {
+    std::size_t left = list.GetCount();
     for (const auto& run : list.Runs()) {
+        const std::size_t elements = std::min(left, kRunElements);
+        left -= elements;
+        // And pens.
         runs_.push_back({[run, pen, draw](SceneRenderer& worker) {
                              worker.Use(pen);
                              worker.DrawShown(run.first, run.second, draw);
                          },
-                         CallsEach<T>::kOps, CallsEach<T>::kPoints});
+                         {elements * CallsEach<T>::kOps + 16, elements * CallsEach<T>::kPoints,
+                          elements * CallsEach<T>::kArcs}});
     }
 }
 
@@ -540,16 +556,37 @@ void SceneRenderer::DrawRuns() {
         lists.push_back(std::make_unique<DisplayList>());
     }
     listsUsed_ = std::max(listsUsed_, runs_.size());
-    // Room for a run in every list, taken here: threads that map fresh memory at once
-    // wait on one another (each sets up its list's pages itself).
+    // Each list gets slices of one mapping: no heap memory asked for list by list, and
+    // the pages are set up by the threads that fill them. Calls, points and large arcs
+    // lie in three parts of it, so that a part no list fills (the arcs of a drawing
+    // seen whole, say) is never set up. A repaint reuses the mapping.
+    std::vector<DisplayList::Room> at(runs_.size() + 1);
     for (std::size_t i = 0; i < runs_.size(); ++i) {
-        // And pens.
-        lists[i]->Reserve(kRunElements * runs_[i].opsEach + 16, kRunElements * runs_[i].pointsEach);
+        const DisplayList::Room bytes = DisplayList::RoomBytes(runs_[i].room);
+        at[i + 1] = {at[i].ops + bytes.ops, at[i].points + bytes.points, at[i].arcs + bytes.arcs};
     }
+    // Each part starts on a large page of its own.
+    const auto pages = [](std::size_t bytes) {
+        return (bytes + wedm::kLargePageSize - 1) / wedm::kLargePageSize * wedm::kLargePageSize;
+    };
+    const std::size_t pointsAt = pages(at.back().ops);
+    const std::size_t arcsAt = pointsAt + pages(at.back().points);
+    if (view_.paintMemory == nullptr) {
+        view_.paintMemory = std::make_unique<ListMemory>();
+    }
+    // Lists of the previous paint may hold slices of a mapping about to go.
+    for (auto& list : lists) {
+        list->Drop();
+    }
+    std::byte* memory = view_.paintMemory->Take(arcsAt + at.back().arcs);
     wedm::RunTasks(runs_.size(), [&](std::size_t i) {
         DisplayList& list = *lists[i];
-        list.Clear();
-        list.Prefault();
+        if (memory != nullptr) {
+            list.Lend(runs_[i].room, memory + at[i].ops, memory + pointsAt + at[i].points,
+                      memory + arcsAt + at[i].arcs);
+        } else {
+            list.Clear();
+        }
         SceneRenderer worker(view_, list);
         worker.window_ = window_;
         worker.oneThread_ = true;
@@ -736,6 +773,9 @@ bool SceneRenderer::DrawScene() {
     window_ = nullptr;
     // Lists beyond what this scene needed give their memory back.
     v.paintLists.resize(listsUsed_);
+    if (listsUsed_ == 0) {
+        v.paintMemory.reset();
+    }
     return true;
 }
 

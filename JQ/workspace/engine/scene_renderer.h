@@ -10,6 +10,7 @@
 
 #include "JQ/model/owning_list.h"
 #include "JQ/workspace/engine/canvas.h"
+#include "JQ/workspace/engine/display_list.h"
 
 namespace jq {
 
@@ -147,9 +148,8 @@ class SceneRenderer {
     // Each run draws a stretch of a layer's list into a list of its own.
     struct Run {
         std::function<void(SceneRenderer&)> draw;
-        // What a list of the run's kind takes per element, about.
-        std::size_t opsEach;
-        std::size_t pointsEach;
+        // What its list takes, about.
+        DisplayList::Room room;
     };
     std::vector<Run> runs_;
     std::size_t listsUsed_ = 0;

@@ -34,6 +34,7 @@
 namespace jq {
 
 class DisplayList;
+class ListMemory;
 class SpatialIndex;
 
 struct ClientRect {
@@ -200,8 +201,9 @@ class CJQWedmView : public WorkspaceServices {
     CProfileHost* profile = nullptr;
     // The snapper's index, which every painted scene refreshes.
     SpatialIndex* snapIndex = nullptr;
-    // Lists a repaint draws large layers into, kept for the next repaint so
-    // their memory is not asked for again.
+    // Lists a repaint draws large layers into, and the memory they fill, kept
+    // for the next repaint so that it is not asked for again.
+    std::unique_ptr<ListMemory> paintMemory;
     std::vector<std::unique_ptr<DisplayList>> paintLists;
     // Layers of replaced drawings: a large drawing is freed a slice at a time
     // by the view's timer once its successor shows, not before.
