@@ -18,29 +18,6 @@ namespace {
 
 using testing::DxfText;
 
-// Lines on 33 layers (one more than a drawing keeps), a dimension the reader passes over and
-// an ellipse fitted to the curve-fit precision: the reader says two things.
-std::string TalkativeDxf() {
-    DxfText file;
-    file.BeginEntities();
-    for (int i = 0; i < 33; ++i) {
-        const std::string y = std::to_string(i);
-        file.Groups(
-            {{"0", "LINE"}, {"8", "L" + y}, {"10", "0"}, {"20", y}, {"11", "10"}, {"21", y}});
-    }
-    file.Groups({{"0", "DIMENSION"}, {"8", "0"}, {"10", "0"}, {"20", "0"}});
-    file.Groups({{"0", "ELLIPSE"},
-                 {"8", "0"},
-                 {"10", "0"},
-                 {"20", "0"},
-                 {"11", "100"},
-                 {"21", "0"},
-                 {"40", "0.5"},
-                 {"41", "0"},
-                 {"42", "6.283185307179586"}});
-    return file.End().Text();
-}
-
 struct Counts {
     std::size_t layers = 0;
     std::size_t lines = 0;
@@ -70,7 +47,7 @@ class ThreadRecordingWorkspace : public testing::FakeWorkspace {
 
 TEST(DrawingReadAhead, ReadsAsTheOpenCommandAndSaysWhatTheReaderSaidWhenTaken) {
     testing::ScratchFolder scratch;
-    const std::u16string path = scratch.Write("talk.dxf", TalkativeDxf());
+    const std::u16string path = scratch.Write("talk.dxf", testing::ReaderMessagesDxf());
     ThreadRecordingWorkspace workspace;
 
     // As the open command reads it, with a fine curve-fit precision.
@@ -139,7 +116,7 @@ TEST(DrawingReadAhead, RefusalsAndDrawingsNotTaken) {
         EXPECT_EQ(why, import_support::kCannotOpen);
     }
     // Dropped before it was taken: it is waited for and says nothing.
-    { DrawingReadAhead dropped(scratch.Write("talk.dxf", TalkativeDxf()), 0.02, 0); }
+    { DrawingReadAhead dropped(scratch.Write("talk.dxf", testing::ReaderMessagesDxf()), 0.02, 0); }
     EXPECT_TRUE(workspace.shownMessages.empty());
 }
 

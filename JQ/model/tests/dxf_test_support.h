@@ -34,4 +34,27 @@ class DxfText {
     std::string text_;
 };
 
+// Lines on 33 layers (one more than a drawing keeps), a dimension the reader passes over and
+// an ellipse fitted to the curve-fit precision: the reader says two things of it.
+inline std::string ReaderMessagesDxf() {
+    DxfText file;
+    file.BeginEntities();
+    for (int i = 0; i < 33; ++i) {
+        const std::string y = std::to_string(i);
+        file.Groups(
+            {{"0", "LINE"}, {"8", "L" + y}, {"10", "0"}, {"20", y}, {"11", "10"}, {"21", y}});
+    }
+    file.Groups({{"0", "DIMENSION"}, {"8", "0"}, {"10", "0"}, {"20", "0"}});
+    file.Groups({{"0", "ELLIPSE"},
+                 {"8", "0"},
+                 {"10", "0"},
+                 {"20", "0"},
+                 {"11", "100"},
+                 {"21", "0"},
+                 {"40", "0.5"},
+                 {"41", "0"},
+                 {"42", "6.283185307179586"}});
+    return file.End().Text();
+}
+
 }  // namespace jq::testing

@@ -299,27 +299,8 @@ TEST(RecentFiles, ANameThatIsNoUtf8OpensFromTheMenuOfTheNextStart) {
 TEST(CommandLineDrawing, ReadWhileTheWindowIsBuiltAsTheOpenCommandReadsIt) {
     TestApp();
     const fs::path folder = PrepareProgramFolder("read_ahead", true);
-    testing::DxfText dxf;
-    dxf.BeginEntities();
-    // 33 layers, one more than a drawing keeps; a dimension the reader passes over; an
-    // ellipse fitted to the curve-fit precision.
-    for (int i = 0; i < 33; ++i) {
-        const std::string y = std::to_string(i);
-        dxf.Groups(
-            {{"0", "LINE"}, {"8", "L" + y}, {"10", "0"}, {"20", y}, {"11", "10"}, {"21", y}});
-    }
-    dxf.Groups({{"0", "DIMENSION"}, {"8", "0"}, {"10", "0"}, {"20", "0"}});
-    dxf.Groups({{"0", "ELLIPSE"},
-                {"8", "0"},
-                {"10", "0"},
-                {"20", "0"},
-                {"11", "100"},
-                {"21", "0"},
-                {"40", "0.5"},
-                {"41", "0"},
-                {"42", "6.283185307179586"}});
     const fs::path file = folder / "talk.dxf";
-    std::ofstream(file, std::ios::binary) << dxf.End().Text();
+    std::ofstream(file, std::ios::binary) << testing::ReaderMessagesDxf();
 
     std::string program = "JQ";
     std::string argument = file.native();
