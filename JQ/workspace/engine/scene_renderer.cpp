@@ -537,7 +537,7 @@ void SceneRenderer::AddRuns(OwningList<T>& list, const CanvasPen& pen,
     for (const auto& run : list.Runs()) {
         const std::size_t elements = std::min(left, kRunElements);
         left -= elements;
-        // And pens.
+        // The calls of its elements, and room for pen changes.
         runs_.push_back({[run, pen, draw](SceneRenderer& worker) {
                              worker.Use(pen);
                              worker.DrawShown(run.first, run.second, draw);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "JQ/workspace/engine/raster_canvas.h"
 #include "JQ/workspace/engine/scene_renderer.h"
 #include "JQ/workspace/engine/tests/recording_canvas.h"
 #include "Tessik/ado_database.h"
@@ -176,6 +177,18 @@ void EngineHarness::RightClick() {
 void EngineHarness::Wheel(int delta) {
     Settle();
     view.OnMouseWheel(0, delta, view.mouseX, view.mouseY);
+}
+
+bool EngineHarness::DrawScenePixels(bool oneThread, std::vector<std::uint32_t>& bits) {
+    const int width = view.clientRect.right;
+    const int height = view.clientHeight;
+    bits.assign(static_cast<std::size_t>(width * height), 0);
+    RasterCanvas canvas(PixelBuffer{bits.data(), width, height, width}, nullptr);
+    SceneRenderer renderer(view, canvas);
+    if (oneThread) {
+        renderer.DrawInOneThread();
+    }
+    return renderer.DrawScene();
 }
 
 }  // namespace jq::testing

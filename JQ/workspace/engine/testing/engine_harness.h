@@ -172,6 +172,10 @@ class EngineHarness {
     const std::u16string& Message() const { return pane.messageLine.text; }
     const std::u16string& LastBox() const { return ui.notifier.LastText(); }
 
+    // The scene painted on a raster canvas of the client area's size into `bits`, by the
+    // painting threads or (`oneThread`) the calling thread alone; false when nothing was drawn.
+    bool DrawScenePixels(bool oneThread, std::vector<std::uint32_t>& bits);
+
     // The pixel of a world point as the view maps it.
     int PixelX(double x) const { return view.PixelX(x); }
     int PixelY(double y) const { return view.PixelY(y); }

@@ -173,15 +173,8 @@ class SceneListMemoryTest : public ::testing::Test {
     }
 
     std::vector<std::uint32_t> Draw(bool oneThread = false) {
-        const int width = h.view.clientRect.right;
-        const int height = h.view.clientHeight;
-        std::vector<std::uint32_t> bits(static_cast<std::size_t>(width * height), 0);
-        RasterCanvas canvas(PixelBuffer{bits.data(), width, height, width}, nullptr);
-        SceneRenderer renderer(h.view, canvas);
-        if (oneThread) {
-            renderer.DrawInOneThread();
-        }
-        EXPECT_TRUE(renderer.DrawScene());
+        std::vector<std::uint32_t> bits;
+        EXPECT_TRUE(h.DrawScenePixels(oneThread, bits));
         return bits;
     }
 
