@@ -1,8 +1,25 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
+set(WEDM_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(WEDM_TEST_RUNNER ${CMAKE_CURRENT_LIST_DIR}/run_test.sh)
 # The leak check's exceptions for tests that show Qt windows.
 set(WEDM_QT_LSAN "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/qt_lsan.supp")
+
+# wedm_add_test_main()
+# The main every test program runs (test_main.cpp): started by hand, a test program makes the
+# private folders run_test.sh makes and knows the program folder and the leak check's
+# exceptions. Called once GoogleTest is found.
+function(wedm_add_test_main)
+  file(READ ${WEDM_CMAKE_DIR}/qt_lsan.supp rules)
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/wedm_lsan_rules.h
+       CONTENT "#pragma once\nconstexpr char kWedmLsanRules[] = R\"rules(@rules@)rules\";\n" @ONLY)
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               ${WEDM_CMAKE_DIR}/qt_lsan.supp)
+  add_library(wedm_test_main STATIC ${WEDM_CMAKE_DIR}/test_main.cpp)
+  target_include_directories(wedm_test_main PRIVATE ${CMAKE_BINARY_DIR}/generated)
+  target_compile_definitions(wedm_test_main PRIVATE WEDM_TEST_DEFAULT_BIN_DIR="${WEDM_BIN_DIR}")
+  target_link_libraries(wedm_test_main PUBLIC GTest::gtest)
+endfunction()
 
 # wedm_test(<name> SOURCES <files...> LIBS <targets...>)
 # One GoogleTest executable, run by CTest with private home folders so tests never touch
@@ -10,7 +27,7 @@ set(WEDM_QT_LSAN "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/qt_lsan.su
 function(wedm_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest GTest::gtest_main
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest wedm_test_main
                                         Threads::Threads)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
                                            INSTALL_RPATH "$ORIGIN/../bin")
@@ -23,6 +40,22 @@ function(wedm_test name)
   # Without their watch on __tls_get_addr such blocks are scanned as heap.
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;WEDM_TEST_BIN_DIR=${WEDM_BIN_DIR};ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0")
+endfunction()
+
+# wedm_hand_run_test(<name> <test targets...>)
+# The named test programs started by hand with an empty environment must pass, or stop with one
+# line naming the variable they miss (hand_run_test.sh).
+function(wedm_hand_run_test name)
+  set(programs)
+  foreach(target IN LISTS ARGN)
+    if(TARGET ${target})
+      list(APPEND programs $<TARGET_FILE:${target}>)
+    endif()
+  endforeach()
+  if(programs)
+    add_test(NAME ${name} COMMAND sh ${WEDM_CMAKE_DIR}/hand_run_test.sh
+                                  ${CMAKE_BINARY_DIR}/testhome/${name} ${programs})
+  endif()
 endfunction()
 
 # wedm_bench(<name> SOURCES <files...> LIBS <targets...>)

@@ -17,7 +17,9 @@ XDG_RUNTIME_DIR=$home/run
 TMPDIR=$home/tmp
 mkdir -p "$TMPDIR" || exit 1
 WEDM_SHM_SCOPE=$(printf '%s' "$home" | md5sum | cut -c1-16)
-export HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_RUNTIME_DIR TMPDIR WEDM_SHM_SCOPE
+# Tells the test program its folders are made (cmake/test_main.cpp).
+WEDM_TEST_HOME=$home
+export HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_RUNTIME_DIR TMPDIR WEDM_SHM_SCOPE WEDM_TEST_HOME
 "$@"
 status=$?
 if [ "$status" -eq 0 ]; then

@@ -1,6 +1,7 @@
 #include "platform/folders.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,6 +66,21 @@ std::filesystem::path ProgramFolder() {
     return ec ? std::filesystem::path() : exe.parent_path();
 }
 
+std::filesystem::path HomeFolder() {
+    const std::string home = EnvPath("HOME");
+    if (!home.empty())
+        return home;
+    // Started without HOME (a service, cron, env -i): the user database still knows it.
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
+        found != nullptr && found->pw_dir != nullptr && found->pw_dir[0] == '/') {
+        return found->pw_dir;
+    }
+    return {};
+}
+
 std::filesystem::path DataFilePathFor(const std::filesystem::path& programFolder,
                                       bool programFolderWritable, std::string_view name) {
     if (!IsPlainName(name))
@@ -73,10 +89,10 @@ std::filesystem::path DataFilePathFor(const std::filesystem::path& programFolder
         return programFolder / name;
     std::string base = EnvPath("XDG_DATA_HOME");
     if (base.empty()) {
-        const std::string home = EnvPath("HOME");
+        const std::filesystem::path home = HomeFolder();
         if (home.empty())
             return programFolder / name;
-        base = home + "/.local/share";
+        base = (home / ".local/share").string();
     }
     const std::filesystem::path folder = std::filesystem::path(base) / "trevan";
     const std::filesystem::path file = folder / name;

@@ -14,6 +14,10 @@ namespace wedm {
 // The folder of the running executable; the environment variable WEDM_PROGRAM_DIR overrides it.
 std::filesystem::path ProgramFolder();
 
+// The user's home folder: $HOME when it is an absolute path, otherwise the one the user
+// database gives. Empty when neither names one.
+std::filesystem::path HomeFolder();
+
 // The path of a writable data file such as "info.mdb": in the program folder when that folder
 // is writable, otherwise in $XDG_DATA_HOME/trevan/ (~/.local/share/trevan/), where the program
 // folder's copy is placed on first use. Empty for a name that is not a plain file name.

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/file_io.h"
+#include "platform/folders.h"
 #include "platform/memory_profile.h"
 #include "platform/text_codec.h"
 
@@ -40,8 +41,11 @@ std::filesystem::path ProfileStore::FilePath(std::string_view program) {
     if (config != nullptr && config[0] == '/') {
         base = config;
     } else {
-        const char* home = std::getenv("HOME");
-        base = std::filesystem::path(home != nullptr ? home : "") / ".config";
+        const std::filesystem::path home = HomeFolder();
+        // Never a file relative to wherever the program was started.
+        if (home.empty())
+            return {};
+        base = home / ".config";
     }
     return base / "trevan" / (std::string(program) + ".ini");
 }
@@ -50,6 +54,9 @@ ProfileStore::ProfileStore(std::string_view program)
     : ProfileStore(FilePath(program).parent_path(), program) {}
 
 ProfileStore::ProfileStore(const std::filesystem::path& folder, std::string_view program) {
+    // Without a folder the profile reads as empty and takes no writes.
+    if (folder.empty())
+        return;
     file_ = folder / (std::string(program) + ".ini");
     QDir().mkpath(QString::fromStdString(file_.parent_path().string()));
     // A FIFO or device in the profile's place would block the first read for ever: such a

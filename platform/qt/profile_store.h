@@ -42,7 +42,7 @@ class ProfileStore : public CProfileHost {
         ProfileStore* store_;
     };
 
-    // The INI file for a program name.
+    // The INI file for a program name; empty when the user has no home folder.
     static std::filesystem::path FilePath(std::string_view program);
 
     int32_t GetProfileInt(const char16_t* section, const char16_t* entry, int32_t def) override;

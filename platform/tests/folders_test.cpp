@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "platform/file_io.h"
@@ -32,6 +34,49 @@ TEST(Folders, ProgramFolderIsTheExecutablesFolderUnlessOverridden) {
     setenv("WEDM_PROGRAM_DIR", "/opt/trevan", 1);
     EXPECT_EQ(ProgramFolder(), fs::path("/opt/trevan"));
     unsetenv("WEDM_PROGRAM_DIR");
+}
+
+// Sets or unsets one variable for the life of a test and puts the old value back.
+class ScopedVariable {
+  public:
+    ScopedVariable(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        if (value != nullptr)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedVariable() {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(Folders, HomeFolderFromTheVariableElseTheUserDatabase) {
+    const passwd* user = getpwuid(geteuid());
+    ASSERT_NE(user, nullptr);
+    const fs::path fromDatabase = user->pw_dir;
+    const struct {
+        const char* home;
+        fs::path expected;
+    } cases[] = {
+        {"/srv/operator", "/srv/operator"},
+        {nullptr, fromDatabase},
+        {"", fromDatabase},
+        {"relative/home", fromDatabase},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.home != nullptr ? c.home : "(unset)");
+        ScopedVariable home("HOME", c.home);
+        EXPECT_EQ(HomeFolder(), c.expected);
+    }
 }
 
 TEST(Folders, DataFileInWritableProgramFolder) {

@@ -1,7 +1,9 @@
 #include "platform/qt/profile_store.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +47,37 @@ class ProfileStoreTest : public ::testing::Test {
 TEST_F(ProfileStoreTest, FileUnderConfigHome) {
     EXPECT_EQ(ProfileStore::FilePath("Vostel"),
               fs::path(std::getenv("XDG_CONFIG_HOME")) / "trevan" / "Vostel.ini");
+}
+
+// Without XDG_CONFIG_HOME the profile is under ~/.config; without HOME too, under the home
+// folder the user database names.
+TEST_F(ProfileStoreTest, FileUnderTheHomeFolderWithoutConfigHome) {
+    const std::string config = std::getenv("XDG_CONFIG_HOME");
+    const std::string home = std::getenv("HOME");
+    const passwd* user = getpwuid(geteuid());
+    ASSERT_NE(user, nullptr);
+    unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(ProfileStore::FilePath("Dresk"), fs::path(home) / ".config/trevan/Dresk.ini");
+    unsetenv("HOME");
+    EXPECT_EQ(ProfileStore::FilePath("Dresk"), fs::path(user->pw_dir) / ".config/trevan/Dresk.ini");
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+}
+
+// With no folder to keep it in, a profile never lands beside wherever the program started.
+TEST_F(ProfileStoreTest, NoFolderReadsDefaultsAndTakesNoWrites) {
+    const fs::path started = fs::path(std::getenv("HOME")) / "started_here";
+    fs::create_directories(started);
+    const fs::path before = fs::current_path();
+    fs::current_path(started);
+    {
+        ProfileStore jq(fs::path(), "JQ");
+        EXPECT_EQ(jq.WriteProfileInt(u"Code", u"Type", 2), 0);
+        EXPECT_EQ(jq.GetProfileInt(u"Code", u"Type", 7), 7);
+        EXPECT_EQ(String(jq, u"Settings", u"ie"), u"<default>");
+    }
+    fs::current_path(before);
+    EXPECT_TRUE(fs::is_empty(started));
 }
 
 TEST_F(ProfileStoreTest, ValuesSurviveInTheIniFile) {
