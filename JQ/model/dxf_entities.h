@@ -50,6 +50,9 @@ struct DxfEntity {
     std::uint32_t firstElement = 0;
     std::uint32_t elementCount = 0;
     bool marksModified = false;
+    // The geometry stage found the values make no shape a drawing can hold (a radius below
+    // the smallest, an arc whose centre runs off beyond the largest value): left out whole.
+    bool refused = false;
 };
 
 inline constexpr std::uint32_t kStartTangent = 1;
@@ -95,7 +98,7 @@ struct DxfLeftOut {
     // Kinds beyond the most that are told one by one.
     std::size_t otherKinds = 0;
     // Entities read but not built: incomplete, tilted, without layer, holding numbers no
-    // drawing can hold, or making no curve.
+    // drawing can hold or values too long to read whole, or making no circle, arc or curve.
     std::size_t incomplete = 0;
 
     void Count(std::string_view kind);

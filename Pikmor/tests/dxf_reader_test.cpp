@@ -194,7 +194,7 @@ TEST_F(DxfReaderTest, EntitiesWithValuesNotWhollyNumbersAreLeftOut) {
         {Polyline("1,0"), 1, 0},
         {vertices("7"), 2, 0},
         {vertices("7,5"), 1, 0},
-        {spline("3", "1"), 50, 0},
+        {spline("3", "1"), 51, 0},  // 50 samples and the curve's end
         {spline("3", "1,0"), 1, 0},
         {spline("3.0", "1"), 1, 0},
     };
@@ -235,19 +235,20 @@ TEST_F(DxfReaderTest, SplinesSampleTheirSpansOrTheCurveThroughTheirFitPoints) {
         spline += G("10", std::to_string(cx[i])) + G("20", std::to_string(cy[i]));
     }
     PreviewModel model = Read(spline);
-    ASSERT_EQ(model.lines.size(), 49u);
-    // The last point is at 0.98 of the cubic Bezier, in single precision.
+    ASSERT_EQ(model.lines.size(), 50u);
+    // The last sample is at 0.98 of the cubic Bezier, in double precision; the curve then
+    // ends on its last control point.
     const double t = 0.98;
     const double u = 1 - t;
     auto bezier = [&](const double* p) {
-        return static_cast<float>(u * u * u * p[0] + 3 * u * u * t * p[1] + 3 * u * t * t * p[2] +
-                                  t * t * t * p[3]);
+        return u * u * u * p[0] + 3 * u * u * t * p[1] + 3 * u * t * t * p[2] + t * t * t * p[3];
     };
+    const CLine& beforeLast = model.lines[model.lines.size() - 2];
+    EXPECT_NEAR(beforeLast.x2, bezier(cx), 1e-12);
+    EXPECT_NEAR(beforeLast.y2, bezier(cy), 1e-12);
     const CLine& last = model.lines.back();
-    EXPECT_NEAR(last.x2, bezier(cx), 1e-6);
-    EXPECT_NEAR(last.y2, bezier(cy), 1e-6);
-    EXPECT_EQ(last.x2, static_cast<float>(last.x2));
-    EXPECT_EQ(last.y2, static_cast<float>(last.y2));
+    EXPECT_NEAR(last.x2, 4.0, 1e-12);
+    EXPECT_NEAR(last.y2, 0.0, 1e-12);
 
     // Splines that share their knots, one after the other, each on its own control points.
     const auto cubic = [&](const double(&ys)[4], const char* lastKnot) {
@@ -267,16 +268,16 @@ TEST_F(DxfReaderTest, SplinesSampleTheirSpansOrTheCurveThroughTheirFitPoints) {
                                   Read(cubic(high, "2"))};
     const PreviewModel together =
         Read(cubic(cy, "1") + cubic(low, "1") + cubic(high, "2") + cubic(cy, "1"));
-    ASSERT_EQ(together.lines.size(), 4 * 49u);
+    ASSERT_EQ(together.lines.size(), 4 * 50u);
     for (std::size_t k = 0; k < together.lines.size(); ++k) {
-        const CLine& want = alone[k / 49 % 3].lines[k % 49];
+        const CLine& want = alone[k / 50 % 3].lines[k % 50];
         EXPECT_EQ(together.lines[k].x2, want.x2) << k;
         EXPECT_EQ(together.lines[k].y2, want.y2) << k;
     }
     // Splines without knots, one after the other, draw nothing and compare no memory.
     const std::string bare = G("0", "SPLINE") + G("70", "8") + G("71", "3") + G("73", "4") +
                              G("10", "0") + G("20", "0") + G("10", "1") + G("20", "1");
-    EXPECT_EQ(Read(bare + bare + cubic(cy, "1")).lines.size(), 49u);
+    EXPECT_EQ(Read(bare + bare + cubic(cy, "1")).lines.size(), 50u);
 
     // Given by fit points, with and without its end tangents: the curve drawing programs draw
     // through them, 50 points a span, each where the interpolating B-spline has it.
