@@ -354,6 +354,96 @@ TEST_F(DxfReaderTest, EllipsesBecomeArcsCloseToTheCurve) {
     EXPECT_LE(many.arcs.size(), static_cast<std::size_t>(kMaxEllipseArcs) + 1);
 }
 
+// The preview takes what the import takes and leaves out what it leaves out: empty value
+// lines are empty values, long values are read whole, shapes no drawing holds are not drawn,
+// splines are read clamped or not. Every case is followed by a witness line the preview must
+// draw as the file has it.
+TEST_F(DxfReaderTest, ValuesAreReadAsTheImportReadsThem) {
+    const std::string padded7 = std::string(300, '0') + "7";
+    const std::string padded5 = std::string(300, '0') + "5";
+    const auto arc = [](const std::string& r, const std::string& end) {
+        return G("0", "ARC") + G("8", "A") + G("10", "0") + G("20", "0") + G("40", r) +
+               G("50", "0") + G("51", end);
+    };
+    const auto circle = [](const std::string& layer, const std::string& r) {
+        return G("0", "CIRCLE") + G("8", layer) + G("10", "1") + G("20", "2") + G("40", r);
+    };
+    const auto line = [](const std::string& x) {
+        return G("0", "LINE") + G("8", "A") + G("10", x) + G("20", "0") + G("11", "10") +
+               G("21", "0");
+    };
+    const auto oldPolyline = [](const std::string& flags) {
+        std::string text = G("0", "POLYLINE") + G("8", "A") + G("66", "1") + G("70", flags) +
+                           G("10", "0") + G("20", "0");
+        for (const char* xy : {"0 0", "10 0", "10 10"}) {
+            const std::string both(xy);
+            const std::size_t blank = both.find(' ');
+            text += G("0", "VERTEX") + G("8", "A") + G("10", both.substr(0, blank)) +
+                    G("20", both.substr(blank + 1));
+        }
+        return text + G("0", "SEQEND");
+    };
+    const auto ellipse = [](const std::string& ratio) {
+        return G("0", "ELLIPSE") + G("8", "A") + G("10", "0") + G("20", "0") + G("11", "10") +
+               G("21", "0") + G("40", ratio) + G("41", "0") + G("42", "6.283185307179586");
+    };
+    const auto cubic = [](const std::vector<std::string>& knots) {
+        std::string text =
+            G("0", "SPLINE") + G("8", "A") + G("70", "8") + G("71", "3") + G("73", "4");
+        for (const std::string& k : knots) {
+            text += G("40", k);
+        }
+        return text + G("10", "0") + G("20", "0") + G("10", "0") + G("20", "10") + G("10", "10") +
+               G("20", "10") + G("10", "10") + G("20", "0");
+    };
+    const struct {
+        const char* name;
+        std::string entity;
+        std::size_t lines;  // the witness excluded
+        std::size_t arcs;
+    } cases[] = {
+        {"arc with an empty end angle", arc("5", ""), 0, 0},
+        {"old polyline with an empty flag", oldPolyline(""), 0, 0},
+        {"old polyline closed by its flag", oldPolyline("1"), 3, 0},
+        {"circle with an empty layer", circle("", "5"), 0, 0},
+        {"text with an empty value", G("0", "TEXT") + G("8", "A") + G("1", ""), 0, 0},
+        {"coordinate of 301 characters", line(padded7), 1, 0},
+        {"radius of 301 characters", circle("A", padded5), 0, 1},
+        {"flag of 301 characters", Polyline(std::string(300, '0') + "1"), 4, 0},
+        {"seven, 300 blanks and x", line("7" + std::string(300, ' ') + "x"), 0, 0},
+        {"a value longer than is kept", line(std::string(5000, '0') + "7"), 0, 0},
+        {"negative radius", circle("A", "-5"), 0, 0},
+        {"sub-micrometre radius", circle("A", "0.0005"), 0, 0},
+        {"bulge of 1e9", Polyline("1", "1e9"), 0, 0},
+        {"ellipse ratio of 1e9", ellipse("1e9"), 0, 0},
+        {"decreasing knots", cubic({"0", "0", "0", "0", "1", "1", "1", "-27"}), 0, 0},
+        {"one knot short", cubic({"0", "0", "0", "0", "1", "1", "1"}), 0, 0},
+        {"clamped", cubic({"0", "0", "0", "0", "1", "1", "1", "1"}), 50, 0},
+        {"unclamped", cubic({"0", "1", "2", "3", "4", "5", "6", "7"}), 50, 0},
+    };
+    const std::string witness = G("0", "LINE") + G("8", "W") + G("10", "100") + G("20", "0") +
+                                G("11", "103.5") + G("21", "4");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PreviewModel model = Read(c.entity + witness);
+        ASSERT_EQ(model.lines.size(), c.lines + 1);
+        EXPECT_EQ(model.arcs.size(), c.arcs);
+        const CLine& last = model.lines.back();
+        EXPECT_EQ(last.x1, 100.0);
+        EXPECT_EQ(last.x2, 103.5);
+        EXPECT_EQ(last.y2, 4.0);
+    }
+    EXPECT_EQ(Read(line(padded7)).lines.front().x1, 7.0);
+    EXPECT_EQ(Read(circle("A", padded5)).arcs.front().r, 5.0);
+    // The unclamped cubic over its one span: from (P0 + 4 P1 + P2) / 6 to (P1 + 4 P2 + P3) / 6.
+    const PreviewModel unclamped = Read(cubic({"0", "1", "2", "3", "4", "5", "6", "7"}));
+    ASSERT_FALSE(unclamped.lines.empty());
+    EXPECT_NEAR(unclamped.lines.front().x1, 10.0 / 6, 1e-12);
+    EXPECT_NEAR(unclamped.lines.front().y1, 50.0 / 6, 1e-12);
+    EXPECT_NEAR(unclamped.lines.back().x2, 50.0 / 6, 1e-12);
+    EXPECT_NEAR(unclamped.lines.back().y2, 50.0 / 6, 1e-12);
+}
+
 TEST_F(DxfReaderTest, PiecesReadAtOnceGiveWhatOneReaderGives) {
     // Every kind of entity, an old-style polyline among them, over several megabytes.
     std::string entities;
