@@ -450,6 +450,7 @@ class DxfPreviewReader {
         knots.clear();
         controls.clear();
         fits.clear();
+        weights_.clear();
         std::int32_t degree = 4;
         std::int32_t declaredControls = 0;
         std::int32_t flags = 0;
@@ -485,6 +486,9 @@ class DxfPreviewReader {
             } else if (code == k40) {
                 real(number);
                 knots.push_back(number);
+            } else if (code == k41) {
+                real(number);
+                weights_.push_back(number);
             } else if (code == k70) {
                 integer(flags);
             } else if (code == k71) {
@@ -492,7 +496,8 @@ class DxfPreviewReader {
             } else if (code == k73) {
                 integer(declaredControls);
             }
-            tooLarge = knots.size() > kMaxKnots || controls.size() > kMaxControlPoints;
+            tooLarge = knots.size() > kMaxKnots || controls.size() > kMaxControlPoints ||
+                       weights_.size() > kMaxControlPoints;
             return !tooLarge;
         });
         if (tooLarge || !usable || !Whole()) {
@@ -501,7 +506,15 @@ class DxfPreviewReader {
         // As the import takes them: control points and knots only as one whole B-spline (n
         // points, n + degree + 1 knots that never decrease), else the fit points.
         const std::size_t n = controls.size();
-        const bool controlSpline = declaredControls > 2 && degree >= 1 &&
+        // Weights, where given, one for each control point and positive: a rational spline.
+        const bool weighted = weights_.size() == n && std::all_of(weights_.begin(), weights_.end(),
+                                                                  [](double w) { return w > 0.0; });
+        if (!weighted) {
+            weights_.assign(weights_.empty() ? n : 0, 1.0);
+        }
+        rational_ = weighted && std::any_of(weights_.begin(), weights_.end(),
+                                            [&](double w) { return w != weights_.front(); });
+        const bool controlSpline = weights_.size() == n && declaredControls > 2 && degree >= 1 &&
                                    degree <= kMaxSplineDegree && xCount == n &&
                                    n >= static_cast<std::size_t>(degree) + 1 &&
                                    knots.size() == n + static_cast<std::size_t>(degree) + 1 &&
@@ -575,23 +588,29 @@ class DxfPreviewReader {
             const std::size_t first = sample.span + 1 - static_cast<std::size_t>(order);
             double x = 0.0;
             double y = 0.0;
+            double w = 0.0;
             for (int r = 0; r < order; ++r) {
-                x += bases[r] * controls[first + r].x;
-                y += bases[r] * controls[first + r].y;
+                const double b = bases[r] * weights_[first + r];
+                x += b * controls[first + r].x;
+                y += b * controls[first + r].y;
+                w += b;
             }
             bases += order;
-            usable = add(x, y) && usable;
+            usable = (rational_ ? add(x / w, y / w) : add(x, y)) && usable;
         }
         if (!basis_.samples.empty()) {
             const std::size_t first =
                 basis_.samples.back().span + 1 - static_cast<std::size_t>(order);
             double x = 0.0;
             double y = 0.0;
+            double w = 0.0;
             for (int r = 0; r < order; ++r) {
-                x += basis_.end[r] * controls[first + r].x;
-                y += basis_.end[r] * controls[first + r].y;
+                const double b = basis_.end[r] * weights_[first + r];
+                x += b * controls[first + r].x;
+                y += b * controls[first + r].y;
+                w += b;
             }
-            usable = add(x, y) && usable;
+            usable = (rational_ ? add(x / w, y / w) : add(x, y)) && usable;
             if (closed &&
                 (points.back().x != points.front().x || points.back().y != points.front().y)) {
                 points.push_back(points.front());
@@ -668,6 +687,9 @@ class DxfPreviewReader {
     BasisTable basis_;
     std::vector<double> fitXs_;
     std::vector<double> fitYs_;
+    // Weights of the control points of the spline being read (all 1 when the file gives none).
+    std::vector<double> weights_;
+    bool rational_ = false;
     wedm::dxf::FitPointSpline fitSpline_;
 };
 

@@ -26,7 +26,8 @@ class CTextFile;
 //   'D' point x y; 'F' line x1 y1 x2 y2; 'H' circle cx cy r z;
 //   'I' arc cx cy r a1 a2 (degrees) z; 'C' ellipse cx cy mx my ratio t1 t2;
 //   'E', 'G' polyline z, then x y bulge given (0 or 1) per vertex;
-//   'K' vertex chain x y per point; 'J' spline knots, then x values, then y values
+//   'K' vertex chain x y per point; 'J' spline knots, then x values, then y values (then the
+//   weights of a rational one)
 //   (with `fitPoints` no knots: the x, then the y values of the points it passes through,
 //   then the start and the end tangent, x and y, of which `tangents` tells those stored).
 struct DxfEntity {
@@ -45,6 +46,8 @@ struct DxfEntity {
     std::uint32_t knotCount = 0;
     std::uint32_t controlCount = 0;
     bool fitPoints = false;
+    // Spline of control points with their weights after the y values.
+    bool rational = false;
     std::uint32_t tangents = 0;  // kStartTangent, kEndTangent
     // Filled by the geometry stage.
     std::uint32_t firstElement = 0;

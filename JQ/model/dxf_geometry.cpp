@@ -324,6 +324,25 @@ bool BuildSpline(BatchSink& sink, const DxfEntity& entity, const double* v, std:
         SampleDivisions(polygon / static_cast<double>(std::max<std::size_t>(intervals, 1)),
                         tolerance, kMaxSplineSamples / std::max<std::size_t>(intervals, 1));
     const int order = static_cast<int>(k);
+    // A rational spline: the weighted points, divided by the weighted sum of the basis.
+    thread_local std::vector<double> weighted;
+    const double* weights = entity.rational ? controlY + n : nullptr;
+    if (weights != nullptr) {
+        weighted.resize(2 * n);
+        for (std::size_t i = 0; i < n; ++i) {
+            weighted[i] = weights[i] * controlX[i];
+            weighted[n + i] = weights[i] * controlY[i];
+        }
+    }
+    const auto point = [&](std::size_t span, const double* basis) {
+        if (weights == nullptr) {
+            return ChainPoint{Combine(order, span, basis, controlX),
+                              Combine(order, span, basis, controlY)};
+        }
+        const double w = Combine(order, span, basis, weights);
+        return ChainPoint{Combine(order, span, basis, weighted.data()) / w,
+                          Combine(order, span, basis, weighted.data() + n) / w};
+    };
     // The samples' spans and basis values depend on the knots alone, and
     // drawings repeat the same knot vector spline after spline.
     SplineBasisTable& table = LocalBasisTable();
@@ -334,11 +353,9 @@ bool BuildSpline(BatchSink& sink, const DxfEntity& entity, const double* v, std:
     for (std::size_t sample = 0; sample < table.spans.size(); ++sample) {
         // One basis serves both coordinates.
         const std::size_t i = table.spans[sample];
-        const double* basis = table.basis.data() + sample * k;
-        const double x = Combine(order, i, basis, controlX);
-        const double y = Combine(order, i, basis, controlY);
+        const ChainPoint p = point(i, table.basis.data() + sample * k);
         chain.push_back(
-            {std::fabs(x) < kSnapToZero ? 0.0 : x, std::fabs(y) < kSnapToZero ? 0.0 : y});
+            {std::fabs(p.x) < kSnapToZero ? 0.0 : p.x, std::fabs(p.y) < kSnapToZero ? 0.0 : p.y});
     }
     if (chain.empty()) {
         return true;
@@ -348,8 +365,9 @@ bool BuildSpline(BatchSink& sink, const DxfEntity& entity, const double* v, std:
     const std::size_t lastSampled = table.spans.back();
     double endBasis[kMaxSplineDegree + 1];
     SpanBasis(order, lastSampled, knots[lastSampled + 1], knots.data(), endBasis);
-    const double ex = Combine(order, lastSampled, endBasis, controlX);
-    const double ey = Combine(order, lastSampled, endBasis, controlY);
+    const ChainPoint end = point(lastSampled, endBasis);
+    const double ex = end.x;
+    const double ey = end.y;
     chain.push_back(
         {std::fabs(ex) < kSnapToZero ? 0.0 : ex, std::fabs(ey) < kSnapToZero ? 0.0 : ey});
     for (const ChainPoint& p : chain) {

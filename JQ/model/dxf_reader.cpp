@@ -426,11 +426,13 @@ void ReadDxfSpline(CTextFile& file, EntityRecord& record) {
     thread_local std::vector<double> controlY;
     thread_local std::vector<double> fitX;
     thread_local std::vector<double> fitY;
+    thread_local std::vector<double> weights;
     knots.clear();
     controlX.clear();
     controlY.clear();
     fitX.clear();
     fitY.clear();
+    weights.clear();
     std::int32_t flags = 0;
     std::int32_t degree = 4;
     std::int32_t controlCount = 0;
@@ -468,6 +470,8 @@ void ReadDxfSpline(CTextFile& file, EntityRecord& record) {
             tangent(3, kEndTangent);
         } else if (code == kGroup40) {
             read(knots);
+        } else if (code == kGroup41) {
+            read(weights);
         } else if (code == kGroup70) {
             usable = ParseInt(value, flags) && usable;
         } else if (code == kGroup71) {
@@ -480,11 +484,14 @@ void ReadDxfSpline(CTextFile& file, EntityRecord& record) {
     // The control points and knots are taken only as one whole B-spline: n points, n + degree + 1
     // knots that never decrease. Clamped or not, the curve runs over the knots from the
     // degree-th to the n-th.
+    // Weights, where given, are one for each control point and positive: a rational spline.
     const std::size_t n = controlX.size();
+    const bool weighted = weights.size() == n && std::all_of(weights.begin(), weights.end(),
+                                                             [](double w) { return w > 0.0; });
     const bool build = controlCount > 2 && degree >= 1 && degree <= kMaxSplineDegree &&
                        controlY.size() == n && n >= static_cast<std::size_t>(degree) + 1 &&
                        knots.size() == n + static_cast<std::size_t>(degree) + 1 &&
-                       std::is_sorted(knots.begin(), knots.end());
+                       std::is_sorted(knots.begin(), knots.end()) && (weights.empty() || weighted);
     DxfEntity& entity = record.Entity();
     entity.flags = flags;
     entity.degree = degree;
@@ -496,6 +503,11 @@ void ReadDxfSpline(CTextFile& file, EntityRecord& record) {
         record.Add(knots.data(), knots.size());
         record.Add(controlX.data(), n);
         record.Add(controlY.data(), n);
+        if (weighted && std::any_of(weights.begin(), weights.end(),
+                                    [&](double w) { return w != weights.front(); })) {
+            entity.rational = true;
+            record.Add(weights.data(), n);
+        }
     } else if (fits >= 2) {
         entity.fitPoints = true;
         entity.controlCount = static_cast<std::uint32_t>(fits);

@@ -442,6 +442,17 @@ TEST_F(DxfReaderTest, ValuesAreReadAsTheImportReadsThem) {
     EXPECT_NEAR(unclamped.lines.front().y1, 50.0 / 6, 1e-12);
     EXPECT_NEAR(unclamped.lines.back().x2, 50.0 / 6, 1e-12);
     EXPECT_NEAR(unclamped.lines.back().y2, 50.0 / 6, 1e-12);
+    // A rational quarter circle keeps its weights: every point on the circle of radius 50.
+    const PreviewModel quarter = Read(
+        G("0", "SPLINE") + G("8", "A") + G("70", "12") + G("71", "2") + G("73", "3") +
+        G("40", "0") + G("40", "0") + G("40", "0") + G("40", "1") + G("40", "1") + G("40", "1") +
+        G("10", "50") + G("20", "0") + G("41", "1") + G("10", "50") + G("20", "50") +
+        G("41", "0.70710678118654752") + G("10", "0") + G("20", "50") + G("41", "1"));
+    ASSERT_EQ(quarter.lines.size(), 50u);
+    for (const CLine& l : quarter.lines) {
+        EXPECT_NEAR(std::hypot(l.x1, l.y1), 50.0, 1e-9);
+        EXPECT_NEAR(std::hypot(l.x2, l.y2), 50.0, 1e-9);
+    }
 }
 
 TEST_F(DxfReaderTest, PiecesReadAtOnceGiveWhatOneReaderGives) {

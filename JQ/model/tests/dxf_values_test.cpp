@@ -450,6 +450,43 @@ TEST_F(DxfValuesTest, ClosedPeriodicSplineRunsRoundAndCloses) {
     EXPECT_TRUE(Closed(*layer));
 }
 
+// A quarter circle as drawing programs write it, a rational quadratic: (50, 0), (50, 50),
+// (0, 50) weighted 1, sqrt 2 / 2, 1. Its weights are read: the curve is the circle of radius
+// 50, not the parabola the points alone make (3 mm outside it halfway).
+TEST_F(DxfValuesTest, RationalSplineKeepsItsWeights) {
+    Groups groups = SplineOf("12", 2, {0, 0, 0, 1, 1, 1}, {{50, 0}, {50, 50}, {0, 50}});
+    groups.insert(groups.end(), {{"41", "1"}, {"41", "0.70710678118654752"}, {"41", "1"}});
+    ASSERT_EQ(Read(groups), 1);
+    EXPECT_TRUE(workspace.shownMessages.empty());
+    const CLayer* layer = Layer(u"A");
+    ASSERT_NE(layer, nullptr);
+    ASSERT_GT(layer->lines.GetCount() + layer->arcs.GetCount(), 0u);
+    const double tolerance = Workspace().CurveFitPrecision();
+    for (const auto& arc : layer->arcs) {
+        EXPECT_NEAR(arc->r, 50.0, tolerance);
+        EXPECT_NEAR(std::hypot(arc->x1, arc->y1), 50.0, 1e-9);
+        EXPECT_NEAR(std::hypot(arc->x2, arc->y2), 50.0, 1e-9);
+    }
+    for (const auto& line : layer->lines) {
+        EXPECT_NEAR(std::hypot(line->x1, line->y1), 50.0, 1e-9);
+        EXPECT_NEAR(std::hypot(line->x2, line->y2), 50.0, 1e-9);
+    }
+    EXPECT_LT(DistanceToLayer({50 * std::sqrt(0.5), 50 * std::sqrt(0.5)}, *layer), tolerance);
+
+    // Weights that are not one a control point, or not positive, leave the spline out.
+    for (const Groups& weights :
+         {Groups{{"41", "1"}, {"41", "0.7"}}, Groups{{"41", "1"}, {"41", "0"}, {"41", "1"}}}) {
+        drawing.ClearDrawing();
+        drawing.AddLayer(u"0", 1, 0xFFFFFF, 0);
+        workspace.shownMessages.clear();
+        Groups bad = SplineOf("12", 2, {0, 0, 0, 1, 1, 1}, {{50, 0}, {50, 50}, {0, 50}});
+        bad.insert(bad.end(), weights.begin(), weights.end());
+        ASSERT_EQ(Read(bad), 1);
+        ASSERT_EQ(workspace.shownMessages.size(), 1u);
+        EXPECT_EQ(workspace.shownMessages[0].first, Incomplete(1));
+    }
+}
+
 // Far from the origin a clamped spline still ends on its last control point, where the line
 // that goes on from it starts: its samples are kept in double precision.
 TEST_F(DxfValuesTest, SplineFarFromTheOriginMeetsItsJoiningLine) {
