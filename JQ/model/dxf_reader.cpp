@@ -482,9 +482,8 @@ void ReadDxfSpline(CTextFile& file, EntityRecord& record) {
         return true;
     });
     // The control points and knots are taken only as one whole B-spline: n points, n + degree + 1
-    // knots that never decrease. Clamped or not, the curve runs over the knots from the
-    // degree-th to the n-th.
-    // Weights, where given, are one for each control point and positive: a rational spline.
+    // knots that never decrease, and weights, where given, one for each point and positive.
+    // Clamped or not, the curve runs over the knots from the degree-th to the n-th.
     const std::size_t n = controlX.size();
     const bool weighted = weights.size() == n && std::all_of(weights.begin(), weights.end(),
                                                              [](double w) { return w > 0.0; });
@@ -1098,7 +1097,7 @@ bool FindEntities(CTextFile& file) {
             continue;
         }
         const std::int32_t code = file.ReadGroupCode(1);
-        if ((code != kGroup1 && code != kGroup3) || file.ReadToken() < 0) {
+        if ((code != kGroup1 && code != kGroup3) || file.ReadValue() < 0) {
             continue;
         }
         if (isVersion) {
