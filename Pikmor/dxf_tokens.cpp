@@ -89,10 +89,24 @@ int DxfTokens::ReadValue() {
         held_ = false;
         return static_cast<int>(token_.size());
     }
-    if (afterCr_ && position_ < bytes_.size() && bytes_[position_] == '\n') {
-        ++position_;
+    // CR LF is one line end, and so is the CR CR LF of a file whose line ends were converted
+    // twice; CRs that no LF follows end empty lines of their own, as the import reads them.
+    if (afterCr_) {
+        afterCr_ = false;
+        std::size_t at = position_;
+        while (at < bytes_.size() && bytes_[at] == '\r') {
+            ++at;
+        }
+        if (at < bytes_.size() && bytes_[at] == '\n') {
+            position_ = at + 1;
+        } else if (at > position_) {
+            // An empty line ended by the CR at position_.
+            ++position_;
+            afterCr_ = true;
+            token_ = bytes_.substr(position_, 0);
+            return 0;
+        }
     }
-    afterCr_ = false;
     while (position_ < bytes_.size() && (bytes_[position_] == ' ' || bytes_[position_] == '\t')) {
         ++position_;
     }

@@ -83,6 +83,7 @@ int CTextFile::Open(const std::filesystem::path& name, unsigned flags, int* osEr
     readFailed_ = false;
     endReached_ = false;
     afterCr_ = false;
+    emptyLines_ = 0;
     tokenHeld_ = false;
     cutValues_ = 0;
     token_.reserve(wedm::dxf::kLongestValue);
@@ -275,13 +276,33 @@ int CTextFile::ReadValue() {
 
 int CTextFile::ReadLine(bool skipEmpty, std::size_t keep) {
     tokenCut_ = false;
-    // The LF of a CR LF line end.
+    // CR LF is one line end, and so is the CR CR LF of a file whose line ends were converted
+    // twice; CRs that no LF follows end empty lines of their own.
     if (afterCr_) {
         afterCr_ = false;
-        if (next_ < end_ || Refill()) {
+        std::size_t crs = 0;
+        while (next_ < end_ || Refill()) {
+            if (*next_ == '\r') {
+                ++crs;
+                ++next_;
+                continue;
+            }
             if (*next_ == '\n') {
                 ++next_;
+                crs = 0;
             }
+            break;
+        }
+        emptyLines_ = crs;
+    }
+    if (emptyLines_ > 0) {
+        if (skipEmpty) {
+            emptyLines_ = 0;
+        } else {
+            --emptyLines_;
+            tokenData_ = token_.data();
+            tokenLength_ = 0;
+            return 0;
         }
     }
     // Blanks before the token; with `skipEmpty` line ends too.

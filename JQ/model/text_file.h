@@ -138,6 +138,8 @@ class CTextFile {
     bool tokenCut_ = false;
     // The last line ended with CR: an LF right after it belongs to that line end.
     bool afterCr_ = false;
+    // Empty lines met while looking for the end of a CR line end, still to be read.
+    std::size_t emptyLines_ = 0;
     std::size_t cutValues_ = 0;
     std::string encoding_;
     // iconv descriptor for encoding_ (opaque here).

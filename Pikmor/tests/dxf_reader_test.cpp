@@ -434,6 +434,16 @@ TEST_F(DxfReaderTest, ValuesAreReadAsTheImportReadsThem) {
         EXPECT_EQ(last.y2, 4.0);
     }
     EXPECT_EQ(Read(line(padded7)).lines.front().x1, 7.0);
+    // Line ends converted twice, CR CR LF, still end one line each.
+    std::string twice = Dxf(line(padded7) + circle("", "5") + witness);
+    for (std::size_t at = twice.find("\r\n"); at != std::string::npos;
+         at = twice.find("\r\n", at + 3)) {
+        twice.insert(at, "\r");
+    }
+    const PreviewModel converted = testing::Load(folder.Write("twice.dxf", twice));
+    ASSERT_EQ(converted.lines.size(), 2u);
+    EXPECT_EQ(converted.lines.front().x1, 7.0);
+    EXPECT_TRUE(converted.arcs.empty());
     EXPECT_EQ(Read(circle("A", padded5)).arcs.front().r, 5.0);
     // The unclamped cubic over its one span: from (P0 + 4 P1 + P2) / 6 to (P1 + 4 P2 + P3) / 6.
     const PreviewModel unclamped = Read(cubic({"0", "1", "2", "3", "4", "5", "6", "7"}));

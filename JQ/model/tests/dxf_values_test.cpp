@@ -324,6 +324,28 @@ TEST_F(DxfValuesTest, ValuesAreReadAsTheFileHoldsThemOrTheEntityIsLeftOutAndTold
     }
 }
 
+// Line ends converted twice, CR CR LF, end one line each: the file reads as its CR LF copy.
+TEST_F(DxfValuesTest, LineEndsConvertedTwiceReadAsOnce) {
+    Groups groups = Line(Padded("7"));
+    groups.insert(groups.end(), kWitness.begin(), kWitness.end());
+    std::string text = DxfText().BeginEntities().Groups(groups).End().Text();
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos;
+         at = text.find("\r\n", at + 3)) {
+        text.insert(at, "\r");
+    }
+    std::filesystem::create_directories(Folder());
+    const std::filesystem::path path = Folder() / "twice.dxf";
+    std::ofstream(path, std::ios::binary) << text;
+    ASSERT_EQ(drawing.ReadDxfFile(wedm::Utf8ToUtf16(path.string()), 0), 1);
+    EXPECT_TRUE(workspace.shownMessages.empty());
+    const CLayer* layer = Layer(u"A");
+    ASSERT_NE(layer, nullptr);
+    ASSERT_EQ(layer->lines.GetCount(), 1u);
+    EXPECT_EQ(layer->lines.GetHead()->x1, 7.0);
+    ASSERT_NE(Layer(u"W"), nullptr);
+    EXPECT_EQ(Layer(u"W")->lines.GetHead()->x2, 103.5);
+}
+
 // Distance from p to the nearest line or arc of the layer.
 double DistanceToLayer(Point p, const CLayer& layer) {
     double best = INFINITY;

@@ -209,6 +209,31 @@ TEST_F(TextFileTest, ValuesAreTheLineAfterTheirCodeKeptWhole) {
     EXPECT_EQ(file.ReadValue(), -1);
 }
 
+// CR CR LF, as a file whose line ends were converted twice has it, ends one line; CRs that no
+// LF follows end lines of their own, empty ones among them.
+TEST_F(TextFileTest, LineEndsOfCarriageReturnsKeepValuesInStep) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> values;  // of the groups 8, 10, 20 in turn
+    };
+    const Case cases[] = {
+        {"8\r\r\nA\r\r\n10\r\r\n5\r\r\n20\r\r\n6\r\r\n", {"A", "5", "6"}},
+        {"8\r\r10\r5\r20\r6\r", {"", "5", "6"}},
+        {"8\r\n\r\n10\r\n5\r\n20\r\n\r\n", {"", "5", ""}},
+    };
+    for (const Case& c : cases) {
+        CTextFile file;
+        ASSERT_TRUE(file.Open(Write(c.text), CTextFile::modeRead));
+        const char* codes[] = {"8", "10", "20"};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(file.ReadGroupCode(1), PackGroupCode(codes[i])) << i;
+            EXPECT_EQ(file.ReadValue(), static_cast<int>(c.values[i].size())) << i;
+            EXPECT_EQ(file.TokenView(), c.values[i]) << i;
+        }
+        EXPECT_EQ(file.ReadGroupCode(1), 0);
+    }
+}
+
 TEST_F(TextFileTest, NulBytesAnywhereInALineAreNoticed) {
     struct Case {
         std::string bytes;
