@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -156,7 +155,6 @@ TEST_F(DxfValuesOpen, ValuesAreDrawnAsTheFileHoldsThemAndTheRestIsTold) {
     }
     testing::LetEventsRun();
     EXPECT_TRUE(frame->grab().save(Q(folder / "values_opened.png"), "PNG"));
-    std::printf("picture: %s\n", (folder / "values_opened.png").c_str());
 }
 
 }  // namespace
