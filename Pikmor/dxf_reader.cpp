@@ -22,6 +22,7 @@
 #include "Pikmor/readers.h"
 #include "platform/processors.h"
 #include "platform/text_codec.h"
+#include "wedm/ascii_case.h"
 #include "wedm/dxf_values.h"
 #include "wedm/fit_point_spline.h"
 
@@ -29,6 +30,7 @@ namespace pikmor {
 
 namespace {
 
+constexpr std::int32_t k8 = PackGroupCode("8");
 constexpr std::int32_t k10 = PackGroupCode("10");
 constexpr std::int32_t k20 = PackGroupCode("20");
 constexpr std::int32_t k11 = PackGroupCode("11");
@@ -65,10 +67,6 @@ bool ParseReal(std::string_view value, double& out) {
     return true;
 }
 
-double SinglePrecision(double v) {
-    return std::fabs(v) <= 3.4e38 ? static_cast<double>(static_cast<float>(v)) : v;
-}
-
 using wedm::dxf::ParseInt;
 using Extrusion = wedm::dxf::Extrusion;
 
@@ -84,58 +82,99 @@ class DxfPreviewReader {
     DxfPreviewReader(std::string_view bytes, PreviewModel& model, const StopRequest& stop)
         : file_(bytes), model_(model), stop_(stop) {}
 
-    // Keyword by keyword to the end of the bytes, which begin among the entities.
+    // Group by group to the end of the bytes, which begin at a group code among the entities.
+    // Code and value lines are read in pairs: only the value of a group 0 starts an entity.
     void Run() {
-        int keyword = 0;
-        while (!stop_() && (keyword = file_.ReadDxfKeyword()) != 'Z') {
-            Entity(keyword);
+        bool nameNext = false;
+        while (!stop_()) {
+            if (!nameNext) {
+                const std::int32_t code = file_.ReadGroupCode(false);
+                if (file_.Token().empty() || file_.ReadValue() < 0) {
+                    return;
+                }
+                if (code != kZeroCode) {
+                    continue;
+                }
+            } else if (file_.ReadValue() < 0) {
+                return;
+            }
+            // An entity's reader ends at a group 0, whose value comes next or is held, or
+            // after a value.
+            nameNext =
+                Entity(DxfTokens::Keyword(file_.Token())) && (file_.Held() || file_.Token() == "0");
         }
     }
 
   private:
-    void Entity(int keyword) {
+    bool Entity(int keyword) {
+        cutBefore_ = file_.CutValues();
+        namedNone_ = false;
         switch (keyword) {
             case 'C':
                 Ellipse();
-                break;
+                return true;
             case 'E':
-                Polyline(false);
-                break;
+                OldPolyline();
+                return true;
             case 'F':
                 Line();
-                break;
+                return true;
             case 'G':
-                Polyline(true);
-                break;
+                Polyline();
+                return true;
             case 'H':
                 Circle();
-                break;
+                return true;
             case 'I':
                 Arc();
-                break;
+                return true;
             case 'J':
                 Spline();
-                break;
+                return true;
             case 'K':
                 Vertices();
-                break;
+                return true;
             default:
-                break;
+                return false;
         }
     }
 
-    // The group loop: code 0 or the end of the file ends the entity before its value,
-    // ENDSEC or SEQEND (and, where asked, VERTEX) after it; `handle` returning false ends
-    // it too.
-    template <class Handle>
-    void Groups(bool endAtVertex, Handle handle) {
-        while (!stop_()) {
+    // The entity's values were read whole and its layer named by something, as the import
+    // asks.
+    bool Whole() const { return file_.CutValues() == cutBefore_ && !namedNone_; }
+
+    // The next group code, 0 for the group 0 and at the end; codes of four digits and more
+    // (extended data) are passed over with their values. Empty layer names are noted.
+    std::int32_t NextCode() {
+        for (;;) {
             const std::int32_t code = file_.ReadGroupCode(true);
-            if (code == 0 || file_.ReadToken() < 0) {
+            if (code != 0 || file_.Token().size() <= 1) {
+                return code;
+            }
+            if (file_.ReadValue() < 0) {
+                return 0;
+            }
+        }
+    }
+    bool NextValue(std::int32_t code) {
+        if (file_.ReadValue() < 0) {
+            return false;
+        }
+        namedNone_ = namedNone_ || (code == k8 && file_.Token().empty());
+        return true;
+    }
+
+    // The group loop: code 0 or the end of the file ends the entity before its value,
+    // ENDSEC or SEQEND after it; `handle` returning false ends it too.
+    template <class Handle>
+    void Groups(Handle handle) {
+        while (!stop_()) {
+            const std::int32_t code = NextCode();
+            if (code == 0 || !NextValue(code)) {
                 return;
             }
             const std::string_view value = file_.Token();
-            if (value == "ENDSEC" || value == "SEQEND" || (endAtVertex && value == "VERTEX")) {
+            if (wedm::EqualNoCase(value, "ENDSEC") || wedm::EqualNoCase(value, "SEQEND")) {
                 return;
             }
             if (!handle(code, value)) {
@@ -150,7 +189,7 @@ class DxfPreviewReader {
     bool Fixed(const std::int32_t (&codes)[N], double (&values)[N], Extrusion* extrusion) {
         std::size_t count = 0;
         bool usable = true;
-        Groups(false, [&](std::int32_t code, std::string_view value) {
+        Groups([&](std::int32_t code, std::string_view value) {
             for (std::size_t i = 0; i < N; ++i) {
                 if (code == codes[i]) {
                     usable = ParseReal(value, values[i]) && usable;
@@ -163,7 +202,7 @@ class DxfPreviewReader {
             }
             return true;
         });
-        return count == N && usable && !(extrusion && !extrusion->InPlane());
+        return count == N && usable && Whole() && !(extrusion && !extrusion->InPlane());
     }
 
     void Line() {
@@ -204,54 +243,124 @@ class DxfPreviewReader {
         }
         const double a = std::hypot(v[2], v[3]);
         const double b = a * v[4];
-        // An ellipse without a major axis or with a zero ratio has no arcs to fit.
-        if (!(a >= 1e-6) || !(b >= 1e-6)) {
+        // An ellipse without a major axis or with a zero ratio has no arcs to fit; one with an
+        // axis beyond what a drawing holds is left out, as the import leaves it out.
+        if (!(a >= 1e-6) || !(b >= 1e-6) || !(a <= 1e9) || !(b <= 1e9)) {
             return;
         }
         AddEllipseArcs(model_.arcs, v[0], v[1], a, b, VectorAngle(v[2], v[3]), v[5], v[6]);
     }
 
-    void Polyline(bool light) {
+    // The groups LWPOLYLINE and POLYLINE share: vertices with their bulges, extrusion.
+    void PolylineGroup(std::int32_t code, std::string_view value, double& pendingX,
+                       Extrusion& extrusion, bool& usable) {
+        if (code == k10) {
+            usable = ParseReal(value, pendingX) && usable;
+        } else if (code == k20) {
+            Vertex vertex;
+            vertex.x = pendingX;
+            usable = ParseReal(value, vertex.y) && usable;
+            vertices_.push_back(vertex);
+        } else if (code == k42) {
+            if (!vertices_.empty()) {
+                usable = ParseReal(value, vertices_.back().bulge) && usable;
+                vertices_.back().bulged = true;
+            }
+        } else {
+            extrusion.Read(code, value);
+        }
+    }
+
+    void Polyline() {
         vertices_.clear();
         Extrusion extrusion;
         std::int32_t flags = 0;
         double pendingX = 0.0;
         bool usable = true;
-        Groups(!light, [&](std::int32_t code, std::string_view value) {
-            if (code == k10) {
-                usable = ParseReal(value, pendingX) && usable;
-            } else if (code == k20) {
-                Vertex vertex;
-                vertex.x = pendingX;
-                usable = ParseReal(value, vertex.y) && usable;
-                vertices_.push_back(vertex);
-            } else if (code == k42) {
-                if (!vertices_.empty()) {
-                    usable = ParseReal(value, vertices_.back().bulge) && usable;
-                    vertices_.back().bulged = true;
-                }
-            } else if (light && code == k70) {
+        Groups([&](std::int32_t code, std::string_view value) {
+            if (code == k70) {
                 usable = ParseInt(value, flags) && usable;
             } else {
-                extrusion.Read(code, value);
+                PolylineGroup(code, value, pendingX, extrusion, usable);
             }
             return true;
         });
-        if (usable && extrusion.InPlane() && !vertices_.empty()) {
-            AddPolyline(extrusion.z, light && (flags & 1) != 0);
+        if (usable && Whole() && extrusion.InPlane() && !vertices_.empty()) {
+            AddPolyline(extrusion.z, (flags & 1) != 0);
         }
         vertices_.clear();
     }
 
+    // A POLYLINE with the VERTEX records that follow it up to SEQEND, read as the import reads
+    // it: bulges and the closing side of bit 1 of its flags; the header's point, the frame
+    // of a fitted polyline and the faces of a mesh are no vertices. Another entity's name
+    // ends it and is held for the driver.
+    void OldPolyline() {
+        constexpr std::int32_t kFrameVertex = 16;
+        constexpr std::int32_t kFaceRecord = 128;
+        constexpr std::int32_t kMeshFlags = 16 | 64;
+        vertices_.clear();
+        Extrusion extrusion;
+        std::int32_t flags = 0;
+        std::int32_t vertexFlags = 0;
+        bool inVertex = false;
+        std::size_t vertexStart = 0;
+        double pendingX = 0.0;
+        bool usable = true;
+        const auto endVertex = [&] {
+            if (inVertex && (vertexFlags & (kFrameVertex | kFaceRecord))) {
+                vertices_.resize(vertexStart);
+            }
+            inVertex = false;
+        };
+        while (!stop_()) {
+            const std::int32_t code = NextCode();
+            if ((code == 0 && file_.Token().empty()) || !NextValue(code)) {
+                break;
+            }
+            const std::string_view value = file_.Token();
+            if (wedm::EqualNoCase(value, "SEQEND") || wedm::EqualNoCase(value, "ENDSEC")) {
+                break;
+            }
+            if (wedm::EqualNoCase(value, "VERTEX")) {
+                endVertex();
+                inVertex = true;
+                vertexStart = vertices_.size();
+                vertexFlags = 0;
+                continue;
+            }
+            if (code == 0) {
+                file_.Unread();
+                break;
+            }
+            if (code == k70) {
+                usable = ParseInt(value, inVertex ? vertexFlags : flags) && usable;
+            } else if (inVertex || (code != k10 && code != k20 && code != k42)) {
+                PolylineGroup(code, value, pendingX, extrusion, usable);
+            }
+        }
+        endVertex();
+        if (usable && Whole() && (flags & kMeshFlags) == 0 && extrusion.InPlane() &&
+            !vertices_.empty()) {
+            AddPolyline(extrusion.z, (flags & 1) != 0);
+        }
+        vertices_.clear();
+    }
+
+    // A polyline with a side whose arc cannot be had (its centre beyond what a drawing holds)
+    // is left out whole, as the import leaves it out.
     void AddPolyline(double z, bool closed) {
         if (!(z > 0)) {
             for (Vertex& vertex : vertices_) {
                 vertex.x = -vertex.x;
             }
         }
+        const std::size_t lines = model_.lines.size();
+        const std::size_t arcs = model_.arcs.size();
+        bool whole = true;
         auto segment = [&](const Vertex& from, const Vertex& to) {
-            if (from.bulged && std::fabs(from.bulge) >= 1e-10) {
-                AddBulgeArc(from, to, from.bulge, z);
+            if (from.bulged && std::fabs(from.bulge) >= 1e-6) {
+                whole = AddBulgeArc(from, to, from.bulge, z) && whole;
             } else {
                 AddLine(model_.lines, from.x, from.y, to.x, to.y);
             }
@@ -262,9 +371,13 @@ class DxfPreviewReader {
         if (closed) {
             segment(vertices_.back(), vertices_.front());
         }
+        if (!whole) {
+            model_.lines.resize(lines);
+            model_.arcs.resize(arcs);
+        }
     }
 
-    void AddBulgeArc(const Vertex& p1, const Vertex& p2, double bulge, double z) {
+    bool AddBulgeArc(const Vertex& p1, const Vertex& p2, double bulge, double z) {
         const double t = TangentOfAngle(2.0 * std::atan(std::fabs(bulge)));
         const double chord = std::hypot(p2.x - p1.x, p2.y - p1.y);
         const double mx = (p1.x + p2.x) / 2;
@@ -280,7 +393,12 @@ class DxfPreviewReader {
         const bool fromFirst = (z > 0) == (bulge > 0);
         const Vertex& start = fromFirst ? p1 : p2;
         const Vertex& end = fromFirst ? p2 : p1;
+        if (!(std::fabs(cx) <= 1e9) || !(std::fabs(cy) <= 1e9) ||
+            !(std::hypot(start.x - cx, start.y - cy) <= 1e9)) {
+            return false;
+        }
         AddArcByCentrePoints(model_.arcs, cx, cy, start.x, start.y, end.x, end.y);
+        return true;
     }
 
     // Old-style polylines: the VERTEX records up to SEQEND, joined by lines.
@@ -289,14 +407,21 @@ class DxfPreviewReader {
         double pendingX = 0.0;
         bool usable = true;
         while (!stop_()) {
-            const std::int32_t code = file_.ReadGroupCode(false);
-            if (code == 0 || file_.ReadToken() < 0) {
+            const std::int32_t code = NextCode();
+            if ((code == 0 && file_.Token().empty()) || !NextValue(code)) {
                 break;
             }
             const std::string_view value = file_.Token();
-            if (value == "SEQEND" || value == "ENDSEC" ||
-                (code == kZeroCode && value != "VERTEX")) {
+            if (wedm::EqualNoCase(value, "SEQEND") || wedm::EqualNoCase(value, "ENDSEC")) {
                 break;
+            }
+            // Another entity's name ends the chain and is left to the driver.
+            if (code == 0) {
+                if (!wedm::EqualNoCase(value, "VERTEX")) {
+                    file_.Unread();
+                    break;
+                }
+                continue;
             }
             if (code == k10) {
                 usable = ParseReal(value, pendingX) && usable;
@@ -306,7 +431,7 @@ class DxfPreviewReader {
                 points.push_back({pendingX, y});
             }
         }
-        if (usable) {
+        if (usable && Whole()) {
             JoinPoints(points);
         }
     }
@@ -325,6 +450,7 @@ class DxfPreviewReader {
         knots.clear();
         controls.clear();
         fits.clear();
+        weights_.clear();
         std::int32_t degree = 4;
         std::int32_t declaredControls = 0;
         std::int32_t flags = 0;
@@ -333,7 +459,8 @@ class DxfPreviewReader {
         wedm::dxf::SplineTangents tangents;
         bool tooLarge = false;
         bool usable = true;
-        Groups(true, [&](std::int32_t code, std::string_view value) {
+        std::size_t xCount = 0;
+        Groups([&](std::int32_t code, std::string_view value) {
             double number = 0.0;
             const auto real = [&](double& out) { usable = ParseReal(value, out) && usable; };
             const auto integer = [&](std::int32_t& out) {
@@ -341,6 +468,7 @@ class DxfPreviewReader {
             };
             if (code == k10) {
                 real(pendingX);
+                ++xCount;
             } else if (code == k20) {
                 real(number);
                 controls.push_back({pendingX, number});
@@ -358,6 +486,9 @@ class DxfPreviewReader {
             } else if (code == k40) {
                 real(number);
                 knots.push_back(number);
+            } else if (code == k41) {
+                real(number);
+                weights_.push_back(number);
             } else if (code == k70) {
                 integer(flags);
             } else if (code == k71) {
@@ -365,15 +496,32 @@ class DxfPreviewReader {
             } else if (code == k73) {
                 integer(declaredControls);
             }
-            tooLarge = knots.size() > kMaxKnots || controls.size() > kMaxControlPoints;
+            tooLarge = knots.size() > kMaxKnots || controls.size() > kMaxControlPoints ||
+                       weights_.size() > kMaxControlPoints;
             return !tooLarge;
         });
-        if (tooLarge || !usable) {
+        if (tooLarge || !usable || !Whole()) {
             return;
         }
-        if (declaredControls > 2) {
-            JoinPoints(SampleSpline(knots, controls, degree, declaredControls));
-        } else {
+        // As the import takes them: control points and knots only as one whole B-spline (n
+        // points, n + degree + 1 knots that never decrease), else the fit points.
+        const std::size_t n = controls.size();
+        // Weights, where given, one for each control point and positive: a rational spline.
+        const bool weighted = weights_.size() == n && std::all_of(weights_.begin(), weights_.end(),
+                                                                  [](double w) { return w > 0.0; });
+        if (!weighted) {
+            weights_.assign(weights_.empty() ? n : 0, 1.0);
+        }
+        rational_ = weighted && std::any_of(weights_.begin(), weights_.end(),
+                                            [&](double w) { return w != weights_.front(); });
+        const bool controlSpline = weights_.size() == n && declaredControls > 2 && degree >= 1 &&
+                                   degree <= kMaxSplineDegree && xCount == n &&
+                                   n >= static_cast<std::size_t>(degree) + 1 &&
+                                   knots.size() == n + static_cast<std::size_t>(degree) + 1 &&
+                                   std::is_sorted(knots.begin(), knots.end());
+        if (controlSpline) {
+            JoinPoints(SampleSpline(knots, controls, degree, (flags & 1) != 0));
+        } else if (fits.size() >= 2) {
             JoinPoints(SampleFitPoints(fits, tangents, (flags & 1) != 0));
         }
     }
@@ -413,116 +561,122 @@ class DxfPreviewReader {
         return points;
     }
 
-    // 50 points per knot span of nonzero length. The spans walked are bounded by the knots
-    // and control points read, whatever the counts declare.
+    // 50 points per knot span of nonzero length from the degree-th knot to the n-th, clamped
+    // or not, then the curve's end; a closed one back to its start. Nothing when a point
+    // lies beyond what a drawing holds.
     const std::vector<CDot>& SampleSpline(const std::vector<double>& knots,
                                           const std::vector<CDot>& controls, int degree,
-                                          std::int32_t declaredControls) {
+                                          bool closed) {
         std::vector<CDot>& points = points_;
         points.clear();
-        if (degree < 1 || degree > kMaxSplineDegree) {
-            return points;
-        }
         const int order = degree + 1;
-        const std::size_t last = static_cast<std::size_t>(declaredControls) + 2;
-        // The samples' spans and basis values depend on the knots and the counts alone, and a
-        // drawing's splines often share their knots: they are worked out once for all of them.
-        if (!basis_.Matches(knots, order, last, controls.size())) {
-            FillBasis(knots, order, last, controls.size());
+        // The samples' spans and basis values depend on the knots alone, and a drawing's
+        // splines often share their knots: they are worked out once for all of them.
+        if (!basis_.Matches(knots, order, controls.size())) {
+            FillBasis(knots, order, controls.size());
         }
-        // The control values one coordinate at a time, only for spans at the knots' end.
-        std::vector<double> xs;
-        std::vector<double> ys;
         const double* bases = basis_.bases.data();
+        const auto add = [&](double x, double y) {
+            points.push_back({std::fabs(x) < 1e-10 ? 0.0 : x, std::fabs(y) < 1e-10 ? 0.0 : y});
+            return std::fabs(x) <= 1e9 && std::fabs(y) <= 1e9;
+        };
+        bool usable = true;
         for (const SampleBasis& sample : basis_.samples) {
             if (stop_()) {
                 break;
             }
+            const std::size_t first = sample.span + 1 - static_cast<std::size_t>(order);
             double x = 0.0;
             double y = 0.0;
-            if (sample.ok) {
-                const std::size_t first = sample.span + 1 - static_cast<std::size_t>(order);
-                for (int r = 0; r < order; ++r) {
-                    x += bases[r] * controls[first + r].x;
-                    y += bases[r] * controls[first + r].y;
-                }
-                bases += order;
-                x = SinglePrecision(x);
-                y = SinglePrecision(y);
-            } else {
-                if (xs.empty()) {
-                    for (const CDot& c : controls) {
-                        xs.push_back(c.x);
-                        ys.push_back(c.y);
-                    }
-                }
-                x = BSplinePoint(xs.data(), knots.data(), knots.size(), order, sample.span,
-                                 sample.t);
-                y = BSplinePoint(ys.data(), knots.data(), knots.size(), order, sample.span,
-                                 sample.t);
+            double w = 0.0;
+            for (int r = 0; r < order; ++r) {
+                const double b = bases[r] * weights_[first + r];
+                x += b * controls[first + r].x;
+                y += b * controls[first + r].y;
+                w += b;
             }
-            points.push_back({std::fabs(x) < 1e-10 ? 0.0 : x, std::fabs(y) < 1e-10 ? 0.0 : y});
+            bases += order;
+            usable = (rational_ ? add(x / w, y / w) : add(x, y)) && usable;
+        }
+        if (!basis_.samples.empty()) {
+            const std::size_t first =
+                basis_.samples.back().span + 1 - static_cast<std::size_t>(order);
+            double x = 0.0;
+            double y = 0.0;
+            double w = 0.0;
+            for (int r = 0; r < order; ++r) {
+                const double b = basis_.end[r] * weights_[first + r];
+                x += b * controls[first + r].x;
+                y += b * controls[first + r].y;
+                w += b;
+            }
+            usable = (rational_ ? add(x / w, y / w) : add(x, y)) && usable;
+            if (closed &&
+                (points.back().x != points.front().x || points.back().y != points.front().y)) {
+                points.push_back(points.front());
+            }
+        }
+        if (!usable) {
+            points.clear();
         }
         return points;
     }
 
-    // One sample of the spline walk: its span and parameter, and whether its basis values
-    // were worked out (else the point is evaluated by the recursion).
+    // One sample of the spline walk: its span and parameter.
     struct SampleBasis {
         std::size_t span;
         double t;
-        bool ok;
     };
     struct BasisTable {
         std::vector<double> knots;
         int order = 0;
-        std::size_t last = 0;
         std::size_t controls = 0;
         bool valid = false;
         std::vector<SampleBasis> samples;
-        std::vector<double> bases;  // `order` values for each sample that has them
+        std::vector<double> bases;              // `order` values for each sample
+        double end[kMaxSplineDegree + 1] = {};  // at the end of the last span sampled
 
-        bool Matches(const std::vector<double>& other, int k, std::size_t l, std::size_t c) const {
-            // Bitwise, so signed zeros and NaNs count as the values they are.
-            return valid && order == k && last == l && controls == c &&
-                   knots.size() == other.size() &&
+        bool Matches(const std::vector<double>& other, int k, std::size_t c) const {
+            // Bitwise, so signed zeros count as the values they are.
+            return valid && order == k && controls == c && knots.size() == other.size() &&
                    (other.empty() ||
                     std::memcmp(knots.data(), other.data(), other.size() * sizeof(double)) == 0);
         }
     };
 
-    void FillBasis(const std::vector<double>& knots, int order, std::size_t last,
-                   std::size_t controls) {
+    // The knots are n + order of them, never decreasing (the reader checked).
+    void FillBasis(const std::vector<double>& knots, int order, std::size_t controls) {
         BasisTable& table = basis_;
         table.knots = knots;
         table.order = order;
-        table.last = last;
         table.controls = controls;
         table.valid = true;
         table.samples.clear();
         table.bases.clear();
         double bases[kMaxSplineDegree + 1];
-        for (std::size_t i = 0; i <= last && i + 1 < knots.size(); ++i) {
+        for (std::size_t i = static_cast<std::size_t>(order) - 1; i < controls; ++i) {
             const double from = knots[i];
             const double length = knots[i + 1] - from;
-            if (length == 0.0) {
+            if (!(length > 0.0)) {
                 continue;
-            }
-            if (i + 1 < static_cast<std::size_t>(order) || i >= controls || !(length > 0.0)) {
-                break;
             }
             for (int s = 0; s < kSamplesPerSpan; ++s) {
                 const double t = from + length * s / kSamplesPerSpan;
-                const bool ok = BSplineBases(knots.data(), knots.size(), i, t, order, bases);
-                table.samples.push_back({i, t, ok});
-                if (ok) {
-                    table.bases.insert(table.bases.end(), bases, bases + order);
-                }
+                BSplineBases(knots.data(), knots.size(), i, t, order, bases);
+                table.samples.push_back({i, t});
+                table.bases.insert(table.bases.end(), bases, bases + order);
             }
+        }
+        if (!table.samples.empty()) {
+            const std::size_t last = table.samples.back().span;
+            BSplineBases(knots.data(), knots.size(), last, knots[last + 1], order, table.end);
         }
     }
 
     DxfTokens file_;
+    // Values cut before the entity began, and whether it named no layer.
+    std::size_t cutBefore_ = 0;
+    bool namedNone_ = false;
     PreviewModel& model_;
     const StopRequest& stop_;
     std::vector<Vertex> vertices_;
@@ -533,6 +687,9 @@ class DxfPreviewReader {
     BasisTable basis_;
     std::vector<double> fitXs_;
     std::vector<double> fitYs_;
+    // Weights of the control points of the spline being read (all 1 when the file gives none).
+    std::vector<double> weights_;
+    bool rational_ = false;
     wedm::dxf::FitPointSpline fitSpline_;
 };
 

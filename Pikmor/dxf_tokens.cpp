@@ -19,12 +19,12 @@ bool IsLineEnd(char c) {
 
 using wedm::EqualNoCase;
 
-struct Keyword {
+struct KeywordText {
     const char* text;
     int code;
 };
 
-constexpr Keyword kKeywords[] = {
+constexpr KeywordText kKeywords[] = {
     {"ENTITIES", 'A'}, {"ENDSEC", 'B'}, {"ELLIPSE", 'C'},    {"POINT", 'D'},
     {"POLYLINE", 'E'}, {"LINE", 'F'},   {"LWPOLYLINE", 'G'}, {"CIRCLE", 'H'},
     {"ARC", 'I'},      {"SPLINE", 'J'}, {"VERTEX", 'K'},
@@ -62,6 +62,11 @@ bool StartsAnEntity(std::string_view name) {
 }  // namespace
 
 int DxfTokens::ReadToken() {
+    if (held_) {
+        held_ = false;
+        return static_cast<int>(token_.size());
+    }
+    afterCr_ = false;
     while (position_ < bytes_.size() && IsBlank(bytes_[position_])) {
         ++position_;
     }
@@ -73,9 +78,62 @@ int DxfTokens::ReadToken() {
     const std::size_t rest = bytes_.size() - position_;
     const std::size_t length =
         static_cast<std::size_t>(wedm::FindLineEnd(start, start + rest) - start);
+    afterCr_ = length < rest && start[length] == '\r';
     position_ += length + (length < rest ? 1 : 0);
     token_ = std::string_view(start, std::min(length, kMaxToken));
     return static_cast<int>(token_.size());
+}
+
+int DxfTokens::ReadValue() {
+    if (held_) {
+        held_ = false;
+        return static_cast<int>(token_.size());
+    }
+    // CR LF is one line end, and so is the CR CR LF of a file whose line ends were converted
+    // twice; CRs that no LF follows end empty lines of their own, as the import reads them.
+    if (afterCr_) {
+        afterCr_ = false;
+        std::size_t at = position_;
+        while (at < bytes_.size() && bytes_[at] == '\r') {
+            ++at;
+        }
+        if (at < bytes_.size() && bytes_[at] == '\n') {
+            position_ = at + 1;
+        } else if (at > position_) {
+            // An empty line ended by the CR at position_.
+            ++position_;
+            afterCr_ = true;
+            token_ = bytes_.substr(position_, 0);
+            return 0;
+        }
+    }
+    while (position_ < bytes_.size() && (bytes_[position_] == ' ' || bytes_[position_] == '\t')) {
+        ++position_;
+    }
+    if (position_ >= bytes_.size()) {
+        token_ = {};
+        return -1;
+    }
+    const char* start = bytes_.data() + position_;
+    const std::size_t rest = bytes_.size() - position_;
+    const std::size_t length =
+        static_cast<std::size_t>(wedm::FindLineEnd(start, start + rest) - start);
+    afterCr_ = length < rest && start[length] == '\r';
+    position_ += length + (length < rest ? 1 : 0);
+    if (length > wedm::dxf::kLongestValue) {
+        ++cutValues_;
+    }
+    token_ = std::string_view(start, std::min(length, wedm::dxf::kLongestValue));
+    return static_cast<int>(token_.size());
+}
+
+int DxfTokens::Keyword(std::string_view token) {
+    for (const KeywordText& keyword : kKeywords) {
+        if (EqualNoCase(token, keyword.text)) {
+            return keyword.code;
+        }
+    }
+    return 0;
 }
 
 std::int32_t DxfTokens::ReadGroupCode(bool zeroEnds) {
@@ -97,12 +155,7 @@ int DxfTokens::ReadDxfKeyword() {
     if (ReadToken() < 0) {
         return 'Z';
     }
-    for (const Keyword& keyword : kKeywords) {
-        if (EqualNoCase(token_, keyword.text)) {
-            return keyword.code;
-        }
-    }
-    return 0;
+    return Keyword(token_);
 }
 
 std::size_t FindEntities(std::string_view bytes) {

@@ -30,6 +30,17 @@ class DxfTokens {
     // 'G' LWPOLYLINE, 'H' CIRCLE, 'I' ARC, 'J' SPLINE, 'K' VERTEX, 'Z' at the end, 0 else.
     int ReadDxfKeyword();
 
+    // The value line of a group, the line right after its code: its length (0 for an empty
+    // line, an empty value), or -1 at the end. Leading blanks are dropped; kept whole up to
+    // wedm::dxf::kLongestValue bytes, counted in CutValues beyond, as the import does.
+    int ReadValue();
+    std::size_t CutValues() const { return cutValues_; }
+    // The next read gives the token just read once more.
+    void Unread() { held_ = !token_.empty(); }
+    bool Held() const { return held_; }
+    // 'A' ... 'K' as ReadDxfKeyword gives them for a token, 0 for anything else.
+    static int Keyword(std::string_view token);
+
     std::string_view Token() const { return token_; }
     std::size_t Position() const { return position_; }
 
@@ -37,6 +48,10 @@ class DxfTokens {
     std::string_view bytes_;
     std::size_t position_ = 0;
     std::string_view token_;
+    bool held_ = false;
+    // The last line ended with CR: an LF right after it belongs to that line end.
+    bool afterCr_ = false;
+    std::size_t cutValues_ = 0;
 };
 
 // Where the entities of the file begin: just after the line of the ENTITIES keyword;

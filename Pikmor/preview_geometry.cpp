@@ -434,10 +434,7 @@ double BSplinePoint(const double* values, const double* knots, std::size_t knotC
     for (std::size_t i = span + 1 - static_cast<std::size_t>(order); i <= span; ++i) {
         sum += values[i] * BSplineBasis(knots, knotCount, i, t, order);
     }
-    if (!(std::fabs(sum) <= 3.4e38)) {
-        return sum;
-    }
-    return static_cast<float>(sum);
+    return sum;
 }
 
 bool BSplineBases(const double* knots, std::size_t count, std::size_t span, double t, int order,

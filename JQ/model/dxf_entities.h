@@ -26,7 +26,8 @@ class CTextFile;
 //   'D' point x y; 'F' line x1 y1 x2 y2; 'H' circle cx cy r z;
 //   'I' arc cx cy r a1 a2 (degrees) z; 'C' ellipse cx cy mx my ratio t1 t2;
 //   'E', 'G' polyline z, then x y bulge given (0 or 1) per vertex;
-//   'K' vertex chain x y per point; 'J' spline knots, then x values, then y values
+//   'K' vertex chain x y per point; 'J' spline knots, then x values, then y values (then the
+//   weights of a rational one)
 //   (with `fitPoints` no knots: the x, then the y values of the points it passes through,
 //   then the start and the end tangent, x and y, of which `tangents` tells those stored).
 struct DxfEntity {
@@ -45,11 +46,16 @@ struct DxfEntity {
     std::uint32_t knotCount = 0;
     std::uint32_t controlCount = 0;
     bool fitPoints = false;
+    // Spline of control points with their weights after the y values.
+    bool rational = false;
     std::uint32_t tangents = 0;  // kStartTangent, kEndTangent
     // Filled by the geometry stage.
     std::uint32_t firstElement = 0;
     std::uint32_t elementCount = 0;
     bool marksModified = false;
+    // The geometry stage found the values make no shape a drawing can hold (a radius below
+    // the smallest, an arc whose centre runs off beyond the largest value): left out whole.
+    bool refused = false;
 };
 
 inline constexpr std::uint32_t kStartTangent = 1;
@@ -95,7 +101,7 @@ struct DxfLeftOut {
     // Kinds beyond the most that are told one by one.
     std::size_t otherKinds = 0;
     // Entities read but not built: incomplete, tilted, without layer, holding numbers no
-    // drawing can hold, or making no curve.
+    // drawing can hold or values too long to read whole, or making no circle, arc or curve.
     std::size_t incomplete = 0;
 
     void Count(std::string_view kind);

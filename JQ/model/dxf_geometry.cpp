@@ -46,12 +46,13 @@ class BatchSink final : public ElementSink {
     DxfEntity& entity_;
 };
 
-// One polyline segment from (x[0], y[0]) to (x[1], y[1]).
-void AddBulgeSegment(ElementSink& sink, const double x[2], const double y[2], std::int32_t step,
+// One polyline segment from (x[0], y[0]) to (x[1], y[1]); false when its arc cannot be had
+// (a bulge so large that the centre runs off beyond what a drawing holds).
+bool AddBulgeSegment(ElementSink& sink, const double x[2], const double y[2], std::int32_t step,
                      double bulge, double extrusionZ) {
     if (std::fabs(bulge) < 1e-6) {
         sink.AddLine(step, x[1], y[1], x[0], y[0]);
-        return;
+        return true;
     }
     const double a = std::atan(std::fabs(bulge));
     const double chord = std::hypot(x[1] - x[0], y[1] - y[0]);
@@ -65,13 +66,14 @@ void AddBulgeSegment(ElementSink& sink, const double x[2], const double y[2], st
     const double sign = extrusionZ > 0.0 ? 1.0 : -1.0;
     const double cx = mx + sign * h * std::cos(d);
     const double cy = my + sign * h * std::sin(d);
-    // A bulge so large that the centre runs off to infinity makes nothing.
-    if (!std::isfinite(cx) || !std::isfinite(cy)) {
-        return;
+    if (!import_support::Usable(cx) || !import_support::Usable(cy) ||
+        !import_support::Usable(std::hypot(x[0] - cx, y[0] - cy))) {
+        return false;
     }
     const bool fromFirst = (bulge > 0.0) == (extrusionZ > 0.0);
     const int s = fromFirst ? 0 : 1;
     sink.AddArc(step, x[s], y[s], x[1 - s], y[1 - s], cx, cy);
+    return true;
 }
 
 // Turns an arc into its mirror image about the Y axis, still counter-clockwise.
@@ -144,7 +146,7 @@ double Combine(int order, std::size_t span, const double* basis, const double* v
     for (int r = 0; r < order; ++r) {
         sum += values[span - static_cast<std::size_t>(order - 1) + r] * basis[r];
     }
-    return static_cast<float>(sum);
+    return sum;
 }
 
 // The sample walk of one knot vector: for each sample its span and its
@@ -181,8 +183,10 @@ struct SplineBasisTable {
             if (!(knots[i] < knots[i + 1])) {
                 continue;
             }
+            // Intervals before the curve's own (an unclamped spline's first ones) are no part
+            // of it.
             if (i < k - 1) {
-                break;
+                continue;
             }
             const double h = (knots[i + 1] - knots[i]) / static_cast<double>(divisions);
             for (std::size_t j = 0; j < divisions; ++j) {
@@ -215,7 +219,8 @@ SplineBasisTable& LocalBasisTable() {
     return table;
 }
 
-void BuildArc(DxfBatch& batch, const double* v, std::int32_t step) {
+// False when the radius makes no arc (below the smallest, zero or negative).
+bool BuildArc(DxfBatch& batch, const double* v, std::int32_t step) {
     // DXF angles are directions: the arc runs counter-clockwise from the start direction to
     // the end direction, so 2 to 390 degrees is the 28 degree arc from 2 to 30 degrees, and an
     // end that meets the start modulo a turn closes the circle.
@@ -243,15 +248,18 @@ void BuildArc(DxfBatch& batch, const double* v, std::int32_t step) {
             batch.elements.emplace_back(circle);
             break;
         case ArcOrCircle::kNothing:
-            break;
+            return false;
     }
+    return true;
 }
 
-void BuildEllipse(BatchSink& sink, const double* v, std::int32_t step, double tolerance) {
+// False when the axes make no ellipse a drawing holds.
+bool BuildEllipse(BatchSink& sink, const double* v, std::int32_t step, double tolerance) {
     const double a = std::hypot(v[2], v[3]);
-    // An axis beyond what a drawing holds (a ratio of 1e18) is refused, not sampled.
-    if (!import_support::Usable(a) || !import_support::Usable(a * v[4])) {
-        return;
+    // An axis beyond what a drawing holds (a ratio of 1e9 or 1e18) is refused, not sampled;
+    // so is a ratio that makes no minor axis.
+    if (!import_support::Usable(a) || !import_support::Usable(a * v[4]) || !(v[4] > 0.0)) {
+        return false;
     }
     double t2 = v[6];
     // An elliptic arc runs counter-clockwise from its start parameter, also
@@ -261,11 +269,14 @@ void BuildEllipse(BatchSink& sink, const double* v, std::int32_t step, double to
     }
     ApproximateEllipse(sink, tolerance, a, a * v[4], step, v[5], t2, v[0], v[1],
                        VectorAngle(v[2], v[3]));
+    return true;
 }
 
-// v: extrusion z, then x, y, bulge, bulge given per vertex.
-void BuildPolyline(BatchSink& sink, const double* v, std::size_t count, bool closed,
+// v: extrusion z, then x, y, bulge, bulge given per vertex. False when a segment's arc cannot
+// be had: the polyline is then left out whole.
+bool BuildPolyline(BatchSink& sink, const double* v, std::size_t count, bool closed,
                    std::int32_t step) {
+    bool whole = true;
     const double extrusionZ = v[0];
     const std::size_t vertices = (count - 1) / 4;
     auto vertex = [&](std::size_t i) { return v + 1 + 4 * i; };
@@ -275,7 +286,7 @@ void BuildPolyline(BatchSink& sink, const double* v, std::size_t count, bool clo
                              extrusionZ <= 0.0 ? -to[0] : to[0]};
         const double y[2] = {from[1], to[1]};
         if (from[3] != 0.0) {
-            AddBulgeSegment(sink, x, y, step, from[2], extrusionZ);
+            whole = AddBulgeSegment(sink, x, y, step, from[2], extrusionZ) && whole;
         } else {
             sink.AddLine(step, x[1], y[1], x[0], y[0]);
         }
@@ -286,9 +297,11 @@ void BuildPolyline(BatchSink& sink, const double* v, std::size_t count, bool clo
     if (closed && vertices > 0) {
         segment(vertex(vertices - 1), vertex(0));
     }
+    return whole;
 }
 
-void BuildSpline(BatchSink& sink, const DxfEntity& entity, const double* v, std::int32_t step,
+// False when the curve leaves what a drawing holds.
+bool BuildSpline(BatchSink& sink, const DxfEntity& entity, const double* v, std::int32_t step,
                  double tolerance) {
     thread_local std::vector<double> knots;
     thread_local std::vector<ChainPoint> chain;
@@ -311,6 +324,25 @@ void BuildSpline(BatchSink& sink, const DxfEntity& entity, const double* v, std:
         SampleDivisions(polygon / static_cast<double>(std::max<std::size_t>(intervals, 1)),
                         tolerance, kMaxSplineSamples / std::max<std::size_t>(intervals, 1));
     const int order = static_cast<int>(k);
+    // A rational spline: the weighted points, divided by the weighted sum of the basis.
+    thread_local std::vector<double> weighted;
+    const double* weights = entity.rational ? controlY + n : nullptr;
+    if (weights != nullptr) {
+        weighted.resize(2 * n);
+        for (std::size_t i = 0; i < n; ++i) {
+            weighted[i] = weights[i] * controlX[i];
+            weighted[n + i] = weights[i] * controlY[i];
+        }
+    }
+    const auto point = [&](std::size_t span, const double* basis) {
+        if (weights == nullptr) {
+            return ChainPoint{Combine(order, span, basis, controlX),
+                              Combine(order, span, basis, controlY)};
+        }
+        const double w = Combine(order, span, basis, weights);
+        return ChainPoint{Combine(order, span, basis, weighted.data()) / w,
+                          Combine(order, span, basis, weighted.data() + n) / w};
+    };
     // The samples' spans and basis values depend on the knots alone, and
     // drawings repeat the same knot vector spline after spline.
     SplineBasisTable& table = LocalBasisTable();
@@ -321,30 +353,35 @@ void BuildSpline(BatchSink& sink, const DxfEntity& entity, const double* v, std:
     for (std::size_t sample = 0; sample < table.spans.size(); ++sample) {
         // One basis serves both coordinates.
         const std::size_t i = table.spans[sample];
-        const double* basis = table.basis.data() + sample * k;
-        const double x = Combine(order, i, basis, controlX);
-        const double y = Combine(order, i, basis, controlY);
+        const ChainPoint p = point(i, table.basis.data() + sample * k);
         chain.push_back(
-            {std::fabs(x) < kSnapToZero ? 0.0 : x, std::fabs(y) < kSnapToZero ? 0.0 : y});
+            {std::fabs(p.x) < kSnapToZero ? 0.0 : p.x, std::fabs(p.y) < kSnapToZero ? 0.0 : p.y});
     }
     if (chain.empty()) {
-        return;
+        return true;
     }
     // The walk samples each interval from its start, so the curve's own end, at the end of the
     // last interval sampled, comes last: a clamped spline then ends on its last control point.
     const std::size_t lastSampled = table.spans.back();
     double endBasis[kMaxSplineDegree + 1];
     SpanBasis(order, lastSampled, knots[lastSampled + 1], knots.data(), endBasis);
-    const double ex = Combine(order, lastSampled, endBasis, controlX);
-    const double ey = Combine(order, lastSampled, endBasis, controlY);
+    const ChainPoint end = point(lastSampled, endBasis);
+    const double ex = end.x;
+    const double ey = end.y;
     chain.push_back(
         {std::fabs(ex) < kSnapToZero ? 0.0 : ex, std::fabs(ey) < kSnapToZero ? 0.0 : ey});
+    for (const ChainPoint& p : chain) {
+        if (!import_support::Usable(p.x) || !import_support::Usable(p.y)) {
+            return false;
+        }
+    }
     sink.MarkModified();
     if ((entity.flags & 1) &&
         (chain.back().x != chain.front().x || chain.back().y != chain.front().y)) {
         chain.push_back(chain.front());
     }
     FitPointChain(sink, tolerance, chain, step);
+    return true;
 }
 
 // Samples of one span of a fit-point spline: close enough that the circle through three
@@ -429,18 +466,20 @@ void BuildEntity(DxfBatch& batch, DxfEntity& entity, std::int32_t step, double t
             CCircle circle;
             if (MakeCircle(step, v[2], v[3] < 0.0 ? -v[0] : v[0], v[1], circle)) {
                 batch.elements.emplace_back(circle);
+            } else {
+                entity.refused = true;
             }
             break;
         }
         case 'I':
-            BuildArc(batch, v, step);
+            entity.refused = !BuildArc(batch, v, step);
             break;
         case 'C':
-            BuildEllipse(sink, v, step, tolerance);
+            entity.refused = !BuildEllipse(sink, v, step, tolerance);
             break;
         case 'E':
         case 'G':
-            BuildPolyline(sink, v, entity.numberCount, entity.flags != 0, step);
+            entity.refused = !BuildPolyline(sink, v, entity.numberCount, entity.flags != 0, step);
             break;
         case 'K':
             for (std::size_t i = 0; i + 3 < entity.numberCount; i += 2) {
@@ -451,7 +490,7 @@ void BuildEntity(DxfBatch& batch, DxfEntity& entity, std::int32_t step, double t
             if (entity.fitPoints) {
                 BuildFitPointSpline(sink, entity, v, step, tolerance);
             } else {
-                BuildSpline(sink, entity, v, step, tolerance);
+                entity.refused = !BuildSpline(sink, entity, v, step, tolerance);
             }
             break;
         default:
@@ -467,8 +506,15 @@ void BuildDxfElements(DxfBatch& batch, std::int32_t step, double tolerance) {
     }
     for (DxfEntity& entity : batch.entities) {
         entity.firstElement = static_cast<std::uint32_t>(batch.elements.size());
+        entity.refused = false;
+        entity.marksModified = false;
         if (entity.build) {
             BuildEntity(batch, entity, step, tolerance);
+        }
+        if (entity.refused) {
+            batch.elements.erase(batch.elements.begin() + entity.firstElement,
+                                 batch.elements.end());
+            entity.marksModified = false;
         }
         entity.elementCount =
             static_cast<std::uint32_t>(batch.elements.size()) - entity.firstElement;

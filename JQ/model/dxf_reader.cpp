@@ -133,17 +133,32 @@ constexpr std::int32_t kGroup230 = PackGroupCode("230");
 using wedm::EqualNoCase;
 using wedm::dxf::ParseInt;
 
+// The next group code of an entity, 0 for the group 0 and at the end of the file. Codes of
+// four digits and more (extended data) are passed over with their values, so that code and
+// value lines stay in step.
+std::int32_t NextGroupCode(CTextFile& file) {
+    for (;;) {
+        const std::int32_t code = file.ReadGroupCode(1);
+        if (code != 0 || file.TokenView().size() <= 1) {
+            return code;
+        }
+        if (file.ReadValue() < 0) {
+            return 0;
+        }
+    }
+}
+
 // The group loop of the entity readers: a group code 0 or the end of the file
 // ends the entity before its value, a value ENDSEC or SEQEND after it. The
 // handler returns false to end the entity at once.
 template <class Handler>
 void ReadGroups(CTextFile& file, Handler handle) {
     for (;;) {
-        const std::int32_t code = file.ReadGroupCode(1);
+        const std::int32_t code = NextGroupCode(file);
         if (code == 0) {
             return;
         }
-        if (file.ReadToken() < 0) {
+        if (file.ReadValue() < 0) {
             return;
         }
         const std::string_view value = file.TokenView();
@@ -161,7 +176,8 @@ void ReadGroups(CTextFile& file, Handler handle) {
 // Collects one entity's group 8 values and numbers into the batch.
 class EntityRecord {
   public:
-    EntityRecord(DxfBatch& batch, const CTextFile& file, int kind) : batch_(batch), file_(file) {
+    EntityRecord(DxfBatch& batch, const CTextFile& file, int kind)
+        : batch_(batch), file_(file), cutBefore_(file.CutValues()) {
         entity_.kind = kind;
         entity_.firstName = static_cast<std::uint32_t>(batch.nameEnds.size());
         entity_.firstNumber = static_cast<std::uint32_t>(batch.numbers.size());
@@ -169,6 +185,8 @@ class EntityRecord {
 
     // The group 8 value just read names the entity's layer.
     void NameLayer() {
+        // An empty name names no layer: the entity is left out, never put on another layer.
+        namedNone_ = namedNone_ || file_.TokenView().empty();
         batch_.nameBytes.append(file_.TokenView());
         batch_.nameEnds.push_back(static_cast<std::uint32_t>(batch_.nameBytes.size()));
     }
@@ -178,8 +196,9 @@ class EntityRecord {
     }
     DxfEntity& Entity() { return entity_; }
 
+    // A value too long to keep whole, or a layer without name, leaves the entity out.
     void Finish(bool build) {
-        entity_.build = build;
+        entity_.build = build && !namedNone_ && file_.CutValues() == cutBefore_;
         entity_.nameCount = static_cast<std::uint32_t>(batch_.nameEnds.size()) - entity_.firstName;
         entity_.numberCount =
             static_cast<std::uint32_t>(batch_.numbers.size()) - entity_.firstNumber;
@@ -190,6 +209,8 @@ class EntityRecord {
     DxfBatch& batch_;
     const CTextFile& file_;
     DxfEntity entity_;
+    const std::size_t cutBefore_;
+    bool namedNone_ = false;
 };
 
 // Extrusion direction of an entity; only entities in the drawing plane are built.
@@ -340,8 +361,8 @@ void ReadDxfPolyline(CTextFile& file, EntityRecord& record) {
         vertexFlags = 0;
     };
     for (;;) {
-        const std::int32_t code = file.ReadGroupCode(1);
-        if ((code == 0 && file.EndReached()) || file.ReadToken() < 0) {
+        const std::int32_t code = NextGroupCode(file);
+        if ((code == 0 && file.TokenView().empty()) || file.ReadValue() < 0) {
             break;
         }
         const std::string_view value = file.TokenView();
@@ -370,12 +391,18 @@ void ReadDxfVertices(CTextFile& file, EntityRecord& record) {
     double pendingX = 0.0;
     bool usable = true;
     for (;;) {
-        const std::int32_t code = file.ReadGroupCode(1);
-        if (file.EndReached() || file.ReadToken() < 0) {
+        const std::int32_t code = NextGroupCode(file);
+        if ((code == 0 && file.TokenView().empty()) || file.ReadValue() < 0) {
             break;
         }
         const std::string_view value = file.TokenView();
         if (EqualNoCase(value, "SEQEND") || EqualNoCase(value, "ENDSEC")) {
+            break;
+        }
+        // Another entity's name ends the chain and is left to the driver: its points are no
+        // vertices.
+        if (code == 0 && !EqualNoCase(value, "VERTEX")) {
+            file.UnreadToken();
             break;
         }
         if (code == kGroup8) {
@@ -399,11 +426,13 @@ void ReadDxfSpline(CTextFile& file, EntityRecord& record) {
     thread_local std::vector<double> controlY;
     thread_local std::vector<double> fitX;
     thread_local std::vector<double> fitY;
+    thread_local std::vector<double> weights;
     knots.clear();
     controlX.clear();
     controlY.clear();
     fitX.clear();
     fitY.clear();
+    weights.clear();
     std::int32_t flags = 0;
     std::int32_t degree = 4;
     std::int32_t controlCount = 0;
@@ -441,6 +470,8 @@ void ReadDxfSpline(CTextFile& file, EntityRecord& record) {
             tangent(3, kEndTangent);
         } else if (code == kGroup40) {
             read(knots);
+        } else if (code == kGroup41) {
+            read(weights);
         } else if (code == kGroup70) {
             usable = ParseInt(value, flags) && usable;
         } else if (code == kGroup71) {
@@ -450,11 +481,16 @@ void ReadDxfSpline(CTextFile& file, EntityRecord& record) {
         }
         return true;
     });
-    // The walk stays inside what the file gave, whatever its counts say.
-    const std::size_t n = std::min(controlX.size(), controlY.size());
+    // The control points and knots are taken only as one whole B-spline: n points, n + degree + 1
+    // knots that never decrease, and weights, where given, one for each point and positive.
+    // Clamped or not, the curve runs over the knots from the degree-th to the n-th.
+    const std::size_t n = controlX.size();
+    const bool weighted = weights.size() == n && std::all_of(weights.begin(), weights.end(),
+                                                             [](double w) { return w > 0.0; });
     const bool build = controlCount > 2 && degree >= 1 && degree <= kMaxSplineDegree &&
-                       n >= static_cast<std::size_t>(degree) + 1 &&
-                       knots.size() >= static_cast<std::size_t>(degree) + 2;
+                       controlY.size() == n && n >= static_cast<std::size_t>(degree) + 1 &&
+                       knots.size() == n + static_cast<std::size_t>(degree) + 1 &&
+                       std::is_sorted(knots.begin(), knots.end()) && (weights.empty() || weighted);
     DxfEntity& entity = record.Entity();
     entity.flags = flags;
     entity.degree = degree;
@@ -466,6 +502,11 @@ void ReadDxfSpline(CTextFile& file, EntityRecord& record) {
         record.Add(knots.data(), knots.size());
         record.Add(controlX.data(), n);
         record.Add(controlY.data(), n);
+        if (weighted && std::any_of(weights.begin(), weights.end(),
+                                    [&](double w) { return w != weights.front(); })) {
+            entity.rational = true;
+            record.Add(weights.data(), n);
+        }
     } else if (fits >= 2) {
         entity.fitPoints = true;
         entity.controlCount = static_cast<std::uint32_t>(fits);
@@ -607,9 +648,10 @@ void AddBatch(const DxfBatch& batch, LayerNames& names, std::size_t& skipped, Ex
             layer = names.Find(batch.Name(entity.firstName + i));
         }
         // A curve that made nothing at all (a spline whose knots give no sample) is left out
-        // too; lines and arcs too small to draw are the factories' refusal, not the reader's.
-        const bool curve = entity.kind == 'J';
-        if (!entity.build || layer == nullptr ||
+        // too; lines and polyline segments too small to draw are the factories' refusal, not
+        // the reader's.
+        const bool curve = entity.kind == 'J' || entity.kind == 'C';
+        if (!entity.build || entity.refused || layer == nullptr ||
             (curve && entity.elementCount == 0 && !entity.marksModified)) {
             ++skipped;
             continue;
@@ -638,7 +680,7 @@ void AddBatch(const DxfBatch& batch, LayerNames& names, std::size_t& skipped, Ex
 void MeasureBatch(DxfBatch& batch) {
     batch.added = ExtentsBox{};
     for (const DxfEntity& entity : batch.entities) {
-        if (!entity.build || entity.nameCount == 0) {
+        if (!entity.build || entity.refused || entity.nameCount == 0) {
             continue;
         }
         for (std::uint32_t i = 0; i < entity.elementCount; ++i) {
@@ -658,72 +700,48 @@ struct PendingBatch {
 
 using BatchQueue = StageQueue<std::shared_ptr<PendingBatch>>;
 
-// Counts the entities of the ENTITIES section that the driver passes over, by kind. It follows
-// the alternation of group codes and values among the tokens passed over, so that only the
-// value of a group 0 counts as an entity's name, not a text or layer that reads like one.
-class PassedOverKinds {
-  public:
-    explicit PassedOverKinds(DxfLeftOut& leftOut) : leftOut_(leftOut) {}
-
-    // The token just read by the driver, which no reader took.
-    void PassedOver(const CTextFile& file, int keyword) {
-        const std::string_view token = file.TokenView();
-        if (atCode_) {
-            named_ = token == "0";
-            atCode_ = false;
-            return;
-        }
-        if (named_ && inSection_) {
-            if (keyword == 'B') {
-                inSection_ = false;  // ENDSEC: what follows is no entity of the drawing
-            } else if (!EqualNoCase(token, "SEQEND")) {
-                leftOut_.Count(token);
-            }
-        }
-        named_ = false;
-        atCode_ = true;
-    }
-
-    // An entity reader returned: at a group 0, whose value (the next entity's name) comes
-    // next or is held for the driver, or after a value.
-    void ReaderEnded(const CTextFile& file) {
-        named_ = file.TokenHeld() || file.TokenView() == "0";
-        atCode_ = !named_;
-    }
-
-  private:
-    DxfLeftOut& leftOut_;
-    // The driver starts right after the ENTITIES value: a group code comes next.
-    bool atCode_ = true;
-    bool named_ = false;
-    bool inSection_ = true;
-};
-
 // Reads the entities up to the end of the file (or a NUL byte) into batches:
 // `take` gives an empty batch, `deliver` takes each full one and the last,
 // and returns false to stop the reading. Entities of other kinds are counted
-// into `leftOut`.
+// into `leftOut`. Code and value lines are read in pairs, so that only the value of a group
+// 0 starts an entity, not a text, a layer or an empty line that reads like one.
 template <class Take, class Deliver>
 void ReadEntities(CTextFile& file, DxfLeftOut& leftOut, Take take, Deliver deliver) {
-    PassedOverKinds passedOver(leftOut);
     std::shared_ptr<PendingBatch> pending = take();
-    // An entity starts only where its name is the value of a group 0: a text, a layer or
-    // any other value that reads like an entity's name starts none.
-    bool afterZero = false;
+    // The driver starts right after the ENTITIES value: a group code comes next.
+    bool nameNext = false;
+    bool inSection = true;
     for (;;) {
-        const int keyword = file.ReadDxfKeyword();
-        if (keyword == 'Z' || file.SawNulByte()) {
+        if (!nameNext) {
+            const std::int32_t code = file.ReadGroupCode(0);
+            if (file.TokenView().empty() || file.SawNulByte()) {
+                break;
+            }
+            if (file.ReadValue() < 0) {
+                break;
+            }
+            if (code != PackGroupCode("0")) {
+                continue;
+            }
+        } else if (file.ReadValue() < 0) {
             break;
         }
-        if (!afterZero || !ReadDxfEntity(file, keyword, pending->batch)) {
-            passedOver.PassedOver(file, keyword);
-            afterZero = file.TokenView() == "0";
+        if (file.SawNulByte()) {
+            break;
+        }
+        nameNext = false;
+        const int keyword = CTextFile::DxfKeyword(file.TokenView());
+        if (!ReadDxfEntity(file, keyword, pending->batch)) {
+            if (keyword == 'B') {
+                inSection = false;  // ENDSEC: what follows is no entity of the drawing
+            } else if (inSection && !EqualNoCase(file.TokenView(), "SEQEND")) {
+                leftOut.Count(file.TokenView());
+            }
             continue;
         }
-        passedOver.ReaderEnded(file);
         // A reader ends at a group 0 (its value, the next name, comes next or is held) or
         // after a value.
-        afterZero = file.TokenHeld() || file.TokenView() == "0";
+        nameNext = file.TokenHeld() || file.TokenView() == "0";
         if (pending->batch.Full()) {
             if (!deliver(std::move(pending))) {
                 return;
@@ -1079,7 +1097,7 @@ bool FindEntities(CTextFile& file) {
             continue;
         }
         const std::int32_t code = file.ReadGroupCode(1);
-        if ((code != kGroup1 && code != kGroup3) || file.ReadToken() < 0) {
+        if ((code != kGroup1 && code != kGroup3) || file.ReadValue() < 0) {
             continue;
         }
         if (isVersion) {

@@ -82,6 +82,11 @@ int CTextFile::Open(const std::filesystem::path& name, unsigned flags, int* osEr
     next_ = end_ = buffer_.data();
     readFailed_ = false;
     endReached_ = false;
+    afterCr_ = false;
+    emptyLines_ = 0;
+    tokenHeld_ = false;
+    cutValues_ = 0;
+    token_.reserve(wedm::dxf::kLongestValue);
     sawNul_ = false;
     utf16_ = 0;
     const int first = NextByte();
@@ -254,8 +259,55 @@ int CTextFile::ReadToken() {
         tokenHeld_ = false;
         return static_cast<int>(tokenLength_);
     }
+    return ReadLine(true, kTokenBufferSize - 1);
+}
+
+int CTextFile::ReadValue() {
+    if (tokenHeld_) {
+        tokenHeld_ = false;
+        return static_cast<int>(tokenLength_);
+    }
+    const int length = ReadLine(false, wedm::dxf::kLongestValue);
+    if (tokenCut_) {
+        ++cutValues_;
+    }
+    return length;
+}
+
+int CTextFile::ReadLine(bool skipEmpty, std::size_t keep) {
+    tokenCut_ = false;
+    // CR LF is one line end, and so is the CR CR LF of a file whose line ends were converted
+    // twice; CRs that no LF follows end empty lines of their own.
+    if (afterCr_) {
+        afterCr_ = false;
+        std::size_t crs = 0;
+        while (next_ < end_ || Refill()) {
+            if (*next_ == '\r') {
+                ++crs;
+                ++next_;
+                continue;
+            }
+            if (*next_ == '\n') {
+                ++next_;
+                crs = 0;
+            }
+            break;
+        }
+        emptyLines_ = crs;
+    }
+    if (emptyLines_ > 0) {
+        if (skipEmpty) {
+            emptyLines_ = 0;
+        } else {
+            --emptyLines_;
+            tokenData_ = token_.data();
+            tokenLength_ = 0;
+            return 0;
+        }
+    }
+    // Blanks before the token; with `skipEmpty` line ends too.
     for (;;) {
-        while (next_ < end_ && IsBlank(*next_)) {
+        while (next_ < end_ && (skipEmpty ? IsBlank(*next_) : (*next_ == ' ' || *next_ == '\t'))) {
             ++next_;
         }
         if (next_ < end_) {
@@ -263,7 +315,7 @@ int CTextFile::ReadToken() {
         }
         if (!Refill()) {
             endReached_ = true;
-            tokenData_ = token_;
+            tokenData_ = token_.data();
             tokenLength_ = 0;
             return -1;
         }
@@ -273,24 +325,26 @@ int CTextFile::ReadToken() {
     if (stop < end_) {
         const std::size_t length = static_cast<std::size_t>(stop - next_);
         tokenData_ = next_;
-        tokenLength_ = length < kTokenBufferSize - 1 ? length : kTokenBufferSize - 1;
+        tokenLength_ = length < keep ? length : keep;
+        tokenCut_ = length > keep;
+        afterCr_ = *stop == '\r';
         next_ = stop + 1;
         endReached_ = false;
         return static_cast<int>(tokenLength_);
     }
     // The line runs past the buffer: it is gathered piece by piece.
-    std::size_t kept = 0;
+    token_.clear();
     bool ended = false;
     for (;;) {
         stop = FindLineEnd(next_, end_);
         const std::size_t length = static_cast<std::size_t>(stop - next_);
-        const std::size_t room = kTokenBufferSize - 1 - kept;
-        const std::size_t copied = length < room ? length : room;
-        std::memcpy(token_ + kept, next_, copied);
-        kept += copied;
+        const std::size_t room = keep - token_.size();
+        tokenCut_ = tokenCut_ || length > room;
+        token_.append(next_, length < room ? length : room);
         next_ = stop;
         if (stop < end_) {
             // The line end is consumed with the token.
+            afterCr_ = *stop == '\r';
             ++next_;
             break;
         }
@@ -300,9 +354,18 @@ int CTextFile::ReadToken() {
         }
     }
     endReached_ = ended;
-    tokenData_ = token_;
-    tokenLength_ = kept;
-    return static_cast<int>(kept);
+    tokenData_ = token_.data();
+    tokenLength_ = token_.size();
+    return static_cast<int>(tokenLength_);
+}
+
+int CTextFile::DxfKeyword(std::string_view token) {
+    for (const Keyword& keyword : kKeywords) {
+        if (EqualNoCase(token, keyword.text)) {
+            return keyword.code;
+        }
+    }
+    return 0;
 }
 
 std::int32_t CTextFile::ReadGroupCode(int zeroIsZero) {
@@ -324,13 +387,7 @@ int CTextFile::ReadDxfKeyword() {
     if (ReadToken() < 0) {
         return 'Z';
     }
-    const std::string_view token = TokenView();
-    for (const Keyword& keyword : kKeywords) {
-        if (EqualNoCase(token, keyword.text)) {
-            return keyword.code;
-        }
-    }
-    return 0;
+    return DxfKeyword(TokenView());
 }
 
 bool CTextFile::SetTextEncoding(const std::string& iconvName) {

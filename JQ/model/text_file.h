@@ -59,6 +59,14 @@ class CTextFile {
 
     // The length of the token now in the token buffer, or -1 at the end.
     int ReadToken();
+    // The value line of a group, the line right after its code: its length (0 for an empty
+    // line, which is an empty value), or -1 at the end. Leading blanks are dropped; the value
+    // is kept whole up to wedm::dxf::kLongestValue bytes, and counted in CutValues beyond.
+    int ReadValue();
+    // Values cut since the file was opened.
+    std::size_t CutValues() const { return cutValues_; }
+    // Letter code of a keyword as ReadDxfKeyword gives it, 0 for anything else.
+    static int DxfKeyword(std::string_view token);
     // The next ReadToken gives the token just read once more (a reader that met the next
     // entity's keyword leaves it to the driver).
     void UnreadToken() { tokenHeld_ = tokenLength_ > 0; }
@@ -104,9 +112,13 @@ class CTextFile {
     int ReadAnsiLine(std::u16string& line, ShortLine shortLine);
     int ReadUtf16Line(std::u16string& line, ShortLine shortLine);
 
+    // The next line's bytes from the first kept one, at most `keep` of them; empty lines are
+    // passed over with `skipEmpty`. -1 at the end of the file.
+    int ReadLine(bool skipEmpty, std::size_t keep);
+
     // A token lies in the read buffer, or in token_ when it spans two reads.
-    char token_[kTokenBufferSize] = {};
-    const char* tokenData_ = token_;
+    std::string token_;
+    const char* tokenData_ = nullptr;
     std::size_t tokenLength_ = 0;
     std::uint8_t utf16_ = 0;
 
@@ -123,6 +135,12 @@ class CTextFile {
     bool endReached_ = false;
     bool sawNul_ = false;
     bool tokenHeld_ = false;
+    bool tokenCut_ = false;
+    // The last line ended with CR: an LF right after it belongs to that line end.
+    bool afterCr_ = false;
+    // Empty lines met while looking for the end of a CR line end, still to be read.
+    std::size_t emptyLines_ = 0;
+    std::size_t cutValues_ = 0;
     std::string encoding_;
     // iconv descriptor for encoding_ (opaque here).
     std::shared_ptr<void> converter_;

@@ -194,7 +194,7 @@ TEST_F(DxfReaderTest, EntitiesWithValuesNotWhollyNumbersAreLeftOut) {
         {Polyline("1,0"), 1, 0},
         {vertices("7"), 2, 0},
         {vertices("7,5"), 1, 0},
-        {spline("3", "1"), 50, 0},
+        {spline("3", "1"), 51, 0},  // 50 samples and the curve's end
         {spline("3", "1,0"), 1, 0},
         {spline("3.0", "1"), 1, 0},
     };
@@ -235,19 +235,20 @@ TEST_F(DxfReaderTest, SplinesSampleTheirSpansOrTheCurveThroughTheirFitPoints) {
         spline += G("10", std::to_string(cx[i])) + G("20", std::to_string(cy[i]));
     }
     PreviewModel model = Read(spline);
-    ASSERT_EQ(model.lines.size(), 49u);
-    // The last point is at 0.98 of the cubic Bezier, in single precision.
+    ASSERT_EQ(model.lines.size(), 50u);
+    // The last sample is at 0.98 of the cubic Bezier, in double precision; the curve then
+    // ends on its last control point.
     const double t = 0.98;
     const double u = 1 - t;
     auto bezier = [&](const double* p) {
-        return static_cast<float>(u * u * u * p[0] + 3 * u * u * t * p[1] + 3 * u * t * t * p[2] +
-                                  t * t * t * p[3]);
+        return u * u * u * p[0] + 3 * u * u * t * p[1] + 3 * u * t * t * p[2] + t * t * t * p[3];
     };
+    const CLine& beforeLast = model.lines[model.lines.size() - 2];
+    EXPECT_NEAR(beforeLast.x2, bezier(cx), 1e-12);
+    EXPECT_NEAR(beforeLast.y2, bezier(cy), 1e-12);
     const CLine& last = model.lines.back();
-    EXPECT_NEAR(last.x2, bezier(cx), 1e-6);
-    EXPECT_NEAR(last.y2, bezier(cy), 1e-6);
-    EXPECT_EQ(last.x2, static_cast<float>(last.x2));
-    EXPECT_EQ(last.y2, static_cast<float>(last.y2));
+    EXPECT_NEAR(last.x2, 4.0, 1e-12);
+    EXPECT_NEAR(last.y2, 0.0, 1e-12);
 
     // Splines that share their knots, one after the other, each on its own control points.
     const auto cubic = [&](const double(&ys)[4], const char* lastKnot) {
@@ -267,16 +268,16 @@ TEST_F(DxfReaderTest, SplinesSampleTheirSpansOrTheCurveThroughTheirFitPoints) {
                                   Read(cubic(high, "2"))};
     const PreviewModel together =
         Read(cubic(cy, "1") + cubic(low, "1") + cubic(high, "2") + cubic(cy, "1"));
-    ASSERT_EQ(together.lines.size(), 4 * 49u);
+    ASSERT_EQ(together.lines.size(), 4 * 50u);
     for (std::size_t k = 0; k < together.lines.size(); ++k) {
-        const CLine& want = alone[k / 49 % 3].lines[k % 49];
+        const CLine& want = alone[k / 50 % 3].lines[k % 50];
         EXPECT_EQ(together.lines[k].x2, want.x2) << k;
         EXPECT_EQ(together.lines[k].y2, want.y2) << k;
     }
     // Splines without knots, one after the other, draw nothing and compare no memory.
     const std::string bare = G("0", "SPLINE") + G("70", "8") + G("71", "3") + G("73", "4") +
                              G("10", "0") + G("20", "0") + G("10", "1") + G("20", "1");
-    EXPECT_EQ(Read(bare + bare + cubic(cy, "1")).lines.size(), 49u);
+    EXPECT_EQ(Read(bare + bare + cubic(cy, "1")).lines.size(), 50u);
 
     // Given by fit points, with and without its end tangents: the curve drawing programs draw
     // through them, 50 points a span, each where the interpolating B-spline has it.
@@ -351,6 +352,117 @@ TEST_F(DxfReaderTest, EllipsesBecomeArcsCloseToTheCurve) {
         Read(G("0", "ELLIPSE") + G("10", "0") + G("20", "0") + G("11", "5") + G("21", "0") +
              G("40", "0.5") + G("41", "0") + G("42", "100000000"));
     EXPECT_LE(many.arcs.size(), static_cast<std::size_t>(kMaxEllipseArcs) + 1);
+}
+
+// The preview takes what the import takes and leaves out what it leaves out: empty value
+// lines are empty values, long values are read whole, shapes no drawing holds are not drawn,
+// splines are read clamped or not. Every case is followed by a witness line the preview must
+// draw as the file has it.
+TEST_F(DxfReaderTest, ValuesAreReadAsTheImportReadsThem) {
+    const std::string padded7 = std::string(300, '0') + "7";
+    const std::string padded5 = std::string(300, '0') + "5";
+    const auto arc = [](const std::string& r, const std::string& end) {
+        return G("0", "ARC") + G("8", "A") + G("10", "0") + G("20", "0") + G("40", r) +
+               G("50", "0") + G("51", end);
+    };
+    const auto circle = [](const std::string& layer, const std::string& r) {
+        return G("0", "CIRCLE") + G("8", layer) + G("10", "1") + G("20", "2") + G("40", r);
+    };
+    const auto line = [](const std::string& x) {
+        return G("0", "LINE") + G("8", "A") + G("10", x) + G("20", "0") + G("11", "10") +
+               G("21", "0");
+    };
+    const auto oldPolyline = [](const std::string& flags) {
+        std::string text = G("0", "POLYLINE") + G("8", "A") + G("66", "1") + G("70", flags) +
+                           G("10", "0") + G("20", "0");
+        for (const char* xy : {"0 0", "10 0", "10 10"}) {
+            const std::string both(xy);
+            const std::size_t blank = both.find(' ');
+            text += G("0", "VERTEX") + G("8", "A") + G("10", both.substr(0, blank)) +
+                    G("20", both.substr(blank + 1));
+        }
+        return text + G("0", "SEQEND");
+    };
+    const auto ellipse = [](const std::string& ratio) {
+        return G("0", "ELLIPSE") + G("8", "A") + G("10", "0") + G("20", "0") + G("11", "10") +
+               G("21", "0") + G("40", ratio) + G("41", "0") + G("42", "6.283185307179586");
+    };
+    const auto cubic = [](const std::vector<std::string>& knots) {
+        std::string text =
+            G("0", "SPLINE") + G("8", "A") + G("70", "8") + G("71", "3") + G("73", "4");
+        for (const std::string& k : knots) {
+            text += G("40", k);
+        }
+        return text + G("10", "0") + G("20", "0") + G("10", "0") + G("20", "10") + G("10", "10") +
+               G("20", "10") + G("10", "10") + G("20", "0");
+    };
+    const struct {
+        const char* name;
+        std::string entity;
+        std::size_t lines;  // the witness excluded
+        std::size_t arcs;
+    } cases[] = {
+        {"arc with an empty end angle", arc("5", ""), 0, 0},
+        {"old polyline with an empty flag", oldPolyline(""), 0, 0},
+        {"old polyline closed by its flag", oldPolyline("1"), 3, 0},
+        {"circle with an empty layer", circle("", "5"), 0, 0},
+        {"text with an empty value", G("0", "TEXT") + G("8", "A") + G("1", ""), 0, 0},
+        {"coordinate of 301 characters", line(padded7), 1, 0},
+        {"radius of 301 characters", circle("A", padded5), 0, 1},
+        {"flag of 301 characters", Polyline(std::string(300, '0') + "1"), 4, 0},
+        {"seven, 300 blanks and x", line("7" + std::string(300, ' ') + "x"), 0, 0},
+        {"a value longer than is kept", line(std::string(5000, '0') + "7"), 0, 0},
+        {"negative radius", circle("A", "-5"), 0, 0},
+        {"sub-micrometre radius", circle("A", "0.0005"), 0, 0},
+        {"bulge of 1e9", Polyline("1", "1e9"), 0, 0},
+        {"ellipse ratio of 1e9", ellipse("1e9"), 0, 0},
+        {"decreasing knots", cubic({"0", "0", "0", "0", "1", "1", "1", "-27"}), 0, 0},
+        {"one knot short", cubic({"0", "0", "0", "0", "1", "1", "1"}), 0, 0},
+        {"clamped", cubic({"0", "0", "0", "0", "1", "1", "1", "1"}), 50, 0},
+        {"unclamped", cubic({"0", "1", "2", "3", "4", "5", "6", "7"}), 50, 0},
+    };
+    const std::string witness = G("0", "LINE") + G("8", "W") + G("10", "100") + G("20", "0") +
+                                G("11", "103.5") + G("21", "4");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PreviewModel model = Read(c.entity + witness);
+        ASSERT_EQ(model.lines.size(), c.lines + 1);
+        EXPECT_EQ(model.arcs.size(), c.arcs);
+        const CLine& last = model.lines.back();
+        EXPECT_EQ(last.x1, 100.0);
+        EXPECT_EQ(last.x2, 103.5);
+        EXPECT_EQ(last.y2, 4.0);
+    }
+    EXPECT_EQ(Read(line(padded7)).lines.front().x1, 7.0);
+    // Line ends converted twice, CR CR LF, still end one line each.
+    std::string twice = Dxf(line(padded7) + circle("", "5") + witness);
+    for (std::size_t at = twice.find("\r\n"); at != std::string::npos;
+         at = twice.find("\r\n", at + 3)) {
+        twice.insert(at, "\r");
+    }
+    const PreviewModel converted = testing::Load(folder.Write("twice.dxf", twice));
+    ASSERT_EQ(converted.lines.size(), 2u);
+    EXPECT_EQ(converted.lines.front().x1, 7.0);
+    EXPECT_TRUE(converted.arcs.empty());
+    EXPECT_EQ(Read(circle("A", padded5)).arcs.front().r, 5.0);
+    // The unclamped cubic over its one span: from (P0 + 4 P1 + P2) / 6 to (P1 + 4 P2 + P3) / 6.
+    const PreviewModel unclamped = Read(cubic({"0", "1", "2", "3", "4", "5", "6", "7"}));
+    ASSERT_FALSE(unclamped.lines.empty());
+    EXPECT_NEAR(unclamped.lines.front().x1, 10.0 / 6, 1e-12);
+    EXPECT_NEAR(unclamped.lines.front().y1, 50.0 / 6, 1e-12);
+    EXPECT_NEAR(unclamped.lines.back().x2, 50.0 / 6, 1e-12);
+    EXPECT_NEAR(unclamped.lines.back().y2, 50.0 / 6, 1e-12);
+    // A rational quarter circle keeps its weights: every point on the circle of radius 50.
+    const PreviewModel quarter = Read(
+        G("0", "SPLINE") + G("8", "A") + G("70", "12") + G("71", "2") + G("73", "3") +
+        G("40", "0") + G("40", "0") + G("40", "0") + G("40", "1") + G("40", "1") + G("40", "1") +
+        G("10", "50") + G("20", "0") + G("41", "1") + G("10", "50") + G("20", "50") +
+        G("41", "0.70710678118654752") + G("10", "0") + G("20", "50") + G("41", "1"));
+    ASSERT_EQ(quarter.lines.size(), 50u);
+    for (const CLine& l : quarter.lines) {
+        EXPECT_NEAR(std::hypot(l.x1, l.y1), 50.0, 1e-9);
+        EXPECT_NEAR(std::hypot(l.x2, l.y2), 50.0, 1e-9);
+    }
 }
 
 TEST_F(DxfReaderTest, PiecesReadAtOnceGiveWhatOneReaderGives) {

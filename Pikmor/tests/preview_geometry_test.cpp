@@ -135,7 +135,7 @@ TEST(PreviewGeometryTest, MirroredArcStaysCounterClockwise) {
     EXPECT_NEAR(arcs[0].a2, kPi, 1e-12);
 }
 
-TEST(PreviewGeometryTest, BSplineBasisSumsToOneAndPointsAreSinglePrecision) {
+TEST(PreviewGeometryTest, BSplineBasisSumsToOneAndPointsAreDoublePrecision) {
     const double knots[] = {0, 0, 0, 1, 2, 3, 3, 3};
     for (double t : {0.0, 0.3, 1.5, 2.99}) {
         double sum = 0;
@@ -152,7 +152,7 @@ TEST(PreviewGeometryTest, BSplineBasisSumsToOneAndPointsAreSinglePrecision) {
     EXPECT_EQ(BSplineBasis(knots, 8, 6, 2.5, 3), 0.0);
     const double values[] = {0.1, 0.2, 0.3, 0.4, 0.5};
     const double p = BSplinePoint(values, knots, 8, 3, 2, 0.5);
-    EXPECT_EQ(p, static_cast<float>(0.25 * 0.1 + 0.625 * 0.2 + 0.125 * 0.3));
+    EXPECT_NEAR(p, 0.25 * 0.1 + 0.625 * 0.2 + 0.125 * 0.3, 1e-15);
 }
 
 }  // namespace

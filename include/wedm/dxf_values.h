@@ -11,6 +11,10 @@
 
 namespace wedm::dxf {
 
+// The longest value line kept whole. A longer one is cut, and the entity that holds it is left
+// out: no part of a value is ever read as the whole of it.
+inline constexpr std::size_t kLongestValue = 4096;
+
 // A group code of up to three characters, the first in the highest byte; 0 for longer.
 constexpr std::int32_t PackGroupCode(std::string_view code) {
     if (code.size() > 3) {

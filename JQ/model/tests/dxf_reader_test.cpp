@@ -2,6 +2,7 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -293,7 +294,23 @@ TEST_F(DxfReaderTest, EntitiesAreBuiltOnlyWhenComplete) {
           {"40", "6"},     {"40", "7"},  {"10", "0"},   {"20", "0"},  {"10", "10"},
           {"20", "20"},    {"10", "20"}, {"20", "-20"}, {"10", "30"}, {"20", "0"}},
          {0, 0, 0, 0},
-         nullptr},
+         // Unclamped: the curve over its one span from knot 3 to knot 4, from
+         // (P0 + 4 P1 + P2) / 6 = (10, 10) to (P1 + 4 P2 + P3) / 6 = (20, -10).
+         [](const CLayer& l) {
+             ASSERT_GT(l.lines.GetCount() + l.arcs.GetCount(), 0u);
+             double minX = 1e9;
+             double maxX = -1e9;
+             for (const auto& line : l.lines) {
+                 minX = std::min({minX, line->x1, line->x2});
+                 maxX = std::max({maxX, line->x1, line->x2});
+             }
+             for (const auto& arc : l.arcs) {
+                 minX = std::min({minX, arc->x1, arc->x2});
+                 maxX = std::max({maxX, arc->x1, arc->x2});
+             }
+             EXPECT_NEAR(minX, 10.0, 1e-9);
+             EXPECT_NEAR(maxX, 20.0, 1e-9);
+         }},
         {"spline short of knots",
          {{"0", "SPLINE"},
           {"8", "A"},
@@ -914,7 +931,7 @@ TEST_F(DxfReaderTest, SplineValueAgreesWithTheBasisRecursion) {
         for (std::size_t i = span - 3; i <= span; ++i) {
             sum += values[i] * BSplineBasis(knots, 10, i, t, 4);
         }
-        EXPECT_EQ(BSplineValue(4, span, t, values, knots), static_cast<float>(sum)) << t;
+        EXPECT_NEAR(BSplineValue(4, span, t, values, knots), sum, 1e-13) << t;
     }
     // Partition of unity of the recursion itself.
     double total = 0.0;

@@ -170,6 +170,70 @@ TEST_F(TextFileTest, TokensAcrossBufferRefillsMatchTheRule) {
     EXPECT_FALSE(file.SawNulByte());
 }
 
+// A value is the line right after its group code, whatever it holds: an empty line is an
+// empty value, leading blanks are dropped, a long value is kept whole up to the longest kept,
+// and a CR LF line end split by a buffer refill is still one line end.
+TEST_F(TextFileTest, ValuesAreTheLineAfterTheirCodeKeptWhole) {
+    const std::string padded = std::string(300, '0') + "7";
+    const std::string overlong(wedm::dxf::kLongestValue + 10, '1');
+    std::string text = "8\r\n\r\n10\n  1.5 \n40\r\n" + padded + "\r\n11\r\n" + overlong + "\r\n";
+    // Pairs of group 999 up to where the CR of the code line "30" is the last byte of the
+    // first 64 KiB read.
+    constexpr std::size_t kCr = 64 * 1024 - 1;
+    std::vector<std::string> fillers;
+    while (kCr - 2 - text.size() > 7) {
+        fillers.emplace_back(std::min<std::size_t>(3000, kCr - 2 - text.size() - 7), 'f');
+        text += "999\r\n" + fillers.back() + "\r\n";
+    }
+    ASSERT_EQ(text.size(), kCr - 2);
+    text += "30\r\n\r\n20\r\n7";
+    CTextFile file;
+    ASSERT_TRUE(file.Open(Write(text), CTextFile::modeRead));
+    const auto pair = [&](std::int32_t code, const std::string& value) {
+        EXPECT_EQ(file.ReadGroupCode(1), code);
+        EXPECT_EQ(file.ReadValue(), static_cast<int>(value.size()));
+        EXPECT_EQ(file.TokenView(), value);
+    };
+    pair(PackGroupCode("8"), "");
+    pair(PackGroupCode("10"), "1.5 ");
+    pair(PackGroupCode("40"), padded);
+    EXPECT_EQ(file.CutValues(), 0u);
+    pair(PackGroupCode("11"), overlong.substr(0, wedm::dxf::kLongestValue));
+    EXPECT_EQ(file.CutValues(), 1u);
+    for (const std::string& filler : fillers) {
+        pair(PackGroupCode("999"), filler);
+    }
+    pair(PackGroupCode("30"), "");  // the empty line after it, not the LF of its CR LF
+    pair(PackGroupCode("20"), "7");
+    EXPECT_EQ(file.ReadGroupCode(1), 0);
+    EXPECT_EQ(file.ReadValue(), -1);
+}
+
+// CR CR LF, as a file whose line ends were converted twice has it, ends one line; CRs that no
+// LF follows end lines of their own, empty ones among them.
+TEST_F(TextFileTest, LineEndsOfCarriageReturnsKeepValuesInStep) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> values;  // of the groups 8, 10, 20 in turn
+    };
+    const Case cases[] = {
+        {"8\r\r\nA\r\r\n10\r\r\n5\r\r\n20\r\r\n6\r\r\n", {"A", "5", "6"}},
+        {"8\r\r10\r5\r20\r6\r", {"", "5", "6"}},
+        {"8\r\n\r\n10\r\n5\r\n20\r\n\r\n", {"", "5", ""}},
+    };
+    for (const Case& c : cases) {
+        CTextFile file;
+        ASSERT_TRUE(file.Open(Write(c.text), CTextFile::modeRead));
+        const char* codes[] = {"8", "10", "20"};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(file.ReadGroupCode(1), PackGroupCode(codes[i])) << i;
+            EXPECT_EQ(file.ReadValue(), static_cast<int>(c.values[i].size())) << i;
+            EXPECT_EQ(file.TokenView(), c.values[i]) << i;
+        }
+        EXPECT_EQ(file.ReadGroupCode(1), 0);
+    }
+}
+
 TEST_F(TextFileTest, NulBytesAnywhereInALineAreNoticed) {
     struct Case {
         std::string bytes;

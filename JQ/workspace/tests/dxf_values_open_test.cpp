@@ -1,0 +1,161 @@
+// DXF files whose values once shifted, were cut or made shapes vanish, opened in the running
+// program through File > Open: what the file holds is drawn as it holds it, what cannot be
+// drawn is told once with its count.
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "JQ/model/layer.h"
+#include "JQ/model/tests/dxf_test_support.h"
+#include "JQ/workspace/jq_wedm_doc.h"
+#include "JQ/workspace/main_frame.h"
+#include "JQ/workspace/menu_layout.h"
+#include "JQ/workspace/tests/program_fixture.h"
+#include "JQ/workspace/tests/qt_test_support.h"
+
+namespace jq {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::AnswerFileDialog;
+using testing::DxfText;
+using testing::Q;
+using testing::WhenModal;
+
+class DxfValuesOpen : public testing::ProgramFixture {
+  protected:
+    DxfValuesOpen() : ProgramFixture("dxf_values_") {}
+
+    // Opens the file through the menu command; the texts of the box it brings up, if any.
+    std::string Open(const fs::path& file) {
+        std::string told;
+        AnswerFileDialog(Q(file), [&] {
+            WhenModal([&](QWidget* box) {
+                told = testing::DialogTexts(box);
+                box->grab().save(Q(folder / (file.stem().string() + "_told.png")));
+                auto* ok = box->findChild<QPushButton*>();
+                ASSERT_NE(ok, nullptr);
+                QTest::mouseClick(ok, Qt::LeftButton);
+            });
+        });
+        Choose(frame_command::kFileOpen);
+        return told;
+    }
+
+    const CLayer* Layer(const std::u16string& name) {
+        for (const auto& layer : View().layers) {
+            if (layer->name == name) {
+                return layer.get();
+            }
+        }
+        return nullptr;
+    }
+};
+
+// A plate drawn with values as drawing programs may write them: a coordinate padded to 301
+// characters, a closed periodic spline, among entities whose values are empty or make no
+// shape. The plate comes up whole; the five others are told once, in one count.
+TEST_F(DxfValuesOpen, ValuesAreDrawnAsTheFileHoldsThemAndTheRestIsTold) {
+    const std::string seven = std::string(300, '0') + "7";  // 7 in 301 characters
+    DxfText dxf;
+    dxf.BeginEntities();
+    // The plate: a rectangle (7, 0) .. (67, 40) whose left side's x is padded.
+    dxf.Groups({{"0", "LINE"}, {"8", "PLATE"},      {"10", seven},  {"20", "0"},  {"11", "67"},
+                {"21", "0"},   {"0", "LWPOLYLINE"}, {"8", "PLATE"}, {"90", "3"},  {"70", "0"},
+                {"10", "67"},  {"20", "0"},         {"10", "67"},   {"20", "40"}, {"10", "7"},
+                {"20", "40"},  {"0", "LINE"},       {"8", "PLATE"}, {"10", "7"},  {"20", "40"},
+                {"11", seven}, {"21", "0"}});
+    // A slot as a closed periodic quadratic: corners (27, 10) .. (47, 30), the first two
+    // repeated, uniform knots.
+    dxf.Groups(
+        {{"0", "SPLINE"}, {"8", "PLATE"}, {"70", "11"}, {"71", "2"}, {"72", "9"}, {"73", "6"}});
+    for (int k = 0; k < 9; ++k) {
+        dxf.Group("40", std::to_string(k));
+    }
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{
+             {27, 10}, {47, 10}, {47, 30}, {27, 30}, {27, 10}, {47, 10}}) {
+        dxf.Group("10", std::to_string(x)).Group("20", std::to_string(y));
+    }
+    // What cannot be drawn: an arc without its end angle, a circle on no layer, a circle of
+    // negative radius, a side of bulge 1e9 and a hull of knots that run back.
+    dxf.Groups({{"0", "ARC"}, {"8", "PLATE"}, {"10", "30"},        {"20", "20"},   {"40", "15"},
+                {"50", "0"},  {"51", ""},     {"0", "CIRCLE"},     {"8", ""},      {"10", "30"},
+                {"20", "20"}, {"40", "5"},    {"0", "CIRCLE"},     {"8", "PLATE"}, {"10", "30"},
+                {"20", "20"}, {"40", "-5"},   {"0", "LWPOLYLINE"}, {"8", "PLATE"}, {"70", "1"},
+                {"10", "0"},  {"20", "0"},    {"42", "1e9"},       {"10", "10"},   {"20", "0"}});
+    dxf.Groups({{"0", "SPLINE"}, {"8", "PLATE"}, {"70", "8"}, {"71", "3"}, {"73", "4"}});
+    for (const char* k : {"0", "0", "0", "0", "1", "1", "1", "-27"}) {
+        dxf.Group("40", k);
+    }
+    dxf.Groups({{"10", "0"},
+                {"20", "0"},
+                {"10", "0"},
+                {"20", "10"},
+                {"10", "10"},
+                {"20", "10"},
+                {"10", "10"},
+                {"20", "0"}});
+    const fs::path file = folder / "values.dxf";
+    std::ofstream(file, std::ios::binary) << dxf.End().Text();
+
+    const std::string told = Open(file);
+    EXPECT_EQ(told.find("以下图元"), std::string::npos) << told;
+    EXPECT_NE(told.find("有5个图元不完整、倾斜或数值无效，未能读入。"), std::string::npos) << told;
+    EXPECT_EQ(told.find("EOF"), std::string::npos) << told;
+    EXPECT_EQ(frame->Document().Title(), Q(file));
+
+    const CLayer* plate = Layer(u"PLATE");
+    ASSERT_NE(plate, nullptr);
+    EXPECT_EQ(Layer(u"100"), nullptr);
+    // The rectangle: two lines and the polyline's two sides, its corners where the file has them.
+    ASSERT_EQ(plate->circles.GetCount(), 0);
+    int sides = 0;
+    for (const auto& line : plate->lines) {
+        const bool rectangle =
+            (line->x1 == 7 || line->x1 == 67) && (line->x2 == 7 || line->x2 == 67);
+        sides += rectangle ? 1 : 0;
+    }
+    EXPECT_EQ(sides, 4);
+    // The slot: round through the sides' midpoints (37, 10), (47, 20), (37, 30), (27, 20),
+    // within (27, 10) .. (47, 30).
+    double minX = 1e9;
+    double maxX = -1e9;
+    double minY = 1e9;
+    double maxY = -1e9;
+    std::size_t slot = 0;
+    for (const auto& arc : plate->arcs) {
+        for (const auto& [x, y] : {std::pair{arc->x1, arc->y1}, std::pair{arc->x2, arc->y2}}) {
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
+        }
+        ++slot;
+    }
+    for (const auto& line : plate->lines) {
+        if (line->x1 > 7 && line->x1 < 67 && line->y1 > 0 && line->y1 < 40) {
+            ++slot;
+        }
+    }
+    EXPECT_GT(slot, 4u);
+    if (!plate->arcs.IsEmpty()) {
+        EXPECT_GE(minX, 27.0);
+        EXPECT_LE(maxX, 47.0);
+        EXPECT_GE(minY, 10.0);
+        EXPECT_LE(maxY, 30.0);
+    }
+    testing::LetEventsRun();
+    EXPECT_TRUE(frame->grab().save(Q(folder / "values_opened.png"), "PNG"));
+}
+
+}  // namespace
+}  // namespace jq
