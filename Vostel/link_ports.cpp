@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace vostel {
 
@@ -53,18 +54,30 @@ int ParsePortLabel(const std::string& label) {
     return static_cast<int>(value);
 }
 
+std::u16string PortOpenFailedText(int port) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%X", static_cast<unsigned>(port));
+    return u"指定端口" + std::u16string(hex, hex + std::strlen(hex)) +
+           u"打开失败，请重新启动传码通后改用其它端口来联机！   ";
+}
+
+int ProbeInputPin(const LinkSettings& settings) {
+    if (settings.type == kAnswerMode)
+        return settings.line == 32 ? 7 : settings.line == 128 ? 6 : 5;
+    return settings.line == 64 ? 6 : settings.line == 128 ? 7 : 5;
+}
+
 namespace {
 
-// Waits for two equal reads in a row at the wanted level; false after limitNs.
-template <typename Read>
-bool WaitLevel(Read read, bool wanted, int64_t limitNs, LinkClock& clock,
-               const std::atomic<bool>* stop) {
+// Waits for two reads in a row that show the level; false after limitNs.
+template <typename Shows>
+bool WaitLevel(Shows shows, int64_t limitNs, LinkClock& clock, const std::atomic<bool>* stop) {
     const int64_t start = clock.NowNs();
     int seen = 0;
     while (clock.NowNs() - start <= limitNs) {
         if (stop && stop->load())
             return false;
-        seen = read() == wanted ? seen + 1 : 0;
+        seen = shows() ? seen + 1 : 0;
         if (seen >= 2)
             return true;
         clock.SleepMs(1);
@@ -77,35 +90,35 @@ bool WaitLevel(Read read, bool wanted, int64_t limitNs, LinkClock& clock,
 ProbeResult ProbeHandshake(int port, int limitMs, const LinkSettings& settings, LinkPorts ports,
                            LinkClock& clock, const std::atomic<bool>* stop) {
     const bool usb = IsUsbPort(port);
+    const unsigned status = static_cast<unsigned>(port) + 1;
     if (usb ? (!ports.usb || ports.usb->Open(port) < 0)
-            : (!ports.parallel || ports.parallel->Read(static_cast<unsigned>(port) + 1) == 0xFF)) {
+            : (!ports.parallel || ports.parallel->Read(status) == 0xFF)) {
         return ProbeResult::kCannotOpen;
     }
     SetPortIdleLevels(ports, port);
     clock.SleepMs(10);
-    // The controller's handshake is the answer mode's: in that mode's pin and levels.
-    const int line = settings.line == 32 || settings.line == 128 ? settings.line : 64;
-    const int pin = line == 32 ? 7 : line == 128 ? 6 : 5;
-    const bool high = settings.answer != 0;
-    const auto active = [&]() -> bool {
-        if (usb)
-            return (ports.usb->CheckPin(port, pin) != 0) != high;
-        const bool set = (ports.parallel->Read(static_cast<unsigned>(port) + 1) & line) != 0;
-        return set == high;
+    // Idle is the board's pin set, or the parallel line's status bit clear; active the other.
+    // The parallel port watches the line's own bit in every mode.
+    const int pin = ProbeInputPin(settings);
+    const int line = settings.line;
+    const auto level = [&]() {
+        return usb ? ports.usb->CheckPin(port, pin) : ports.parallel->Read(status) & line;
     };
+    const auto idle = [&] { return usb ? level() != 0 : level() == 0; };
+    const auto active = [&] { return usb ? level() == 0 : level() == line; };
     const int64_t limitNs = static_cast<int64_t>(limitMs) * 1000000;
-    const bool found = WaitLevel(active, false, limitNs, clock, stop) &&
-                       WaitLevel(active, true, limitNs, clock, stop);
+    const bool found =
+        WaitLevel(idle, limitNs, clock, stop) && WaitLevel(active, limitNs, clock, stop);
     if (usb)
         ports.usb->Close(port);
     return found ? ProbeResult::kFound : ProbeResult::kNotFound;
 }
 
-int SearchHandshakePort(const std::vector<int>& list, const LinkSettings& settings, LinkPorts ports,
-                        LinkClock& clock, const std::atomic<bool>& stop,
-                        const std::function<bool(unsigned)>& grant) {
+PortSearch SearchHandshakePort(const std::vector<int>& list, const LinkSettings& settings,
+                               LinkPorts ports, LinkClock& clock, const std::atomic<bool>& stop,
+                               const std::function<bool(unsigned)>& grant) {
     if (list.empty())
-        return -1;
+        return {};
     while (!stop) {
         for (size_t i = 0; i < list.size() && !stop; ++i) {
             const int port = list[i];
@@ -114,12 +127,13 @@ int SearchHandshakePort(const std::vector<int>& list, const LinkSettings& settin
                     continue;
                 clock.SleepMs(90);
             }
-            if (ProbeHandshake(port, 800, settings, ports, clock, &stop) == ProbeResult::kFound)
-                return static_cast<int>(i);
+            const ProbeResult result = ProbeHandshake(port, 800, settings, ports, clock, &stop);
+            if (result != ProbeResult::kNotFound)
+                return {result, static_cast<int>(i)};
         }
         clock.Idle();
     }
-    return -1;
+    return {};
 }
 
 }  // namespace vostel

@@ -35,15 +35,30 @@ enum class ProbeResult { kFound, kNotFound, kCannotOpen };
 
 inline constexpr char16_t kNoPortText[] = u"无可用联机端口！  ";
 
-// Watches the port's handshake line, as the answer mode reads it, for an idle level and then
-// an active one, each twice in a row, within limitMs of the link's clock each.
+// What the operator is told when a port cannot be opened; the program then ends.
+std::u16string PortOpenFailedText(int port);
+
+// The board's input pin the probe watches: the answer mode's handshake pin there, in the
+// other modes a pin of their own for each line.
+int ProbeInputPin(const LinkSettings& settings);
+
+// Watches the port for an idle level and then an active one, each twice in a row, within
+// limitMs of the link's clock each: a board's input pin going from set to clear, or the
+// parallel status bit of the line going from clear to set.
 ProbeResult ProbeHandshake(int port, int limitMs, const LinkSettings& settings, LinkPorts ports,
                            LinkClock& clock, const std::atomic<bool>* stop = nullptr);
 
-// Probes the listed ports in turn, over and over, until one shows the handshake (its index)
-// or stop is set (-1). Parallel ports first need grant.
-int SearchHandshakePort(const std::vector<int>& list, const LinkSettings& settings, LinkPorts ports,
-                        LinkClock& clock, const std::atomic<bool>& stop,
-                        const std::function<bool(unsigned)>& grant);
+struct PortSearch {
+    // kFound: the port at index shows the handshake; kCannotOpen: the port at index cannot
+    // be opened and the search gave up; kNotFound: stopped.
+    ProbeResult result = ProbeResult::kNotFound;
+    int index = -1;
+};
+
+// Probes the listed ports in turn, over and over, until one shows the handshake, one cannot
+// be opened, or stop is set. Parallel ports that grant refuses are passed over.
+PortSearch SearchHandshakePort(const std::vector<int>& list, const LinkSettings& settings,
+                               LinkPorts ports, LinkClock& clock, const std::atomic<bool>& stop,
+                               const std::function<bool(unsigned)>& grant);
 
 }  // namespace vostel

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Vostel/link_ports.h"
+#include "pin_board_stand_in.h"
 #include "simulated_controller.h"
 
 namespace vostel {
@@ -100,7 +101,7 @@ TEST(LinkPortsTest, SearchFindsThePortWithTheHandshake) {
     struct Ports : ParallelIo {
         explicit Ports(ControllerCore& core) : sim(core, 0x378) {}
         uint8_t Read(unsigned address) override {
-            return address == 0x378 + 1 ? sim.Read(address) : 0xFF;
+            return address == 0x378 + 1 ? sim.Read(address) : 0x00;
         }
         void Write(unsigned address, uint8_t value) override {
             if (address == 0x378)
@@ -110,12 +111,158 @@ TEST(LinkPortsTest, SearchFindsThePortWithTheHandshake) {
     } ports(core);
     std::atomic<bool> stop{false};
     const auto grant = [](unsigned base) { return base != 0x3BC; };
-    EXPECT_EQ(
-        SearchHandshakePort({0x278, 0x3BC, 0x378}, settings, {&ports, nullptr}, clock, stop, grant),
-        2);
+    const PortSearch found =
+        SearchHandshakePort({0x278, 0x3BC, 0x378}, settings, {&ports, nullptr}, clock, stop, grant);
+    EXPECT_EQ(found.result, ProbeResult::kFound);
+    EXPECT_EQ(found.index, 2);
     stop = true;
-    EXPECT_EQ(SearchHandshakePort({0x378}, settings, {&ports, nullptr}, clock, stop, grant), -1);
-    EXPECT_EQ(SearchHandshakePort({}, settings, {&ports, nullptr}, clock, stop, grant), -1);
+    EXPECT_EQ(SearchHandshakePort({0x378}, settings, {&ports, nullptr}, clock, stop, grant).result,
+              ProbeResult::kNotFound);
+    EXPECT_EQ(SearchHandshakePort({}, settings, {&ports, nullptr}, clock, stop, grant).result,
+              ProbeResult::kNotFound);
+}
+
+// The board's input pin the probe reads, by mode and line: the answer mode's handshake pin
+// there, and a pin of their own in the other modes. Only that pin is read, and only its
+// fall from set to clear is the handshake.
+TEST(LinkPortsTest, ProbeReadsThePinOfTheModeAndLine) {
+    const struct Case {
+        uint8_t type;
+        int line;
+        int pin;
+    } cases[] = {
+        {kAnswerMode, 32, 7},       {kAnswerMode, 64, 5},      {kAnswerMode, 128, 6},
+        {kAnswerMode, 0, 5},        {kSynchronousMode, 32, 5}, {kSynchronousMode, 64, 6},
+        {kSynchronousMode, 128, 7}, {kSynchronousMode, 16, 5}, {kSerialMode, 8, 5},
+    };
+    for (const Case& c : cases) {
+        const std::string where = std::to_string(c.type) + "/" + std::to_string(c.line);
+        LinkSettings settings;
+        settings.type = c.type;
+        settings.line = c.line;
+        for (const bool onThatPin : {true, false}) {
+            // The pulses on the pin of the case, or on every pin but that one.
+            StandInBoard board;
+            for (int pin : {4, 5, 6, 7})
+                board.pins[pin] = (pin == c.pin) == onThatPin ? Signal::kPulsing : Signal::kHigh;
+            PinBoardStandIn boards({board});
+            VirtualClock clock;
+            EXPECT_EQ(ProbeHandshake(0, 800, settings, {nullptr, &boards}, clock),
+                      onThatPin ? ProbeResult::kFound : ProbeResult::kNotFound)
+                << where;
+            EXPECT_EQ(boards.PinsRead(), (std::set<std::pair<int, int>>{{0, c.pin}})) << where;
+        }
+    }
+}
+
+// The levels, whatever the handshake level of the settings: a board's pin set and then clear;
+// the parallel status bit of the line clear and then set, the line's own bit in every mode.
+TEST(LinkPortsTest, ProbeSeesABoardPinFallAndAParallelBitRise) {
+    const struct Case {
+        Signal signal;
+        bool usbFound;
+        bool parallelFound;
+    } cases[] = {
+        {Signal::kFalling, true, false}, {Signal::kRising, false, true},
+        {Signal::kPulsing, true, true},  {Signal::kHigh, false, false},
+        {Signal::kLow, false, false},
+    };
+    const struct Mode {
+        uint8_t type;
+        int line;
+        int pin;
+        int bit;
+    } modes[] = {
+        {kAnswerMode, 64, 5, 6},
+        {kAnswerMode, 32, 7, 5},
+        {kSynchronousMode, 32, 5, 5},
+        {kSynchronousMode, 128, 7, 7},
+    };
+    for (const Mode& m : modes) {
+        for (const Case& c : cases) {
+            for (const uint8_t answer : {0, 1}) {
+                const std::string where = std::to_string(m.type) + "/" + std::to_string(m.line) +
+                                          " case " + std::to_string(&c - cases) + " answer " +
+                                          std::to_string(answer);
+                LinkSettings settings;
+                settings.type = m.type;
+                settings.line = m.line;
+                settings.answer = answer;
+                VirtualClock clock;
+                PinBoardStandIn boards({{true, {{m.pin, c.signal}}}});
+                EXPECT_EQ(ProbeHandshake(0, 800, settings, {nullptr, &boards}, clock),
+                          c.usbFound ? ProbeResult::kFound : ProbeResult::kNotFound)
+                    << where;
+                // The other status bits come and go all the time.
+                std::map<int, Signal> bits;
+                for (int bit = 3; bit < 8; ++bit)
+                    bits[bit] = bit == m.bit ? c.signal : Signal::kPulsing;
+                StatusPortStandIn parallel(0x378, bits);
+                EXPECT_EQ(ProbeHandshake(0x378, 800, settings, {&parallel, nullptr}, clock),
+                          c.parallelFound ? ProbeResult::kFound : ProbeResult::kNotFound)
+                    << where;
+            }
+        }
+    }
+}
+
+// A board that does not open, or a parallel base without port hardware: the probe says so
+// and leaves the port's lines alone.
+TEST(LinkPortsTest, ProbeOfAPortThatCannotBeOpened) {
+    LinkSettings settings;
+    VirtualClock clock;
+    PinBoardStandIn boards({{false, {{5, Signal::kPulsing}}}});
+    EXPECT_EQ(ProbeHandshake(0, 800, settings, {nullptr, &boards}, clock),
+              ProbeResult::kCannotOpen);
+    EXPECT_TRUE(boards.BoardsDriven().empty());
+    EXPECT_TRUE(boards.PinsRead().empty());
+    StatusPortStandIn absent(0x278, {{6, Signal::kPulsing}}, false);
+    EXPECT_EQ(ProbeHandshake(0x278, 800, settings, {&absent, nullptr}, clock),
+              ProbeResult::kCannotOpen);
+    EXPECT_TRUE(absent.writes.empty());
+
+    EXPECT_EQ(PortOpenFailedText(0x278),
+              u"指定端口278打开失败，请重新启动传码通后改用其它端口来联机！   ");
+    EXPECT_EQ(PortOpenFailedText(0xD800),
+              u"指定端口D800打开失败，请重新启动传码通后改用其它端口来联机！   ");
+    EXPECT_EQ(PortOpenFailedText(1),
+              u"指定端口1打开失败，请重新启动传码通后改用其它端口来联机！   ");
+}
+
+// The search gives up at the first port that cannot be opened; ports that open but stay
+// quiet are passed over.
+TEST(LinkPortsTest, SearchStopsAtAPortThatCannotBeOpened) {
+    LinkSettings settings;
+    std::atomic<bool> stop{false};
+    const auto grant = [](unsigned) { return true; };
+    {
+        VirtualClock clock;
+        PinBoardStandIn boards({{true, {{5, Signal::kHigh}}},
+                                {false, {{5, Signal::kPulsing}}},
+                                {true, {{5, Signal::kPulsing}}}});
+        const PortSearch search =
+            SearchHandshakePort({0, 1, 2}, settings, {nullptr, &boards}, clock, stop, grant);
+        EXPECT_EQ(search.result, ProbeResult::kCannotOpen);
+        EXPECT_EQ(search.index, 1);
+        EXPECT_EQ(boards.PinsRead(), (std::set<std::pair<int, int>>{{0, 5}}));
+    }
+    {
+        VirtualClock clock;
+        PinBoardStandIn boards({{true, {{5, Signal::kHigh}}}, {true, {{5, Signal::kPulsing}}}});
+        const PortSearch search =
+            SearchHandshakePort({0, 1}, settings, {nullptr, &boards}, clock, stop, grant);
+        EXPECT_EQ(search.result, ProbeResult::kFound);
+        EXPECT_EQ(search.index, 1);
+    }
+    {
+        // A granted base that reads all ones.
+        VirtualClock clock;
+        StatusPortStandIn absent(0x278, {}, false);
+        const PortSearch search =
+            SearchHandshakePort({0x278}, settings, {&absent, nullptr}, clock, stop, grant);
+        EXPECT_EQ(search.result, ProbeResult::kCannotOpen);
+        EXPECT_EQ(search.index, 0);
+    }
 }
 
 }  // namespace

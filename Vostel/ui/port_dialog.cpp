@@ -17,15 +17,17 @@ constexpr int kMaxPorts = 30;
 
 }  // namespace
 
-bool CDlgPorts::Choose(const std::vector<int>& ports, LinkSettings& settings,
-                       const LinkParameters& parameters, const LinkServices& services,
-                       bool otherInstance, QWidget* parent) {
+PortChoice CDlgPorts::Choose(const std::vector<int>& ports, LinkSettings& settings,
+                             const LinkParameters& parameters, const LinkServices& services,
+                             bool otherInstance, QWidget* parent) {
     if (ports.empty()) {
         services.notifier->Show(kNoPortText, wedm::kMbIconExclamation);
-        return false;
+        return PortChoice::kNone;
     }
     CDlgPorts dialog(ports, settings, parameters, services, otherInstance, parent);
-    return dialog.exec() == QDialog::Accepted;
+    if (dialog.exec() == QDialog::Accepted)
+        return PortChoice::kChosen;
+    return dialog.portFailed_ ? PortChoice::kPortFailed : PortChoice::kNone;
 }
 
 CDlgPorts::CDlgPorts(const std::vector<int>& ports, LinkSettings& settings,
@@ -83,12 +85,16 @@ CDlgPorts::CDlgPorts(const std::vector<int>& ports, LinkSettings& settings,
         setWindowTitle(Q(u"正在搜索握手信号，请开启联机状态 ..."));
         const LinkSettings probeSettings = settings_;
         search_ = std::thread([this, probeSettings] {
-            const int found =
+            const PortSearch found =
                 SearchHandshakePort(ports_, probeSettings, {services_.parallel, services_.usb},
                                     *services_.clock, stop_, services_.openParallel);
-            if (found >= 0) {
+            const int index = found.index;
+            if (found.result == ProbeResult::kFound) {
                 QMetaObject::invokeMethod(
-                    this, [this, found] { radios->button(found)->click(); }, Qt::QueuedConnection);
+                    this, [this, index] { radios->button(index)->click(); }, Qt::QueuedConnection);
+            } else if (found.result == ProbeResult::kCannotOpen) {
+                QMetaObject::invokeMethod(
+                    this, [this, index] { PortFailed(index); }, Qt::QueuedConnection);
             }
         });
     } else if (!waitForClick) {
@@ -123,6 +129,15 @@ void CDlgPorts::done(int result) {
     if (countDown_)
         countDown_->stop();
     QDialog::done(result);
+}
+
+void CDlgPorts::PortFailed(int index) {
+    if (!isVisible())
+        return;
+    services_.notifier->Show(PortOpenFailedText(ports_[static_cast<size_t>(index)]),
+                             wedm::kMbIconExclamation);
+    portFailed_ = true;
+    reject();
 }
 
 void CDlgPorts::Apply(int index) {

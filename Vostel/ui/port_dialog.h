@@ -18,6 +18,8 @@ class QTimer;
 
 namespace vostel {
 
+enum class PortChoice { kChosen, kNone, kPortFailed };
+
 class CDlgPorts : public QDialog {
   public:
     CDlgPorts(const std::vector<int>& ports, LinkSettings& settings,
@@ -25,11 +27,12 @@ class CDlgPorts : public QDialog {
               QWidget* parent);
     ~CDlgPorts() override;
 
-    // Runs the dialog; true when a port was chosen (then in settings.port and the profile).
-    // An empty list is reported and chooses nothing.
-    static bool Choose(const std::vector<int>& ports, LinkSettings& settings,
-                       const LinkParameters& parameters, const LinkServices& services,
-                       bool otherInstance, QWidget* parent);
+    // Runs the dialog; kChosen when a port was chosen (then in settings.port and the
+    // profile). An empty list is reported and chooses nothing; a port the search cannot open
+    // is reported, closes the dialog, and the program is to end (kPortFailed).
+    static PortChoice Choose(const std::vector<int>& ports, LinkSettings& settings,
+                             const LinkParameters& parameters, const LinkServices& services,
+                             bool otherInstance, QWidget* parent);
 
     QButtonGroup* radios = nullptr;
     QPushButton* okButton = nullptr;
@@ -40,6 +43,7 @@ class CDlgPorts : public QDialog {
   private:
     void Apply(int index);
     void StopSearch();
+    void PortFailed(int index);
 
     std::vector<int> ports_;
     LinkSettings& settings_;
@@ -47,6 +51,7 @@ class CDlgPorts : public QDialog {
     QTimer* countDown_ = nullptr;
     int remaining_ = 0;
     bool initialised_ = false;
+    bool portFailed_ = false;
     std::atomic<bool> stop_{false};
     std::thread search_;
 };

@@ -468,11 +468,7 @@ void CVostelDlg::TestHandshake() {
     const ProbeResult result = ProbeHandshake(
         port, 5000, settings_, {services_.parallel, services_.usb}, *services_.clock);
     if (result == ProbeResult::kCannotOpen) {
-        char text[16];
-        std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(port));
-        Message(u"指定端口" + QString::fromLatin1(text).toStdU16String() +
-                    u"打开失败，请重新启动传码通后改用其它端口来联机！   ",
-                wedm::kMbIconExclamation);
+        Message(PortOpenFailedText(port), wedm::kMbIconExclamation);
         // As the message says: this run of the program cannot reach the port.
         QMetaObject::invokeMethod(this, &CVostelDlg::reject, Qt::QueuedConnection);
     } else {
@@ -789,8 +785,11 @@ void CVostelDlg::StartTransfer() {
     } else {
         if (services_.usb)
             ports_.ScanUsbDevices(*services_.usb, services_.otherInstance);
-        if (!CDlgPorts::Choose(ports_.Ports(), settings_, parameters_, services_,
-                               services_.otherInstance, this))
+        const PortChoice choice = CDlgPorts::Choose(ports_.Ports(), settings_, parameters_,
+                                                    services_, services_.otherInstance, this);
+        if (choice == PortChoice::kPortFailed)
+            QMetaObject::invokeMethod(this, &CVostelDlg::reject, Qt::QueuedConnection);
+        if (choice != PortChoice::kChosen)
             return;
         if (LinkPage* page = PageOfTab(mode))
             page->Refresh();

@@ -236,7 +236,8 @@ TEST(LinkPagesTest, PortChoiceSearchesCountsDownOrWaitsForAClick) {
     w.link.core = std::make_unique<ControllerCore>(w.link.config, w.link.clock);
     w.link.core->ArmSilence();
     w.link.port = std::make_unique<SimParallelPort>(*w.link.core, 888);
-    w.link.board = std::make_unique<SimUsbBoard>(*w.link.core, 3, 1, 5);
+    // The board listed as USB0 opens: one that does not would end the program.
+    w.link.board = std::make_unique<SimUsbBoard>(*w.link.core, 0, 1, 5);
     w.link.services.parallel = w.link.port.get();
     w.link.services.usb = w.link.board.get();
     w.Start();
