@@ -2,6 +2,7 @@
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -11,6 +12,8 @@
 
 #include "Chain/chain_module.h"
 #include "Chain/edit_text.h"
+#include "Chain/ui/sprocket_picture.h"
+#include "curve_preview/ui/curve_picture.h"
 #include "wedm/profile_host.h"
 #include "wedm/profile_values.h"
 
@@ -47,7 +50,10 @@ std::string EditText(const QLineEdit* edit) {
 CDChain::CDChain(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("链轮参数设置"));
     setModal(true);
-    auto* layout = new QVBoxLayout(this);
+    auto* outer = new QHBoxLayout(this);
+    outer->addWidget(new curves::CurvePicture(PaintSprocketPicture, this));
+    auto* layout = new QVBoxLayout;
+    outer->addLayout(layout);
     auto* grid = new QGridLayout;
     layout->addLayout(grid);
     pitchEdit_ = AddEdit(grid, kIdcPitch, QStringLiteral("链条节距"));

@@ -13,7 +13,7 @@
 #include "Curves/curve_profile.h"
 #include "Curves/curves_module.h"
 #include "Curves/edit_number.h"
-#include "Curves/ui/curve_picture.h"
+#include "curve_preview/ui/curve_picture.h"
 
 namespace curves {
 

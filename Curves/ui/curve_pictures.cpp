@@ -1,127 +1,69 @@
 #include "Curves/ui/curve_pictures.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QRectF>
 #include <cmath>
-#include <functional>
 
+#include "Curves/gear_data.h"
+#include "Curves/gear_outline.h"
 #include "curve_preview/plane_geometry.h"
+#include "curve_preview/preview_geometry.h"
+#include "curve_preview/ui/picture_drawing.h"
 
 namespace curves {
 
-namespace {
-
-// Model coordinates (y up, origin at the centre of the area, unit = half the smaller side).
-class Frame {
-  public:
-    Frame(const QRectF& area, double cx = 0, double cy = 0)
-        : centre_(area.center()),
-          unit_(std::min(area.width(), area.height()) / 2),
-          cx_(cx),
-          cy_(cy) {}
-
-    QPointF operator()(double x, double y) const {
-        return {centre_.x() + (x - cx_) * unit_, centre_.y() - (y - cy_) * unit_};
-    }
-    double Scale(double length) const { return length * unit_; }
-
-  private:
-    QPointF centre_;
-    double unit_;
-    double cx_;
-    double cy_;
-};
-
-QPointF Polar(double r, double a) {
-    return {r * std::cos(a), r * std::sin(a)};
-}
-
-void Label(QPainter& painter, QPointF at, const QString& text) {
-    painter.drawText(at, text);
-}
-
-void Dashed(QPainter& painter, QPointF a, QPointF b) {
-    const QPen pen = painter.pen();
-    painter.setPen(QPen(Qt::white, 1, Qt::DashLine));
-    painter.drawLine(a, b);
-    painter.setPen(pen);
-}
-
-void Curve(QPainter& painter, const Frame& f, double t0, double t1,
-           const std::function<QPointF(double)>& at) {
-    QPainterPath path;
-    for (int i = 0; i <= 200; ++i) {
-        const QPointF p = at(t0 + (t1 - t0) * i / 200);
-        const QPointF q = f(p.x(), p.y());
-        if (i == 0) {
-            path.moveTo(q);
-        } else {
-            path.lineTo(q);
-        }
-    }
-    painter.drawPath(path);
-}
-
-void SmallFont(QPainter& painter) {
-    QFont font = painter.font();
-    font.setPointSize(8);
-    painter.setFont(font);
-}
-
-}  // namespace
-
 void PaintEllipsePicture(QPainter& painter, const QRectF& area) {
     SmallFont(painter);
-    const Frame f(area);
+    const PictureFrame f(area);
     const double w = pi / 6;
     const double a = 0.85;
     const double b = 0.5;
-    Curve(painter, f, 0, 2 * pi, [&](double t) {
+    PictureCurve(painter, f, 0, 2 * pi, [&](double t) {
         const double x = a * std::cos(t);
         const double y = b * std::sin(t);
         return QPointF(x * std::cos(w) - y * std::sin(w), x * std::sin(w) + y * std::cos(w));
     });
-    Dashed(painter, f(-0.95, 0), f(0.95, 0));
+    DashedLine(painter, f(-0.95, 0), f(0.95, 0));
     const QPointF major = Polar(a, w);
     const QPointF minor = Polar(b, w + pi / 2);
     painter.drawLine(f(-major.x(), -major.y()), f(major.x(), major.y()));
     painter.drawLine(f(-minor.x(), -minor.y()), f(minor.x(), minor.y()));
-    Curve(painter, f, 0, w, [](double t) { return Polar(0.3, t); });
-    Label(painter, f(0.32, 0.04), QStringLiteral("旋转角度"));
-    Label(painter, f(0.25, 0.42), QStringLiteral("长半轴"));
-    Label(painter, f(-0.55, 0.5), QStringLiteral("短半轴"));
+    PictureCurve(painter, f, 0, w, [](double t) { return Polar(0.3, t); });
+    PictureLabel(painter, f(0.32, 0.04), QStringLiteral("旋转角度"));
+    PictureLabel(painter, f(0.25, 0.42), QStringLiteral("长半轴"));
+    PictureLabel(painter, f(-0.55, 0.5), QStringLiteral("短半轴"));
 }
 
 void PaintParabolaPicture(QPainter& painter, const QRectF& area) {
     SmallFont(painter);
-    const Frame f(area, 0.45, 0.05);
+    const PictureFrame f(area, 0.45, 0.05);
     const double k = 0.25;
     const double t1 = -1;
     const double t2 = 1.9;
-    Dashed(painter, f(-0.1, 0), f(1.05, 0));
-    Dashed(painter, f(0, -0.5), f(0, 0.6));
-    Curve(painter, f, t1 - 0.3, t2 + 0.1, [&](double t) { return QPointF(k * t * t, k * t); });
+    DashedLine(painter, f(-0.1, 0), f(1.05, 0));
+    DashedLine(painter, f(0, -0.5), f(0, 0.6));
+    PictureCurve(painter, f, t1 - 0.3, t2 + 0.1,
+                 [&](double t) { return QPointF(k * t * t, k * t); });
     const QPointF p1(k * t1 * t1, k * t1);
     const QPointF p2(k * t2 * t2, k * t2);
     painter.drawEllipse(f(p1.x(), p1.y()), 2, 2);
     painter.drawEllipse(f(p2.x(), p2.y()), 2, 2);
-    Label(painter, f(p1.x() + 0.04, p1.y() - 0.02), QStringLiteral("t1"));
-    Label(painter, f(p2.x() - 0.12, p2.y() + 0.05), QStringLiteral("t2"));
+    PictureLabel(painter, f(p1.x() + 0.04, p1.y() - 0.02), QStringLiteral("t1"));
+    PictureLabel(painter, f(p2.x() - 0.12, p2.y() + 0.05), QStringLiteral("t2"));
     // L1 below, L2 on the right, y2 from the axis up to the t2 point.
     painter.drawLine(f(p1.x(), -0.42), f(p2.x(), -0.42));
-    Label(painter, f((p1.x() + p2.x()) / 2 - 0.05, -0.48), QStringLiteral("L1"));
+    PictureLabel(painter, f((p1.x() + p2.x()) / 2 - 0.05, -0.48), QStringLiteral("L1"));
     painter.drawLine(f(p2.x() + 0.06, p1.y()), f(p2.x() + 0.06, p2.y()));
-    Label(painter, f(p2.x() + 0.08, 0.1), QStringLiteral("L2"));
+    PictureLabel(painter, f(p2.x() + 0.08, 0.1), QStringLiteral("L2"));
     painter.drawLine(f(p2.x() - 0.12, 0), f(p2.x() - 0.12, p2.y()));
-    Label(painter, f(p2.x() - 0.3, 0.22), QStringLiteral("y2"));
+    PictureLabel(painter, f(p2.x() - 0.3, 0.22), QStringLiteral("y2"));
     painter.drawEllipse(f(k / 4, 0), 2, 2);
-    Label(painter, f(0.03, -0.12), QStringLiteral("准距"));
+    PictureLabel(painter, f(0.03, -0.12), QStringLiteral("准距"));
 }
 
 void PaintPolygonPicture(QPainter& painter, const QRectF& area) {
     SmallFont(painter);
-    const Frame f(area);
+    const PictureFrame f(area);
     const double r = 0.8;
     const double d = 2 * pi / 5;
     const double a0 = pi / 2;
@@ -135,36 +77,187 @@ void PaintPolygonPicture(QPainter& painter, const QRectF& area) {
     painter.drawEllipse(f(0, 0), f.Scale(r), f.Scale(r));
     painter.drawEllipse(f(0, 0), f.Scale(r * std::cos(d / 2)), f.Scale(r * std::cos(d / 2)));
     painter.setPen(pen);
-    Dashed(painter, f(0, 0), f(0.95, 0));
+    DashedLine(painter, f(0, 0), f(0.95, 0));
     painter.drawLine(f(0, 0), f(0, r));
-    Curve(painter, f, 0, a0, [](double t) { return Polar(0.2, t); });
-    Label(painter, f(0.2, 0.2), QStringLiteral("起始角度"));
-    Label(painter, f(-0.95, 0.85), QStringLiteral("外接圆"));
-    Label(painter, f(-0.25, -0.45), QStringLiteral("内切圆"));
+    PictureCurve(painter, f, 0, a0, [](double t) { return Polar(0.2, t); });
+    PictureLabel(painter, f(0.2, 0.2), QStringLiteral("起始角度"));
+    PictureLabel(painter, f(-0.95, 0.85), QStringLiteral("外接圆"));
+    PictureLabel(painter, f(-0.25, -0.45), QStringLiteral("内切圆"));
     const QPointF side = Polar(r * std::cos(d / 2) + 0.06, a0 + 2.5 * d);
-    Label(painter, f(side.x(), side.y() - 0.1), QStringLiteral("边长"));
+    PictureLabel(painter, f(side.x(), side.y() - 0.1), QStringLiteral("边长"));
 }
 
 void PaintSpiralPicture(QPainter& painter, const QRectF& area) {
     SmallFont(painter);
-    const Frame f(area);
+    const PictureFrame f(area);
     const double b1 = pi / 2;
     const double b2 = 440 * pi / 180;
     const double r1 = 0.35;
     const double r2 = 0.9;
     const auto rho = [&](double b) { return r1 + (r2 - r1) * (b - b1) / (b2 - b1); };
-    Dashed(painter, f(-0.95, 0), f(0.95, 0));
-    Dashed(painter, f(0, -0.95), f(0, 0.95));
-    Curve(painter, f, b1, b2, [&](double b) { return Polar(rho(b), b); });
+    DashedLine(painter, f(-0.95, 0), f(0.95, 0));
+    DashedLine(painter, f(0, -0.95), f(0, 0.95));
+    PictureCurve(painter, f, b1, b2, [&](double b) { return Polar(rho(b), b); });
     const QPointF end = Polar(r2, b2);
     painter.drawLine(f(0, 0), f(0, r1));
     painter.drawLine(f(0, 0), f(end.x(), end.y()));
-    Label(painter, f(-0.3, 0.15), QStringLiteral("起始点半径"));
-    Label(painter, f(0.25, 0.55), QStringLiteral("终止点半径"));
-    Curve(painter, f, 0, b2 - 2 * pi, [](double t) { return Polar(0.15, t); });
-    Label(painter, f(0.15, -0.12), QStringLiteral("终止点角度"));
+    PictureLabel(painter, f(-0.3, 0.15), QStringLiteral("起始点半径"));
+    PictureLabel(painter, f(0.25, 0.55), QStringLiteral("终止点半径"));
+    PictureCurve(painter, f, 0, b2 - 2 * pi, [](double t) { return Polar(0.15, t); });
+    PictureLabel(painter, f(0.15, -0.12), QStringLiteral("终止点角度"));
     painter.drawEllipse(f(0, r1), 2, 2);
-    Label(painter, f(-0.6, 0.45), QStringLiteral("起始点角度"));
+    PictureLabel(painter, f(-0.6, 0.45), QStringLiteral("起始点角度"));
+}
+
+void PaintInvolutePicture(QPainter& painter, const QRectF& area) {
+    SmallFont(painter);
+    const PictureFrame f(area, 0.3, 0.3);
+    const double r = 0.42;
+    const double t1 = pi / 4;
+    const double t2 = 3 * pi / 4;
+    const auto involute = [r](double t) {
+        return QPointF(r * (std::cos(t) + t * std::sin(t)), r * (std::sin(t) - t * std::cos(t)));
+    };
+    DashedLine(painter, f(-0.6, 0), f(1.2, 0));
+    painter.drawEllipse(f(0, 0), f.Scale(r), f.Scale(r));
+    // The involute leaves the base circle on the x axis; the part drawn runs from t1 to t2.
+    const QPen pen = painter.pen();
+    painter.setPen(QPen(Qt::white, 1, Qt::DotLine));
+    PictureCurve(painter, f, 0, t1, involute);
+    painter.setPen(pen);
+    PictureCurve(painter, f, t1, t2, involute);
+    for (const double t : {t1, t2}) {
+        const QPointF touch = Polar(r, t);
+        painter.drawLine(f(0, 0), f(touch));
+        DashedLine(painter, f(touch), f(involute(t)));
+        painter.drawEllipse(f(involute(t)), 2, 2);
+    }
+    PictureArc(painter, f, {0, 0}, 0.15, 0, t1);
+    PictureArc(painter, f, {0, 0}, 0.25, 0, t2);
+    painter.drawLine(f(Polar(0.15, t1 / 2)), f(0.55, -0.25));
+    PictureLabel(painter, f(0.5, -0.36), QStringLiteral("起始角度"));
+    painter.drawLine(f(Polar(0.25, 0.62 * t2)), f(-0.24, 0.5));
+    PictureLabel(painter, f(-0.62, 0.54), QStringLiteral("终止角度"));
+    painter.drawLine(f(0, 0), f(Polar(r, -2 * pi / 3)));
+    PictureLabel(painter, f(-0.62, -0.56), QStringLiteral("基圆半径"));
+}
+
+void PaintRackPicture(QPainter& painter, const QRectF& area) {
+    SmallFont(painter);
+    painter.setClipRect(area);
+    const PictureFrame f(area, 0, 0.5);
+    // The clearance is drawn larger than a real one, so it can be read.
+    const double alpha = 20 * pi / 180;
+    const double m = 0.4;
+    const double c = 0.5;
+    const double p = pi * m;
+    const double hf = (1 + c) * m;
+    const double h = m + hf;
+    const double xL = -p / 4 - hf * std::tan(alpha);
+    const double xT = -p / 4 + m * std::tan(alpha);
+    painter.drawLine(f(-0.95, 0), f(xL, 0));
+    painter.drawLine(f(xL, 0), f(xT, h));
+    painter.drawLine(f(xT, h), f(-xT, h));
+    painter.drawLine(f(-xT, h), f(-xL, 0));
+    painter.drawLine(f(-xL, 0), f(0.95, 0));
+    // Pitch line, and the tip line of the mating tooth that leaves the clearance.
+    DashedLine(painter, f(-0.95, hf), f(0.95, hf));
+    DashedLine(painter, f(-xL, c * m), f(0.95, c * m));
+    // Pressure angle between the flank and the normal of the pitch line.
+    const QPointF pitch(-p / 4, hf);
+    DashedLine(painter, f(pitch.x(), hf - 0.15), f(pitch.x(), h + 0.1));
+    PictureArc(painter, f, pitch, 0.34, pi / 2 - alpha, pi / 2);
+    PictureLabel(painter, f(-0.78, h - 0.08), QStringLiteral("压力角"));
+    // Addendum from the pitch line to the tip line.
+    DashedLine(painter, f(-xT, h), f(0.55, h));
+    Dimension(painter, f(0.45, hf), f(0.45, h));
+    PictureLabel(painter, f(0.5, (hf + h) / 2 - 0.04), QStringLiteral("齿顶高"));
+    // Clearance from the root line to the mating tip line.
+    Dimension(painter, f(0.8, 0), f(0.8, c * m));
+    PictureLabel(painter, f(0.55, c * m + 0.1), QStringLiteral("齿顶隙"));
+    painter.setClipping(false);
+}
+
+namespace {
+
+// A gear of 20 teeth, module 2, built once by the outline construction itself.
+struct GearToothModel {
+    CPrevLayer layer;
+    double pitchRadius = 0;
+    double tipRadius = 0;
+    double rootRadius = 0;
+    double module = 2;
+    // Larger than a standard one, so that the clearance can be read.
+    double clearance = 0.5;
+    double fillet = 0;
+    uint32_t teeth = 20;
+};
+
+const GearToothModel& GearTooth() {
+    static const GearToothModel model = [] {
+        GearToothModel g;
+        GearParameters parameters;
+        parameters.data.z = g.teeth;
+        parameters.data.m = g.module;
+        parameters.data.c = g.clearance;
+        RecalculateGearData(parameters.data, kCoefficientMode);
+        parameters.rootFillet = 0.38 * g.module;
+        parameters.effectiveTeeth = g.teeth;
+        parameters.startAngle = 90;
+        g.layer.tolerance = 0.002;
+        CGearOutline outline(g.layer, parameters);
+        outline.Build();
+        g.pitchRadius = outline.r;
+        g.tipRadius = outline.ra;
+        g.rootRadius = outline.rf;
+        g.fillet = parameters.rootFillet;
+        return g;
+    }();
+    return model;
+}
+
+}  // namespace
+
+void PaintGearToothPicture(QPainter& painter, const QRectF& area) {
+    SmallFont(painter);
+    painter.setClipRect(area);
+    const GearToothModel& g = GearTooth();
+    const PictureFrame f(area, 0, (g.tipRadius + g.rootRadius) / 2 - 0.5, 2.0 / 9);
+    PaintLayer(painter, f, g.layer);
+    const double top = pi / 2;
+    const double step = 2 * pi / g.teeth;
+    DashedArc(painter, f, {0, 0}, g.pitchRadius, top - step, top + step);
+    // Addendum, measured in the left-hand space from the pitch circle to the tip circle.
+    const double addendumAt = top + 0.3 * step;
+    DashedArc(painter, f, {0, 0}, g.tipRadius, top, addendumAt + 0.03);
+    Dimension(painter, f(Polar(g.pitchRadius, addendumAt)), f(Polar(g.tipRadius, addendumAt)));
+    PictureLabel(painter, f(-4.1, g.pitchRadius + 0.7), QStringLiteral("齿顶高"));
+    // Clearance: the mating tip circle stands above the root circle in the left-hand space.
+    const double gap = top + step / 2;
+    const double mateTip = g.rootRadius + g.clearance * g.module;
+    DashedArc(painter, f, {0, 0}, mateTip, gap - 0.07, gap + 0.07);
+    const QPointF clearanceFoot = Polar(g.rootRadius, gap);
+    Dimension(painter, f(clearanceFoot), f(Polar(mateTip, gap)));
+    PictureLabel(painter, f(clearanceFoot.x() - 0.7, clearanceFoot.y() - 0.9),
+                 QStringLiteral("齿顶隙"));
+    // Root fillet: the radius of the fillet on the right-hand flank of the top tooth.
+    for (const CPrevArc& arc : g.layer.arcs) {
+        const double centreAngle = std::atan2(arc.centreY, arc.centreX);
+        if (std::fabs(arc.radius - g.fillet) > 0.05 * g.fillet || centreAngle > top ||
+            centreAngle < top - step / 2) {
+            continue;
+        }
+        const double a = (arc.startAngle + arc.endAngle) / 2;
+        const QPointF centre(arc.centreX, arc.centreY);
+        const QPointF on = centre + Polar(arc.radius, a);
+        painter.drawLine(f(centre), f(on));
+        Arrowhead(painter, f(on), f(centre));
+        const QPointF label(0.6, g.rootRadius - 1.5);
+        painter.drawLine(f(centre), f(label.x() + 1.2, label.y() + 0.55));
+        PictureLabel(painter, f(label), QStringLiteral("齿根圆弧半径"));
+        break;
+    }
+    painter.setClipping(false);
 }
 
 }  // namespace curves

@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,6 +18,8 @@
 #include "Curves/edit_number.h"
 #include "Curves/rack.h"
 #include "Curves/ui/curve_export.h"
+#include "Curves/ui/curve_pictures.h"
+#include "curve_preview/ui/curve_picture.h"
 
 namespace curves {
 
@@ -274,7 +277,11 @@ void CDGearA::SaveProfile() {
 // ---- Second page ------------------------------------------------------------------------
 
 CDGearB::CDGearB(CDGear* wizard) : QWidget(wizard), wizard_(wizard) {
-    auto* grid = new QGridLayout(this);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new CurvePicture(PaintGearToothPicture, this), 0, Qt::AlignVCenter);
+    auto* grid = new QGridLayout;
+    layout->addLayout(grid);
     const std::pair<int, double*> values[] = {
         {kIdcTipFillet, &tipFillet},
         {kIdcRootFillet, &rootFillet},

@@ -5,6 +5,7 @@
 #include "Curves/curve_profile.h"
 #include "Curves/curves_module.h"
 #include "Curves/ui/curve_export.h"
+#include "Curves/ui/curve_pictures.h"
 
 namespace curves {
 
@@ -13,6 +14,7 @@ constexpr const char16_t* kSection = u"Involute";
 }
 
 CDInvolute::CDInvolute(QWidget* parent) : CCurveDialog(QStringLiteral("渐开线参数设置"), parent) {
+    SetPicture(PaintInvolutePicture);
     radiusEdit_ = AddEdit(kIdcBaseRadius, QStringLiteral("基圆半径"));
     startEdit_ = AddEdit(kIdcStartAngle, QStringLiteral("起始角度"));
     endEdit_ = AddEdit(kIdcEndAngle, QStringLiteral("终止角度"));

@@ -6,6 +6,7 @@
 #include "Curves/curves_module.h"
 #include "Curves/edit_number.h"
 #include "Curves/ui/curve_export.h"
+#include "Curves/ui/curve_pictures.h"
 
 namespace curves {
 
@@ -15,6 +16,7 @@ constexpr double kRootFilletPerModule = 0.29;
 }  // namespace
 
 CDRack::CDRack(QWidget* parent) : CCurveDialog(QStringLiteral("齿条参数设置"), parent) {
+    SetPicture(PaintRackPicture);
     teethEdit_ = AddEdit(kIdcTeeth, QStringLiteral("齿数    "));
     alphaEdit_ = AddEdit(kIdcPressureAngle, QStringLiteral("压力角"));
     moduleEdit_ = AddEdit(kIdcModule, QStringLiteral("模数"));

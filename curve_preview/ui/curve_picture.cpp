@@ -1,4 +1,4 @@
-#include "Curves/ui/curve_picture.h"
+#include "curve_preview/ui/curve_picture.h"
 
 #include <QPainter>
 
