@@ -30,6 +30,10 @@ QString Shown(double value) {
     return QString::fromStdString(FormatTaperValue(value));
 }
 
+QString ShownInput(double value) {
+    return QString::fromStdString(FormatTaperInput(value));
+}
+
 void AddLabel(QWidget* parent, const char16_t* text, int x, int y, int width) {
     auto* label = new QLabel(QString::fromUtf16(text), parent);
     label->setGeometry(Place(x, y, width, 9));
@@ -72,9 +76,9 @@ CDreskDlg::CDreskDlg(CProfileHost& profile, QWidget* parent) : QDialog(parent), 
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     inputs_ = LoadTaperInputs(profile_);
-    angle->setText(Shown(inputs_.A));
-    height->setText(Shown(inputs_.H));
-    height2->setText(Shown(inputs_.h));
+    angle->setText(ShownInput(inputs_.A));
+    height->setText(ShownInput(inputs_.H));
+    height2->setText(ShownInput(inputs_.h));
     initialised_ = true;
 }
 

@@ -83,6 +83,19 @@ std::string FormatTaperValue(double value) {
     return wedm::NumberText("%1.3lf", value);
 }
 
+std::string FormatTaperInput(double value) {
+    std::string text = FormatTaperValue(value);
+    if (ParseTaperValue(text) == value)
+        return text;
+    // Plain decimals while they stay short, else the exponent form.
+    char shortest[64];
+    std::to_chars_result written =
+        std::to_chars(shortest, shortest + 24, value, std::chars_format::fixed);
+    if (written.ec != std::errc())
+        written = std::to_chars(shortest, shortest + sizeof shortest, value);
+    return written.ec == std::errc() ? std::string(shortest, written.ptr) : text;
+}
+
 std::optional<double> ParseTaperValue(std::string_view text) {
     std::string_view number = TrimBlanks(text);
     // from_chars takes a minus sign only.

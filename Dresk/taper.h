@@ -42,6 +42,11 @@ TaperOutcome ComputeTaper(const TaperInputs& in);
 // The dialog's "%1.3lf" form; a value that rounds to zero shows no minus sign.
 std::string FormatTaperValue(double value);
 
+// An input as its field shows it: the "%1.3lf" form when that reads back as the same number,
+// else the shortest text that does, in plain decimals while they are short (89.9999 stays
+// "89.9999"), so that "计算" computes with what stands in the field.
+std::string FormatTaperInput(double value);
+
 // The number the whole text holds, blanks around it allowed: a decimal number with an
 // optional sign, point and exponent ("inf", "nan" and numbers beyond the double's range read
 // as non-finite). Nothing when the text is not wholly such a number ("2,5", "0x10", "12abc").

@@ -1,6 +1,7 @@
 #include "Fendra/fee_handoff_reader.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <thread>
 
@@ -12,6 +13,14 @@ namespace {
 // The database keeps counts as 16-bit values.
 bool CountFits(int32_t v) {
     return v >= 0 && v <= 32767;
+}
+
+// Lengths, thickness and prices are never negative, and no job comes near a thousand million:
+// the bills name amounts in capital numerals up to the 亿 place only.
+constexpr double kValueLimit = 1e9;
+
+bool ValueFits(double v) {
+    return std::isfinite(v) && v >= 0.0 && v < kValueLimit;
 }
 
 constexpr int kWriteWaits = 100;
@@ -29,7 +38,8 @@ ReadResult ReadFeeBlock(const uint8_t* data, size_t size, uint32_t sequence,
                          t.BlockSize() <= wedm::fee::kMaxThumbBlock;
     if ((block.feeMethod != 0 && block.feeMethod != 1) || !thumbOk || !CountFits(block.copies) ||
         !CountFits(block.threadings) || !CountFits(block.deduct) || !CountFits(block.time) ||
-        !CountFits(block.leadL))
+        !CountFits(block.leadL) || !ValueFits(block.cutLength) || !ValueFits(block.thickness) ||
+        !ValueFits(block.unitPrice) || !ValueFits(block.piecePrice) || !ValueFits(block.other))
         return ReadResult::kBadBlock;
     return block.sequence == sequence ? ReadResult::kRead : ReadResult::kStale;
 }

@@ -15,12 +15,13 @@ namespace fendra {
 enum class ReadResult {
     kRead,
     kNoBlock,   // no shared memory of the user's own
-    kBadBlock,  // sizes, counts or thumbnail out of bounds
+    kBadBlock,  // sizes, counts, values or thumbnail out of bounds
     kStale,     // the block of another hand-off
 };
 
-// Checks a block's bytes: bounds, fee method, counts a record can hold, thumbnail rows and
-// size, and the sequence number the program was started with.
+// Checks a block's bytes: bounds, fee method, counts a record can hold, lengths and prices
+// that are numbers from 0 up to below 1e9, thumbnail rows and size, and the sequence number
+// the program was started with.
 ReadResult ReadFeeBlock(const uint8_t* data, size_t size, uint32_t sequence,
                         wedm::fee::Block& block);
 // The block in the shared memory, copied once no hand-off is writing it; an object cut short

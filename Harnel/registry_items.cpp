@@ -66,29 +66,34 @@ bool SkippedRoot(int root, std::u16string_view key, RunLogLines& log) {
     return true;
 }
 
+// Where a place's values are kept in its profile.
+const char16_t* SectionOf(const ProfilePlace& place) {
+    return place.section.empty() ? kProfileTop : place.section.c_str();
+}
+
 int32_t WriteValue(const CRegItem& item, ProfileSpace& profiles) {
     const std::optional<ProfilePlace> place = PlaceOfKey(item.key);
-    if (!place || place->section.empty())
+    if (!place)
         return 0;
     std::unique_ptr<CProfileHost> profile = profiles.Open(place->program);
     if (!profile)
         return 0;
+    const char16_t* section = SectionOf(*place);
     const std::u16string name = ValueName(item.valueName);
     const std::u16string& data = item.data;
     const size_t bar = data.size() > 1 ? data.find(u'|', 1) : std::u16string::npos;
     if (bar == std::u16string::npos)
-        return profile->WriteProfileString(place->section.c_str(), name.c_str(), data.c_str()) != 0;
+        return profile->WriteProfileString(section, name.c_str(), data.c_str()) != 0;
     const char16_t form = bar + 1 < data.size() ? data[bar + 1] : u'\0';
     if (form == u'D')
-        return profile->WriteProfileInt(place->section.c_str(), name.c_str(),
-                                        LeadingNumber(data)) != 0;
+        return profile->WriteProfileInt(section, name.c_str(), LeadingNumber(data)) != 0;
     if (form != u'B')
         return 1;
     std::vector<uint8_t> bytes;
     const size_t digits = data.size() - 2;
     for (size_t i = 0; i + 1 < digits; i += 2)
         bytes.push_back(static_cast<uint8_t>(HexDigit(data[i]) * 16 + HexDigit(data[i + 1])));
-    return profile->WriteProfileBinary(place->section.c_str(), name.c_str(), bytes.data(),
+    return profile->WriteProfileBinary(section, name.c_str(), bytes.data(),
                                        static_cast<uint32_t>(bytes.size())) != 0;
 }
 
@@ -170,7 +175,7 @@ int32_t RunRegItem(const CRegItem& item, ProfileSpace& profiles, RunLogLines& lo
 std::optional<std::u16string> ReadRegString(ProfileSpace& profiles, std::u16string_view key,
                                             std::u16string_view valueName) {
     const std::optional<ProfilePlace> place = PlaceOfKey(key);
-    if (!place || place->section.empty())
+    if (!place)
         return std::nullopt;
     std::unique_ptr<CProfileHost> profile = profiles.Open(place->program);
     if (!profile)
@@ -179,7 +184,7 @@ std::optional<std::u16string> ReadRegString(ProfileSpace& profiles, std::u16stri
     // The marker tells an absent value from an empty one.
     constexpr const char16_t* kAbsent = u"\u0001";
     std::vector<char16_t> buffer(1024);
-    profile->GetProfileString(place->section.c_str(), name.c_str(), kAbsent, buffer.data(),
+    profile->GetProfileString(SectionOf(*place), name.c_str(), kAbsent, buffer.data(),
                               static_cast<uint32_t>(buffer.size()));
     std::u16string value(buffer.data());
     if (value == kAbsent)

@@ -1,9 +1,11 @@
 #pragma once
 // Registry work on this system: a key becomes a place in the suite's settings profiles. A key
 // "Software\trevan\<Program>\<Section...>" is that program's profile and section, so a
-// product's own settings land where the product reads them; every other key (the uninstall
-// record among them) is a section of the installer's own profile "Harnel", named by the key's
-// path. Keys of the classes root have no meaning here and are skipped with a log line.
+// product's own settings land where the product reads them; the values straight under
+// "Software\trevan\<Program>" are the top of that profile, its INI file's general section.
+// Every other key (the uninstall record among them) is a section of the installer's own
+// profile "Harnel", named by the key's path. Keys of the classes root have no meaning here
+// and are skipped with a log line.
 
 #include <cstdint>
 #include <memory>
@@ -32,8 +34,14 @@ inline constexpr std::u16string_view kInstallerProfile = u"Harnel";
 
 struct ProfilePlace {
     std::u16string program;
-    std::u16string section;  // '/' between nested sections; empty: the whole profile
+    // '/' between nested sections; empty: the program's own key, whose values are the top of
+    // the profile and whose deletion removes the whole profile
+    std::u16string section;
 };
+
+// The section a profile host is given for the top of a profile: a path of no parts, which
+// the INI file keeps as its general section and no key's section can be.
+inline constexpr char16_t kProfileTop[] = u"/";
 
 // Nothing for a key path with an empty, "." or ".." part.
 std::optional<ProfilePlace> PlaceOfKey(std::u16string_view key);

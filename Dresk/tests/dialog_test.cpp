@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 #include "platform/qt/profile_store.h"
 #include "platform/qt/test_application.h"
@@ -259,6 +260,52 @@ TEST_F(DreskDialog, ARefusedValueIsNotStoredAndTheStoredOneStays) {
     double angle = 0.0;
     ASSERT_TRUE(wedm::ReadProfileDouble(profile, u"Settings", u"Angle", angle));
     EXPECT_EQ(angle, 2.5);
+}
+
+TEST_F(DreskDialog, AReopenedDialogShowsTheStoredInputsAsTheyAreComputedWith) {
+    struct Case {
+        int id;
+        const char* typed;
+        const char* shown;  // after reopening
+    };
+    const Case cases[] = {
+        {CDreskDlg::kIdAngle, "89.9999", "89.9999"},
+        {CDreskDlg::kIdAngle, "-0.0004", "-0.0004"},
+        {CDreskDlg::kIdAngle, "2.5", "2.500"},
+        {CDreskDlg::kIdHeight, "300.00049", "300.00049"},
+        {CDreskDlg::kIdHeight2, "0.1", "0.100"},
+        {CDreskDlg::kIdHeight2, "1e-7", "0.0000001"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(wedm::ProfileStore::FilePath("Dresk"));
+        {
+            wedm::ProfileStore profile("Dresk");
+            CDreskDlg dialog(profile);
+            dialog.show();
+            Retype(dialog, c.id, c.typed);
+            Click(dialog, CDreskDlg::kIdCancel);
+        }
+        // The program started again, as its main starts it.
+        wedm::ProfileStore profile("Dresk");
+        CDreskDlg dialog(profile);
+        dialog.show();
+        EXPECT_EQ(Edit(dialog, c.id)->text(), c.shown) << c.typed;
+        EXPECT_EQ(Compute(dialog), QString()) << c.typed;
+        const QString d = Edit(dialog, CDreskDlg::kIdResultD)->text();
+        const QString m = Edit(dialog, CDreskDlg::kIdResultM)->text();
+        if (c.id == CDreskDlg::kIdAngle && std::string_view(c.typed) == "89.9999") {
+            // 300 / tan(0.0001°) = 171887338.54 to the digits the slope's double allows.
+            EXPECT_NEAR(d.toDouble(), 171887338.54, 0.05);
+            EXPECT_NEAR(m.toDouble(), 45836623.61, 0.05);
+            if (const char* home = std::getenv("HOME"))
+                dialog.grab().save(QString(home) + "/dresk_reopened.png");
+        }
+        // What stands in the field, typed again, computes the same results.
+        Retype(dialog, c.id, Edit(dialog, c.id)->text());
+        EXPECT_EQ(Compute(dialog), QString()) << c.typed;
+        EXPECT_EQ(Edit(dialog, CDreskDlg::kIdResultD)->text(), d) << c.typed;
+        EXPECT_EQ(Edit(dialog, CDreskDlg::kIdResultM)->text(), m) << c.typed;
+    }
 }
 
 TEST_F(DreskDialog, AboutBoxNamesTheVersion) {

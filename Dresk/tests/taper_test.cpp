@@ -65,6 +65,27 @@ TEST(Taper, ZeroIsShownWithoutASign) {
     EXPECT_EQ(FormatTaperValue(flat.result.M), "0.000");
 }
 
+TEST(Taper, AnInputIsShownSoThatItReadsBackAsTheSameNumber) {
+    struct Case {
+        double value;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {1.0, "1.000"},         {300.0, "300.000"},
+        {2.5, "2.500"},         {0.1, "0.100"},
+        {-45.0, "-45.000"},     {-0.0, "0.000"},
+        {89.9999, "89.9999"},   {89.9995, "89.9995"},
+        {1.23456, "1.23456"},   {-0.0004, "-0.0004"},
+        {300.0001, "300.0001"}, {1e-7, "0.0000001"},
+        {-2.5e-30, "-2.5e-30"}, {1e300, FormatTaperValue(1e300)},
+    };
+    for (const Case& c : cases) {
+        const std::string shown = FormatTaperInput(c.value);
+        EXPECT_EQ(shown, c.shown) << c.value;
+        EXPECT_EQ(ParseTaperValue(shown), c.value) << c.value;
+    }
+}
+
 TEST(Taper, SlopesOfNinetyDegreesOrMoreEitherWayAreRefused) {
     // 90 degrees in radians misses pi/2 by a hair, so the tangent would be about 1.6e16;
     // 720 degrees would give a tiny negative zero; 1e308 an infinite product and NaN.

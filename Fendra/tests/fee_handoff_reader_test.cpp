@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "platform/shared_memory.h"
@@ -64,6 +65,33 @@ TEST(FeeHandoffReader, ChecksTheBlock) {
         {"too many threadings", [](wedm::fee::Block& b) { b.threadings = 40000; },
          ReadResult::kBadBlock},
         {"fee method 2", [](wedm::fee::Block& b) { b.feeMethod = 2; }, ReadResult::kBadBlock},
+        {"nothing to pay",
+         [](wedm::fee::Block& b) {
+             b.cutLength = b.thickness = b.unitPrice = b.piecePrice = b.other = 0.0;
+         },
+         ReadResult::kRead},
+        {"largest values",
+         [](wedm::fee::Block& b) {
+             b.cutLength = b.thickness = b.unitPrice = b.piecePrice = b.other = 999999999.99;
+         },
+         ReadResult::kRead},
+        {"minus zero thickness", [](wedm::fee::Block& b) { b.thickness = -0.0; },
+         ReadResult::kRead},
+        {"unit price of a thousand million", [](wedm::fee::Block& b) { b.unitPrice = 1e9; },
+         ReadResult::kBadBlock},
+        {"infinite unit price",
+         [](wedm::fee::Block& b) { b.unitPrice = std::numeric_limits<double>::infinity(); },
+         ReadResult::kBadBlock},
+        {"piece price 1e308", [](wedm::fee::Block& b) { b.piecePrice = 1e308; },
+         ReadResult::kBadBlock},
+        {"other not a number",
+         [](wedm::fee::Block& b) { b.other = std::numeric_limits<double>::quiet_NaN(); },
+         ReadResult::kBadBlock},
+        {"negative cut length", [](wedm::fee::Block& b) { b.cutLength = -0.001; },
+         ReadResult::kBadBlock},
+        {"negative thickness", [](wedm::fee::Block& b) { b.thickness = -20.0; },
+         ReadResult::kBadBlock},
+        {"negative other", [](wedm::fee::Block& b) { b.other = -1.0; }, ReadResult::kBadBlock},
     };
     for (const Case& c : cases) {
         wedm::fee::Block block = GoodBlock();

@@ -16,9 +16,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
+#include "Harnel/registry_items.h"
 #include "harnel_fixture.h"
 
 namespace harnel {
@@ -245,32 +248,37 @@ class InstallerRun : public ::testing::Test {
         }
     }
 
+    // The list of the distribution: the program, its help, the record and two menu entries.
+    static std::vector<std::u16string> DistributionList() {
+        return {u"[APPNAME]",
+                u"JQ",
+                u"[INSTPATH]",
+                u"$P$\\JQ",
+                u"[APPEXE]",
+                u"JQ",
+                u"[HELPFILE]",
+                u"说明.txt",
+                u"[PROFILE]",
+                u"线切割编程系统。",
+                u"[FILES]",
+                u"$$$\\FILES\\JQ",
+                u"$$$\\FILES\\说明.txt",
+                u"$#$\\Setup.LST",
+                u"$#$\\Uninstall.exe",
+                u"###",
+                u"[FILELINK]",
+                u"SRC=$$$\\JQ",
+                u"DES=$M$\\线切割\\锥度计算.lnk",
+                u"WORKDIR=$$$",
+                u"###",
+                u"[FILELINK]",
+                u"SRC=$$$\\说明.txt",
+                u"DES=$M$\\线切割\\说明.lnk",
+                u"###"};
+    }
+
     void MakeDistribution() {
-        WriteList(dist_ / "Setup.LST", {u"[APPNAME]",
-                                        u"JQ",
-                                        u"[INSTPATH]",
-                                        u"$P$\\JQ",
-                                        u"[APPEXE]",
-                                        u"JQ",
-                                        u"[HELPFILE]",
-                                        u"说明.txt",
-                                        u"[PROFILE]",
-                                        u"线切割编程系统。",
-                                        u"[FILES]",
-                                        u"$$$\\FILES\\JQ",
-                                        u"$$$\\FILES\\说明.txt",
-                                        u"$#$\\Setup.LST",
-                                        u"$#$\\Uninstall.exe",
-                                        u"###",
-                                        u"[FILELINK]",
-                                        u"SRC=$$$\\JQ",
-                                        u"DES=$M$\\线切割\\锥度计算.lnk",
-                                        u"WORKDIR=$$$",
-                                        u"###",
-                                        u"[FILELINK]",
-                                        u"SRC=$$$\\说明.txt",
-                                        u"DES=$M$\\线切割\\说明.lnk",
-                                        u"###"});
+        WriteList(dist_ / "Setup.LST", DistributionList());
         WriteList(dist_ / "License.txt", {u"许可证协议正文"});
         // The installed program marks each start.
         WriteBytes(dist_ / "FILES/JQ", "#!/bin/sh\necho program >> \"$HOME/started\"\n");
@@ -280,8 +288,9 @@ class InstallerRun : public ::testing::Test {
         fs::permissions(dist_ / "Harnel", fs::perms(0755));
     }
 
-    void Start() {
-        installer_ = std::make_unique<InstallerProcess>(dist_ / "Harnel", env_, uid_, gid_);
+    void Start(const fs::path& program = {}) {
+        installer_ = std::make_unique<InstallerProcess>(
+            program.empty() ? dist_ / "Harnel" : program, env_, uid_, gid_);
     }
 
     std::string Xdotool(const std::vector<std::string>& args) {
@@ -293,7 +302,7 @@ class InstallerRun : public ::testing::Test {
 
     // The installer's windows that are on the screen.
     std::vector<std::string> VisibleWindows() {
-        std::istringstream lines(Xdotool({"search", "--onlyvisible", "--class", "Harnel"}));
+        std::istringstream lines(Xdotool({"search", "--onlyvisible", "--class", windowClass_}));
         std::vector<std::string> out;
         for (std::string line; std::getline(lines, line);) {
             if (!line.empty())
@@ -320,6 +329,17 @@ class InstallerRun : public ::testing::Test {
 
     std::string Started() { return ReadBytes(home_ / "started"); }
 
+    // Answers each message box of the program ("安装程序") with its key; how many there were.
+    int AnswerBoxes(std::set<std::string>& answered) {
+        for (const std::string& window : VisibleWindows()) {
+            if (Xdotool({"getwindowname", window}) == "安装程序\n") {
+                if (answered.insert(window).second)
+                    Press(window, "Return");
+            }
+        }
+        return static_cast<int>(answered.size());
+    }
+
     std::unique_ptr<VirtualDisplay> display_;
     std::unique_ptr<InstallerProcess> installer_;
     uid_t uid_ = 0;
@@ -329,6 +349,8 @@ class InstallerRun : public ::testing::Test {
     fs::path dist_;
     bool removeRoot_ = false;
     std::vector<std::string> env_;
+    // The windows' class is the program file's name.
+    std::string windowClass_ = "Harnel";
 };
 
 TEST_F(InstallerRun, KeysInstallAndTheFinishPageWaitsForItsButton) {
@@ -386,6 +408,87 @@ TEST_F(InstallerRun, KeysInstallAndTheFinishPageWaitsForItsButton) {
     EXPECT_NE(ReadBytes(menu / "说明.desktop").find("Exec=xdg-open \"" + prefix.string()),
               std::string::npos);
     EXPECT_TRUE(fs::exists(home_ / ".config/menus/applications-merged/trevan-线切割-说明.menu"));
+}
+
+TEST_F(InstallerRun, RegistryItemsOfKeysOfEveryLengthAreStoredAndTheUninstallerRemovesThem) {
+    std::vector<std::u16string> list = DistributionList();
+    for (const auto& [key, name, data] :
+         {std::tuple{u"Software\\trevan", u"Suite", u"$$$"},
+          std::tuple{u"Software\\trevan\\试装", u"Path", u"$$$"},
+          std::tuple{u"Software\\trevan\\试装\\Settings", u"Capture", u"31|D"},
+          std::tuple{u"Software\\trevan\\试装\\Tools\\Taper", u"Name", u"锥度"}}) {
+        list.insert(list.end(), {u"[REGITEM]", u"HKEY=2", u"KEYNAME=" + std::u16string(key),
+                                 u"VALNAME=" + std::u16string(name),
+                                 u"VALDATA=" + std::u16string(data), u"###"});
+    }
+    list.insert(list.end(), {u"[UNREG]", u"2|Software\\trevan\\试装", u"###"});
+    WriteList(dist_ / "Setup.LST", list);
+
+    Start();
+    const std::string welcome = WaitForWindow([](const std::string&) { return true; });
+    ASSERT_FALSE(welcome.empty());
+    Press(welcome, "Return");
+    const std::string wizard =
+        WaitForWindow([&](const std::string& window) { return window != welcome; });
+    ASSERT_FALSE(wizard.empty());
+    Press(wizard, "alt+a");
+    // "下一步(&N) >>" until the install runs; every warning it gives is answered and counted.
+    std::set<std::string> boxes;
+    const auto end = Clock::now() + std::chrono::seconds(60);
+    while (installer_->Running() && Clock::now() < end) {
+        const std::vector<std::string> shown = VisibleWindows();
+        if (shown == std::vector<std::string>{welcome})
+            break;
+        if (shown == std::vector<std::string>{wizard})
+            Press(wizard, "alt+n");
+        AnswerBoxes(boxes);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    EXPECT_EQ(boxes.size(), 0u) << "warnings during the install";
+    ASSERT_EQ(VisibleWindows(), std::vector<std::string>{welcome});
+    const fs::path prefix = home_ / ".local/opt/JQ";
+    ASSERT_TRUE(fs::exists(prefix / "Uninstall/Uninstall.exe"));
+
+    // Two parts: the installer's profile; three: the top of the product's profile, its
+    // general section; more: the product's sections.
+    const fs::path profiles = home_ / ".config/trevan";
+    IniProfileSpace space(profiles);
+    const std::u16string folder = prefix.u16string();
+    EXPECT_EQ(ReadRegString(space, u"Software\\trevan", u"Suite").value_or(u"-"), folder);
+    EXPECT_EQ(ReadRegString(space, u"Software\\trevan\\试装", u"Path").value_or(u"-"), folder);
+    EXPECT_EQ(ReadRegNumber(space, u"Software\\trevan\\试装\\Settings", u"Capture"), 31);
+    EXPECT_EQ(ReadRegString(space, u"Software\\trevan\\试装\\Tools\\Taper", u"Name").value_or(u"-"),
+              u"锥度");
+    const std::string product = ReadBytes(profiles / "试装.ini");
+    EXPECT_NE(product.find("[General]\nPath=" + prefix.string() + "\n"), std::string::npos)
+        << product;
+
+    // "完成" ends the installer; the program it starts marks it.
+    const auto last = Clock::now() + std::chrono::seconds(30);
+    while (installer_->Running() && Clock::now() < last) {
+        Press(welcome, "Return");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    ASSERT_EQ(installer_->WaitForExit(std::chrono::seconds(10)), 0);
+
+    // The uninstaller from the install record, as its own process: "开始", then its report.
+    windowClass_ = "Uninstall";
+    Start(prefix / "Uninstall/Uninstall.exe");
+    const std::string removal = WaitForWindow([](const std::string&) { return true; });
+    ASSERT_FALSE(removal.empty());
+    EXPECT_EQ(Xdotool({"getwindowname", removal}), "卸载 JQ\n");
+    Press(removal, "Return");
+    boxes.clear();
+    const auto gone = Clock::now() + std::chrono::seconds(60);
+    while (installer_->Running() && Clock::now() < gone) {
+        AnswerBoxes(boxes);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    EXPECT_EQ(installer_->WaitForExit(std::chrono::seconds(10)), 0);
+    EXPECT_EQ(boxes.size(), 1u) << "only the report that the product was removed";
+    EXPECT_FALSE(fs::exists(profiles / "试装.ini"));
+    EXPECT_FALSE(ReadRegString(space, u"Software\\trevan\\试装", u"Path"));
+    EXPECT_EQ(ReadRegString(space, u"Software\\trevan", u"Suite").value_or(u"-"), folder);
 }
 
 TEST_F(InstallerRun, BackOnTheLicencePageShowsTheWelcomePageAgain) {

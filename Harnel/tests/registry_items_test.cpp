@@ -5,6 +5,7 @@
 #include "Harnel/desktop_entry.h"
 #include "Harnel/list_head.h"
 #include "harnel_fixture.h"
+#include "platform/text_codec.h"
 
 namespace harnel {
 namespace {
@@ -76,6 +77,50 @@ TEST(RegistryItems, ValueFormsDeletesAndTheProductBits) {
     EXPECT_EQ(RecordProduct(u"A|B|8", profiles), u"A|B");
     EXPECT_EQ(RecordProduct(u"Plain", profiles), u"Plain");
     EXPECT_EQ(ReadRegNumber(profiles, u"Software\\trevan", u"and"), 13);
+}
+
+TEST(RegistryItems, ValuesOfKeysOfEveryLengthAreStoredAndReadBack) {
+    const fs::path root = FreshFolder("registry_key_lengths");
+    IniProfileSpace profiles(root);
+    RunLogLines log;
+    struct Case {
+        std::u16string_view key;
+        std::u16string_view name;
+        std::u16string_view data;
+        const char* file;     // the profile that holds it
+        const char* section;  // as the INI file names it
+    };
+    const Case cases[] = {
+        {u"Software\\trevan", u"Suite", u"/opt/suite", "Harnel.ini", "[Software]"},
+        {u"Software\\trevan\\试装", u"Path", u"/opt/试装", "试装.ini", "[General]"},
+        {u"Software\\trevan\\试装", u"", u"默认", "试装.ini", "[General]"},
+        {u"Software\\trevan\\试装\\General", u"Path", u"/elsewhere", "试装.ini", "[%General]"},
+        {u"Software\\trevan\\试装\\Settings", u"Capture", u"31|D", "试装.ini", "[Settings]"},
+        {u"Software\\trevan\\试装\\Tools\\Taper", u"Name", u"锥度", "试装.ini", "[Tools]"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RunRegItem({2, 0, 0, std::u16string(c.key), std::u16string(c.name),
+                              std::u16string(c.data)},
+                             profiles, log),
+                  1)
+            << wedm::Utf16ToUtf8(c.key);
+    for (const Case& c : cases) {
+        const std::u16string data(c.data);
+        EXPECT_EQ(ReadRegString(profiles, c.key, c.name).value_or(u"-"),
+                  data.ends_with(u"|D") ? u"31" : data)
+            << wedm::Utf16ToUtf8(c.key);
+        EXPECT_NE(ReadBytes(root / c.file).find(c.section), std::string::npos) << c.section;
+    }
+    // The product's own values and its section named "General" stay apart.
+    EXPECT_EQ(ReadRegString(profiles, u"Software\\trevan\\试装\\General", u"Path").value_or(u"-"),
+              u"/elsewhere");
+    EXPECT_EQ(log, RunLogLines{});
+
+    // Deleting the product's key takes its whole profile; the suite's key stays.
+    EXPECT_EQ(RunRegItem({2, 0, 1, u"Software\\trevan\\试装", {}, {}}, profiles, log), 1);
+    EXPECT_FALSE(fs::exists(root / "试装.ini"));
+    EXPECT_FALSE(ReadRegString(profiles, u"Software\\trevan\\试装", u"Path"));
+    EXPECT_EQ(ReadRegString(profiles, u"Software\\trevan", u"Suite").value_or(u"-"), u"/opt/suite");
 }
 
 TEST(RegistryItems, InstallFolderOfAnUninstaller) {

@@ -4,20 +4,25 @@
 // 60 bills; a trial of a long day sets FENDRA_TRIAL_BILLS (1100 were made under xvfb).
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <cstring>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <sstream>
 
 #include "Fendra/bill_page.h"
 #include "Fendra/combo_list.h"
+#include "Fendra/dlg_add.h"
 #include "Fendra/dlg_user.h"
 #include "Fendra/fendra_app.h"
 #include "Fendra/fendra_dlg.h"
 #include "Fendra/tests/ui/fendra_test_support.h"
 #include "platform/folders.h"
+#include "platform/shared_memory.h"
 
 namespace fendra {
 namespace {
@@ -138,6 +143,85 @@ TEST(FendraProgram, BillAfterBillOpensWholeAndOnlyTheNewestStay) {
     EXPECT_EQ(keptWhileOpen.count(opened.back().substr(8)), 1u);
     // After the program: none.
     EXPECT_EQ(PageFiles(), before);
+    fs::remove_all(program);
+}
+
+TEST(FendraProgram, AddModeTakesABlockOfValuesNoFeeCanHaveAsABadBlock) {
+    test::App();
+    const fs::path program = test::FreshFolder("add_values");
+    setenv("WEDM_PROGRAM_DIR", program.c_str(), 1);
+    auto mapping =
+        wedm::SharedMemory::Create(wedm::fee::kFeeMappingName, wedm::fee::kFeeMappingSize);
+    ASSERT_NE(mapping, nullptr);
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        double cutLength, thickness, unitPrice, piecePrice, other;
+        bool stored;
+        const char* shot = nullptr;
+    };
+    const Case cases[] = {
+        {"a job", 120.0, 20.0, 9.0, 10.0, 0.0, true},
+        {"nothing to pay", 0.0, 0.0, 0.0, 0.0, 0.0, true},
+        {"largest", 999999999.99, 999999999.99, 999999999.99, 999999999.99, 999999999.99, true},
+        {"infinite unit price", 120.0, 20.0, kInf, 10.0, 0.0, false, "fendra_add_refused.png"},
+        {"prices of 1e308", 120.0, 20.0, 1e308, 1e308, 1e308, false},
+        {"a thousand million", 120.0, 20.0, 9.0, 1e9, 0.0, false},
+        {"no number", 120.0, std::numeric_limits<double>::quiet_NaN(), 9.0, 10.0, 0.0, false},
+        {"negative length", -120.0, 20.0, 9.0, 10.0, 0.0, false},
+        {"negative thickness", 120.0, -20.0, 9.0, 10.0, 0.0, false},
+        {"negative other fee", 120.0, 20.0, 0.006, 10.0, -5.0, false},
+    };
+    uint32_t sequence = 100;
+    std::vector<const Case*> stored;
+    for (const Case& c : cases) {
+        // The block as the main program hands it over.
+        wedm::fee::Block block;
+        block.customer = u"乙公司";
+        block.partName = QString::fromUtf8(c.name).toStdU16String();
+        block.cutLength = c.cutLength;
+        block.thickness = c.thickness;
+        block.unitPrice = c.unitPrice;
+        block.piecePrice = c.piecePrice;
+        block.other = c.other;
+        block.sequence = ++sequence;
+        const auto bytes = wedm::fee::WriteBlock(block);
+        std::memcpy(mapping->data(), bytes.data(), bytes.size());
+
+        CFendraApp app({u"/add", QString::number(sequence).toStdU16String()});
+        QString said;
+        WhenModalOf<CDlgAdd>([&](CDlgAdd* dialog) {
+            said = test::Control<QLabel>(*dialog, "1000")->text();
+            if (c.shot != nullptr)
+                test::Shoot(*dialog, c.shot);
+            // A success closes by itself; a failure waits for its close box.
+            if (dialog->outcome != AddOutcome::kAdded)
+                dialog->close();
+        });
+        EXPECT_EQ(app.InitInstance(), c.stored ? 0 : 1) << c.name;
+        EXPECT_EQ(said, QString::fromUtf16(c.stored ? kAddedText : kAddFailedText)) << c.name;
+        if (c.stored)
+            stored.push_back(&c);
+    }
+
+    const auto store = FeeStore::Open(program / kDatabaseName, u"");
+    ASSERT_NE(store, nullptr);
+    const auto customer = store->FindCustomer(u"乙公司");
+    ASSERT_TRUE(customer);
+    const std::vector<int64_t> ids = store->FeeIds(customer->id, 0, SortColumn::kDate, true);
+    const std::vector<FeeRecord> records = store->LoadFees(ids, false);
+    ASSERT_EQ(records.size(), stored.size());
+    for (const FeeRecord& r : records) {
+        const auto c = std::find_if(stored.begin(), stored.end(), [&](const Case* c) {
+            return QString::fromUtf8(c->name).toStdU16String() == r.partName;
+        });
+        ASSERT_NE(c, stored.end());
+        EXPECT_EQ(r.cutLength, (*c)->cutLength);
+        EXPECT_EQ(r.thickness, (*c)->thickness);
+        EXPECT_EQ(r.unitPrice, (*c)->unitPrice);
+        EXPECT_EQ(r.piecePrice, (*c)->piecePrice);
+        EXPECT_EQ(r.other, (*c)->other);
+    }
     fs::remove_all(program);
 }
 
