@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QFileIconProvider>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>

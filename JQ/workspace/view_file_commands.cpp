@@ -1,7 +1,6 @@
 // The view's file commands: new, open (dialog, recent file, command line),
 // save and save as, the current folder and the file dialog.
 
-#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
