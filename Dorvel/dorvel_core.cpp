@@ -156,6 +156,16 @@ std::u16string ParentOf(const std::u16string& path) {
     return slash == 0 ? u"/" : path.substr(0, slash);
 }
 
+bool IsFolderPath(const std::u16string& path) {
+    std::error_code error;
+    return !path.empty() && path[0] == u'/' && fs::is_directory(wedm::Utf16ToFileName(path), error);
+}
+
+bool PathExists(const std::u16string& path) {
+    std::error_code error;
+    return !path.empty() && fs::exists(wedm::Utf16ToFileName(path), error);
+}
+
 std::u16string ChosenPathFor(bool openMode, const std::u16string& folder,
                              const std::u16string& name, std::u16string_view patterns,
                              const std::function<bool(const std::u16string&)>& exists) {

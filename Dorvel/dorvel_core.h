@@ -43,6 +43,11 @@ std::u16string FileNameOf(const std::u16string& path);
 std::u16string ParentOf(const std::u16string& path);
 using wedm::EqualNoCase;
 
+// Looked at by the bytes of the name (text_codec.h): a folder or file whose name is no UTF-8
+// (GBK names from other systems) has no name Qt could reach it by.
+bool IsFolderPath(const std::u16string& path);
+bool PathExists(const std::u16string& path);
+
 // The path a typed name stands for, in the shown folder and the chosen type's patterns:
 // open mode tries the name and the name with each extension; save mode appends the
 // extensions unless the name already ends with them.

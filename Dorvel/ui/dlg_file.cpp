@@ -39,7 +39,7 @@ constexpr int kMinimumHeight = 455;
 constexpr int kFavouriteMenuBase = 3201;
 
 bool IsDirectory(const std::u16string& path) {
-    return !path.empty() && path[0] == u'/' && QFileInfo(Q(path)).isDir();
+    return IsFolderPath(path);
 }
 
 bool IsPseudo(const std::u16string& path) {
@@ -659,11 +659,11 @@ void CDlgFile::accept() {
             GoToFolder(typed, pattern_);
             return;
         }
-        if (QFileInfo::exists(Q(typed))) {
+        if (PathExists(typed)) {
             chosen = typed;
         } else {
             chosen = ChosenPathFor(request_.openMode, ParentOf(typed), FileNameOf(typed), pattern_,
-                                   [](const std::u16string& p) { return QFileInfo::exists(Q(p)); });
+                                   [](const std::u16string& p) { return PathExists(p); });
         }
     }
     // The caller's buffer must hold the path and its terminator.
@@ -672,7 +672,7 @@ void CDlgFile::accept() {
         notifier_.Show(u"文件路径太长，请选择较短的文件夹或文件名。", wedm::kMbIconExclamation);
         return;
     }
-    if (QFileInfo::exists(Q(chosen))) {
+    if (PathExists(chosen)) {
         if (!request_.openMode &&
             notifier_.Show(u"文件已存在，要覆盖原文件吗？",
                            wedm::kMbYesNo | wedm::kMbIconQuestion) != wedm::kIdYes) {

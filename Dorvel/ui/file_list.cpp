@@ -20,15 +20,23 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
+#include "platform/text_codec.h"
 #include "wedm/dorvel.h"
 #include "wedm/notifier.h"
 
 namespace dorvel {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 const QIcon& FolderIcon() {
     static const QIcon icon = QFileIconProvider().icon(QAbstractFileIconProvider::Folder);
@@ -56,6 +64,20 @@ bool MoveToTrash(const QString& path) {
 
 // GNOME and KDE mark a cut with this format; its first line is "cut" or "copy".
 constexpr char kCutFormat[] = "x-special/gnome-copied-files";
+
+// Seconds since 1970 of the last change of what the entry leads to (of the link itself
+// when that is gone).
+qint64 ModifiedSeconds(const fs::path& path) {
+    std::error_code error;
+    auto time = fs::last_write_time(path, error);
+    if (error) {
+        struct stat own {};
+        return ::lstat(path.c_str(), &own) == 0 ? static_cast<qint64>(own.st_mtime) : 0;
+    }
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::file_clock::to_sys(time).time_since_epoch())
+        .count();
+}
 
 }  // namespace
 
@@ -211,22 +233,30 @@ void CFileList::LoadFolder(const std::u16string& folder, const std::u16string& p
 }
 
 void CFileList::ScanFolder(const std::u16string& folder, const std::u16string& patterns) {
-    const QDir dir(Q(folder));
     const std::vector<std::u16string> wanted = SplitPatterns(patterns);
-    // Links to folders are listed as the folders they lead to.
-    const QFileInfoList entries =
-        dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
-    for (const QFileInfo& entry : entries) {
+    // Read by the bytes of the names, which Qt's names would not keep where they are no
+    // UTF-8; hidden entries are left out.
+    std::error_code error;
+    fs::directory_iterator entries(wedm::Utf16ToFileName(folder), error);
+    for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
         if (stop != 0) {
             break;
         }
-        const std::u16string name = U(entry.fileName());
-        const qint64 time = entry.lastModified().toSecsSinceEpoch();
-        if (entry.isDir()) {
-            AddEntry(true, U(entry.absoluteFilePath()), name, time, FolderIcon());
+        const std::string bytes = entries->path().filename().native();
+        if (bytes.empty() || bytes[0] == '.') {
+            continue;
+        }
+        const std::u16string name = wedm::FileNameToUtf16(bytes);
+        const std::u16string path = JoinPath(folder, name);
+        // Links to folders are listed as the folders they lead to.
+        std::error_code statusError;
+        const bool isFolder = entries->is_directory(statusError);
+        const qint64 time = ModifiedSeconds(entries->path());
+        if (isFolder) {
+            AddEntry(true, path, name, time, FolderIcon());
             ++folderCount_;
         } else if (MatchesAny(name, wanted)) {
-            AddEntry(false, U(entry.absoluteFilePath()), name, time, FileIcon());
+            AddEntry(false, path, name, time, FileIcon());
         }
     }
 }

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QFileIconProvider>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -82,7 +81,7 @@ void CDirCB::Rebuild() {
 }
 
 int CDirCB::SelectPath(const std::u16string& path) {
-    const bool folder = !path.empty() && path[0] == u'/' && QFileInfo(Q(path)).isDir();
+    const bool folder = IsFolderPath(path);
     const int index = tree_.SelectPath(path, folder);
     Rebuild();
     return index;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class CProfileHost;
 
@@ -18,6 +19,13 @@ inline constexpr char16_t kDefaultBrowser[] = u"IExplore.exe";
 // another size, not a positive number) leaves the record's value.
 void LoadBaseRatio(CProfileHost& profile, CSysSettings& settings);
 void SaveBaseRatio(CProfileHost& profile, const CSysSettings& settings);
+
+// A file name as the profile keeps it. The profile holds text, and a name whose bytes are no
+// UTF-8 (kept as U+DC80..U+DCFF, text_codec.h) has no text: it is stored as a file URI of its
+// bytes ("file:///data/%CD%BC.jq"), which no absolute path can be mistaken for. Other names
+// are stored as they are.
+std::u16string FileNameToProfileText(std::u16string_view name);
+std::u16string FileNameFromProfileText(std::u16string_view text);
 
 // "LastDir": the view's current folder; empty when none was stored.
 std::u16string ReadLastDir(CProfileHost& profile);

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "JQ/settings/settings_profile.h"
 #include "platform/qt/profile_store.h"
 #include "platform/text_codec.h"
 #include "wedm/profile_host.h"
@@ -101,7 +102,8 @@ void CJQWedmDoc::LoadRecentFiles() {
         const int32_t length = profile_->GetProfileString(kRecentSection, entry.c_str(), u"",
                                                           buffer.data(), kPathCapacity);
         if (length > 0) {
-            recentFiles_.append(QString::fromUtf16(buffer.data(), length));
+            recentFiles_.append(QString::fromStdU16String(FileNameFromProfileText(
+                std::u16string_view(buffer.data(), static_cast<std::size_t>(length)))));
         }
     }
 }
@@ -114,8 +116,10 @@ void CJQWedmDoc::SaveRecentFiles() const {
     const wedm::ProfileStore::Batch batch(profile_);
     for (int i = 0; i < kRecentFileCount; ++i) {
         const std::u16string entry = EntryName(i);
-        const std::u16string path =
-            i < recentFiles_.size() ? recentFiles_[i].toStdU16String() : std::u16string();
+        // Names whose bytes are no UTF-8 keep them (settings_profile.h).
+        const std::u16string path = i < recentFiles_.size()
+                                        ? FileNameToProfileText(recentFiles_[i].toStdU16String())
+                                        : std::u16string();
         profile_->WriteProfileString(kRecentSection, entry.c_str(),
                                      i < recentFiles_.size() ? path.c_str() : nullptr);
     }

@@ -1,7 +1,6 @@
 // The view's file commands: new, open (dialog, recent file, command line),
 // save and save as, the current folder and the file dialog.
 
-#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -115,23 +114,26 @@ int CJQWedmViewWidget::RunFileDialog(int mode, const QString& filter, QString& p
     if (!askedOverwrite && QFileInfo(path).suffix().isEmpty()) {
         path += ExtensionOf(filter, chosenFilter);
     }
-    const QFileInfo target(path);
-    if (!target.exists()) {
+    // Looked at by the name's bytes, which Qt's names would not keep where they are no UTF-8.
+    const std::string target = wedm::Utf16ToFileName(path.toStdU16String());
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(target, error);
+    if (!std::filesystem::exists(status)) {
         return 1;
     }
     if (!askedOverwrite && notifier_.Show(kOverwriteQuestion,
                                           wedm::kMbYesNo | wedm::kMbIconQuestion) != wedm::kIdYes) {
         return 0;
     }
-    if (target.permission(QFileDevice::WriteOwner)) {
+    constexpr auto kOwnerWrite = std::filesystem::perms::owner_write;
+    if ((status.permissions() & kOwnerWrite) != std::filesystem::perms::none) {
         return 1;
     }
     if (notifier_.Show(kReadOnlyQuestion, wedm::kMbYesNo | wedm::kMbIconQuestion) != wedm::kIdYes) {
         return 0;
     }
-    QFile file(path);
-    if (!file.setPermissions(file.permissions() | QFileDevice::WriteOwner |
-                             QFileDevice::WriteUser)) {
+    std::filesystem::permissions(target, kOwnerWrite, std::filesystem::perm_options::add, error);
+    if (error) {
         notifier_.Show(kSaveFailed, wedm::kMbIconExclamation);
         return 0;
     }

@@ -19,8 +19,14 @@ bool PathClosed(const CTrackList& path) {
 
 std::int32_t CJQWedmView::TraceClosedContour() {
     CTrackList& path = codeList.Path;
-    int ways = layers.CollectArrows(&codeList);
     talkPane.SetPrompt(u"正在检查图形闭合(Esc键终止)...");
+    // A contour of one element (a circle) is closed by its first element: going on
+    // would take it round a second time.
+    if (PathClosed(path)) {
+        path.closed = 1;
+        return 0;
+    }
+    int ways = layers.CollectArrows(&codeList);
     while (ways == 1) {
         if (ui.PollStop()) {
             codeList.GenStatus = code_result::kStopped;

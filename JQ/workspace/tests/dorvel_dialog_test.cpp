@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QTreeWidget>
 
@@ -229,6 +230,61 @@ TEST_F(DorvelDialog, RowMenuOfTheOpenDialogActsOnTheClickedFileInADeepFolder) {
     EXPECT_TRUE(fs::exists(deep / "d.jq"));
     EXPECT_FALSE(fs::exists(deep / "c.jq"));
     EXPECT_EQ(View().layers.path, (deep / "a.jq").u16string());
+    EXPECT_TRUE(notifier.shown.empty()) << wedm::Utf16ToUtf8(notifier.LastText());
+}
+
+// A drawing opened from a folder whose name is no UTF-8 (GBK bytes from another system):
+// Save As, chosen from the File menu, shows that folder with the drawing in it, and a bare
+// name typed into the dialog is saved there.
+TEST_F(DorvelDialog, SaveAsWithABareNameSavesIntoTheDrawingsFolderWhoseNameIsNoUtf8) {
+    // GBK bytes of 图层 and 层.
+    const fs::path drawings = folder / "\xCD\xBC\xB2\xE3";
+    fs::create_directories(drawings);
+    const fs::path drawing = drawings / "\xB2\xE3.jq";
+    WriteDrawing(folder / "written.jq", 40, {});
+    fs::rename(folder / "written.jq", drawing);
+    settings.modified = 0;
+    frame->View().OpenDrawingFile(
+        QString::fromStdU16String(wedm::FileNameToUtf16(drawing.native())));
+    LetEventsRun();
+    ASSERT_EQ(View().layers.path, wedm::FileNameToUtf16(drawing.native()));
+
+    QStringList listed;
+    QString comboText;
+    Answer(QStringLiteral("part"), [&](QWidget* dialog) {
+        auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("3026"));
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            listed.append(list->topLevelItem(i)->text(0));
+        }
+        comboText = dialog->findChild<QComboBox*>(QStringLiteral("3025"))->currentText();
+        const fs::path shots =
+            fs::path(std::getenv("WEDM_TEST_BIN_DIR")).parent_path() / "screenshots";
+        fs::create_directories(shots);
+        Shoot(dialog, nullptr, shots / "save_as_gbk_folder.png");
+    });
+    QMenuBar* bar = frame->menuBar();
+    QAction* fileTitle = bar->actions().front();
+    ASSERT_EQ(fileTitle->text(), QStringLiteral("文件(&F)"));
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(fileTitle).center());
+    LetEventsRun();
+    QMenu* fileMenu = fileTitle->menu();
+    ASSERT_TRUE(fileMenu->isVisible());
+    QAction* saveAs = frame->Action(57604);
+    ASSERT_TRUE(fileMenu->actions().contains(saveAs));
+    QTest::mouseClick(fileMenu, Qt::LeftButton, {}, fileMenu->actionGeometry(saveAs).center());
+    LetEventsRun();
+
+    ASSERT_EQ(titles.size(), 1u);
+    EXPECT_EQ(titles[0], QStringLiteral("另存为"));
+    EXPECT_EQ(listed,
+              QStringList({QString::fromStdU16String(wedm::FileNameToUtf16("\xB2\xE3.jq"))}));
+    EXPECT_EQ(comboText.trimmed(),
+              QString::fromStdU16String(wedm::FileNameToUtf16("\xCD\xBC\xB2\xE3")));
+    EXPECT_TRUE(fs::exists(drawings / "part.jq"));
+    EXPECT_FALSE(fs::exists(fs::path(std::getenv("HOME")) / "part.jq"));
+    EXPECT_EQ(View().layers.path, wedm::FileNameToUtf16((drawings / "part.jq").native()));
+    EXPECT_EQ(frame->Document().Title(),
+              QString::fromStdU16String(wedm::FileNameToUtf16((drawings / "part.jq").native())));
     EXPECT_TRUE(notifier.shown.empty()) << wedm::Utf16ToUtf8(notifier.LastText());
 }
 

@@ -10,11 +10,18 @@
 #include <QTest>
 #include <QTimer>
 
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "JQ/model/drawing_read_ahead.h"
@@ -29,6 +36,8 @@
 #include "JQ/workspace/wedm_view_widget.h"
 #include "Tessik/ado_database.h"
 #include "platform/text_codec.h"
+
+extern char** environ;
 
 namespace jq {
 namespace {
@@ -273,6 +282,86 @@ TEST(RecentFiles, ANameThatIsNoUtf8OpensFromTheMenuOfTheNextStart) {
         ASSERT_EQ(testing::VisibleLines(first.MainFrame()->View().View().layers), 3);
         first.MainFrame()->close();
     }
+    CJQWedmApp app(u"");
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame& frame = *app.MainFrame();
+    frame.resize(1024, 720);
+    testing::LetEventsRun();
+    auto* recent = frame.findChild<QMenu*>(QStringLiteral("recentFiles"));
+    ASSERT_NE(recent, nullptr);
+    recent->popup(frame.mapToGlobal(QPoint(40, 40)));
+    testing::LetEventsRun();
+    ASSERT_FALSE(recent->actions().isEmpty());
+    QAction* entry = recent->actions().front();
+    EXPECT_TRUE(entry->text().endsWith(Shown(file))) << entry->text().toStdString();
+    QTest::mouseClick(recent, Qt::LeftButton, {}, recent->actionGeometry(entry).center());
+    testing::LetEventsRun();
+    EXPECT_EQ(testing::VisibleLines(frame.View().View().layers), 3);
+    EXPECT_EQ(frame.Document().Title(), Shown(file));
+    app.settings.modified = 0;
+    frame.close();
+}
+
+// The program run as its own process with LANG=C.UTF-8 and no other locale variable
+// (as a desktop session may start it) on `drawing`; ends once the drawing is among the
+// recent files of its profile.
+void RunProgramUnderCUtf8(const fs::path& drawing, const fs::path& profile) {
+    const fs::path program = fs::path(std::getenv("WEDM_TEST_BIN_DIR")) / "JQ";
+    std::vector<std::string> variables;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string variable = *e;
+        if (variable.rfind("LANG", 0) != 0 && variable.rfind("LC_", 0) != 0 &&
+            variable.rfind("QT_QPA_PLATFORM=", 0) != 0) {
+            variables.push_back(variable);
+        }
+    }
+    variables.push_back("LANG=C.UTF-8");
+    variables.push_back("QT_QPA_PLATFORM=offscreen");
+    std::vector<char*> envp;
+    for (std::string& variable : variables) {
+        envp.push_back(variable.data());
+    }
+    envp.push_back(nullptr);
+    std::string name = program.string();
+    std::string argument = drawing.native();
+    char* argv[] = {name.data(), argument.data(), nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::ifstream in(profile, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        if (text.find("File1=") != std::string::npos) {
+            break;
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, WNOHANG), 0) << "JQ ended early, status " << status;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(child, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+}
+
+// A drawing in a folder whose name is no UTF-8 either, opened by the program under
+// LANG=C.UTF-8: its recent-file entry keeps the name's bytes, and chosen from the recent-file
+// menu of the next start it opens that very file.
+TEST(RecentFiles, ANameThatIsNoUtf8KeptByTheProgramUnderCUtf8OpensFromTheMenu) {
+    TestApp();
+    const fs::path folder = PrepareProgramFolder("recent_c_utf8", true);
+    const fs::path profile = fs::path(std::getenv("XDG_CONFIG_HOME")) / "trevan" / "JQ.ini";
+    fs::remove(profile);
+    // GBK bytes of 图层 and 层.
+    const fs::path drawings = folder / "\xCD\xBC\xB2\xE3";
+    fs::create_directories(drawings);
+    const fs::path file = drawings / "\xB2\xE3.jq";
+    testing::WriteDrawing(folder / "written.jq", 3);
+    fs::rename(folder / "written.jq", file);
+    RunProgramUnderCUtf8(file, profile);
+    std::ifstream in(profile, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(text.find("\xEF\xBF\xBD"), std::string::npos) << text;
+
     CJQWedmApp app(u"");
     ASSERT_TRUE(app.InitInstance());
     CMainFrame& frame = *app.MainFrame();

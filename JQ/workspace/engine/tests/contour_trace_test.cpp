@@ -76,6 +76,23 @@ TEST_P(ContourTraceTest, FollowsWhileOneWayGoesOn) {
     EXPECT_FALSE(h.ui.waitCursor);
 }
 
+// A circle taken from a point on it comes back there with its first element: the
+// trace ends closed, with that one element.
+TEST(ContourTrace, ACircleIsClosedByItsOneElement) {
+    testing::EngineHarness h;
+    NewCircle(0, 15, h.view.currentLayer->circles, 0, -10);
+    CBCodeList& code = h.view.codeList;
+    code.Path.SetStartPoint(0, 5);
+    ASSERT_EQ(h.view.layers.CollectArrows(&code), 2);
+    code.Path.AddTrack(code.Arrows.arrows.front());
+    code.Path.state = 3;
+
+    EXPECT_EQ(h.view.TraceClosedContour(), 0);
+    EXPECT_EQ(code.Path.closed, 1);
+    EXPECT_EQ(code.Path.tracks.size(), 1u);
+    EXPECT_NEAR(code.Path.GetLength(), 30 * 3.14159265358979323846, 1e-9);
+}
+
 INSTANTIATE_TEST_SUITE_P(Contours, ContourTraceTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
