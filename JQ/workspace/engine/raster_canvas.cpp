@@ -169,6 +169,11 @@ class Painter {
             !std::isfinite(cy)) {
             return;
         }
+        // Every pixel lies within a pixel of the circle's rows: a band of rows elsewhere
+        // passes the arc by before its span is worked out.
+        if (cy + r + 1 < rowLow || cy - r - 1 > rowHigh) {
+            return;
+        }
         const ArcSpan span(arc);
         // The two kinds of part meet a pixel past 45 degrees.
         const double diagonal = r * 0.70710678118654752 + 1.0;
@@ -309,6 +314,12 @@ class Painter {
                 break;
             case DisplayList::Kind::kSegment:
                 Segment(p[0].x, p[0].y, p[1].x, p[1].y);
+                if ((op.marks & DisplayList::kStartMark) != 0) {
+                    Dot(p[0].x, p[0].y);
+                }
+                if ((op.marks & DisplayList::kEndMark) != 0) {
+                    Dot(p[1].x, p[1].y);
+                }
                 break;
             case DisplayList::Kind::kPolyline:
                 Polyline(p, op.count);
@@ -452,12 +463,24 @@ class Painter {
         const std::int64_t start = phase_ - (first ? 0 : 1);
         const wedm::PixelBox reach{-high_, top_ - high_, pixels_.width - 1 - low_,
                                    bottom_ - 1 - low_};
-        wedm::LinePixelsIn(x1, y1, x2, y2, reach, [&](int x, int y, std::int64_t step) {
+        const auto stamp = [&](int x, int y, std::int64_t step) {
             if (step > 0 || first) {
                 phase_ = start + step;
                 Stamp(x, y);
             }
-        });
+        };
+        const auto in = [&](int x, int y) {
+            return x >= reach.left && x <= reach.right && y >= reach.top && y <= reach.bottom;
+        };
+        if (in(x1, y1) && in(x2, y2)) {
+            // Wholly within reach (a line keeps to the box of its ends): every step is
+            // walked, the same pixels in the same order, without the search for the first
+            // and last step inside.
+            std::int64_t step = 0;
+            wedm::LinePixels(x1, y1, x2, y2, [&](int x, int y) { stamp(x, y, step++); });
+        } else {
+            wedm::LinePixelsIn(x1, y1, x2, y2, reach, stamp);
+        }
         const std::int64_t steps =
             std::max(std::llabs(std::int64_t{x2} - x1), std::llabs(std::int64_t{y2} - y1));
         phase_ = start + steps + 1;
