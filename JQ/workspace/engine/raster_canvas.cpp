@@ -269,6 +269,11 @@ class Painter {
             }
             return;
         }
+        if (width_ == 1 && x >= reach && x + reach < pixels_.width) {
+            // Across the edge of the band: the rows of the common mark that lie in it.
+            ThinDotRows(x, y);
+            return;
+        }
         for (const CanvasPoint& d : dotFill_) {
             Set(x + d.x, y + d.y, 0xFFFFFFFFu);
         }
@@ -352,6 +357,30 @@ class Painter {
     void Set(int x, int y, std::uint32_t pixel) {
         if (x >= 0 && x < pixels_.width && y >= top_ && y < bottom_) {
             pixels_.bits[y * pixels_.stride + x] = pixel;
+        }
+    }
+
+    // The rows of ThinDot at (x, y) within the band, its columns within the image.
+    void ThinDotRows(int x, int y) const {
+        const std::uint32_t ring = colour_;
+        const std::uint32_t white = 0xFFFFFFFFu;
+        for (int dy = -2; dy <= 2; ++dy) {
+            const int row = y + dy;
+            if (row < top_ || row >= bottom_) {
+                continue;
+            }
+            std::uint32_t* at = pixels_.bits + row * pixels_.stride + x;
+            if (dy == -2 || dy == 2) {
+                at[-1] = ring;
+                at[0] = ring;
+                at[1] = ring;
+            } else {
+                at[-2] = ring;
+                at[-1] = white;
+                at[0] = white;
+                at[1] = white;
+                at[2] = ring;
+            }
         }
     }
 
@@ -476,8 +505,15 @@ class Painter {
             // Wholly within reach (a line keeps to the box of its ends): every step is
             // walked, the same pixels in the same order, without the search for the first
             // and last step inside.
-            std::int64_t step = 0;
-            wedm::LinePixels(x1, y1, x2, y2, [&](int x, int y) { stamp(x, y, step++); });
+            if (width_ == 1 && period_ == 0) {
+                // A solid thin pen sets each pixel as it is, all of them in the band.
+                wedm::LinePixels(x1, y1, x2, y2, [&](int x, int y) {
+                    pixels_.bits[y * pixels_.stride + x] = colour_;
+                });
+            } else {
+                std::int64_t step = 0;
+                wedm::LinePixels(x1, y1, x2, y2, [&](int x, int y) { stamp(x, y, step++); });
+            }
         } else {
             wedm::LinePixelsIn(x1, y1, x2, y2, reach, stamp);
         }
