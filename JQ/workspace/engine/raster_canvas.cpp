@@ -177,8 +177,15 @@ class Painter {
         const ArcSpan span(arc);
         // The two kinds of part meet a pixel past 45 degrees.
         const double diagonal = r * 0.70710678118654752 + 1.0;
-        const auto put = [&](int x, int y, double u, double v) {
-            if (x >= colLow && x <= colHigh && y >= rowLow && y <= rowHigh && span.Holds(u, v)) {
+        // A pixel of a row of the band (its column to be tested), or of a column of the
+        // image (its row to be tested), when it lies on the span.
+        const auto putInRow = [&](int x, int y, double u, double v) {
+            if (x >= colLow && x <= colHigh && span.Holds(u, v)) {
+                Put(x, y);
+            }
+        };
+        const auto putInColumn = [&](int x, int y, double u, double v) {
+            if (y >= rowLow && y <= rowHigh && span.Holds(u, v)) {
                 Put(x, y);
             }
         };
@@ -197,7 +204,7 @@ class Painter {
             for (const double u : {-w, w}) {
                 int x = 0;
                 if (FloorOf(cx + u, x)) {
-                    put(x, y, u, -dy);
+                    putInRow(x, y, u, -dy);
                 }
             }
         }
@@ -238,7 +245,7 @@ class Painter {
                     const double h = std::sqrt(q);
                     int y = 0;
                     if (FloorOf(cy + half * h, y)) {
-                        put(static_cast<int>(col), y, dx, -half * h);
+                        putInColumn(static_cast<int>(col), y, dx, -half * h);
                     }
                 }
             }
