@@ -201,11 +201,12 @@ class Painter {
             }
             const double w = std::sqrt(q);
             const int y = static_cast<int>(row);
-            for (const double u : {-w, w}) {
-                int x = 0;
-                if (FloorOf(cx + u, x)) {
-                    putInRow(x, y, u, -dy);
-                }
+            int x = 0;
+            if (FloorOf(cx - w, x)) {
+                putInRow(x, y, -w, -dy);
+            }
+            if (FloorOf(cx + w, x)) {
+                putInRow(x, y, w, -dy);
             }
         }
         // Flat parts: the columns whose pixel on the top or the bottom half lies in the band.
@@ -415,6 +416,11 @@ class Painter {
 
     // The pixel a coordinate lies in, when it is near enough to be a pixel of a screen.
     static bool FloorOf(double v, int& pixel) {
+        // Most pixels lie right of and below the image's corner: truncation is the floor.
+        if (v >= 0 && v < 1e9) {
+            pixel = static_cast<int>(v);
+            return true;
+        }
         if (!(std::fabs(v) < 1e9)) {
             return false;
         }
