@@ -8,11 +8,14 @@
 //   of the same extent;
 // - a million concentric circles open in under 10 s;
 // - the 60 MB DXF of the import benchmarks: (open to idle - empty start to idle) at most 1.5
-//   times the import alone.
+//   times the import alone;
+// - a 60 MB R12 DXF of 95,000 each of lines, arcs, circles and four-vertex polylines: the
+//   same at most 1.5, in medians, the import timed alone in a new process.
 //
 // WEDM_OPEN_RUNS sets the runs of each figure (best is printed, median beside it);
 // WEDM_OPEN_PROGRAM another build of the program to start; WEDM_OPEN_MILLION=0 leaves out
-// the million circles (an older build takes minutes and gigabytes on them).
+// the million circles (an older build takes minutes and gigabytes on them);
+// WEDM_OPEN_MIXED_ONLY=1 times the empty start and the mixed drawing alone.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -38,6 +41,7 @@
 #include "JQ/settings/sys_settings.h"
 #include "JQ/workspace/jq_wedm_app.h"
 #include "bench/large_dxf.h"
+#include "bench/mixed_dxf.h"
 #include "bench/processor_limit.h"
 #include "platform/folders.h"
 #include "platform/processors.h"
@@ -214,14 +218,13 @@ double ImportSeconds(const fs::path& path, const jq::CSysSettings& settings, int
     return best;
 }
 
-// The import alone in a new process of this program, as cold as the program's own open: the
-// best of `runs`.
-double ColdImportSeconds(const fs::path& path, int runs) {
-    double best = 1e300;
+// The import alone in a new process of this program, as cold as the program's own open.
+Figure ColdImport(const fs::path& path, int runs) {
+    std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
         int out[2];
         if (pipe2(out, O_CLOEXEC) != 0) {
-            return 0.0;
+            break;
         }
         std::string self = "/proc/self/exe";
         std::string flag = "--import-once";
@@ -250,10 +253,10 @@ double ColdImportSeconds(const fs::path& path, int runs) {
         }
         double seconds = 0.0;
         if (std::sscanf(text, "%lf", &seconds) == 1) {
-            best = std::min(best, seconds);
+            times.push_back(seconds);
         }
     }
-    return best;
+    return Summary(times, 0.0, 0);
 }
 
 void WriteDrawing(const fs::path& path, bool circles, int count) {
@@ -298,6 +301,15 @@ int RunFigures(const fs::path& folder) {
         }
     }
 
+    const fs::path mixed = folder / "mixed_60mb.dxf";
+    if (!fs::exists(mixed)) {
+        const std::string text = bench_dxf::MakeMixedDxf();
+        if (std::FILE* file = std::fopen(mixed.c_str(), "wb")) {
+            std::fwrite(text.data(), 1, text.size(), file);
+            std::fclose(file);
+        }
+    }
+
     jq::CSysSettings settings;
     jq::PRINTINFO printInfo;
     const fs::path shipped = ProgramFolder();
@@ -307,6 +319,20 @@ int RunFigures(const fs::path& folder) {
     std::printf("processors %u\n", wedm::UsableProcessorCount());
     const Figure empty = Starts({}, runs);
     Print("empty start", empty);
+    // The mixed drawing: medians of opens and of imports in new processes.
+    const Figure mixedFigure = Starts(mixed, runs);
+    Print("mixed 60 MB R12 DXF", mixedFigure);
+    const Figure mixedImport = ColdImport(mixed, runs);
+    std::printf("  %-28s %.3f s (median %.3f s)\n", "  its import in a new process",
+                mixedImport.best, mixedImport.median);
+    std::printf("mixed: (open - empty) / import: medians %.2f (goal <= 1.5); best %.2f\n",
+                (mixedFigure.median - empty.median) / mixedImport.median,
+                (mixedFigure.best - empty.best) / mixedImport.best);
+    std::fflush(stdout);
+    const char* mixedOnly = std::getenv("WEDM_OPEN_MIXED_ONLY");
+    if (mixedOnly != nullptr && std::atoi(mixedOnly) != 0) {
+        return 0;
+    }
     const Figure lineFigure = Starts(lines, runs);
     Print("200k lines", lineFigure);
     const Figure circleFigure = Starts(circles, runs);
@@ -319,7 +345,7 @@ int RunFigures(const fs::path& folder) {
     Print("60 MB DXF", largeFigure);
     const double import = ImportSeconds(large, settings, runs);
     std::printf("  %-28s %.3f s\n", "60 MB DXF import alone", import);
-    const double coldImport = ColdImportSeconds(large, runs);
+    const double coldImport = ColdImport(large, runs).best;
     std::printf("  %-28s %.3f s\n", "  the same in a new process", coldImport);
 
     std::printf("circles / lines, time:   %.2f (goal <= 2)\n", circleFigure.best / lineFigure.best);

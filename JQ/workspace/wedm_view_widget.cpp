@@ -51,24 +51,27 @@ struct MappedPixels {
 };
 
 // The picture's pixels in large pages: a fresh buffer is set up in a fault or two rather
-// than one per 4 KiB. Without them, an image of its own.
+// than one per 4 KiB. Without them, an image of its own. Black, its pages set up now: the
+// first picture of a drawing named at the start is waited for, the buffer made before it.
 QImage BackBufferImage(const QSize& size) {
     if (size.isEmpty()) {
         return QImage(size, QImage::Format_RGB32);
     }
     const std::size_t bytes = static_cast<std::size_t>(size.width()) * size.height() * 4;
     void* block = wedm::MapLargeBlock(bytes);
-    if (block == nullptr) {
-        return QImage(size, QImage::Format_RGB32);
-    }
-    return QImage(
-        static_cast<uchar*>(block), size.width(), size.height(), size.width() * 4,
-        QImage::Format_RGB32,
-        [](void* info) {
-            const std::unique_ptr<MappedPixels> pixels(static_cast<MappedPixels*>(info));
-            wedm::UnmapLargeBlock(pixels->block, pixels->bytes);
-        },
-        new MappedPixels{block, bytes});
+    QImage image =
+        block == nullptr
+            ? QImage(size, QImage::Format_RGB32)
+            : QImage(
+                  static_cast<uchar*>(block), size.width(), size.height(), size.width() * 4,
+                  QImage::Format_RGB32,
+                  [](void* info) {
+                      const std::unique_ptr<MappedPixels> pixels(static_cast<MappedPixels*>(info));
+                      wedm::UnmapLargeBlock(pixels->block, pixels->bytes);
+                  },
+                  new MappedPixels{block, bytes});
+    image.fill(Qt::black);
+    return image;
 }
 
 }  // namespace

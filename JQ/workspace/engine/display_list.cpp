@@ -38,7 +38,7 @@ void DisplayList::Add(Kind kind, std::uint32_t first, std::uint32_t count, int t
     Block& block = blocks_.back();
     block.top = std::min(block.top, top);
     block.bottom = std::max(block.bottom, bottom);
-    ops_.push_back({kind, first, count});
+    ops_.push_back({kind, kNoMarks, first, count});
 }
 
 void DisplayList::SetPen(const CanvasPen& pen) {
@@ -82,6 +82,21 @@ void DisplayList::Arc(const CanvasArc& arc) {
 }
 
 void DisplayList::Dot(int x, int y) {
+    // Marks at the ends of the segment before, the start's before the end's, play as they
+    // were called: after the segment, in that order.
+    if (!ops_.empty() && ops_.back().kind == Kind::kSegment &&
+        (ops_.back().marks & kEndMark) == 0) {
+        Op& segment = ops_.back();
+        const CanvasPoint* ends = &points_[segment.first];
+        if (segment.marks == kNoMarks && ends[0].x == x && ends[0].y == y) {
+            segment.marks = kStartMark;
+            return;
+        }
+        if (ends[1].x == x && ends[1].y == y) {
+            segment.marks |= kEndMark;
+            return;
+        }
+    }
     // The mark's pixel is kept in the entry itself.
     Add(Kind::kDot, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), y, y);
 }
@@ -271,6 +286,12 @@ void DisplayList::PlayOn(Canvas& canvas) const {
             case Kind::kSegment: {
                 const CanvasPoint* p = &points_[op.first];
                 canvas.Segment(p[0].x, p[0].y, p[1].x, p[1].y);
+                if ((op.marks & kStartMark) != 0) {
+                    canvas.Dot(p[0].x, p[0].y);
+                }
+                if ((op.marks & kEndMark) != 0) {
+                    canvas.Dot(p[1].x, p[1].y);
+                }
                 break;
             }
             case Kind::kPolyline:

@@ -95,8 +95,12 @@ class ListMemory {
 class DisplayList : public Canvas {
   public:
     enum class Kind : std::uint8_t { kPen, kSegment, kPolyline, kArc, kDot, kFillRect, kText };
+    // Point marks drawn after a segment at its ends (kept in the segment's entry: a line
+    // seen with its end points takes one entry, not three).
+    enum Marks : std::uint8_t { kNoMarks = 0, kStartMark = 1, kEndMark = 2 };
     struct Op {
         Kind kind;
+        std::uint8_t marks;   // a segment's Marks, the start's drawn first
         std::uint32_t first;  // into points(), arcs(), pens() or texts() by kind; a dot's x
         std::uint32_t count;  // points of a segment or polyline; a dot's y
     };
@@ -133,6 +137,7 @@ class DisplayList : public Canvas {
     void Polyline(const CanvasPoint* points, std::size_t count) override;
     // One entry whatever the arc's size: its chords are found where it is played.
     void Arc(const CanvasArc& arc) override;
+    // A mark at an end of the segment just kept goes into its entry.
     void Dot(int x, int y) override;
     void FillRect(const CanvasRect& rect, std::uint32_t colour) override;
     void Text(const CanvasRect& box, std::u16string_view text) override;

@@ -169,11 +169,23 @@ class Painter {
             !std::isfinite(cy)) {
             return;
         }
+        // Every pixel lies within a pixel of the circle's rows: a band of rows elsewhere
+        // passes the arc by before its span is worked out.
+        if (cy + r + 1 < rowLow || cy - r - 1 > rowHigh) {
+            return;
+        }
         const ArcSpan span(arc);
         // The two kinds of part meet a pixel past 45 degrees.
         const double diagonal = r * 0.70710678118654752 + 1.0;
-        const auto put = [&](int x, int y, double u, double v) {
-            if (x >= colLow && x <= colHigh && y >= rowLow && y <= rowHigh && span.Holds(u, v)) {
+        // A pixel of a row of the band (its column to be tested), or of a column of the
+        // image (its row to be tested), when it lies on the span.
+        const auto putInRow = [&](int x, int y, double u, double v) {
+            if (x >= colLow && x <= colHigh && span.Holds(u, v)) {
+                Put(x, y);
+            }
+        };
+        const auto putInColumn = [&](int x, int y, double u, double v) {
+            if (y >= rowLow && y <= rowHigh && span.Holds(u, v)) {
                 Put(x, y);
             }
         };
@@ -189,11 +201,12 @@ class Painter {
             }
             const double w = std::sqrt(q);
             const int y = static_cast<int>(row);
-            for (const double u : {-w, w}) {
-                int x = 0;
-                if (FloorOf(cx + u, x)) {
-                    put(x, y, u, -dy);
-                }
+            int x = 0;
+            if (FloorOf(cx - w, x)) {
+                putInRow(x, y, -w, -dy);
+            }
+            if (FloorOf(cx + w, x)) {
+                putInRow(x, y, w, -dy);
             }
         }
         // Flat parts: the columns whose pixel on the top or the bottom half lies in the band.
@@ -233,7 +246,7 @@ class Painter {
                     const double h = std::sqrt(q);
                     int y = 0;
                     if (FloorOf(cy + half * h, y)) {
-                        put(static_cast<int>(col), y, dx, -half * h);
+                        putInColumn(static_cast<int>(col), y, dx, -half * h);
                     }
                 }
             }
@@ -262,6 +275,11 @@ class Painter {
             for (const std::ptrdiff_t at : dotRingAt_) {
                 centre[at] = colour_;
             }
+            return;
+        }
+        if (width_ == 1 && x >= reach && x + reach < pixels_.width) {
+            // Across the edge of the band: the rows of the common mark that lie in it.
+            ThinDotRows(x, y);
             return;
         }
         for (const CanvasPoint& d : dotFill_) {
@@ -309,6 +327,12 @@ class Painter {
                 break;
             case DisplayList::Kind::kSegment:
                 Segment(p[0].x, p[0].y, p[1].x, p[1].y);
+                if ((op.marks & DisplayList::kStartMark) != 0) {
+                    Dot(p[0].x, p[0].y);
+                }
+                if ((op.marks & DisplayList::kEndMark) != 0) {
+                    Dot(p[1].x, p[1].y);
+                }
                 break;
             case DisplayList::Kind::kPolyline:
                 Polyline(p, op.count);
@@ -344,6 +368,30 @@ class Painter {
         }
     }
 
+    // The rows of ThinDot at (x, y) within the band, its columns within the image.
+    void ThinDotRows(int x, int y) const {
+        const std::uint32_t ring = colour_;
+        const std::uint32_t white = 0xFFFFFFFFu;
+        for (int dy = -2; dy <= 2; ++dy) {
+            const int row = y + dy;
+            if (row < top_ || row >= bottom_) {
+                continue;
+            }
+            std::uint32_t* at = pixels_.bits + row * pixels_.stride + x;
+            if (dy == -2 || dy == 2) {
+                at[-1] = ring;
+                at[0] = ring;
+                at[1] = ring;
+            } else {
+                at[-2] = ring;
+                at[-1] = white;
+                at[0] = white;
+                at[1] = white;
+                at[2] = ring;
+            }
+        }
+    }
+
     void ThinDot(std::uint32_t* centre) const {
         const std::ptrdiff_t stride = pixels_.stride;
         const std::uint32_t ring = colour_;
@@ -368,6 +416,11 @@ class Painter {
 
     // The pixel a coordinate lies in, when it is near enough to be a pixel of a screen.
     static bool FloorOf(double v, int& pixel) {
+        // Most pixels lie right of and below the image's corner: truncation is the floor.
+        if (v >= 0 && v < 1e9) {
+            pixel = static_cast<int>(v);
+            return true;
+        }
         if (!(std::fabs(v) < 1e9)) {
             return false;
         }
@@ -452,12 +505,31 @@ class Painter {
         const std::int64_t start = phase_ - (first ? 0 : 1);
         const wedm::PixelBox reach{-high_, top_ - high_, pixels_.width - 1 - low_,
                                    bottom_ - 1 - low_};
-        wedm::LinePixelsIn(x1, y1, x2, y2, reach, [&](int x, int y, std::int64_t step) {
+        const auto stamp = [&](int x, int y, std::int64_t step) {
             if (step > 0 || first) {
                 phase_ = start + step;
                 Stamp(x, y);
             }
-        });
+        };
+        const auto in = [&](int x, int y) {
+            return x >= reach.left && x <= reach.right && y >= reach.top && y <= reach.bottom;
+        };
+        if (in(x1, y1) && in(x2, y2)) {
+            // Wholly within reach (a line keeps to the box of its ends): every step is
+            // walked, the same pixels in the same order, without the search for the first
+            // and last step inside.
+            if (width_ == 1 && period_ == 0) {
+                // A solid thin pen sets each pixel as it is, all of them in the band.
+                wedm::LinePixels(x1, y1, x2, y2, [&](int x, int y) {
+                    pixels_.bits[y * pixels_.stride + x] = colour_;
+                });
+            } else {
+                std::int64_t step = 0;
+                wedm::LinePixels(x1, y1, x2, y2, [&](int x, int y) { stamp(x, y, step++); });
+            }
+        } else {
+            wedm::LinePixelsIn(x1, y1, x2, y2, reach, stamp);
+        }
         const std::int64_t steps =
             std::max(std::llabs(std::int64_t{x2} - x1), std::llabs(std::int64_t{y2} - y1));
         phase_ = start + steps + 1;

@@ -430,8 +430,8 @@ namespace {
 // Elements of a run of a layer's list.
 constexpr std::size_t kRunElements = OwningList<CLine>::kRunLength;
 
-// The canvas calls of an element, about: a line and its two end marks, an arc as one
-// entry (a short one as its few chords instead) and its marks, a circle, a point. A list
+// The canvas calls of an element, about: a line with its end marks (one entry), an arc as
+// one entry (a short one as its few chords instead) and its marks, a circle, a point. A list
 // that takes more goes on on the heap.
 template <class T>
 struct CallsEach {
@@ -441,7 +441,7 @@ struct CallsEach {
 };
 template <>
 struct CallsEach<CLine> {
-    static constexpr std::size_t kOps = 3;
+    static constexpr std::size_t kOps = 1;
     static constexpr std::size_t kPoints = 2;
     static constexpr std::size_t kArcs = 0;
 };
@@ -537,13 +537,14 @@ void SceneRenderer::AddRuns(OwningList<T>& list, const CanvasPen& pen,
     for (const auto& run : list.Runs()) {
         const std::size_t elements = std::min(left, kRunElements);
         left -= elements;
-        // The calls of its elements, and room for pen changes.
+        // The calls of its elements, and room for pen changes (selected elements) and
+        // marks apart from their segment (lines cut at the edge).
         runs_.push_back({[run, pen, draw](SceneRenderer& worker) {
                              worker.Use(pen);
                              worker.DrawShown(run.first, run.second, draw);
                          },
-                         {elements * CallsEach<T>::kOps + 16, elements * CallsEach<T>::kPoints,
-                          elements * CallsEach<T>::kArcs}});
+                         {elements * CallsEach<T>::kOps + elements / 8 + 16,
+                          elements * CallsEach<T>::kPoints, elements * CallsEach<T>::kArcs}});
     }
 }
 

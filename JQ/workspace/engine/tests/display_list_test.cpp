@@ -132,6 +132,62 @@ TEST(DisplayListTest, ADroppedListHoldsNothingAndFillsTheHeap) {
     EXPECT_EQ(list.points()[1], (CanvasPoint{7, 8}));
 }
 
+// Marks at the ends of the segment just kept go into its entry, the start's before the
+// end's; any other mark is an entry of its own. Played, the calls come back as made.
+TEST(DisplayListTest, MarksAtTheEndsOfASegmentGoIntoItsEntryAndPlayAsCalled) {
+    const struct {
+        const char* name;
+        CanvasPoint from, to;
+        std::vector<CanvasPoint> dots;
+        std::size_t entries;
+    } cases[] = {
+        {"both ends", {1, 2}, {5, 6}, {{1, 2}, {5, 6}}, 1},
+        {"start alone", {1, 2}, {5, 6}, {{1, 2}}, 1},
+        {"end alone", {1, 2}, {5, 6}, {{5, 6}}, 1},
+        // The start after the end would play before it from the segment's entry.
+        {"end, then start", {1, 2}, {5, 6}, {{5, 6}, {1, 2}}, 2},
+        {"start twice", {1, 2}, {5, 6}, {{1, 2}, {1, 2}}, 2},
+        {"three marks", {1, 2}, {5, 6}, {{1, 2}, {5, 6}, {5, 6}}, 2},
+        {"off the segment", {1, 2}, {5, 6}, {{3, 4}}, 2},
+        {"a point of a segment", {3, 3}, {3, 3}, {{3, 3}, {3, 3}}, 1},
+    };
+    for (const auto& c : cases) {
+        DisplayList list;
+        list.Segment(c.from.x, c.from.y, c.to.x, c.to.y);
+        for (const CanvasPoint& dot : c.dots) {
+            list.Dot(dot.x, dot.y);
+        }
+        EXPECT_EQ(list.ops().size(), c.entries) << c.name;
+        RecordingCanvas canvas;
+        list.PlayOn(canvas);
+        ASSERT_EQ(canvas.calls.size(), 1 + c.dots.size()) << c.name;
+        EXPECT_EQ(canvas.calls[0].kind, CanvasCall::kSegment) << c.name;
+        EXPECT_EQ(canvas.calls[0].points, (std::vector<CanvasPoint>{c.from, c.to})) << c.name;
+        for (std::size_t i = 0; i < c.dots.size(); ++i) {
+            EXPECT_EQ(canvas.calls[i + 1].kind, CanvasCall::kDot) << c.name;
+            EXPECT_EQ(canvas.calls[i + 1].points, (std::vector<CanvasPoint>{c.dots[i]})) << c.name;
+        }
+    }
+}
+
+// A mark after a pen change or after another kind of entry is an entry of its own.
+TEST(DisplayListTest, AMarkAfterAnotherKindOfEntryStaysApart) {
+    DisplayList list;
+    list.Segment(0, 0, 4, 4);
+    list.SetPen({0x00FFFF, 2, PenStyle::kSolid});
+    list.Dot(4, 4);
+    const CanvasPoint polyline[] = {{0, 0}, {4, 4}, {8, 0}};
+    list.Polyline(polyline, 3);
+    list.Dot(8, 0);
+    EXPECT_EQ(list.ops().size(), 5u);
+    RecordingCanvas canvas;
+    list.PlayOn(canvas);
+    const std::vector<CanvasCall> dots = canvas.Of(CanvasCall::kDot);
+    ASSERT_EQ(dots.size(), 2u);
+    EXPECT_EQ(dots[0].pen.colour, 0x00FFFFu);
+    EXPECT_EQ(dots[1].points, (std::vector<CanvasPoint>{{8, 0}}));
+}
+
 TEST(ListMemoryTest, KeepsItsMappingUntilFarLessOrMoreIsNeeded) {
     constexpr std::size_t kPage = wedm::kLargePageSize;
     ListMemory memory;
@@ -208,6 +264,33 @@ TEST_F(SceneListMemoryTest, ListsFillOneMappingThatRepaintsReuseAndThatGoesWithT
     Draw();
     EXPECT_TRUE(h.view.paintLists.empty());
     EXPECT_EQ(h.view.paintMemory, nullptr);
+}
+
+// With their end points shown, lines seen whole take an entry each, all in the room the
+// scene lent, and their pixels are those one thread draws.
+TEST_F(SceneListMemoryTest, LinesWithTheirEndPointsTakeAnEntryEach) {
+    h.view.settings.showEndPoints = 1;
+    const std::vector<std::uint32_t> one = Draw(true);
+    const std::vector<std::uint32_t> many = Draw();
+    EXPECT_TRUE(many == one);
+    ASSERT_FALSE(h.view.paintLists.empty());
+    std::size_t segments = 0;
+    std::size_t marked = 0;
+    std::size_t others = 0;
+    for (const auto& list : h.view.paintLists) {
+        EXPECT_TRUE(InMemory(list->ops().data()));
+        for (const DisplayList::Op& op : list->ops()) {
+            if (op.kind == DisplayList::Kind::kSegment) {
+                ++segments;
+                marked += op.marks == (DisplayList::kStartMark | DisplayList::kEndMark) ? 1 : 0;
+            } else if (op.kind != DisplayList::Kind::kPen) {
+                ++others;
+            }
+        }
+    }
+    EXPECT_EQ(segments, 40000u);
+    EXPECT_EQ(marked, 40000u);
+    EXPECT_EQ(others, 0u);
 }
 
 }  // namespace

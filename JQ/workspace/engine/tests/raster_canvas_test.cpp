@@ -213,6 +213,36 @@ TEST(RasterCanvas, ListsPlayedByBandsOfRowsEqualOneThreadCallByCall) {
     }
 }
 
+// Short lines with marks at their ends (kept in the lines' entries), in a thin solid pen
+// and a wide one, every few rows so that marks and lines cross the edges of the bands:
+// bands set the pixels one thread sets.
+TEST(RasterCanvas, MarkedLinesPlayedByBandsEqualOneThread) {
+    const int width = 240, height = 160;
+    DisplayList list;
+    for (int i = 0; i < 20000; ++i) {
+        if (i % 5000 == 0) {
+            list.SetPen({0x00FF00, i % 10000 == 0 ? 1 : 2, PenStyle::kSolid});
+        }
+        const int x = (i * 7) % (width + 10) - 5;
+        const int y = (i / 40) % (height + 10) - 5;
+        list.Segment(x, y, x + (i % 4) - 1, y + (i % 3));
+        list.Dot(x, y);
+        list.Dot(x + (i % 4) - 1, y + (i % 3));
+    }
+    ASSERT_LT(list.ops().size(), 20010u);
+    const DisplayList* lists[] = {&list};
+    Image serial(width, height);
+    RasterCanvas one(serial.Buffer(), nullptr);
+    list.PlayOn(one);
+    for (const unsigned threads : {2u, 7u, 16u}) {
+        Image banded(width, height);
+        RasterCanvas many(banded.Buffer(), nullptr);
+        many.SetThreads(threads);
+        many.Play(lists, 1);
+        EXPECT_TRUE(banded.bits == serial.bits) << threads << " threads";
+    }
+}
+
 TEST(RasterCanvas, TextIsDrawnByTheOtherCanvasInItsPlace) {
     testing::RecordingCanvas text;
     Image image(20, 20);
