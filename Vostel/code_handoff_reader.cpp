@@ -40,9 +40,18 @@ bool ReadSharedCode(CBCodeList& list, bool jumpPause, wedm::Notifier* notifier,
                     std::string_view name) {
     list.Clear();
     // A copy, never a mapping: the sender may shrink or replace the object while we read.
+    // The copy waits while the sender rewrites the block, so it holds one job whole.
     std::vector<uint8_t> bytes;
-    if (!wedm::SharedMemory::ReadCopy(name, wedm::handoff::kCodeMappingSize, bytes))
-        return false;
+    switch (wedm::SharedMemory::CopyWhole(name, wedm::handoff::kCodeMappingSize, bytes)) {
+        case wedm::SharedMemory::CopyResult::kCopied:
+            break;
+        case wedm::SharedMemory::CopyResult::kMissing:
+            return false;
+        case wedm::SharedMemory::CopyResult::kBusy:
+            if (notifier)
+                notifier->Show(kBadHandoffText, wedm::kMbOk | wedm::kMbIconExclamation);
+            return false;
+    }
     return LoadHandoffBytes(bytes.data(), bytes.size(), wedm::handoff::Form::kMapping, list,
                             jumpPause, notifier);
 }

@@ -21,7 +21,8 @@ bool LoadHandoffBytes(const uint8_t* data, size_t size, wedm::handoff::Form form
 
 // The hand-off the main program left in the shared memory of the given name (parameter
 // '#'). No object leaves the list empty without a message; an object shorter than its block
-// (cut or shrinking while read) is refused with one.
+// (cut or shrinking while read), or one the sender kept rewriting all the while the reader
+// waited, is refused with one. A block being rewritten is waited for, never read half.
 bool ReadSharedCode(CBCodeList& list, bool jumpPause, wedm::Notifier* notifier,
                     std::string_view name = wedm::handoff::kCodeMappingName);
 // The hand-off in the file of the per-user run-time folder (parameter '*'). The file must be

@@ -3,13 +3,17 @@
 #include "platform/file_io.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <thread>
 #include <utility>
 
 namespace wedm {
@@ -26,7 +30,48 @@ bool OwnedPrivately(const struct stat& st) {
     return S_ISREG(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 07777) == kPrivateMode;
 }
 
+// A lock is held for one copy of at most a hand-off's size; a holder past two seconds is
+// stuck. Short waits let a reader in between two writes that follow each other closely.
+constexpr int kLockTries = 10000;
+constexpr auto kLockWait = std::chrono::microseconds(200);
+
+// flock locks belong to the open file, so two opens in one process exclude each other too.
+// A file system without such locks is used unlocked.
+bool LockWaiting(int fd, int operation, int* waits) {
+    for (int i = 0; i < kLockTries; ++i) {
+        if (flock(fd, operation | LOCK_NB) == 0)
+            return true;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return true;
+        if (waits != nullptr)
+            ++*waits;
+        std::this_thread::sleep_for(kLockWait);
+    }
+    errno = EWOULDBLOCK;
+    return false;
+}
+
 }  // namespace
+
+SharedMemory::WriteLock::WriteLock(SharedMemory& memory)
+    : fd_(memory.fd_), held_(LockWaiting(memory.fd_, LOCK_EX, nullptr)) {}
+
+SharedMemory::WriteLock::~WriteLock() {
+    if (held_)
+        flock(fd_, LOCK_UN);
+}
+
+bool SharedMemory::WriteWhole(const uint8_t* bytes, size_t count) {
+    if (count > size_) {
+        errno = EFBIG;
+        return false;
+    }
+    WriteLock lock(*this);
+    if (!lock.held())
+        return false;
+    std::memcpy(data_, bytes, count);
+    return true;
+}
 
 SharedMemory::SharedMemory(std::string systemName, int fd, uint8_t* data, size_t size, bool creator)
     : systemName_(std::move(systemName)), fd_(fd), data_(data), size_(size), creator_(creator) {}
@@ -110,25 +155,37 @@ std::unique_ptr<SharedMemory> SharedMemory::Open(std::string_view name, size_t m
 }
 
 bool SharedMemory::ReadCopy(std::string_view name, size_t maxSize, std::vector<uint8_t>& bytes) {
+    return CopyWhole(name, maxSize, bytes) == CopyResult::kCopied;
+}
+
+SharedMemory::CopyResult SharedMemory::CopyWhole(std::string_view name, size_t maxSize,
+                                                 std::vector<uint8_t>& bytes, int* waits) {
     bytes.clear();
     if (!ValidName(name))
-        return false;
+        return CopyResult::kMissing;
     // Not blocking: a FIFO in the object's place would hold a reader in open for good; what
     // opens is then refused unless it is the user's own private object.
     const int fd =
         shm_open(SystemName(name).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0);
     if (fd < 0)
-        return false;
+        return CopyResult::kMissing;
     struct stat st {};
     if (fstat(fd, &st) != 0 || !OwnedPrivately(st)) {
         close(fd);
-        return false;
+        return CopyResult::kMissing;
     }
+    if (!LockWaiting(fd, LOCK_SH, waits)) {
+        close(fd);
+        return CopyResult::kBusy;
+    }
+    // The size as it is now that no writer is at work.
+    if (fstat(fd, &st) != 0)
+        st.st_size = 0;
     bytes.resize(std::min(maxSize, static_cast<size_t>(std::max<off_t>(st.st_size, 0))));
     const size_t done = ReadFromStart(fd, bytes.data(), bytes.size());
     bytes.resize(done);
-    close(fd);
-    return true;
+    close(fd);  // lets the lock go
+    return CopyResult::kCopied;
 }
 
 bool SharedMemory::Remove(std::string_view name) {

@@ -3,6 +3,11 @@
 // the block clipboard). The object's name is the given name plus the user id; it is made with
 // mode 0600, and an opener refuses an object of another owner, with another mode, or smaller
 // than it needs. Readers still bounds-check what they read.
+//
+// A hand-off is rewritten in place while a program it started may be reading it. Writers
+// replace the contents under the object's write lock (WriteLock) and ReadCopy copies under
+// its read lock, so a copy never holds part of one write and part of another, in any process
+// or thread.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,15 +31,43 @@ class SharedMemory {
     // Opens an existing object of at least minSize bytes; null when missing, too small, or
     // not the user's own private object.
     static std::unique_ptr<SharedMemory> Open(std::string_view name, size_t minSize);
+    enum class CopyResult {
+        kCopied,
+        kMissing,  // no such object, or not the user's private one
+        kBusy,     // a writer held it all the while a reader waits
+    };
     // Copies up to maxSize bytes of an existing private object of the user's through its
     // descriptor, never a mapping: an object that another process shrinks meanwhile gives a
-    // shorter copy, not a bus error. False when missing or not the user's private object.
+    // shorter copy, not a bus error. The copy is taken while no writer holds the write lock;
+    // `waits`, when given, counts the times it had to wait for one.
+    static CopyResult CopyWhole(std::string_view name, size_t maxSize, std::vector<uint8_t>& bytes,
+                                int* waits = nullptr);
+    // CopyWhole that only tells whether a copy was made.
     static bool ReadCopy(std::string_view name, size_t maxSize, std::vector<uint8_t>& bytes);
     // Removes the name; true when it existed.
     static bool Remove(std::string_view name);
     // The system-wide name used for name ("/JQVER333_CODE.1000"); under a test runner's
     // WEDM_SHM_SCOPE the scope follows ("/JQVER333_CODE.1000.<scope>").
     static std::string SystemName(std::string_view name);
+
+    // Held while the contents are rewritten; readers of CopyWhole wait meanwhile. A reader
+    // that keeps its read lock longer than a writer waits leaves the lock not held.
+    class WriteLock {
+      public:
+        explicit WriteLock(SharedMemory& memory);
+        ~WriteLock();
+        WriteLock(const WriteLock&) = delete;
+        WriteLock& operator=(const WriteLock&) = delete;
+        bool held() const { return held_; }
+
+      private:
+        int fd_;
+        bool held_;
+    };
+
+    // Replaces the first bytes of the object under the write lock. False, with nothing
+    // written, when they do not fit or the lock was not had (errno EWOULDBLOCK).
+    bool WriteWhole(const uint8_t* bytes, size_t count);
 
     uint8_t* data() { return data_; }
     const uint8_t* data() const { return data_; }

@@ -77,9 +77,10 @@ class CBCodeList {
 
     CBCode* AddLineCode(const TrackGeometry& element);
     CBCode* AddLineTo(double x, double y, int lead);
-    // With `exactEnd` the record must end on the grid point of the element's travel end (the
-    // point a closed contour comes back to): the search looks further for such a record;
-    // the caller closes any gap left.
+    // With `exactEnd` the record should end on the grid point of the element's travel end (the
+    // point a closed contour comes back to): the search looks further for such a record and
+    // takes it unless it strays farther from the arc than the best record and a closing line
+    // would; the caller closes any gap left.
     CBCode* AddArcCode(TrackGeometry& element, bool exactEnd = false);
     CBCode* AddChordCode(const TrackGeometry& element);
     void PrepareArc(const TrackGeometry& element);
@@ -181,9 +182,13 @@ class CBCodeList {
                     char kind);
     bool DecodeLine(CBCode& record) const;
     bool DecodeArc(CBCode& record) const;
-    // Whether the arc record (bx, by, bj, g, z) from CurPt ends `want` micrometres away.
-    bool ArcEndsAt(std::int32_t bx, std::int32_t by, std::int32_t bj, char16_t g, std::int32_t z,
-                   long long wantX, long long wantY) const;
+    // The move of the arc record (bx, by, bj, g, z) in micrometres; false when it decodes not.
+    bool DecodedArcMove(std::int32_t bx, std::int32_t by, std::int32_t bj, char16_t g,
+                        std::int32_t z, long long& moveX, long long& moveY) const;
+    // How far, at most, the arc of a record whose start relative to its centre is (bx, by)
+    // strays from the wanted arc of WorkArc (micrometres): its centre's distance from the
+    // wanted one and its radius's difference from the wanted one.
+    double ArcDeviation(std::int32_t bx, std::int32_t by) const;
 };
 
 // File dialog filters of the save and load commands.

@@ -1,6 +1,7 @@
 // Lines and arcs of the wire path as code records. Arcs are fitted to the micrometre grid
 // by a small search over shifts of the centre and candidate end points.
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -12,6 +13,14 @@ namespace {
 
 constexpr double kHalfTurn = 3.14159265358979323846;
 constexpr double kShortest = 0.002;
+// Weights of an arc try's score. A candidate end off the integer circle is where the decoded
+// record ends all the same, and the machine's end lies no farther from it than that distance:
+// it weighs like an end error, no more. A shifted centre and the radius the rounded start point
+// gives move every point of the cut off the wanted arc: those weigh like the start's distance
+// from the integer circle.
+constexpr double kResidualWeight = 1.0;
+constexpr double kRadiusWeight = 8.0;
+constexpr double kDeviationWeight = 8.0;
 
 long long RoundHalfUp(double v) {
     return static_cast<long long>(v + 0.5);
@@ -101,6 +110,7 @@ int CBCodeList::FitArcCount(std::int32_t bx, std::int32_t by, std::int32_t& bj, 
     const double exact = std::hypot(static_cast<double>(bx), static_cast<double>(by));
     const long long R = RoundHalfUp(exact);
     const double eRad = std::fabs(exact - static_cast<double>(R));
+    const double deviation = ArcDeviation(bx, by);
     const int qs = QuadrantOf(WorkArc.x1 - WorkArc.cx, WorkArc.y1 - WorkArc.cy);
     const int qe = QuadrantOf(WorkArc.x2 - WorkArc.cx, WorkArc.y2 - WorkArc.cy);
 
@@ -200,7 +210,8 @@ int CBCodeList::FitArcCount(std::int32_t bx, std::int32_t by, std::int32_t& bj, 
             penalty = std::fabs(N) > 1 ? 10.0 * std::fabs(N) : std::fabs(M);
         else if (AxisHint == 'Y')
             penalty = std::fabs(M) > 1 ? 10.0 * std::fabs(M) : std::fabs(M);
-        const double score = 5.0 * residual + 8.0 * eRad + std::sqrt(M * M + N * N) + penalty;
+        const double score = kResidualWeight * residual + kRadiusWeight * eRad +
+                             std::sqrt(M * M + N * N) + penalty + kDeviationWeight * deviation;
         if (score < BestScore || !retained) {
             retained = true;
             keptScore = score;
@@ -225,16 +236,29 @@ int CBCodeList::FitArcCount(std::int32_t bx, std::int32_t by, std::int32_t& bj, 
     return 1;
 }
 
-bool CBCodeList::ArcEndsAt(std::int32_t bx, std::int32_t by, std::int32_t bj, char16_t g,
-                           std::int32_t z, long long wantX, long long wantY) const {
+double CBCodeList::ArcDeviation(std::int32_t bx, std::int32_t by) const {
+    // The record's centre is the code point less (bx, by); the wanted centre the code point
+    // less the unshifted start. The wanted radius is the end's distance from that centre
+    // (the start was moved onto the code point, the end was not).
+    const double centreOff = std::hypot(WorkArc.x1 - bx, WorkArc.y1 - by);
+    const double wanted = std::hypot(WorkArc.x2, WorkArc.y2);
+    return centreOff +
+           std::fabs(std::hypot(static_cast<double>(bx), static_cast<double>(by)) - wanted);
+}
+
+bool CBCodeList::DecodedArcMove(std::int32_t bx, std::int32_t by, std::int32_t bj, char16_t g,
+                                std::int32_t z, long long& moveX, long long& moveY) const {
     CBCode record;
     record.Bx = std::abs(bx);
     record.By = std::abs(by);
     record.BJ = bj;
     record.G = g;
     record.Z = z;
-    return DecodeArc(record) && std::llround(record.Dx * 1000.0) == wantX &&
-           std::llround(record.Dy * 1000.0) == wantY;
+    if (!DecodeArc(record))
+        return false;
+    moveX = std::llround(record.Dx * 1000.0);
+    moveY = std::llround(record.Dy * 1000.0);
+    return true;
 }
 
 CBCode* CBCodeList::AddArcCode(TrackGeometry& element, bool exactEnd) {
@@ -289,34 +313,50 @@ CBCode* CBCodeList::AddArcCode(TrackGeometry& element, bool exactEnd) {
     }
     const TrackPoint travelEnd = element.TravelEnd();
     long long wantX = 0, wantY = 0;
+    long long keptX = 0, keptY = 0;
     if (exactEnd && ToGrid(travelEnd.x - CurPt.x, wantX) && ToGrid(travelEnd.y - CurPt.y, wantY) &&
-        !(found && ArcEndsAt(keptBx, keptBy, keptBj, keptG, keptZ, wantX, wantY))) {
-        // The end that closes the contour: the record whose end is the wanted grid point,
-        // with the centre shifted as little as will do.
+        !(found && DecodedArcMove(keptBx, keptBy, keptBj, keptG, keptZ, keptX, keptY) &&
+          keptX == wantX && keptY == wantY)) {
+        // The end that closes the contour: a record whose end is the wanted grid point, with
+        // the centre and radius nearest the wanted ones. It is taken unless the record found
+        // above, with the short line the caller closes the gap with, keeps nearer the arc.
+        double keptDev = std::numeric_limits<double>::max();
+        if (found && DecodedArcMove(keptBx, keptBy, keptBj, keptG, keptZ, keptX, keptY))
+            keptDev =
+                std::max(ArcDeviation(keptBx, keptBy),
+                         std::hypot(static_cast<double>(keptX) - (travelEnd.x - CurPt.x) * 1000.0,
+                                    static_cast<double>(keptY) - (travelEnd.y - CurPt.y) * 1000.0));
         const long long tx = std::llround(FitDx), ty = std::llround(FitDy);
         constexpr int kRings = 10;
-        bool exact = false;
-        for (int ring = 0; ring <= kRings && !exact; ++ring) {
-            for (int i = -ring; i <= ring && !exact; ++i) {
-                for (int j = -ring; j <= ring && !exact; ++j) {
-                    if (std::abs(i) != ring && std::abs(j) != ring)
-                        continue;
-                    WorkArc.cx = 0.3 * i;
-                    WorkArc.cy = 0.3 * j;
-                    std::int32_t bx = 0, by = 0, bj = 0;
-                    char16_t g = u'X';
-                    const std::int32_t z = ArcKind(element.kind, bx, by);
-                    if (z == 0)
-                        continue;
-                    const long long end[2] = {bx + tx, by + ty};
-                    BestScore = std::numeric_limits<double>::max();
-                    if (FitArcCount(bx, by, bj, g, end) &&
-                        ArcEndsAt(bx, by, bj, g, z, wantX, wantY)) {
-                        exact = found = true;
-                        keptBx = bx, keptBy = by, keptBj = bj, keptZ = z, keptG = g;
-                    }
+        double bestDev = std::numeric_limits<double>::max();
+        std::int32_t exactBx = 0, exactBy = 0, exactBj = 0, exactZ = 0;
+        char16_t exactG = u'X';
+        for (int i = -kRings; i <= kRings; ++i) {
+            for (int j = -kRings; j <= kRings; ++j) {
+                WorkArc.cx = 0.3 * i;
+                WorkArc.cy = 0.3 * j;
+                std::int32_t bx = 0, by = 0, bj = 0;
+                char16_t g = u'X';
+                const std::int32_t z = ArcKind(element.kind, bx, by);
+                if (z == 0)
+                    continue;
+                const double dev = ArcDeviation(bx, by);
+                if (!(dev < bestDev))
+                    continue;
+                const long long end[2] = {bx + tx, by + ty};
+                BestScore = std::numeric_limits<double>::max();
+                long long mx = 0, my = 0;
+                if (FitArcCount(bx, by, bj, g, end) && DecodedArcMove(bx, by, bj, g, z, mx, my) &&
+                    mx == wantX && my == wantY) {
+                    bestDev = dev;
+                    exactBx = bx, exactBy = by, exactBj = bj, exactZ = z, exactG = g;
                 }
             }
+        }
+        const bool exactFound = bestDev < std::numeric_limits<double>::max();
+        if (exactFound && bestDev <= keptDev) {
+            found = true;
+            keptBx = exactBx, keptBy = exactBy, keptBj = exactBj, keptZ = exactZ, keptG = exactG;
         }
     }
     if (!found) {

@@ -29,7 +29,11 @@ uint32_t FeeHandoffWriter::Write(wedm::fee::Block block) {
     const std::vector<uint8_t> bytes = wedm::fee::WriteBlock(block);
     if (bytes.size() > mapping_->size())
         return 0;
-    // The fee method word says "being written" until the whole block is there.
+    // Readers that copy the memory wait while the lock is held; the fee method word says
+    // "being written" until the whole block is there, for any that reads without it.
+    wedm::SharedMemory::WriteLock lock(*mapping_);
+    if (!lock.held())
+        return 0;
     std::atomic_ref<int32_t> method(*reinterpret_cast<int32_t*>(mapping_->data()));
     method.store(wedm::fee::kBlockBeingWritten, std::memory_order_release);
     std::atomic_thread_fence(std::memory_order_release);

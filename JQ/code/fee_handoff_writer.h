@@ -22,7 +22,8 @@ class FeeHandoffWriter {
     FeeHandoffWriter& operator=(const FeeHandoffWriter&) = delete;
 
     // Writes the block under the next sequence number and returns that number; 0 when the
-    // shared memory cannot be made or the block would not fit it (nothing is written then).
+    // shared memory cannot be made, the block would not fit it or a reader kept the memory
+    // past a writer's patience (nothing is written then).
     uint32_t Write(wedm::fee::Block block);
 
   private:

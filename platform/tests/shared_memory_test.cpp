@@ -7,9 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace wedm {
 namespace {
@@ -138,6 +141,82 @@ TEST(SharedMemory, TestScopeFollowsTheUserIdWhenItIsAPlainWord) {
     } else {
         unsetenv("WEDM_SHM_SCOPE");
     }
+}
+
+// A writer in another process rewrites the object with all 'A's and all 'B's in turn: every
+// copy is one whole write.
+TEST(SharedMemory, CopiesNeverHoldPartsOfTwoWrites) {
+    const std::string name = Name("JQVER333_CODE_rewrite");
+    constexpr size_t kSize = 400000;
+    auto creator = SharedMemory::Create(name, kSize);
+    ASSERT_NE(creator, nullptr);
+    std::vector<uint8_t> a(kSize, 'A'), b(kSize, 'B');
+    ASSERT_TRUE(creator->WriteWhole(a.data(), a.size()));
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto writer = SharedMemory::Open(name, kSize);
+        if (!writer)
+            _exit(1);
+        for (long i = 0;; ++i) {
+            if (!writer->WriteWhole(i % 2 ? a.data() : b.data(), kSize))
+                _exit(2);
+            // A hand-off is made ready before it is written: a moment passes between two.
+            usleep(100);
+            if (i == 1 && write(ready[1], "x", 1) != 1)
+                _exit(3);
+        }
+    }
+    char x = 0;
+    ASSERT_EQ(read(ready[0], &x, 1), 1);
+    int whole[2] = {0, 0}, mixed = 0, waited = 0;
+    std::vector<uint8_t> copy;
+    for (int i = 0; i < 2000; ++i) {
+        int waits = 0;
+        ASSERT_EQ(SharedMemory::CopyWhole(name, kSize, copy, &waits),
+                  SharedMemory::CopyResult::kCopied);
+        waited += waits > 0 ? 1 : 0;
+        ASSERT_EQ(copy.size(), kSize);
+        const uint8_t first = copy[0];
+        if (std::all_of(copy.begin(), copy.end(), [first](uint8_t c) { return c == first; }))
+            ++whole[first == 'A' ? 0 : 1];
+        else
+            ++mixed;
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    close(ready[0]);
+    close(ready[1]);
+    EXPECT_EQ(mixed, 0);
+    EXPECT_EQ(whole[0] + whole[1], 2000);
+    // The copies met the writer at work.
+    EXPECT_GT(waited, 0);
+}
+
+// A writer that keeps the lock: the copy gives up after waiting, and says it was busy; once
+// the lock is let go it copies.
+TEST(SharedMemory, CopyWaitsForAWriterAndGivesUpOnOneThatNeverEnds) {
+    const std::string name = Name("VOVUR357_ODAV_lock");
+    auto creator = SharedMemory::Create(name, 64);
+    ASSERT_NE(creator, nullptr);
+    std::vector<uint8_t> copy;
+    {
+        SharedMemory::WriteLock lock(*creator);
+        ASSERT_TRUE(lock.held());
+        int waits = 0;
+        EXPECT_EQ(SharedMemory::CopyWhole(name, 64, copy, &waits), SharedMemory::CopyResult::kBusy);
+        EXPECT_GT(waits, 0);
+        EXPECT_TRUE(copy.empty());
+    }
+    EXPECT_EQ(SharedMemory::CopyWhole(name, 64, copy), SharedMemory::CopyResult::kCopied);
+    EXPECT_EQ(copy.size(), 64u);
+    EXPECT_EQ(SharedMemory::CopyWhole(Name("absent"), 64, copy),
+              SharedMemory::CopyResult::kMissing);
+    // Bytes beyond the object are refused.
+    std::vector<uint8_t> big(65, 0);
+    EXPECT_FALSE(creator->WriteWhole(big.data(), big.size()));
 }
 
 TEST(SharedMemory, RefusesBadNames) {

@@ -275,6 +275,8 @@ TEST(Generation, ClosedContourOfManyArcsOffTheGridCloses) {
         EllipseOfArcs(list.Path, c.start, c.count, c.kind);
         const bool lead = c.start.x != 0;
         if (!lead) {
+            // The line from (0, 0) goes too: a path started at its cut-in point has no lead.
+            list.Path.tracks.pop_front();
             list.Path.startX = list.Path.cutInX;
             list.Path.startY = list.Path.cutInY;
         }

@@ -42,21 +42,6 @@ std::u16string SystemErrorText(int error) {
     return text;
 }
 
-bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 class SendCodeCommand : public InteractiveCommand {
   public:
     void Run(CJQWedmView& view) override { SendCodeToController(view, handoff_); }
@@ -96,28 +81,19 @@ HandoffResult WriteSharedCode(CJQWedmView& view, const wedm::handoff::Block& blo
             return HandoffResult::kFailed;
         }
     }
-    const std::vector<std::uint8_t> bytes = WriteBlock(block, wedm::handoff::Form::kMapping);
-    std::memcpy(handoff.mapping->data(), bytes.data(), bytes.size());
-    return HandoffResult::kWritten;
+    // A link program reading meanwhile waits for the whole block.
+    return WriteCodeHandoffMapping(*handoff.mapping, block) ? HandoffResult::kWritten
+                                                            : HandoffResult::kFailed;
 }
 
 HandoffResult WriteCodeTempFile(const wedm::handoff::Block& block, CodeHandoff& handoff) {
-    const std::filesystem::path folder = wedm::RuntimeFolder();
-    if (folder.empty()) {
-        return HandoffResult::kFailed;
-    }
-    // Made anew each time; an existing name (or a link put there) is never
-    // written through.
-    const std::string name = wedm::handoff::CodeTempFileName(handoff.key);
-    ::unlink((folder / name).c_str());
-    const int fd = wedm::CreateRuntimeFileExclusive(name);
-    if (fd < 0) {
+    // Renamed into place whole: a link program opening it meanwhile finds the file before
+    // or this one.
+    if (!WriteCodeHandoffFile(wedm::handoff::CodeTempFileName(handoff.key), block)) {
         return HandoffResult::kFailed;
     }
     handoff.wroteFile = true;
-    const bool written = WriteAll(fd, WriteBlock(block, wedm::handoff::Form::kFile));
-    const bool closed = ::close(fd) == 0;
-    return written && closed ? HandoffResult::kWritten : HandoffResult::kFailed;
+    return HandoffResult::kWritten;
 }
 
 void SendCodeToController(CJQWedmView& view, CodeHandoff& handoff) {
