@@ -675,6 +675,7 @@ TEST_F(DialogTest, FileRenamedBeforeItsPreviewIsReadIsPreviewedByItsNewName) {
     EXPECT_EQ(InfoText(*dialog, 3019), QStringLiteral("李工"));
     EXPECT_FALSE(Text(*dialog, 3036).isEmpty());
     EXPECT_GT(DarkPixels(*dialog->Preview()), 20);
+    Screenshot(*dialog, "dorvel_renamed_preview.png");
     // Open takes it by the new name.
     dialog->accept();
     EXPECT_EQ(dialog->ChosenPath(), folder.Text() + u"/bolt.jq");
