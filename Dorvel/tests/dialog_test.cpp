@@ -213,7 +213,7 @@ class DialogTest : public ::testing::Test {
     void Select(CDlgFile& dialog, const std::u16string& name) {
         ASSERT_GE(dialog.List()->SelectByName(name), 0) << wedm::Utf16ToUtf8(name);
         QApplication::processEvents();
-        dialog.WaitForPreview();
+        ASSERT_TRUE(dialog.WaitForPreview());
     }
 
     QString Text(CDlgFile& dialog, int id) {
@@ -346,7 +346,7 @@ TEST_F(DialogTest, NewestSelectionIsPreviewedWhenTheLoadEnds) {
     QApplication::processEvents();
     dialog->List()->SelectByName(u"plate.jq");
     QApplication::processEvents();
-    dialog->WaitForPreview();
+    ASSERT_TRUE(dialog->WaitForPreview());
     EXPECT_EQ(InfoText(*dialog, 3027), QStringLiteral("垫板"));
     EXPECT_EQ(dialog->NameField()->text(), QStringLiteral("plate.jq"));
 }
@@ -637,8 +637,48 @@ TEST_F(DialogTest, RightClickActsOnTheRowUnderThePointer) {
     EXPECT_TRUE(notifier.shown.empty()) << wedm::Utf16ToUtf8(notifier.LastText());
     EXPECT_TRUE(fs::exists(folder.path / "bolt.jq"));
     EXPECT_FALSE(fs::exists(folder.path / "plate.jq"));
-    dialog->WaitForPreview();
+    ASSERT_TRUE(dialog->WaitForPreview());
+    EXPECT_EQ(dialog->NameField()->text(), QStringLiteral("bolt.jq"));
     EXPECT_EQ(InfoText(*dialog, 3027), QStringLiteral("垫板"));
+}
+
+TEST_F(DialogTest, FileRenamedBeforeItsPreviewIsReadIsPreviewedByItsNewName) {
+    // A drawing of many lines keeps the preview worker busy while the next file waits.
+    {
+        jq::CLayerList drawing;
+        jq::CLayer* layer = drawing.AddLayer(u"0", 1, 0xFFFFFF, 0);
+        drawing.info.title = u"大件";
+        for (int i = 0; i < 20000; ++i) {
+            jq::NewLine(1, i % 200, i / 200, layer->lines, 0, 0);
+        }
+        ASSERT_EQ(drawing.WriteDrawingFile(wedm::Utf8ToUtf16((folder.path / "big.jq").string())),
+                  1);
+    }
+    auto dialog = Open(true);
+    CFileList* list = dialog->List();
+    list->SelectByName(u"big.jq");
+    QApplication::processEvents();
+    list->SelectByName(u"plate.jq");
+    QApplication::processEvents();
+    list->StartRename();
+    auto* edit = list->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    edit->setText(QStringLiteral("bolt.jq"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_TRUE(fs::exists(folder.path / "bolt.jq"));
+
+    // The renamed file is named and previewed as the file it now is.
+    ASSERT_TRUE(dialog->WaitForPreview());
+    EXPECT_EQ(dialog->NameField()->text(), QStringLiteral("bolt.jq"));
+    EXPECT_EQ(InfoText(*dialog, 3027), QStringLiteral("垫板"));
+    EXPECT_EQ(InfoText(*dialog, 3019), QStringLiteral("李工"));
+    EXPECT_FALSE(Text(*dialog, 3036).isEmpty());
+    EXPECT_GT(DarkPixels(*dialog->Preview()), 20);
+    Screenshot(*dialog, "dorvel_renamed_preview.png");
+    // Open takes it by the new name.
+    dialog->accept();
+    EXPECT_EQ(dialog->ChosenPath(), folder.Text() + u"/bolt.jq");
 }
 
 TEST_F(DialogTest, DeepFolderShowsWholeInTheFolderCombo) {
@@ -688,14 +728,14 @@ TEST_F(DialogTest, FolderChangeClearsThePreviewAndInfo) {
         QApplication::processEvents();
     };
     click("flange.jq", false);
-    dialog->WaitForPreview();
+    ASSERT_TRUE(dialog->WaitForPreview());
     ASSERT_EQ(InfoText(*dialog, 3027), QStringLiteral("法兰"));
     ASSERT_GT(DarkPixels(*dialog->Preview()), 20);
     ASSERT_FALSE(Text(*dialog, 3036).isEmpty());
 
     // Into the subfolder: nothing of the file left behind stays on show.
     click("sub", true);
-    dialog->WaitForPreview();
+    ASSERT_TRUE(dialog->WaitForPreview());
     ASSERT_EQ(dialog->Folder(), folder.Text() + u"/sub");
     EXPECT_EQ(InfoText(*dialog, 3027), QString());
     EXPECT_EQ(InfoText(*dialog, 3019), QString());
@@ -707,15 +747,14 @@ TEST_F(DialogTest, FolderChangeClearsThePreviewAndInfo) {
     // A preview still being drawn when the folder changes is not shown either.
     click("inner.jq", false);
     QTest::mouseClick(dialog->Tools()->up, Qt::LeftButton);
-    dialog->WaitForPreview();
-    QTest::qWait(100);
+    ASSERT_TRUE(dialog->WaitForPreview());
     ASSERT_EQ(dialog->Folder(), folder.Text());
     EXPECT_EQ(InfoText(*dialog, 3027), QString());
     EXPECT_EQ(DarkPixels(*dialog->Preview()), 0);
 
     // The next file chosen is previewed as before.
     click("plate.jq", false);
-    dialog->WaitForPreview();
+    ASSERT_TRUE(dialog->WaitForPreview());
     EXPECT_EQ(InfoText(*dialog, 3027), QStringLiteral("垫板"));
     EXPECT_GT(DarkPixels(*dialog->Preview()), 20);
 }

@@ -223,6 +223,14 @@ CDlgFile::CDlgFile(const DialogRequest& request, wedm::Notifier& notifier,
         }
     });
     connect(list_, &QTreeWidget::itemClicked, this, &CDlgFile::OnItemSelected);
+    // The chosen entry renamed: its old name is gone, and a preview still waiting for the
+    // worker would read nothing there. It is named and previewed again by its new path.
+    connect(list_, &CFileList::Renamed, this, [this](QTreeWidgetItem* item) {
+        if (list_->indexOfTopLevelItem(item) == lastSelected_) {
+            lastSelected_ = -1;
+            OnItemSelected(item);
+        }
+    });
     connect(nameField_, &QLineEdit::textEdited, list_, &CFileList::FindAsYouType);
     connect(types_, &QComboBox::activated, this, &CDlgFile::ChooseType);
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int) {
@@ -519,19 +527,22 @@ void CDlgFile::PreviewLoop() {
     }
 }
 
-void CDlgFile::WaitForPreview() {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < until) {
+bool CDlgFile::WaitForPreview() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool done = false;
+    while (!done && std::chrono::steady_clock::now() < until) {
         {
             std::lock_guard lock(previewMutex_);
-            if (!previewPending_ && !previewBusy_ && (box_ == nullptr || box_->idle == 1)) {
-                break;
-            }
+            done = !previewPending_ && !previewBusy_ && (box_ == nullptr || box_->idle == 1);
         }
-        QThread::msleep(5);
+        if (!done) {
+            QThread::msleep(5);
+        }
     }
+    // The worker posts the texts before it marks itself idle: they are in the queue now.
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
+    return done;
 }
 
 void CDlgFile::ShowFavouritesMenu() {

@@ -81,8 +81,8 @@ class CDlgFile : public QDialog {
     void GoToFavourite(std::size_t index);
     // A drive or share came or went: the combo and a listed pseudo-folder follow.
     void MountsChanged(const std::vector<Mount>& drives, const std::vector<Mount>& shares);
-    // Waits for the newest preview to be drawn (tests).
-    void WaitForPreview();
+    // Waits for the newest preview to be drawn and shown (tests); false when it never was.
+    bool WaitForPreview();
 
     CFileList* List() const { return list_; }
     CDirCB* FolderCombo() const { return combo_; }

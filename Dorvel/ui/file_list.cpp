@@ -452,6 +452,7 @@ void CFileList::Rename(QTreeWidgetItem* item, const QString& text) {
     }
     item->setText(0, text);
     item->setData(0, kPathRole, Q(newPath));
+    emit Renamed(item);
 }
 
 void CFileList::DeleteSelection() {

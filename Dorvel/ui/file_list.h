@@ -71,6 +71,8 @@ class CFileList : public QTreeWidget {
     void SortChanged(int mode);
     void OpenRequested();
     void ItemChosen(QTreeWidgetItem* item);
+    // An entry was renamed on disk; its label and path are the new ones.
+    void Renamed(QTreeWidgetItem* item);
 
   protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
