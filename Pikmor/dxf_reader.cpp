@@ -164,6 +164,17 @@ class DxfPreviewReader {
         return true;
     }
 
+    // The next group of a VERTEX sequence, false at its end: the end of the file, or SEQEND or
+    // ENDSEC as a value. Group 0 goes on to the records of the sequence.
+    bool NextOfSequence(std::int32_t& code, std::string_view& value) {
+        code = NextCode();
+        if ((code == 0 && file_.Token().empty()) || !NextValue(code)) {
+            return false;
+        }
+        value = file_.Token();
+        return !wedm::EqualNoCase(value, "SEQEND") && !wedm::EqualNoCase(value, "ENDSEC");
+    }
+
     // The group loop: code 0 or the end of the file ends the entity before its value,
     // ENDSEC or SEQEND after it; `handle` returning false ends it too.
     template <class Handle>
@@ -313,15 +324,9 @@ class DxfPreviewReader {
             }
             inVertex = false;
         };
-        while (!stop_()) {
-            const std::int32_t code = NextCode();
-            if ((code == 0 && file_.Token().empty()) || !NextValue(code)) {
-                break;
-            }
-            const std::string_view value = file_.Token();
-            if (wedm::EqualNoCase(value, "SEQEND") || wedm::EqualNoCase(value, "ENDSEC")) {
-                break;
-            }
+        std::int32_t code = 0;
+        std::string_view value;
+        while (!stop_() && NextOfSequence(code, value)) {
             if (wedm::EqualNoCase(value, "VERTEX")) {
                 endVertex();
                 inVertex = true;
@@ -406,15 +411,9 @@ class DxfPreviewReader {
         std::vector<CDot> points;
         double pendingX = 0.0;
         bool usable = true;
-        while (!stop_()) {
-            const std::int32_t code = NextCode();
-            if ((code == 0 && file_.Token().empty()) || !NextValue(code)) {
-                break;
-            }
-            const std::string_view value = file_.Token();
-            if (wedm::EqualNoCase(value, "SEQEND") || wedm::EqualNoCase(value, "ENDSEC")) {
-                break;
-            }
+        std::int32_t code = 0;
+        std::string_view value;
+        while (!stop_() && NextOfSequence(code, value)) {
             // Another entity's name ends the chain and is left to the driver.
             if (code == 0) {
                 if (!wedm::EqualNoCase(value, "VERTEX")) {

@@ -61,6 +61,20 @@ bool StartsAnEntity(std::string_view name) {
 
 }  // namespace
 
+bool DxfTokens::TakeLine(std::string_view& line) {
+    if (position_ >= bytes_.size()) {
+        return false;
+    }
+    const char* start = bytes_.data() + position_;
+    const std::size_t rest = bytes_.size() - position_;
+    const std::size_t length =
+        static_cast<std::size_t>(wedm::FindLineEnd(start, start + rest) - start);
+    afterCr_ = length < rest && start[length] == '\r';
+    position_ += length + (length < rest ? 1 : 0);
+    line = std::string_view(start, length);
+    return true;
+}
+
 int DxfTokens::ReadToken() {
     if (held_) {
         held_ = false;
@@ -70,17 +84,12 @@ int DxfTokens::ReadToken() {
     while (position_ < bytes_.size() && IsBlank(bytes_[position_])) {
         ++position_;
     }
-    if (position_ >= bytes_.size()) {
+    std::string_view line;
+    if (!TakeLine(line)) {
         token_ = {};
         return -1;
     }
-    const char* start = bytes_.data() + position_;
-    const std::size_t rest = bytes_.size() - position_;
-    const std::size_t length =
-        static_cast<std::size_t>(wedm::FindLineEnd(start, start + rest) - start);
-    afterCr_ = length < rest && start[length] == '\r';
-    position_ += length + (length < rest ? 1 : 0);
-    token_ = std::string_view(start, std::min(length, kMaxToken));
+    token_ = line.substr(0, kMaxToken);
     return static_cast<int>(token_.size());
 }
 
@@ -110,20 +119,15 @@ int DxfTokens::ReadValue() {
     while (position_ < bytes_.size() && (bytes_[position_] == ' ' || bytes_[position_] == '\t')) {
         ++position_;
     }
-    if (position_ >= bytes_.size()) {
+    std::string_view line;
+    if (!TakeLine(line)) {
         token_ = {};
         return -1;
     }
-    const char* start = bytes_.data() + position_;
-    const std::size_t rest = bytes_.size() - position_;
-    const std::size_t length =
-        static_cast<std::size_t>(wedm::FindLineEnd(start, start + rest) - start);
-    afterCr_ = length < rest && start[length] == '\r';
-    position_ += length + (length < rest ? 1 : 0);
-    if (length > wedm::dxf::kLongestValue) {
+    if (line.size() > wedm::dxf::kLongestValue) {
         ++cutValues_;
     }
-    token_ = std::string_view(start, std::min(length, wedm::dxf::kLongestValue));
+    token_ = line.substr(0, wedm::dxf::kLongestValue);
     return static_cast<int>(token_.size());
 }
 

@@ -45,6 +45,9 @@ class DxfTokens {
     std::size_t Position() const { return position_; }
 
   private:
+    // The whole line at the read position, which moves past its line end; false at the end.
+    bool TakeLine(std::string_view& line);
+
     std::string_view bytes_;
     std::size_t position_ = 0;
     std::string_view token_;

@@ -24,13 +24,7 @@ using Generator = int32_t (*)(int32_t, double, double, double, CProfileHost*);
 
 class DialogPicturesTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        testing::EnsureApplication();
-        const char* folder = std::getenv("WEDM_TEST_BIN_DIR");
-        ASSERT_NE(folder, nullptr);
-        library = dlopen((std::string(folder) + "/libCurves.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(library, nullptr) << dlerror();
-    }
+    static void SetUpTestSuite() { testing::LoadCurvesLibrary(library); }
 
     // Runs the export; look is called on the open dialog, which is then cancelled.
     void Open(const char* name, const std::function<void(QDialog&)>& look) {

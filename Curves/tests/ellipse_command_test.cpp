@@ -33,14 +33,7 @@ struct XY {
 
 class EllipseCommandTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        testing::EnsureApplication();
-        const char* folder = std::getenv("WEDM_TEST_BIN_DIR");
-        ASSERT_NE(folder, nullptr);
-        const std::string path = std::string(folder) + "/libCurves.so";
-        library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(library, nullptr) << dlerror();
-    }
+    static void SetUpTestSuite() { testing::LoadCurvesLibrary(library); }
 
     // Calls DEllipse with the dialog's three edits set and OK pressed, then reads the result
     // into layer at the given edit step, as the command does; returns the reader's result.

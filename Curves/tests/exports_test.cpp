@@ -24,14 +24,7 @@ using Copier = int32_t (*)(uint8_t*, CProfileHost*);
 
 class CurvesLibraryTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        testing::EnsureApplication();
-        const char* folder = std::getenv("WEDM_TEST_BIN_DIR");
-        ASSERT_NE(folder, nullptr);
-        const std::string path = std::string(folder) + "/libCurves.so";
-        library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(library, nullptr) << dlerror();
-    }
+    static void SetUpTestSuite() { testing::LoadCurvesLibrary(library); }
 
     template <typename F>
     static F Export(const char* name) {

@@ -1,6 +1,9 @@
 #pragma once
 // Helpers of the Curves tests: a profile held in memory, the widget application the dialogs
-// need, and checks of generated geometry against the curve it stands for.
+// need, the library loaded as the main program loads it, and checks of generated geometry against
+// the curve it stands for.
+
+#include <dlfcn.h>
 
 #include <QApplication>
 #include <algorithm>
@@ -34,6 +37,16 @@ inline void EnsureApplication() {
         static char* argv[] = {name, nullptr};
         new QApplication(argc, argv);
     }
+}
+
+// libCurves.so loaded by path from the program's folder, as the main program loads it, with
+// the application its dialogs need.
+inline void LoadCurvesLibrary(void*& library) {
+    EnsureApplication();
+    const char* folder = std::getenv("WEDM_TEST_BIN_DIR");
+    ASSERT_NE(folder, nullptr);
+    library = dlopen((std::string(folder) + "/libCurves.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
 }
 
 // Declared first in a fixture, it makes the application before any widget member.

@@ -25,13 +25,7 @@ using Copier = int32_t (*)(uint8_t*, CProfileHost*);
 
 class ToothedExportsTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        testing::EnsureApplication();
-        const char* folder = std::getenv("WEDM_TEST_BIN_DIR");
-        ASSERT_NE(folder, nullptr);
-        library = dlopen((std::string(folder) + "/libCurves.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(library, nullptr) << dlerror();
-    }
+    static void SetUpTestSuite() { testing::LoadCurvesLibrary(library); }
 
     // Runs the export with the operator's part played by the steps, one per modal round.
     int32_t Run(const char* name, double x, double tol, double y,

@@ -327,6 +327,16 @@ class InstallerRun : public ::testing::Test {
         Xdotool({"windowfocus", "--sync", window, "key", "--clearmodifiers", keys});
     }
 
+    // Starts the installer and opens the wizard from its welcome page; the ids of both windows.
+    void OpenWizard(std::string& welcome, std::string& wizard) {
+        Start();
+        welcome = WaitForWindow([](const std::string&) { return true; });
+        ASSERT_FALSE(welcome.empty());
+        Press(welcome, "Return");
+        wizard = WaitForWindow([&](const std::string& window) { return window != welcome; });
+        ASSERT_FALSE(wizard.empty());
+    }
+
     std::string Started() { return ReadBytes(home_ / "started"); }
 
     // Answers each message box of the program ("安装程序") with its key; how many there were.
@@ -424,13 +434,9 @@ TEST_F(InstallerRun, RegistryItemsOfKeysOfEveryLengthAreStoredAndTheUninstallerR
     list.insert(list.end(), {u"[UNREG]", u"2|Software\\trevan\\试装", u"###"});
     WriteList(dist_ / "Setup.LST", list);
 
-    Start();
-    const std::string welcome = WaitForWindow([](const std::string&) { return true; });
-    ASSERT_FALSE(welcome.empty());
-    Press(welcome, "Return");
-    const std::string wizard =
-        WaitForWindow([&](const std::string& window) { return window != welcome; });
-    ASSERT_FALSE(wizard.empty());
+    std::string welcome;
+    std::string wizard;
+    ASSERT_NO_FATAL_FAILURE(OpenWizard(welcome, wizard));
     Press(wizard, "alt+a");
     // "下一步(&N) >>" until the install runs; every warning it gives is answered and counted.
     std::set<std::string> boxes;
@@ -492,13 +498,9 @@ TEST_F(InstallerRun, RegistryItemsOfKeysOfEveryLengthAreStoredAndTheUninstallerR
 }
 
 TEST_F(InstallerRun, BackOnTheLicencePageShowsTheWelcomePageAgain) {
-    Start();
-    const std::string welcome = WaitForWindow([](const std::string&) { return true; });
-    ASSERT_FALSE(welcome.empty());
-    Press(welcome, "Return");
-    const std::string wizard =
-        WaitForWindow([&](const std::string& window) { return window != welcome; });
-    ASSERT_FALSE(wizard.empty());
+    std::string welcome;
+    std::string wizard;
+    ASSERT_NO_FATAL_FAILURE(OpenWizard(welcome, wizard));
 
     // "<< 上一步(&P)" on the licence page: the welcome page again, and the program runs on.
     Press(wizard, "alt+p");

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,25 +26,12 @@
 #include "JQ/model/element_factory.h"
 #include "JQ/model/layer_list.h"
 #include "JQ/model/testing/fake_workspace.h"
+#include "platform/qt/test_application.h"
 #include "reader_test_support.h"
 #include "wedm/pikmor.h"
 
 namespace pikmor {
 namespace {
-
-void EnsureApplication() {
-    if (QCoreApplication::instance() == nullptr) {
-        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
-            std::filesystem::create_directories(runtime);
-            std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-        }
-        static int argc = 1;
-        static char name[] = "pikmor_test";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
-        std::setlocale(LC_NUMERIC, "C");
-    }
-}
 
 // A host dialog with the placeholder 3009 and the three status labels.
 struct HostDialog {
@@ -71,7 +57,7 @@ struct HostDialog {
 class PicBoxTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        EnsureApplication();
+        wedm::TestApplication();
         const char* folder = std::getenv("WEDM_TEST_BIN_DIR");
         ASSERT_NE(folder, nullptr);
         const std::string path = std::string(folder) + "/" + wedm::kPikmorLibrary;

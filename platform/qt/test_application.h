@@ -1,6 +1,6 @@
 #pragma once
 // For the programs' Qt tests: one QApplication per test process, numbers in the C locale as
-// every program's main sets them.
+// every program's main sets them, the private runtime folder the test runner names made.
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -12,6 +12,8 @@
 #include <QWidget>
 
 #include <clocale>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -22,6 +24,10 @@ inline QApplication& TestApplication() {
     static char name[] = "wedm_qt_test";
     static char* argv[] = {name, nullptr};
     static QApplication* app = [] {
+        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
+            std::filesystem::create_directories(runtime);
+            std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+        }
         auto* made = new QApplication(argc, argv);
         std::setlocale(LC_NUMERIC, "C");
         return made;

@@ -25,15 +25,14 @@
 namespace jq {
 namespace {
 
+using testing::DistanceToElements;
+using testing::DistanceToSegment;
 using testing::DxfText;
+using testing::Ends;
+using testing::Point;
 using Groups = std::vector<std::pair<std::string, std::string>>;
 
 constexpr double kPiHere = 3.14159265358979323846;
-
-struct Point {
-    double x;
-    double y;
-};
 
 class DxfHostileTest : public ::testing::Test {
   protected:
@@ -86,19 +85,6 @@ std::vector<Point> PointsAlong(const CLayer& layer, int perElement = 64) {
         }
     }
     return points;
-}
-
-std::vector<Point> Ends(const CLayer& layer) {
-    std::vector<Point> ends;
-    for (const auto& line : layer.lines) {
-        ends.push_back({line->x1, line->y1});
-        ends.push_back({line->x2, line->y2});
-    }
-    for (const auto& arc : layer.arcs) {
-        ends.push_back({arc->x1, arc->y1});
-        ends.push_back({arc->x2, arc->y2});
-    }
-    return ends;
 }
 
 // Distance from p to the curve c(t), t in [t0, t1]: a dense scan, then the best interval
@@ -594,36 +580,6 @@ TEST_F(DxfHostileTest, SplineOfFitPointsRunsThroughThem) {
     EXPECT_LT(DistanceToPoints(fits.front(), ends), 1e-9);
     EXPECT_LT(DistanceToPoints(fits.back(), ends), 1e-9);
     EXPECT_TRUE(workspace.shownMessages.empty());
-}
-
-double DistanceToSegment(Point p, Point a, Point b) {
-    const double dx = b.x - a.x;
-    const double dy = b.y - a.y;
-    const double length2 = dx * dx + dy * dy;
-    const double t =
-        length2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length2, 0.0, 1.0) : 0.0;
-    return std::hypot(a.x + t * dx - p.x, a.y + t * dy - p.y);
-}
-
-// Distance from p to the nearest line or arc of the layer.
-double DistanceToElements(Point p, const CLayer& layer) {
-    double best = INFINITY;
-    for (const auto& line : layer.lines) {
-        best = std::min(best, DistanceToSegment(p, {line->x1, line->y1}, {line->x2, line->y2}));
-    }
-    for (const auto& arc : layer.arcs) {
-        double angle = std::atan2(p.y - arc->cy, p.x - arc->cx);
-        while (angle < arc->a1) {
-            angle += 2 * kPiHere;
-        }
-        if (angle <= arc->a2) {
-            best = std::min(best, std::fabs(std::hypot(p.x - arc->cx, p.y - arc->cy) - arc->r));
-        } else {
-            best = std::min({best, std::hypot(p.x - arc->x1, p.y - arc->y1),
-                             std::hypot(p.x - arc->x2, p.y - arc->y2)});
-        }
-    }
-    return best;
 }
 
 TEST_F(DxfHostileTest, SplinesOfFitPointsLieOnTheCurveTheirFileDefines) {

@@ -1,9 +1,14 @@
 #pragma once
-// Building DXF text in tests: group code and value lines.
+// Building DXF text in tests (group code and value lines), and measuring what a reader made
+// of it.
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "JQ/model/layer.h"
 
 namespace jq::testing {
 
@@ -55,6 +60,75 @@ inline std::string ReaderMessagesDxf() {
                  {"41", "0"},
                  {"42", "6.283185307179586"}});
     return file.End().Text();
+}
+
+// A cubic SPLINE on `layer` over the four control points of a 10 mm hull, (0, 0), (0, 10),
+// (10, 10), (10, 0), with the knots given.
+inline std::vector<std::pair<std::string, std::string>> TenMmCubic(
+    const std::string& layer, const std::vector<std::string>& knots) {
+    std::vector<std::pair<std::string, std::string>> g = {
+        {"0", "SPLINE"}, {"8", layer}, {"70", "8"}, {"71", "3"}, {"73", "4"}};
+    for (const std::string& k : knots) {
+        g.push_back({"40", k});
+    }
+    g.insert(g.end(), {{"10", "0"},
+                       {"20", "0"},
+                       {"10", "0"},
+                       {"20", "10"},
+                       {"10", "10"},
+                       {"20", "10"},
+                       {"10", "10"},
+                       {"20", "0"}});
+    return g;
+}
+
+struct Point {
+    double x;
+    double y;
+};
+
+// Both ends of every line and arc of the layer, lines first.
+inline std::vector<Point> Ends(const CLayer& layer) {
+    std::vector<Point> ends;
+    for (const auto& line : layer.lines) {
+        ends.push_back({line->x1, line->y1});
+        ends.push_back({line->x2, line->y2});
+    }
+    for (const auto& arc : layer.arcs) {
+        ends.push_back({arc->x1, arc->y1});
+        ends.push_back({arc->x2, arc->y2});
+    }
+    return ends;
+}
+
+inline double DistanceToSegment(Point p, Point a, Point b) {
+    const double dx = b.x - a.x;
+    const double dy = b.y - a.y;
+    const double length2 = dx * dx + dy * dy;
+    const double t =
+        length2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length2, 0.0, 1.0) : 0.0;
+    return std::hypot(a.x + t * dx - p.x, a.y + t * dy - p.y);
+}
+
+// Distance from p to the nearest line or arc of the layer.
+inline double DistanceToElements(Point p, const CLayer& layer) {
+    double best = INFINITY;
+    for (const auto& line : layer.lines) {
+        best = std::min(best, DistanceToSegment(p, {line->x1, line->y1}, {line->x2, line->y2}));
+    }
+    for (const auto& arc : layer.arcs) {
+        double angle = std::atan2(p.y - arc->cy, p.x - arc->cx);
+        while (angle < arc->a1) {
+            angle += 2 * std::acos(-1.0);
+        }
+        if (angle <= arc->a2) {
+            best = std::min(best, std::fabs(std::hypot(p.x - arc->cx, p.y - arc->cy) - arc->r));
+        } else {
+            best = std::min({best, std::hypot(p.x - arc->x1, p.y - arc->y1),
+                             std::hypot(p.x - arc->x2, p.y - arc->y2)});
+        }
+    }
+    return best;
 }
 
 }  // namespace jq::testing

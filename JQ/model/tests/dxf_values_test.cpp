@@ -26,7 +26,10 @@
 namespace jq {
 namespace {
 
+using testing::DistanceToElements;
 using testing::DxfText;
+using testing::Ends;
+using testing::Point;
 using Groups = std::vector<std::pair<std::string, std::string>>;
 
 struct Counts {
@@ -34,11 +37,6 @@ struct Counts {
     std::size_t lines;
     std::size_t circles;
     std::size_t arcs;
-};
-
-struct Point {
-    double x;
-    double y;
 };
 
 std::u16string Incomplete(int count) {
@@ -132,19 +130,7 @@ Groups Ellipse(const std::string& ratio) {
 }
 // A cubic spline with the four control points of a 10 mm hull and the knots given.
 Groups Cubic(const std::vector<std::string>& knots) {
-    Groups g = {{"0", "SPLINE"}, {"8", "A"}, {"70", "8"}, {"71", "3"}, {"73", "4"}};
-    for (const std::string& k : knots) {
-        g.push_back({"40", k});
-    }
-    g.insert(g.end(), {{"10", "0"},
-                       {"20", "0"},
-                       {"10", "0"},
-                       {"20", "10"},
-                       {"10", "10"},
-                       {"20", "10"},
-                       {"10", "10"},
-                       {"20", "0"}});
-    return g;
+    return testing::TenMmCubic("A", knots);
 }
 
 struct ValueCase {
@@ -346,44 +332,6 @@ TEST_F(DxfValuesTest, LineEndsConvertedTwiceReadAsOnce) {
     EXPECT_EQ(Layer(u"W")->lines.GetHead()->x2, 103.5);
 }
 
-// Distance from p to the nearest line or arc of the layer.
-double DistanceToLayer(Point p, const CLayer& layer) {
-    double best = INFINITY;
-    for (const auto& line : layer.lines) {
-        const double dx = line->x2 - line->x1;
-        const double dy = line->y2 - line->y1;
-        const double u = std::clamp(
-            ((p.x - line->x1) * dx + (p.y - line->y1) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
-        best = std::min(best, std::hypot(line->x1 + u * dx - p.x, line->y1 + u * dy - p.y));
-    }
-    for (const auto& arc : layer.arcs) {
-        double a = std::atan2(p.y - arc->cy, p.x - arc->cx);
-        while (a < arc->a1) {
-            a += 2 * std::acos(-1.0);
-        }
-        if (a <= arc->a2) {
-            best = std::min(best, std::fabs(std::hypot(p.x - arc->cx, p.y - arc->cy) - arc->r));
-        } else {
-            best = std::min({best, std::hypot(p.x - arc->x1, p.y - arc->y1),
-                             std::hypot(p.x - arc->x2, p.y - arc->y2)});
-        }
-    }
-    return best;
-}
-
-std::vector<Point> Ends(const CLayer& layer) {
-    std::vector<Point> ends;
-    for (const auto& line : layer.lines) {
-        ends.push_back({line->x1, line->y1});
-        ends.push_back({line->x2, line->y2});
-    }
-    for (const auto& arc : layer.arcs) {
-        ends.push_back({arc->x1, arc->y1});
-        ends.push_back({arc->x2, arc->y2});
-    }
-    return ends;
-}
-
 // Each end meets another end: the chain is closed.
 bool Closed(const CLayer& layer) {
     const std::vector<Point> ends = Ends(layer);
@@ -446,9 +394,9 @@ TEST_F(DxfValuesTest, OpenUnclampedSplineRunsOverItsOwnSpan) {
     EXPECT_TRUE(hasEnd({60, 60}));
     EXPECT_TRUE(hasEnd({120, -60}));
     const double tolerance = Workspace().CurveFitPrecision();
-    EXPECT_LT(DistanceToLayer({90, 0}, *layer), tolerance);
+    EXPECT_LT(DistanceToElements({90, 0}, *layer), tolerance);
     // At u = 1/4: (27 P0 + 235 P1 + 121 P2 + P3) / 384.
-    EXPECT_LT(DistanceToLayer(
+    EXPECT_LT(DistanceToElements(
                   {(235 * 60 + 121 * 120 + 180) / 384.0, (235 * 120 - 121 * 120) / 384.0}, *layer),
               tolerance);
 }
@@ -465,10 +413,10 @@ TEST_F(DxfValuesTest, ClosedPeriodicSplineRunsRoundAndCloses) {
     const double tolerance = Workspace().CurveFitPrecision();
     for (const Point q : {Point{20, 0}, Point{40, 20}, Point{20, 40}, Point{0, 20}, Point{35, 5},
                           Point{35, 35}, Point{5, 35}, Point{5, 5}}) {
-        EXPECT_LT(DistanceToLayer(q, *layer), tolerance) << q.x << ", " << q.y;
+        EXPECT_LT(DistanceToElements(q, *layer), tolerance) << q.x << ", " << q.y;
     }
     // It passes the corners it is pulled towards at (35, 35) and the like, 5 sqrt 2 away.
-    EXPECT_NEAR(DistanceToLayer({40, 40}, *layer), 5 * std::sqrt(2.0), tolerance);
+    EXPECT_NEAR(DistanceToElements({40, 40}, *layer), 5 * std::sqrt(2.0), tolerance);
     EXPECT_TRUE(Closed(*layer));
 }
 
@@ -493,7 +441,7 @@ TEST_F(DxfValuesTest, RationalSplineKeepsItsWeights) {
         EXPECT_NEAR(std::hypot(line->x1, line->y1), 50.0, 1e-9);
         EXPECT_NEAR(std::hypot(line->x2, line->y2), 50.0, 1e-9);
     }
-    EXPECT_LT(DistanceToLayer({50 * std::sqrt(0.5), 50 * std::sqrt(0.5)}, *layer), tolerance);
+    EXPECT_LT(DistanceToElements({50 * std::sqrt(0.5), 50 * std::sqrt(0.5)}, *layer), tolerance);
 
     // Weights that are not one a control point, or not positive, leave the spline out.
     for (const Groups& weights :

@@ -92,18 +92,7 @@ TEST_F(DxfValuesOpen, ValuesAreDrawnAsTheFileHoldsThemAndTheRestIsTold) {
                 {"20", "20"}, {"40", "5"},    {"0", "CIRCLE"},     {"8", "PLATE"}, {"10", "30"},
                 {"20", "20"}, {"40", "-5"},   {"0", "LWPOLYLINE"}, {"8", "PLATE"}, {"70", "1"},
                 {"10", "0"},  {"20", "0"},    {"42", "1e9"},       {"10", "10"},   {"20", "0"}});
-    dxf.Groups({{"0", "SPLINE"}, {"8", "PLATE"}, {"70", "8"}, {"71", "3"}, {"73", "4"}});
-    for (const char* k : {"0", "0", "0", "0", "1", "1", "1", "-27"}) {
-        dxf.Group("40", k);
-    }
-    dxf.Groups({{"10", "0"},
-                {"20", "0"},
-                {"10", "0"},
-                {"20", "10"},
-                {"10", "10"},
-                {"20", "10"},
-                {"10", "10"},
-                {"20", "0"}});
+    dxf.Groups(testing::TenMmCubic("PLATE", {"0", "0", "0", "0", "1", "1", "1", "-27"}));
     const fs::path file = folder / "values.dxf";
     std::ofstream(file, std::ios::binary) << dxf.End().Text();
 

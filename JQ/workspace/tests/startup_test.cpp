@@ -261,6 +261,29 @@ TEST(HostileDrawing, IsToldAndTheWindowGoesOnAnswering) {
     frame.close();
 }
 
+// A new start of the program: the first entry of its recent-file menu names `file`, and
+// clicked, opens it (a drawing of 3 lines).
+void OpensFromTheFirstRecentEntry(const fs::path& file) {
+    CJQWedmApp app(u"");
+    ASSERT_TRUE(app.InitInstance());
+    CMainFrame& frame = *app.MainFrame();
+    frame.resize(1024, 720);
+    testing::LetEventsRun();
+    auto* recent = frame.findChild<QMenu*>(QStringLiteral("recentFiles"));
+    ASSERT_NE(recent, nullptr);
+    recent->popup(frame.mapToGlobal(QPoint(40, 40)));
+    testing::LetEventsRun();
+    ASSERT_FALSE(recent->actions().isEmpty());
+    QAction* entry = recent->actions().front();
+    EXPECT_TRUE(entry->text().endsWith(Shown(file))) << entry->text().toStdString();
+    QTest::mouseClick(recent, Qt::LeftButton, {}, recent->actionGeometry(entry).center());
+    testing::LetEventsRun();
+    EXPECT_EQ(testing::VisibleLines(frame.View().View().layers), 3);
+    EXPECT_EQ(frame.Document().Title(), Shown(file));
+    app.settings.modified = 0;
+    frame.close();
+}
+
 // A drawing whose name is no UTF-8 (GBK bytes) opened at one start is in the recent-file menu
 // of the next, and its entry, clicked, opens that very file.
 TEST(RecentFiles, ANameThatIsNoUtf8OpensFromTheMenuOfTheNextStart) {
@@ -282,24 +305,7 @@ TEST(RecentFiles, ANameThatIsNoUtf8OpensFromTheMenuOfTheNextStart) {
         ASSERT_EQ(testing::VisibleLines(first.MainFrame()->View().View().layers), 3);
         first.MainFrame()->close();
     }
-    CJQWedmApp app(u"");
-    ASSERT_TRUE(app.InitInstance());
-    CMainFrame& frame = *app.MainFrame();
-    frame.resize(1024, 720);
-    testing::LetEventsRun();
-    auto* recent = frame.findChild<QMenu*>(QStringLiteral("recentFiles"));
-    ASSERT_NE(recent, nullptr);
-    recent->popup(frame.mapToGlobal(QPoint(40, 40)));
-    testing::LetEventsRun();
-    ASSERT_FALSE(recent->actions().isEmpty());
-    QAction* entry = recent->actions().front();
-    EXPECT_TRUE(entry->text().endsWith(Shown(file))) << entry->text().toStdString();
-    QTest::mouseClick(recent, Qt::LeftButton, {}, recent->actionGeometry(entry).center());
-    testing::LetEventsRun();
-    EXPECT_EQ(testing::VisibleLines(frame.View().View().layers), 3);
-    EXPECT_EQ(frame.Document().Title(), Shown(file));
-    app.settings.modified = 0;
-    frame.close();
+    OpensFromTheFirstRecentEntry(file);
 }
 
 // The program run as its own process with LANG=C.UTF-8 and no other locale variable
@@ -362,24 +368,7 @@ TEST(RecentFiles, ANameThatIsNoUtf8KeptByTheProgramUnderCUtf8OpensFromTheMenu) {
     const std::string text((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(text.find("\xEF\xBF\xBD"), std::string::npos) << text;
 
-    CJQWedmApp app(u"");
-    ASSERT_TRUE(app.InitInstance());
-    CMainFrame& frame = *app.MainFrame();
-    frame.resize(1024, 720);
-    testing::LetEventsRun();
-    auto* recent = frame.findChild<QMenu*>(QStringLiteral("recentFiles"));
-    ASSERT_NE(recent, nullptr);
-    recent->popup(frame.mapToGlobal(QPoint(40, 40)));
-    testing::LetEventsRun();
-    ASSERT_FALSE(recent->actions().isEmpty());
-    QAction* entry = recent->actions().front();
-    EXPECT_TRUE(entry->text().endsWith(Shown(file))) << entry->text().toStdString();
-    QTest::mouseClick(recent, Qt::LeftButton, {}, recent->actionGeometry(entry).center());
-    testing::LetEventsRun();
-    EXPECT_EQ(testing::VisibleLines(frame.View().View().layers), 3);
-    EXPECT_EQ(frame.Document().Title(), Shown(file));
-    app.settings.modified = 0;
-    frame.close();
+    OpensFromTheFirstRecentEntry(file);
 }
 
 // The drawing named on the command line is read while the window is built: it comes up as

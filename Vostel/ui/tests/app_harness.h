@@ -29,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "JQ/workspace/engine/commands/tests/wire_cut_harness.h"
@@ -127,12 +128,14 @@ inline void ScreenshotWithMenu(QWidget& window, QMenu& menu, const char* name) {
     SavePicture(picture, name);
 }
 
-// Runs fn on the modal dialog once it is up (a popup menu may come first).
-inline void OnModal(std::function<void(QWidget&)> fn) {
+// Runs fn on the modal dialog once it is up (a popup menu may come first); with a Widget
+// class, once the modal window on top is one of that class.
+template <class Widget = QWidget>
+void OnModal(std::type_identity_t<std::function<void(Widget&)>> fn) {
     auto* poll = new QTimer;
     auto tries = std::make_shared<int>(0);
     QObject::connect(poll, &QTimer::timeout, [poll, tries, fn] {
-        QWidget* box = QApplication::activeModalWidget();
+        auto* box = qobject_cast<Widget*>(QApplication::activeModalWidget());
         if (box == nullptr && ++*tries < 500)
             return;
         poll->stop();

@@ -44,22 +44,6 @@ struct BoardsWindow {
     CVostelDlg& Dialog() { return *program->dialog; }
 };
 
-// Runs fn on the message box once one is up over the other modal windows.
-void OnMessageBox(std::function<void(QMessageBox&)> fn) {
-    auto* poll = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, [poll, tries, fn] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr && ++*tries < 500)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        ASSERT_NE(box, nullptr);
-        fn(*box);
-    });
-    poll->start(10);
-}
-
 // A search that never ends would hold the test: the dialog goes after ten seconds.
 void CloseIfStillSearching(CDlgPorts& ports) {
     QTimer::singleShot(10000, &ports, [&ports] { ports.reject(); });
@@ -139,7 +123,7 @@ TEST(PortSearchTest, BoardThatCannotBeOpenedIsReportedAndEndsTheProgram) {
     OnModal([&](QWidget& box) {
         auto& ports = dynamic_cast<CDlgPorts&>(box);
         labels = Labels(ports);
-        OnMessageBox([&, portsWidget = &ports](QMessageBox& box) {
+        OnModal<QMessageBox>([&, portsWidget = &ports](QMessageBox& box) {
             QMessageBox* shown = &box;
             message = shown->text();
             icon = shown->icon();

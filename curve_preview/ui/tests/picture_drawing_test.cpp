@@ -4,29 +4,15 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
-#include <cstdlib>
-#include <filesystem>
 
 #include <gtest/gtest.h>
 
 #include "curve_preview/ui/curve_picture.h"
 #include "curve_preview/ui/picture_drawing.h"
+#include "platform/qt/test_application.h"
 
 namespace curves {
 namespace {
-
-void EnsureApplication() {
-    if (QCoreApplication::instance() == nullptr) {
-        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
-            std::filesystem::create_directories(runtime);
-            std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-        }
-        static int argc = 1;
-        static char name[] = "picture_drawing_test";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
-    }
-}
 
 int Grey(const QImage& image, int x, int y) {
     return qGray(image.pixel(x, y));
@@ -63,7 +49,7 @@ TEST(PictureDrawing, DimensionEndsInArrowheadsBothWays) {
 }
 
 TEST(CurvePicture, PaintsItsPainterWhiteOnBlackInsideAMargin) {
-    EnsureApplication();
+    wedm::TestApplication();
     QRectF given;
     CurvePicture picture(
         [&given](QPainter& painter, const QRectF& area) {
