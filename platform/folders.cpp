@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -182,6 +183,32 @@ std::filesystem::path WriteNewRuntimeFile(std::string_view extension, int& next,
 bool RewriteRuntimeFile(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
     const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
     return fd >= 0 && WriteAndClose(fd, bytes);
+}
+
+bool ReplaceRuntimeFile(std::string_view name, std::span<const uint8_t> bytes) {
+    const std::filesystem::path folder = RuntimeFolder();
+    if (folder.empty() || !IsPlainName(name)) {
+        errno = ENOENT;
+        return false;
+    }
+    // One left by a write that was cut off goes first; the name is never written through a
+    // link put in its place.
+    const std::string part = std::string(name) + ".part";
+    ::unlink((folder / part).c_str());
+    const int fd = CreateRuntimeFileExclusive(part);
+    if (fd < 0)
+        return false;
+    bool ok = WriteAndClose(fd, bytes);
+    int error = ok ? 0 : errno;
+    if (ok && std::rename((folder / part).c_str(), (folder / name).c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (ok)
+        return true;
+    ::unlink((folder / part).c_str());
+    errno = error != 0 ? error : EIO;
+    return false;
 }
 
 std::optional<std::filesystem::path> FindFileNoCase(const std::filesystem::path& folder,

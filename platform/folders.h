@@ -41,6 +41,10 @@ std::filesystem::path WriteNewRuntimeFile(std::string_view extension, int& next,
                                           std::span<const uint8_t> bytes);
 // Writes bytes over a file made by WriteNewRuntimeFile, never through a link.
 bool RewriteRuntimeFile(const std::filesystem::path& path, std::span<const uint8_t> bytes);
+// Writes bytes whole under "<name>.part" of the runtime folder, then renames it over `name`, so
+// a reader finds the old file or the new one, never half of one. False, with errno set, when it
+// could not; a file of that name stays as it was then.
+bool ReplaceRuntimeFile(std::string_view name, std::span<const uint8_t> bytes);
 
 // The regular file in folder whose name equals name without regard to ASCII case; an exact
 // match wins.

@@ -1,12 +1,5 @@
 #include "JQ/code/code_handoff.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <filesystem>
-#include <string>
 #include <vector>
 
 #include "platform/folders.h"
@@ -53,51 +46,8 @@ bool WriteCodeHandoffMapping(wedm::SharedMemory& mapping, const wedm::handoff::B
     return mapping.WriteWhole(bytes.data(), bytes.size());
 }
 
-namespace {
-
-bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-}  // namespace
-
 bool WriteCodeHandoffFile(std::string_view name, const wedm::handoff::Block& block) {
-    const std::filesystem::path folder = wedm::RuntimeFolder();
-    if (folder.empty()) {
-        errno = ENOENT;
-        return false;
-    }
-    // One left by a write that was cut off goes first; the name is never written through a
-    // link put in its place.
-    const std::string part = std::string(name) + ".part";
-    ::unlink((folder / part).c_str());
-    const int fd = wedm::CreateRuntimeFileExclusive(part);
-    if (fd < 0)
-        return false;
-    bool ok = WriteAll(fd, WriteBlock(block, wedm::handoff::Form::kFile));
-    int error = ok ? 0 : errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok && std::rename((folder / part).c_str(), (folder / std::string(name)).c_str()) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (ok)
-        return true;
-    ::unlink((folder / part).c_str());
-    errno = error != 0 ? error : EIO;
-    return false;
+    return wedm::ReplaceRuntimeFile(name, WriteBlock(block, wedm::handoff::Form::kFile));
 }
 
 }  // namespace jq

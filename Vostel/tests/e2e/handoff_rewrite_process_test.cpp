@@ -3,7 +3,6 @@
 // the one before or the one after, as a Vostel given that job alone lists it.
 
 #include <QImage>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -20,16 +19,14 @@
 
 #include "JQ/code/code_handoff.h"
 #include "JQ/workspace/tests/qt_test_support.h"
+#include "Vostel/tests/e2e/vostel_pictures.h"
 #include "platform/shared_memory.h"
 #include "wedm/code_handoff.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 using wedm::handoff::Block;
-
-constexpr auto kPatience = std::chrono::seconds(20);
 
 // Two jobs that differ in kind, count and every record, each short enough to be listed
 // whole in the window: a mix of them shows as neither.
@@ -51,39 +48,10 @@ Block Job(bool second) {
     return block;
 }
 
-// The first picture the minimal platform keeps of the process's window, once whole; without
-// the row of the presets button, which blinks.
-QImage FirstPicture(const fs::path& folder) {
-    const QString file = jq::testing::Q(folder / "output0000.png");
-    for (const auto limit = Clock::now() + kPatience; Clock::now() < limit;) {
-        QImage image(file);
-        if (!image.isNull() && fs::exists(folder / "output0001.png"))
-            return image.copy(0, 0, image.width(), image.height() * 85 / 100);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return {};
-}
-
 // The window of a Vostel process started on the shared memory of `key`, pictured in folder.
 QImage PictureOfVostel(const fs::path& program, const std::string& key, const fs::path& folder) {
-    fs::create_directories(folder);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "minimal");
-    environment.insert("QT_DEBUG_BACKINGSTORE", "1");
-    QProcess vostel;
-    vostel.setProcessEnvironment(environment);
-    vostel.setStandardOutputFile(QProcess::nullDevice());
-    vostel.setStandardErrorFile(QProcess::nullDevice());
-    vostel.setWorkingDirectory(jq::testing::Q(folder));
-    vostel.start(jq::testing::Q(program / "Vostel"),
-                 {QString::fromStdU16String(
-                     wedm::handoff::MakeParameter(wedm::handoff::Source::kMapping, key))});
-    if (!vostel.waitForStarted(10000))
-        return {};
-    QImage picture = FirstPicture(folder);
-    vostel.kill();
-    vostel.waitForFinished(5000);
-    return picture;
+    return vostel::e2e::PictureOfVostelProcess(
+        program, wedm::handoff::MakeParameter(wedm::handoff::Source::kMapping, key), folder);
 }
 
 TEST(HandoffRewriteProcess, VostelStartedWhileTheJobIsRewrittenListsOneJob) {

@@ -45,6 +45,7 @@
 #include "JQ/workspace/main_frame.h"
 #include "JQ/workspace/tests/qt_test_support.h"
 #include "JQ/workspace/wedm_view_widget.h"
+#include "Vostel/tests/e2e/vostel_pictures.h"
 #include "Vostel/tests/simulated_controller.h"
 #include "Vostel/tests/symbol_decoder.h"
 #include "Vostel/ui/port_dialog.h"
@@ -106,21 +107,6 @@ struct EndVostelChildren {
     }
 };
 
-// The first picture of the window the minimal platform keeps in the process's working
-// folder, once it is written whole; without the row of the presets button, which blinks.
-QImage FirstPicture(const fs::path& folder) {
-    const QString file = jq::testing::Q(folder / "output0000.png");
-    const auto limit = Clock::now() + kPatience;
-    while (Clock::now() < limit) {
-        QImage image(file);
-        // The next picture begun means the first is complete.
-        if (!image.isNull() && fs::exists(folder / "output0001.png"))
-            return image.copy(0, 0, image.width(), image.height() * 85 / 100);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return {};
-}
-
 // The program's environment for a Vostel process: no display, its window pictures kept.
 void ShowWindowsAsPictures(bool on) {
     if (on) {
@@ -139,24 +125,11 @@ QImage PictureOfVostelWith(const wedm::handoff::Block& block, const std::string&
     const std::vector<uint8_t> bytes = WriteBlock(block, wedm::handoff::Form::kFile);
     std::ofstream(wedm::RuntimeFolder() / wedm::handoff::CodeTempFileName(key), std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
-    QProcess vostel;
-    vostel.setStandardOutputFile(QProcess::nullDevice());
-    vostel.setStandardErrorFile(QProcess::nullDevice());
-    vostel.setWorkingDirectory(jq::testing::Q(folder));
-    ShowWindowsAsPictures(true);
-    vostel.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
-    ShowWindowsAsPictures(false);
-    vostel.start(jq::testing::Q(program / "Vostel"),
-                 {QString::fromStdU16String(
-                     wedm::handoff::MakeParameter(wedm::handoff::Source::kFile, key))});
-    if (!vostel.waitForStarted(10000))
-        return {};
-    QImage picture = FirstPicture(folder);
-    vostel.kill();
-    vostel.waitForFinished(5000);
-    return picture;
+    return vostel::e2e::PictureOfVostelProcess(
+        program, wedm::handoff::MakeParameter(wedm::handoff::Source::kFile, key), folder);
 }
 
+using vostel::e2e::FirstPicture;
 using vostel::testing_support::Decoded;
 
 // The window's records as a controller should take them, the end record last: the
