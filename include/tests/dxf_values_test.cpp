@@ -119,5 +119,29 @@ TEST(DxfValuesTest, ExtrusionInPlaneOnlyWhenReadWhole) {
     EXPECT_FALSE(unknown.InPlane());
 }
 
+// Codes are read as the integers they spell, so padded and zero-led codes mean what they say.
+TEST(DxfValuesTest, GroupCodesAreReadAsIntegers) {
+    struct Case {
+        std::string_view line;
+        bool read;
+        std::int32_t code;
+    };
+    const Case cases[] = {
+        {"10", true, 10},   {"10 ", true, 10},    {"  010", true, 10}, {"0\r", true, 0},
+        {"000", true, 0},   {"1001", true, 1001}, {"-5", true, -5},    {"", false, -7},
+        {"  ", false, -7},  {"1O", false, -7},    {"10.0", false, -7}, {"ENTITIES", false, -7},
+        {"1 0", false, -7},
+    };
+    for (const Case& c : cases) {
+        std::int32_t code = -7;
+        EXPECT_EQ(ParseGroupCode(c.line, code), c.read) << c.line;
+        EXPECT_EQ(code, c.read ? c.code : -7) << c.line;
+    }
+    static_assert(PackGroupNumber(10) == PackGroupCode("10"));
+    static_assert(PackGroupNumber(0) == PackGroupCode("0"));
+    static_assert(PackGroupNumber(230) == PackGroupCode("230"));
+    static_assert(PackGroupNumber(1000) == 0 && PackGroupNumber(-1) == 0);
+}
+
 }  // namespace
 }  // namespace wedm::dxf

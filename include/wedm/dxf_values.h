@@ -134,6 +134,44 @@ inline bool ParseInt(std::string_view value, std::int32_t& out) {
     return true;
 }
 
+// A group code line as the integer it spells, as DXF readers take it: blanks around it and
+// leading zeros allowed ("10 ", "010"). False for a line that is no integer: the file is then
+// unreadable, since its codes and values can no longer be told apart.
+inline bool ParseGroupCode(std::string_view line, std::int32_t& code) {
+    while (!line.empty() && IsValuePadding(line.front())) {
+        line.remove_prefix(1);
+    }
+    while (!line.empty() && IsValuePadding(line.back())) {
+        line.remove_suffix(1);
+    }
+    if (line.empty()) {
+        return false;
+    }
+    const char* const end = line.data() + line.size();
+    std::int32_t parsed = 0;
+    const auto [stop, error] = std::from_chars(line.data(), end, parsed);
+    if (error != std::errc() || stop != end) {
+        return false;
+    }
+    code = parsed;
+    return true;
+}
+
+// The packed form of a group code read as a number, as PackGroupCode gives it for the code's
+// plain spelling; 0 for codes of four digits and more, as for their spelling.
+constexpr std::int32_t PackGroupNumber(std::int32_t code) {
+    if (code < 0 || code > 999) {
+        return 0;
+    }
+    char digits[3] = {};
+    std::size_t count = 0;
+    do {
+        digits[2 - count++] = static_cast<char>('0' + code % 10);
+        code /= 10;
+    } while (code != 0);
+    return PackGroupCode(std::string_view(digits + 3 - count, count));
+}
+
 // Extrusion direction of an entity (groups 210, 220, 230); only entities in the drawing
 // plane are drawn.
 struct Extrusion {
