@@ -65,10 +65,15 @@ void CGearOutline::SetConstructionValues() {
     rb = r * std::cos(g.alpha * pi / 180);
 }
 
+std::u16string_view GearTeethRangePrompt() {
+    static const std::u16string text = CountRangePrompt(kMinGearTeeth, kMaxGearTeeth);
+    return text;
+}
+
 Generated CGearOutline::CheckGear() const {
     const GearData& g = parameters_.data;
     if (g.z < kMinGearTeeth || g.z > kMaxGearTeeth) {
-        return Generated::Refused(kGearTeethOutOfRange);
+        return Generated::Refused(GearTeethRangePrompt());
     }
     if (g.m <= 0.001) {
         return Generated::Refused(kModuleTooSmall);

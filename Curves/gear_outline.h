@@ -5,6 +5,7 @@
 // construction makes the tooth space.
 
 #include <cstdint>
+#include <string_view>
 
 #include "Curves/curve_messages.h"
 #include "Curves/gear_data.h"
@@ -26,7 +27,8 @@ inline constexpr char16_t kCoefficientError[] = u"齿顶高系数或齿顶隙系
 inline constexpr char16_t kFilletError[] = u"齿顶或者齿根圆弧错!   ";
 inline constexpr uint32_t kMinGearTeeth = 3;
 inline constexpr uint32_t kMaxGearTeeth = 60000;
-inline constexpr char16_t kGearTeethOutOfRange[] = u"请输入一个介于 3 和 60000 之间的整数。";
+// The framework's range message for the teeth count.
+std::u16string_view GearTeethRangePrompt();
 // The flank is sampled at about m + 300 points; a larger module is a typo that would stall
 // the program.
 inline constexpr double kMaxModule = 1000;

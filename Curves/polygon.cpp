@@ -7,15 +7,7 @@
 namespace curves {
 
 std::u16string PolygonSideRangePrompt() {
-    const auto number = [](uint32_t n) {
-        std::u16string text;
-        for (char c : std::to_string(n)) {
-            text.push_back(static_cast<char16_t>(c));
-        }
-        return text;
-    };
-    return u"请输入一个 " + number(kMinPolygonSides) + u" 至 " + number(kMaxPolygonSides) +
-           u" 之间的整数。";
+    return CountRangePrompt(kMinPolygonSides, kMaxPolygonSides);
 }
 
 double PolygonRadius(const PolygonParameters& p) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Curves/curve_messages.h"
 #include "Curves/generated.h"
 #include "curve_preview/preview_geometry.h"
 
@@ -26,9 +27,8 @@ struct PolygonParameters {
 inline constexpr uint32_t kMinPolygonSides = 3;
 inline constexpr uint32_t kMaxPolygonSides = 60000;
 inline constexpr char16_t kPolygonTooSmall[] = u"多边形尺寸太小!   ";
-inline constexpr char16_t kPositiveIntegerPrompt[] = u"请输入一个正整数。";
 
-// "请输入一个 3 至 60000 之间的整数。"
+// The framework's range message for the side count.
 std::u16string PolygonSideRangePrompt();
 
 // Radius of the circumscribed circle for the given size.

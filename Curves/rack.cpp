@@ -29,12 +29,17 @@ void RepeatAlong(List& list, typename List::iterator first, uint32_t z, double p
 
 }  // namespace
 
+std::u16string_view RackTeethRangePrompt() {
+    static const std::u16string text = CountRangePrompt(1, kMaxRackTeeth);
+    return text;
+}
+
 Generated GenerateRack(CPrevLayer& layer, const RackParameters& s) {
     if (s.z == 0) {
-        return Generated::Refused(kNotPositiveInteger);
+        return Generated::Refused(kPositiveIntegerPrompt);
     }
     if (s.z > kMaxRackTeeth) {
-        return Generated::Refused(kRackTeethOutOfRange);
+        return Generated::Refused(RackTeethRangePrompt());
     }
     if (!(s.alpha >= 1 && s.alpha <= 89)) {
         return Generated::Refused(kPressureAngleError);

@@ -4,7 +4,9 @@
 // layer's origin is shifted so that the rack's first point lands on it.
 
 #include <cstdint>
+#include <string_view>
 
+#include "Curves/curve_messages.h"
 #include "Curves/generated.h"
 #include "curve_preview/preview_geometry.h"
 
@@ -21,10 +23,10 @@ struct RackParameters {
 };
 
 inline constexpr char16_t kPressureAngleError[] = u"压力角错误!   ";
-inline constexpr char16_t kNotPositiveInteger[] = u"请输入一个正整数。";
 // Teeth beyond this count come only from a typo; they would stall the program.
 inline constexpr uint32_t kMaxRackTeeth = 60000;
-inline constexpr char16_t kRackTeethOutOfRange[] = u"请输入一个介于 1 和 60000 之间的整数。";
+// The framework's range message for the teeth count.
+std::u16string_view RackTeethRangePrompt();
 
 Generated GenerateRack(CPrevLayer& layer, const RackParameters& parameters);
 

@@ -7,20 +7,21 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "curve_preview/plane_geometry.h"
+#include "curve_preview/ui/picture_drawing.h"
 #include "curve_preview/ui/tests/picture_checks.h"
 #include "test_support.h"
 
 namespace curves {
 namespace {
-
-using Generator = int32_t (*)(int32_t, double, double, double, CProfileHost*);
 
 class DialogPicturesTest : public ::testing::Test {
   protected:
@@ -28,31 +29,22 @@ class DialogPicturesTest : public ::testing::Test {
 
     // Runs the export; look is called on the open dialog, which is then cancelled.
     void Open(const char* name, const std::function<void(QDialog&)>& look) {
-        auto generator = reinterpret_cast<Generator>(dlsym(library, name));
-        ASSERT_NE(generator, nullptr) << name;
-        auto* timer = new QTimer;
-        QObject::connect(timer, &QTimer::timeout, [timer, look] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (dialog == nullptr) {
-                return;
-            }
-            timer->stop();
-            timer->deleteLater();
-            look(*dialog);
-            dialog->reject();
-        });
-        timer->start(5);
-        EXPECT_EQ(generator(0, 0, 0.02, 0, &profile), 0) << name;
+        EXPECT_EQ(testing::RunExportDialog(library, name, &profile, look), 0) << name;
     }
 
-    // The dialog's visible picture: painted white on black with its labels, left of the edits.
-    static void ExpectPicture(QDialog& dialog, const QStringList& labels) {
+    static QWidget* VisiblePicture(QDialog& dialog) {
         QWidget* picture = nullptr;
         for (QWidget* w : dialog.findChildren<QWidget*>(QStringLiteral("picture12000"))) {
             if (w->isVisible()) {
                 picture = w;
             }
         }
+        return picture;
+    }
+
+    // The dialog's visible picture: painted white on black with its labels, left of the edits.
+    static void ExpectPicture(QDialog& dialog, const QStringList& labels) {
+        QWidget* picture = VisiblePicture(dialog);
         ASSERT_NE(picture, nullptr) << dialog.windowTitle().toStdString();
         const QImage grab = dialog.grab().toImage();
         const QRect frame(picture->mapTo(&dialog, QPoint(0, 0)), picture->size());
@@ -89,6 +81,37 @@ TEST_F(DialogPicturesTest, EveryCurveDialogShowsItsLabelledPicture) {
     for (const auto& c : cases) {
         Open(c.name, [&c](QDialog& dialog) { ExpectPicture(dialog, c.labels); });
     }
+}
+
+// The pentagon of the polygon picture stands on its first corner at the top, so its
+// inscribed radius runs straight down from the centre to the middle of the bottom side.
+TEST_F(DialogPicturesTest, ThePolygonPictureDrawsItsInscribedRadius) {
+    Open("DPolygon", [](QDialog& dialog) {
+        QWidget* picture = VisiblePicture(dialog);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_TRUE(testing::TextsPainted(*picture).contains(QStringLiteral("内切圆")));
+        const QImage grab = dialog.grab().toImage();
+        grab.save(testing::ScreenshotPath("polygon_dialog.png"));
+        const QPoint origin = picture->mapTo(&dialog, QPoint(0, 0));
+        const PictureFrame f(QRectF(picture->rect()).adjusted(8, 8, -8, -8));
+        const double inner = 0.8 * std::cos(pi / 5);
+        // Brightest grey across the line's width at a model point of the picture.
+        const auto ink = [&](double x, double y) {
+            const QPoint at = f(x, y).toPoint() + origin;
+            int grey = 0;
+            for (int dx = -1; dx <= 1; ++dx) {
+                grey = std::max(grey, qGray(grab.pixel(at.x() + dx, at.y())));
+            }
+            return grey;
+        };
+        for (double t = 0.1; t < 0.95; t += 0.05) {
+            EXPECT_GT(ink(0, -t * inner), 80) << t;
+        }
+        // Beside it the picture is black.
+        for (double t = 0.15; t < 0.95; t += 0.1) {
+            EXPECT_LT(ink(-0.1, -t * inner), 20) << t;
+        }
+    });
 }
 
 TEST_F(DialogPicturesTest, TheGearWizardShowsTheToothOnItsSecondPage) {

@@ -202,7 +202,7 @@ TEST(GearOutlineTest, RefusalsLeaveTheLayerEmpty) {
         {shaped(Gear(20, 2), 1, 0.25, 90, 2), kParameterError},
         {shaped(Gear(20, 2), 1, 0.25, std::nan(""), 2), kParameterError},
         {shaped(Gear(20, 2), 1, 0.25, 20, 5000), kParameterError},
-        {Gear(2, 2), kGearTeethOutOfRange},
+        {Gear(2, 2), u"请输入一个 3 至 60000 之间的整数。"},
     };
     for (const auto& c : cases) {
         CPrevLayer layer;

@@ -2,13 +2,21 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTest>
+#include <functional>
+#include <iterator>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Curves/curves_module.h"
+#include "Curves/polygon.h"
+#include "platform/qt/test_application.h"
 #include "test_support.h"
 
 namespace curves {
@@ -161,6 +169,149 @@ TEST_F(GearWizardTest, BackAfterARefusedBuildLeavesAnEmptyLayerAndBuildsOnce) {
     wizard.accept();
     EXPECT_EQ(wizard.result(), QDialog::Accepted);
     EXPECT_TRUE(testing::IsOneChain(CurvesLayer(), true));
+}
+
+// The wizard as the main program opens it, from the library's export, driven with the mouse
+// and the keyboard.
+class GearWizardExportTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { testing::LoadCurvesLibrary(library); }
+
+    void Open(const std::function<void(QDialog&)>& look) {
+        EXPECT_EQ(testing::RunExportDialog(library, "DGear", &profile, look), 0);
+    }
+
+    template <typename T>
+    static T* Child(QDialog& dialog, const char* kind, int id) {
+        T* child = dialog.findChild<T*>(QStringLiteral("%1%2").arg(kind).arg(id));
+        EXPECT_NE(child, nullptr) << kind << id;
+        return child;
+    }
+
+    // A click at the pixel of the dialog where the widget shows its point; the widget must be
+    // what is there.
+    static void ClickAt(QDialog& dialog, QWidget* widget, QPoint point) {
+        const QPoint pixel = widget->mapTo(&dialog, point);
+        QWidget* there = dialog.childAt(pixel);
+        ASSERT_TRUE(there == widget || widget->isAncestorOf(there))
+            << widget->objectName().toStdString();
+        QTest::mouseClick(there, Qt::LeftButton, {}, there->mapFrom(&dialog, pixel));
+    }
+
+    // Radio buttons and check boxes take clicks on their mark and text only: the click goes
+    // to the mark.
+    static void ClickMark(QDialog& dialog, QAbstractButton* button, QStyle::SubElement mark) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        ClickAt(dialog, button, button->style()->subElementRect(mark, &option, button).center());
+    }
+
+    static void ClickRadio(QDialog& dialog, int id) {
+        ClickMark(dialog, Child<QRadioButton>(dialog, "radio", id),
+                  QStyle::SE_RadioButtonIndicator);
+    }
+
+    static void ClickButton(QDialog& dialog, int id) {
+        auto* button = Child<QPushButton>(dialog, "button", id);
+        ClickAt(dialog, button, button->rect().center());
+    }
+
+    static void TypeInto(QDialog& dialog, int id, const char* text) {
+        auto* edit = Child<QLineEdit>(dialog, "edit", id);
+        ClickAt(dialog, edit, edit->rect().center());
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, QString::fromUtf8(text));
+    }
+
+    static inline void* library = nullptr;
+    FakeProfile profile;
+};
+
+TEST_F(GearWizardExportTest, EachRadioChoiceHoldsExactlyOneCheckedRadio) {
+    const struct {
+        int click;
+        int mode;  // the mode radio then checked
+        int kind;  // the gear kind radio then checked
+    } steps[] = {
+        {CDGearA::kIdcDiameterMode, CDGearA::kIdcDiameterMode, CDGearA::kIdcExternal},
+        {CDGearA::kIdcCoefficientMode, CDGearA::kIdcCoefficientMode, CDGearA::kIdcExternal},
+        {CDGearA::kIdcCoefficientMode, CDGearA::kIdcCoefficientMode, CDGearA::kIdcExternal},
+        {CDGearA::kIdcDiameterMode, CDGearA::kIdcDiameterMode, CDGearA::kIdcExternal},
+        {CDGearA::kIdcInternal, CDGearA::kIdcDiameterMode, CDGearA::kIdcInternal},
+        {CDGearA::kIdcDiameterMode, CDGearA::kIdcDiameterMode, CDGearA::kIdcInternal},
+        {CDGearA::kIdcCoefficientMode, CDGearA::kIdcCoefficientMode, CDGearA::kIdcInternal},
+        {CDGearA::kIdcExternal, CDGearA::kIdcCoefficientMode, CDGearA::kIdcExternal},
+        {CDGearA::kIdcDiameterMode, CDGearA::kIdcDiameterMode, CDGearA::kIdcExternal},
+    };
+    Open([&steps](QDialog& dialog) {
+        const auto checked = [&](int id) {
+            return Child<QRadioButton>(dialog, "radio", id)->isChecked();
+        };
+        const auto enabled = [&](int id) {
+            return Child<QLineEdit>(dialog, "edit", id)->isEnabled();
+        };
+        int n = 0;
+        for (const auto& step : steps) {
+            ClickRadio(dialog, step.click);
+            const bool coefficients = step.mode == CDGearA::kIdcCoefficientMode;
+            EXPECT_EQ(checked(CDGearA::kIdcCoefficientMode), coefficients) << n;
+            EXPECT_EQ(checked(CDGearA::kIdcDiameterMode), !coefficients) << n;
+            EXPECT_EQ(checked(CDGearA::kIdcExternal), step.kind == CDGearA::kIdcExternal) << n;
+            EXPECT_EQ(checked(CDGearA::kIdcInternal), step.kind == CDGearA::kIdcInternal) << n;
+            EXPECT_EQ(enabled(CDGearA::kIdcAddendum), coefficients) << n;
+            EXPECT_EQ(enabled(CDGearA::kIdcClearance), coefficients) << n;
+            EXPECT_EQ(enabled(CDGearA::kIdcTipDiameter), !coefficients) << n;
+            EXPECT_EQ(enabled(CDGearA::kIdcRootDiameter), !coefficients) << n;
+            ++n;
+        }
+        dialog.grab().save(testing::ScreenshotPath("gear_wizard_page1.png"));
+        // The internal gear's swapped diameters gave other coefficients; "标准齿轮" checked
+        // again puts the page back in coefficient mode, 外齿轮 kept.
+        auto* standard = Child<QCheckBox>(dialog, "check", CDGear::kIdcStandard);
+        EXPECT_FALSE(standard->isChecked());
+        ClickMark(dialog, standard, QStyle::SE_CheckBoxIndicator);
+        EXPECT_TRUE(standard->isChecked());
+        EXPECT_TRUE(checked(CDGearA::kIdcCoefficientMode));
+        EXPECT_FALSE(checked(CDGearA::kIdcDiameterMode));
+        EXPECT_TRUE(checked(CDGearA::kIdcExternal));
+        EXPECT_FALSE(checked(CDGearA::kIdcInternal));
+        EXPECT_TRUE(enabled(CDGearA::kIdcAddendum));
+        EXPECT_FALSE(enabled(CDGearA::kIdcTipDiameter));
+    });
+}
+
+TEST_F(GearWizardExportTest, ATeethCountOutsideItsRangeIsToldAndTheFirstPageStays) {
+    const struct {
+        const char* teeth;
+        const char16_t* message;
+    } cases[] = {
+        {"2", u"请输入一个 3 至 60000 之间的整数。"},
+        {"60001", u"请输入一个 3 至 60000 之间的整数。"},
+        {"x", u"请输入一个正整数。"},
+    };
+    Open([&cases](QDialog& dialog) {
+        std::vector<QString> captions;
+        wedm::MessageBoxes boxes([&captions](QWidget* box) {
+            captions.push_back(box->windowTitle());
+            if (captions.size() == 1) {
+                box->grab().save(testing::ScreenshotPath("gear_wizard_teeth_message.png"));
+            }
+        });
+        for (const auto& c : cases) {
+            TypeInto(dialog, CDGearA::kIdcTeeth, c.teeth);
+            ClickButton(dialog, 1);
+            EXPECT_EQ(Child<QPushButton>(dialog, "button", 1)->text(), QStringLiteral("下一步"))
+                << c.teeth;
+            EXPECT_TRUE(Child<QLineEdit>(dialog, "edit", CDGearA::kIdcTeeth)->isVisible());
+        }
+        ASSERT_EQ(boxes.texts.size(), std::size(cases));
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            EXPECT_EQ(boxes.texts[i], QString::fromStdU16String(cases[i].message)) << i;
+            EXPECT_EQ(captions[i], QStringLiteral("JQ线切割编程系统")) << i;
+        }
+        // The same count the polygon's side count is held to is told the same way.
+        EXPECT_EQ(boxes.texts[0].toStdU16String(), PolygonSideRangePrompt());
+    });
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 #include "Curves/ui/rack_dialog.h"
 
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <algorithm>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Curves/curves_module.h"
+#include "curve_preview/ui/tests/picture_checks.h"
 #include "test_support.h"
 
 namespace curves {
@@ -82,7 +86,7 @@ TEST_F(RackDialogTest, RefusalsKeepTheDialogOpenWithNothingBuiltOrShifted) {
         {"abc", "20", u"请输入一个正整数。"},
         {"0", "20", u"请输入一个正整数。"},
         {"-3", "20", u"请输入一个正整数。"},
-        {"4294967295", "20", u"请输入一个介于 1 和 60000 之间的整数。"},
+        {"4294967295", "20", u"请输入一个 1 至 60000 之间的整数。"},
     };
     dialog.OnInitDialog();
     for (const auto& c : cases) {
@@ -97,6 +101,59 @@ TEST_F(RackDialogTest, RefusalsKeepTheDialogOpenWithNothingBuiltOrShifted) {
         EXPECT_EQ(CurvesLayer().originX, 0);
     }
     EXPECT_EQ(profile.writes, 0);
+}
+
+// The dialog as the main program opens it, from the library's export.
+class RackExportTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { testing::LoadCurvesLibrary(library); }
+
+    static inline void* library = nullptr;
+    FakeProfile profile;
+};
+
+TEST_F(RackExportTest, TheFieldsStandInTheBasicParametersGroup) {
+    const int32_t size = testing::RunExportDialog(library, "DRack", &profile, [](QDialog& dialog) {
+        dialog.grab().save(testing::ScreenshotPath("rack_dialog.png"));
+        QGroupBox* group = nullptr;
+        for (QGroupBox* box : dialog.findChildren<QGroupBox*>()) {
+            if (box->title() == QStringLiteral("基本参数")) {
+                group = box;
+            }
+        }
+        ASSERT_NE(group, nullptr);
+        ASSERT_TRUE(group->isVisible());
+        EXPECT_TRUE(testing::TextsPainted(*group).contains(QStringLiteral("基本参数")));
+        const QRect frame(group->mapTo(&dialog, QPoint(0, 0)), group->size());
+        const auto inside = [&](QWidget* w) {
+            return frame.contains(QRect(w->mapTo(&dialog, QPoint(0, 0)), w->size()));
+        };
+        const struct {
+            int id;
+            const char* label;
+        } fields[] = {
+            {CDRack::kIdcTeeth, "齿数    "},
+            {CDRack::kIdcPressureAngle, "压力角"},
+            {CDRack::kIdcModule, "模数"},
+            {CDRack::kIdcAddendum, "齿顶高系数"},
+            {CDRack::kIdcClearance, "齿顶隙系数"},
+            {CDRack::kIdcRootFillet, "齿根圆弧半径"},
+            {CDRack::kIdcTipRounding, "齿顶圆弧半径"},
+        };
+        for (const auto& field : fields) {
+            auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("edit%1").arg(field.id));
+            ASSERT_NE(edit, nullptr) << field.id;
+            EXPECT_TRUE(edit->isVisible()) << field.id;
+            EXPECT_TRUE(inside(edit)) << field.id;
+            const QList<QLabel*> labels = dialog.findChildren<QLabel*>();
+            const auto label = std::find_if(labels.begin(), labels.end(),
+                                            [&](QLabel* l) { return l->buddy() == edit; });
+            ASSERT_NE(label, labels.end()) << field.id;
+            EXPECT_EQ((*label)->text(), QString::fromUtf8(field.label));
+            EXPECT_TRUE(inside(*label)) << field.id;
+        }
+    });
+    EXPECT_EQ(size, 0);
 }
 
 }  // namespace

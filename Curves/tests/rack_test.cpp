@@ -121,8 +121,8 @@ TEST(RackTest, RefusalsBuildNothing) {
         {Rack(10, 0.5, 2, 0.58, 0), kPressureAngleError},
         {Rack(10, 90, 2, 0.58, 0), kPressureAngleError},
         {Rack(10, std::nan(""), 2, 0.58, 0), kPressureAngleError},
-        {Rack(0, 20, 2, 0.58, 0), kNotPositiveInteger},
-        {Rack(kMaxRackTeeth + 1, 20, 2, 0.58, 0), kRackTeethOutOfRange},
+        {Rack(0, 20, 2, 0.58, 0), kPositiveIntegerPrompt},
+        {Rack(kMaxRackTeeth + 1, 20, 2, 0.58, 0), u"请输入一个 1 至 60000 之间的整数。"},
     };
     for (const auto& c : cases) {
         CPrevLayer layer;

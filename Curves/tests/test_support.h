@@ -6,6 +6,8 @@
 #include <dlfcn.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -47,6 +49,42 @@ inline void LoadCurvesLibrary(void*& library) {
     ASSERT_NE(folder, nullptr);
     library = dlopen((std::string(folder) + "/libCurves.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();
+}
+
+// Where the tests keep the pictures they take, for a look by hand: screenshots/ beside the
+// test programs' folder.
+inline QString ScreenshotPath(const char* name) {
+    const char* folder = std::getenv("WEDM_TEST_BIN_DIR");
+    const std::filesystem::path shots =
+        std::filesystem::path(folder != nullptr ? folder : ".").parent_path() / "screenshots";
+    std::filesystem::create_directories(shots);
+    return QString::fromStdString((shots / name).string());
+}
+
+using CurveGenerator = int32_t (*)(int32_t, double, double, double, CProfileHost*);
+
+// Runs the library's export as the main program calls it; look is called on the open dialog,
+// which is then cancelled. Returns what the export returned.
+inline int32_t RunExportDialog(void* library, const char* name, CProfileHost* host,
+                               const std::function<void(QDialog&)>& look) {
+    auto generator = reinterpret_cast<CurveGenerator>(dlsym(library, name));
+    if (generator == nullptr) {
+        ADD_FAILURE() << "no export " << name;
+        return -1;
+    }
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, look] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isVisible()) {
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        look(*dialog);
+        dialog->reject();
+    });
+    timer->start(5);
+    return generator(0, 0, 0.02, 0, host);
 }
 
 // Declared first in a fixture, it makes the application before any widget member.

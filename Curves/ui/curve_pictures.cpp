@@ -72,18 +72,23 @@ void PaintPolygonPicture(QPainter& painter, const QRectF& area) {
         const QPointF q = Polar(r, a0 + (i + 1) * d);
         painter.drawLine(f(p.x(), p.y()), f(q.x(), q.y()));
     }
+    const double inner = r * std::cos(d / 2);
     const QPen pen = painter.pen();
     painter.setPen(QPen(Qt::white, 1, Qt::DotLine));
     painter.drawEllipse(f(0, 0), f.Scale(r), f.Scale(r));
-    painter.drawEllipse(f(0, 0), f.Scale(r * std::cos(d / 2)), f.Scale(r * std::cos(d / 2)));
+    painter.drawEllipse(f(0, 0), f.Scale(inner), f.Scale(inner));
     painter.setPen(pen);
     DashedLine(painter, f(0, 0), f(0.95, 0));
+    // The circumscribed radius up to the first corner, the inscribed one down to the middle
+    // of the opposite side.
     painter.drawLine(f(0, 0), f(0, r));
+    const QPointF foot = Polar(inner, a0 + 2.5 * d);
+    painter.drawLine(f(0, 0), f(foot));
     PictureCurve(painter, f, 0, a0, [](double t) { return Polar(0.2, t); });
     PictureLabel(painter, f(0.2, 0.2), QStringLiteral("起始角度"));
     PictureLabel(painter, f(-0.95, 0.85), QStringLiteral("外接圆"));
-    PictureLabel(painter, f(-0.25, -0.45), QStringLiteral("内切圆"));
-    const QPointF side = Polar(r * std::cos(d / 2) + 0.06, a0 + 2.5 * d);
+    PictureLabel(painter, f(0.05, -0.4), QStringLiteral("内切圆"));
+    const QPointF side = Polar(inner + 0.06, a0 + 2.5 * d);
     PictureLabel(painter, f(side.x(), side.y() - 0.1), QStringLiteral("边长"));
 }
 

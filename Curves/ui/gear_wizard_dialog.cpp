@@ -1,5 +1,6 @@
 #include "Curves/ui/gear_wizard_dialog.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "Curves/curve_profile.h"
 #include "Curves/curves_module.h"
@@ -77,6 +79,15 @@ CDGearA::CDGearA(CDGear* wizard) : QWidget(wizard), wizard_(wizard) {
     AddEdit(diameters, kIdcTipDiameter, QStringLiteral("齿顶圆直径"));
     AddEdit(diameters, kIdcRootDiameter, QStringLiteral("齿根圆直径"));
     grid->addLayout(diameters, 1, 1);
+    // Each choice is a group of its own: left to the radios' automatic exclusivity, the
+    // mode radios would take the gear kind's checked radio in the group box for theirs.
+    const std::pair<int, int> choices[] = {{kIdcExternal, kIdcInternal},
+                                           {kIdcCoefficientMode, kIdcDiameterMode}};
+    for (const auto& [first, second] : choices) {
+        auto* choice = new QButtonGroup(this);
+        choice->addButton(Radio(first));
+        choice->addButton(Radio(second));
+    }
 
     connect(Radio(kIdcExternal), &QRadioButton::clicked, this, [this] { OnKind(true); });
     connect(Radio(kIdcInternal), &QRadioButton::clicked, this, [this] { OnKind(false); });
@@ -250,11 +261,11 @@ void CDGearA::OnEditChange(int id) {
 bool CDGearA::ExchangeTeeth() {
     unsigned long teeth = 0;
     if (!ReadCount(Edit(kIdcTeeth), teeth)) {
-        wizard_->Refuse(kNotPositiveInteger);
+        wizard_->Refuse(kPositiveIntegerPrompt);
         return false;
     }
     if (teeth < kMinGearTeeth || teeth > kMaxGearTeeth) {
-        wizard_->Refuse(kGearTeethOutOfRange);
+        wizard_->Refuse(GearTeethRangePrompt());
         return false;
     }
     data_.z = static_cast<uint32_t>(teeth);
@@ -329,7 +340,7 @@ void CDGearB::PrepareFillets() {
 bool CDGearB::ExchangeTeeth() {
     unsigned long teeth = 0;
     if (!ReadCount(Edit(kIdcEffectiveTeeth), teeth)) {
-        wizard_->Refuse(kNotPositiveInteger);
+        wizard_->Refuse(kPositiveIntegerPrompt);
         return false;
     }
     effectiveTeeth =

@@ -1,5 +1,6 @@
 #include "Curves/ui/rack_dialog.h"
 
+#include <QGridLayout>
 #include <QLineEdit>
 
 #include "Curves/curve_profile.h"
@@ -17,13 +18,14 @@ constexpr double kRootFilletPerModule = 0.29;
 
 CDRack::CDRack(QWidget* parent) : CCurveDialog(QStringLiteral("齿条参数设置"), parent) {
     SetPicture(PaintRackPicture);
-    teethEdit_ = AddEdit(kIdcTeeth, QStringLiteral("齿数    "));
-    alphaEdit_ = AddEdit(kIdcPressureAngle, QStringLiteral("压力角"));
-    moduleEdit_ = AddEdit(kIdcModule, QStringLiteral("模数"));
-    addendumEdit_ = AddEdit(kIdcAddendum, QStringLiteral("齿顶高系数"));
-    clearanceEdit_ = AddEdit(kIdcClearance, QStringLiteral("齿顶隙系数"));
-    rootFilletEdit_ = AddEdit(kIdcRootFillet, QStringLiteral("齿根圆弧半径"));
-    tipRoundingEdit_ = AddEdit(kIdcTipRounding, QStringLiteral("齿顶圆弧半径"));
+    QGridLayout* basics = AddGroup(QStringLiteral("基本参数"));
+    teethEdit_ = AddEdit(kIdcTeeth, QStringLiteral("齿数    "), basics);
+    alphaEdit_ = AddEdit(kIdcPressureAngle, QStringLiteral("压力角"), basics);
+    moduleEdit_ = AddEdit(kIdcModule, QStringLiteral("模数"), basics);
+    addendumEdit_ = AddEdit(kIdcAddendum, QStringLiteral("齿顶高系数"), basics);
+    clearanceEdit_ = AddEdit(kIdcClearance, QStringLiteral("齿顶隙系数"), basics);
+    rootFilletEdit_ = AddEdit(kIdcRootFillet, QStringLiteral("齿根圆弧半径"), basics);
+    tipRoundingEdit_ = AddEdit(kIdcTipRounding, QStringLiteral("齿顶圆弧半径"), basics);
     const std::pair<QLineEdit*, double*> values[] = {
         {alphaEdit_, &parameters_.alpha},    {addendumEdit_, &parameters_.ha},
         {clearanceEdit_, &parameters_.c},    {rootFilletEdit_, &parameters_.rf},
@@ -74,11 +76,11 @@ void CDRack::OnModuleChange() {
 bool CDRack::ExchangeTeeth() {
     unsigned long teeth = 0;
     if (!ParseEditCount(teethEdit_->text().toStdString(), teeth) || teeth == 0) {
-        ShowRefusal(kNotPositiveInteger);
+        ShowRefusal(kPositiveIntegerPrompt);
         return false;
     }
     if (teeth > kMaxRackTeeth) {
-        ShowRefusal(kRackTeethOutOfRange);
+        ShowRefusal(RackTeethRangePrompt());
         return false;
     }
     parameters_.z = static_cast<uint32_t>(teeth);
