@@ -14,8 +14,11 @@ class IniProfileSpace : public ProfileSpace {
     std::unique_ptr<CProfileHost> Open(std::u16string_view program) override;
     void Remove(std::u16string_view program) override;
     void Tidy(std::u16string_view program) override;
+    std::vector<std::u16string> Programs() override;
+    std::vector<std::u16string> Sections(std::u16string_view program) override;
 
   private:
+    // Empty for a name that is no plain file name.
     std::filesystem::path File(std::u16string_view program) const;
     std::filesystem::path folder_;
 };

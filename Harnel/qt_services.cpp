@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 
+#include "platform/folders.h"
 #include "platform/instance_lock.h"
 #include "platform/qt/message_box.h"
 #include "platform/qt/profile_store.h"
@@ -39,7 +40,11 @@ bool QtProgramStarter::Start(const std::u16string& program, const std::u16string
 }
 
 SystemFolders DefaultFolders() {
-    const std::filesystem::path home = EnvFolder("HOME", "/");
+    // Without HOME the user database names the home; only when it names none either is "/"
+    // taken, where nothing of the user's can be written.
+    std::filesystem::path home = wedm::HomeFolder();
+    if (home.empty())
+        home = "/";
     SystemFolders folders;
     folders.systemWide = geteuid() == 0;
     folders.documents = EnvFolder("XDG_DOCUMENTS_DIR", home / "Documents").u16string();

@@ -71,14 +71,108 @@ const char16_t* SectionOf(const ProfilePlace& place) {
     return place.section.empty() ? kProfileTop : place.section.c_str();
 }
 
+bool SameName(std::u16string_view a, std::u16string_view b) {
+    return a.size() == b.size() && UpperAscii(a) == UpperAscii(b);
+}
+
+std::vector<std::u16string> SectionParts(std::u16string_view section) {
+    return section.empty() ? std::vector<std::u16string>{} : KeyParts(section);
+}
+
+// The profile of that name in the spelling it was made with; nothing when there is none.
+std::optional<std::u16string> ExistingProgram(ProfileSpace& profiles, std::u16string_view name) {
+    for (std::u16string& program : profiles.Programs()) {
+        if (SameName(program, name))
+            return std::move(program);
+    }
+    return std::nullopt;
+}
+
+// A section in the spelling its key, and each key above it, was first written with.
+std::u16string SpelledSection(const std::vector<std::u16string>& sections,
+                              std::u16string_view section) {
+    const std::vector<std::u16string> parts = SectionParts(section);
+    std::u16string spelled;
+    for (size_t level = 0; level < parts.size(); ++level) {
+        std::u16string wanted = spelled.empty() ? parts[level] : spelled + u'/' + parts[level];
+        for (const std::u16string& existing : sections) {
+            std::vector<std::u16string> existingParts = KeyParts(existing);
+            if (existingParts.size() <= level)
+                continue;
+            existingParts.resize(level + 1);
+            std::u16string prefix = Join(existingParts, 0);
+            if (SameName(prefix, wanted)) {
+                wanted = std::move(prefix);
+                break;
+            }
+        }
+        spelled = std::move(wanted);
+    }
+    return spelled;
+}
+
+// The place of a key as the profiles spell it; exists is false when its profile is not there.
+struct FoundPlace {
+    ProfilePlace place;
+    bool exists = false;
+};
+
+std::optional<FoundPlace> FindPlace(ProfileSpace& profiles, std::u16string_view key) {
+    std::optional<ProfilePlace> place = PlaceOfKey(key);
+    if (!place)
+        return std::nullopt;
+    const std::optional<std::u16string> program = ExistingProgram(profiles, place->program);
+    if (!program)
+        return FoundPlace{std::move(*place), false};
+    return FoundPlace{{*program, SpelledSection(profiles.Sections(*program), place->section)},
+                      true};
+}
+
+// The names of a key's sub-keys, each once whatever its spellings.
+std::vector<std::u16string> SubKeys(ProfileSpace& profiles, std::u16string_view key) {
+    const std::optional<ProfilePlace> place = PlaceOfKey(key);
+    if (!place)
+        return {};
+    std::vector<std::u16string> names;
+    const auto add = [&names](std::u16string name) {
+        for (const std::u16string& known : names) {
+            if (SameName(known, name))
+                return;
+        }
+        names.push_back(std::move(name));
+    };
+    const std::vector<std::u16string> programs = profiles.Programs();
+    if (const std::optional<std::u16string> program = ExistingProgram(profiles, place->program)) {
+        const size_t depth = SectionParts(place->section).size();
+        const std::u16string upper = UpperAscii(place->section);
+        for (const std::u16string& section : profiles.Sections(*program)) {
+            const std::vector<std::u16string> parts = KeyParts(section);
+            if (parts.size() > depth &&
+                (depth == 0 || UpperAscii(section).starts_with(upper + u'/')))
+                add(parts[depth]);
+        }
+    }
+    // The products' keys lie below the suite's key.
+    const std::u16string whole = UpperAscii(Join(KeyParts(key), 0));
+    for (const std::u16string& program : programs) {
+        if (SameName(program, kInstallerProfile))
+            continue;
+        if (whole == u"SOFTWARE/TREVAN")
+            add(program);
+        else if (whole == u"SOFTWARE")
+            add(u"trevan");
+    }
+    return names;
+}
+
 int32_t WriteValue(const CRegItem& item, ProfileSpace& profiles) {
-    const std::optional<ProfilePlace> place = PlaceOfKey(item.key);
+    const std::optional<FoundPlace> place = FindPlace(profiles, item.key);
     if (!place)
         return 0;
-    std::unique_ptr<CProfileHost> profile = profiles.Open(place->program);
+    std::unique_ptr<CProfileHost> profile = profiles.Open(place->place.program);
     if (!profile)
         return 0;
-    const char16_t* section = SectionOf(*place);
+    const char16_t* section = SectionOf(place->place);
     const std::u16string name = ValueName(item.valueName);
     const std::u16string& data = item.data;
     const size_t bar = data.size() > 1 ? data.find(u'|', 1) : std::u16string::npos;
@@ -97,26 +191,39 @@ int32_t WriteValue(const CRegItem& item, ProfileSpace& profiles) {
                                        static_cast<uint32_t>(bytes.size())) != 0;
 }
 
-void DeleteKey(std::u16string_view key, ProfileSpace& profiles) {
-    const std::optional<ProfilePlace> place = PlaceOfKey(key);
-    if (!place)
-        return;
-    if (place->section.empty()) {
-        profiles.Remove(place->program);
-        // A product's key holds its values in the installer's profile too.
-        if (std::unique_ptr<CProfileHost> own = profiles.Open(kInstallerProfile)) {
-            const std::vector<std::u16string> parts = KeyParts(key);
-            own->WriteProfileString(Join(parts, 0).c_str(), nullptr, nullptr);
-            own.reset();
-            profiles.Tidy(kInstallerProfile);
+// Deletes a key with its values, as the registry does, only when it has no sub-keys; false
+// when it has.
+bool DeleteKeyWithoutSubKeys(std::u16string_view key, ProfileSpace& profiles) {
+    if (!SubKeys(profiles, key).empty())
+        return false;
+    const std::optional<FoundPlace> found = FindPlace(profiles, key);
+    if (!found || !found->exists)
+        return true;
+    const ProfilePlace& place = found->place;
+    if (place.section.empty()) {
+        profiles.Remove(place.program);
+        return true;
+    }
+    if (std::unique_ptr<CProfileHost> profile = profiles.Open(place.program)) {
+        for (const std::u16string& section : profiles.Sections(place.program)) {
+            if (SameName(section, place.section))
+                profile->WriteProfileString(section.c_str(), nullptr, nullptr);
         }
+    }
+    profiles.Tidy(place.program);
+    return true;
+}
+
+// A key with sub-keys goes once they have gone; they are deleted one level down only, so a
+// sub-key with sub-keys of its own stays, and the key with it.
+void DeleteKey(std::u16string_view key, ProfileSpace& profiles) {
+    if (DeleteKeyWithoutSubKeys(key, profiles))
         return;
-    }
-    if (std::unique_ptr<CProfileHost> profile = profiles.Open(place->program)) {
-        profile->WriteProfileString(place->section.c_str(), nullptr, nullptr);
-        profile.reset();
-        profiles.Tidy(place->program);
-    }
+    constexpr size_t kMostSubKeys = 1000;
+    const std::vector<std::u16string> names = SubKeys(profiles, key);
+    for (size_t i = 0; i < names.size() && i < kMostSubKeys; ++i)
+        DeleteKeyWithoutSubKeys(std::u16string(key) + u'\\' + names[i], profiles);
+    DeleteKeyWithoutSubKeys(key, profiles);
 }
 
 // "key|value name" split at the first bar.
@@ -174,17 +281,17 @@ int32_t RunRegItem(const CRegItem& item, ProfileSpace& profiles, RunLogLines& lo
 
 std::optional<std::u16string> ReadRegString(ProfileSpace& profiles, std::u16string_view key,
                                             std::u16string_view valueName) {
-    const std::optional<ProfilePlace> place = PlaceOfKey(key);
-    if (!place)
+    const std::optional<FoundPlace> place = FindPlace(profiles, key);
+    if (!place || !place->exists)
         return std::nullopt;
-    std::unique_ptr<CProfileHost> profile = profiles.Open(place->program);
+    std::unique_ptr<CProfileHost> profile = profiles.Open(place->place.program);
     if (!profile)
         return std::nullopt;
     const std::u16string name = ValueName(valueName);
     // The marker tells an absent value from an empty one.
     constexpr const char16_t* kAbsent = u"\u0001";
     std::vector<char16_t> buffer(1024);
-    profile->GetProfileString(SectionOf(*place), name.c_str(), kAbsent, buffer.data(),
+    profile->GetProfileString(SectionOf(place->place), name.c_str(), kAbsent, buffer.data(),
                               static_cast<uint32_t>(buffer.size()));
     std::u16string value(buffer.data());
     if (value == kAbsent)

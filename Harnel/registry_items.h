@@ -5,13 +5,15 @@
 // "Software\trevan\<Program>" are the top of that profile, its INI file's general section.
 // Every other key (the uninstall record among them) is a section of the installer's own
 // profile "Harnel", named by the key's path. Keys of the classes root have no meaning here
-// and are skipped with a log line.
+// and are skipped with a log line. Key names match without regard to ASCII letter case, as
+// the registry's do: a key keeps the spelling of its first write.
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Harnel/setup_list.h"
 #include "wedm/profile_host.h"
@@ -28,6 +30,11 @@ class ProfileSpace {
     virtual void Remove(std::u16string_view program) = 0;
     // Removes the profile when nothing is left in it.
     virtual void Tidy(std::u16string_view program) = 0;
+    // The names of the profiles there are, sorted.
+    virtual std::vector<std::u16string> Programs() = 0;
+    // The sections of a profile that hold values, '/' between nested ones; the top of the
+    // profile is not among them.
+    virtual std::vector<std::u16string> Sections(std::u16string_view program) = 0;
 };
 
 inline constexpr std::u16string_view kInstallerProfile = u"Harnel";

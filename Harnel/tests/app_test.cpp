@@ -14,12 +14,15 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "Harnel/harnel_app.h"
@@ -116,6 +119,44 @@ bool InstallWithWizard(
     });
     CHarnelApp(install).InitInstance();
     return finished;
+}
+
+// An environment variable unset for the scope, put back as it was.
+class UnsetVariable {
+  public:
+    explicit UnsetVariable(const char* name) : name_(name) {
+        if (const char* value = std::getenv(name))
+            value_ = value;
+        unsetenv(name);
+    }
+    ~UnsetVariable() {
+        if (value_)
+            setenv(name_, value_->c_str(), 1);
+    }
+    UnsetVariable(const UnsetVariable&) = delete;
+    UnsetVariable& operator=(const UnsetVariable&) = delete;
+
+  private:
+    const char* name_;
+    std::optional<std::string> value_;
+};
+
+TEST(HarnelFolders, WithoutHomeTheUserDatabaseNamesTheHome) {
+    const passwd* user = getpwuid(geteuid());
+    ASSERT_NE(user, nullptr);
+    const fs::path home = user->pw_dir;
+    SystemFolders folders;
+    {
+        UnsetVariable noHome("HOME");
+        UnsetVariable noDocuments("XDG_DOCUMENTS_DIR");
+        UnsetVariable noDesktop("XDG_DESKTOP_DIR");
+        folders = DefaultFolders();
+    }
+    EXPECT_EQ(folders.documents, (home / "Documents").u16string());
+    EXPECT_EQ(folders.desktop, (home / "Desktop").u16string());
+    if (!folders.systemWide) {
+        EXPECT_EQ(folders.programFiles, (home / ".local/opt").u16string());
+    }
 }
 
 class HarnelApp : public ::testing::Test {

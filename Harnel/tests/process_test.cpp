@@ -420,18 +420,34 @@ TEST_F(InstallerRun, KeysInstallAndTheFinishPageWaitsForItsButton) {
     EXPECT_TRUE(fs::exists(home_ / ".config/menus/applications-merged/trevan-线切割-说明.menu"));
 }
 
+// Key names are spelled as the lists spell them, matched without regard to letter case; the
+// uninstaller deletes the keys its list names with their sub-keys one level down.
 TEST_F(InstallerRun, RegistryItemsOfKeysOfEveryLengthAreStoredAndTheUninstallerRemovesThem) {
     std::vector<std::u16string> list = DistributionList();
+    // The product's bit, which each welcome adds to "and".
+    ASSERT_EQ(list[1], u"JQ");
+    list[1] = u"JQ|8";
     for (const auto& [key, name, data] :
          {std::tuple{u"Software\\trevan", u"Suite", u"$$$"},
           std::tuple{u"Software\\trevan\\试装", u"Path", u"$$$"},
           std::tuple{u"Software\\trevan\\试装\\Settings", u"Capture", u"31|D"},
-          std::tuple{u"Software\\trevan\\试装\\Tools\\Taper", u"Name", u"锥度"}}) {
+          std::tuple{u"Software\\trevan\\试装\\Tools\\Taper", u"Name", u"锥度"},
+          std::tuple{u"SOFTWARE\\TREVAN\\试装\\settings", u"Shown", u"1|D"},
+          // The welcome has written "and" (9) under "Software\trevan" before.
+          std::tuple{u"SOFTWARE\\TREVAN", u"and", u"6|D"},
+          std::tuple{u"SOFTWARE\\Vendor\\Thing", u"Where", u"$$$"},
+          std::tuple{u"Software\\trevan\\丙\\Settings", u"Kept", u"0|D"},
+          std::tuple{u"Software\\trevan\\丙\\Tree", u"Own", u"1|D"},
+          std::tuple{u"Software\\trevan\\丙\\Tree\\Side", u"Own", u"2|D"},
+          std::tuple{u"Software\\trevan\\丙\\Tree\\Mid\\Leaf", u"Own", u"3|D"}}) {
         list.insert(list.end(), {u"[REGITEM]", u"HKEY=2", u"KEYNAME=" + std::u16string(key),
                                  u"VALNAME=" + std::u16string(name),
                                  u"VALDATA=" + std::u16string(data), u"###"});
     }
-    list.insert(list.end(), {u"[UNREG]", u"2|Software\\trevan\\试装", u"###"});
+    list.insert(list.end(),
+                {u"[UNREG]", u"2|software\\TREVAN\\试装\\TOOLS", u"2|Software\\trevan\\试装",
+                 u"2|Software\\vendor\\THING", u"2|Software\\trevan\\丙\\settings",
+                 u"2|Software\\trevan\\丙\\Tree", u"###"});
     WriteList(dist_ / "Setup.LST", list);
 
     std::string welcome;
@@ -468,6 +484,13 @@ TEST_F(InstallerRun, RegistryItemsOfKeysOfEveryLengthAreStoredAndTheUninstallerR
     const std::string product = ReadBytes(profiles / "试装.ini");
     EXPECT_NE(product.find("[General]\nPath=" + prefix.string() + "\n"), std::string::npos)
         << product;
+    // One key whatever the spelling, spelled as first written.
+    EXPECT_NE(product.find("[Settings]\nCapture=31\nShown=1\n"), std::string::npos) << product;
+    EXPECT_EQ(ReadRegNumber(space, u"software\\trevan\\试装\\SETTINGS", u"Capture"), 31);
+    EXPECT_EQ(ReadRegNumber(space, u"Software\\trevan", u"and"), 6);
+    EXPECT_EQ(ReadRegString(space, u"software\\vendor\\thing", u"Where").value_or(u"-"), folder);
+    const std::string installer = ReadBytes(profiles / "Harnel.ini");
+    EXPECT_EQ(installer.find("[SOFTWARE]\nTREVAN"), std::string::npos) << installer;
 
     // "完成" ends the installer; the program it starts marks it.
     const auto last = Clock::now() + std::chrono::seconds(30);
@@ -495,6 +518,14 @@ TEST_F(InstallerRun, RegistryItemsOfKeysOfEveryLengthAreStoredAndTheUninstallerR
     EXPECT_FALSE(fs::exists(profiles / "试装.ini"));
     EXPECT_FALSE(ReadRegString(space, u"Software\\trevan\\试装", u"Path"));
     EXPECT_EQ(ReadRegString(space, u"Software\\trevan", u"Suite").value_or(u"-"), folder);
+    EXPECT_FALSE(ReadRegString(space, u"SOFTWARE\\Vendor\\Thing", u"Where"));
+    // The uninstaller's welcome read "and" as the list wrote it and added the product's bit.
+    EXPECT_EQ(ReadRegNumber(space, u"SOFTWARE\\TREVAN", u"and"), 14);
+    // "Tree" keeps "Mid", which has a sub-key of its own, and so its own values too.
+    EXPECT_FALSE(ReadRegString(space, u"Software\\trevan\\丙\\Settings", u"Kept"));
+    EXPECT_FALSE(ReadRegString(space, u"Software\\trevan\\丙\\Tree\\Side", u"Own"));
+    EXPECT_EQ(ReadRegNumber(space, u"Software\\trevan\\丙\\Tree\\Mid\\Leaf", u"Own"), 3);
+    EXPECT_EQ(ReadRegNumber(space, u"Software\\trevan\\丙\\Tree", u"Own"), 1);
 }
 
 TEST_F(InstallerRun, BackOnTheLicencePageShowsTheWelcomePageAgain) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+#include <vector>
+
 #include "Harnel/desktop_entry.h"
 #include "Harnel/list_head.h"
 #include "harnel_fixture.h"
@@ -116,11 +120,131 @@ TEST(RegistryItems, ValuesOfKeysOfEveryLengthAreStoredAndReadBack) {
               u"/elsewhere");
     EXPECT_EQ(log, RunLogLines{});
 
-    // Deleting the product's key takes its whole profile; the suite's key stays.
+    // Deleting the product's key takes its sub-keys one level down: "Tools" holds "Taper", so it
+    // stays, and the product's key with its values.
+    EXPECT_EQ(RunRegItem({2, 0, 1, u"Software\\trevan\\试装", {}, {}}, profiles, log), 1);
+    EXPECT_FALSE(ReadRegString(profiles, u"Software\\trevan\\试装\\Settings", u"Capture"));
+    EXPECT_FALSE(ReadRegString(profiles, u"Software\\trevan\\试装\\General", u"Path"));
+    EXPECT_EQ(
+        ReadRegString(profiles, u"Software\\trevan\\试装\\Tools\\Taper", u"Name").value_or(u"-"),
+        u"锥度");
+    EXPECT_EQ(ReadRegString(profiles, u"Software\\trevan\\试装", u"Path").value_or(u"-"),
+              u"/opt/试装");
+    // Once "Tools" has gone, the product's key takes its whole profile; the suite's key stays.
+    EXPECT_EQ(RunRegItem({2, 0, 1, u"Software\\trevan\\试装\\Tools", {}, {}}, profiles, log), 1);
+    EXPECT_TRUE(fs::exists(root / "试装.ini"));
     EXPECT_EQ(RunRegItem({2, 0, 1, u"Software\\trevan\\试装", {}, {}}, profiles, log), 1);
     EXPECT_FALSE(fs::exists(root / "试装.ini"));
     EXPECT_FALSE(ReadRegString(profiles, u"Software\\trevan\\试装", u"Path"));
     EXPECT_EQ(ReadRegString(profiles, u"Software\\trevan", u"Suite").value_or(u"-"), u"/opt/suite");
+}
+
+// A delete takes the key's sub-keys one level down only: a sub-key with sub-keys of its own
+// stays, and so does the key, with its values; in a product's profile and in the installer's.
+TEST(RegistryItems, DeletesGoOneLevelDown) {
+    for (const std::u16string_view top : {u"Software\\trevan\\丙", u"Software\\Vendor"}) {
+        const std::u16string base(top);
+        SCOPED_TRACE(wedm::Utf16ToUtf8(base));
+        const fs::path root = FreshFolder("registry_one_level");
+        IniProfileSpace profiles(root);
+        RunLogLines log;
+        const std::u16string tree = base + u"\\Tree";
+        for (const std::u16string& key : {tree, tree + u"\\Side", tree + u"\\Mid\\Leaf"})
+            ASSERT_EQ(RunRegItem({2, 0, 0, key, u"v", key}, profiles, log), 1);
+        ASSERT_EQ(RunRegItem({2, 0, 0, base + u"\\Other", u"v", u"o"}, profiles, log), 1);
+
+        EXPECT_EQ(RunRegItem({2, 0, 1, tree, {}, {}}, profiles, log), 1);
+        EXPECT_FALSE(ReadRegString(profiles, tree + u"\\Side", u"v"));
+        EXPECT_EQ(ReadRegString(profiles, tree + u"\\Mid\\Leaf", u"v").value_or(u"-"),
+                  tree + u"\\Mid\\Leaf");
+        EXPECT_EQ(ReadRegString(profiles, tree, u"v").value_or(u"-"), tree);
+        EXPECT_EQ(ReadRegString(profiles, base + u"\\Other", u"v").value_or(u"-"), u"o");
+
+        // Deleting "Mid" takes "Leaf"; then "Tree" has no sub-keys left and goes.
+        EXPECT_EQ(RunRegItem({2, 0, 1, tree + u"\\Mid", {}, {}}, profiles, log), 1);
+        EXPECT_EQ(RunRegItem({2, 0, 1, tree, {}, {}}, profiles, log), 1);
+        EXPECT_FALSE(ReadRegString(profiles, tree + u"\\Mid\\Leaf", u"v"));
+        EXPECT_FALSE(ReadRegString(profiles, tree, u"v"));
+        EXPECT_EQ(ReadRegString(profiles, base + u"\\Other", u"v").value_or(u"-"), u"o");
+        EXPECT_EQ(log, RunLogLines{});
+    }
+}
+
+// The suite's key holds the products' keys: deleting it takes the profiles without sections,
+// and it stays, with its values, while a profile with sections is there.
+TEST(RegistryItems, TheSuitesKeyHoldsTheProductsKeys) {
+    const fs::path root = FreshFolder("registry_suite_key");
+    IniProfileSpace profiles(root);
+    RunLogLines log;
+    ASSERT_EQ(RunRegItem({2, 0, 0, u"Software\\trevan", u"Suite", u"/opt"}, profiles, log), 1);
+    ASSERT_EQ(RunRegItem({2, 0, 0, u"Software\\trevan\\Flat", u"v", u"1"}, profiles, log), 1);
+    ASSERT_EQ(RunRegItem({2, 0, 0, u"Software\\trevan\\Deep\\S", u"v", u"1"}, profiles, log), 1);
+
+    EXPECT_EQ(RunRegItem({2, 0, 1, u"Software\\trevan", {}, {}}, profiles, log), 1);
+    EXPECT_FALSE(fs::exists(root / "Flat.ini"));
+    EXPECT_TRUE(fs::exists(root / "Deep.ini"));
+    EXPECT_EQ(ReadRegString(profiles, u"Software\\trevan", u"Suite").value_or(u"-"), u"/opt");
+}
+
+// Key names match without regard to ASCII letter case, and keep the spelling of their first
+// write: a program's profile file, its sections and the installer's sections alike.
+TEST(RegistryItems, KeyNamesMatchWithoutLetterCase) {
+    const fs::path root = FreshFolder("registry_letter_case");
+    IniProfileSpace profiles(root);
+    RunLogLines log;
+    struct Case {
+        std::u16string_view written;
+        std::u16string_view other;  // the same key spelled otherwise
+        const char* file;
+        const char* section;  // as the INI file names it
+        const char* prefix;   // of the value names in that section
+    };
+    const Case cases[] = {
+        {u"SOFTWARE\\Vendor\\Thing", u"Software\\VENDOR\\thing", "Harnel.ini", "[SOFTWARE]",
+         "Vendor\\Thing\\"},
+        {u"Software\\trevan\\丙\\Settings", u"software\\TREVAN\\丙\\settings", "丙.ini",
+         "[Settings]", ""},
+        {u"Software\\trevan\\Jq\\Tools\\Taper", u"Software\\trevan\\JQ\\TOOLS\\taper", "Jq.ini",
+         "[Tools]", "Taper\\"},
+        {u"Software\\trevan\\Jq", u"Software\\trevan\\jQ", "Jq.ini", "[General]", ""},
+    };
+    const auto lower = [](std::string text) {
+        for (char& c : text)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(wedm::Utf16ToUtf8(c.written));
+        ASSERT_EQ(RunRegItem({2, 0, 0, std::u16string(c.written), u"first", u"1"}, profiles, log),
+                  1);
+        // Written and read through the other spelling: the same key, spelled as first written.
+        ASSERT_EQ(RunRegItem({2, 0, 0, std::u16string(c.other), u"second", u"2"}, profiles, log),
+                  1);
+        EXPECT_EQ(ReadRegNumber(profiles, c.other, u"first"), 1);
+        EXPECT_EQ(ReadRegNumber(profiles, c.written, u"second"), 2);
+        const std::string text = ReadBytes(root / c.file);
+        const std::string section = lower(c.section);
+        EXPECT_NE(text.find(c.section), std::string::npos) << text;
+        EXPECT_EQ(lower(text).find(section), lower(text).rfind(section)) << text;
+        const std::string values =
+            std::string(c.section) + "\n" + c.prefix + "first=1\n" + c.prefix + "second=2\n";
+        EXPECT_NE(text.find(values), std::string::npos) << text;
+    }
+    EXPECT_EQ(profiles.Programs(), (std::vector<std::u16string>{u"Harnel", u"Jq", u"丙"}));
+
+    // Deleted through the other spelling.
+    for (const Case& c : cases) {
+        if (std::u16string_view(c.other).ends_with(u"jQ"))
+            continue;
+        SCOPED_TRACE(wedm::Utf16ToUtf8(c.other));
+        EXPECT_EQ(RunRegItem({2, 0, 1, std::u16string(c.other), {}, {}}, profiles, log), 1);
+        EXPECT_FALSE(ReadRegString(profiles, c.written, u"first"));
+    }
+    EXPECT_FALSE(fs::exists(root / "丙.ini"));
+    EXPECT_EQ(ReadRegNumber(profiles, u"SOFTWARE\\TREVAN\\JQ", u"first"), 1);
+    EXPECT_EQ(RunRegItem({2, 0, 1, u"software\\trevan\\jq", {}, {}}, profiles, log), 1);
+    EXPECT_FALSE(fs::exists(root / "Jq.ini"));
+    EXPECT_EQ(log, RunLogLines{});
 }
 
 TEST(RegistryItems, InstallFolderOfAnUninstaller) {

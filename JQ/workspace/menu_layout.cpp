@@ -21,9 +21,11 @@ constexpr MenuItem kEditMenu[] = {
     {29474, u""}, {0, u""},     {29650, u""}, {29651, u""}, {29652, u""},
 };
 
+// The curve section holds the points along a traced contour too.
 constexpr MenuItem kDrawMenu[] = {
-    {29532, u""}, {33050, u""}, {0, u""},     {32731, u""}, {32730, u""}, {32733, u""},
-    {32735, u""}, {32736, u""}, {32737, u""}, {32739, u""}, {32740, u""},
+    {29532, u""}, {33050, u""}, {0, u""},     {32731, u""}, {32730, u""},
+    {32733, u""}, {32735, u""}, {32736, u""}, {32737, u""}, {32739, u""},
+    {32740, u""}, {32981, u""}, {32984, u""},
 };
 
 constexpr MenuItem kPointMenu[] = {
@@ -70,8 +72,8 @@ constexpr MenuItem kSnapMenu[] = {
 constexpr MenuItem kCodeMenu[] = {
     {32802, u""}, {32804, u""}, {32807, u""}, {0, u""},     {32808, u""}, {32809, u""},
     {0, u""},     {32818, u""}, {32810, u""}, {32815, u""}, {0, u""},     {32811, u""},
-    {0, u""},     {32981, u""}, {32984, u""}, {33816, u""}, {0, u""},     {32813, u""},
-    {32814, u""}, {32805, u""}, {32820, u""}, {33100, u""}, {0, u""},     {32796, u""},
+    {0, u""},     {33816, u""}, {0, u""},     {32813, u""}, {32814, u""}, {32805, u""},
+    {32820, u""}, {33100, u""}, {0, u""},     {32796, u""},
 };
 
 constexpr MenuItem kToolsMenu[] = {
@@ -95,7 +97,7 @@ constexpr std::array<MenuDefinition, 13> kMenuBar = {{
     {u"点", kPointMenu},
     {u"直线", kLineMenu},
     {u"圆", kCircleMenu},
-    {u"块", kBlockMenu},
+    {u"图块(&L)", kBlockMenu},
     {u"标注", kDimensionMenu},
     {u"视图(&V)", kViewMenu},
     {u"捕捉(&C)", kSnapMenu},

@@ -1,5 +1,6 @@
 // JQ started as its main does: the point, block and dimension menus and the
-// edit entries are there and can be chosen, blocks go through the clipboard
+// edit entries are there and can be chosen, the points along a contour are
+// chosen from the drawing menu, blocks go through the clipboard
 // by keys, and a text mark takes its text from the input method.
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QTest>
 
 #include <cmath>
@@ -20,8 +22,10 @@
 #include "JQ/model/element_factory.h"
 #include "JQ/model/layer.h"
 #include "JQ/workspace/engine/commands/edit_commands.h"
+#include "JQ/workspace/engine/commands/wire_cut_commands.h"
 #include "JQ/workspace/jq_wedm_app.h"
 #include "JQ/workspace/main_frame.h"
+#include "JQ/workspace/talk_pane_widget.h"
 #include "JQ/workspace/tests/program_fixture.h"
 #include "JQ/workspace/tests/qt_test_support.h"
 #include "JQ/workspace/wedm_view_widget.h"
@@ -47,11 +51,83 @@ class EditMenus : public testing::ProgramFixture {
         }
         return nullptr;
     }
+
+    // Opens a menu of the bar by a click on its title; the window with the open menu is
+    // kept as a picture.
+    QMenu* OpenByClick(const QString& title, const char* shot) {
+        QMenuBar* bar = frame->menuBar();
+        for (QAction* entry : bar->actions()) {
+            if (entry->text() == title) {
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(entry).center());
+                LetEventsRun();
+                QMenu* menu = entry->menu();
+                if (menu == nullptr || !menu->isVisible()) {
+                    return nullptr;
+                }
+                QPixmap picture = frame->grab();
+                {
+                    QPainter painter(&picture);
+                    painter.drawPixmap(menu->mapToGlobal(QPoint()) - frame->mapToGlobal(QPoint()),
+                                       menu->grab());
+                }
+                const fs::path shots =
+                    fs::path(std::getenv("WEDM_TEST_BIN_DIR")).parent_path() / "screenshots";
+                fs::create_directories(shots);
+                picture.save(Q(shots / shot));
+                return menu;
+            }
+        }
+        return nullptr;
+    }
 };
+
+TEST_F(EditMenus, ContourPointsSitWithTheCurvesOfTheDrawMenuAndAreChosenThere) {
+    QMenu* code = Menu(QStringLiteral("加工(&M)"));
+    ASSERT_NE(code, nullptr);
+    for (QAction* action : code->actions()) {
+        EXPECT_NE(action, frame->Action(command_id::kPathPoint));
+        EXPECT_NE(action, frame->Action(command_id::kPathDivide));
+    }
+
+    for (const std::int32_t id : {command_id::kPathDivide, command_id::kPathPoint}) {
+        QMenu* draw = OpenByClick(QStringLiteral("绘图(&D)"), "draw_menu.png");
+        ASSERT_NE(draw, nullptr);
+        // Right after the last curve command, in its section.
+        const QList<QAction*> entries = draw->actions();
+        const qsizetype last = entries.indexOf(frame->Action(32740));
+        ASSERT_GE(last, 0);
+        ASSERT_GE(entries.size(), last + 3);
+        EXPECT_EQ(entries[last + 1], frame->Action(command_id::kPathPoint));
+        EXPECT_EQ(entries[last + 2], frame->Action(command_id::kPathDivide));
+        QAction* item = frame->Action(id);
+        ASSERT_TRUE(draw->actions().contains(item));
+        EXPECT_EQ(item->text(), id == command_id::kPathPoint ? QStringLiteral("轨迹点")
+                                                             : QStringLiteral("轨迹等分点"));
+        QTest::mouseClick(draw, Qt::LeftButton, {}, draw->actionGeometry(item).center());
+        LetEventsRun();
+        EXPECT_FALSE(draw->isVisible());
+        EXPECT_EQ(View().command, id);
+        EXPECT_EQ(frame->TalkPane().Pane().promptLabel.text, u"起始端点 <X,Y> = ");
+        QTest::keyClick(&Widget(), Qt::Key_Escape);
+        LetEventsRun();
+        EXPECT_EQ(View().command, 0);
+    }
+}
+
+TEST_F(EditMenus, BlockMenuIsTitledAndItsEntriesChosenByTheMouse) {
+    EXPECT_EQ(Menu(QStringLiteral("块")), nullptr);
+    QMenu* block = OpenByClick(QStringLiteral("图块(&L)"), "block_menu.png");
+    ASSERT_NE(block, nullptr);
+    QAction* window = frame->Action(29400);
+    ASSERT_TRUE(block->actions().contains(window));
+    QTest::mouseClick(block, Qt::LeftButton, {}, block->actionGeometry(window).center());
+    LetEventsRun();
+    EXPECT_EQ(View().command, 29400);
+}
 
 TEST_F(EditMenus, PointBlockAndDimensionMenusAndTheEditEntriesCanBeChosen) {
     const std::pair<QString, int> menus[] = {
-        {QStringLiteral("点"), 16}, {QStringLiteral("块"), 15}, {QStringLiteral("标注"), 9}};
+        {QStringLiteral("点"), 16}, {QStringLiteral("图块(&L)"), 15}, {QStringLiteral("标注"), 9}};
     for (const auto& [title, count] : menus) {
         QMenu* menu = Menu(title);
         ASSERT_NE(menu, nullptr) << title.toStdString();

@@ -1,5 +1,5 @@
 // Points along a traced contour in the program: the sample plate opened, the two commands
-// chosen from the 加工 menu with the mouse, the start point and numbers typed into the view.
+// chosen from the 绘图 menu with the mouse, the start point and numbers typed into the view.
 // The points are seen in the drawing and in the picture.
 
 #include <gtest/gtest.h>
@@ -47,13 +47,13 @@ class TracePointsInTheProgram : public testing::ProgramFixture {
         ASSERT_EQ(View().currentLayer->circles.GetCount(), 5u);
     }
 
-    // Opens the 加工 menu by a click on its title and clicks the entry with that text; the
+    // Opens the 绘图 menu by a click on its title and clicks the entry with that text; the
     // window with the open menu is kept as a picture.
-    void ChooseFromCodeMenu(const QString& text, const char* shot) {
+    void ChooseFromDrawMenu(const QString& text, const char* shot) {
         QMenuBar* bar = frame->menuBar();
         QAction* title = nullptr;
         for (QAction* entry : bar->actions()) {
-            if (entry->text() == QStringLiteral("加工(&M)")) {
+            if (entry->text() == QStringLiteral("绘图(&D)")) {
                 title = entry;
             }
         }
@@ -126,7 +126,7 @@ class TracePointsInTheProgram : public testing::ProgramFixture {
 // quarter, a half and three quarters round, each one undo step.
 TEST_F(TracePointsInTheProgram, DividingTheBoreInFourPutsPointsAtItsQuarters) {
     const QImage before = Widget().BackBuffer().copy();
-    ChooseFromCodeMenu(QStringLiteral("轨迹等分点"), "trace_divide_menu.png");
+    ChooseFromDrawMenu(QStringLiteral("轨迹等分点"), "trace_divide_menu.png");
     EXPECT_EQ(View().command, command_id::kPathDivide);
     EXPECT_EQ(Prompt(), u"起始端点 <X,Y> = ");
     Type("0,5");
@@ -166,7 +166,7 @@ TEST_F(TracePointsInTheProgram, DividingTheBoreInFourPutsPointsAtItsQuarters) {
 TEST_F(TracePointsInTheProgram, APointBeyondTheBoreIsRefusedAndOneWithinPlaced) {
     for (const char* length : {"100", "94"}) {
         SCOPED_TRACE(length);
-        ChooseFromCodeMenu(QStringLiteral("轨迹点"), "trace_point_menu.png");
+        ChooseFromDrawMenu(QStringLiteral("轨迹点"), "trace_point_menu.png");
         EXPECT_EQ(View().command, command_id::kPathPoint);
         Type("0,5");
         ASSERT_NE(View().overlays.cycledArrow, nullptr);
