@@ -373,11 +373,11 @@ std::vector<std::u16string> ReadFavourites(CProfileHost& host) {
     std::vector<std::u16string> favourites;
     for (std::size_t i = 0; i < kMaxFavourites; ++i) {
         const char16_t entry[2] = {static_cast<char16_t>(u'A' + i), 0};
-        std::u16string value = ReadProfileString(host, entry);
+        const std::u16string value = ReadProfileString(host, entry);
         if (value.empty()) {
             break;
         }
-        favourites.push_back(std::move(value));
+        favourites.push_back(wedm::FileNameFromProfileText(value));
     }
     return favourites;
 }
@@ -389,7 +389,8 @@ void WriteFavourites(CProfileHost& host, const std::vector<std::u16string>& favo
             continue;
         }
         const char16_t entry[2] = {static_cast<char16_t>(u'A' + letter++), 0};
-        host.WriteProfileString(kProfileSection, entry, favourite.c_str());
+        host.WriteProfileString(kProfileSection, entry,
+                                wedm::FileNameToProfileText(favourite).c_str());
     }
     // An empty value after the last keeps a removed favourite from coming back.
     if (letter < kMaxFavourites) {

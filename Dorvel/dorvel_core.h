@@ -100,7 +100,8 @@ std::vector<std::u16string> SplitHistory(std::u16string_view value);
 // The value written after a save: the text, then the earlier entries without it.
 std::u16string JoinHistory(const std::u16string& text, const std::vector<std::u16string>& entries);
 
-// Favourite folders in the profile values "A", "B", ... "Y".
+// Favourite folders in the profile values "A", "B", ... "Y"; a folder whose name is no UTF-8
+// is kept as a file URI of its bytes (text_codec.h).
 inline constexpr std::size_t kMaxFavourites = 25;
 std::vector<std::u16string> ReadFavourites(CProfileHost& host);
 void WriteFavourites(CProfileHost& host, const std::vector<std::u16string>& favourites);

@@ -387,6 +387,72 @@ std::string Utf16ToFileName(std::u16string_view name) {
     return EncodeUtf8(name, true);
 }
 
+namespace {
+
+constexpr std::u16string_view kFileUri = u"file://";
+
+bool KeptAsText(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
+           c == '-' || c == '.' || c == '_' || c == '~';
+}
+
+int HexValue(char16_t c) {
+    if (c >= u'0' && c <= u'9') {
+        return c - u'0';
+    }
+    if (c >= u'A' && c <= u'F') {
+        return c - u'A' + 10;
+    }
+    if (c >= u'a' && c <= u'f') {
+        return c - u'a' + 10;
+    }
+    return -1;
+}
+
+}  // namespace
+
+std::u16string FileNameToProfileText(std::u16string_view name) {
+    const bool keptBytes = std::any_of(name.begin(), name.end(),
+                                       [](char16_t c) { return c >= 0xDC80 && c <= 0xDCFF; });
+    if (!keptBytes) {
+        return std::u16string(name);
+    }
+    constexpr char kHex[] = "0123456789ABCDEF";
+    std::u16string text(kFileUri);
+    for (const char byte : Utf16ToFileName(name)) {
+        if (KeptAsText(byte)) {
+            text += static_cast<char16_t>(byte);
+        } else {
+            const auto value = static_cast<unsigned char>(byte);
+            text += u'%';
+            text += static_cast<char16_t>(kHex[value >> 4]);
+            text += static_cast<char16_t>(kHex[value & 0xF]);
+        }
+    }
+    return text;
+}
+
+std::u16string FileNameFromProfileText(std::u16string_view text) {
+    if (text.substr(0, kFileUri.size()) != kFileUri) {
+        return std::u16string(text);
+    }
+    // Escapes give bytes; anything else stands for its own bytes.
+    std::string bytes;
+    std::size_t run = kFileUri.size();
+    for (std::size_t i = run; i < text.size(); ++i) {
+        if (text[i] != u'%' || i + 2 >= text.size() || HexValue(text[i + 1]) < 0 ||
+            HexValue(text[i + 2]) < 0) {
+            continue;
+        }
+        bytes += Utf16ToFileName(text.substr(run, i - run));
+        bytes += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+        i += 2;
+        run = i + 1;
+    }
+    bytes += Utf16ToFileName(text.substr(run));
+    return FileNameToUtf16(bytes);
+}
+
 std::u16string Utf16LeToUtf16(std::string_view bytes) {
     return FromUtf16LeBytes(std::string(bytes.substr(0, bytes.size() & ~size_t{1})));
 }

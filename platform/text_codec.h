@@ -44,6 +44,12 @@ std::string Utf16ToUtf8(std::u16string_view text);
 std::u16string FileNameToUtf16(std::string_view bytes);
 std::string Utf16ToFileName(std::u16string_view name);
 
+// A file name as a profile keeps it. The profile holds text, and a name with bytes that are
+// no UTF-8 has no text: it is stored as a file URI of its bytes ("file:///data/%CD%BC.jq"),
+// which no absolute path can be mistaken for. Other names are stored as they are.
+std::u16string FileNameToProfileText(std::u16string_view name);
+std::u16string FileNameFromProfileText(std::u16string_view text);
+
 // UTF-16 little-endian bytes (an odd last byte is ignored) and back.
 std::u16string Utf16LeToUtf16(std::string_view bytes);
 std::string Utf16ToUtf16Le(std::u16string_view text, bool withByteOrderMark);

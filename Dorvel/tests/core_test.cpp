@@ -185,6 +185,17 @@ TEST(DorvelFavourites, WrittenInOrderAndRemovedForGood) {
     EXPECT_EQ(ReadFavourites(profile).size(), kMaxFavourites);
 }
 
+// A favourite whose name is no UTF-8 (GBK bytes of 测试) goes into the profile as a file URI
+// of its bytes and comes back as those bytes; other favourites stay as they were.
+TEST(DorvelFavourites, FolderWhoseNameIsNoUtf8KeepsItsBytes) {
+    wedm::MemoryProfile profile;
+    const std::u16string gbk = wedm::FileNameToUtf16("/data/\xB2\xE2\xCA\xD4");
+    WriteFavourites(profile, {gbk, u"/data/测试"});
+    EXPECT_EQ(ReadProfileString(profile, u"A"), u"file:///data/%B2%E2%CA%D4");
+    EXPECT_EQ(ReadProfileString(profile, u"B"), u"/data/测试");
+    EXPECT_EQ(ReadFavourites(profile), (std::vector<std::u16string>{gbk, u"/data/测试"}));
+}
+
 TEST(DorvelTree, PlacesChainsAndUp) {
     Places places;
     places.desktop = u"/home/u/Desktop";

@@ -20,14 +20,8 @@ inline constexpr char16_t kDefaultBrowser[] = u"IExplore.exe";
 void LoadBaseRatio(CProfileHost& profile, CSysSettings& settings);
 void SaveBaseRatio(CProfileHost& profile, const CSysSettings& settings);
 
-// A file name as the profile keeps it. The profile holds text, and a name whose bytes are no
-// UTF-8 (kept as U+DC80..U+DCFF, text_codec.h) has no text: it is stored as a file URI of its
-// bytes ("file:///data/%CD%BC.jq"), which no absolute path can be mistaken for. Other names
-// are stored as they are.
-std::u16string FileNameToProfileText(std::u16string_view name);
-std::u16string FileNameFromProfileText(std::u16string_view text);
-
-// "LastDir": the view's current folder; empty when none was stored.
+// "LastDir": the view's current folder; empty when none was stored. A folder whose name is
+// no UTF-8 is kept as a file URI of its bytes (text_codec.h).
 std::u16string ReadLastDir(CProfileHost& profile);
 void WriteLastDir(CProfileHost& profile, const std::u16string& folder);
 

@@ -102,7 +102,7 @@ void CJQWedmDoc::LoadRecentFiles() {
         const int32_t length = profile_->GetProfileString(kRecentSection, entry.c_str(), u"",
                                                           buffer.data(), kPathCapacity);
         if (length > 0) {
-            recentFiles_.append(QString::fromStdU16String(FileNameFromProfileText(
+            recentFiles_.append(QString::fromStdU16String(wedm::FileNameFromProfileText(
                 std::u16string_view(buffer.data(), static_cast<std::size_t>(length)))));
         }
     }
@@ -116,10 +116,10 @@ void CJQWedmDoc::SaveRecentFiles() const {
     const wedm::ProfileStore::Batch batch(profile_);
     for (int i = 0; i < kRecentFileCount; ++i) {
         const std::u16string entry = EntryName(i);
-        // Names whose bytes are no UTF-8 keep them (settings_profile.h).
-        const std::u16string path = i < recentFiles_.size()
-                                        ? FileNameToProfileText(recentFiles_[i].toStdU16String())
-                                        : std::u16string();
+        // Names whose bytes are no UTF-8 keep them (text_codec.h).
+        const std::u16string path =
+            i < recentFiles_.size() ? wedm::FileNameToProfileText(recentFiles_[i].toStdU16String())
+                                    : std::u16string();
         profile_->WriteProfileString(kRecentSection, entry.c_str(),
                                      i < recentFiles_.size() ? path.c_str() : nullptr);
     }

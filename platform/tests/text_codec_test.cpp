@@ -147,6 +147,33 @@ TEST(TextCodec, FileNamesKeepTheirBytes) {
     EXPECT_EQ(Utf16ToUtf8(u"\xDCB2"), "\xEF\xBF\xBD");
 }
 
+// File names in a profile: text stays text, a name with bytes that are no UTF-8 becomes a
+// file URI of its bytes, and both read back as they were.
+TEST(TextCodec, FileNamesKeepTheirBytesInAProfile) {
+    struct Case {
+        std::string bytes;    // the name on the disk
+        std::u16string text;  // as the profile stores it
+    };
+    const Case cases[] = {
+        {"/home/a b/plate.jq", u"/home/a b/plate.jq"},
+        {"/home/\xE5\x9B\xBE\xE5\xB1\x82.jq", u"/home/图层.jq"},
+        {"file.jq", u"file.jq"},
+        {"", u""},
+        // GBK bytes of 图层: CD BC is a character of UTF-8, B2 E3 are not.
+        {"/data/\xCD\xBC\xB2\xE3/\xB2\xE3.jq", u"file:///data/%CD%BC%B2%E3/%B2%E3.jq"},
+        {"/a%b c/\xFF", u"file:///a%25b%20c/%FF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        const std::u16string name = FileNameToUtf16(c.bytes);
+        EXPECT_EQ(FileNameToProfileText(name), c.text);
+        EXPECT_EQ(Utf16ToFileName(FileNameFromProfileText(c.text)), c.bytes);
+    }
+    // An escape cut short, or not hexadecimal, stands for its own bytes.
+    EXPECT_EQ(Utf16ToFileName(FileNameFromProfileText(u"file:///a%4/%zz%4")), "/a%4/%zz%4");
+    EXPECT_EQ(Utf16ToFileName(FileNameFromProfileText(u"file:///%e5%9b%be")), "/\xE5\x9B\xBE");
+}
+
 TEST(TextCodec, CodePageIsASetting) {
     EXPECT_EQ(AnsiCodePage(), "GBK");
     SetAnsiCodePage("no-such-code-page");

@@ -1,7 +1,9 @@
 // The view's file commands reach the suite's file dialog (libDorvel.so from the program
 // folder): open, merge, save as with the drawing info edited in the dialog, code load, the
-// list's menu of the open dialog; and without the library the operator is told.
+// list's menu of the open dialog, favourites and the way back to folders whose names are no
+// UTF-8; and without the library the operator is told.
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -9,6 +11,9 @@
 #include <QPainter>
 #include <QTreeWidget>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -74,8 +79,46 @@ class DorvelDialog : public FrameFixture {
         });
     }
 
+    void TearDown() override {
+        // The window goes before the profile it writes to.
+        frame.reset();
+    }
+
+    // The program ends, its window closed, and starts again on the profile the disk holds.
+    void Restart() {
+        settings.modified = 0;
+        frame->close();
+        frame.reset();
+        // A new process reads the profile afresh; Qt keeps what this one wrote in memory
+        // until the file changes on the disk.
+        const fs::path file = wedm::ProfileStore::FilePath("JQ");
+        fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(2));
+        restartedProfile = std::make_unique<wedm::ProfileStore>("JQ");
+        frame = std::make_unique<CMainFrame>(settings, notifier, *restartedProfile);
+        frame->show();
+        frame->View().OnInitialUpdate(*restartedProfile, u"");
+        frame->View().SetFileDialogRunner(nullptr);
+        LetEventsRun();
+    }
+
+    // Clicks the File menu's title in the menu bar, then the command's entry in the menu.
+    void ChooseFromFileMenu(std::int32_t id) {
+        QMenuBar* bar = frame->menuBar();
+        QAction* fileTitle = bar->actions().front();
+        ASSERT_EQ(fileTitle->text(), QStringLiteral("文件(&F)"));
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(fileTitle).center());
+        LetEventsRun();
+        QMenu* fileMenu = fileTitle->menu();
+        ASSERT_TRUE(fileMenu->isVisible());
+        QAction* entry = frame->Action(id);
+        ASSERT_TRUE(fileMenu->actions().contains(entry)) << id;
+        QTest::mouseClick(fileMenu, Qt::LeftButton, {}, fileMenu->actionGeometry(entry).center());
+        LetEventsRun();
+    }
+
     fs::path programFolder;
     std::unique_ptr<ModalWatchdog> watchdog;
+    std::unique_ptr<wedm::ProfileStore> restartedProfile;
     std::vector<QString> titles;
     std::vector<QString> firstTypes;
 };
@@ -262,17 +305,7 @@ TEST_F(DorvelDialog, SaveAsWithABareNameSavesIntoTheDrawingsFolderWhoseNameIsNoU
         fs::create_directories(shots);
         Shoot(dialog, nullptr, shots / "save_as_gbk_folder.png");
     });
-    QMenuBar* bar = frame->menuBar();
-    QAction* fileTitle = bar->actions().front();
-    ASSERT_EQ(fileTitle->text(), QStringLiteral("文件(&F)"));
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(fileTitle).center());
-    LetEventsRun();
-    QMenu* fileMenu = fileTitle->menu();
-    ASSERT_TRUE(fileMenu->isVisible());
-    QAction* saveAs = frame->Action(57604);
-    ASSERT_TRUE(fileMenu->actions().contains(saveAs));
-    QTest::mouseClick(fileMenu, Qt::LeftButton, {}, fileMenu->actionGeometry(saveAs).center());
-    LetEventsRun();
+    ChooseFromFileMenu(57604);  // 另存为
 
     ASSERT_EQ(titles.size(), 1u);
     EXPECT_EQ(titles[0], QStringLiteral("另存为"));
@@ -285,6 +318,178 @@ TEST_F(DorvelDialog, SaveAsWithABareNameSavesIntoTheDrawingsFolderWhoseNameIsNoU
     EXPECT_EQ(View().layers.path, wedm::FileNameToUtf16((drawings / "part.jq").native()));
     EXPECT_EQ(frame->Document().Title(),
               QString::fromStdU16String(wedm::FileNameToUtf16((drawings / "part.jq").native())));
+    EXPECT_TRUE(notifier.shown.empty()) << wedm::Utf16ToUtf8(notifier.LastText());
+}
+
+QString ShotPath(const char* name) {
+    const fs::path shots = fs::path(std::getenv("WEDM_TEST_BIN_DIR")).parent_path() / "screenshots";
+    fs::create_directories(shots);
+    return Q(shots / name);
+}
+
+QString NameOf(const std::string& bytes) {
+    return QString::fromStdU16String(wedm::FileNameToUtf16(bytes));
+}
+
+QTreeWidget* ListOf(QWidget* dialog) {
+    return dialog->findChild<QTreeWidget*>(QStringLiteral("3026"));
+}
+
+QStringList Rows(QWidget* dialog) {
+    QStringList rows;
+    QTreeWidget* list = ListOf(dialog);
+    for (int i = 0; list != nullptr && i < list->topLevelItemCount(); ++i) {
+        rows.append(list->topLevelItem(i)->text(0));
+    }
+    return rows;
+}
+
+// Clicks the dialog's button or tool button of that number at its middle.
+void ClickButton(QWidget* dialog, int id) {
+    auto* button = dialog->findChild<QAbstractButton*>(QString::number(id));
+    ASSERT_NE(button, nullptr) << id;
+    ASSERT_TRUE(button->isEnabled()) << id;
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+    QApplication::processEvents();
+}
+
+// Double-clicks the list's row of that label at its middle.
+void OpenRow(QWidget* dialog, const QString& label) {
+    QTreeWidget* list = ListOf(dialog);
+    ASSERT_NE(list, nullptr);
+    const auto rows = list->findItems(label, Qt::MatchExactly);
+    ASSERT_EQ(rows.size(), 1) << label.toStdString();
+    const QPoint at = list->visualItemRect(rows.first()).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QApplication::processEvents();
+}
+
+// Opens the favourites menu with its tool button and clicks the entry of that text; the
+// menu's entries as it showed them, shot over the dialog.
+QStringList ChooseFavourite(QWidget* dialog, const QString& entry, const char* shot) {
+    QStringList entries;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr) {
+            return;
+        }
+        QPixmap picture = dialog->grab();
+        QPainter painter(&picture);
+        painter.drawPixmap(menu->mapToGlobal(QPoint()) - dialog->mapToGlobal(QPoint()),
+                           menu->grab());
+        painter.end();
+        picture.save(ShotPath(shot));
+        QAction* chosen = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (!action->isSeparator()) {
+                entries.append(action->text());
+            }
+            if (action->text() == entry) {
+                chosen = action;
+            }
+        }
+        if (chosen == nullptr) {
+            menu->close();
+            return;
+        }
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
+                          menu->actionGeometry(chosen).center());
+    });
+    ClickButton(dialog, 3033);
+    return entries;
+}
+
+// A folder whose name is no UTF-8 (GBK bytes of 测试, made by its bytes) is added to the
+// favourites in one open dialog; after a restart of the program it is chosen from them in the
+// next, which lists its files, and the back button returns to it; after another restart the
+// dialog opens on it, the folder of the drawing opened from there, and still offers it.
+TEST_F(DorvelDialog, FavouriteAndWayBackKeepAFolderWhoseNameIsNoUtf8) {
+    const std::string gbkName = "\xB2\xE2\xCA\xD4";
+    const fs::path gbk = folder / gbkName;
+    ASSERT_EQ(::mkdir(gbk.c_str(), 0755), 0);
+    WriteDrawing(folder / "a.jq", 40, {u"甲", u"", u"", u"", u""});
+    WriteDrawing(folder / "b.jq", 20, {});
+    fs::rename(folder / "a.jq", gbk / "a.jq");
+    fs::rename(folder / "b.jq", gbk / "b.jq");
+    // No favourites from before.
+    profile.WriteProfileString(u"FileDialog", nullptr, nullptr);
+    View().currentFolder = folder.u16string() + u"/";
+    settings.modified = 0;
+    const QString gbkLabel = NameOf(gbkName);
+    const QString gbkPath = NameOf(gbk.native());
+    const QStringList files = {QStringLiteral("a.jq"), QStringLiteral("b.jq")};
+
+    // The first dialog: into the folder, which is added to the favourites; then cancelled.
+    QStringList firstRows;
+    QStringList firstMenu;
+    WhenModal([&](QWidget* dialog) {
+        OpenRow(dialog, gbkLabel);
+        firstRows = Rows(dialog);
+        firstMenu =
+            ChooseFavourite(dialog, QStringLiteral("添加到收藏夹"), "favourite_add_gbk.png");
+        ClickButton(dialog, 2);
+    });
+    ChooseFromFileMenu(frame_command::kFileOpen);
+    EXPECT_EQ(firstRows, files);
+    EXPECT_EQ(firstMenu,
+              QStringList({QStringLiteral("添加到收藏夹"), QStringLiteral("(没有收藏)")}));
+    // On the disk the favourite is the file URI of the folder's bytes.
+    {
+        wedm::ProfileStore reread{"JQ"};
+        std::vector<char16_t> stored(4096, u'\0');
+        reread.GetProfileString(u"FileDialog", u"A", u"", stored.data(), 4096);
+        const QString value = QString::fromStdU16String(stored.data());
+        EXPECT_TRUE(value.startsWith(QStringLiteral("file:///"))) << value.toStdString();
+        EXPECT_TRUE(value.endsWith(QStringLiteral("/%B2%E2%CA%D4"))) << value.toStdString();
+    }
+
+    // The next dialog: the favourite lists the folder's files; up and back return to them.
+    Restart();
+    QStringList startRows;
+    QStringList secondMenu;
+    QStringList favouriteRows;
+    QString favouriteCombo;
+    QStringList upRows;
+    QStringList backRows;
+    QString backCombo;
+    WhenModal([&](QWidget* dialog) {
+        startRows = Rows(dialog);
+        secondMenu = ChooseFavourite(dialog, gbkPath, "favourite_menu_gbk.png");
+        favouriteRows = Rows(dialog);
+        auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("3025"));
+        favouriteCombo = combo->currentText().trimmed();
+        ClickButton(dialog, 3029);  // up
+        upRows = Rows(dialog);
+        ClickButton(dialog, 3021);  // back
+        backRows = Rows(dialog);
+        backCombo = combo->currentText().trimmed();
+        dialog->grab().save(ShotPath("back_to_gbk_folder.png"));
+        OpenRow(dialog, QStringLiteral("a.jq"));
+    });
+    ChooseFromFileMenu(frame_command::kFileOpen);
+    EXPECT_EQ(startRows, QStringList({gbkLabel}));
+    EXPECT_EQ(secondMenu, QStringList({QStringLiteral("添加到收藏夹"), gbkPath}));
+    EXPECT_EQ(favouriteRows, files);
+    EXPECT_EQ(favouriteCombo, gbkLabel);
+    EXPECT_EQ(upRows, QStringList({gbkLabel}));
+    EXPECT_EQ(backRows, files);
+    EXPECT_EQ(backCombo, gbkLabel);
+    EXPECT_EQ(View().layers.path, wedm::FileNameToUtf16((gbk / "a.jq").native()));
+    EXPECT_EQ(View().layers.info.title, u"甲");
+
+    // The dialog after that opens on the drawing's folder and still offers the favourite.
+    Restart();
+    QStringList thirdRows;
+    QStringList thirdMenu;
+    WhenModal([&](QWidget* dialog) {
+        thirdRows = Rows(dialog);
+        thirdMenu = ChooseFavourite(dialog, QString(), "favourite_remove_gbk.png");
+        ClickButton(dialog, 2);
+    });
+    ChooseFromFileMenu(frame_command::kFileOpen);
+    EXPECT_EQ(thirdRows, files);
+    EXPECT_EQ(thirdMenu, QStringList({QStringLiteral("从收藏中移除"), gbkPath}));
     EXPECT_TRUE(notifier.shown.empty()) << wedm::Utf16ToUtf8(notifier.LastText());
 }
 

@@ -7,7 +7,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,7 +21,6 @@
 #include <numbers>
 #include <sstream>
 
-#include "JQ/code/ui/code_options.h"
 #include "JQ/model/element_factory.h"
 #include "JQ/model/layer.h"
 #include "JQ/workspace/engine/commands/wire_cut_commands.h"
@@ -90,26 +88,13 @@ class MainRoad : public testing::ProgramFixture {
         Choose(frame_command::kFileOpen);
         ASSERT_EQ(View().currentLayer->circles.GetCount(), 1);
     }
-    // The code options dialog with this gap compensation (and corner arcs),
-    // answered OK.
+    // The code options dialog with this gap compensation (and corner arcs) typed into
+    // its general page, answered OK: the code takes that gap.
     void StartGeneration(const QString& offset, const QString& corner = QString()) {
-        WhenModal([offset, corner](QWidget* dialog) {
-            auto* edit = dialog->findChild<QLineEdit*>(QString::number(CDlgCut::kIdcOffset));
-            ASSERT_NE(edit, nullptr);
-            edit->selectAll();
-            QTest::keyClicks(edit, offset);
-            if (!corner.isEmpty()) {
-                auto* round = dialog->findChild<QLineEdit*>(QString::number(CDlgCut::kIdcRound));
-                ASSERT_NE(round, nullptr);
-                round->selectAll();
-                QTest::keyClicks(round, corner);
-            }
-            auto* buttons = dialog->findChild<QDialogButtonBox*>();
-            ASSERT_NE(buttons, nullptr);
-            QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
-        });
+        testing::AnswerCodeOptions(offset, corner);
         Choose(command_id::kGenerateCode);
         ASSERT_EQ(View().command, command_id::kGenerateCode);
+        EXPECT_DOUBLE_EQ(View().codeList.Offset, offset.toDouble());
     }
 
     // Code for the rectangle's outside, 0.1 mm away, from the hole's centre and

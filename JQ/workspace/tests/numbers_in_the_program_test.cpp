@@ -4,10 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QTest>
 
 #include <cmath>
@@ -17,7 +13,6 @@
 #include <vector>
 
 #include "JQ/code/bcode.h"
-#include "JQ/code/ui/code_options.h"
 #include "JQ/model/element_factory.h"
 #include "JQ/model/geometry.h"
 #include "JQ/workspace/engine/commands/drawing_commands.h"
@@ -185,26 +180,17 @@ TEST_F(NumbersInTheProgram, CodeOfAClosedEllipseSavedClosesExactly) {
     Choose(frame_command::kFileOpen);
     ASSERT_GT(View().currentLayer->arcs.GetCount(), 20);
 
-    // The code options taken as they come, with no gap compensation.
-    WhenModal([](QWidget* dialog) {
-        if (auto* edit = dialog->findChild<QLineEdit*>(QString::number(CDlgCut::kIdcOffset))) {
-            edit->selectAll();
-            QTest::keyClicks(edit, QStringLiteral("0"));
-        }
-        if (auto* buttons = dialog->findChild<QDialogButtonBox*>()) {
-            QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
-        }
-    });
+    // No gap compensation: a gap of 0 typed into the code options.
+    testing::AnswerCodeOptions(QStringLiteral("0"));
     Choose(command_id::kGenerateCode);
     ASSERT_EQ(View().command, command_id::kGenerateCode);
+    EXPECT_EQ(View().codeList.Offset, 0.0);
     TypeLine("110,0");               // the start point, outside
     TypeLine("100.00037,-0.00071");  // the cut-in point: the ellipse's end of its major axis
     QTest::keyClicks(&Widget(), "Y");
     LetEventsRun();
-    const QPoint outside = Pixel(120, 0);
-    QTest::mouseMove(&Widget(), outside);
-    QTest::mouseClick(&Widget(), Qt::LeftButton, Qt::NoModifier, outside);
-    LetEventsRun();
+    // Without compensation no side is asked: the code is made at once.
+    EXPECT_EQ(View().command, 0);
     ASSERT_FALSE(View().codeList.records.empty());
 
     const fs::path saved = folder / "ellipse.3b";

@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPoint>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
 
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +20,7 @@
 #include <string>
 #include <utility>
 
+#include "JQ/code/ui/code_options.h"
 #include "JQ/workspace/jq_wedm_app.h"
 #include "JQ/workspace/main_frame.h"
 #include "JQ/workspace/tests/qt_test_support.h"
@@ -38,6 +43,42 @@ inline void AnswerFileDialog(const QString& path, std::function<void()> then = n
         if (then) {
             then();
         }
+    });
+}
+
+// Answers the code options dialog "生成加工代码" as the operator does: the gap (and the corner
+// arcs when given) typed into the fields of its general page, then OK. The fields are found
+// on that page: the per-layer page's value field bears the gap field's number.
+inline void AnswerCodeOptions(const QString& gap, const QString& corner = QString()) {
+    WhenModal([gap, corner](QWidget* dialog) {
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        auto* tabs = dialog->findChild<QTabWidget*>(QString::number(CDlgCodeInit::kIdcTab));
+        auto* general = dialog->findChild<CDlgCut*>();
+        if (dialog->objectName() != QString::number(CDlgCodeInit::kIdd) || buttons == nullptr ||
+            tabs == nullptr || general == nullptr) {
+            ADD_FAILURE() << "not the code options: " << DialogTexts(dialog);
+            dialog->close();
+            return;
+        }
+        EXPECT_EQ(tabs->currentWidget(), general) << "the general page is not shown";
+        const auto type = [general](int id, const QString& text) {
+            auto* edit = general->findChild<QLineEdit*>(QString::number(id));
+            if (edit == nullptr) {
+                ADD_FAILURE() << "no field " << id << " on the general page";
+                return;
+            }
+            EXPECT_TRUE(edit->isVisible() && edit->isEnabled()) << id;
+            QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, edit->rect().center());
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(edit, text);
+            EXPECT_EQ(edit->text(), text) << id;
+        };
+        type(CDlgCut::kIdcOffset, gap);
+        if (!corner.isEmpty()) {
+            type(CDlgCut::kIdcRound, corner);
+        }
+        QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+        QTest::mouseClick(ok, Qt::LeftButton, Qt::NoModifier, ok->rect().center());
     });
 }
 
