@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,15 @@
 #include "JQ/model/testing/fake_workspace.h"
 #include "JQ/model/tests/drawing_file_fixture.h"
 #include "platform/text_codec.h"
+
+namespace wedm::dxf::testing {
+
+// Cases are named by their name in the test's output.
+void PrintTo(const DxfStructureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+}  // namespace wedm::dxf::testing
 
 namespace jq {
 namespace {

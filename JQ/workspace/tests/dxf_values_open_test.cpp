@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
@@ -25,7 +26,6 @@
 #include "JQ/workspace/menu_layout.h"
 #include "JQ/workspace/tests/program_fixture.h"
 #include "JQ/workspace/tests/qt_test_support.h"
-#include "platform/qt/test_application.h"
 
 namespace jq {
 namespace {
@@ -57,14 +57,21 @@ class DxfValuesOpen : public testing::ProgramFixture {
     }
 
     // Opens the file as the operator does: File on the menu bar, then Open in its menu, each
-    // clicked at its pixel; the texts of the message boxes it brings up, each shot.
-    std::vector<std::string> OpenFromTheMenu(const fs::path& file) {
-        int shot = 0;
-        wedm::MessageBoxes boxes([&](QWidget* box) {
-            box->grab().save(
-                Q(Shots() / (file.stem().string() + "_told" + std::to_string(shot++) + ".png")));
+    // clicked at its pixel. With `box`, the texts of the message box it brings up, shot.
+    std::string OpenFromTheMenu(const fs::path& file, bool box) {
+        std::string told;
+        AnswerFileDialog(Q(file), [&, box] {
+            if (!box) {
+                return;
+            }
+            WhenModal([&](QWidget* shown) {
+                told = testing::DialogTexts(shown);
+                shown->grab().save(Q(Shots() / (file.stem().string() + "_told.png")));
+                auto* ok = shown->findChild<QPushButton*>();
+                ASSERT_NE(ok, nullptr);
+                QTest::mouseClick(ok, Qt::LeftButton);
+            });
         });
-        AnswerFileDialog(Q(file));
         QMenuBar* bar = frame->menuBar();
         QAction* fileTitle = bar->actions().front();
         EXPECT_EQ(fileTitle->text(), QStringLiteral("文件(&F)"));
@@ -76,10 +83,8 @@ class DxfValuesOpen : public testing::ProgramFixture {
         EXPECT_TRUE(fileMenu->actions().contains(open));
         QTest::mouseClick(fileMenu, Qt::LeftButton, {}, fileMenu->actionGeometry(open).center());
         testing::LetEventsRun();
-        std::vector<std::string> told;
-        for (const QString& text : boxes.texts) {
-            told.push_back(text.toStdString());
-        }
+        // Nothing else came up.
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         return told;
     }
 
@@ -240,14 +245,13 @@ TEST_F(DxfValuesOpen, FilesAreReadByTheirStructureInTheRunningProgram) {
         const fs::path file = folder / (stem + ".dxf");
         std::ofstream(file, std::ios::binary) << structure.dxf;
 
-        const std::vector<std::string> told = OpenFromTheMenu(file);
+        const std::string told = OpenFromTheMenu(file, structure.cutShort);
         EXPECT_EQ(frame->Document().Title(), Q(file));
         if (structure.cutShort) {
-            ASSERT_EQ(told.size(), 1u);
-            EXPECT_NE(told[0].find("文件不完整，只读入了中断处之前的内容！"), std::string::npos)
-                << told[0];
-        } else {
-            EXPECT_TRUE(told.empty()) << told.front();
+            EXPECT_NE(told.find("文件不完整，只读入了中断处之前的内容！"), std::string::npos)
+                << told;
+            // Said once: nothing of the file is left out besides the entity it was cut in.
+            EXPECT_EQ(told.find("未能读入"), std::string::npos) << told;
         }
         std::size_t lines = 0;
         std::size_t arcs = 0;
