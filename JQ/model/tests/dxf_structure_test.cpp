@@ -166,6 +166,65 @@ TEST_P(DxfStructureTest, ReadsTheFileAsItsStructureSays) {
     EXPECT_LE(worst, near) << "something is drawn that the file does not hold";
 }
 
+// What the file holds besides being cut short is told in the same message, once; a file that
+// begins with the UTF-8 byte order mark reads as one without it.
+TEST(DxfStructure, ACutFileTellsWhatItLeftOutInTheSameMessage) {
+    testing::FakeWorkspace workspace;
+    testing::ScratchFolder scratch;
+    CLayerList drawing;
+    CLayer* first = drawing.AddLayer(u"0", 1, 0xFFFFFF, 0);
+    const std::string text =
+        "\xEF\xBB\xBF"
+        "0\nSECTION\n2\nENTITIES\n"
+        "0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n5\n210\n0\n220\n1\n230\n0\n"
+        "0\nTEXT\n8\n0\n1\nENDSEC\n"
+        "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n7\n21\n0\n"
+        "0\nLINE\n8\n0\n10\n0\n20\n5\n11\n7\n21\n5";
+    std::u16string why;
+    ASSERT_EQ(drawing.ReadDxfFile(scratch.Write("cut.dxf", text), 0, &why), 1);
+    EXPECT_TRUE(why.empty());
+    // The tilted circle is counted, the text told by kind; the line whose last value the file
+    // cut is left out.
+    ASSERT_EQ(workspace.shownMessages.size(), 1u);
+    const std::string told = Utf8(workspace.shownMessages[0].first);
+    EXPECT_EQ(told.rfind("文件不完整，只读入了中断处之前的内容！", 0), 0u) << told;
+    EXPECT_NE(told.find("TEXT  1个"), std::string::npos) << told;
+    EXPECT_NE(told.find("有1个图元不完整、倾斜或数值无效，未能读入。"), std::string::npos) << told;
+    ASSERT_EQ(first->lines.GetCount(), 1u);
+    EXPECT_EQ(first->lines.GetHead()->y1, 0.0);
+    EXPECT_EQ(first->circles.GetCount(), 0u);
+}
+
+// Knots a rounding step apart at any scale are one knot; further apart they keep refusing the
+// spline when they run back.
+TEST(DxfStructure, KnotsARoundingStepApartAreOneKnotAtAnyScale) {
+    struct Case {
+        const char* back;
+        bool drawn;
+    };
+    for (const Case& c : {Case{"1000.000000000000", true}, Case{"999.9999999999999", true},
+                          Case{"999.9999999999", false}}) {
+        testing::FakeWorkspace workspace;
+        testing::ScratchFolder scratch;
+        CLayerList drawing;
+        CLayer* first = drawing.AddLayer(u"0", 1, 0xFFFFFF, 0);
+        // A straight cubic over knots 999 .. 1000 whose last knot is written `back`.
+        std::string text = "0\nSECTION\n2\nENTITIES\n0\nSPLINE\n8\n0\n70\n8\n71\n3\n73\n4\n";
+        for (const char* k :
+             {"999", "999", "999", "999", "1000.0000000000001", "1000", "1000.0000000000001"}) {
+            text += std::string("40\n") + k + "\n";
+        }
+        text += std::string("40\n") + c.back + "\n";
+        for (int x : {0, 10, 20, 30}) {
+            text += "10\n" + std::to_string(x) + "\n20\n0\n";
+        }
+        text += "0\nENDSEC\n0\nEOF\n";
+        ASSERT_EQ(drawing.ReadDxfFile(scratch.Write("knots.dxf", text), 0), 1);
+        EXPECT_EQ(first->lines.GetCount() > 0, c.drawn) << c.back;
+        EXPECT_EQ(workspace.shownMessages.empty(), c.drawn) << c.back;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, DxfStructureTest,
                          ::testing::ValuesIn(wedm::dxf::testing::DxfStructureCases()),
                          [](const ::testing::TestParamInfo<DxfStructureCase>& info) {
