@@ -24,7 +24,7 @@ class CTextFile;
 
 // One entity as its reader left it. Numbers, by kind (the keyword letter):
 //   'D' point x y; 'F' line x1 y1 x2 y2; 'H' circle cx cy r z;
-//   'I' arc cx cy r a1 a2 (degrees) z; 'C' ellipse cx cy mx my ratio t1 t2;
+//   'I' arc cx cy r a1 a2 (degrees) z; 'C' ellipse cx cy mx my ratio t1 t2 z;
 //   'E', 'G' polyline z, then x y bulge given (0 or 1) per vertex;
 //   'K' vertex chain x y per point; 'J' spline knots, then x values, then y values (then the
 //   weights of a rational one)
@@ -46,6 +46,8 @@ struct DxfEntity {
     std::uint32_t knotCount = 0;
     std::uint32_t controlCount = 0;
     bool fitPoints = false;
+    // Polyline: fewer vertices than its count says.
+    bool fewerVertices = false;
     // Spline of control points with their weights after the y values.
     bool rational = false;
     std::uint32_t tangents = 0;  // kStartTangent, kEndTangent
@@ -90,6 +92,14 @@ struct DxfBatch {
         elements.clear();
         added = ExtentsBox{};
     }
+    // Takes the last entity back out, with its names and numbers.
+    void DropLast() {
+        const DxfEntity& last = entities.back();
+        numbers.resize(last.firstNumber);
+        nameEnds.resize(last.firstName);
+        nameBytes.resize(last.firstName == 0 ? 0 : nameEnds.back());
+        entities.pop_back();
+    }
     bool Full() const { return entities.size() >= 1024 || numbers.size() >= 32768; }
 };
 
@@ -103,12 +113,16 @@ struct DxfLeftOut {
     // Entities read but not built: incomplete, tilted, without layer, holding numbers no
     // drawing can hold or values too long to read whole, or making no circle, arc or curve.
     std::size_t incomplete = 0;
+    // The file ended before its EOF. The entity it ended in is left out, uncounted, unless it
+    // came whole.
+    bool cutShort = false;
 
     void Count(std::string_view kind);
     bool Empty() const { return kinds.empty() && otherKinds == 0 && incomplete == 0; }
 };
 
-// Reads the entities that follow the ENTITIES keyword into the drawing, on
+// Reads the entities that follow the group 2 ENTITIES of a section's head into the drawing
+// (and those of any later ENTITIES section), up to the file's EOF, on
 // threads of their own when they can be had, else (or with `oneThread`) on
 // the calling thread; what it left out. `added` grows by every element added.
 // An exception of any stage reaches the caller.

@@ -257,17 +257,35 @@ bool BuildArc(DxfBatch& batch, const double* v, std::int32_t step) {
 bool BuildEllipse(BatchSink& sink, const double* v, std::int32_t step, double tolerance) {
     const double a = std::hypot(v[2], v[3]);
     // An axis beyond what a drawing holds (a ratio of 1e9 or 1e18) is refused, not sampled;
-    // so is a ratio that makes no minor axis.
-    if (!import_support::Usable(a) || !import_support::Usable(a * v[4]) || !(v[4] > 0.0)) {
+    // so is a ratio that makes no minor axis, and a major axis of no length.
+    if (!import_support::Usable(a) || !import_support::Usable(a * v[4]) || !(v[4] > 0.0) ||
+        !(a > 0.0)) {
         return false;
     }
+    double t1 = v[5];
     double t2 = v[6];
     // An elliptic arc runs counter-clockwise from its start parameter, also
-    // across the zero parameter.
-    if (t2 <= v[5]) {
+    // across the zero parameter, and never more than once round: a sweep beyond a turn is
+    // taken modulo the turn, as drawing programs take it, and one that meets its start again
+    // within rounding is the whole ellipse.
+    if (t2 <= t1) {
         t2 += kTwoPi;
     }
-    ApproximateEllipse(sink, tolerance, a, a * v[4], step, v[5], t2, v[0], v[1],
+    if (!(t2 > t1) || t2 - t1 > kTwoPi) {
+        double sweep = std::fmod(v[6] - t1, kTwoPi);
+        if (sweep < 0.0) {
+            sweep += kTwoPi;
+        }
+        t2 = t1 + (sweep < 1e-9 ? kTwoPi : sweep);
+    }
+    // Centre and major axis are world coordinates; the extrusion (0, 0, -1) only turns the
+    // minor axis the other way, so the parameters run backwards.
+    if (v[7] < 0.0) {
+        const double start = t1;
+        t1 = -t2;
+        t2 = -start;
+    }
+    ApproximateEllipse(sink, tolerance, a, a * v[4], step, t1, t2, v[0], v[1],
                        VectorAngle(v[2], v[3]));
     return true;
 }

@@ -1,5 +1,5 @@
-// Reading the geometry of a DXF file into the drawing. The reader is
-// forgiving: it looks for the ENTITIES keyword, reads only the group codes it
+// Reading the geometry of a DXF file into the drawing. The reader follows the
+// file's sections by their group 0 and group 2 values, reads only the group codes it
 // knows and builds an entity only when it got all of them. Reading, geometry
 // and adding to the drawing run on threads of their own (dxf_entities.h).
 
@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -41,6 +42,9 @@ namespace {
 constexpr char16_t kCannotOpen[] = u"无法打开文件！";
 constexpr char16_t kNotText[] = u"文件不是文本格式的DXF文件，未读入任何内容！";
 constexpr char16_t kReadError[] = u"读文件出错，未读入任何内容！";
+constexpr char16_t kNotDxf[] = u"文件不是DXF文件，未读入任何内容！";
+constexpr char16_t kBadGroupCode[] = u"文件已损坏（组码不是整数），未读入任何内容！";
+constexpr char16_t kCutShort[] = u"文件不完整，只读入了中断处之前的内容！";
 
 std::u16string Number(std::size_t count) {
     const std::string number = std::to_string(count);
@@ -124,7 +128,10 @@ constexpr std::int32_t kGroup51 = PackGroupCode("51");
 constexpr std::int32_t kGroup70 = PackGroupCode("70");
 constexpr std::int32_t kGroup71 = PackGroupCode("71");
 constexpr std::int32_t kGroup73 = PackGroupCode("73");
+constexpr std::int32_t kGroup90 = PackGroupCode("90");
 constexpr std::int32_t kGroup1 = PackGroupCode("1");
+constexpr std::int32_t kGroup2 = PackGroupCode("2");
+constexpr std::int32_t kGroup9 = PackGroupCode("9");
 constexpr std::int32_t kGroup3 = PackGroupCode("3");
 constexpr std::int32_t kGroup210 = PackGroupCode("210");
 constexpr std::int32_t kGroup220 = PackGroupCode("220");
@@ -133,24 +140,17 @@ constexpr std::int32_t kGroup230 = PackGroupCode("230");
 using wedm::EqualNoCase;
 using wedm::dxf::ParseInt;
 
-// The next group code of an entity, 0 for the group 0 and at the end of the file. Codes of
-// four digits and more (extended data) are passed over with their values, so that code and
-// value lines stay in step.
+// The next group code of an entity, 0 for the group 0, at the end of the file and at a code
+// that is no integer (the file's BadGroupCode then tells).
 std::int32_t NextGroupCode(CTextFile& file) {
-    for (;;) {
-        const std::int32_t code = file.ReadGroupCode(1);
-        if (code != 0 || file.TokenView().size() <= 1) {
-            return code;
-        }
-        if (file.ReadValue() < 0) {
-            return 0;
-        }
-    }
+    std::int32_t code = 0;
+    return file.ReadCode(code) ? code : 0;
 }
 
-// The group loop of the entity readers: a group code 0 or the end of the file
-// ends the entity before its value, a value ENDSEC or SEQEND after it. The
-// handler returns false to end the entity at once.
+// The group loop of the entity readers: a group code 0 (whatever name follows it), the end of
+// the file or a code that is no integer ends the entity before its value. Words such as
+// ENDSEC in any other group are values like any other. Every group is handed on: an entity
+// always ends at the group 0 after it.
 template <class Handler>
 void ReadGroups(CTextFile& file, Handler handle) {
     for (;;) {
@@ -161,13 +161,7 @@ void ReadGroups(CTextFile& file, Handler handle) {
         if (file.ReadValue() < 0) {
             return;
         }
-        const std::string_view value = file.TokenView();
-        if (EqualNoCase(value, "ENDSEC") || EqualNoCase(value, "SEQEND")) {
-            return;
-        }
-        if (!handle(code, value)) {
-            return;
-        }
+        handle(code, file.TokenView());
     }
 }
 
@@ -319,14 +313,20 @@ void ReadDxfLwPolyline(CTextFile& file, EntityRecord& record) {
     PolylineReader polyline(record);
     std::int32_t flags = 0;
     bool flagsRead = true;
+    std::int32_t declared = -1;
     ReadGroups(file, [&](std::int32_t code, std::string_view value) {
         if (code == kGroup70) {
             flagsRead = ParseInt(value, flags) && flagsRead;
+        } else if (code == kGroup90) {
+            ParseInt(value, declared);
         } else {
             polyline.Read(code, value);
         }
         return true;
     });
+    // Fewer vertices than it says it has: where a file ends here, it ended inside.
+    record.Entity().fewerVertices =
+        declared >= 0 && polyline.Mark() / 4 < static_cast<std::size_t>(declared);
     // Bit 1 closes it, whatever other bits are set (128: linetype generation).
     polyline.Finish((flags & 1) != 0, flagsRead);
 }
@@ -361,19 +361,17 @@ void ReadDxfPolyline(CTextFile& file, EntityRecord& record) {
         vertexFlags = 0;
     };
     for (;;) {
-        const std::int32_t code = NextGroupCode(file);
-        if ((code == 0 && file.TokenView().empty()) || file.ReadValue() < 0) {
+        std::int32_t code = 0;
+        if (!file.ReadCode(code) || file.ReadValue() < 0) {
             break;
         }
         const std::string_view value = file.TokenView();
-        if (EqualNoCase(value, "SEQEND") || EqualNoCase(value, "ENDSEC")) {
-            break;
-        }
-        if (EqualNoCase(value, "VERTEX")) {
-            startVertex();
-            continue;
-        }
         if (code == 0) {
+            if (EqualNoCase(value, "VERTEX")) {
+                startVertex();
+                continue;
+            }
+            // SEQEND, the section's end or the next entity: the driver reads it.
             file.UnreadToken();
             break;
         }
@@ -391,16 +389,13 @@ void ReadDxfVertices(CTextFile& file, EntityRecord& record) {
     double pendingX = 0.0;
     bool usable = true;
     for (;;) {
-        const std::int32_t code = NextGroupCode(file);
-        if ((code == 0 && file.TokenView().empty()) || file.ReadValue() < 0) {
+        std::int32_t code = 0;
+        if (!file.ReadCode(code) || file.ReadValue() < 0) {
             break;
         }
         const std::string_view value = file.TokenView();
-        if (EqualNoCase(value, "SEQEND") || EqualNoCase(value, "ENDSEC")) {
-            break;
-        }
-        // Another entity's name ends the chain and is left to the driver: its points are no
-        // vertices.
+        // SEQEND, the section's end or another entity's name ends the chain and is left to the
+        // driver: its points are no vertices.
         if (code == 0 && !EqualNoCase(value, "VERTEX")) {
             file.UnreadToken();
             break;
@@ -417,6 +412,23 @@ void ReadDxfVertices(CTextFile& file, EntityRecord& record) {
         }
     }
     record.Finish(usable);
+}
+
+// Knots within a rounding step of each other are one knot: writers that print 16 digits round
+// equal knots apart, either way (0.3333333333333334, then 0.3333333333333333). A step is a few
+// units in the last place of the largest knot; knots further apart keep their order, or lack
+// of it.
+void MergeRoundedKnots(std::vector<double>& knots) {
+    double largest = 0.0;
+    for (const double knot : knots) {
+        largest = std::max(largest, std::fabs(knot));
+    }
+    const double step = 8.0 * std::numeric_limits<double>::epsilon() * largest;
+    for (std::size_t i = 1; i < knots.size(); ++i) {
+        if (knots[i] != knots[i - 1] && std::fabs(knots[i] - knots[i - 1]) <= step) {
+            knots[i] = knots[i - 1];
+        }
+    }
 }
 
 void ReadDxfSpline(CTextFile& file, EntityRecord& record) {
@@ -481,6 +493,7 @@ void ReadDxfSpline(CTextFile& file, EntityRecord& record) {
         }
         return true;
     });
+    MergeRoundedKnots(knots);
     // The control points and knots are taken only as one whole B-spline: n points, n + degree + 1
     // knots that never decrease, and weights, where given, one for each point and positive.
     // Clamped or not, the curve runs over the knots from the degree-th to the n-th.
@@ -548,11 +561,13 @@ void DxfLeftOut::Count(std::string_view kind) {
 bool ReadDxfEntity(CTextFile& file, int keyword, DxfBatch& batch) {
     EntityRecord record(batch, file, keyword);
     switch (keyword) {
-        case 'C':
+        case 'C': {
+            Extrusion extrusion;
             ReadFixedEntity(file, record,
                             {kGroup10, kGroup20, kGroup11, kGroup21, kGroup40, kGroup41, kGroup42},
-                            nullptr);
+                            &extrusion);
             return true;
+        }
         case 'D':
             ReadFixedEntity(file, record, {kGroup10, kGroup20}, nullptr);
             return true;
@@ -700,48 +715,81 @@ struct PendingBatch {
 
 using BatchQueue = StageQueue<std::shared_ptr<PendingBatch>>;
 
-// Reads the entities up to the end of the file (or a NUL byte) into batches:
-// `take` gives an empty batch, `deliver` takes each full one and the last,
-// and returns false to stop the reading. Entities of other kinds are counted
-// into `leftOut`. Code and value lines are read in pairs, so that only the value of a group
-// 0 starts an entity, not a text, a layer or an empty line that reads like one.
+// Whether the entity a file ends in came whole: every group it needs, its last line with its
+// line end, and all its vertices; an old-style polyline ends only with its SEQEND.
+bool WholeAtTheEnd(const CTextFile& file, const DxfEntity& entity) {
+    return entity.build && !file.LastLineUnended() && !entity.fewerVertices && entity.kind != 'E' &&
+           entity.kind != 'K';
+}
+
+// Reads the entities up to the file's EOF (or a NUL byte, or a group code that is no
+// integer) into batches: `take` gives an empty batch, `deliver` takes each full one and the
+// last, and returns false to stop the reading. Entities of other kinds are counted into
+// `leftOut`. Code and value lines are read in pairs, so that only the value of a group 0
+// starts an entity or ends a section, not a text, a layer or an empty line that reads like
+// one; only the entities of ENTITIES sections are read, never a block's.
 template <class Take, class Deliver>
 void ReadEntities(CTextFile& file, DxfLeftOut& leftOut, Take take, Deliver deliver) {
     std::shared_ptr<PendingBatch> pending = take();
     // The driver starts right after the ENTITIES value: a group code comes next.
     bool nameNext = false;
-    bool inSection = true;
+    bool inEntities = true;
+    // The last pair was 0 SECTION: a group 2 names the section.
+    bool sectionHead = false;
+    bool ended = false;
     for (;;) {
-        if (!nameNext) {
-            const std::int32_t code = file.ReadGroupCode(0);
-            if (file.TokenView().empty() || file.SawNulByte()) {
-                break;
-            }
-            if (file.ReadValue() < 0) {
-                break;
-            }
-            if (code != PackGroupCode("0")) {
-                continue;
-            }
-        } else if (file.ReadValue() < 0) {
-            break;
-        }
-        if (file.SawNulByte()) {
+        std::int32_t code = 0;
+        if (!nameNext && !file.ReadCode(code)) {
             break;
         }
         nameNext = false;
-        const int keyword = CTextFile::DxfKeyword(file.TokenView());
+        if (file.ReadValue() < 0 || file.SawNulByte()) {
+            break;
+        }
+        const std::string_view value = file.TokenView();
+        if (sectionHead) {
+            sectionHead = false;
+            if (code == kGroup2) {
+                inEntities = EqualNoCase(value, "ENTITIES");
+                continue;
+            }
+        }
+        if (code != 0) {
+            continue;
+        }
+        if (EqualNoCase(value, "EOF")) {
+            ended = true;
+            break;
+        }
+        if (EqualNoCase(value, "SECTION")) {
+            sectionHead = true;
+            inEntities = false;
+            continue;
+        }
+        if (EqualNoCase(value, "ENDSEC")) {
+            inEntities = false;
+            continue;
+        }
+        if (!inEntities) {
+            continue;
+        }
+        const int keyword = CTextFile::DxfKeyword(value);
         if (!ReadDxfEntity(file, keyword, pending->batch)) {
-            if (keyword == 'B') {
-                inSection = false;  // ENDSEC: what follows is no entity of the drawing
-            } else if (inSection && !EqualNoCase(file.TokenView(), "SEQEND")) {
-                leftOut.Count(file.TokenView());
+            if (!EqualNoCase(value, "SEQEND")) {
+                leftOut.Count(value);
             }
             continue;
         }
-        // A reader ends at a group 0 (its value, the next name, comes next or is held) or
-        // after a value.
-        nameNext = file.TokenHeld() || file.TokenView() == "0";
+        // A reader ends at a group 0, whose value (the next name) comes next or is held. One
+        // that ran into the end of the file read the entity the file was cut in, unless all of
+        // it came: a cut entity is no part of the drawing.
+        if (!file.ZeroValueNext()) {
+            if (!WholeAtTheEnd(file, pending->batch.entities.back())) {
+                pending->batch.DropLast();
+            }
+            break;
+        }
+        nameNext = true;
         if (pending->batch.Full()) {
             if (!deliver(std::move(pending))) {
                 return;
@@ -749,6 +797,7 @@ void ReadEntities(CTextFile& file, DxfLeftOut& leftOut, Take take, Deliver deliv
             pending = take();
         }
     }
+    leftOut.cutShort = !ended;
     if (!pending->batch.entities.empty()) {
         deliver(std::move(pending));
     }
@@ -1078,32 +1127,59 @@ bool IsUtf8Version(std::string_view version) {
     return ParseInt(version.substr(2), number) && number >= 1021;
 }
 
-// Reads the HEADER variables that decide how text is decoded, up to ENTITIES;
-// false when the file ends first.
-bool FindEntities(CTextFile& file) {
+// How the sections before the first ENTITIES section ended.
+enum class DxfStart {
+    kEntities,     // the entities come next
+    kNoEntities,   // the file's EOF came first
+    kCutShort,     // the file ended before its EOF
+    kNoStructure,  // no section: no DXF at all
+    kBadCode,      // a group code that is no integer
+};
+
+// Reads the file's sections by pairs of code and value up to the group 2 ENTITIES that names
+// a section, taking the HEADER variables that decide how text is decoded.
+DxfStart FindEntities(CTextFile& file) {
     std::string codePageEncoding;
     bool utf8 = false;
+    bool sectionSeen = false;
+    // The last pair was 0 SECTION; the last group 9 named the variable whose value follows.
+    bool sectionHead = false;
+    enum { kNone, kVersion, kCodePage } variable = kNone;
+    DxfStart start = DxfStart::kNoStructure;
     for (;;) {
-        const int keyword = file.ReadDxfKeyword();
-        if (keyword == 'Z') {
-            return false;
-        }
-        if (keyword == 'A') {
+        std::int32_t code = 0;
+        if (!file.ReadCode(code) || file.ReadValue() < 0 || file.SawNulByte()) {
+            start = !sectionSeen          ? DxfStart::kNoStructure
+                    : file.BadGroupCode() ? DxfStart::kBadCode
+                                          : DxfStart::kCutShort;
             break;
         }
-        const std::string_view token = file.TokenView();
-        const bool isVersion = token == "$ACADVER";
-        if (!isVersion && token != "$DWGCODEPAGE") {
-            continue;
+        const std::string_view value = file.TokenView();
+        if (sectionHead) {
+            sectionHead = false;
+            if (code == kGroup2 && EqualNoCase(value, "ENTITIES")) {
+                start = DxfStart::kEntities;
+                break;
+            }
         }
-        const std::int32_t code = file.ReadGroupCode(1);
-        if ((code != kGroup1 && code != kGroup3) || file.ReadValue() < 0) {
-            continue;
-        }
-        if (isVersion) {
-            utf8 = IsUtf8Version(file.TokenView());
-        } else {
-            codePageEncoding = EncodingOfCodePage(file.TokenView());
+        if (code == 0) {
+            variable = kNone;
+            if (EqualNoCase(value, "SECTION")) {
+                sectionSeen = true;
+                sectionHead = true;
+            } else if (EqualNoCase(value, "EOF")) {
+                start = sectionSeen ? DxfStart::kNoEntities : DxfStart::kNoStructure;
+                break;
+            }
+        } else if (code == kGroup9) {
+            variable = value == "$ACADVER" ? kVersion : value == "$DWGCODEPAGE" ? kCodePage : kNone;
+        } else if (variable != kNone && (code == kGroup1 || code == kGroup3)) {
+            if (variable == kVersion) {
+                utf8 = IsUtf8Version(value);
+            } else {
+                codePageEncoding = EncodingOfCodePage(value);
+            }
+            variable = kNone;
         }
     }
     if (utf8) {
@@ -1111,7 +1187,7 @@ bool FindEntities(CTextFile& file) {
     } else if (!codePageEncoding.empty()) {
         file.SetTextEncoding(codePageEncoding);
     }
-    return true;
+    return start;
 }
 
 }  // namespace
@@ -1129,18 +1205,24 @@ int CLayerList::ReadDxfFile(const std::u16string& path, std::int32_t step, std::
     DxfLeftOut leftOut;
     bool failed = false;
     ExtentsBox added;
+    DxfStart start = DxfStart::kNoStructure;
     try {
-        if (FindEntities(file)) {
+        start = FindEntities(file);
+        if (start == DxfStart::kEntities) {
             leftOut = ImportDxfEntities(*this, file, step, added);
         }
+        leftOut.cutShort = leftOut.cutShort || start == DxfStart::kCutShort;
     } catch (...) {
         // A stage that failed (out of memory) leaves a half-read drawing: it is taken back
         // as a refused file is.
         failed = true;
     }
-    const char16_t* refusal = file.SawNulByte()             ? kNotText
-                              : failed || file.ReadFailed() ? kReadError
-                                                            : nullptr;
+    // A code that is no integer leaves nothing to trust after it, nor the file's end unknown.
+    const char16_t* refusal = file.SawNulByte()                 ? kNotText
+                              : failed || file.ReadFailed()     ? kReadError
+                              : start == DxfStart::kNoStructure ? kNotDxf
+                              : file.BadGroupCode()             ? kBadGroupCode
+                                                                : nullptr;
     if (refusal) {
         before.Restore();
         if (why) {
@@ -1152,7 +1234,14 @@ int CLayerList::ReadDxfFile(const std::u16string& path, std::int32_t step, std::
         why->clear();
     }
     addedExtents = added;
-    if (!leftOut.Empty()) {
+    // Told once, the file's end first.
+    if (leftOut.cutShort) {
+        std::u16string text = kCutShort;
+        if (!leftOut.Empty()) {
+            text += u"\n" + LeftOutText(leftOut);
+        }
+        Workspace().ShowMessage(text, wedm::kMbIconInformation);
+    } else if (!leftOut.Empty()) {
         Workspace().ShowMessage(LeftOutText(leftOut), wedm::kMbIconInformation);
     }
     return 1;

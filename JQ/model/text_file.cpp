@@ -263,6 +263,7 @@ int CTextFile::ReadToken() {
 }
 
 int CTextFile::ReadValue() {
+    zeroValueNext_ = false;
     if (tokenHeld_) {
         tokenHeld_ = false;
         return static_cast<int>(tokenLength_);
@@ -330,6 +331,7 @@ int CTextFile::ReadLine(bool skipEmpty, std::size_t keep) {
         afterCr_ = *stop == '\r';
         next_ = stop + 1;
         endReached_ = false;
+        lineUnended_ = false;
         return static_cast<int>(tokenLength_);
     }
     // The line runs past the buffer: it is gathered piece by piece.
@@ -354,6 +356,7 @@ int CTextFile::ReadLine(bool skipEmpty, std::size_t keep) {
         }
     }
     endReached_ = ended;
+    lineUnended_ = ended;
     tokenData_ = token_.data();
     tokenLength_ = token_.size();
     return static_cast<int>(tokenLength_);
@@ -381,6 +384,40 @@ std::int32_t CTextFile::ReadGroupCode(int zeroIsZero) {
         return 0;
     }
     return PackGroupCode(TokenView());
+}
+
+bool CTextFile::ReadCode(std::int32_t& code) {
+    zeroValueNext_ = false;
+    if (ReadToken() < 0) {
+        return false;
+    }
+    const std::string_view token = TokenView();
+    // Codes as writers mostly write them ("0", "10", "330") are packed as they stand.
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (token.size() == 1 && digit(token[0])) {
+        code = token[0] == '0' ? 0 : PackGroupCode(token);
+        zeroValueNext_ = code == 0;
+        return true;
+    }
+    if (token.size() <= 3 && token[0] >= '1' && token[0] <= '9' && digit(token[1]) &&
+        (token.size() == 2 || digit(token[2]))) {
+        code = PackGroupCode(token);
+        return true;
+    }
+    std::int32_t number = 0;
+    // Some writers begin the file with the UTF-8 byte order mark.
+    constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+    const std::string_view spelled =
+        token.starts_with(kUtf8Mark) ? token.substr(kUtf8Mark.size()) : token;
+    if (!wedm::dxf::ParseGroupCode(spelled, number)) {
+        badGroupCode_ = true;
+        return false;
+    }
+    code = number == 0
+               ? 0
+               : (number > 0 && number <= 999 ? wedm::dxf::PackGroupNumber(number) : kOtherGroup);
+    zeroValueNext_ = number == 0;
+    return true;
 }
 
 int CTextFile::ReadDxfKeyword() {

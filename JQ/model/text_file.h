@@ -79,6 +79,19 @@ class CTextFile {
     // end of the file, 0 for anything else.
     int ReadDxfKeyword();
 
+    // What ReadCode gives for a code below 0 or beyond three digits (the file's own handles,
+    // extended data): no group any reader takes.
+    static constexpr std::int32_t kOtherGroup = -1;
+    // The next group code line as the integer it spells, blanks around it and leading zeros
+    // allowed: its packed form in `code` (0 for the group 0, kOtherGroup for the codes no
+    // packed form holds). False at the end of the file, and for a line that is no integer,
+    // after which BadGroupCode holds: codes and values can then no longer be told apart.
+    bool ReadCode(std::int32_t& code);
+    bool BadGroupCode() const { return badGroupCode_; }
+    // The last line read was the group code 0: the name it gives (the next entity's, the
+    // section's end) is the next value, or the token held.
+    bool ZeroValueNext() const { return zeroValueNext_ || tokenHeld_; }
+
     // Text values of a DXF file follow its own code page: an iconv name, or
     // empty for the system ANSI code page. False, leaving the setting as it
     // was, when the name is unknown.
@@ -88,6 +101,8 @@ class CTextFile {
     std::u16string Decode(std::string_view bytes) const;
     // The end of the file was reached by the tokenizer.
     bool EndReached() const { return endReached_; }
+    // The last line read ended with the file, without its line end.
+    bool LastLineUnended() const { return lineUnended_; }
     // A NUL byte was met in a token: the file is not text.
     bool SawNulByte() const { return sawNul_; }
 
@@ -135,6 +150,9 @@ class CTextFile {
     bool endReached_ = false;
     bool sawNul_ = false;
     bool tokenHeld_ = false;
+    bool zeroValueNext_ = false;
+    bool lineUnended_ = false;
+    bool badGroupCode_ = false;
     bool tokenCut_ = false;
     // The last line ended with CR: an LF right after it belongs to that line end.
     bool afterCr_ = false;

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -15,6 +19,7 @@
 #include <vector>
 
 #include "JQ/model/layer.h"
+#include "JQ/model/testing/dxf_structure_cases.h"
 #include "JQ/model/tests/dxf_test_support.h"
 #include "JQ/workspace/jq_wedm_doc.h"
 #include "JQ/workspace/main_frame.h"
@@ -49,6 +54,60 @@ class DxfValuesOpen : public testing::ProgramFixture {
         });
         Choose(frame_command::kFileOpen);
         return told;
+    }
+
+    // Opens the file as the operator does: File on the menu bar, then Open in its menu, each
+    // clicked at its pixel. With `box`, the texts of the message box it brings up, shot.
+    std::string OpenFromTheMenu(const fs::path& file, bool box) {
+        std::string told;
+        AnswerFileDialog(Q(file), [&, box] {
+            if (!box) {
+                return;
+            }
+            WhenModal([&](QWidget* shown) {
+                told = testing::DialogTexts(shown);
+                shown->grab().save(Q(Shots() / (file.stem().string() + "_told.png")));
+                auto* ok = shown->findChild<QPushButton*>();
+                ASSERT_NE(ok, nullptr);
+                QTest::mouseClick(ok, Qt::LeftButton);
+            });
+        });
+        QMenuBar* bar = frame->menuBar();
+        QAction* fileTitle = bar->actions().front();
+        EXPECT_EQ(fileTitle->text(), QStringLiteral("文件(&F)"));
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(fileTitle).center());
+        testing::LetEventsRun();
+        QMenu* fileMenu = fileTitle->menu();
+        EXPECT_TRUE(fileMenu->isVisible());
+        QAction* open = frame->Action(frame_command::kFileOpen);
+        EXPECT_TRUE(fileMenu->actions().contains(open));
+        QTest::mouseClick(fileMenu, Qt::LeftButton, {}, fileMenu->actionGeometry(open).center());
+        testing::LetEventsRun();
+        // Nothing else came up.
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        return told;
+    }
+
+    static fs::path Shots() {
+        const fs::path shots =
+            fs::path(std::getenv("WEDM_TEST_BIN_DIR")).parent_path() / "screenshots";
+        fs::create_directories(shots);
+        return shots;
+    }
+
+    // White pixels of the view within two pixels of the world point; -1 when it lies outside
+    // the view.
+    static int InkNear(const QImage& image, QPoint at) {
+        if (!image.rect().adjusted(2, 2, -2, -2).contains(at)) {
+            return -1;
+        }
+        int ink = 0;
+        for (int dx = -2; dx <= 2; ++dx) {
+            for (int dy = -2; dy <= 2; ++dy) {
+                ink += qGray(image.pixel(at.x() + dx, at.y() + dy)) > 200 ? 1 : 0;
+            }
+        }
+        return ink;
     }
 
     const CLayer* Layer(const std::u16string& name) {
@@ -144,6 +203,80 @@ TEST_F(DxfValuesOpen, ValuesAreDrawnAsTheFileHoldsThemAndTheRestIsTold) {
     }
     testing::LetEventsRun();
     EXPECT_TRUE(frame->grab().save(Q(folder / "values_opened.png"), "PNG"));
+}
+
+const wedm::dxf::testing::DxfStructureCase& StructureCase(std::string_view name) {
+    for (const auto& c : wedm::dxf::testing::DxfStructureCases()) {
+        if (name == c.name) {
+            return c;
+        }
+    }
+    ADD_FAILURE() << "no case " << name;
+    return wedm::dxf::testing::DxfStructureCases().front();
+}
+
+// Files that the word search once read wrong, opened from the menu: a block defined after the
+// entities is not drawn, a file cut short keeps what was whole and says so once, and a
+// mirrored elliptic arc lies where drawing programs show it.
+TEST_F(DxfValuesOpen, FilesAreReadByTheirStructureInTheRunningProgram) {
+    struct Look {
+        const char* name;
+        // World points where the picture shows ink, and where it must not.
+        std::vector<std::pair<double, double>> inked;
+        std::vector<std::pair<double, double>> blank;
+    };
+    const double c = std::cos(1.1);
+    const double s = std::sin(1.1);
+    const std::vector<Look> looks = {
+        // The block's circle of radius 3 at the origin is not drawn.
+        {"blocks after the entities", {{5, 0}, {9, 0}}, {{2.1213, 2.1213}, {2.1213, -2.1213}}},
+        // The line is whole; the polyline the file ends in has no side, closing or other.
+        {"cut inside a closed polyline", {{5, 0}, {1, 0}}, {{5, 10}, {10, 15}, {5, 15}}},
+        // The arc from -1.9 to -0.3, not its mirror image from 0.3 to 1.9.
+        {"mirrored partial ellipse",
+         {{10 + c * 12 + s * 0.5 * -16 * -1, 5 + c * 16 + s * 0.5 * 12 * -1}},
+         {{10 + c * 12 + s * 0.5 * -16, 5 + c * 16 + s * 0.5 * 12}}},
+    };
+    for (const Look& look : looks) {
+        SCOPED_TRACE(look.name);
+        const auto& structure = StructureCase(look.name);
+        std::string stem = look.name;
+        std::replace(stem.begin(), stem.end(), ' ', '_');
+        const fs::path file = folder / (stem + ".dxf");
+        std::ofstream(file, std::ios::binary) << structure.dxf;
+
+        const std::string told = OpenFromTheMenu(file, structure.cutShort);
+        EXPECT_EQ(frame->Document().Title(), Q(file));
+        if (structure.cutShort) {
+            EXPECT_NE(told.find("文件不完整，只读入了中断处之前的内容！"), std::string::npos)
+                << told;
+            // Said once: nothing of the file is left out besides the entity it was cut in.
+            EXPECT_EQ(told.find("未能读入"), std::string::npos) << told;
+        }
+        std::size_t lines = 0;
+        std::size_t arcs = 0;
+        std::size_t circles = 0;
+        for (const auto& layer : View().layers) {
+            lines += layer->lines.GetCount();
+            arcs += layer->arcs.GetCount();
+            circles += layer->circles.GetCount();
+        }
+        if (structure.Counted()) {
+            EXPECT_EQ(lines, structure.lines.size());
+            EXPECT_EQ(circles, structure.circles.size());
+            EXPECT_EQ(arcs, structure.arcs.size());
+        }
+        testing::LetEventsRun();
+        const QImage picture = Widget().grab().toImage();
+        picture.save(Q(Shots() / (stem + "_opened.png")));
+        for (const auto& [x, y] : look.inked) {
+            EXPECT_GT(InkNear(picture, Pixel(x, y)), 0) << x << ", " << y;
+        }
+        for (const auto& [x, y] : look.blank) {
+            // Out of the view is blank too.
+            EXPECT_LE(InkNear(picture, Pixel(x, y)), 0) << x << ", " << y;
+        }
+    }
 }
 
 }  // namespace
