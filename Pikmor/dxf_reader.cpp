@@ -1,10 +1,13 @@
 // Preview of DXF drawings: LINE, CIRCLE, ARC, ELLIPSE, LWPOLYLINE, POLYLINE with its
-// VERTEX records, and SPLINE of the ENTITIES section. Lighter than the import: no layers
-// and no text. A large file is cut into pieces at entity starts, read by several threads
-// at once, and the pieces' elements joined in file order, as one reader would have made
-// them.
+// VERTEX records, and SPLINE of the ENTITIES section, read by the file's structure as the
+// import reads it: groups of a code line and a value line, the section found by its group 0
+// SECTION and group 2 ENTITIES, entities begun and ended by group 0 only. Lighter than the
+// import: no layers and no text. A large file is cut into pieces at entity starts, read by
+// several threads at once, and the pieces' elements joined in file order, as one reader
+// would have made them.
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -30,25 +33,7 @@ namespace pikmor {
 
 namespace {
 
-constexpr std::int32_t k8 = PackGroupCode("8");
-constexpr std::int32_t k10 = PackGroupCode("10");
-constexpr std::int32_t k20 = PackGroupCode("20");
-constexpr std::int32_t k11 = PackGroupCode("11");
-constexpr std::int32_t k21 = PackGroupCode("21");
-constexpr std::int32_t k12 = PackGroupCode("12");
-constexpr std::int32_t k22 = PackGroupCode("22");
-constexpr std::int32_t k13 = PackGroupCode("13");
-constexpr std::int32_t k23 = PackGroupCode("23");
-constexpr std::int32_t k40 = PackGroupCode("40");
-constexpr std::int32_t k41 = PackGroupCode("41");
-constexpr std::int32_t k42 = PackGroupCode("42");
-constexpr std::int32_t k50 = PackGroupCode("50");
-constexpr std::int32_t k51 = PackGroupCode("51");
-constexpr std::int32_t k70 = PackGroupCode("70");
-constexpr std::int32_t k71 = PackGroupCode("71");
-constexpr std::int32_t k73 = PackGroupCode("73");
-// "0" as a group code where it does not end the entity.
-constexpr std::int32_t kZeroCode = '0';
+constexpr double kDegree = kPi / 180.0;
 
 constexpr std::size_t kMaxKnots = 990;
 constexpr std::size_t kMaxControlPoints = 970;
@@ -70,6 +55,18 @@ bool ParseReal(std::string_view value, double& out) {
 using wedm::dxf::ParseInt;
 using Extrusion = wedm::dxf::Extrusion;
 
+// A knot below the one before it by no more than a rounding step of decimals written with 16
+// digits (0.3333333333333334, then 0.3333333333333333) is that knot; one further below stays,
+// and the knots then refuse the spline.
+void EvenOutRoundedKnots(std::vector<double>& knots) {
+    for (std::size_t i = 1; i < knots.size(); ++i) {
+        const double before = knots[i - 1];
+        if (knots[i] < before && before - knots[i] <= 2e-15 * std::fabs(before)) {
+            knots[i] = before;
+        }
+    }
+}
+
 struct Vertex {
     double x = 0.0;
     double y = 0.0;
@@ -77,130 +74,161 @@ struct Vertex {
     bool bulged = false;
 };
 
+// The extrusion's groups, read into it; other groups are passed over.
+void ReadExtrusion(Extrusion& extrusion, std::int32_t code, std::string_view value) {
+    if (code == 210 || code == 220 || code == 230) {
+        extrusion.Read(wedm::dxf::PackGroupNumber(code), value);
+    }
+}
+
 class DxfPreviewReader {
   public:
-    DxfPreviewReader(std::string_view bytes, PreviewModel& model, const StopRequest& stop)
-        : file_(bytes), model_(model), stop_(stop) {}
+    // `bytes` hold piece number `piece` of the ENTITIES section; `endsAtEntity` when they end
+    // where the next piece begins, at an entity's group 0. `sectionEnd`, where given, is the
+    // first piece known to hold the end of the section: a later piece stops, as nothing of it
+    // is drawn.
+    DxfPreviewReader(std::string_view bytes, bool endsAtEntity, PreviewModel& model,
+                     const StopRequest& stop, const std::atomic<std::size_t>* sectionEnd = nullptr,
+                     std::size_t piece = 0)
+        : file_(bytes),
+          endsAtEntity_(endsAtEntity),
+          model_(model),
+          stop_(stop),
+          sectionEnd_(sectionEnd),
+          piece_(piece) {}
 
-    // Group by group to the end of the bytes, which begin at a group code among the entities.
-    // Code and value lines are read in pairs: only the value of a group 0 starts an entity.
+    // Group by group up to the group 0 ENDSEC or the end of the bytes, which begin at a group
+    // code among the entities. Only the value of a group 0 starts an entity.
     void Run() {
-        bool nameNext = false;
-        while (!stop_()) {
-            if (!nameNext) {
-                const std::int32_t code = file_.ReadGroupCode(false);
-                if (file_.Token().empty() || file_.ReadValue() < 0) {
-                    return;
-                }
-                if (code != kZeroCode) {
-                    continue;
-                }
-            } else if (file_.ReadValue() < 0) {
+        std::int32_t code = 0;
+        while (!Stopped()) {
+            if (file_.Held()) {
+                file_.ReadValue();
+            } else if (!ReadGroup(code)) {
+                return;
+            } else if (code != 0) {
+                continue;
+            }
+            const int keyword = DxfTokens::Keyword(file_.Token());
+            if (keyword == 'B') {
+                sectionEnded_ = true;
                 return;
             }
-            // An entity's reader ends at a group 0, whose value comes next or is held, or
-            // after a value.
-            nameNext =
-                Entity(DxfTokens::Keyword(file_.Token())) && (file_.Held() || file_.Token() == "0");
+            Entity(keyword);
         }
     }
 
+    // A code line that is no integer was met: nothing of the file can be trusted.
+    bool Unreadable() const { return unreadable_; }
+    // The group 0 ENDSEC of the section was met.
+    bool SectionEnded() const { return sectionEnded_; }
+
   private:
-    bool Entity(int keyword) {
+    bool Stopped() const {
+        return stop_() ||
+               (sectionEnd_ != nullptr && sectionEnd_->load(std::memory_order_relaxed) < piece_);
+    }
+
+    void Entity(int keyword) {
         cutBefore_ = file_.CutValues();
+        cut_ = false;
+        named_ = false;
         namedNone_ = false;
         switch (keyword) {
             case 'C':
                 Ellipse();
-                return true;
+                break;
             case 'E':
                 OldPolyline();
-                return true;
+                break;
             case 'F':
                 Line();
-                return true;
+                break;
             case 'G':
                 Polyline();
-                return true;
+                break;
             case 'H':
                 Circle();
-                return true;
+                break;
             case 'I':
                 Arc();
-                return true;
+                break;
             case 'J':
                 Spline();
-                return true;
+                break;
             case 'K':
                 Vertices();
-                return true;
+                break;
             default:
+                break;
+        }
+    }
+
+    // The entity ended at a group 0, its values were read whole and its layer named, as the
+    // import asks.
+    bool Whole() const {
+        return !cut_ && named_ && !namedNone_ && file_.CutValues() == cutBefore_ && !Stopped();
+    }
+
+    // The next group, its value in file_.Token(); false at the end of the bytes and at a code
+    // line that is no integer, which makes the file unreadable. The end of the bytes cuts the
+    // entity being read, unless the bytes end where the next entity begins; a group 0 ends it
+    // even without its value.
+    bool ReadGroup(std::int32_t& code) {
+        switch (file_.ReadCode(code)) {
+            case DxfTokens::CodeLine::kCode:
+                break;
+            case DxfTokens::CodeLine::kEnd:
+                cut_ = cut_ || !endsAtEntity_;
+                return false;
+            case DxfTokens::CodeLine::kNoCode:
+                unreadable_ = true;
+                cut_ = true;
                 return false;
         }
-    }
-
-    // The entity's values were read whole and its layer named by something, as the import
-    // asks.
-    bool Whole() const { return file_.CutValues() == cutBefore_ && !namedNone_; }
-
-    // The next group code, 0 for the group 0 and at the end; codes of four digits and more
-    // (extended data) are passed over with their values. Empty layer names are noted.
-    std::int32_t NextCode() {
-        for (;;) {
-            const std::int32_t code = file_.ReadGroupCode(true);
-            if (code != 0 || file_.Token().size() <= 1) {
-                return code;
-            }
-            if (file_.ReadValue() < 0) {
-                return 0;
-            }
-        }
-    }
-    bool NextValue(std::int32_t code) {
         if (file_.ReadValue() < 0) {
+            // Bytes that end where an entity begins but in a group: the line taken for that
+            // entity's group 0 is this group's value, and the next, its name, a code line
+            // that is no integer.
+            unreadable_ = unreadable_ || endsAtEntity_;
+            cut_ = cut_ || code != 0;
             return false;
         }
-        namedNone_ = namedNone_ || (code == k8 && file_.Token().empty());
+        if (code == 8) {
+            // An empty name names no layer.
+            named_ = true;
+            namedNone_ = namedNone_ || file_.Token().empty();
+        }
         return true;
     }
 
-    // The next group of a VERTEX sequence, false at its end: the end of the file, or SEQEND or
-    // ENDSEC as a value. Group 0 goes on to the records of the sequence.
-    bool NextOfSequence(std::int32_t& code, std::string_view& value) {
-        code = NextCode();
-        if ((code == 0 && file_.Token().empty()) || !NextValue(code)) {
-            return false;
-        }
-        value = file_.Token();
-        return !wedm::EqualNoCase(value, "SEQEND") && !wedm::EqualNoCase(value, "ENDSEC");
-    }
-
-    // The group loop: code 0 or the end of the file ends the entity before its value,
-    // ENDSEC or SEQEND after it; `handle` returning false ends it too.
+    // The group loop: a group 0, whose name is held for the driver, or the end of the bytes
+    // ends the entity; so does `handle` returning false.
     template <class Handle>
     void Groups(Handle handle) {
-        while (!stop_()) {
-            const std::int32_t code = NextCode();
-            if (code == 0 || !NextValue(code)) {
+        std::int32_t code = 0;
+        while (!Stopped() && ReadGroup(code)) {
+            if (code == 0) {
+                file_.Unread();
                 return;
             }
-            const std::string_view value = file_.Token();
-            if (wedm::EqualNoCase(value, "ENDSEC") || wedm::EqualNoCase(value, "SEQEND")) {
-                return;
-            }
-            if (!handle(code, value)) {
+            if (!handle(code, file_.Token())) {
                 return;
             }
         }
     }
 
-    // Reads the values of `codes` into `values`; true when exactly N of them came, each
-    // wholly a number.
+    // Reads the values of `codes` into `values`; true when exactly N of them and one layer
+    // came, each value wholly a number.
     template <std::size_t N>
     bool Fixed(const std::int32_t (&codes)[N], double (&values)[N], Extrusion* extrusion) {
         std::size_t count = 0;
         bool usable = true;
         Groups([&](std::int32_t code, std::string_view value) {
+            if (code == 8) {
+                ++count;
+                return true;
+            }
             for (std::size_t i = 0; i < N; ++i) {
                 if (code == codes[i]) {
                     usable = ParseReal(value, values[i]) && usable;
@@ -209,16 +237,16 @@ class DxfPreviewReader {
                 }
             }
             if (extrusion) {
-                extrusion->Read(code, value);
+                ReadExtrusion(*extrusion, code, value);
             }
             return true;
         });
-        return count == N && usable && Whole() && !(extrusion && !extrusion->InPlane());
+        return count == N + 1 && usable && Whole() && !(extrusion && !extrusion->InPlane());
     }
 
     void Line() {
         double v[4] = {};
-        if (Fixed({k10, k20, k11, k21}, v, nullptr)) {
+        if (Fixed({10, 20, 11, 21}, v, nullptr)) {
             AddLine(model_.lines, v[0], v[1], v[2], v[3]);
         }
     }
@@ -226,30 +254,44 @@ class DxfPreviewReader {
     void Circle() {
         double v[3] = {};
         Extrusion extrusion;
-        if (Fixed({k10, k20, k40}, v, &extrusion)) {
+        if (Fixed({10, 20, 40}, v, &extrusion)) {
             AddArcByAngles(model_.arcs, extrusion.z < 0 ? -v[0] : v[0], v[1], v[2], 0.0, kTwoPi);
         }
     }
 
+    // As the import takes the angles: directions, the arc counter-clockwise from the start
+    // direction to the end direction (2 to 390 degrees is the arc from 2 to 30 degrees), and
+    // a sweep of a whole turn, within the import's tolerance, a circle.
     void Arc() {
         double v[5] = {};
         Extrusion extrusion;
-        if (!Fixed({k10, k20, k40, k50, k51}, v, &extrusion)) {
+        if (!Fixed({10, 20, 40, 50, 51}, v, &extrusion)) {
             return;
         }
-        const double a1 = v[3] * kPi / 180.0;
-        double a2 = v[4] * kPi / 180.0;
-        if (a1 >= a2) {
-            a2 += kTwoPi;
+        const double start = std::fmod(v[3], 360.0);
+        double sweep = std::fmod(v[4] - v[3], 360.0);
+        if (sweep <= 0.0) {
+            sweep += 360.0;
         }
-        if (AddArcByAngles(model_.arcs, v[0], v[1], v[2], a1, a2) && extrusion.z < 0) {
+        const double a1 = (start < 0.0 ? start + 360.0 : start) * kDegree;
+        const double a2 = sweep >= 360.0 ? a1 + kTwoPi : a1 + sweep * kDegree;
+        const double r = v[2];
+        const double length = std::fabs(a2 - a1) * r;
+        if (!(r >= 0.001) || !(length >= 0.001)) {
+            return;
+        }
+        const bool mirrored = extrusion.z < 0;
+        if (std::fabs(kTwoPi * r - length) < 0.002) {
+            AddArcByAngles(model_.arcs, mirrored ? -v[0] : v[0], v[1], r, 0.0, kTwoPi);
+        } else if (AddArcByAngles(model_.arcs, v[0], v[1], r, a1, a2) && mirrored) {
             MirrorArcX(model_.arcs.back());
         }
     }
 
     void Ellipse() {
         double v[7] = {};
-        if (!Fixed({k10, k20, k11, k21, k40, k41, k42}, v, nullptr)) {
+        Extrusion extrusion;
+        if (!Fixed({10, 20, 11, 21, 40, 41, 42}, v, &extrusion)) {
             return;
         }
         const double a = std::hypot(v[2], v[3]);
@@ -259,26 +301,40 @@ class DxfPreviewReader {
         if (!(a >= 1e-6) || !(b >= 1e-6) || !(a <= 1e9) || !(b <= 1e9)) {
             return;
         }
-        AddEllipseArcs(model_.arcs, v[0], v[1], a, b, VectorAngle(v[2], v[3]), v[5], v[6]);
+        // Counter-clockwise from the start parameter, a sweep past a whole turn taken modulo
+        // a turn.
+        double sweep = std::fmod(v[6] - v[5], kTwoPi);
+        if (sweep <= 0.0) {
+            sweep += kTwoPi;
+        }
+        double t1 = v[5];
+        double t2 = v[5] + sweep;
+        if (extrusion.z < 0) {
+            // Seen from below: the centre and axis are the drawing's own, the parameters run
+            // the other way round.
+            t1 = -t2;
+            t2 = -v[5];
+        }
+        AddEllipseArcs(model_.arcs, v[0], v[1], a, b, VectorAngle(v[2], v[3]), t1, t2);
     }
 
     // The groups LWPOLYLINE and POLYLINE share: vertices with their bulges, extrusion.
     void PolylineGroup(std::int32_t code, std::string_view value, double& pendingX,
                        Extrusion& extrusion, bool& usable) {
-        if (code == k10) {
+        if (code == 10) {
             usable = ParseReal(value, pendingX) && usable;
-        } else if (code == k20) {
+        } else if (code == 20) {
             Vertex vertex;
             vertex.x = pendingX;
             usable = ParseReal(value, vertex.y) && usable;
             vertices_.push_back(vertex);
-        } else if (code == k42) {
+        } else if (code == 42) {
             if (!vertices_.empty()) {
                 usable = ParseReal(value, vertices_.back().bulge) && usable;
                 vertices_.back().bulged = true;
             }
         } else {
-            extrusion.Read(code, value);
+            ReadExtrusion(extrusion, code, value);
         }
     }
 
@@ -289,7 +345,7 @@ class DxfPreviewReader {
         double pendingX = 0.0;
         bool usable = true;
         Groups([&](std::int32_t code, std::string_view value) {
-            if (code == k70) {
+            if (code == 70) {
                 usable = ParseInt(value, flags) && usable;
             } else {
                 PolylineGroup(code, value, pendingX, extrusion, usable);
@@ -302,10 +358,22 @@ class DxfPreviewReader {
         vertices_.clear();
     }
 
+    // The group 0 that ends a VERTEX sequence: SEQEND, taken with it, or another entity's
+    // name, held for the driver. False for a VERTEX, which goes on with the sequence.
+    bool EndsSequence() {
+        const std::string_view name = file_.Token();
+        if (wedm::EqualNoCase(name, "VERTEX")) {
+            return false;
+        }
+        if (!wedm::EqualNoCase(name, "SEQEND")) {
+            file_.Unread();
+        }
+        return true;
+    }
+
     // A POLYLINE with the VERTEX records that follow it up to SEQEND, read as the import reads
     // it: bulges and the closing side of bit 1 of its flags; the header's point, the frame
-    // of a fitted polyline and the faces of a mesh are no vertices. Another entity's name
-    // ends it and is held for the driver.
+    // of a fitted polyline and the faces of a mesh are no vertices.
     void OldPolyline() {
         constexpr std::int32_t kFrameVertex = 16;
         constexpr std::int32_t kFaceRecord = 128;
@@ -325,22 +393,21 @@ class DxfPreviewReader {
             inVertex = false;
         };
         std::int32_t code = 0;
-        std::string_view value;
-        while (!stop_() && NextOfSequence(code, value)) {
-            if (wedm::EqualNoCase(value, "VERTEX")) {
+        while (!Stopped() && ReadGroup(code)) {
+            const std::string_view value = file_.Token();
+            if (code == 0) {
+                if (EndsSequence()) {
+                    break;
+                }
                 endVertex();
                 inVertex = true;
                 vertexStart = vertices_.size();
                 vertexFlags = 0;
                 continue;
             }
-            if (code == 0) {
-                file_.Unread();
-                break;
-            }
-            if (code == k70) {
+            if (code == 70) {
                 usable = ParseInt(value, inVertex ? vertexFlags : flags) && usable;
-            } else if (inVertex || (code != k10 && code != k20 && code != k42)) {
+            } else if (inVertex || (code != 10 && code != 20 && code != 42)) {
                 PolylineGroup(code, value, pendingX, extrusion, usable);
             }
         }
@@ -406,25 +473,23 @@ class DxfPreviewReader {
         return true;
     }
 
-    // Old-style polylines: the VERTEX records up to SEQEND, joined by lines.
+    // VERTEX records that follow no POLYLINE, up to SEQEND: joined by lines.
     void Vertices() {
         std::vector<CDot> points;
         double pendingX = 0.0;
         bool usable = true;
         std::int32_t code = 0;
-        std::string_view value;
-        while (!stop_() && NextOfSequence(code, value)) {
-            // Another entity's name ends the chain and is left to the driver.
+        while (!Stopped() && ReadGroup(code)) {
+            const std::string_view value = file_.Token();
             if (code == 0) {
-                if (!wedm::EqualNoCase(value, "VERTEX")) {
-                    file_.Unread();
+                if (EndsSequence()) {
                     break;
                 }
                 continue;
             }
-            if (code == k10) {
+            if (code == 10) {
                 usable = ParseReal(value, pendingX) && usable;
-            } else if (code == k20) {
+            } else if (code == 20) {
                 double y = 0.0;
                 usable = ParseReal(value, y) && usable;
                 points.push_back({pendingX, y});
@@ -465,34 +530,34 @@ class DxfPreviewReader {
             const auto integer = [&](std::int32_t& out) {
                 usable = ParseInt(value, out) && usable;
             };
-            if (code == k10) {
+            if (code == 10) {
                 real(pendingX);
                 ++xCount;
-            } else if (code == k20) {
+            } else if (code == 20) {
                 real(number);
                 controls.push_back({pendingX, number});
-            } else if (code == k11) {
+            } else if (code == 11) {
                 real(pendingFitX);
-            } else if (code == k21) {
+            } else if (code == 21) {
                 real(number);
                 fits.push_back({pendingFitX, number});
-            } else if (code == k12 || code == k22) {
-                real(code == k12 ? tangents.start.x : tangents.start.y);
+            } else if (code == 12 || code == 22) {
+                real(code == 12 ? tangents.start.x : tangents.start.y);
                 tangents.hasStart = true;
-            } else if (code == k13 || code == k23) {
-                real(code == k13 ? tangents.end.x : tangents.end.y);
+            } else if (code == 13 || code == 23) {
+                real(code == 13 ? tangents.end.x : tangents.end.y);
                 tangents.hasEnd = true;
-            } else if (code == k40) {
+            } else if (code == 40) {
                 real(number);
                 knots.push_back(number);
-            } else if (code == k41) {
+            } else if (code == 41) {
                 real(number);
                 weights_.push_back(number);
-            } else if (code == k70) {
+            } else if (code == 70) {
                 integer(flags);
-            } else if (code == k71) {
+            } else if (code == 71) {
                 integer(degree);
-            } else if (code == k73) {
+            } else if (code == 73) {
                 integer(declaredControls);
             }
             tooLarge = knots.size() > kMaxKnots || controls.size() > kMaxControlPoints ||
@@ -502,6 +567,7 @@ class DxfPreviewReader {
         if (tooLarge || !usable || !Whole()) {
             return;
         }
+        EvenOutRoundedKnots(knots);
         // As the import takes them: control points and knots only as one whole B-spline (n
         // points, n + degree + 1 knots that never decrease), else the fit points.
         const std::size_t n = controls.size();
@@ -673,11 +739,19 @@ class DxfPreviewReader {
     }
 
     DxfTokens file_;
-    // Values cut before the entity began, and whether it named no layer.
+    const bool endsAtEntity_;
+    // Values cut before the entity began; whether the entity was cut by the end of the bytes,
+    // named a layer, named an empty one.
     std::size_t cutBefore_ = 0;
+    bool cut_ = false;
+    bool named_ = false;
     bool namedNone_ = false;
+    bool unreadable_ = false;
+    bool sectionEnded_ = false;
     PreviewModel& model_;
     const StopRequest& stop_;
+    const std::atomic<std::size_t>* sectionEnd_;
+    const std::size_t piece_;
     std::vector<Vertex> vertices_;
     std::vector<double> knots_;
     std::vector<CDot> controls_;
@@ -703,7 +777,8 @@ constexpr std::size_t kBytesPerLine = 16;
 
 void ReadDxfEntities(std::string_view bytes, PreviewModel& model, const StopRequest& stop,
                      unsigned threads) {
-    const std::size_t entities = FindEntities(bytes);
+    bool readable = true;
+    const std::size_t entities = FindEntities(bytes, readable);
     if (entities == std::string_view::npos || stop()) {
         return;
     }
@@ -713,16 +788,46 @@ void ReadDxfEntities(std::string_view bytes, PreviewModel& model, const StopRequ
     std::vector<PreviewModel> pieces(starts.size());
     // Each piece is measured by the thread that read it, while its elements are at hand.
     std::vector<Extents> measured(starts.size());
+    // What each piece met: 'U' a code line that is no integer, 'E' the section's end.
+    std::vector<char> met(starts.size(), 0);
+    // The first piece known to hold the section's end: the pieces after it are no part of
+    // the section.
+    std::atomic<std::size_t> sectionEnd{starts.size()};
     auto readPiece = [&](std::size_t i) {
-        const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : bytes.size();
+        const bool last = i + 1 == starts.size();
+        const std::size_t end = last ? bytes.size() : starts[i + 1];
         // Room for the most lines such text usually makes, so the list is not copied
         // as it grows; what stays unused is never touched.
         pieces[i].lines.reserve((end - starts[i]) / kBytesPerLine);
-        DxfPreviewReader(bytes.substr(starts[i], end - starts[i]), pieces[i], stop).Run();
+        DxfPreviewReader reader(bytes.substr(starts[i], end - starts[i]), !last, pieces[i], stop,
+                                &sectionEnd, i);
+        reader.Run();
+        if (reader.Unreadable()) {
+            met[i] = 'U';
+        } else if (reader.SectionEnded()) {
+            met[i] = 'E';
+            std::size_t first = sectionEnd.load();
+            while (i < first && !sectionEnd.compare_exchange_weak(first, i)) {
+            }
+        }
         measured[i] = MeasurePart(pieces[i].lines.data(), pieces[i].lines.size(),
                                   pieces[i].arcs.data(), pieces[i].arcs.size(), stop);
     };
     RunInParts(starts.size(), readPiece);
+    // The pieces up to the one that ends the section; none when the file is unreadable
+    // before that end.
+    std::size_t count = 0;
+    while (count < pieces.size() && met[count] == 0) {
+        ++count;
+    }
+    if (count < pieces.size()) {
+        if (met[count] == 'U') {
+            return;
+        }
+        ++count;
+    }
+    pieces.resize(count);
+    measured.resize(count);
     // The pieces' elements in file order after what the model held, each piece copied by
     // a thread of its own.
     const bool wasEmpty = model.lines.empty() && model.arcs.empty();

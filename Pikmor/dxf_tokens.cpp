@@ -75,11 +75,8 @@ bool DxfTokens::TakeLine(std::string_view& line) {
     return true;
 }
 
-int DxfTokens::ReadToken() {
-    if (held_) {
-        held_ = false;
-        return static_cast<int>(token_.size());
-    }
+DxfTokens::CodeLine DxfTokens::ReadCode(std::int32_t& code) {
+    held_ = false;
     afterCr_ = false;
     while (position_ < bytes_.size() && IsBlank(bytes_[position_])) {
         ++position_;
@@ -87,10 +84,10 @@ int DxfTokens::ReadToken() {
     std::string_view line;
     if (!TakeLine(line)) {
         token_ = {};
-        return -1;
+        return CodeLine::kEnd;
     }
-    token_ = line.substr(0, kMaxToken);
-    return static_cast<int>(token_.size());
+    token_ = line;
+    return wedm::dxf::ParseGroupCode(line, code) ? CodeLine::kCode : CodeLine::kNoCode;
 }
 
 int DxfTokens::ReadValue() {
@@ -140,38 +137,26 @@ int DxfTokens::Keyword(std::string_view token) {
     return 0;
 }
 
-std::int32_t DxfTokens::ReadGroupCode(bool zeroEnds) {
-    for (;;) {
-        if (ReadToken() < 0) {
-            return 0;
-        }
-        if (token_[0] >= '0' && token_[0] <= '9') {
-            break;
-        }
-    }
-    if (zeroEnds && token_.size() == 1 && token_[0] == '0') {
-        return 0;
-    }
-    return PackGroupCode(token_);
-}
-
-int DxfTokens::ReadDxfKeyword() {
-    if (ReadToken() < 0) {
-        return 'Z';
-    }
-    return Keyword(token_);
-}
-
-std::size_t FindEntities(std::string_view bytes) {
+std::size_t FindEntities(std::string_view bytes, bool& readable) {
     DxfTokens tokens(bytes);
+    readable = true;
+    // The group 0 SECTION just read: its section's name comes next.
+    bool sectionNext = false;
     for (;;) {
-        const int keyword = tokens.ReadDxfKeyword();
-        if (keyword == 'Z') {
+        std::int32_t code = 0;
+        const DxfTokens::CodeLine line = tokens.ReadCode(code);
+        if (line != DxfTokens::CodeLine::kCode) {
+            readable = line == DxfTokens::CodeLine::kEnd;
             return std::string_view::npos;
         }
-        if (keyword == 'A') {
+        if (tokens.ReadValue() < 0) {
+            return std::string_view::npos;
+        }
+        const std::string_view value = tokens.Token();
+        if (sectionNext && code == 2 && DxfTokens::Keyword(value) == 'A') {
             return tokens.Position();
         }
+        sectionNext = code == 0 && EqualNoCase(value, "SECTION");
     }
 }
 
