@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -55,14 +56,19 @@ bool ParseReal(std::string_view value, double& out) {
 using wedm::dxf::ParseInt;
 using Extrusion = wedm::dxf::Extrusion;
 
-// A knot below the one before it by no more than a rounding step of decimals written with 16
-// digits (0.3333333333333334, then 0.3333333333333333) is that knot; one further below stays,
-// and the knots then refuse the spline.
-void EvenOutRoundedKnots(std::vector<double>& knots) {
+// Knots within a rounding step of each other are one knot, as the import takes them: writers
+// that print 16 digits round equal knots apart, either way (0.3333333333333334, then
+// 0.3333333333333333). A step is a few units in the last place of the largest knot; knots
+// further apart keep their order, or lack of it.
+void MergeRoundedKnots(std::vector<double>& knots) {
+    double largest = 0.0;
+    for (const double knot : knots) {
+        largest = std::max(largest, std::fabs(knot));
+    }
+    const double step = 8.0 * std::numeric_limits<double>::epsilon() * largest;
     for (std::size_t i = 1; i < knots.size(); ++i) {
-        const double before = knots[i - 1];
-        if (knots[i] < before && before - knots[i] <= 2e-15 * std::fabs(before)) {
-            knots[i] = before;
+        if (knots[i] != knots[i - 1] && std::fabs(knots[i] - knots[i - 1]) <= step) {
+            knots[i] = knots[i - 1];
         }
     }
 }
@@ -83,55 +89,89 @@ void ReadExtrusion(Extrusion& extrusion, std::int32_t code, std::string_view val
 
 class DxfPreviewReader {
   public:
-    // `bytes` hold piece number `piece` of the ENTITIES section; `endsAtEntity` when they end
-    // where the next piece begins, at an entity's group 0. `sectionEnd`, where given, is the
-    // first piece known to hold the end of the section: a later piece stops, as nothing of it
-    // is drawn.
+    // `bytes` hold piece number `piece` of the file from its first ENTITIES section on;
+    // `endsAtEntity` when they end where the next piece begins, at a group 0. `eofPiece`,
+    // where given, is the first piece known to hold the file's EOF: a later piece stops, as
+    // nothing of it is read.
     DxfPreviewReader(std::string_view bytes, bool endsAtEntity, PreviewModel& model,
-                     const StopRequest& stop, const std::atomic<std::size_t>* sectionEnd = nullptr,
+                     const StopRequest& stop, const std::atomic<std::size_t>* eofPiece = nullptr,
                      std::size_t piece = 0)
         : file_(bytes),
           endsAtEntity_(endsAtEntity),
           model_(model),
           stop_(stop),
-          sectionEnd_(sectionEnd),
+          eofPiece_(eofPiece),
           piece_(piece) {}
 
-    // Group by group up to the group 0 ENDSEC or the end of the bytes, which begin at a group
-    // code among the entities. Only the value of a group 0 starts an entity.
+    // Group by group up to the group 0 EOF or the end of the bytes, which begin at a group
+    // code. Only the value of a group 0 starts an entity or ends a section; the entities of
+    // ENTITIES sections are drawn, never a block's. Until the bytes name a section of their
+    // own, they are read as the entities of the section they began in.
     void Run() {
         std::int32_t code = 0;
         while (!Stopped()) {
             if (file_.Held()) {
                 file_.ReadValue();
+                code = 0;
             } else if (!ReadGroup(code)) {
                 return;
-            } else if (code != 0) {
+            }
+            const std::string_view value = file_.Token();
+            if (sectionHead_) {
+                sectionHead_ = false;
+                if (code == 2) {
+                    EnterSection(wedm::EqualNoCase(value, "ENTITIES"));
+                    continue;
+                }
+            }
+            if (code != 0) {
                 continue;
             }
-            const int keyword = DxfTokens::Keyword(file_.Token());
-            if (keyword == 'B') {
-                sectionEnded_ = true;
+            if (wedm::EqualNoCase(value, "EOF")) {
+                eofMet_ = true;
                 return;
             }
-            Entity(keyword);
+            if (wedm::EqualNoCase(value, "SECTION")) {
+                EnterSection(false);
+                sectionHead_ = true;
+            } else if (wedm::EqualNoCase(value, "ENDSEC")) {
+                EnterSection(false);
+            } else if (inEntities_) {
+                Entity(DxfTokens::Keyword(value));
+            }
         }
     }
 
-    // A code line that is no integer was met: nothing of the file can be trusted.
+    // A code line that is no integer, or a NUL byte, was met: nothing of the file can be
+    // trusted.
     bool Unreadable() const { return unreadable_; }
-    // The group 0 ENDSEC of the section was met.
-    bool SectionEnded() const { return sectionEnded_; }
+    // The group 0 EOF was met: nothing after it is read.
+    bool EofMet() const { return eofMet_; }
+    // Whether the bytes named a section of their own, the elements drawn before that, and
+    // whether they ended in an ENTITIES section.
+    bool NamedASection() const { return namedSection_; }
+    std::size_t LinesBefore() const { return linesBefore_; }
+    std::size_t ArcsBefore() const { return arcsBefore_; }
+    bool EndInEntities() const { return inEntities_; }
 
   private:
     bool Stopped() const {
         return stop_() ||
-               (sectionEnd_ != nullptr && sectionEnd_->load(std::memory_order_relaxed) < piece_);
+               (eofPiece_ != nullptr && eofPiece_->load(std::memory_order_relaxed) < piece_);
+    }
+
+    void EnterSection(bool entities) {
+        if (!namedSection_) {
+            namedSection_ = true;
+            linesBefore_ = model_.lines.size();
+            arcsBefore_ = model_.arcs.size();
+        }
+        inEntities_ = entities;
     }
 
     void Entity(int keyword) {
         cutBefore_ = file_.CutValues();
-        cut_ = false;
+        end_ = EntityEnd::kGroup0;
         named_ = false;
         namedNone_ = false;
         switch (keyword) {
@@ -164,26 +204,30 @@ class DxfPreviewReader {
         }
     }
 
-    // The entity ended at a group 0, its values were read whole and its layer named, as the
-    // import asks.
-    bool Whole() const {
-        return !cut_ && named_ && !namedNone_ && file_.CutValues() == cutBefore_ && !Stopped();
+    // The entity's values were read whole, its layer named and it ended, as the import asks:
+    // at a group 0, or with the file, all of it there. An entity that ends where the file
+    // does came whole when its last line has its line end and, as `whole` tells, no part of
+    // it is missing.
+    bool Whole(bool whole = true) const {
+        return named_ && !namedNone_ && file_.CutValues() == cutBefore_ && !Stopped() &&
+               (end_ == EntityEnd::kGroup0 ||
+                (end_ == EntityEnd::kFile && whole && !file_.LastLineUnended()));
     }
 
     // The next group, its value in file_.Token(); false at the end of the bytes and at a code
-    // line that is no integer, which makes the file unreadable. The end of the bytes cuts the
-    // entity being read, unless the bytes end where the next entity begins; a group 0 ends it
-    // even without its value.
+    // line that is no integer or a NUL byte, which make the file unreadable. A group 0 ends
+    // the entity being read even without its value, and so does the end of bytes that end
+    // where the next entity begins.
     bool ReadGroup(std::int32_t& code) {
         switch (file_.ReadCode(code)) {
             case DxfTokens::CodeLine::kCode:
                 break;
             case DxfTokens::CodeLine::kEnd:
-                cut_ = cut_ || !endsAtEntity_;
+                end_ = endsAtEntity_ ? EntityEnd::kGroup0 : EntityEnd::kFile;
                 return false;
             case DxfTokens::CodeLine::kNoCode:
                 unreadable_ = true;
-                cut_ = true;
+                end_ = EntityEnd::kCut;
                 return false;
         }
         if (file_.ReadValue() < 0) {
@@ -191,7 +235,12 @@ class DxfPreviewReader {
             // entity's group 0 is this group's value, and the next, its name, a code line
             // that is no integer.
             unreadable_ = unreadable_ || endsAtEntity_;
-            cut_ = cut_ || code != 0;
+            end_ = code == 0 ? EntityEnd::kGroup0 : EntityEnd::kFile;
+            return false;
+        }
+        if (file_.SawNul()) {
+            unreadable_ = true;
+            end_ = EntityEnd::kCut;
             return false;
         }
         if (code == 8) {
@@ -301,19 +350,27 @@ class DxfPreviewReader {
         if (!(a >= 1e-6) || !(b >= 1e-6) || !(a <= 1e9) || !(b <= 1e9)) {
             return;
         }
-        // Counter-clockwise from the start parameter, a sweep past a whole turn taken modulo
-        // a turn.
-        double sweep = std::fmod(v[6] - v[5], kTwoPi);
-        if (sweep <= 0.0) {
-            sweep += kTwoPi;
-        }
+        // Counter-clockwise from the start parameter, also across the zero parameter, and never
+        // more than once round, as the import takes it: a sweep beyond a turn is taken modulo
+        // the turn, and one that meets its start again within rounding is the whole ellipse.
         double t1 = v[5];
-        double t2 = v[5] + sweep;
+        double t2 = v[6];
+        if (t2 <= t1) {
+            t2 += kTwoPi;
+        }
+        if (!(t2 > t1) || t2 - t1 > kTwoPi) {
+            double sweep = std::fmod(v[6] - t1, kTwoPi);
+            if (sweep < 0.0) {
+                sweep += kTwoPi;
+            }
+            t2 = t1 + (sweep < 1e-9 ? kTwoPi : sweep);
+        }
         if (extrusion.z < 0) {
             // Seen from below: the centre and axis are the drawing's own, the parameters run
             // the other way round.
+            const double start = t1;
             t1 = -t2;
-            t2 = -v[5];
+            t2 = -start;
         }
         AddEllipseArcs(model_.arcs, v[0], v[1], a, b, VectorAngle(v[2], v[3]), t1, t2);
     }
@@ -342,17 +399,23 @@ class DxfPreviewReader {
         vertices_.clear();
         Extrusion extrusion;
         std::int32_t flags = 0;
+        std::int32_t declared = -1;
         double pendingX = 0.0;
         bool usable = true;
         Groups([&](std::int32_t code, std::string_view value) {
             if (code == 70) {
                 usable = ParseInt(value, flags) && usable;
+            } else if (code == 90) {
+                ParseInt(value, declared);
             } else {
                 PolylineGroup(code, value, pendingX, extrusion, usable);
             }
             return true;
         });
-        if (usable && Whole() && extrusion.InPlane() && !vertices_.empty()) {
+        // Fewer vertices than it says it has: where the file ends here, it ended inside.
+        const bool allVertices =
+            declared < 0 || vertices_.size() >= static_cast<std::size_t>(declared);
+        if (usable && Whole(allVertices) && extrusion.InPlane() && !vertices_.empty()) {
             AddPolyline(extrusion.z, (flags & 1) != 0);
         }
         vertices_.clear();
@@ -412,7 +475,8 @@ class DxfPreviewReader {
             }
         }
         endVertex();
-        if (usable && Whole() && (flags & kMeshFlags) == 0 && extrusion.InPlane() &&
+        // Where the file ends in it, its SEQEND never came.
+        if (usable && Whole(false) && (flags & kMeshFlags) == 0 && extrusion.InPlane() &&
             !vertices_.empty()) {
             AddPolyline(extrusion.z, (flags & 1) != 0);
         }
@@ -495,7 +559,7 @@ class DxfPreviewReader {
                 points.push_back({pendingX, y});
             }
         }
-        if (usable && Whole()) {
+        if (usable && Whole(false)) {
             JoinPoints(points);
         }
     }
@@ -567,7 +631,7 @@ class DxfPreviewReader {
         if (tooLarge || !usable || !Whole()) {
             return;
         }
-        EvenOutRoundedKnots(knots);
+        MergeRoundedKnots(knots);
         // As the import takes them: control points and knots only as one whole B-spline (n
         // points, n + degree + 1 knots that never decrease), else the fit points.
         const std::size_t n = controls.size();
@@ -740,17 +804,28 @@ class DxfPreviewReader {
 
     DxfTokens file_;
     const bool endsAtEntity_;
-    // Values cut before the entity began; whether the entity was cut by the end of the bytes,
-    // named a layer, named an empty one.
+    // Values cut before the entity began; how the entity ended, whether it named a layer,
+    // an empty one.
     std::size_t cutBefore_ = 0;
-    bool cut_ = false;
+    enum class EntityEnd {
+        kGroup0,  // at the next group 0
+        kFile,    // with the file
+        kCut,     // at a fault of the file
+    };
+    EntityEnd end_ = EntityEnd::kGroup0;
     bool named_ = false;
     bool namedNone_ = false;
     bool unreadable_ = false;
-    bool sectionEnded_ = false;
+    bool eofMet_ = false;
+    // The section the bytes are in, once they name one; the last pair was a group 0 SECTION.
+    bool namedSection_ = false;
+    bool inEntities_ = true;
+    bool sectionHead_ = false;
+    std::size_t linesBefore_ = 0;
+    std::size_t arcsBefore_ = 0;
     PreviewModel& model_;
     const StopRequest& stop_;
-    const std::atomic<std::size_t>* sectionEnd_;
+    const std::atomic<std::size_t>* eofPiece_;
     const std::size_t piece_;
     std::vector<Vertex> vertices_;
     std::vector<double> knots_;
@@ -786,62 +861,93 @@ void ReadDxfEntities(std::string_view bytes, PreviewModel& model, const StopRequ
         (bytes.size() - entities) / kBytesPerPiece, 1, std::min(2 * threads, kMaxPieces)));
     const std::vector<std::size_t> starts = SplitEntities(bytes, entities, parts);
     std::vector<PreviewModel> pieces(starts.size());
-    // Each piece is measured by the thread that read it, while its elements are at hand.
-    std::vector<Extents> measured(starts.size());
-    // What each piece met: 'U' a code line that is no integer, 'E' the section's end.
-    std::vector<char> met(starts.size(), 0);
-    // The first piece known to hold the section's end: the pieces after it are no part of
-    // the section.
-    std::atomic<std::size_t> sectionEnd{starts.size()};
+    // What each piece met, and where its elements of the section it began in end; each part
+    // is measured by the thread that read it, while its elements are at hand.
+    struct PieceRead {
+        bool unreadable = false;
+        bool eof = false;
+        bool namedSection = false;
+        bool endInEntities = false;
+        std::size_t linesBefore = 0;
+        std::size_t arcsBefore = 0;
+        Extents before;
+        Extents after;
+    };
+    std::vector<PieceRead> read(starts.size());
+    // The first piece known to hold the file's EOF: nothing after it is read.
+    std::atomic<std::size_t> eofPiece{starts.size()};
     auto readPiece = [&](std::size_t i) {
         const bool last = i + 1 == starts.size();
         const std::size_t end = last ? bytes.size() : starts[i + 1];
+        PreviewModel& piece = pieces[i];
         // Room for the most lines such text usually makes, so the list is not copied
         // as it grows; what stays unused is never touched.
-        pieces[i].lines.reserve((end - starts[i]) / kBytesPerLine);
-        DxfPreviewReader reader(bytes.substr(starts[i], end - starts[i]), !last, pieces[i], stop,
-                                &sectionEnd, i);
+        piece.lines.reserve((end - starts[i]) / kBytesPerLine);
+        DxfPreviewReader reader(bytes.substr(starts[i], end - starts[i]), !last, piece, stop,
+                                &eofPiece, i);
         reader.Run();
-        if (reader.Unreadable()) {
-            met[i] = 'U';
-        } else if (reader.SectionEnded()) {
-            met[i] = 'E';
-            std::size_t first = sectionEnd.load();
-            while (i < first && !sectionEnd.compare_exchange_weak(first, i)) {
+        PieceRead& got = read[i];
+        got.unreadable = reader.Unreadable();
+        got.eof = reader.EofMet();
+        got.namedSection = reader.NamedASection();
+        got.endInEntities = reader.EndInEntities();
+        got.linesBefore = got.namedSection ? reader.LinesBefore() : piece.lines.size();
+        got.arcsBefore = got.namedSection ? reader.ArcsBefore() : piece.arcs.size();
+        if (got.eof) {
+            std::size_t first = eofPiece.load();
+            while (i < first && !eofPiece.compare_exchange_weak(first, i)) {
             }
         }
-        measured[i] = MeasurePart(pieces[i].lines.data(), pieces[i].lines.size(),
-                                  pieces[i].arcs.data(), pieces[i].arcs.size(), stop);
+        got.before = MeasurePart(piece.lines.data(), got.linesBefore, piece.arcs.data(),
+                                 got.arcsBefore, stop);
+        got.after = MeasurePart(
+            piece.lines.data() + got.linesBefore, piece.lines.size() - got.linesBefore,
+            piece.arcs.data() + got.arcsBefore, piece.arcs.size() - got.arcsBefore, stop);
     };
     RunInParts(starts.size(), readPiece);
-    // The pieces up to the one that ends the section; none when the file is unreadable
-    // before that end.
+    // In file order up to the piece that holds the EOF: the elements of each piece, but for
+    // those it drew before it named a section when it began outside the ENTITIES sections;
+    // nothing when a piece found the file unreadable.
+    std::vector<std::size_t> lineFrom(pieces.size(), 0);
+    std::vector<std::size_t> arcFrom(pieces.size(), 0);
+    std::vector<Extents> measured;
+    bool inEntities = true;
     std::size_t count = 0;
-    while (count < pieces.size() && met[count] == 0) {
-        ++count;
-    }
-    if (count < pieces.size()) {
-        if (met[count] == 'U') {
+    while (count < pieces.size()) {
+        const PieceRead& got = read[count];
+        if (got.unreadable) {
             return;
         }
+        if (inEntities) {
+            measured.push_back(got.before);
+        } else {
+            lineFrom[count] = got.linesBefore;
+            arcFrom[count] = got.arcsBefore;
+        }
+        measured.push_back(got.after);
+        inEntities = got.namedSection ? got.endInEntities : inEntities;
         ++count;
+        if (got.eof) {
+            break;
+        }
     }
     pieces.resize(count);
-    measured.resize(count);
     // The pieces' elements in file order after what the model held, each piece copied by
     // a thread of its own.
     const bool wasEmpty = model.lines.empty() && model.arcs.empty();
     std::vector<std::size_t> lineAt(pieces.size() + 1, model.lines.size());
     std::vector<std::size_t> arcAt(pieces.size() + 1, model.arcs.size());
     for (std::size_t i = 0; i < pieces.size(); ++i) {
-        lineAt[i + 1] = lineAt[i] + pieces[i].lines.size();
-        arcAt[i + 1] = arcAt[i] + pieces[i].arcs.size();
+        lineAt[i + 1] = lineAt[i] + pieces[i].lines.size() - lineFrom[i];
+        arcAt[i + 1] = arcAt[i] + pieces[i].arcs.size() - arcFrom[i];
     }
     model.lines.resize(lineAt.back());
     model.arcs.resize(arcAt.back());
     auto joinPiece = [&](std::size_t i) {
-        std::copy(pieces[i].lines.begin(), pieces[i].lines.end(), model.lines.begin() + lineAt[i]);
-        std::copy(pieces[i].arcs.begin(), pieces[i].arcs.end(), model.arcs.begin() + arcAt[i]);
+        std::copy(pieces[i].lines.begin() + lineFrom[i], pieces[i].lines.end(),
+                  model.lines.begin() + lineAt[i]);
+        std::copy(pieces[i].arcs.begin() + arcFrom[i], pieces[i].arcs.end(),
+                  model.arcs.begin() + arcAt[i]);
         pieces[i] = PreviewModel();
     };
     RunInParts(pieces.size(), joinPiece);

@@ -66,11 +66,17 @@ bool DxfTokens::TakeLine(std::string_view& line) {
         return false;
     }
     const char* start = bytes_.data() + position_;
-    const std::size_t rest = bytes_.size() - position_;
-    const std::size_t length =
-        static_cast<std::size_t>(wedm::FindLineEnd(start, start + rest) - start);
-    afterCr_ = length < rest && start[length] == '\r';
-    position_ += length + (length < rest ? 1 : 0);
+    const char* end = start + (bytes_.size() - position_);
+    const char* stop = wedm::FindLineEndOrNul(start, end);
+    // A NUL byte marks the file as not text; the line still runs to its end.
+    while (stop < end && *stop == '\0') {
+        sawNul_ = true;
+        stop = wedm::FindLineEndOrNul(stop + 1, end);
+    }
+    const std::size_t length = static_cast<std::size_t>(stop - start);
+    afterCr_ = stop < end && *stop == '\r';
+    lastUnended_ = stop == end;
+    position_ += length + (stop < end ? 1 : 0);
     line = std::string_view(start, length);
     return true;
 }
@@ -108,6 +114,7 @@ int DxfTokens::ReadValue() {
         } else if (at > position_) {
             // An empty line ended by the CR at position_.
             ++position_;
+            lastUnended_ = false;
             afterCr_ = true;
             token_ = bytes_.substr(position_, 0);
             return 0;
@@ -152,9 +159,16 @@ std::size_t FindEntities(std::string_view bytes, bool& readable) {
         if (tokens.ReadValue() < 0) {
             return std::string_view::npos;
         }
+        if (tokens.SawNul()) {
+            readable = false;
+            return std::string_view::npos;
+        }
         const std::string_view value = tokens.Token();
         if (sectionNext && code == 2 && DxfTokens::Keyword(value) == 'A') {
             return tokens.Position();
+        }
+        if (code == 0 && EqualNoCase(value, "EOF")) {
+            return std::string_view::npos;
         }
         sectionNext = code == 0 && EqualNoCase(value, "SECTION");
     }

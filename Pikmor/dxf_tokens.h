@@ -39,6 +39,10 @@ class DxfTokens {
 
     std::string_view Token() const { return token_; }
     std::size_t Position() const { return position_; }
+    // The last line read ended with the bytes, without its line end.
+    bool LastLineUnended() const { return lastUnended_; }
+    // A line read held a NUL byte: the file is no text.
+    bool SawNul() const { return sawNul_; }
 
   private:
     // The whole line at the read position, which moves past its line end; false at the end.
@@ -50,12 +54,14 @@ class DxfTokens {
     bool held_ = false;
     // The last line ended with CR: an LF right after it belongs to that line end.
     bool afterCr_ = false;
+    bool lastUnended_ = false;
+    bool sawNul_ = false;
     std::size_t cutValues_ = 0;
 };
 
 // Where the entities of the file begin: just after the value ENTITIES of the group 2 that
-// follows a group 0 SECTION; npos when the file has no such section. `readable` is false
-// when a code line before it is no integer.
+// follows a group 0 SECTION; npos when the file has no such section before its group 0 EOF.
+// `readable` is false when a code line before it is no integer or a line holds a NUL byte.
 std::size_t FindEntities(std::string_view bytes, bool& readable);
 
 // Cuts bytes[from, bytes.size()) into up to `parts` pieces that each begin with an entity

@@ -542,8 +542,25 @@ TEST_F(DxfReaderTest, TheFilesStructureDecidesWhatIsDrawn) {
          0, 0},
         {"cut in a closed polyline",
          header + G("0", "SECTION") + G("2", "ENTITIES") + line("0") + cutSquare, 1, 0},
-        {"cut after the last value of a line",
-         header + G("0", "SECTION") + G("2", "ENTITIES") + circle + line("0"), 0, 1},
+        {"ended by the file after the last value of a line",
+         header + G("0", "SECTION") + G("2", "ENTITIES") + circle + line("0"), 1, 1},
+        {"cut in the last value of a line",
+         header + G("0", "SECTION") + G("2", "ENTITIES") + circle +
+             line("0").substr(0, line("0").size() - 2),
+         0, 1},
+        {"a second entities section",
+         header + section("ENTITIES", circle) + section("BLOCKS", block) +
+             section("ENTITIES", line("0")) + eof,
+         1, 1},
+        {"entities after the end of the file",
+         header + section("ENTITIES", circle) + eof + section("ENTITIES", line("0")) + "x1\r\n", 0,
+         1},
+        {"a code line that is no integer after the entities",
+         header + section("ENTITIES", circle) +
+             section("OBJECTS", G("0", "DICTIONARY") + G("5,", "C")) + eof,
+         0, 0},
+        {"a NUL byte",
+         header + section("ENTITIES", circle + G("999", std::string("a\0b", 3))) + eof, 0, 0},
         {"cut in an old-style polyline",
          header + G("0", "SECTION") + G("2", "ENTITIES") + circle + Named("POLYLINE") +
              G("0", "VERTEX") + G("10", "0") + G("20", "0") + G("0", "VERTEX") + G("10", "5") +
@@ -827,6 +844,11 @@ TEST_F(DxfReaderTest, PiecesReadAtOnceGiveWhatOneReaderGives) {
     EXPECT_EQ(one.lines.size(), 2 * many.lines.size());
 }
 
+// The text with a code line that is no integer before the first entity from `at` on.
+std::string WithBadCode(std::string text, std::size_t at) {
+    return text.insert(text.find("\r\n0\r\nLINE\r\n", at) + 2, "x1\r\nv\r\n");
+}
+
 // Read in pieces, a large file gives what one reader gives: nothing of the sections after
 // its entities, nothing at all when a code line among them is no integer, and no entity cut
 // by the file's end.
@@ -840,7 +862,8 @@ TEST_F(DxfReaderTest, PiecesEndWithTheSectionAndShareItsFaults) {
     const std::string head = G("0", "SECTION") + G("2", "ENTITIES");
     const std::string blocks = G("0", "SECTION") + G("2", "BLOCKS") + G("0", "BLOCK") +
                                G("8", "0") + G("2", "B") + entities + G("0", "ENDBLK") +
-                               G("0", "ENDSEC") + G("0", "EOF");
+                               G("0", "ENDSEC");
+    const std::string eof = G("0", "EOF");
     const auto read = [](const std::string& text, unsigned threads) {
         PreviewModel model;
         ReadDxfEntities(text, model, {}, threads);
@@ -861,14 +884,26 @@ TEST_F(DxfReaderTest, PiecesEndWithTheSectionAndShareItsFaults) {
     };
     const PreviewModel alone = read(head + entities + G("0", "ENDSEC"), 1);
     ASSERT_GT(alone.lines.size(), 30000u);
+    const std::string section = head + entities + G("0", "ENDSEC");
     {
         SCOPED_TRACE("blocks after the entities");
-        same(head + entities + G("0", "ENDSEC") + blocks, alone.lines.size());
+        same(section + blocks + eof, alone.lines.size());
+    }
+    {
+        SCOPED_TRACE("blocks between two entities sections");
+        same(section + blocks + section + eof, 2 * alone.lines.size());
+    }
+    {
+        SCOPED_TRACE("a code line that is no integer in the blocks");
+        same(WithBadCode(section + blocks, section.size() + blocks.size() / 2) + eof, 0);
+    }
+    {
+        SCOPED_TRACE("entities and faults after the end of the file");
+        same(section + eof + blocks + section + "x1\r\n" + section, alone.lines.size());
     }
     {
         SCOPED_TRACE("a code line that is no integer near the end");
-        const std::string bad = head + entities.substr(0, entities.size() - 1000) + "x1\r\n";
-        same(bad + entities.substr(entities.size() - 1000) + G("0", "ENDSEC"), 0);
+        same(WithBadCode(section, section.size() - 1000), 0);
     }
     {
         SCOPED_TRACE("a value taken for an entity's start");
