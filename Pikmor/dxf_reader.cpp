@@ -421,8 +421,9 @@ class DxfPreviewReader {
         vertices_.clear();
     }
 
-    // The group 0 that ends a VERTEX sequence: SEQEND, taken with it, or another entity's
-    // name, held for the driver. False for a VERTEX, which goes on with the sequence.
+    // The group 0 that ends a VERTEX sequence: SEQEND, taken with it, or any other name (the
+    // next entity's, the section's end), held for the driver. False for a VERTEX, which goes
+    // on with the sequence.
     bool EndsSequence() {
         const std::string_view name = file_.Token();
         if (wedm::EqualNoCase(name, "VERTEX")) {
