@@ -1,13 +1,17 @@
 // Preview of DXF drawings: LINE, CIRCLE, ARC, ELLIPSE, LWPOLYLINE, POLYLINE with its
-// VERTEX records, and SPLINE of the ENTITIES section. Lighter than the import: no layers
-// and no text. A large file is cut into pieces at entity starts, read by several threads
-// at once, and the pieces' elements joined in file order, as one reader would have made
-// them.
+// VERTEX records, and SPLINE of the ENTITIES section, read by the file's structure as the
+// import reads it: groups of a code line and a value line, the section found by its group 0
+// SECTION and group 2 ENTITIES, entities begun and ended by group 0 only. Lighter than the
+// import: no layers and no text. A large file is cut into pieces at entity starts, read by
+// several threads at once, and the pieces' elements joined in file order, as one reader
+// would have made them.
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -30,25 +34,7 @@ namespace pikmor {
 
 namespace {
 
-constexpr std::int32_t k8 = PackGroupCode("8");
-constexpr std::int32_t k10 = PackGroupCode("10");
-constexpr std::int32_t k20 = PackGroupCode("20");
-constexpr std::int32_t k11 = PackGroupCode("11");
-constexpr std::int32_t k21 = PackGroupCode("21");
-constexpr std::int32_t k12 = PackGroupCode("12");
-constexpr std::int32_t k22 = PackGroupCode("22");
-constexpr std::int32_t k13 = PackGroupCode("13");
-constexpr std::int32_t k23 = PackGroupCode("23");
-constexpr std::int32_t k40 = PackGroupCode("40");
-constexpr std::int32_t k41 = PackGroupCode("41");
-constexpr std::int32_t k42 = PackGroupCode("42");
-constexpr std::int32_t k50 = PackGroupCode("50");
-constexpr std::int32_t k51 = PackGroupCode("51");
-constexpr std::int32_t k70 = PackGroupCode("70");
-constexpr std::int32_t k71 = PackGroupCode("71");
-constexpr std::int32_t k73 = PackGroupCode("73");
-// "0" as a group code where it does not end the entity.
-constexpr std::int32_t kZeroCode = '0';
+constexpr double kDegree = kPi / 180.0;
 
 constexpr std::size_t kMaxKnots = 990;
 constexpr std::size_t kMaxControlPoints = 970;
@@ -70,6 +56,23 @@ bool ParseReal(std::string_view value, double& out) {
 using wedm::dxf::ParseInt;
 using Extrusion = wedm::dxf::Extrusion;
 
+// Knots within a rounding step of each other are one knot, as the import takes them: writers
+// that print 16 digits round equal knots apart, either way (0.3333333333333334, then
+// 0.3333333333333333). A step is a few units in the last place of the largest knot; knots
+// further apart keep their order, or lack of it.
+void MergeRoundedKnots(std::vector<double>& knots) {
+    double largest = 0.0;
+    for (const double knot : knots) {
+        largest = std::max(largest, std::fabs(knot));
+    }
+    const double step = 8.0 * std::numeric_limits<double>::epsilon() * largest;
+    for (std::size_t i = 1; i < knots.size(); ++i) {
+        if (knots[i] != knots[i - 1] && std::fabs(knots[i] - knots[i - 1]) <= step) {
+            knots[i] = knots[i - 1];
+        }
+    }
+}
+
 struct Vertex {
     double x = 0.0;
     double y = 0.0;
@@ -77,130 +80,204 @@ struct Vertex {
     bool bulged = false;
 };
 
+// The extrusion's groups, read into it; other groups are passed over.
+void ReadExtrusion(Extrusion& extrusion, std::int32_t code, std::string_view value) {
+    if (code == 210 || code == 220 || code == 230) {
+        extrusion.Read(wedm::dxf::PackGroupNumber(code), value);
+    }
+}
+
 class DxfPreviewReader {
   public:
-    DxfPreviewReader(std::string_view bytes, PreviewModel& model, const StopRequest& stop)
-        : file_(bytes), model_(model), stop_(stop) {}
+    // `bytes` hold piece number `piece` of the file from its first ENTITIES section on;
+    // `endsAtEntity` when they end where the next piece begins, at a group 0. `eofPiece`,
+    // where given, is the first piece known to hold the file's EOF: a later piece stops, as
+    // nothing of it is read.
+    DxfPreviewReader(std::string_view bytes, bool endsAtEntity, PreviewModel& model,
+                     const StopRequest& stop, const std::atomic<std::size_t>* eofPiece = nullptr,
+                     std::size_t piece = 0)
+        : file_(bytes),
+          endsAtEntity_(endsAtEntity),
+          model_(model),
+          stop_(stop),
+          eofPiece_(eofPiece),
+          piece_(piece) {}
 
-    // Group by group to the end of the bytes, which begin at a group code among the entities.
-    // Code and value lines are read in pairs: only the value of a group 0 starts an entity.
+    // Group by group up to the group 0 EOF or the end of the bytes, which begin at a group
+    // code. Only the value of a group 0 starts an entity or ends a section; the entities of
+    // ENTITIES sections are drawn, never a block's. Until the bytes name a section of their
+    // own, they are read as the entities of the section they began in.
     void Run() {
-        bool nameNext = false;
-        while (!stop_()) {
-            if (!nameNext) {
-                const std::int32_t code = file_.ReadGroupCode(false);
-                if (file_.Token().empty() || file_.ReadValue() < 0) {
-                    return;
-                }
-                if (code != kZeroCode) {
-                    continue;
-                }
-            } else if (file_.ReadValue() < 0) {
+        std::int32_t code = 0;
+        while (!Stopped()) {
+            if (file_.Held()) {
+                file_.ReadValue();
+                code = 0;
+            } else if (!ReadGroup(code)) {
                 return;
             }
-            // An entity's reader ends at a group 0, whose value comes next or is held, or
-            // after a value.
-            nameNext =
-                Entity(DxfTokens::Keyword(file_.Token())) && (file_.Held() || file_.Token() == "0");
+            const std::string_view value = file_.Token();
+            if (sectionHead_) {
+                sectionHead_ = false;
+                if (code == 2) {
+                    EnterSection(wedm::EqualNoCase(value, "ENTITIES"));
+                    continue;
+                }
+            }
+            if (code != 0) {
+                continue;
+            }
+            if (wedm::EqualNoCase(value, "EOF")) {
+                eofMet_ = true;
+                return;
+            }
+            if (wedm::EqualNoCase(value, "SECTION")) {
+                EnterSection(false);
+                sectionHead_ = true;
+            } else if (wedm::EqualNoCase(value, "ENDSEC")) {
+                EnterSection(false);
+            } else if (inEntities_) {
+                Entity(DxfTokens::Keyword(value));
+            }
         }
     }
 
+    // A code line that is no integer, or a NUL byte, was met: nothing of the file can be
+    // trusted.
+    bool Unreadable() const { return unreadable_; }
+    // The group 0 EOF was met: nothing after it is read.
+    bool EofMet() const { return eofMet_; }
+    // Whether the bytes named a section of their own, the elements drawn before that, and
+    // whether they ended in an ENTITIES section.
+    bool NamedASection() const { return namedSection_; }
+    std::size_t LinesBefore() const { return linesBefore_; }
+    std::size_t ArcsBefore() const { return arcsBefore_; }
+    bool EndInEntities() const { return inEntities_; }
+
   private:
-    bool Entity(int keyword) {
+    bool Stopped() const {
+        return stop_() ||
+               (eofPiece_ != nullptr && eofPiece_->load(std::memory_order_relaxed) < piece_);
+    }
+
+    void EnterSection(bool entities) {
+        if (!namedSection_) {
+            namedSection_ = true;
+            linesBefore_ = model_.lines.size();
+            arcsBefore_ = model_.arcs.size();
+        }
+        inEntities_ = entities;
+    }
+
+    void Entity(int keyword) {
         cutBefore_ = file_.CutValues();
+        end_ = EntityEnd::kGroup0;
+        named_ = false;
         namedNone_ = false;
         switch (keyword) {
             case 'C':
                 Ellipse();
-                return true;
+                break;
             case 'E':
                 OldPolyline();
-                return true;
+                break;
             case 'F':
                 Line();
-                return true;
+                break;
             case 'G':
                 Polyline();
-                return true;
+                break;
             case 'H':
                 Circle();
-                return true;
+                break;
             case 'I':
                 Arc();
-                return true;
+                break;
             case 'J':
                 Spline();
-                return true;
+                break;
             case 'K':
                 Vertices();
-                return true;
+                break;
             default:
+                break;
+        }
+    }
+
+    // The entity's values were read whole, its layer named and it ended, as the import asks:
+    // at a group 0, or with the file, all of it there. An entity that ends where the file
+    // does came whole when its last line has its line end and, as `whole` tells, no part of
+    // it is missing.
+    bool Whole(bool whole = true) const {
+        return named_ && !namedNone_ && file_.CutValues() == cutBefore_ && !Stopped() &&
+               (end_ == EntityEnd::kGroup0 ||
+                (end_ == EntityEnd::kFile && whole && !file_.LastLineUnended()));
+    }
+
+    // The next group, its value in file_.Token(); false at the end of the bytes and at a code
+    // line that is no integer or a NUL byte, which make the file unreadable. A group 0 ends
+    // the entity being read even without its value, and so does the end of bytes that end
+    // where the next entity begins.
+    bool ReadGroup(std::int32_t& code) {
+        switch (file_.ReadCode(code)) {
+            case DxfTokens::CodeLine::kCode:
+                break;
+            case DxfTokens::CodeLine::kEnd:
+                end_ = endsAtEntity_ ? EntityEnd::kGroup0 : EntityEnd::kFile;
+                return false;
+            case DxfTokens::CodeLine::kNoCode:
+                unreadable_ = true;
+                end_ = EntityEnd::kCut;
                 return false;
         }
-    }
-
-    // The entity's values were read whole and its layer named by something, as the import
-    // asks.
-    bool Whole() const { return file_.CutValues() == cutBefore_ && !namedNone_; }
-
-    // The next group code, 0 for the group 0 and at the end; codes of four digits and more
-    // (extended data) are passed over with their values. Empty layer names are noted.
-    std::int32_t NextCode() {
-        for (;;) {
-            const std::int32_t code = file_.ReadGroupCode(true);
-            if (code != 0 || file_.Token().size() <= 1) {
-                return code;
-            }
-            if (file_.ReadValue() < 0) {
-                return 0;
-            }
-        }
-    }
-    bool NextValue(std::int32_t code) {
         if (file_.ReadValue() < 0) {
+            // Bytes that end where an entity begins but in a group: the line taken for that
+            // entity's group 0 is this group's value, and the next, its name, a code line
+            // that is no integer.
+            unreadable_ = unreadable_ || endsAtEntity_;
+            end_ = code == 0 ? EntityEnd::kGroup0 : EntityEnd::kFile;
             return false;
         }
-        namedNone_ = namedNone_ || (code == k8 && file_.Token().empty());
+        if (file_.SawNul()) {
+            unreadable_ = true;
+            end_ = EntityEnd::kCut;
+            return false;
+        }
+        if (code == 8) {
+            // An empty name names no layer.
+            named_ = true;
+            namedNone_ = namedNone_ || file_.Token().empty();
+        }
         return true;
     }
 
-    // The next group of a VERTEX sequence, false at its end: the end of the file, or SEQEND or
-    // ENDSEC as a value. Group 0 goes on to the records of the sequence.
-    bool NextOfSequence(std::int32_t& code, std::string_view& value) {
-        code = NextCode();
-        if ((code == 0 && file_.Token().empty()) || !NextValue(code)) {
-            return false;
-        }
-        value = file_.Token();
-        return !wedm::EqualNoCase(value, "SEQEND") && !wedm::EqualNoCase(value, "ENDSEC");
-    }
-
-    // The group loop: code 0 or the end of the file ends the entity before its value,
-    // ENDSEC or SEQEND after it; `handle` returning false ends it too.
+    // The group loop: a group 0, whose name is held for the driver, or the end of the bytes
+    // ends the entity; so does `handle` returning false.
     template <class Handle>
     void Groups(Handle handle) {
-        while (!stop_()) {
-            const std::int32_t code = NextCode();
-            if (code == 0 || !NextValue(code)) {
+        std::int32_t code = 0;
+        while (!Stopped() && ReadGroup(code)) {
+            if (code == 0) {
+                file_.Unread();
                 return;
             }
-            const std::string_view value = file_.Token();
-            if (wedm::EqualNoCase(value, "ENDSEC") || wedm::EqualNoCase(value, "SEQEND")) {
-                return;
-            }
-            if (!handle(code, value)) {
+            if (!handle(code, file_.Token())) {
                 return;
             }
         }
     }
 
-    // Reads the values of `codes` into `values`; true when exactly N of them came, each
-    // wholly a number.
+    // Reads the values of `codes` into `values`; true when exactly N of them and one layer
+    // came, each value wholly a number.
     template <std::size_t N>
     bool Fixed(const std::int32_t (&codes)[N], double (&values)[N], Extrusion* extrusion) {
         std::size_t count = 0;
         bool usable = true;
         Groups([&](std::int32_t code, std::string_view value) {
+            if (code == 8) {
+                ++count;
+                return true;
+            }
             for (std::size_t i = 0; i < N; ++i) {
                 if (code == codes[i]) {
                     usable = ParseReal(value, values[i]) && usable;
@@ -209,16 +286,16 @@ class DxfPreviewReader {
                 }
             }
             if (extrusion) {
-                extrusion->Read(code, value);
+                ReadExtrusion(*extrusion, code, value);
             }
             return true;
         });
-        return count == N && usable && Whole() && !(extrusion && !extrusion->InPlane());
+        return count == N + 1 && usable && Whole() && !(extrusion && !extrusion->InPlane());
     }
 
     void Line() {
         double v[4] = {};
-        if (Fixed({k10, k20, k11, k21}, v, nullptr)) {
+        if (Fixed({10, 20, 11, 21}, v, nullptr)) {
             AddLine(model_.lines, v[0], v[1], v[2], v[3]);
         }
     }
@@ -226,30 +303,44 @@ class DxfPreviewReader {
     void Circle() {
         double v[3] = {};
         Extrusion extrusion;
-        if (Fixed({k10, k20, k40}, v, &extrusion)) {
+        if (Fixed({10, 20, 40}, v, &extrusion)) {
             AddArcByAngles(model_.arcs, extrusion.z < 0 ? -v[0] : v[0], v[1], v[2], 0.0, kTwoPi);
         }
     }
 
+    // As the import takes the angles: directions, the arc counter-clockwise from the start
+    // direction to the end direction (2 to 390 degrees is the arc from 2 to 30 degrees), and
+    // a sweep of a whole turn, within the import's tolerance, a circle.
     void Arc() {
         double v[5] = {};
         Extrusion extrusion;
-        if (!Fixed({k10, k20, k40, k50, k51}, v, &extrusion)) {
+        if (!Fixed({10, 20, 40, 50, 51}, v, &extrusion)) {
             return;
         }
-        const double a1 = v[3] * kPi / 180.0;
-        double a2 = v[4] * kPi / 180.0;
-        if (a1 >= a2) {
-            a2 += kTwoPi;
+        const double start = std::fmod(v[3], 360.0);
+        double sweep = std::fmod(v[4] - v[3], 360.0);
+        if (sweep <= 0.0) {
+            sweep += 360.0;
         }
-        if (AddArcByAngles(model_.arcs, v[0], v[1], v[2], a1, a2) && extrusion.z < 0) {
+        const double a1 = (start < 0.0 ? start + 360.0 : start) * kDegree;
+        const double a2 = sweep >= 360.0 ? a1 + kTwoPi : a1 + sweep * kDegree;
+        const double r = v[2];
+        const double length = std::fabs(a2 - a1) * r;
+        if (!(r >= 0.001) || !(length >= 0.001)) {
+            return;
+        }
+        const bool mirrored = extrusion.z < 0;
+        if (std::fabs(kTwoPi * r - length) < 0.002) {
+            AddArcByAngles(model_.arcs, mirrored ? -v[0] : v[0], v[1], r, 0.0, kTwoPi);
+        } else if (AddArcByAngles(model_.arcs, v[0], v[1], r, a1, a2) && mirrored) {
             MirrorArcX(model_.arcs.back());
         }
     }
 
     void Ellipse() {
         double v[7] = {};
-        if (!Fixed({k10, k20, k11, k21, k40, k41, k42}, v, nullptr)) {
+        Extrusion extrusion;
+        if (!Fixed({10, 20, 11, 21, 40, 41, 42}, v, &extrusion)) {
             return;
         }
         const double a = std::hypot(v[2], v[3]);
@@ -259,26 +350,48 @@ class DxfPreviewReader {
         if (!(a >= 1e-6) || !(b >= 1e-6) || !(a <= 1e9) || !(b <= 1e9)) {
             return;
         }
-        AddEllipseArcs(model_.arcs, v[0], v[1], a, b, VectorAngle(v[2], v[3]), v[5], v[6]);
+        // Counter-clockwise from the start parameter, also across the zero parameter, and never
+        // more than once round, as the import takes it: a sweep beyond a turn is taken modulo
+        // the turn, and one that meets its start again within rounding is the whole ellipse.
+        double t1 = v[5];
+        double t2 = v[6];
+        if (t2 <= t1) {
+            t2 += kTwoPi;
+        }
+        if (!(t2 > t1) || t2 - t1 > kTwoPi) {
+            double sweep = std::fmod(v[6] - t1, kTwoPi);
+            if (sweep < 0.0) {
+                sweep += kTwoPi;
+            }
+            t2 = t1 + (sweep < 1e-9 ? kTwoPi : sweep);
+        }
+        if (extrusion.z < 0) {
+            // Seen from below: the centre and axis are the drawing's own, the parameters run
+            // the other way round.
+            const double start = t1;
+            t1 = -t2;
+            t2 = -start;
+        }
+        AddEllipseArcs(model_.arcs, v[0], v[1], a, b, VectorAngle(v[2], v[3]), t1, t2);
     }
 
     // The groups LWPOLYLINE and POLYLINE share: vertices with their bulges, extrusion.
     void PolylineGroup(std::int32_t code, std::string_view value, double& pendingX,
                        Extrusion& extrusion, bool& usable) {
-        if (code == k10) {
+        if (code == 10) {
             usable = ParseReal(value, pendingX) && usable;
-        } else if (code == k20) {
+        } else if (code == 20) {
             Vertex vertex;
             vertex.x = pendingX;
             usable = ParseReal(value, vertex.y) && usable;
             vertices_.push_back(vertex);
-        } else if (code == k42) {
+        } else if (code == 42) {
             if (!vertices_.empty()) {
                 usable = ParseReal(value, vertices_.back().bulge) && usable;
                 vertices_.back().bulged = true;
             }
         } else {
-            extrusion.Read(code, value);
+            ReadExtrusion(extrusion, code, value);
         }
     }
 
@@ -286,26 +399,45 @@ class DxfPreviewReader {
         vertices_.clear();
         Extrusion extrusion;
         std::int32_t flags = 0;
+        std::int32_t declared = -1;
         double pendingX = 0.0;
         bool usable = true;
         Groups([&](std::int32_t code, std::string_view value) {
-            if (code == k70) {
+            if (code == 70) {
                 usable = ParseInt(value, flags) && usable;
+            } else if (code == 90) {
+                ParseInt(value, declared);
             } else {
                 PolylineGroup(code, value, pendingX, extrusion, usable);
             }
             return true;
         });
-        if (usable && Whole() && extrusion.InPlane() && !vertices_.empty()) {
+        // Fewer vertices than it says it has: where the file ends here, it ended inside.
+        const bool allVertices =
+            declared < 0 || vertices_.size() >= static_cast<std::size_t>(declared);
+        if (usable && Whole(allVertices) && extrusion.InPlane() && !vertices_.empty()) {
             AddPolyline(extrusion.z, (flags & 1) != 0);
         }
         vertices_.clear();
     }
 
+    // The group 0 that ends a VERTEX sequence: SEQEND, taken with it, or any other name (the
+    // next entity's, the section's end), held for the driver. False for a VERTEX, which goes
+    // on with the sequence.
+    bool EndsSequence() {
+        const std::string_view name = file_.Token();
+        if (wedm::EqualNoCase(name, "VERTEX")) {
+            return false;
+        }
+        if (!wedm::EqualNoCase(name, "SEQEND")) {
+            file_.Unread();
+        }
+        return true;
+    }
+
     // A POLYLINE with the VERTEX records that follow it up to SEQEND, read as the import reads
     // it: bulges and the closing side of bit 1 of its flags; the header's point, the frame
-    // of a fitted polyline and the faces of a mesh are no vertices. Another entity's name
-    // ends it and is held for the driver.
+    // of a fitted polyline and the faces of a mesh are no vertices.
     void OldPolyline() {
         constexpr std::int32_t kFrameVertex = 16;
         constexpr std::int32_t kFaceRecord = 128;
@@ -325,27 +457,27 @@ class DxfPreviewReader {
             inVertex = false;
         };
         std::int32_t code = 0;
-        std::string_view value;
-        while (!stop_() && NextOfSequence(code, value)) {
-            if (wedm::EqualNoCase(value, "VERTEX")) {
+        while (!Stopped() && ReadGroup(code)) {
+            const std::string_view value = file_.Token();
+            if (code == 0) {
+                if (EndsSequence()) {
+                    break;
+                }
                 endVertex();
                 inVertex = true;
                 vertexStart = vertices_.size();
                 vertexFlags = 0;
                 continue;
             }
-            if (code == 0) {
-                file_.Unread();
-                break;
-            }
-            if (code == k70) {
+            if (code == 70) {
                 usable = ParseInt(value, inVertex ? vertexFlags : flags) && usable;
-            } else if (inVertex || (code != k10 && code != k20 && code != k42)) {
+            } else if (inVertex || (code != 10 && code != 20 && code != 42)) {
                 PolylineGroup(code, value, pendingX, extrusion, usable);
             }
         }
         endVertex();
-        if (usable && Whole() && (flags & kMeshFlags) == 0 && extrusion.InPlane() &&
+        // Where the file ends in it, its SEQEND never came.
+        if (usable && Whole(false) && (flags & kMeshFlags) == 0 && extrusion.InPlane() &&
             !vertices_.empty()) {
             AddPolyline(extrusion.z, (flags & 1) != 0);
         }
@@ -406,31 +538,29 @@ class DxfPreviewReader {
         return true;
     }
 
-    // Old-style polylines: the VERTEX records up to SEQEND, joined by lines.
+    // VERTEX records that follow no POLYLINE, up to SEQEND: joined by lines.
     void Vertices() {
         std::vector<CDot> points;
         double pendingX = 0.0;
         bool usable = true;
         std::int32_t code = 0;
-        std::string_view value;
-        while (!stop_() && NextOfSequence(code, value)) {
-            // Another entity's name ends the chain and is left to the driver.
+        while (!Stopped() && ReadGroup(code)) {
+            const std::string_view value = file_.Token();
             if (code == 0) {
-                if (!wedm::EqualNoCase(value, "VERTEX")) {
-                    file_.Unread();
+                if (EndsSequence()) {
                     break;
                 }
                 continue;
             }
-            if (code == k10) {
+            if (code == 10) {
                 usable = ParseReal(value, pendingX) && usable;
-            } else if (code == k20) {
+            } else if (code == 20) {
                 double y = 0.0;
                 usable = ParseReal(value, y) && usable;
                 points.push_back({pendingX, y});
             }
         }
-        if (usable && Whole()) {
+        if (usable && Whole(false)) {
             JoinPoints(points);
         }
     }
@@ -465,34 +595,34 @@ class DxfPreviewReader {
             const auto integer = [&](std::int32_t& out) {
                 usable = ParseInt(value, out) && usable;
             };
-            if (code == k10) {
+            if (code == 10) {
                 real(pendingX);
                 ++xCount;
-            } else if (code == k20) {
+            } else if (code == 20) {
                 real(number);
                 controls.push_back({pendingX, number});
-            } else if (code == k11) {
+            } else if (code == 11) {
                 real(pendingFitX);
-            } else if (code == k21) {
+            } else if (code == 21) {
                 real(number);
                 fits.push_back({pendingFitX, number});
-            } else if (code == k12 || code == k22) {
-                real(code == k12 ? tangents.start.x : tangents.start.y);
+            } else if (code == 12 || code == 22) {
+                real(code == 12 ? tangents.start.x : tangents.start.y);
                 tangents.hasStart = true;
-            } else if (code == k13 || code == k23) {
-                real(code == k13 ? tangents.end.x : tangents.end.y);
+            } else if (code == 13 || code == 23) {
+                real(code == 13 ? tangents.end.x : tangents.end.y);
                 tangents.hasEnd = true;
-            } else if (code == k40) {
+            } else if (code == 40) {
                 real(number);
                 knots.push_back(number);
-            } else if (code == k41) {
+            } else if (code == 41) {
                 real(number);
                 weights_.push_back(number);
-            } else if (code == k70) {
+            } else if (code == 70) {
                 integer(flags);
-            } else if (code == k71) {
+            } else if (code == 71) {
                 integer(degree);
-            } else if (code == k73) {
+            } else if (code == 73) {
                 integer(declaredControls);
             }
             tooLarge = knots.size() > kMaxKnots || controls.size() > kMaxControlPoints ||
@@ -502,6 +632,7 @@ class DxfPreviewReader {
         if (tooLarge || !usable || !Whole()) {
             return;
         }
+        MergeRoundedKnots(knots);
         // As the import takes them: control points and knots only as one whole B-spline (n
         // points, n + degree + 1 knots that never decrease), else the fit points.
         const std::size_t n = controls.size();
@@ -673,11 +804,30 @@ class DxfPreviewReader {
     }
 
     DxfTokens file_;
-    // Values cut before the entity began, and whether it named no layer.
+    const bool endsAtEntity_;
+    // Values cut before the entity began; how the entity ended, whether it named a layer,
+    // an empty one.
     std::size_t cutBefore_ = 0;
+    enum class EntityEnd {
+        kGroup0,  // at the next group 0
+        kFile,    // with the file
+        kCut,     // at a fault of the file
+    };
+    EntityEnd end_ = EntityEnd::kGroup0;
+    bool named_ = false;
     bool namedNone_ = false;
+    bool unreadable_ = false;
+    bool eofMet_ = false;
+    // The section the bytes are in, once they name one; the last pair was a group 0 SECTION.
+    bool namedSection_ = false;
+    bool inEntities_ = true;
+    bool sectionHead_ = false;
+    std::size_t linesBefore_ = 0;
+    std::size_t arcsBefore_ = 0;
     PreviewModel& model_;
     const StopRequest& stop_;
+    const std::atomic<std::size_t>* eofPiece_;
+    const std::size_t piece_;
     std::vector<Vertex> vertices_;
     std::vector<double> knots_;
     std::vector<CDot> controls_;
@@ -703,7 +853,8 @@ constexpr std::size_t kBytesPerLine = 16;
 
 void ReadDxfEntities(std::string_view bytes, PreviewModel& model, const StopRequest& stop,
                      unsigned threads) {
-    const std::size_t entities = FindEntities(bytes);
+    bool readable = true;
+    const std::size_t entities = FindEntities(bytes, readable);
     if (entities == std::string_view::npos || stop()) {
         return;
     }
@@ -711,32 +862,93 @@ void ReadDxfEntities(std::string_view bytes, PreviewModel& model, const StopRequ
         (bytes.size() - entities) / kBytesPerPiece, 1, std::min(2 * threads, kMaxPieces)));
     const std::vector<std::size_t> starts = SplitEntities(bytes, entities, parts);
     std::vector<PreviewModel> pieces(starts.size());
-    // Each piece is measured by the thread that read it, while its elements are at hand.
-    std::vector<Extents> measured(starts.size());
+    // What each piece met, and where its elements of the section it began in end; each part
+    // is measured by the thread that read it, while its elements are at hand.
+    struct PieceRead {
+        bool unreadable = false;
+        bool eof = false;
+        bool namedSection = false;
+        bool endInEntities = false;
+        std::size_t linesBefore = 0;
+        std::size_t arcsBefore = 0;
+        Extents before;
+        Extents after;
+    };
+    std::vector<PieceRead> read(starts.size());
+    // The first piece known to hold the file's EOF: nothing after it is read.
+    std::atomic<std::size_t> eofPiece{starts.size()};
     auto readPiece = [&](std::size_t i) {
-        const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : bytes.size();
+        const bool last = i + 1 == starts.size();
+        const std::size_t end = last ? bytes.size() : starts[i + 1];
+        PreviewModel& piece = pieces[i];
         // Room for the most lines such text usually makes, so the list is not copied
         // as it grows; what stays unused is never touched.
-        pieces[i].lines.reserve((end - starts[i]) / kBytesPerLine);
-        DxfPreviewReader(bytes.substr(starts[i], end - starts[i]), pieces[i], stop).Run();
-        measured[i] = MeasurePart(pieces[i].lines.data(), pieces[i].lines.size(),
-                                  pieces[i].arcs.data(), pieces[i].arcs.size(), stop);
+        piece.lines.reserve((end - starts[i]) / kBytesPerLine);
+        DxfPreviewReader reader(bytes.substr(starts[i], end - starts[i]), !last, piece, stop,
+                                &eofPiece, i);
+        reader.Run();
+        PieceRead& got = read[i];
+        got.unreadable = reader.Unreadable();
+        got.eof = reader.EofMet();
+        got.namedSection = reader.NamedASection();
+        got.endInEntities = reader.EndInEntities();
+        got.linesBefore = got.namedSection ? reader.LinesBefore() : piece.lines.size();
+        got.arcsBefore = got.namedSection ? reader.ArcsBefore() : piece.arcs.size();
+        if (got.eof) {
+            std::size_t first = eofPiece.load();
+            while (i < first && !eofPiece.compare_exchange_weak(first, i)) {
+            }
+        }
+        got.before = MeasurePart(piece.lines.data(), got.linesBefore, piece.arcs.data(),
+                                 got.arcsBefore, stop);
+        got.after = MeasurePart(
+            piece.lines.data() + got.linesBefore, piece.lines.size() - got.linesBefore,
+            piece.arcs.data() + got.arcsBefore, piece.arcs.size() - got.arcsBefore, stop);
     };
     RunInParts(starts.size(), readPiece);
+    // In file order up to the piece that holds the EOF: the elements of each piece, but for
+    // those it drew before it named a section when it began outside the ENTITIES sections;
+    // nothing when a piece found the file unreadable.
+    std::vector<std::size_t> lineFrom(pieces.size(), 0);
+    std::vector<std::size_t> arcFrom(pieces.size(), 0);
+    std::vector<Extents> measured;
+    bool inEntities = true;
+    std::size_t count = 0;
+    while (count < pieces.size()) {
+        const PieceRead& got = read[count];
+        if (got.unreadable) {
+            return;
+        }
+        if (inEntities) {
+            measured.push_back(got.before);
+        } else {
+            lineFrom[count] = got.linesBefore;
+            arcFrom[count] = got.arcsBefore;
+        }
+        measured.push_back(got.after);
+        inEntities = got.namedSection ? got.endInEntities : inEntities;
+        ++count;
+        if (got.eof) {
+            break;
+        }
+    }
+    pieces.resize(count);
     // The pieces' elements in file order after what the model held, each piece copied by
     // a thread of its own.
     const bool wasEmpty = model.lines.empty() && model.arcs.empty();
     std::vector<std::size_t> lineAt(pieces.size() + 1, model.lines.size());
     std::vector<std::size_t> arcAt(pieces.size() + 1, model.arcs.size());
     for (std::size_t i = 0; i < pieces.size(); ++i) {
-        lineAt[i + 1] = lineAt[i] + pieces[i].lines.size();
-        arcAt[i + 1] = arcAt[i] + pieces[i].arcs.size();
+        lineAt[i + 1] = lineAt[i] + pieces[i].lines.size() - lineFrom[i];
+        arcAt[i + 1] = arcAt[i] + pieces[i].arcs.size() - arcFrom[i];
     }
     model.lines.resize(lineAt.back());
     model.arcs.resize(arcAt.back());
     auto joinPiece = [&](std::size_t i) {
-        std::copy(pieces[i].lines.begin(), pieces[i].lines.end(), model.lines.begin() + lineAt[i]);
-        std::copy(pieces[i].arcs.begin(), pieces[i].arcs.end(), model.arcs.begin() + arcAt[i]);
+        std::copy(pieces[i].lines.begin() + lineFrom[i], pieces[i].lines.end(),
+                  model.lines.begin() + lineAt[i]);
+        std::copy(pieces[i].arcs.begin() + arcFrom[i], pieces[i].arcs.end(),
+                  model.arcs.begin() + arcAt[i]);
         pieces[i] = PreviewModel();
     };
     RunInParts(pieces.size(), joinPiece);

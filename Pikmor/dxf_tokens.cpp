@@ -66,20 +66,23 @@ bool DxfTokens::TakeLine(std::string_view& line) {
         return false;
     }
     const char* start = bytes_.data() + position_;
-    const std::size_t rest = bytes_.size() - position_;
-    const std::size_t length =
-        static_cast<std::size_t>(wedm::FindLineEnd(start, start + rest) - start);
-    afterCr_ = length < rest && start[length] == '\r';
-    position_ += length + (length < rest ? 1 : 0);
+    const char* end = start + (bytes_.size() - position_);
+    const char* stop = wedm::FindLineEndOrNul(start, end);
+    // A NUL byte marks the file as not text; the line still runs to its end.
+    while (stop < end && *stop == '\0') {
+        sawNul_ = true;
+        stop = wedm::FindLineEndOrNul(stop + 1, end);
+    }
+    const std::size_t length = static_cast<std::size_t>(stop - start);
+    afterCr_ = stop < end && *stop == '\r';
+    lastUnended_ = stop == end;
+    position_ += length + (stop < end ? 1 : 0);
     line = std::string_view(start, length);
     return true;
 }
 
-int DxfTokens::ReadToken() {
-    if (held_) {
-        held_ = false;
-        return static_cast<int>(token_.size());
-    }
+DxfTokens::CodeLine DxfTokens::ReadCode(std::int32_t& code) {
+    held_ = false;
     afterCr_ = false;
     while (position_ < bytes_.size() && IsBlank(bytes_[position_])) {
         ++position_;
@@ -87,10 +90,10 @@ int DxfTokens::ReadToken() {
     std::string_view line;
     if (!TakeLine(line)) {
         token_ = {};
-        return -1;
+        return CodeLine::kEnd;
     }
-    token_ = line.substr(0, kMaxToken);
-    return static_cast<int>(token_.size());
+    token_ = line;
+    return wedm::dxf::ParseGroupCode(line, code) ? CodeLine::kCode : CodeLine::kNoCode;
 }
 
 int DxfTokens::ReadValue() {
@@ -111,6 +114,7 @@ int DxfTokens::ReadValue() {
         } else if (at > position_) {
             // An empty line ended by the CR at position_.
             ++position_;
+            lastUnended_ = false;
             afterCr_ = true;
             token_ = bytes_.substr(position_, 0);
             return 0;
@@ -140,38 +144,33 @@ int DxfTokens::Keyword(std::string_view token) {
     return 0;
 }
 
-std::int32_t DxfTokens::ReadGroupCode(bool zeroEnds) {
-    for (;;) {
-        if (ReadToken() < 0) {
-            return 0;
-        }
-        if (token_[0] >= '0' && token_[0] <= '9') {
-            break;
-        }
-    }
-    if (zeroEnds && token_.size() == 1 && token_[0] == '0') {
-        return 0;
-    }
-    return PackGroupCode(token_);
-}
-
-int DxfTokens::ReadDxfKeyword() {
-    if (ReadToken() < 0) {
-        return 'Z';
-    }
-    return Keyword(token_);
-}
-
-std::size_t FindEntities(std::string_view bytes) {
+std::size_t FindEntities(std::string_view bytes, bool& readable) {
     DxfTokens tokens(bytes);
+    readable = true;
+    // The group 0 SECTION just read: its section's name comes next.
+    bool sectionNext = false;
     for (;;) {
-        const int keyword = tokens.ReadDxfKeyword();
-        if (keyword == 'Z') {
+        std::int32_t code = 0;
+        const DxfTokens::CodeLine line = tokens.ReadCode(code);
+        if (line != DxfTokens::CodeLine::kCode) {
+            readable = line == DxfTokens::CodeLine::kEnd;
             return std::string_view::npos;
         }
-        if (keyword == 'A') {
+        if (tokens.ReadValue() < 0) {
+            return std::string_view::npos;
+        }
+        if (tokens.SawNul()) {
+            readable = false;
+            return std::string_view::npos;
+        }
+        const std::string_view value = tokens.Token();
+        if (sectionNext && code == 2 && DxfTokens::Keyword(value) == 'A') {
             return tokens.Position();
         }
+        if (code == 0 && EqualNoCase(value, "EOF")) {
+            return std::string_view::npos;
+        }
+        sectionNext = code == 0 && EqualNoCase(value, "SECTION");
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// DXF tokens over bytes in memory: the next non-blank line as a token, group codes packed
-// from their digits, and the keywords the preview knows. Several readers can work on
-// parts of one file at once.
+// DXF groups over bytes in memory: a code line, read as the integer it spells, and the value
+// line right after it; the keywords the preview knows; where the ENTITIES section begins.
+// Several readers can work on parts of one file at once.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,37 +12,37 @@
 
 namespace pikmor {
 
-using wedm::dxf::PackGroupCode;
-
 class DxfTokens {
   public:
-    static constexpr std::size_t kMaxToken = 255;
-
     explicit DxfTokens(std::string_view bytes) : bytes_(bytes) {}
 
-    // The length of the next token, or -1 at the end. Leading blanks, tabs and line
-    // ends are skipped; the line ends at CR or LF; at most 255 characters are kept.
-    int ReadToken();
-    // The next line that begins with a digit, packed; 0 at the end, and for "0" when
-    // `zeroEnds` is set.
-    std::int32_t ReadGroupCode(bool zeroEnds);
-    // 'A' ENTITIES, 'B' ENDSEC, 'C' ELLIPSE, 'D' POINT, 'E' POLYLINE, 'F' LINE,
-    // 'G' LWPOLYLINE, 'H' CIRCLE, 'I' ARC, 'J' SPLINE, 'K' VERTEX, 'Z' at the end, 0 else.
-    int ReadDxfKeyword();
+    enum class CodeLine {
+        kCode,    // a group code
+        kEnd,     // the end of the bytes
+        kNoCode,  // a line that is no integer: codes and values can no longer be told apart
+    };
+    // The next group code line, empty lines and leading blanks before it skipped.
+    CodeLine ReadCode(std::int32_t& code);
 
     // The value line of a group, the line right after its code: its length (0 for an empty
     // line, an empty value), or -1 at the end. Leading blanks are dropped; kept whole up to
     // wedm::dxf::kLongestValue bytes, counted in CutValues beyond, as the import does.
     int ReadValue();
     std::size_t CutValues() const { return cutValues_; }
-    // The next read gives the token just read once more.
-    void Unread() { held_ = !token_.empty(); }
+    // The next ReadValue gives the value just read once more.
+    void Unread() { held_ = true; }
     bool Held() const { return held_; }
-    // 'A' ... 'K' as ReadDxfKeyword gives them for a token, 0 for anything else.
+    // 'A' ENTITIES, 'B' ENDSEC, 'C' ELLIPSE, 'D' POINT, 'E' POLYLINE, 'F' LINE,
+    // 'G' LWPOLYLINE, 'H' CIRCLE, 'I' ARC, 'J' SPLINE, 'K' VERTEX, compared ignoring case;
+    // 0 for anything else.
     static int Keyword(std::string_view token);
 
     std::string_view Token() const { return token_; }
     std::size_t Position() const { return position_; }
+    // The last line read ended with the bytes, without its line end.
+    bool LastLineUnended() const { return lastUnended_; }
+    // A line read held a NUL byte: the file is no text.
+    bool SawNul() const { return sawNul_; }
 
   private:
     // The whole line at the read position, which moves past its line end; false at the end.
@@ -54,12 +54,15 @@ class DxfTokens {
     bool held_ = false;
     // The last line ended with CR: an LF right after it belongs to that line end.
     bool afterCr_ = false;
+    bool lastUnended_ = false;
+    bool sawNul_ = false;
     std::size_t cutValues_ = 0;
 };
 
-// Where the entities of the file begin: just after the line of the ENTITIES keyword;
-// npos when there is none.
-std::size_t FindEntities(std::string_view bytes);
+// Where the entities of the file begin: just after the value ENTITIES of the group 2 that
+// follows a group 0 SECTION; npos when the file has no such section before its group 0 EOF.
+// `readable` is false when a code line before it is no integer or a line holds a NUL byte.
+std::size_t FindEntities(std::string_view bytes, bool& readable);
 
 // Cuts bytes[from, bytes.size()) into up to `parts` pieces that each begin with an entity
 // (a line "0" followed by an entity's name, not a VERTEX or SEQEND of a polyline going

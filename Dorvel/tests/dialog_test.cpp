@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <thread>
 
 #include "Dorvel/ui/dlg_file.h"
@@ -757,6 +758,139 @@ TEST_F(DialogTest, FolderChangeClearsThePreviewAndInfo) {
     ASSERT_TRUE(dialog->WaitForPreview());
     EXPECT_EQ(InfoText(*dialog, 3027), QStringLiteral("垫板"));
     EXPECT_GT(DarkPixels(*dialog->Preview()), 20);
+}
+
+// DXF drawings are previewed as the import reads them. Each file is clicked at its row's
+// pixel: a block defined after the entities and a layer named Entities add nothing to the
+// circle the entities hold, and an ellipse seen from below lies the other way up.
+TEST_F(DialogTest, DxfPreviewsShowWhatTheImportReads) {
+    using Groups = std::vector<std::pair<const char*, const char*>>;
+    const auto text = [](const Groups& groups) {
+        std::string out;
+        for (const auto& [code, value] : groups) {
+            out += std::string(code) + "\r\n" + value + "\r\n";
+        }
+        return out;
+    };
+    const std::string circle = text({{"0", "SECTION"},
+                                     {"2", "ENTITIES"},
+                                     {"0", "CIRCLE"},
+                                     {"8", "0"},
+                                     {"10", "0.0"},
+                                     {"20", "0.0"},
+                                     {"40", "10.0"},
+                                     {"0", "ENDSEC"}});
+    // A block holding a long line and a small circle.
+    const std::string blocks =
+        text({{"0", "SECTION"}, {"2", "BLOCKS"}, {"0", "BLOCK"}, {"8", "0"},     {"2", "PART"},
+              {"70", "0"},      {"10", "0.0"},   {"20", "0.0"},  {"0", "LINE"},  {"8", "0"},
+              {"10", "0.0"},    {"20", "0.0"},   {"11", "0.0"},  {"21", "77.0"}, {"0", "CIRCLE"},
+              {"8", "0"},       {"10", "0.0"},   {"20", "0.0"},  {"40", "3.0"},  {"0", "ENDBLK"},
+              {"0", "ENDSEC"}});
+    const std::string layers = text({{"0", "SECTION"},
+                                     {"2", "TABLES"},
+                                     {"0", "TABLE"},
+                                     {"2", "LAYER"},
+                                     {"0", "LAYER"},
+                                     {"2", "Entities"},
+                                     {"70", "0"},
+                                     {"0", "ENDTAB"},
+                                     {"0", "ENDSEC"}});
+    const std::string eof = text({{"0", "EOF"}});
+    const auto ellipse = [&](const char* z) {
+        return text({{"0", "SECTION"},
+                     {"2", "ENTITIES"},
+                     {"0", "ELLIPSE"},
+                     {"8", "0"},
+                     {"10", "0.0"},
+                     {"20", "0.0"},
+                     {"11", "20.0"},
+                     {"21", "0.0"},
+                     {"230", z},
+                     {"40", "0.5"},
+                     {"41", "0.0"},
+                     {"42", "3.141592653589793"},
+                     {"0", "ENDSEC"}}) +
+               eof;
+    };
+    const struct {
+        const char* name;
+        std::string dxf;
+        const char* size;
+    } files[] = {
+        {"blocks_after.dxf", circle + blocks + eof, "20.00*20.00"},
+        {"entities_layer.dxf", layers + blocks + circle + eof, "20.00*20.00"},
+        {"ellipse_above.dxf", ellipse("1.0"), "40.00*10.00"},
+        {"ellipse_below.dxf", ellipse("-1.0"), "40.00*10.00"},
+    };
+    for (const auto& file : files) {
+        std::ofstream(folder.path / file.name, std::ios::binary) << file.dxf;
+    }
+    auto dialog = Open(true);
+    dialog->TypeCombo()->setCurrentIndex(2);
+    dialog->ChooseType(2);
+    CFileList* list = dialog->List();
+    // Dark pixels of the preview in the top and the bottom third of what is drawn.
+    struct Thirds {
+        int top = 0;
+        int bottom = 0;
+        int width = 0;
+        int height = 0;
+    };
+    const auto thirds = [&] {
+        const QImage image = dialog->Preview()->grab().toImage();
+        int minX = image.width();
+        int maxX = -1;
+        int minY = image.height();
+        int maxY = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qGray(image.pixel(x, y)) < 80) {
+                    minX = std::min(minX, x);
+                    maxX = std::max(maxX, x);
+                    minY = std::min(minY, y);
+                    maxY = std::max(maxY, y);
+                }
+            }
+        }
+        Thirds seen;
+        seen.width = maxX - minX + 1;
+        seen.height = maxY - minY + 1;
+        for (int y = minY; y <= maxY; ++y) {
+            for (int x = minX; x <= maxX; ++x) {
+                const bool dark = qGray(image.pixel(x, y)) < 80;
+                seen.top += dark && y < minY + seen.height / 3 ? 1 : 0;
+                seen.bottom += dark && y > maxY - seen.height / 3 ? 1 : 0;
+            }
+        }
+        return seen;
+    };
+    std::map<std::string, Thirds> seen;
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        QTreeWidgetItem* row = Row(*list, QString::fromUtf8(file.name));
+        ASSERT_NE(row, nullptr);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          list->visualItemRect(row).center());
+        QApplication::processEvents();
+        ASSERT_TRUE(dialog->WaitForPreview());
+        EXPECT_EQ(dialog->NameField()->text(), QString::fromUtf8(file.name));
+        EXPECT_TRUE(Text(*dialog, 3034).contains(QString::fromUtf8(file.size)))
+            << Text(*dialog, 3034).toStdString();
+        seen[file.name] = thirds();
+        Screenshot(*dialog, ("dorvel_dxf_" + std::string(file.name) + ".png").c_str());
+    }
+    // The circle alone: as high as it is wide.
+    for (const char* name : {"blocks_after.dxf", "entities_layer.dxf"}) {
+        EXPECT_GT(seen[name].height, 20) << name;
+        EXPECT_LE(std::abs(seen[name].width - seen[name].height), 2) << name;
+    }
+    // Seen from above the half ellipse arches up, seen from below it hangs down.
+    const Thirds& above = seen["ellipse_above.dxf"];
+    const Thirds& below = seen["ellipse_below.dxf"];
+    EXPECT_GT(above.width, 3 * above.height);
+    EXPECT_GT(above.top, 2 * above.bottom);
+    EXPECT_GT(below.bottom, 2 * below.top);
 }
 
 }  // namespace

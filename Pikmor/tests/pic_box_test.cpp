@@ -254,7 +254,7 @@ TEST_F(PicBoxTest, SegmentFeedFitsAndDraws) {
 
 std::string CircleDxf() {
     return "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n10\n"
-           "0\nLINE\n10\n-10\n20\n0\n11\n10\n21\n0\n0\nENDSEC\n0\nEOF\n";
+           "0\nLINE\n8\n0\n10\n-10\n20\n0\n11\n10\n21\n0\n0\nENDSEC\n0\nEOF\n";
 }
 
 TEST_F(PicBoxTest, LoadRunsOnItsThreadAndTheBoxTakesTheFinishedPreview) {
