@@ -29,6 +29,7 @@
 #include "JQ/workspace/engine/commands/code_handoff_command.h"
 #include "JQ/workspace/engine/commands/special_curve_commands.h"
 #include "platform/qt/tests/window_pictures.h"
+#include "wedm/code_handoff.h"
 #include "wedm/dorvel.h"
 #include "wedm/fee_handoff.h"
 #include "wedm/pikmor.h"
@@ -56,7 +57,8 @@ struct Program {
 // The programs of the suite, by the names they are started with.
 std::vector<Program> Programs() {
     return {{"JQ", {}},
-            {Utf8(jq::kLinkProgram), {}},
+            {Utf8(jq::kLinkProgram),
+             {Utf8(wedm::handoff::MakeParameter(wedm::handoff::Source::kNone, ""))}},
             {Utf8(wedm::fee::kFeeProgram), {Utf8(wedm::fee::kBrowseParameter)}},
             {"Dresk", {}},
             {"Harnel", {}}};
@@ -293,12 +295,25 @@ class StartedProgram {
     int status_ = 0;
 };
 
+// The regular files and folders below from, copied; a file that goes while it is copied (a
+// program of another test writing beside itself) is left out.
+void CopyFolder(const fs::path& from, const fs::path& to) {
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(from)) {
+        const fs::path target = to / entry.path().lexically_relative(from);
+        std::error_code error;
+        if (entry.is_directory(error))
+            fs::create_directories(target);
+        else if (entry.is_regular_file(error))
+            fs::copy_file(entry.path(), target, error);
+    }
+}
+
 TEST(ProgramFolder, ACopyElsewhereStartsEveryProgramOnItsOwnLibraries) {
     const fs::path bin = BinFolder();
     fs::path copy = fs::temp_directory_path() / "copied programs" / "JQ";
     fs::remove_all(copy.parent_path());
     fs::create_directories(copy);
-    fs::copy(bin, copy, fs::copy_options::recursive);
+    CopyFolder(bin, copy);
     // As the system names the files a process has mapped.
     copy = fs::canonical(copy);
     const std::set<std::string> names = FileNames(copy);
@@ -314,8 +329,9 @@ TEST(ProgramFolder, ACopyElsewhereStartsEveryProgramOnItsOwnLibraries) {
                 continue;
             const std::string name = line.substr(0, arrow).substr(line.find_first_not_of(" \t"));
             const std::string found = line.substr(arrow + 4, line.rfind(" (") - arrow - 4);
-            if (names.count(name) != 0)
+            if (names.count(name) != 0) {
                 EXPECT_TRUE(Inside(found, copy)) << file << " finds " << name << " at " << found;
+            }
         }
     }
 
@@ -332,12 +348,14 @@ TEST(ProgramFolder, ACopyElsewhereStartsEveryProgramOnItsOwnLibraries) {
         const std::set<fs::path> mapped = MappedFiles(started.Pid());
         EXPECT_TRUE(mapped.count(copy / program.name) != 0);
         for (const fs::path& file : mapped) {
-            if (names.count(file.filename().string()) != 0)
+            if (names.count(file.filename().string()) != 0) {
                 EXPECT_TRUE(Inside(file, copy)) << "loaded " << file;
+            }
         }
         for (const std::string& needed : ReadDynamic(copy / program.name).needed) {
-            if (names.count(needed) != 0)
+            if (names.count(needed) != 0) {
                 EXPECT_TRUE(mapped.count(copy / needed) != 0) << "did not load " << needed;
+            }
         }
         const int status = started.End();
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM)
