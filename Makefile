@@ -19,8 +19,10 @@ test: deps
 build/release: deps
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 
+# The whole program folder (every program, library and data file JQ starts or loads), not the
+# tests and benchmarks.
 run: build/release
-	cmake --build build/release --target JQ -j $(JOBS)
+	cmake --build build/release --target suite -j $(JOBS)
 	build/release/bin/JQ samples/plate.jq
 
 bench: build/release

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Starts test programs the way someone chasing a fault does: by hand, outside run_test.sh, with
 # an empty environment. Each must pass by itself and take its home with it, and must stop with
-# one line naming TMPDIR when no home can be made there.
+# one line naming TMPDIR when no home can be made there, or DISPLAY when the X display it is told
+# to draw on cannot be opened.
 # Usage: hand_run_test.sh <scratch folder> <test program>...
 scratch=$1
 shift
@@ -35,6 +36,23 @@ for program in "$@"; do
         [ "$(wc -l <"$scratch/err")" -ne 1 ] || ! grep -q '^TMPDIR: ' "$scratch/err"; then
         fail "did not stop with one line naming TMPDIR (exit $code)" "$scratch/err"
     fi
+    # Told to draw on an X display where there is none: a program with Qt's GUI stops with one
+    # line naming DISPLAY, one without runs as ever; neither leaves a home behind.
+    mkdir "$scratch/tmp"
+    env -i TMPDIR="$scratch/tmp" QT_QPA_PLATFORM=xcb "$program" >"$scratch/out" 2>"$scratch/err"
+    code=$?
+    if ldd "$program" | grep -q 'libQt6Gui\.so'; then
+        if [ "$code" -eq 0 ] || [ "$code" -ge 128 ] || [ -s "$scratch/out" ] ||
+            [ "$(wc -l <"$scratch/err")" -ne 1 ] || ! grep -q '^DISPLAY: ' "$scratch/err"; then
+            fail "did not stop with one line naming DISPLAY (exit $code)" "$scratch/err"
+        fi
+    elif [ "$code" -ne 0 ]; then
+        fail "failed with QT_QPA_PLATFORM=xcb and no display (exit $code)" "$scratch/err"
+    fi
+    if [ -n "$(ls -A "$scratch/tmp")" ]; then
+        fail "left its home behind without a display: $(ls -A "$scratch/tmp")"
+    fi
+    rm -rf "$scratch/tmp"
 done
 [ "$status" -eq 0 ] && rm -rf "$scratch"
 exit "$status"

@@ -1,10 +1,15 @@
 // The main of every test program. Run by CTest, a test finds its private folders made by
 // run_test.sh. Started by hand, to chase a fault, it makes the same folders for itself, so it
 // never writes into the user's own home, settings or run-time folder and finds every variable
-// it reads; what it cannot make is named in one line and the program stops.
+// it reads; what it cannot make, and a display asked for that cannot be opened, is named in one
+// line and the program stops.
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <link.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -48,6 +53,12 @@ class HandRunHome {
         Set("HOME", home);
         Set("XDG_CONFIG_HOME", home / "config");
         Set("XDG_DATA_HOME", home / "data");
+        // A Wayland display named inside the user's run-time folder stays reachable.
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        if (runtime != nullptr && runtime[0] != '\0' && wayland != nullptr && wayland[0] != '\0' &&
+            wayland[0] != '/')
+            Set("WAYLAND_DISPLAY", fs::path(runtime) / wayland);
         Set("XDG_RUNTIME_DIR", home / "run");
         Set("TMPDIR", home / "tmp");
         // The folder's random ending and the process make a plain word no other run has.
@@ -79,6 +90,113 @@ class HandRunHome {
     pid_t owner_ = 0;
 };
 
+// Qt's GUI library is in this process: only then does the display platform matter.
+bool UsesQtGui() {
+    bool found = false;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            if (info->dlpi_name == nullptr ||
+                std::strstr(info->dlpi_name, "libQt6Gui.so") == nullptr)
+                return 0;
+            *static_cast<bool*>(data) = true;
+            return 1;
+        },
+        &found);
+    return found;
+}
+
+// Why Qt's xcb platform cannot open its display, or an empty text. Opened as Qt opens it.
+std::string XcbMissing(const std::string& platform) {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || display[0] == '\0')
+        return "DISPLAY: not set, and QT_QPA_PLATFORM=" + platform +
+               " draws on an X display (leave QT_QPA_PLATFORM unset to draw off screen)";
+    void* xcb = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (xcb == nullptr)
+        return std::string("DISPLAY: the X display ") + display +
+               " needs libxcb.so.1: " + dlerror();
+    using Connect = void* (*)(const char*, int*);
+    using HasError = int (*)(void*);
+    using Disconnect = void (*)(void*);
+    const auto connect = reinterpret_cast<Connect>(dlsym(xcb, "xcb_connect"));
+    const auto hasError = reinterpret_cast<HasError>(dlsym(xcb, "xcb_connection_has_error"));
+    const auto disconnect = reinterpret_cast<Disconnect>(dlsym(xcb, "xcb_disconnect"));
+    bool opened = false;
+    if (connect != nullptr && hasError != nullptr && disconnect != nullptr) {
+        void* connection = connect(nullptr, nullptr);
+        opened = hasError(connection) == 0;
+        disconnect(connection);
+    }
+    dlclose(xcb);
+    if (opened)
+        return {};
+    return std::string("DISPLAY: no X display can be opened at ") + display +
+           " (leave QT_QPA_PLATFORM unset to draw off screen)";
+}
+
+// The same for the Wayland platforms: the compositor's socket must take a connection.
+std::string WaylandMissing() {
+    if (IsSet("WAYLAND_SOCKET"))
+        return {};
+    const char* named = std::getenv("WAYLAND_DISPLAY");
+    const std::string name = named != nullptr && named[0] != '\0' ? named : "wayland-0";
+    std::string path = name;
+    if (name[0] != '/') {
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        if (runtime == nullptr || runtime[0] == '\0')
+            return "XDG_RUNTIME_DIR: not set, and the Wayland display " + name + " lies there";
+        path = std::string(runtime) + "/" + name;
+    }
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    int error = ENAMETOOLONG;
+    if (path.size() < sizeof(address.sun_path)) {
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        error = fd < 0 ? errno : 0;
+        if (fd >= 0) {
+            if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0)
+                error = errno;
+            close(fd);
+        }
+    }
+    if (error == 0)
+        return {};
+    return "WAYLAND_DISPLAY: no Wayland display can be opened at " + path + ": " +
+           std::strerror(error) + " (leave QT_QPA_PLATFORM unset to draw off screen)";
+}
+
+// Qt aborts, with lines of its own and the test's home left behind, when none of the platforms
+// QT_QPA_PLATFORM names ("wayland;xcb" tries each in turn) can open its display. The first
+// reason, in one line, or an empty text.
+std::string DisplayMissing() {
+    const char* named = std::getenv("QT_QPA_PLATFORM");
+    if (named == nullptr)
+        return {};
+    const std::string list = named;
+    std::string reason;
+    for (size_t start = 0; start <= list.size();) {
+        size_t end = list.find(';', start);
+        if (end == std::string::npos)
+            end = list.size();
+        const std::string entry = list.substr(start, end - start);
+        const std::string platform = entry.substr(0, entry.find(':'));
+        std::string missing;
+        if (platform == "xcb")
+            missing = XcbMissing(entry);
+        else if (platform.starts_with("wayland"))
+            missing = WaylandMissing();
+        else
+            return {};  // off screen, or a platform that needs no display
+        if (missing.empty())
+            return {};
+        if (reason.empty())
+            reason = missing;
+        start = end + 1;
+    }
+    return reason;
+}
+
 std::string ProgramName(const char* argv0) {
     const std::string name = argv0 != nullptr ? fs::path(argv0).filename().string() : "";
     return name.empty() ? "test" : name;
@@ -101,7 +219,8 @@ extern "C" __attribute__((visibility("default"))) const char* __lsan_default_sup
 
 int main(int argc, char** argv) {
     // Test windows are drawn off screen unless the one running the test asks for a display.
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (!IsSet("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
     if (!IsSet("WEDM_TEST_BIN_DIR")) {
         if (!fs::is_directory(WEDM_TEST_DEFAULT_BIN_DIR)) {
             std::fprintf(stderr, "WEDM_TEST_BIN_DIR: not set, and %s is no folder\n",
@@ -109,6 +228,13 @@ int main(int argc, char** argv) {
             return 2;
         }
         setenv("WEDM_TEST_BIN_DIR", WEDM_TEST_DEFAULT_BIN_DIR, 1);
+    }
+    if (UsesQtGui()) {
+        const std::string missing = DisplayMissing();
+        if (!missing.empty()) {
+            std::fprintf(stderr, "%s\n", missing.c_str());
+            return 2;
+        }
     }
     HandRunHome home;
     if (!IsSet("WEDM_TEST_HOME")) {

@@ -6,27 +6,19 @@
 #include <QProcess>
 #include <QString>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "JQ/workspace/tests/qt_test_support.h"
+#include "platform/qt/tests/window_pictures.h"
 
 namespace vostel::e2e {
 
-// The first picture the minimal platform keeps of the process's window, once whole (the next
-// one begun); without the row of the presets button, which blinks. Null when none comes.
+// The first picture the minimal platform keeps of the process's window, once written whole;
+// without the row of the presets button, which blinks. Null when none comes.
 inline QImage FirstPicture(const std::filesystem::path& folder) {
-    using Clock = std::chrono::steady_clock;
-    const QString file = jq::testing::Q(folder / "output0000.png");
-    for (const auto limit = Clock::now() + std::chrono::seconds(20); Clock::now() < limit;) {
-        QImage image(file);
-        if (!image.isNull() && std::filesystem::exists(folder / "output0001.png"))
-            return image.copy(0, 0, image.width(), image.height() * 85 / 100);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return {};
+    const QImage image = wedm::test::FirstWholePicture(folder);
+    return image.isNull() ? image : image.copy(0, 0, image.width(), image.height() * 85 / 100);
 }
 
 // The first picture of the window of `program`/Vostel started with `parameter` in folder.
