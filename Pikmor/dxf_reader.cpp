@@ -853,6 +853,10 @@ constexpr std::size_t kBytesPerLine = 16;
 
 void ReadDxfEntities(std::string_view bytes, PreviewModel& model, const StopRequest& stop,
                      unsigned threads) {
+    // Some writers begin the file with the UTF-8 byte order mark; the import reads past it too.
+    if (bytes.starts_with("\xEF\xBB\xBF")) {
+        bytes.remove_prefix(3);
+    }
     bool readable = true;
     const std::size_t entities = FindEntities(bytes, readable);
     if (entities == std::string_view::npos || stop()) {

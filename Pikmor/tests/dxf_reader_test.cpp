@@ -519,6 +519,8 @@ TEST_F(DxfReaderTest, TheFilesStructureDecidesWhatIsDrawn) {
         {"blocks after the entities",
          header + section("ENTITIES", circle) + section("BLOCKS", block) + eof, 0, 1},
         {"blocks and no entities", header + section("BLOCKS", block) + eof, 0, 0},
+        {"the UTF-8 byte order mark before the first code",
+         "\xEF\xBB\xBF" + header + section("ENTITIES", circle) + eof, 0, 1},
         {"entities with no section", line("0") + circle + eof, 0, 0},
         {"no structure at all", "ENTITIES\nLINE 0 0 10 0\nCIRCLE 0 0 5\n", 0, 0},
         {"layers named as the ends of sections and sequences",
