@@ -199,15 +199,6 @@ TEST_F(PrintMenuTest, FileMenuEntriesPrintPreviewSetUpAndConvert) {
     EXPECT_EQ(app->settings.modified, 0);
 }
 
-}  // namespace
-}  // namespace jq
-
-namespace jq {
-namespace {
-
-namespace fs = std::filesystem;
-using testing::Q;
-
 constexpr double kPi = std::numbers::pi;
 
 // A drawing to print: its elements on one white layer, or a sample file as shipped.
