@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 
 #include "JQ/code/ui/code_options.h"
@@ -332,6 +333,7 @@ void CJQWedmViewWidget::StopViewTimer(int id) {
 // ---- input ----
 
 void CJQWedmViewWidget::mousePressEvent(QMouseEvent* event) {
+    FollowHeldKeys(event->modifiers());
     const QPoint at = event->position().toPoint();
     if (event->button() == Qt::LeftButton) {
         view_->OnLButtonDown(MouseFlagsOf(event->buttons(), event->modifiers()), at.x(), at.y());
@@ -339,6 +341,7 @@ void CJQWedmViewWidget::mousePressEvent(QMouseEvent* event) {
 }
 
 void CJQWedmViewWidget::mouseReleaseEvent(QMouseEvent* event) {
+    FollowHeldKeys(event->modifiers());
     const QPoint at = event->position().toPoint();
     if (event->button() == Qt::LeftButton) {
         view_->OnLButtonUp(MouseFlagsOf(event->buttons(), event->modifiers()), at.x(), at.y());
@@ -348,11 +351,13 @@ void CJQWedmViewWidget::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void CJQWedmViewWidget::mouseMoveEvent(QMouseEvent* event) {
+    FollowHeldKeys(event->modifiers());
     const QPoint at = event->position().toPoint();
     view_->OnMouseMove(MouseFlagsOf(event->buttons(), event->modifiers()), at.x(), at.y());
 }
 
 void CJQWedmViewWidget::wheelEvent(QWheelEvent* event) {
+    FollowHeldKeys(event->modifiers());
     const QPoint at = event->position().toPoint();
     const int delta = event->angleDelta().y();
     if (delta != 0) {
@@ -406,10 +411,27 @@ void CJQWedmViewWidget::contextMenuEvent(QContextMenuEvent* event) {
 
 void CJQWedmViewWidget::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
-    const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
-    for (const auto& [modifier, key] : {std::pair{Qt::ControlModifier, virtual_key::kControl},
-                                        std::pair{Qt::ShiftModifier, virtual_key::kShift}}) {
-        if (held.testFlag(modifier)) {
+    FollowHeldKeys(QGuiApplication::queryKeyboardModifiers());
+}
+
+bool CJQWedmViewWidget::event(QEvent* event) {
+    // A modal dialog that closes or a window activated again had the keyboard in between.
+    if (event->type() == QEvent::WindowUnblocked || event->type() == QEvent::WindowActivate) {
+        FollowHeldKeys(QGuiApplication::queryKeyboardModifiers());
+    }
+    return QWidget::event(event);
+}
+
+void CJQWedmViewWidget::FollowHeldKeys(Qt::KeyboardModifiers held) {
+    const CSysSettings& s = view_->settings;
+    for (const auto& [modifier, key, wasHeld] :
+         {std::tuple{Qt::ControlModifier, virtual_key::kControl, s.ctrlHeld != 0},
+          std::tuple{Qt::ShiftModifier, virtual_key::kShift, s.shiftHeld != 0}}) {
+        const bool isHeld = held.testFlag(modifier);
+        if (isHeld == wasHeld) {
+            continue;
+        }
+        if (isHeld) {
             view_->OnKeyDown(key);
         } else {
             view_->OnKeyUp(key);

@@ -158,9 +158,13 @@ class CJQWedmViewWidget : public QWidget, public WorkspaceUi {
     void contextMenuEvent(QContextMenuEvent* event) override;
     // CTRL and SHIFT read again: a dialog that had the keyboard kept their release.
     void focusInEvent(QFocusEvent* event) override;
+    bool event(QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
   private:
+    // The held CTRL and SHIFT, with the command line's label and the model's state, made
+    // those of `held` where they differ.
+    void FollowHeldKeys(Qt::KeyboardModifiers held);
     // Asks to save a modified drawing: true to go on (saved or discarded).
     bool SaveModifiedFirst();
     // Reads a drawing file into a new drawing, or takes it from `ahead` where that read it

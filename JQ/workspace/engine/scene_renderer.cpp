@@ -25,6 +25,18 @@ namespace jq {
 namespace {
 
 constexpr int kMostClipMoves = 8;
+// Pixels this close to an edge of the client area are on it: a fit to the page or to the
+// window maps the drawing's extremes onto the edges, and the rounding of the mapping must not
+// put a line along an edge a hair outside and lose it whole.
+constexpr double kOnEdge = 1e-6;
+
+void OntoEdge(double& p, double low, double high) {
+    if (std::fabs(p - low) < kOnEdge) {
+        p = low;
+    } else if (std::fabs(p - high) < kOnEdge) {
+        p = high;
+    }
+}
 
 bool InWindow(const CLayerList& layers, double x, double y) {
     return x >= layers.windowX1 && x <= layers.windowX2 && y >= layers.windowY2 &&
@@ -137,6 +149,10 @@ int SceneRenderer::DrawSegment(double x1, double y1, double x2, double y2) {
     if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) {
         return 0;
     }
+    OntoEdge(ax, left, right);
+    OntoEdge(bx, left, right);
+    OntoEdge(ay, top, bottom);
+    OntoEdge(by, top, bottom);
     int ca = code(ax, ay);
     int cb = code(bx, by);
     // Each end is moved onto an edge at most twice; rounding at a corner could go on moving

@@ -36,6 +36,9 @@ struct SegmentCase {
     CanvasPoint a, b;
 };
 
+// A billionth of a pixel: the rounding of a mapping.
+constexpr double kHair = 1e-9;
+
 class ClipTest : public SceneTest, public ::testing::WithParamInterface<SegmentCase> {};
 
 TEST_P(ClipTest, ClipsToTheClientArea) {
@@ -59,7 +62,14 @@ INSTANTIATE_TEST_SUITE_P(
         SegmentCase{"across_left_edge", -500, 0, 0, 0, 1, {0, 300}, {400, 300}},
         SegmentCase{"through_top_and_bottom", 0, -400, 0, 400, 1, {400, 600}, {400, 0}},
         SegmentCase{"past_a_corner", -460, 250, -350, 360, 0, {}, {}},
-        SegmentCase{"right_to_left_across_both", 500, 100, -500, 100, 1, {800, 200}, {0, 200}}),
+        SegmentCase{"right_to_left_across_both", 500, 100, -500, 100, 1, {800, 200}, {0, 200}},
+        // Lines along an edge that the mapping's rounding puts a hair outside are on it.
+        SegmentCase{"hair_left", -400 - kHair, -100, -400 - kHair, 100, 1, {0, 400}, {0, 200}},
+        SegmentCase{"hair_right", 400 + kHair, -100, 400 + kHair, 100, 1, {800, 400}, {800, 200}},
+        SegmentCase{"hair_above", -100, 300 + kHair, 100, 300 + kHair, 1, {300, 0}, {500, 0}},
+        SegmentCase{"hair_below", 100, -300 - kHair, -100, -300 - kHair, 1, {500, 600}, {300, 600}},
+        SegmentCase{"hair_off_a_corner", -400 - kHair, 300 + kHair, -300, 300, 1, {0, 0}, {100, 0}},
+        SegmentCase{"tenth_of_a_pixel_left", -400.1, -100, -400.1, 100, 0, {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SceneTest, FullCircleIsAChainOfTwoPixelChords) {
