@@ -29,11 +29,6 @@ function(wedm_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest wedm_test_main
                                         Threads::Threads)
-  # GCC 12 takes a string literal added to a std::string for an overlapping copy (a known false
-  # positive of its inlining); the tests run under ASan, which checks real overlaps.
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    target_compile_options(${name} PRIVATE -Wno-restrict)
-  endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
                                            INSTALL_RPATH "$ORIGIN/../bin")
   # Each run gets home folders and a shared-memory scope of its own (run_test.sh), so two
