@@ -62,8 +62,10 @@ class HandRunHome {
         Set("XDG_RUNTIME_DIR", home / "run");
         Set("TMPDIR", home / "tmp");
         // The folder's random ending and the process make a plain word no other run has.
-        Set("WEDM_SHM_SCOPE",
-            "h" + std::to_string(owner_) + "-" + pattern.substr(pattern.size() - 6));
+        Set("WEDM_SHM_SCOPE", std::string("h")
+                                  .append(std::to_string(owner_))
+                                  .append("-")
+                                  .append(pattern, pattern.size() - 6));
         // Test programs this one starts (death tests among them) live in the same home.
         Set("WEDM_TEST_HOME", home);
         return {};

@@ -53,7 +53,8 @@ constexpr size_t kLongestName = 255;
 
 std::string TemporaryPrefix(const std::string& targetName) {
     const size_t room = kLongestName - 1 - (sizeof kTemporaryTag - 1) - kTemporaryLetters;
-    return "." + targetName.substr(0, room) + kTemporaryTag;
+    // Appended, not added to a literal: GCC 12 warns of an overlap that cannot happen there.
+    return std::string(".").append(targetName, 0, room).append(kTemporaryTag);
 }
 
 bool MadeByMkstemp(std::string_view letters) {

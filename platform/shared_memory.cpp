@@ -95,7 +95,9 @@ std::unique_ptr<SharedMemory> SharedMemory::Map(const std::string& systemName, i
 }
 
 std::string SharedMemory::SystemName(std::string_view name) {
-    std::string systemName = "/" + std::string(name) + "." + std::to_string(geteuid());
+    // Appended, not added to a literal: GCC 12 warns of an overlap that cannot happen there.
+    std::string systemName =
+        std::string("/").append(name).append(".").append(std::to_string(geteuid()));
     // Test runs each get a scope of their own (set by the test runner), so that tests running
     // at the same time never meet in the user's shared names. Only a short plain word counts.
     const char* scope = std::getenv("WEDM_SHM_SCOPE");

@@ -38,8 +38,10 @@ inline bool AllUsable(const double* values, std::size_t count) {
 // Told once after a read that left elements out.
 inline std::u16string SkippedElementsText(std::size_t count) {
     const std::string number = std::to_string(count);
-    return u"有" + std::u16string(number.begin(), number.end()) +
-           u"个图元不完整、倾斜或数值无效，未能读入。";
+    // Appended, not added to a literal: GCC 12 warns of an overlap that cannot happen there.
+    return std::u16string(u"有")
+        .append(number.begin(), number.end())
+        .append(u"个图元不完整、倾斜或数值无效，未能读入。");
 }
 
 inline double SnapNearZero(double v) {

@@ -391,10 +391,13 @@ void ReadMarks(Cursor& in, const Version& version, std::size_t end, CMarkList& m
 // `refused` instead: it would only overflow the geometry and the drawing of it.
 template <std::size_t Count, class Make>
 void ReadRecords(Cursor& in, std::size_t end, std::size_t& refused, Make make) {
-    double values[Count];
+    double values[Count] = {};
     while (in.Position() + Count * sizeof(double) <= end) {
         for (double& value : values) {
-            in.Read(value);
+            if (!in.Read(value)) {
+                in.MarkDamaged();
+                return;
+            }
         }
         if (import_support::AllUsable(values, Count)) {
             make(values);

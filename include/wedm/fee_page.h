@@ -64,7 +64,7 @@ inline std::u16string PageText(std::u16string_view text) {
 inline std::vector<std::filesystem::path> PageTemplates(const std::filesystem::path& programFolder,
                                                         int method, size_t most) {
     std::vector<std::filesystem::path> found;
-    const std::string extension = "." + std::to_string(method);
+    const std::string extension = std::string(".").append(std::to_string(method));
     std::error_code error;
     for (std::filesystem::directory_iterator it(programFolder / "Grand", error), end;
          !error && it != end; it.increment(error)) {

@@ -99,9 +99,10 @@ inline Walk WalkCode(const CBCodeList& list, TrackPoint start, const std::vector
         if (d > walk.worst) {
             walk.worst = d;
             walk.worstRecord = index;
-            walk.worstText = "B" + std::to_string(r.Bx) + " B" + std::to_string(r.By) + " B" +
-                             std::to_string(r.BJ) + " G" + static_cast<char>(r.G) + " " +
-                             static_cast<char>(r.Z >> 8) + static_cast<char>(r.Z & 0xff);
+            walk.worstText = std::string("B").append(std::to_string(r.Bx)) + " B" +
+                             std::to_string(r.By) + " B" + std::to_string(r.BJ) + " G" +
+                             static_cast<char>(r.G) + " " + static_cast<char>(r.Z >> 8) +
+                             static_cast<char>(r.Z & 0xff);
         }
     };
     for (const CBCode& r : list.records) {

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -35,8 +37,11 @@ class LittleEndianWriter {
         return *this;
     }
     std::size_t Size() const { return bytes_.size(); }
-    // Cuts the bytes to `size`.
-    void Truncate(std::size_t size) { bytes_.resize(size); }
+    // Cuts the bytes to `size`; never adds any.
+    void Truncate(std::size_t size) {
+        bytes_.erase(bytes_.begin() + static_cast<std::ptrdiff_t>(std::min(size, bytes_.size())),
+                     bytes_.end());
+    }
     const std::vector<std::uint8_t>& Data() const { return bytes_; }
 
   private:

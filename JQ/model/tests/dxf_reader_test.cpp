@@ -37,7 +37,8 @@ class DxfReaderTest : public ::testing::Test {
   protected:
     DxfReaderTest() { first = drawing.AddLayer(u"0", 1, 0xFFFFFF, 0); }
     std::u16string Write(const std::string& bytes) {
-        return scratch_.Write("f" + std::to_string(counter_++) + ".dxf", bytes);
+        return scratch_.Write(std::string("f").append(std::to_string(counter_++)).append(".dxf"),
+                              bytes);
     }
     int Read(const std::string& bytes, std::int32_t step = 0) {
         return drawing.ReadDxfFile(Write(bytes), step);
@@ -487,7 +488,10 @@ TEST_F(DxfReaderTest, LayerNamesFollowTheFileEncoding) {
 TEST_F(DxfReaderTest, LayersBeyondThirtyTwoGoToTheFirstLayer) {
     DxfText entities;
     for (int i = 0; i < 40; ++i) {
-        entities.Groups({{"0", "POINT"}, {"8", "L" + std::to_string(i)}, {"10", "1"}, {"20", "1"}});
+        entities.Groups({{"0", "POINT"},
+                         {"8", std::string("L").append(std::to_string(i))},
+                         {"10", "1"},
+                         {"20", "1"}});
     }
     entities.Groups({{"0", "POINT"}, {"8", "L0"}, {"10", "2"}, {"20", "2"}});
     ASSERT_EQ(ReadEntities(entities), 1);
@@ -541,7 +545,7 @@ TEST_F(DxfReaderTest, RefusedFilesLeaveTheDrawingAsItWas) {
 std::string MixedEntities(int count) {
     DxfText entities;
     for (int i = 0; i < count; ++i) {
-        const std::string layer = "Z" + std::to_string(i % 7);
+        const std::string layer = std::string("Z").append(std::to_string(i % 7));
         const std::string x = std::to_string(i % 50 * 3);
         const std::string y = std::to_string(i / 50 * 2);
         switch (i % 8) {

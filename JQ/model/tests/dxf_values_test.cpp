@@ -143,7 +143,7 @@ struct ValueCase {
 };
 
 TEST_F(DxfValuesTest, ValuesAreReadAsTheFileHoldsThemOrTheEntityIsLeftOutAndTold) {
-    const std::string sevenThenBlanks = "7" + std::string(300, ' ') + "x";
+    const std::string sevenThenBlanks = std::string("7").append(300, ' ').append("x");
     const std::vector<ValueCase> cases = {
         // ---- empty value lines are empty values ----
         {"arc with an empty end angle", Arc("5", ""), {0, 0, 0, 0}, 1, Incomplete(1), nullptr},
@@ -317,7 +317,7 @@ TEST_F(DxfValuesTest, LineEndsConvertedTwiceReadAsOnce) {
     std::string text = DxfText().BeginEntities().Groups(groups).End().Text();
     for (std::size_t at = text.find("\r\n"); at != std::string::npos;
          at = text.find("\r\n", at + 3)) {
-        text.insert(at, "\r");
+        text.insert(at, 1, '\r');
     }
     std::filesystem::create_directories(Folder());
     const std::filesystem::path path = Folder() / "twice.dxf";

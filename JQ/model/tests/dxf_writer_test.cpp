@@ -24,7 +24,10 @@ namespace {
 
 class DxfWriterTest : public ::testing::Test {
   protected:
-    std::u16string Path() { return scratch_.PathText("f" + std::to_string(counter_++) + ".dxf"); }
+    std::u16string Path() {
+        return scratch_.PathText(
+            std::string("f").append(std::to_string(counter_++)).append(".dxf"));
+    }
     // The written file's lines; every line must end in CR LF.
     std::vector<std::string> WrittenLines(CLayerList& drawing) {
         const std::u16string path = Path();

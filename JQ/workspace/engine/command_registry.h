@@ -50,13 +50,14 @@ struct CommandInfo {
     std::string icon;  // toolbar and screen-menu icon name; empty for none
     CommandKind kind = CommandKind::kInteractive;
     std::function<std::unique_ptr<InteractiveCommand>()> factory;
+    // The members below are optional, and most entries leave them out.
     // A toggle shows its state either by a check mark (`checked`) or by the
     // text its menu item reads now (`currentText`); empty for the other.
-    std::function<bool(const CJQWedmView&)> checked;
-    std::function<std::u16string(const CJQWedmView&)> currentText;
+    std::function<bool(const CJQWedmView&)> checked = {};
+    std::function<std::u16string(const CJQWedmView&)> currentText = {};
     // The screen menu's own caption where it names the command otherwise than
     // the menus do; empty where it shows the menu text.
-    std::u16string screenText;
+    std::u16string screenText = {};
 };
 
 // The entry with the screen menu's own caption.

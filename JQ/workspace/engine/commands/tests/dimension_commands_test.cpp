@@ -162,7 +162,7 @@ TEST(DimensionCommands, LengthRadiusDiameterAndCoordinate) {
 }
 
 TEST(DimensionCommands, TextMarkTakesTypedChineseAndEmptyText) {
-    for (const std::u16string text : {std::u16string(u"孔位 A1"), std::u16string()}) {
+    for (const std::u16string& text : {std::u16string(u"孔位 A1"), std::u16string()}) {
         EditHarness h;
         const std::string before = h.Drawing();
         h.Start(id::kDimensionText);

@@ -75,7 +75,7 @@ class WireCutHarness : public EngineHarness {
                        " " + std::to_string(c.Bx) + " " + std::to_string(c.By) + " " +
                        std::to_string(c.BJ);
                 if (view.codeList.CodeType != 3) {
-                    line += " " + std::to_string(directed ? c.Signed4B : c.R4B);
+                    line.append(" ").append(std::to_string(directed ? c.Signed4B : c.R4B));
                 }
             }
             out.push_back(line);
