@@ -160,7 +160,10 @@ TEST(DorvelHistory, SplitsAndJoins) {
     EXPECT_EQ(SplitHistory(u"A|B|C"), (std::vector<std::u16string>{u"A", u"B", u"C"}));
     std::u16string fifteen;
     for (int i = 0; i < 15; ++i) {
-        fifteen += (i ? u"|" : u"") + std::u16string(1, static_cast<char16_t>(u'a' + i));
+        if (i != 0) {
+            fifteen += u'|';
+        }
+        fifteen += static_cast<char16_t>(u'a' + i);
     }
     EXPECT_EQ(SplitHistory(fifteen).size(), 11u);
     EXPECT_EQ(SplitHistory(u"A||B"), (std::vector<std::u16string>{u"A"}));

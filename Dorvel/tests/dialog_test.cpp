@@ -419,7 +419,7 @@ TEST_F(DialogTest, SearchTabListsMatchingDrawingsAsFound) {
     QTest::mouseClick(find->button, Qt::LeftButton);
     EXPECT_EQ(find->button->text(), QStringLiteral("停止搜索"));
     EXPECT_FALSE(dialog->FolderCombo()->isEnabled());
-    QTest::qWaitFor([find] { return !find->Searching(); }, 30000);
+    EXPECT_TRUE(QTest::qWaitFor([find] { return !find->Searching(); }, 30000));
     ASSERT_FALSE(find->Searching());
     EXPECT_EQ(Labels(*dialog), (std::vector<std::u16string>{u"flange.jq"}));
     EXPECT_EQ(dialog->List()->topLevelItem(0)->text(1), Q(folder.Text()));
@@ -431,7 +431,7 @@ TEST_F(DialogTest, SearchTabListsMatchingDrawingsAsFound) {
     // An empty search lists every drawing of the type, in subfolders too.
     find->writer->clear();
     QTest::mouseClick(find->button, Qt::LeftButton);
-    QTest::qWaitFor([find] { return !find->Searching(); }, 30000);
+    EXPECT_TRUE(QTest::qWaitFor([find] { return !find->Searching(); }, 30000));
     auto labels = Labels(*dialog);
     std::sort(labels.begin(), labels.end());
     EXPECT_EQ(labels, (std::vector<std::u16string>{u"flange.jq", u"inner.jq", u"plate.jq"}));
@@ -447,7 +447,7 @@ TEST_F(DialogTest, StopAndCancelEndARunningSearch) {
     QTest::mouseClick(find->button, Qt::LeftButton);
     ASSERT_TRUE(find->Searching());
     QTest::mouseClick(find->button, Qt::LeftButton);
-    QTest::qWaitFor([find] { return !find->Searching(); }, 30000);
+    EXPECT_TRUE(QTest::qWaitFor([find] { return !find->Searching(); }, 30000));
     ASSERT_FALSE(find->Searching());
     EXPECT_EQ(find->button->text(), QStringLiteral("开始搜索"));
     EXPECT_EQ(Text(*dialog, 3034),

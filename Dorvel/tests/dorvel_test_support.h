@@ -59,12 +59,15 @@ inline void WriteDrawing(const std::filesystem::path& path, const wedm::DrawingI
 inline std::set<std::string> GenerateDrawingTree(const std::filesystem::path& root, int count) {
     std::set<std::string> wanted;
     for (int i = 0; i < count; ++i) {
-        const std::filesystem::path folder =
-            root / ("group" + std::to_string(i / 500)) / ("folder" + std::to_string(i / 100));
+        // Appended, not added to a literal: GCC 12 takes the latter for an overlapping copy.
+        const std::filesystem::path folder = root /
+                                             std::string("group").append(std::to_string(i / 500)) /
+                                             std::string("folder").append(std::to_string(i / 100));
         std::filesystem::create_directories(folder);
-        const std::string writer = "W" + std::to_string(i % 10);
-        const std::string material = "M" + std::to_string(i % 7);
-        const std::filesystem::path path = folder / ("part" + std::to_string(i) + ".jq");
+        const std::string writer = std::string("W").append(std::to_string(i % 10));
+        const std::string material = std::string("M").append(std::to_string(i % 7));
+        const std::filesystem::path path =
+            folder / std::string("part").append(std::to_string(i)).append(".jq");
         WriteDrawing(
             path, {u"part", wedm::Utf8ToUtf16(writer), u"user", wedm::Utf8ToUtf16(material), u""});
         if (writer == "W3" && material == "M5") {

@@ -762,7 +762,6 @@ void CVostelDlg::StartTransfer() {
             u"于测试参数设置时用，请在测试完成后命名保存该通讯方式。",
             wedm::kMbIconExclamation);
     settings_.type = static_cast<uint8_t>(mode);
-    const int port = settings_.port;
     if (mode == kSerialMode) {
         // A device that cannot be opened leaves every control as it was and says why.
         const std::string& device = settings_.comDevice;

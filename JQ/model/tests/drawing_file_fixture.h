@@ -29,7 +29,9 @@ class LittleEndianWriter {
     LittleEndianWriter& F32(float v) { return Uint(std::bit_cast<std::uint32_t>(v), 4); }
     LittleEndianWriter& F64(double v) { return Uint(std::bit_cast<std::uint64_t>(v), 8); }
     LittleEndianWriter& Zeros(std::size_t count) {
-        bytes_.insert(bytes_.end(), count, 0);
+        // Grown, not filled by insert: GCC 12 misreads the insert into an empty vector as
+        // writing out of bounds.
+        bytes_.resize(bytes_.size() + count);
         return *this;
     }
     LittleEndianWriter& Bytes(std::initializer_list<std::uint8_t> bytes) {

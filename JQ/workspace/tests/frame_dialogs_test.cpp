@@ -30,7 +30,6 @@
 #include <fstream>
 #include <iterator>
 #include <numbers>
-#include <regex>
 #include <string>
 
 #include "JQ/code/ui/code_options.h"
@@ -262,12 +261,22 @@ TEST_F(FrameDialogs, BatchConversionFolderChooserSpeaksChinese) {
     LetEventsRun();
     ASSERT_FALSE(texts.isEmpty());
     // Words of Latin letters would be English; names of files and folders are not texts.
-    const std::regex word("[A-Za-z]{2,}");
+    const auto hasWord = [](const QString& text) {
+        int run = 0;
+        for (QChar c : text) {
+            const bool latin = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+            run = latin ? run + 1 : 0;
+            if (run >= 2) {
+                return true;
+            }
+        }
+        return false;
+    };
     for (const QString& text : texts) {
         if (text == QStringLiteral("parts") || text.contains(u'/')) {
             continue;
         }
-        EXPECT_FALSE(std::regex_search(text.toStdString(), word)) << text.toStdString();
+        EXPECT_FALSE(hasWord(text)) << text.toStdString();
     }
 }
 
