@@ -56,23 +56,6 @@ bool ParseReal(std::string_view value, double& out) {
 using wedm::dxf::ParseInt;
 using Extrusion = wedm::dxf::Extrusion;
 
-// Knots within a rounding step of each other are one knot, as the import takes them: writers
-// that print 16 digits round equal knots apart, either way (0.3333333333333334, then
-// 0.3333333333333333). A step is a few units in the last place of the largest knot; knots
-// further apart keep their order, or lack of it.
-void MergeRoundedKnots(std::vector<double>& knots) {
-    double largest = 0.0;
-    for (const double knot : knots) {
-        largest = std::max(largest, std::fabs(knot));
-    }
-    const double step = 8.0 * std::numeric_limits<double>::epsilon() * largest;
-    for (std::size_t i = 1; i < knots.size(); ++i) {
-        if (knots[i] != knots[i - 1] && std::fabs(knots[i] - knots[i - 1]) <= step) {
-            knots[i] = knots[i - 1];
-        }
-    }
-}
-
 struct Vertex {
     double x = 0.0;
     double y = 0.0;
@@ -350,21 +333,8 @@ class DxfPreviewReader {
         if (!(a >= 1e-6) || !(b >= 1e-6) || !(a <= 1e9) || !(b <= 1e9)) {
             return;
         }
-        // Counter-clockwise from the start parameter, also across the zero parameter, and never
-        // more than once round, as the import takes it: a sweep beyond a turn is taken modulo
-        // the turn, and one that meets its start again within rounding is the whole ellipse.
         double t1 = v[5];
-        double t2 = v[6];
-        if (t2 <= t1) {
-            t2 += kTwoPi;
-        }
-        if (!(t2 > t1) || t2 - t1 > kTwoPi) {
-            double sweep = std::fmod(v[6] - t1, kTwoPi);
-            if (sweep < 0.0) {
-                sweep += kTwoPi;
-            }
-            t2 = t1 + (sweep < 1e-9 ? kTwoPi : sweep);
-        }
+        double t2 = wedm::dxf::EllipseSweepEnd(t1, v[6]);
         if (extrusion.z < 0) {
             // Seen from below: the centre and axis are the drawing's own, the parameters run
             // the other way round.
@@ -632,7 +602,7 @@ class DxfPreviewReader {
         if (tooLarge || !usable || !Whole()) {
             return;
         }
-        MergeRoundedKnots(knots);
+        wedm::dxf::MergeRoundedKnots(knots);
         // As the import takes them: control points and knots only as one whole B-spline (n
         // points, n + degree + 1 knots that never decrease), else the fit points.
         const std::size_t n = controls.size();

@@ -13,6 +13,7 @@
 #include "JQ/model/geometry.h"
 #include "JQ/model/import_support.h"
 #include "JQ/model/layer.h"
+#include "wedm/dxf_values.h"
 #include "wedm/fit_point_spline.h"
 
 namespace jq {
@@ -263,21 +264,7 @@ bool BuildEllipse(BatchSink& sink, const double* v, std::int32_t step, double to
         return false;
     }
     double t1 = v[5];
-    double t2 = v[6];
-    // An elliptic arc runs counter-clockwise from its start parameter, also
-    // across the zero parameter, and never more than once round: a sweep beyond a turn is
-    // taken modulo the turn, as drawing programs take it, and one that meets its start again
-    // within rounding is the whole ellipse.
-    if (t2 <= t1) {
-        t2 += kTwoPi;
-    }
-    if (!(t2 > t1) || t2 - t1 > kTwoPi) {
-        double sweep = std::fmod(v[6] - t1, kTwoPi);
-        if (sweep < 0.0) {
-            sweep += kTwoPi;
-        }
-        t2 = t1 + (sweep < 1e-9 ? kTwoPi : sweep);
-    }
+    double t2 = wedm::dxf::EllipseSweepEnd(t1, v[6]);
     // Centre and major axis are world coordinates; the extrusion (0, 0, -1) only turns the
     // minor axis the other way, so the parameters run backwards.
     if (v[7] < 0.0) {

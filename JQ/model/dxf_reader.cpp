@@ -414,23 +414,6 @@ void ReadDxfVertices(CTextFile& file, EntityRecord& record) {
     record.Finish(usable);
 }
 
-// Knots within a rounding step of each other are one knot: writers that print 16 digits round
-// equal knots apart, either way (0.3333333333333334, then 0.3333333333333333). A step is a few
-// units in the last place of the largest knot; knots further apart keep their order, or lack
-// of it.
-void MergeRoundedKnots(std::vector<double>& knots) {
-    double largest = 0.0;
-    for (const double knot : knots) {
-        largest = std::max(largest, std::fabs(knot));
-    }
-    const double step = 8.0 * std::numeric_limits<double>::epsilon() * largest;
-    for (std::size_t i = 1; i < knots.size(); ++i) {
-        if (knots[i] != knots[i - 1] && std::fabs(knots[i] - knots[i - 1]) <= step) {
-            knots[i] = knots[i - 1];
-        }
-    }
-}
-
 void ReadDxfSpline(CTextFile& file, EntityRecord& record) {
     // Scratch kept from spline to spline so their buffers are not reallocated.
     thread_local std::vector<double> knots;
@@ -493,7 +476,7 @@ void ReadDxfSpline(CTextFile& file, EntityRecord& record) {
         }
         return true;
     });
-    MergeRoundedKnots(knots);
+    wedm::dxf::MergeRoundedKnots(knots);
     // The control points and knots are taken only as one whole B-spline: n points, n + degree + 1
     // knots that never decrease, and weights, where given, one for each point and positive.
     // Clamped or not, the curve runs over the knots from the degree-th to the n-th.

@@ -3,11 +3,15 @@
 // one (with a fast path for the plain decimals drawing programs write), and the extrusion
 // direction that keeps tilted entities out of a flat drawing.
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <numbers>
 #include <string_view>
+#include <vector>
 
 namespace wedm::dxf {
 
@@ -170,6 +174,43 @@ constexpr std::int32_t PackGroupNumber(std::int32_t code) {
         code /= 10;
     } while (code != 0);
     return PackGroupCode(std::string_view(digits + 3 - count, count));
+}
+
+// Knots within a rounding step of each other are one knot: writers that print 16 digits round
+// equal knots apart, either way (0.3333333333333334, then 0.3333333333333333). A step is a few
+// units in the last place of the largest knot; knots further apart keep their order, or lack
+// of it.
+inline void MergeRoundedKnots(std::vector<double>& knots) {
+    double largest = 0.0;
+    for (const double knot : knots) {
+        largest = std::max(largest, std::fabs(knot));
+    }
+    const double step = 8.0 * std::numeric_limits<double>::epsilon() * largest;
+    for (std::size_t i = 1; i < knots.size(); ++i) {
+        if (knots[i] != knots[i - 1] && std::fabs(knots[i] - knots[i - 1]) <= step) {
+            knots[i] = knots[i - 1];
+        }
+    }
+}
+
+// The end parameter of an elliptic arc from `start` to `end`: it runs counter-clockwise from
+// its start, also across the zero parameter, and never more than once round. A sweep beyond a
+// turn is taken modulo the turn, as drawing programs take it, and one that meets its start
+// again within rounding is the whole ellipse.
+inline double EllipseSweepEnd(double start, double end) {
+    constexpr double kTurn = 2.0 * std::numbers::pi;
+    double t2 = end;
+    if (t2 <= start) {
+        t2 += kTurn;
+    }
+    if (!(t2 > start) || t2 - start > kTurn) {
+        double sweep = std::fmod(end - start, kTurn);
+        if (sweep < 0.0) {
+            sweep += kTurn;
+        }
+        t2 = start + (sweep < 1e-9 ? kTurn : sweep);
+    }
+    return t2;
 }
 
 // Extrusion direction of an entity (groups 210, 220, 230); only entities in the drawing

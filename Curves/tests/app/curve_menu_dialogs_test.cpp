@@ -89,30 +89,8 @@ class CurveMenuDialogs : public testing::ProgramFixture {
         LetEventsRun();
     }
 
-    // Opens 绘图 by a click on its title and clicks the entry with that text.
     void ChooseFromDrawMenu(const QString& text) {
-        QMenuBar* bar = frame->menuBar();
-        QAction* title = nullptr;
-        for (QAction* entry : bar->actions()) {
-            if (entry->text() == QStringLiteral("绘图(&D)")) {
-                title = entry;
-            }
-        }
-        ASSERT_NE(title, nullptr);
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
-        LetEventsRun();
-        QMenu* menu = title->menu();
-        ASSERT_TRUE(menu->isVisible());
-        QAction* item = nullptr;
-        for (QAction* entry : menu->actions()) {
-            if (entry->text() == text) {
-                item = entry;
-            }
-        }
-        ASSERT_NE(item, nullptr) << text.toStdString();
-        ASSERT_TRUE(item->isEnabled());
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
-        LetEventsRun();
+        ChooseFromMenu(QStringLiteral("绘图(&D)"), text);
     }
 
     // The centre clicked in the view; the dialog comes up from this click.

@@ -23,9 +23,7 @@ namespace jq::testing {
 
 class LittleEndianWriter {
   public:
-    LittleEndianWriter& U16(std::uint16_t v) {
-        return Bytes({std::uint8_t(v), std::uint8_t(v >> 8)});
-    }
+    LittleEndianWriter& U16(std::uint16_t v) { return Uint(v, 2); }
     LittleEndianWriter& F32(float v) { return Uint(std::bit_cast<std::uint32_t>(v), 4); }
     LittleEndianWriter& F64(double v) { return Uint(std::bit_cast<std::uint64_t>(v), 8); }
     LittleEndianWriter& Zeros(std::size_t count) {

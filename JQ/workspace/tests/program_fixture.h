@@ -7,6 +7,10 @@
 #include <QAction>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
 #include <QPoint>
 #include <QPushButton>
 #include <QTabWidget>
@@ -127,6 +131,42 @@ class ProgramFixture : public ::testing::Test {
         ASSERT_NE(action, nullptr) << id;
         ASSERT_TRUE(action->isEnabled()) << id;
         action->trigger();
+        LetEventsRun();
+    }
+
+    // Opens the menu titled `title` by a click on the menu bar and clicks its entry `text`,
+    // each at its pixel. With `shot`, the window with the open menu is kept as that picture.
+    void ChooseFromMenu(const QString& title, const QString& text,
+                        const std::filesystem::path& shot = {}) {
+        QMenuBar* bar = frame->menuBar();
+        QAction* heading = nullptr;
+        for (QAction* entry : bar->actions()) {
+            if (entry->text() == title) {
+                heading = entry;
+            }
+        }
+        ASSERT_NE(heading, nullptr) << title.toStdString();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(heading).center());
+        LetEventsRun();
+        QMenu* menu = heading->menu();
+        ASSERT_TRUE(menu->isVisible());
+        QAction* item = nullptr;
+        for (QAction* entry : menu->actions()) {
+            if (entry->text() == text) {
+                item = entry;
+            }
+        }
+        ASSERT_NE(item, nullptr) << text.toStdString();
+        ASSERT_TRUE(item->isEnabled());
+        if (!shot.empty()) {
+            QPixmap picture = frame->grab();
+            QPainter painter(&picture);
+            painter.drawPixmap(menu->mapToGlobal(QPoint()) - frame->mapToGlobal(QPoint()),
+                               menu->grab());
+            painter.end();
+            picture.save(QString::fromStdString(shot.string()));
+        }
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
         LetEventsRun();
     }
 

@@ -47,38 +47,9 @@ class TracePointsInTheProgram : public testing::ProgramFixture {
         ASSERT_EQ(View().currentLayer->circles.GetCount(), 5u);
     }
 
-    // Opens the 绘图 menu by a click on its title and clicks the entry with that text; the
-    // window with the open menu is kept as a picture.
+    // The window with the open menu is kept as a picture.
     void ChooseFromDrawMenu(const QString& text, const char* shot) {
-        QMenuBar* bar = frame->menuBar();
-        QAction* title = nullptr;
-        for (QAction* entry : bar->actions()) {
-            if (entry->text() == QStringLiteral("绘图(&D)")) {
-                title = entry;
-            }
-        }
-        ASSERT_NE(title, nullptr);
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
-        LetEventsRun();
-        QMenu* menu = title->menu();
-        ASSERT_TRUE(menu->isVisible());
-        QAction* item = nullptr;
-        for (QAction* entry : menu->actions()) {
-            if (entry->text() == text) {
-                item = entry;
-            }
-        }
-        ASSERT_NE(item, nullptr) << text.toStdString();
-        ASSERT_TRUE(item->isEnabled());
-        QPixmap picture = frame->grab();
-        {
-            QPainter painter(&picture);
-            painter.drawPixmap(menu->mapToGlobal(QPoint()) - frame->mapToGlobal(QPoint()),
-                               menu->grab());
-        }
-        picture.save(Q(Shots() / shot));
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
-        LetEventsRun();
+        ChooseFromMenu(QStringLiteral("绘图(&D)"), text, Shots() / shot);
     }
 
     void Type(const char* text) {
