@@ -34,8 +34,6 @@ namespace pikmor {
 
 namespace {
 
-constexpr double kDegree = kPi / 180.0;
-
 constexpr std::size_t kMaxKnots = 990;
 constexpr std::size_t kMaxControlPoints = 970;
 constexpr int kSamplesPerSpan = 50;
@@ -300,13 +298,7 @@ class DxfPreviewReader {
         if (!Fixed({10, 20, 40, 50, 51}, v, &extrusion)) {
             return;
         }
-        const double start = std::fmod(v[3], 360.0);
-        double sweep = std::fmod(v[4] - v[3], 360.0);
-        if (sweep <= 0.0) {
-            sweep += 360.0;
-        }
-        const double a1 = (start < 0.0 ? start + 360.0 : start) * kDegree;
-        const double a2 = sweep >= 360.0 ? a1 + kTwoPi : a1 + sweep * kDegree;
+        const auto [a1, a2] = wedm::dxf::ArcAnglesOf(v[3], v[4]);
         const double r = v[2];
         const double length = std::fabs(a2 - a1) * r;
         if (!(r >= 0.001) || !(length >= 0.001)) {

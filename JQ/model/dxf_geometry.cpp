@@ -20,8 +20,6 @@ namespace jq {
 
 namespace {
 
-constexpr double kDegree = kPi / 180.0;
-
 // Collects what the factories would add, for one entity of a batch.
 class BatchSink final : public ElementSink {
   public:
@@ -222,16 +220,7 @@ SplineBasisTable& LocalBasisTable() {
 
 // False when the radius makes no arc (below the smallest, zero or negative).
 bool BuildArc(DxfBatch& batch, const double* v, std::int32_t step) {
-    // DXF angles are directions: the arc runs counter-clockwise from the start direction to
-    // the end direction, so 2 to 390 degrees is the 28 degree arc from 2 to 30 degrees, and an
-    // end that meets the start modulo a turn closes the circle.
-    const double start = std::fmod(v[3], 360.0);
-    double sweep = std::fmod(v[4] - v[3], 360.0);
-    if (sweep <= 0.0) {
-        sweep += 360.0;
-    }
-    const double a1 = (start < 0.0 ? start + 360.0 : start) * kDegree;
-    const double a2 = sweep >= 360.0 ? a1 + kTwoPi : a1 + sweep * kDegree;
+    const auto [a1, a2] = wedm::dxf::ArcAnglesOf(v[3], v[4]);
     CArc arc;
     CCircle circle;
     const bool mirrored = v[5] < 0.0;

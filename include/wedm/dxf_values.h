@@ -176,6 +176,25 @@ constexpr std::int32_t PackGroupNumber(std::int32_t code) {
     return PackGroupCode(std::string_view(digits + 3 - count, count));
 }
 
+// The angles in radians of an ARC from its start and end directions in degrees: it runs
+// counter-clockwise from the start direction to the end direction, so 2 to 390 degrees is the
+// 28 degree arc from 2 to 30 degrees, and an end that meets the start modulo a turn closes the
+// circle. The start lies in [0, 2π).
+struct ArcAngles {
+    double a1;
+    double a2;
+};
+inline ArcAngles ArcAnglesOf(double startDegrees, double endDegrees) {
+    constexpr double kDegree = std::numbers::pi / 180.0;
+    const double start = std::fmod(startDegrees, 360.0);
+    double sweep = std::fmod(endDegrees - startDegrees, 360.0);
+    if (sweep <= 0.0) {
+        sweep += 360.0;
+    }
+    const double a1 = (start < 0.0 ? start + 360.0 : start) * kDegree;
+    return {a1, sweep >= 360.0 ? a1 + 2.0 * std::numbers::pi : a1 + sweep * kDegree};
+}
+
 // Knots within a rounding step of each other are one knot: writers that print 16 digits round
 // equal knots apart, either way (0.3333333333333334, then 0.3333333333333333). A step is a few
 // units in the last place of the largest knot; knots further apart keep their order, or lack
