@@ -141,26 +141,22 @@ std::vector<std::u16string> SubKeys(ProfileSpace& profiles, std::u16string_view 
         }
         names.push_back(std::move(name));
     };
-    const std::vector<std::u16string> programs = profiles.Programs();
     if (const std::optional<std::u16string> program = ExistingProgram(profiles, place->program)) {
         const size_t depth = SectionParts(place->section).size();
-        const std::u16string upper = UpperAscii(place->section);
+        const std::u16string prefix = UpperAscii(place->section) + u'/';
         for (const std::u16string& section : profiles.Sections(*program)) {
             const std::vector<std::u16string> parts = KeyParts(section);
-            if (parts.size() > depth &&
-                (depth == 0 || UpperAscii(section).starts_with(upper + u'/')))
+            if (parts.size() > depth && (depth == 0 || UpperAscii(section).starts_with(prefix)))
                 add(parts[depth]);
         }
     }
     // The products' keys lie below the suite's key.
     const std::u16string whole = UpperAscii(Join(KeyParts(key), 0));
-    for (const std::u16string& program : programs) {
-        if (SameName(program, kInstallerProfile))
-            continue;
-        if (whole == u"SOFTWARE/TREVAN")
-            add(program);
-        else if (whole == u"SOFTWARE")
-            add(u"trevan");
+    if (whole != u"SOFTWARE/TREVAN" && whole != u"SOFTWARE")
+        return names;
+    for (const std::u16string& program : profiles.Programs()) {
+        if (!SameName(program, kInstallerProfile))
+            add(whole == u"SOFTWARE" ? std::u16string(u"trevan") : program);
     }
     return names;
 }

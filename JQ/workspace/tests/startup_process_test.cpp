@@ -88,9 +88,13 @@ TEST(StartupProcess, OpensPaintsAndKeepsTheDrawingNamedOnTheCommandLine) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     const std::string recent = "File1=" + drawing.string();
     std::string settings;
+    std::string stamped;
     while (std::chrono::steady_clock::now() < deadline) {
         settings = ReadAll(profile);
-        if (fs::exists(stamp) && settings.find(recent) != std::string::npos) {
+        // The stamp is read once its line is whole: JQ may have made the file and not yet
+        // written it.
+        stamped = fs::exists(stamp) ? ReadAll(stamp) : std::string();
+        if (stamped.ends_with('\n') && settings.find(recent) != std::string::npos) {
             break;
         }
         int status = 0;
@@ -99,7 +103,7 @@ TEST(StartupProcess, OpensPaintsAndKeepsTheDrawingNamedOnTheCommandLine) {
     }
     EXPECT_NE(settings.find(recent), std::string::npos) << settings;
     // The stamp: the moment, then the pictures painted by then.
-    std::istringstream idle(ReadAll(stamp));
+    std::istringstream idle(stamped);
     long long moment = 0;
     int pictures = 0;
     idle >> moment >> pictures;
