@@ -243,7 +243,16 @@ std::unique_ptr<SharedMemory> SharedMemory::CreateNew(const std::string& systemN
 }
 
 std::unique_ptr<SharedMemory> SharedMemory::Hold(std::string_view name, size_t size) {
-    if (!ValidName(name) || size == 0)
+    return MeetHolders(name, size, true);
+}
+
+std::unique_ptr<SharedMemory> SharedMemory::OpenHeld(std::string_view name, size_t minSize) {
+    return MeetHolders(name, minSize, false);
+}
+
+std::unique_ptr<SharedMemory> SharedMemory::MeetHolders(std::string_view name, size_t size,
+                                                        bool join) {
+    if (!ValidName(name) || (join && size == 0))
         return nullptr;
     const std::string systemName = SystemName(name);
     const int holders = OpenHoldersTurn(systemName);
@@ -254,40 +263,22 @@ std::unique_ptr<SharedMemory> SharedMemory::Hold(std::string_view name, size_t s
     if (NoHolderAlive(holders, failed)) {
         // Whatever is there was left by a holder that ended without letting go.
         shm_unlink(systemName.c_str());
-        memory = CreateNew(systemName, size);
+        if (join)
+            memory = CreateNew(systemName, size);
     } else if (!failed) {
         memory = OpenPrivate(systemName, size);
         // Removed from under its holders by someone else: a new one serves from now on.
-        if (memory == nullptr)
+        if (join && memory == nullptr)
             memory = CreateNew(systemName, size);
     }
     // From the write lock, when it was had, to a read lock at once: no one comes in between.
-    if (memory == nullptr || !LockByte(holders, F_RDLCK, kHoldersByte)) {
-        close(holders);
-        return nullptr;
-    }
-    LockByte(holders, F_UNLCK, kTurnByte);
-    memory->holderFd_ = holders;
-    return memory;
-}
-
-std::unique_ptr<SharedMemory> SharedMemory::OpenHeld(std::string_view name, size_t minSize) {
-    if (!ValidName(name))
-        return nullptr;
-    const std::string systemName = SystemName(name);
-    const int holders = OpenHoldersTurn(systemName);
-    if (holders < 0)
-        return nullptr;
-    bool failed = false;
-    std::unique_ptr<SharedMemory> memory;
-    if (NoHolderAlive(holders, failed)) {
-        // It ended with its last holder.
-        shm_unlink(systemName.c_str());
-    } else if (!failed) {
-        memory = OpenPrivate(systemName, minSize);
+    if (join && memory != nullptr && LockByte(holders, F_RDLCK, kHoldersByte)) {
+        LockByte(holders, F_UNLCK, kTurnByte);
+        memory->holderFd_ = holders;
+        return memory;
     }
     close(holders);
-    return memory;
+    return join ? nullptr : std::move(memory);
 }
 
 bool SharedMemory::ReadCopy(std::string_view name, size_t maxSize, std::vector<uint8_t>& bytes) {

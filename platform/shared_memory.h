@@ -95,6 +95,8 @@ class SharedMemory {
     static std::unique_ptr<SharedMemory> OpenPrivate(const std::string& systemName, size_t minSize);
     // Makes a new private object; null when the name is taken.
     static std::unique_ptr<SharedMemory> CreateNew(const std::string& systemName, size_t size);
+    // Hold (join) or OpenHeld: looks for the holders while no one else joins or leaves.
+    static std::unique_ptr<SharedMemory> MeetHolders(std::string_view name, size_t size, bool join);
 
     std::string systemName_;
     int fd_;

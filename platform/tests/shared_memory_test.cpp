@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -226,11 +227,18 @@ TEST(SharedMemory, RefusesBadNames) {
     EXPECT_EQ(SharedMemory::Open("../x", 0), nullptr);
 }
 
-bool NameExists(const std::string& name) {
+// The object of that name as the system keeps it; none when there is no such object.
+std::optional<struct stat> ObjectStatus(const std::string& name) {
     const int fd = shm_open(SharedMemory::SystemName(name).c_str(), O_RDONLY, 0);
+    struct stat st {};
+    const bool found = fd >= 0 && fstat(fd, &st) == 0;
     if (fd >= 0)
         close(fd);
-    return fd >= 0;
+    return found ? std::optional<struct stat>(st) : std::nullopt;
+}
+
+bool NameExists(const std::string& name) {
+    return ObjectStatus(name).has_value();
 }
 
 // Holders in one process count one by one, as holders in several processes do.
@@ -242,12 +250,9 @@ TEST(HeldSharedMemory, EndsWithItsLastHolder) {
     ASSERT_NE(second, nullptr);
     std::memcpy(first->data(), "block", 5);
     EXPECT_EQ(std::memcmp(second->data(), "block", 5), 0);
-    struct stat st {};
-    const int fd = shm_open(SharedMemory::SystemName(name).c_str(), O_RDONLY, 0);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(fstat(fd, &st), 0);
-    close(fd);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    const auto made = ObjectStatus(name);
+    ASSERT_TRUE(made.has_value());
+    EXPECT_EQ(made->st_mode & 0777, 0600u);
 
     first.reset();
     auto reader = SharedMemory::OpenHeld(name, 5);
@@ -353,13 +358,10 @@ TEST(HeldSharedMemory, AnObjectNotFitForUseIsRefusedWhileHeld) {
     close(fd);
     auto fresh = SharedMemory::Hold(name, 4096);
     ASSERT_NE(fresh, nullptr);
-    struct stat st {};
-    const int again = shm_open(SharedMemory::SystemName(name).c_str(), O_RDONLY, 0);
-    ASSERT_GE(again, 0);
-    ASSERT_EQ(fstat(again, &st), 0);
-    close(again);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
-    EXPECT_EQ(st.st_uid, geteuid());
+    const auto made = ObjectStatus(name);
+    ASSERT_TRUE(made.has_value());
+    EXPECT_EQ(made->st_mode & 0777, 0600u);
+    EXPECT_EQ(made->st_uid, geteuid());
 }
 
 }  // namespace
