@@ -39,6 +39,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::AnswerFileDialog;
+using testing::InkNear;
 using testing::LetEventsRun;
 using testing::Q;
 
@@ -149,20 +150,6 @@ class DamagedDrawing : public testing::ProgramFixture {
                     picture.save(Q(Shots() / (shot + ".png")));
                 }
             });
-    }
-
-    // White pixels of the picture within two pixels of the point; -1 outside the picture.
-    static int InkNear(const QImage& image, QPoint at) {
-        if (!image.rect().adjusted(2, 2, -2, -2).contains(at)) {
-            return -1;
-        }
-        int ink = 0;
-        for (int dx = -2; dx <= 2; ++dx) {
-            for (int dy = -2; dy <= 2; ++dy) {
-                ink += qGray(image.pixel(at.x() + dx, at.y() + dy)) > 200 ? 1 : 0;
-            }
-        }
-        return ink;
     }
 
     // The view's picture shows the plate's elements that came whole and none of the others.
