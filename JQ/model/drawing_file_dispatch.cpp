@@ -4,12 +4,15 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "JQ/model/layer.h"
 #include "JQ/model/layer_list.h"
 #include "JQ/model/workspace_services.h"
+#include "platform/text_codec.h"
 #include "wedm/notifier.h"
 
 namespace jq {
@@ -68,6 +71,11 @@ void SetWhy(std::u16string* why, std::u16string_view text) {
     }
 }
 
+bool IsEmptyFile(const std::u16string& path) {
+    std::error_code error;
+    return std::filesystem::file_size(wedm::Utf16ToFileName(path), error) == 0 && !error;
+}
+
 // The reader of the format; what it gave.
 FileRead ReadByFormat(CLayerList& drawing, Format format, const std::u16string& path, CLayer* layer,
                       std::int32_t step, std::u16string* why) {
@@ -76,6 +84,10 @@ FileRead ReadByFormat(CLayerList& drawing, Format format, const std::u16string& 
     switch (format) {
         case Format::kNative:
             read = drawing.ReadDrawingFile(path, step, why);
+            // An empty file, refused without a word, is an empty drawing.
+            if (read == 0 && (why == nullptr || why->empty()) && IsEmptyFile(path)) {
+                return FileRead::kWhole;
+            }
             break;
         case Format::kDxf:
             read = drawing.ReadDxfFile(path, step, why);

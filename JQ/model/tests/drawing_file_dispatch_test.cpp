@@ -234,7 +234,8 @@ TEST_F(DrawingFileDispatchTest, EveryFormatTellsARefusalFromAPartialRead) {
          u"文件已损坏，只读入了损坏处之前的内容！"},
         {"future.jq", "JQ9" + std::string(40, '\0'), true, FileRead::kRefused, 0, u"",
          u"无法识别的JQ高版本文件格式"},
-        {"empty.jq", "", true, FileRead::kRefused, 0, u"", nullptr},
+        // Nothing in it: an empty drawing.
+        {"empty.jq", "", true, FileRead::kWhole, 0, u"", nullptr},
         {"gone.jq", "", false, FileRead::kRefused, 0, u"无法打开文件！", nullptr},
         {"whole.dxf", kWholeDxf, true, FileRead::kWhole, 1, u"", nullptr},
         {"cut.dxf", kCutDxf, true, FileRead::kPartial, 1, u"",

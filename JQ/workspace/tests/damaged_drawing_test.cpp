@@ -309,6 +309,22 @@ TEST_F(DamagedDrawing, ARefusedFileLeavesTheDrawingOnScreenAsItWas) {
     }
 }
 
+// An empty native file holds nothing to refuse: it opens as an empty drawing under its name.
+TEST_F(DamagedDrawing, AnEmptyNativeFileOpensAsAnEmptyDrawing) {
+    const fs::path shown = folder / "plate.jq";
+    fs::copy_file(fs::path(JQ_SAMPLES_DIR) / "plate.jq", shown);
+    Widget().OpenDrawingFile(Q(shown));
+    ASSERT_EQ(CountsOf(View().layers), (Counts{4, 5, 4}));
+    const fs::path empty = folder / "new part.jq";
+    WriteAll(empty, "");
+    std::vector<Told> told;
+    auto boxes = Boxes(told, "");
+    ChooseFile(QStringLiteral("打开(&O)..."), empty);
+    EXPECT_TRUE(told.empty());
+    EXPECT_EQ(frame->Document().Title(), Q(empty));
+    EXPECT_EQ(CountsOf(View().layers), (Counts{}));
+}
+
 // Merged into a drawing: what came whole joins it as one step that one undo takes back, shown
 // when the box says the file is damaged; a refused file changes nothing.
 TEST_F(DamagedDrawing, MergeKeepsWhatCameWholeAndARefusalChangesNothing) {
