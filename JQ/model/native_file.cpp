@@ -173,7 +173,7 @@ class Cursor {
         return true;
     }
     // A section's end offset: it must lie after the offset field, or the file is damaged there
-    // and nothing after it can be found. One past the end of the file is taken as the file's
+    // and nothing after it can be found. An end beyond the file's end is taken as the file's
     // end: a file cut short keeps the records of its last section that came whole.
     bool ReadEnd(std::size_t& end) {
         std::uint32_t value = 0;
