@@ -262,20 +262,6 @@ class SettingsTakeEffect : public testing::ProgramFixture,
         ASSERT_EQ(QApplication::activeModalWidget(), nullptr) << "the dialog stayed open";
     }
 
-    void Type(const char* text) {
-        QTest::keyClicks(&Widget(), text);
-        QTest::keyClick(&Widget(), Qt::Key_Return);
-        LetEventsRun();
-    }
-    void Press(Qt::Key key) {
-        QTest::keyClick(&Widget(), key);
-        LetEventsRun();
-    }
-    void ClickView(QPoint at) {
-        QTest::mouseMove(&Widget(), at);
-        ClickAt(&Widget(), at);
-        LetEventsRun();
-    }
     void DrawLine(const char* from, const char* to) {
         Choose(command_id::kTwoPointLine);
         Type(from);
