@@ -11,26 +11,13 @@
 #include "JQ/code/arrow.h"
 #include "JQ/code/track.h"
 #include "JQ/code/track_list.h"
+#include "JQ/model/workspace_services.h"
 #include "wedm/code_record.h"
 #include "wedm/operation_control.h"
 
 namespace jq {
 
 class CBCode : public wedm::CodeRecord {};
-
-// Code settings of table st2 that the code itself reads; the workspace copies them from the
-// settings record.
-struct CodeSettings {
-    double mr = 1000.0;            // largest arc radius written as an arc, mm
-    double dp = 0.001;             // chord precision of longer arcs, mm
-    double mrf = 10000.0;          // largest 4B compensation radius, mm
-    std::int32_t f = 0;            // code file: 0 full, 1 concise
-    std::int32_t keepZeros = 0;    // "BX、BY不全为零"
-    std::int32_t p = 0;            // pause lines use up no line number
-    std::u16string od = u"N%5d:";  // line-number format
-};
-
-inline constexpr std::u16string_view kDefaultLineNumberFormat = u"N%5d:";
 
 // Marks at the end of a full-format code file line beside the lead mark "/J": the pause opens a
 // generation step (Z 1); the directed 4B value is the negated 4B value.
@@ -166,7 +153,8 @@ class CBCodeList {
     char AxisHint = 0;
     double BestScore = 0.0;
 
-    CodeSettings settings;
+    // The code settings in effect: the program's settings record, read at each use.
+    static CodeSettings Settings() { return Workspace().CurrentCodeSettings(); }
     // Stop (Esc, right button, quit) and progress of generation and rotation.
     wedm::OperationControl control;
     // Path of the code file last saved or loaded.

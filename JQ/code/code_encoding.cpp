@@ -262,7 +262,7 @@ bool CBCodeList::DecodedArcMove(std::int32_t bx, std::int32_t by, std::int32_t b
 }
 
 CBCode* CBCodeList::AddArcCode(TrackGeometry& element, bool exactEnd) {
-    if (element.r > settings.mr)
+    if (element.r > Settings().mr)
         return AddChordCode(element);
     element.SetTravelStart(CurPt);
     PrepareArc(element);
@@ -372,7 +372,7 @@ CBCode* CBCodeList::AddArcCode(TrackGeometry& element, bool exactEnd) {
 
 CBCode* CBCodeList::AddChordCode(const TrackGeometry& element) {
     const double radius = element.r;
-    const double ratio = (radius - settings.dp) / radius;
+    const double ratio = (radius - Settings().dp) / radius;
     const double stepAngle = 2.0 * std::acos(ratio < -1.0 ? -1.0 : ratio);
     CBCode* result = nullptr;
     auto chordTo = [&](double px, double py) -> CBCode* {

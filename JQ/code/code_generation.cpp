@@ -76,7 +76,7 @@ std::int32_t CBCodeList::Compensation4B(const CBCode& record, double a, double b
     if (zero || std::fabs(ca + cb) < 1e-6)
         return 0;
     const double R = record.Len / (ca + cb);
-    if (std::fabs(R) > settings.mrf)
+    if (std::fabs(R) > Settings().mrf)
         return 0;
     return static_cast<std::int32_t>(std::trunc(R * 1000.0));
 }

@@ -174,6 +174,7 @@ int CBCodeList::FormatCodeLineNumber(std::u16string& buffer, int numbered, const
     buffer.clear();
     const char16_t g = record.G;
     if (numbered) {
+        const CodeSettings settings = Settings();
         const wedm::FormatArg arg = wedm::FormatArg::Int(counter);
         wedm::FormatRules rules;
         rules.lineNumberOnly = true;

@@ -12,6 +12,7 @@ namespace jq {
 int CBCodeList::WriteCodeFile(const std::u16string& path) {
     if (!OpenTxtFile(path.c_str()))
         return 0;
+    const CodeSettings settings = Settings();
     const bool full = settings.f == 0;
     bool ok = true;
     if (full && CodeType != wedm::code_kind::kIso) {

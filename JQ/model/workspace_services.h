@@ -1,7 +1,7 @@
 #pragma once
-// What the drawing model asks of the workspace: the current edit step, the
-// Ctrl key, the copy/modify toggle, the drawing-modified flag, the main frame's
-// message line and progress, the settings the model reads and the layer-list
+// What the drawing model and the code ask of the workspace: the current edit
+// step, the Ctrl key, the copy/modify toggle, the drawing-modified flag, the main
+// frame's message line and progress, the settings they read and the layer-list
 // observer. The workspace installs its implementation once; until then (and in
 // tools without a workspace) a plain in-memory one answers.
 
@@ -22,6 +22,19 @@ inline constexpr int kAddedAndSelected = 1;
 inline constexpr int kRemoving = 2;
 inline constexpr int kRebuild = 10;
 }  // namespace layer_list_change
+
+// Code settings of table st2 that the code reads, as the settings record holds them now.
+struct CodeSettings {
+    double mr = 1000.0;            // largest arc radius written as an arc, mm
+    double dp = 0.001;             // chord precision of longer arcs, mm
+    double mrf = 10000.0;          // largest 4B compensation radius, mm
+    std::int32_t f = 0;            // code file: 0 full, 1 concise
+    std::int32_t keepZeros = 0;    // "BX、BY不全为零"
+    std::int32_t p = 0;            // pause lines use up no line number
+    std::u16string od = u"N%5d:";  // line-number format
+};
+
+inline constexpr std::u16string_view kDefaultLineNumberFormat = u"N%5d:";
 
 class WorkspaceServices {
   public:
@@ -46,6 +59,9 @@ class WorkspaceServices {
     // break style `cd`.
     virtual double CurveFitPrecision() const = 0;
     virtual std::int32_t CadBreakStyle() const = 0;
+    // Settings record, table st2, read afresh by every use: a value the settings page
+    // stores holds from the next use on.
+    virtual CodeSettings CurrentCodeSettings() const = 0;
 
     // WM_LAYERLISTCHANGED with wParam = layer and lParam = change.
     virtual void LayerListChanged(CLayer* layer, int change) = 0;
@@ -92,6 +108,7 @@ class PlainWorkspaceServices : public WorkspaceServices {
     void ShowProgress(long long, long long) override {}
     double CurveFitPrecision() const override { return curveFitPrecision; }
     std::int32_t CadBreakStyle() const override { return cadBreakStyle; }
+    CodeSettings CurrentCodeSettings() const override { return codeSettings; }
     void LayerListChanged(CLayer*, int) override {}
 
     std::int32_t editStep = 2;
@@ -101,6 +118,7 @@ class PlainWorkspaceServices : public WorkspaceServices {
     std::u16string messageLine;
     double curveFitPrecision = 0.02;
     std::int32_t cadBreakStyle = 0;
+    CodeSettings codeSettings;
 };
 
 }  // namespace jq

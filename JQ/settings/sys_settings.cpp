@@ -442,6 +442,26 @@ int CSysSettings::SaveQuickMenu(CAdoDatabase& db) const {
     return Finish(db, ok);
 }
 
+CodeSettings CSysSettings::CodeSettingsInEffect() const {
+    CodeSettings code;
+    if (mr > 0.0) {
+        code.mr = mr;
+    }
+    if (dp > 0.0) {
+        code.dp = dp;
+    }
+    if (mrf > 0.0) {
+        code.mrf = mrf;
+    }
+    code.f = f;
+    code.keepZeros = zeroField;
+    code.p = p;
+    if (!od.empty()) {
+        code.od = od;
+    }
+    return code;
+}
+
 int SavePrintInfo(CAdoDatabase& db, const PRINTINFO& printInfo, int pages, int loadedTables) {
     const int32_t flags = printInfo.flags;
     // Page bits and their tables' bits stand in the same order.

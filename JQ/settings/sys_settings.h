@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "JQ/model/workspace_services.h"
+
 class CAdoDatabase;
 
 namespace jq {
@@ -133,6 +135,10 @@ class CSysSettings {
     int SaveGeneral(CAdoDatabase& db) const;       // st1
     int SaveCodeSettings(CAdoDatabase& db) const;  // st2; empty texts keep the stored ones
     int SaveQuickMenu(CAdoDatabase& db) const;     // st3; an empty string keeps the stored one
+
+    // The code settings as the record holds them now; an unset (zero) limit or an empty
+    // line-number format keeps the code's default.
+    CodeSettings CodeSettingsInEffect() const;
 
   private:
     void ClampPrecisions();

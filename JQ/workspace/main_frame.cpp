@@ -137,6 +137,8 @@ CMainFrame::CMainFrame(CSysSettings& settings, wedm::Notifier& notifier, CProfil
         {frame_command::kShowCode,
          [this] {
              ShowCodeView(view_->View().codeList, settings_, TheDatabase(), profile_, this);
+             // The pause numbering may have changed with it.
+             view_->Repaint();
          }},
     };
 

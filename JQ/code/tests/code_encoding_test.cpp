@@ -163,8 +163,8 @@ TEST(ArcEncoding, LargeArcsBecomeChordsWithinPrecision) {
     // One-step chords, then one chord of the rest; up to 2.5 steps a single chord.
     for (const Case c : {Case{2.4, 1}, Case{7.3, 6}, Case{7.6, 7}}) {
         CBCodeList list;
-        list.settings.mr = 100;
-        list.settings.dp = 0.01;
+        ws.codeSettings.mr = 100;
+        ws.codeSettings.dp = 0.01;
         const double r = 150;
         const double step = 2 * std::acos((r - 0.01) / r);
         CTrack arc = CodeArc('N', 0, 0, r, 0.2, 0.2 + c.sweepSteps * step);

@@ -170,7 +170,7 @@ TEST(Generation, Compensation4BLimits) {
         {kPiT / 3, kPiT / 3, 10000, 8660},
     };
     for (const Case& c : cases) {
-        list.settings.mrf = c.mrf;
+        ws.codeSettings.mrf = c.mrf;
         EXPECT_EQ(list.Compensation4B(*line, c.a, c.b), c.expected) << c.a << " " << c.b;
     }
 }

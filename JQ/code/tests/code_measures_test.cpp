@@ -130,8 +130,8 @@ TEST(CodeMeasures, LineNumbers) {
     };
     for (const Case& c : cases) {
         CBCodeList list;
-        list.settings.od = c.od;
-        list.settings.p = c.p;
+        ws.codeSettings.od = c.od;
+        ws.codeSettings.p = c.p;
         std::u16string buffer = u"junk";
         int counter = 7;
         EXPECT_EQ(list.FormatCodeLineNumber(buffer, c.numbered, *c.record, counter), 0);

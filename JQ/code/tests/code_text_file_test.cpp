@@ -108,9 +108,9 @@ TEST_F(CodeFiles, WrittenAndReadBackEqual) {
         CBCodeList list;
         FillCode(list);
         list.CodeType = c.kind;
-        list.settings.f = c.concise;
-        list.settings.keepZeros = c.keepZeros;
-        list.settings.p = c.p;
+        ws.codeSettings.f = c.concise;
+        ws.codeSettings.keepZeros = c.keepZeros;
+        ws.codeSettings.p = c.p;
         const std::u16string path = PathOf("job.4b");
         ASSERT_EQ(list.WriteCodeFile(path), 1) << c.name;
 

@@ -150,7 +150,6 @@ void CCodeView::OnPauseNumbering() {
         return;
     }
     settings_.p = 1 - settings_.p;
-    CodeList->settings.p = settings_.p;
     if (db_.OpenSet(u"st2")) {
         db_.PutCollect(u"p", static_cast<uint8_t>(settings_.p));
         db_.Update();

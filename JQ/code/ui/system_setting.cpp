@@ -115,7 +115,14 @@ CStdSetting::CStdSetting(CSysSettings& settings, CAdoDatabase& db, wedm::Notifie
         }
     }
 
-    connect(pickBox_, &QSlider::sliderReleased, this, &CStdSetting::OnSliderReleased);
+    connect(pickBox_, &QSlider::sliderReleased, this,
+            [this] { OnPickBoxChosen(pickBox_->value()); });
+    // Keys, the wheel and a click beside the handle move it with no drag to release.
+    connect(pickBox_, &QSlider::actionTriggered, this, [this] {
+        if (!pickBox_->isSliderDown()) {
+            OnPickBoxChosen(pickBox_->sliderPosition());
+        }
+    });
     connect(clickSlip_, &QLineEdit::textChanged, this, &CStdSetting::OnClickSlipChanged);
     connect(curveFit_, &QLineEdit::textChanged, this, &CStdSetting::OnCurveFitChanged);
     connect(style_, &QComboBox::currentIndexChanged, this, &CStdSetting::OnChoice);
@@ -144,11 +151,11 @@ void CStdSetting::OnChoice() {
     }
 }
 
-void CStdSetting::OnSliderReleased() {
+void CStdSetting::OnPickBoxChosen(int size) {
     if (!initialised) {
         return;
     }
-    settings_.tg = pickBox_->value();
+    settings_.tg = size;
     ShowSample();
     modified = 1;
 }

@@ -54,7 +54,8 @@ class CStdSetting : public QWidget {
     int modified = 0;
 
   private:
-    void OnSliderReleased();
+    // The slider let go, or moved by a key, the wheel or a click: the record takes the size.
+    void OnPickBoxChosen(int size);
     void OnClickSlipChanged();
     void OnCurveFitChanged();
     void OnChoice();

@@ -685,8 +685,9 @@ void SceneRenderer::DrawCodeRecords() {
     double x = code.StartPt.x;
     double y = code.StartPt.y;
     int n = 0;
+    const bool pausesNumbered = code.Settings().p == 0;
     for (const CBCode& record : code.records) {
-        if (code.settings.p == 0 || record.G == u'X' || record.G == u'Y') {
+        if (pausesNumbered || record.G == u'X' || record.G == u'Y') {
             ++n;
         }
         DrawCodeRecord(record, x, y, n);

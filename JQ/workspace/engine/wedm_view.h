@@ -175,6 +175,7 @@ class CJQWedmView : public WorkspaceServices {
     void ShowProgress(long long done, long long total) override;
     double CurveFitPrecision() const override { return settings.cp; }
     std::int32_t CadBreakStyle() const override { return settings.cd; }
+    CodeSettings CurrentCodeSettings() const override { return settings.CodeSettingsInEffect(); }
     void LayerListChanged(CLayer* layer, int change) override;
     std::int32_t ShowMessage(std::u16string_view text, std::int32_t type) override;
     void ShowSaveResult(std::int32_t saved, std::u16string_view text) override;

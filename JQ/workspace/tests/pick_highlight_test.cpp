@@ -47,21 +47,6 @@ class PickHighlight : public testing::ProgramFixture {
         ASSERT_EQ(testing::VisibleLines(View().layers), 2);
     }
 
-    void Type(const char* text) {
-        QTest::keyClicks(&Widget(), text);
-        QTest::keyClick(&Widget(), Qt::Key_Return);
-        LetEventsRun();
-    }
-    void Press(Qt::Key key) {
-        QTest::keyClick(&Widget(), key);
-        LetEventsRun();
-    }
-    void ClickAt(QPoint at) {
-        QTest::mouseMove(&Widget(), at);
-        QTest::mouseClick(&Widget(), Qt::LeftButton, Qt::NoModifier, at);
-        LetEventsRun();
-    }
-
     // Red and white pixels of the view along the line from (x1, y1) to (x2, y2), two
     // pixels to either side.
     Ink InkAlong(double x1, double y1, double x2, double y2) {
@@ -92,7 +77,7 @@ TEST_F(PickHighlight, AWaitingStepShowsItUntilTheNextInput) {
     const Case cases[] = {
         {"Esc", [this] { Press(Qt::Key_Escape); }},
         {"刷新", [this] { Press(Qt::Key_F5); }},
-        {"empty space", [this] { ClickAt(Pixel(30, -15)); }},
+        {"empty space", [this] { ClickView(Pixel(30, -15)); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,7 +87,7 @@ TEST_F(PickHighlight, AWaitingStepShowsItUntilTheNextInput) {
         }
         Choose(command_id::kDimensionAngle);
         View().pickedLine = nullptr;
-        ClickAt(Pixel(15, 0));
+        ClickView(Pixel(15, 0));
         ASSERT_EQ(View().pickedLine, View().currentLayer->lines.GetHead());
         ASSERT_EQ(View().command, command_id::kDimensionAngle);
         EXPECT_GT(OnFirst().red, 50);
@@ -115,7 +100,7 @@ TEST_F(PickHighlight, AWaitingStepShowsItUntilTheNextInput) {
 
 TEST_F(PickHighlight, ADeletedOrBrokenLineIsGoneFromTheScreen) {
     Choose(command_id::kDelete);
-    ClickAt(Pixel(15, 0));
+    ClickView(Pixel(15, 0));
     EXPECT_EQ(testing::VisibleLines(View().layers), 1);
     // Still deleting: the next pick is awaited, and the deleted line is nowhere.
     EXPECT_EQ(View().command, command_id::kDelete);
@@ -130,7 +115,7 @@ TEST_F(PickHighlight, ADeletedOrBrokenLineIsGoneFromTheScreen) {
     // Broken where it was clicked: the picked line is replaced, never drawn red again.
     Choose(command_id::kBreak);
     const CLine* picked = View().currentLayer->lines.GetTail();
-    ClickAt(Pixel(40, 20 + 40.0 / 3));
+    ClickView(Pixel(40, 20 + 40.0 / 3));
     EXPECT_NE(picked->hidden, 0);
     EXPECT_EQ(OnSecond().red, 0);
     Press(Qt::Key_Escape);

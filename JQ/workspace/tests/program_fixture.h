@@ -142,6 +142,22 @@ class ProgramFixture : public ::testing::Test {
     QPoint Pixel(double x, double y, int dx = 0, int dy = 0) {
         return {View().PixelX(x) + dx, View().PixelY(y) + dy};
     }
+    // Typed on the command line, then Enter.
+    void Type(const QString& text) {
+        QTest::keyClicks(&Widget(), text);
+        QTest::keyClick(&Widget(), Qt::Key_Return);
+        LetEventsRun();
+    }
+    void Press(Qt::Key key) {
+        QTest::keyClick(&Widget(), key);
+        LetEventsRun();
+    }
+    // A left click at the view's pixel, the mouse moved there first.
+    void ClickView(QPoint at) {
+        QTest::mouseMove(&Widget(), at);
+        QTest::mouseClick(&Widget(), Qt::LeftButton, Qt::NoModifier, at);
+        LetEventsRun();
+    }
     void Choose(std::int32_t id) {
         QAction* action = frame->Action(id);
         ASSERT_NE(action, nullptr) << id;

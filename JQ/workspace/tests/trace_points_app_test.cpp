@@ -52,12 +52,6 @@ class TracePointsInTheProgram : public testing::ProgramFixture {
         ChooseFromMenu(QStringLiteral("绘图(&D)"), text, Shots() / shot);
     }
 
-    void Type(const char* text) {
-        QTest::keyClicks(&Widget(), text);
-        QTest::keyClick(&Widget(), Qt::Key_Return);
-        LetEventsRun();
-    }
-
     Points Dots() {
         Points out;
         for (const auto& layer : View().layers) {

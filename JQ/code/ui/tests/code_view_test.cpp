@@ -6,6 +6,7 @@
 
 #include "JQ/code/bcode.h"
 #include "JQ/code/ui/tests/ui_test_support.h"
+#include "JQ/model/testing/fake_workspace.h"
 #include "JQ/settings/sys_settings.h"
 #include "platform/memory_profile.h"
 
@@ -22,6 +23,16 @@ QStringList Lines(CCodeView& view) {
     return out;
 }
 
+// As in the program: the code reads its settings from the one record.
+class RecordWorkspace : public testing::FakeWorkspace {
+  public:
+    explicit RecordWorkspace(const CSysSettings& record) : record_(record) {}
+    CodeSettings CurrentCodeSettings() const override { return record_.CodeSettingsInEffect(); }
+
+  private:
+    const CSysSettings& record_;
+};
+
 class CodeViewTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -35,12 +46,12 @@ class CodeViewTest : public ::testing::Test {
         ASSERT_EQ(code_.records.size(), 3u);
     }
     std::unique_ptr<CCodeView> Open() {
-        code_.settings.p = record_.p;
         return std::make_unique<CCodeView>(code_, record_, data_.db, profile_);
     }
 
     test::SettingsDatabase data_;
     CSysSettings record_;
+    RecordWorkspace workspace_{record_};
     wedm::MemoryProfile profile_;
     CBCodeList code_;
 };
@@ -86,7 +97,6 @@ TEST_F(CodeViewTest, PauseNumberingFollowsTheSettingAndIsStoredAtOnce) {
         }
         box->click();
         EXPECT_EQ(record_.p, 1 - c.p);
-        EXPECT_EQ(code_.settings.p, 1 - c.p);
         EXPECT_EQ(data_.Stored(u"st2", u"p").ToBool(), c.p == 0);
         const QStringList after = Lines(*view);
         ASSERT_EQ(after.size(), 5);
@@ -95,6 +105,28 @@ TEST_F(CodeViewTest, PauseNumberingFollowsTheSettingAndIsStoredAtOnce) {
         for (int i = 0; i < 3; ++i) {
             EXPECT_TRUE(after[i + 1].startsWith(c.after[i])) << after[i + 1].toStdString();
         }
+    }
+}
+
+// Each opening numbers the lines as the record says at that moment.
+TEST_F(CodeViewTest, LinesAreNumberedInTheFormatOfTheRecord) {
+    struct Case {
+        const char16_t* od;
+        const char* first;
+        const char* third;
+    };
+    const Case cases[] = {
+        {u"L%03d", "L001 ", "L003 "},
+        {u"N%5d:", "N    1: ", "N    3: "},
+        {u"", "N    1: ", "N    3: "},  // no format: the default one
+    };
+    for (const Case& c : cases) {
+        record_.od = c.od;
+        auto view = Open();
+        const QStringList lines = Lines(*view);
+        ASSERT_EQ(lines.size(), 5);
+        EXPECT_TRUE(lines[1].startsWith(c.first)) << lines[1].toStdString();
+        EXPECT_TRUE(lines[3].startsWith(c.third)) << lines[3].toStdString();
     }
 }
 

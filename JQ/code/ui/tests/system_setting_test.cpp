@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
+#include <QTest>
 #include <fstream>
 
 #include "JQ/code/ui/code_setting.h"
@@ -162,6 +163,24 @@ TEST_F(SystemSettingTest, ReleasedSliderSetsThePickBoxAtOnce) {
     dialog_->reject();
     EXPECT_EQ(record_.tg, 14);
     EXPECT_NE(data_.Stored(u"st1", u"tg").ToLong(), 14);
+}
+
+// A slider moved by keys has no drag to let go: each key sets the pick box as it moves it.
+TEST_F(SystemSettingTest, SliderMovedByKeysSetsThePickBoxAtOnce) {
+    dialog_->show();
+    auto* slider = Control<QSlider>(*dialog_, 1129);
+    slider->setFocus();
+    struct Case {
+        Qt::Key key;
+        int tg;
+    };
+    for (const Case c : {Case{Qt::Key_End, 18}, Case{Qt::Key_Left, 17}, Case{Qt::Key_Home, 2}}) {
+        QTest::keyClick(slider, c.key);
+        EXPECT_EQ(slider->value(), c.tg);
+        EXPECT_EQ(record_.tg, c.tg);
+    }
+    EXPECT_EQ(dialog_->GeneralPage().modified, 1);
+    dialog_->reject();
 }
 
 // The half side of the pick box drawn in the sample: the distance from the centre column

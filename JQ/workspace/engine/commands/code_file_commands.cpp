@@ -31,27 +31,6 @@ void RememberCodeFile(CJQWedmView& view, const std::u16string& path) {
 
 }  // namespace
 
-void ApplyCodeSettings(CJQWedmView& view) {
-    const CSysSettings& s = view.settings;
-    CodeSettings& c = view.codeList.settings;
-    // Unset (zero) limits keep the code's defaults.
-    if (s.mr > 0.0) {
-        c.mr = s.mr;
-    }
-    if (s.dp > 0.0) {
-        c.dp = s.dp;
-    }
-    if (s.mrf > 0.0) {
-        c.mrf = s.mrf;
-    }
-    c.f = s.f;
-    c.keepZeros = s.zeroField;
-    c.p = s.p;
-    if (!s.od.empty()) {
-        c.od = s.od;
-    }
-}
-
 void SaveCode(CJQWedmView& view) {
     CBCodeList& code = view.codeList;
     if (code.records.empty()) {
@@ -65,7 +44,6 @@ void SaveCode(CJQWedmView& view) {
         return;
     }
     view.ui.SetTalkStatusLine(u"");
-    ApplyCodeSettings(view);
     if (code.WriteCodeFile(path) != 0) {
         RememberCodeFile(view, path);
         view.talkPane.ResetTypedInput();

@@ -37,7 +37,6 @@ void ShowPathIfHidden(CJQWedmView& view) {
 
 bool RunCodeOptions(CJQWedmView& view) {
     CBCodeList& code = view.codeList;
-    ApplyCodeSettings(view);
     code.PauseBeforeClose = 0;
     code.Path.state = 0;
     // No reference yet, so no candidate counts as the way back.

@@ -67,9 +67,6 @@ inline constexpr std::u16string_view kOpenFigureNotice =
     u"未封闭图形，将跳过对间隙补偿和尖点圆弧的处理。";
 inline constexpr std::u16string_view kContinueNotice = u"成功生成加工代码，请继续选择下一起始点";
 
-// The code settings of the settings record that generation and the code
-// files use.
-void ApplyCodeSettings(CJQWedmView& view);
 void SaveCode(CJQWedmView& view);
 void LoadCode(CJQWedmView& view);
 

@@ -221,7 +221,7 @@ TEST_F(SceneTest, WirePathAndNumberedCodeRecords) {
     EXPECT_EQ(canvas.Strokes(0xFF0000).size(), 1u);  // the wire path
     EXPECT_EQ(canvas.Strokes(0xAF228F).size(), 1u);  // the connecting move
     EXPECT_EQ(canvas.Texts(), (std::vector<std::u16string>{u"1", u"3"}));
-    code.settings.p = 1;  // pauses take no number
+    h.settings.p = 1;  // pauses take no number
     canvas.Clear();
     renderer.DrawScene();
     EXPECT_EQ(canvas.Texts(), (std::vector<std::u16string>{u"1", u"2"}));
