@@ -9,14 +9,13 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <thread>
 
 #include "Vostel/code_handoff_reader.h"
 #include "Vostel/transfer_session.h"
+#include "frozen_check.h"
 #include "platform/scripted_notifier.h"
 #include "platform/shared_memory.h"
 #include "simulated_controller.h"
@@ -57,28 +56,6 @@ class WindowThread {
     std::condition_variable posted_;
     std::deque<std::function<void()>> tasks_;
 };
-
-// Runs fn; a stop that never comes back is a frozen window, said before the test program is
-// ended rather than left hanging.
-void WithinAMinute(const char* what, const std::function<void()>& fn) {
-    std::mutex mutex;
-    std::condition_variable done;
-    bool finished = false;
-    std::thread watch([&] {
-        std::unique_lock lock(mutex);
-        if (!done.wait_for(lock, std::chrono::minutes(1), [&] { return finished; })) {
-            std::fprintf(stderr, "%s never came back: the window would freeze\n", what);
-            std::abort();
-        }
-    });
-    fn();
-    {
-        std::lock_guard lock(mutex);
-        finished = true;
-    }
-    done.notify_all();
-    watch.join();
-}
 
 struct StopCase {
     const char* name;
@@ -124,9 +101,9 @@ const R kSegment{'X', 'L' * 256 + '1', 5000, 0, 5000, 0};
 // comes back, the question is never shown, and the window's status is the stopped one.
 TEST(TransferStopTest, StopWhileTheWorkerAsksComesBackAndShowsNothing) {
     const StopCase cases[] = {
-        {"special surface first", {R{'A'}, kSegment, R{'E'}}, -1},
-        {"time-out in a segment", {kSegment, kSegment, R{'E'}}, 16},
-        {"time-out in a pause", {kSegment, R{'D'}, kSegment, R{'E'}}, 14},
+        {"special surface first", {R{'A'}, kSegment}, -1},
+        {"time-out in a segment", {kSegment, kSegment}, 16},
+        {"time-out in a pause", {kSegment, R{'D'}, kSegment}, 14},
     };
     for (const StopCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -191,7 +168,7 @@ TEST(TransferStopTest, QuestionsAfterTheStopAreNotShownUntilTheNextStart) {
 // The controller's second after a stop code: a stop within it ends the transfer as the
 // operator's stop, the end record not counted as sent.
 TEST(TransferStopTest, StopWithinTheSecondAfterTheStopCodeEndsTheWait) {
-    Stand stand({"end only", {kSegment, R{'E'}}, -1});
+    Stand stand({"end only", {kSegment}, -1});
     SystemLinkClock clock;
     ControllerCore core(stand.config, clock);
     // The board counts the D symbols put on its data lines.
