@@ -472,7 +472,9 @@ int SymbolTransfer::SendPauseCode() {
 }
 
 int SymbolTransfer::SendStopCode() {
-    state_.answered = 2;
+    // Time-outs pass without a question only while the stop code goes out: after a
+    // special-surface record the transfer goes on, and a silent controller is asked about.
+    const int before = state_.answered.exchange(2);
     const int d = 0x70 + settings_.d;
     int result = kSent;
     switch (settings_.stop) {
@@ -500,6 +502,7 @@ int SymbolTransfer::SendStopCode() {
         default:
             break;
     }
+    state_.answered = before;
     if (result)
         return result;
     // The controller takes a second to stop; a stop meanwhile ends the wait.

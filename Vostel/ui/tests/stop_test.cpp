@@ -194,6 +194,22 @@ TEST(StopTest, StopWhileATimeOutQuestionWaitsForTheWindow) {
     }
 }
 
+// After the special-surface record's box the controller stays silent (its link was not
+// switched on again): the window asks, and Cancel ends the transfer.
+TEST(StopTest, SilenceAfterASpecialSurfaceRecordIsAsked) {
+    // Silent after "DD" and the first segment's 11 symbols.
+    Station station({R{'A'}, kSegment, kSegment}, 13);
+    station.boxes.Answer({wedm::kIdOk, wedm::kIdCancel});
+    ASSERT_NO_FATAL_FAILURE(station.Start());
+    station.Pump(60000, [&] { return !station.Dialog().Running(); });
+    std::vector<std::u16string> texts;
+    for (const auto& [text, type] : station.boxes.shown)
+        texts.push_back(text);
+    EXPECT_EQ(texts, (std::vector<std::u16string>{kSpecialSurfaceText, kResumeText}));
+    EXPECT_EQ(station.core->Symbols().size(), 13u);
+    station.ExpectControlsBack(u" NC=", "cancelled");
+}
+
 // The serial device takes nothing more: the worker asks whether to go on, and the operator's
 // stop, before the window got to the question, ends the transfer without it.
 TEST(StopTest, StopWhileTheSerialQuestionWaitsForTheWindow) {
