@@ -33,7 +33,7 @@ int32_t WorkerQuestions::Show(std::u16string_view text, int32_t type) {
         std::lock_guard lock(mutex_);
         if (closed_)
             return wedm::kIdCancel;
-        if (!post)
+        if (!post || std::this_thread::get_id() == window_)
             question.reset();
         else
             waiting_ = question;
@@ -59,6 +59,7 @@ int32_t WorkerQuestions::Show(std::u16string_view text, int32_t type) {
 void WorkerQuestions::Open() {
     std::lock_guard lock(mutex_);
     closed_ = false;
+    window_ = std::this_thread::get_id();
 }
 
 void WorkerQuestions::Close() {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "wedm/notifier.h"
 
@@ -23,7 +24,7 @@ class WorkerQuestions : public wedm::Notifier {
     std::function<void(std::function<void()>)> post;
 
     int32_t Show(std::u16string_view text, int32_t type) override;
-    // A transfer starts: questions are shown again.
+    // A transfer starts, on the window's thread: questions are shown again.
     void Open();
     // A transfer stops: no question holds the worker from now on.
     void Close();
@@ -34,6 +35,8 @@ class WorkerQuestions : public wedm::Notifier {
     wedm::Notifier& shown_;
     std::mutex mutex_;
     bool closed_ = false;
+    // Asked there, a question is shown at once: waiting for itself, that thread would hang.
+    std::thread::id window_;
     std::shared_ptr<Question> waiting_;
 };
 

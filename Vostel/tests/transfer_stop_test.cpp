@@ -36,11 +36,12 @@ class WindowThread {
         }
         posted_.notify_all();
     }
-    // Waits until a task is posted; false after a generous time.
-    bool WaitForTask() {
+    // Waits until a task is posted; false after the time given.
+    bool WaitFor(std::chrono::milliseconds time) {
         std::unique_lock lock(mutex_);
-        return posted_.wait_for(lock, std::chrono::seconds(30), [&] { return !tasks_.empty(); });
+        return posted_.wait_for(lock, time, [&] { return !tasks_.empty(); });
     }
+    bool WaitForTask() { return WaitFor(std::chrono::seconds(30)); }
     void RunTasks() {
         std::deque<std::function<void()>> tasks;
         {
@@ -142,7 +143,7 @@ TEST(TransferStopTest, StopWhileTheWorkerAsksComesBackAndShowsNothing) {
 }
 
 // A question asked once the transfer has stopped is answered Cancel at once, unshown; the
-// next transfer shows its questions again.
+// next transfer shows its questions again, at once when asked on the window's own thread.
 TEST(TransferStopTest, QuestionsAfterTheStopAreNotShownUntilTheNextStart) {
     wedm::ScriptedNotifier boxes;
     WindowThread window;
@@ -154,6 +155,13 @@ TEST(TransferStopTest, QuestionsAfterTheStopAreNotShownUntilTheNextStart) {
     EXPECT_TRUE(boxes.shown.empty());
 
     questions.Open();
+    // On the window's own thread a question is shown at once.
+    boxes.Answer({wedm::kIdCancel});
+    EXPECT_EQ(questions.Show(kNoHandshakeText, wedm::kMbOkCancel), wedm::kIdCancel);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_FALSE(window.WaitFor(std::chrono::milliseconds(0)));
+    boxes.shown.clear();
+
     boxes.Answer({wedm::kIdOk});
     int32_t answer = -1;
     std::thread worker([&] { answer = questions.Show(kResumeText, wedm::kMbOkCancel); });

@@ -3,11 +3,8 @@
 // keys through xdotool: the stop, at many moments of a special-surface record, of a pause
 // and of a time-out question, leaves a program that answers and starts again.
 
-#include <QDir>
 #include <QProcess>
 #include <QStringList>
-
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -20,15 +17,15 @@
 #include <thread>
 #include <vector>
 
-#include "platform/folders.h"
+#include "Vostel/tests/job_file.h"
 #include "platform/qt/test_application.h"
-#include "wedm/code_handoff.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using R = wedm::handoff::Record;
+using vostel::testing_support::HandOverJobFile;
 
 const R kSegment{'X', 'L' * 256 + '1', 5000, 0, 5000, 0};
 const std::string kCaption = "线切割传码通 - 当前代码";
@@ -105,21 +102,11 @@ class StopProcessTest : public ::testing::Test {
 
     // The program on a job handed over in the run-time folder; its window's id once shown.
     void StartVostel(const std::vector<R>& records, int readUs) {
-        wedm::handoff::Block block;
-        block.senderPath = u"/usr/lib/trevan/JQ";
-        block.codeKind = 3;
-        block.records = records;
-        const std::string key = std::to_string(getpid()) + ".5";
-        const auto bytes = wedm::handoff::WriteBlock(block, wedm::handoff::Form::kFile);
-        std::ofstream(wedm::RuntimeFolder() / wedm::handoff::CodeTempFileName(key),
-                      std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
         env_.insert("VOSTEL_STAND_IN_READ_US", QString::number(readUs));
         vostel_.setProcessEnvironment(env_);
         vostel_.setStandardOutputFile(QProcess::nullDevice());
         vostel_.start(QString(std::getenv("WEDM_TEST_BIN_DIR")) + "/Vostel",
-                      {QString::fromStdU16String(
-                          wedm::handoff::MakeParameter(wedm::handoff::Source::kFile, key))});
+                      {QString::fromStdU16String(HandOverJobFile(records))});
         ASSERT_TRUE(vostel_.waitForStarted(10000));
         const auto end = Clock::now() + std::chrono::seconds(60);
         while (main_.empty() && Clock::now() < end && Alive()) {

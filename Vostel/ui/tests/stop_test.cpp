@@ -11,13 +11,12 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <fstream>
 #include <thread>
 
 #include "Vostel/tests/frozen_check.h"
+#include "Vostel/tests/job_file.h"
 #include "Vostel/ui/port_dialog.h"
 #include "Vostel/ui/tests/app_harness.h"
-#include "platform/folders.h"
 
 namespace vostel {
 namespace {
@@ -68,18 +67,8 @@ struct Station {
         services.usb = board.get();
         services.notifier = &boxes;
         services.parallelBases = [] { return std::vector<unsigned>{}; };
-        wedm::handoff::Block block;
-        block.senderPath = u"/usr/lib/trevan/JQ";
-        block.codeKind = 3;
-        block.records = records;
-        const std::string key = std::to_string(getpid()) + ".7";
-        const auto bytes = wedm::handoff::WriteBlock(block, wedm::handoff::Form::kFile);
-        std::ofstream(wedm::RuntimeFolder() / wedm::handoff::CodeTempFileName(key),
-                      std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
-        program = StartVostel({"Vostel", QString::fromStdU16String(wedm::handoff::MakeParameter(
-                                             wedm::handoff::Source::kFile, key))},
-                              services);
+        program =
+            StartVostel({"Vostel", QString::fromStdU16String(HandOverJobFile(records))}, services);
         LinkSettings& s = Dialog().Settings();
         s.an = s.cn = 100;
         s.timeout = 4;
@@ -104,9 +93,20 @@ struct Station {
     }
     // The operator clicks 终止传送 while the transfer runs; the click comes back.
     void Stop() {
-        ASSERT_EQ(Dialog().cancelButton->text(), QString::fromUtf16(u"终止传送"));
+        EXPECT_EQ(Dialog().cancelButton->text(), QString::fromUtf16(u"终止传送"));
         WithinAMinute("the click on 终止传送",
                       [&] { QTest::mouseClick(Dialog().cancelButton, Qt::LeftButton); });
+    }
+    // The stop at this moment, and the window after it; a job gone out to its end already
+    // leaves the window with its summary. True when it was stopped.
+    bool StopNow(const std::string& moment) {
+        if (!Dialog().Running()) {
+            ExpectControlsBack(u" NC=", moment);
+            return false;
+        }
+        Stop();
+        ExpectControlsBack(kHelp, moment);
+        return true;
     }
     // The window as it is between transfers, the status field saying how the last one ended.
     void ExpectControlsBack(const char16_t* status, const std::string& moment) {
@@ -136,13 +136,8 @@ TEST(StopTest, StopAtAnyMomentAfterASpecialSurfaceStopCode) {
         station.Pump(20000, [&] { return station.board->stopSymbols >= 2; });
         ASSERT_GE(station.board->stopSymbols, 2) << moment;
         station.Pump(ms);
-        if (!station.Dialog().Running()) {
-            // The box was answered and the job went out to its end.
-            station.ExpectControlsBack(u" NC=", moment);
+        if (!station.StopNow(moment))
             continue;
-        }
-        ASSERT_NO_FATAL_FAILURE(station.Stop());
-        station.ExpectControlsBack(kHelp, moment);
         // Stopped well within the second, the record's box is never shown.
         station.Pump(50);
         for (size_t i = boxesBefore; ms <= 700 && i < station.boxes.shown.size(); ++i)
@@ -164,12 +159,7 @@ TEST(StopTest, StopAtAnyMomentOfAPause) {
         const std::string moment = std::to_string(ms) + " ms into the job";
         ASSERT_NO_FATAL_FAILURE(station.Start());
         station.Pump(ms);
-        if (!station.Dialog().Running()) {
-            station.ExpectControlsBack(u" NC=", moment);
-            continue;
-        }
-        ASSERT_NO_FATAL_FAILURE(station.Stop());
-        station.ExpectControlsBack(kHelp, moment);
+        station.StopNow(moment);
     }
 }
 
@@ -184,8 +174,7 @@ TEST(StopTest, StopWhileATimeOutQuestionWaitsForTheWindow) {
         station.Pump(20000, [&] { return station.core->Symbols().size() >= 15; });
         // The window is busy for a moment: a question asked meanwhile waits for it.
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-        ASSERT_NO_FATAL_FAILURE(station.Stop());
-        station.ExpectControlsBack(kHelp, moment);
+        EXPECT_TRUE(station.StopNow(moment));
         station.Pump(50);
         for (const auto& [text, type] : station.boxes.shown) {
             EXPECT_NE(text, kResumeText) << moment;
