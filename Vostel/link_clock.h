@@ -1,6 +1,7 @@
 #pragma once
 // Time for the link: waits take a clock so that tests run in virtual time.
 
+#include <atomic>
 #include <cstdint>
 
 namespace vostel {
@@ -15,6 +16,9 @@ class LinkClock {
     virtual void Idle() {}
 
     void SleepMs(int64_t ms) { WaitUntil(NowNs() + (ms > 0 ? ms : 0) * 1000000); }
+    // Sleeps ms in short steps, so that a stop ends the wait at once: false when going was
+    // cleared before the time had passed.
+    bool SleepMsWhile(int64_t ms, const std::atomic<bool>& going);
 };
 
 // The monotonic clock: sleeps with clock_nanosleep to just before the deadline and spins the

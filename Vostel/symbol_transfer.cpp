@@ -324,8 +324,14 @@ int SymbolTransfer::OnHandshakeTimeout() {
     const int answered = state_.answered.load();
     if (answered == 2)
         return kSent;
+    if (!Running())
+        return kStopTransfer;
     const int32_t type = wedm::kMbOkCancel | wedm::kMbIconInformation;
     const int32_t choice = notifier_.Show(answered == 0 ? kNoHandshakeText : kResumeText, type);
+    // A stop while the question waited answered it: that is the operator's stop, not a
+    // cancelled time-out.
+    if (!Running())
+        return kStopTransfer;
     if (choice == wedm::kIdOk) {
         if (answered == 1)
             SetIdleLevels(Port());
@@ -466,7 +472,9 @@ int SymbolTransfer::SendPauseCode() {
 }
 
 int SymbolTransfer::SendStopCode() {
-    state_.answered = 2;
+    // Time-outs pass without a question only while the stop code goes out: after a
+    // special-surface record the transfer goes on, and a silent controller is asked about.
+    const int before = state_.answered.exchange(2);
     const int d = 0x70 + settings_.d;
     int result = kSent;
     switch (settings_.stop) {
@@ -494,10 +502,11 @@ int SymbolTransfer::SendStopCode() {
         default:
             break;
     }
+    state_.answered = before;
     if (result)
         return result;
-    clock_.SleepMs(1000);
-    return kSent;
+    // The controller takes a second to stop; a stop meanwhile ends the wait.
+    return clock_.SleepMsWhile(1000, state_.running) ? kSent : kStopTransfer;
 }
 
 int SymbolTransfer::SendMultiCutRecord(int32_t x, int32_t y, int32_t J, int32_t v, int32_t kind) {

@@ -14,6 +14,8 @@ namespace vostel {
 namespace {
 
 constexpr int kControlBusyValue = 8;
+// A serial write that does not go looks for a stop this often.
+constexpr int64_t kSerialStopLookNs = 50000000;
 
 }  // namespace
 
@@ -23,10 +25,10 @@ TransferSession::TransferSession(CBCodeList& list, const LinkSettings& settings,
     : list_(list),
       settings_(settings),
       parameters_(parameters),
-      notifier_(notifier),
+      questions_(notifier),
       ports_(ports),
       clock_(clock),
-      symbols_(settings, parameters, state_, ports, clock, notifier) {
+      symbols_(settings, parameters, state_, ports, clock, questions_) {
     symbols_.SetOnCancel([this] {
         // The end mark before `stopped`, as at the end record.
         next_ = -1;
@@ -45,6 +47,8 @@ void TransferSession::Configure() {
         Stop();
     state_.stopped = false;
     pending_ = false;
+    questions_.post = postToWindow;
+    questions_.Open();
     if (settings_.type == kSerialMode) {
         curX_ = list_.startX;
         curY_ = list_.startY;
@@ -160,8 +164,7 @@ void TransferSession::Worker() {
 }
 
 CBCode* TransferSession::WaitForRecord() {
-    clock_.SleepMs(settings_.idle);
-    if (!state_.running)
+    if (!clock_.SleepMsWhile(settings_.idle, state_.running))
         return nullptr;
     if (!pending_) {
         clock_.Idle();
@@ -178,8 +181,14 @@ void TransferSession::EndByOperator() {
 }
 
 bool TransferSession::AskSerialTimeout(bool anyLineSent) {
+    if (!state_.running)
+        return false;
     const int32_t type = wedm::kMbOkCancel | wedm::kMbIconInformation;
-    if (notifier_.Show(anyLineSent ? kResumeText : kNoHandshakeText, type) == wedm::kIdOk)
+    const int32_t answer = questions_.Show(anyLineSent ? kResumeText : kNoHandshakeText, type);
+    // A stop while the question waited is the operator's stop, not a cancelled time-out.
+    if (!state_.running)
+        return false;
+    if (answer == wedm::kIdOk)
         return true;
     EndByOperator();
     return false;
@@ -189,8 +198,12 @@ bool TransferSession::AskSerialDeviceBack() {
     const std::u16string device = wedm::Utf8ToUtf16(settings_.comDevice);
     std::u16string text = SerialDeviceLostText(device);
     for (;;) {
-        if (notifier_.Show(text, wedm::kMbOkCancel | wedm::kMbIconExclamation) != wedm::kIdOk ||
-            !state_.running) {
+        if (!state_.running)
+            return false;
+        const int32_t answer = questions_.Show(text, wedm::kMbOkCancel | wedm::kMbIconExclamation);
+        if (!state_.running)
+            return false;
+        if (answer != wedm::kIdOk) {
             EndByOperator();
             return false;
         }
@@ -253,8 +266,14 @@ void TransferSession::SerialWorker() {
             const int64_t limit = std::min<int64_t>(
                 1000, settings_.width * static_cast<int64_t>(rest.size()) + settings_.space);
             const int64_t wait = limit > 0 ? limit : 1000;
-            rest.remove_prefix(ports_.serial->Write(rest, clock_, clock_.NowNs() + wait * 1000000));
-            if (rest.empty())
+            // In short stretches, so that a stop never waits for the time-out.
+            const int64_t deadline = clock_.NowNs() + wait * 1000000;
+            do {
+                rest.remove_prefix(ports_.serial->Write(
+                    rest, clock_, std::min(deadline, clock_.NowNs() + kSerialStopLookNs)));
+            } while (!rest.empty() && state_.running && !ports_.serial->Lost() &&
+                     clock_.NowNs() < deadline);
+            if (rest.empty() || !state_.running)
                 break;
             if (ports_.serial->Lost()) {
                 if (!AskSerialDeviceBack()) {
@@ -271,7 +290,8 @@ void TransferSession::SerialWorker() {
             return;
         anyLineSent = true;
         if (header < 0) {
-            clock_.SleepMs(settings_.idle);
+            if (!clock_.SleepMsWhile(settings_.idle, state_.running))
+                return;
             ++header;
             continue;
         }
@@ -336,6 +356,8 @@ HandOverResult TransferSession::HandOver() {
 
 void TransferSession::Stop() {
     const bool wasRunning = state_.running.exchange(false);
+    // Before the wait: a worker held by a question would never end.
+    questions_.Close();
     if (worker_.joinable())
         worker_.join();
     if (!wasRunning)

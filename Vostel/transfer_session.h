@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "Vostel/symbol_transfer.h"
+#include "Vostel/worker_questions.h"
 
 namespace vostel {
 
@@ -32,8 +33,8 @@ class TransferSession {
     void Configure();
     // One tick of the record hand-over.
     HandOverResult HandOver();
-    // The operator's stop: clears the running flag, waits for the worker to leave its
-    // polling pass and puts the port to its idle levels.
+    // The operator's stop: clears the running flag, answers the worker's question Cancel,
+    // waits for the worker to leave its polling pass and puts the port to its idle levels.
     void Stop();
 
     TransferState& State() { return state_; }
@@ -49,6 +50,9 @@ class TransferSession {
     std::function<void(const CBCode&)> onHandOver;
     std::function<void()> onWorkerEnded;
     std::function<void()> onStopRequest;
+    // Runs a task on the window's thread later; with it the worker's questions are shown
+    // there. Set before Configure.
+    std::function<void(std::function<void()>)> postToWindow;
 
   private:
     void Worker();
@@ -69,7 +73,7 @@ class TransferSession {
     CBCodeList& list_;
     const LinkSettings& settings_;
     const LinkParameters& parameters_;
-    wedm::Notifier& notifier_;
+    WorkerQuestions questions_;
     LinkPorts ports_;
     LinkClock& clock_;
     TransferState state_;

@@ -263,6 +263,31 @@ TEST(TransferTimeoutTest, CancelEndsTheWorkerByItself) {
     EXPECT_EQ(run.status.rfind(u" NC=", 0), 0u);
 }
 
+// The stop code of a special-surface record is let through without a question, but the
+// records after it are not: a controller silent after it is asked about, never skipped.
+TEST(TransferTimeoutTest, SilenceAfterASpecialSurfaceRecordAsks) {
+    for (bool answeredBefore : {false, true}) {
+        Link link({false, 0, true, 3, true});
+        link.settings.count = 0;
+        wedm::handoff::Block block = JobBlock(3);
+        const size_t at = answeredBefore ? 1 : 0;
+        block.records.insert(block.records.begin() + static_cast<long>(at),
+                             wedm::handoff::Record{'A'});
+        // Silent from the symbol after the stop code "DD" on (the first segment is 13 symbols).
+        const long before = answeredBefore ? 13 : 0;
+        link.config.silentAfter = before + 2;
+        link.config.silentReads = 1L << 40;
+        link.notifier.answer = wedm::kIdCancel;
+        link.Load(block);
+        const TransferRun run = link.Transfer();
+        ASSERT_EQ(run.messages.size(), 2u) << answeredBefore;
+        EXPECT_EQ(run.messages[0], kSpecialSurfaceText);
+        EXPECT_EQ(run.messages[1], answeredBefore ? kResumeText : kNoHandshakeText);
+        EXPECT_EQ(run.symbols.size(), static_cast<size_t>(before + 2));
+        EXPECT_EQ(run.status.rfind(u" NC=", 0), 0u);
+    }
+}
+
 TEST(TransferTest, SwitchedOffRecordsAreNotSentAndRunningOutEnds) {
     Link link({true, 1, false, 3, true});
     link.Load(JobBlock(3));

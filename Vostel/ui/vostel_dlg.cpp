@@ -18,7 +18,6 @@
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTabBar>
-#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -26,10 +25,8 @@
 #include <sched.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdio>
 #include <functional>
-#include <mutex>
 
 #include "Vostel/code_edit.h"
 #include "Vostel/code_handoff_reader.h"
@@ -135,69 +132,10 @@ class CodeListBox : public QListWidget {
 
 }  // namespace
 
-// The worker's questions (a time-out) go to the window's thread and the worker waits for
-// the answer; a transfer stopped meanwhile answers Cancel, so a stop never waits on a box.
-class WorkerNotifier : public wedm::Notifier {
-  public:
-    WorkerNotifier(QObject* window, wedm::Notifier& inner) : window_(window), inner_(inner) {}
-
-    int32_t Show(std::u16string_view text, int32_t type) override {
-        if (QThread::currentThread() == window_->thread())
-            return inner_.Show(text, type);
-        auto call = std::make_shared<Call>();
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            current_ = call;
-        }
-        const std::u16string copy(text);
-        wedm::Notifier& inner = inner_;
-        QMetaObject::invokeMethod(
-            window_,
-            [call, copy, type, &inner] {
-                int32_t answer = wedm::kIdCancel;
-                if (!call->abandoned)
-                    answer = inner.Show(copy, type);
-                std::lock_guard<std::mutex> lock(call->mutex);
-                call->answer = answer;
-                call->done = true;
-                call->ready.notify_all();
-            },
-            Qt::QueuedConnection);
-        std::unique_lock<std::mutex> lock(call->mutex);
-        call->ready.wait(lock, [&] { return call->done || call->abandoned; });
-        return call->done ? call->answer : wedm::kIdCancel;
-    }
-
-    // The window's stop: a question still waiting is answered Cancel.
-    void Abandon() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (auto call = current_.lock()) {
-            std::lock_guard<std::mutex> callLock(call->mutex);
-            call->abandoned = true;
-            call->ready.notify_all();
-        }
-    }
-
-  private:
-    struct Call {
-        std::mutex mutex;
-        std::condition_variable ready;
-        std::atomic<bool> abandoned{false};
-        bool done = false;
-        int32_t answer = wedm::kIdCancel;
-    };
-
-    QObject* window_;
-    wedm::Notifier& inner_;
-    std::mutex mutex_;
-    std::weak_ptr<Call> current_;
-};
-
 CVostelDlg::CVostelDlg(LinkServices services, LinkPresets& presets, QWidget* parent)
     : QDialog(parent), services_(std::move(services)), presets_(presets) {
     caption_ = Q(kCaption);
     setWindowTitle(caption_);
-    workerNotifier_ = std::make_unique<WorkerNotifier>(this, *services_.notifier);
 
     tabs = new QTabBar;
     for (const char16_t* title :
@@ -287,7 +225,6 @@ CVostelDlg::CVostelDlg(LinkServices services, LinkPresets& presets, QWidget* par
 CVostelDlg::~CVostelDlg() {
     if (session_) {
         running_ = false;
-        workerNotifier_->Abandon();
         session_->Stop();
     }
 }
@@ -829,7 +766,11 @@ void CVostelDlg::StartTransfer() {
     session_.reset();
     session_ = std::make_unique<TransferSession>(
         list_, settings_, parameters_, LinkPorts{services_.parallel, services_.usb, &serial_},
-        *services_.clock, *workerNotifier_);
+        *services_.clock, *services_.notifier);
+    // The worker's questions are shown here; a stop answers the one still waiting.
+    session_->postToWindow = [this](std::function<void()> task) {
+        QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
+    };
     drawX_ = list_.startX;
     drawY_ = list_.startY;
     session_->onHandOver = [this](const CBCode& record) {
@@ -857,7 +798,8 @@ void CVostelDlg::OnTick() {
         statusField->setText(Q(status));
         return;
     }
-    if (result != HandOverResult::kEnded)
+    // A stop asked for on the way has ended the transfer already, with this text.
+    if (result != HandOverResult::kEnded || !timer_->isActive())
         return;
     timer_->stop();
     statusField->setText(Q(status));
@@ -869,11 +811,11 @@ void CVostelDlg::StopTransfer() {
     if (!running_)
         return;
     running_ = false;
-    workerNotifier_->Abandon();
     if (session_)
         session_->Stop();
-    timer_->stop();
     EndControls();
+    // The timer's last tick: the status says how the transfer ended.
+    OnTick();
 }
 
 void CVostelDlg::EndControls() {

@@ -36,7 +36,6 @@ class CDlgPic;
 class CSetting;
 class CSynchro;
 class LinkPage;
-class WorkerNotifier;
 
 enum LinkTab { kAnswerTab = 0, kSynchroTab, kComXTab, kSettingTab, kAboutTab };
 
@@ -159,7 +158,6 @@ class CVostelDlg : public QDialog {
     };
     ModeValues modes_[3];
     std::string storedDevice_;
-    std::unique_ptr<WorkerNotifier> workerNotifier_;
     std::unique_ptr<TransferSession> session_;
     LinkPortList ports_;
     TermiosSerialLine serial_;

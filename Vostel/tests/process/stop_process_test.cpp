@@ -1,0 +1,273 @@
+// The link program as its own process on a virtual display of its own, sending to a
+// controller behind a stand-in USB pin board (a stand-in libZelkor.so), and the operator's
+// keys through xdotool: the stop, at many moments of a special-surface record, of a pause
+// and of a time-out question, leaves a program that answers and starts again.
+
+#include <QProcess>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Vostel/tests/job_file.h"
+#include "platform/qt/test_application.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using R = wedm::handoff::Record;
+using vostel::testing_support::HandOverJobFile;
+
+const R kSegment{'X', 'L' * 256 + '1', 5000, 0, 5000, 0};
+const std::string kCaption = "线切割传码通 - 当前代码";
+const std::string kBoxCaption = "线切割传码通";
+
+void Sleep(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+bool OnPath(const QString& program) {
+    return QProcess::execute("sh", {"-c", "command -v \"$0\" >/dev/null", program}) == 0;
+}
+
+// Xvfb on a display number it picks itself and writes out once it takes clients.
+class VirtualDisplay {
+  public:
+    VirtualDisplay() {
+        server_.setStandardErrorFile(QProcess::nullDevice());
+        server_.start("Xvfb",
+                      {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        if (!server_.waitForStarted(10000))
+            return;
+        while (!server_.canReadLine() && server_.waitForReadyRead(20000)) {
+        }
+        const QString number = QString::fromLatin1(server_.readLine()).trimmed();
+        if (!number.isEmpty())
+            name_ = ":" + number;
+    }
+    ~VirtualDisplay() {
+        server_.terminate();
+        if (!server_.waitForFinished(5000))
+            server_.kill();
+        server_.waitForFinished(5000);
+    }
+    const QString& Name() const { return name_; }
+
+  private:
+    QProcess server_;
+    QString name_;
+};
+
+class StopProcessTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        wedm::TestApplication();
+        if (!OnPath("Xvfb"))
+            GTEST_SKIP() << "no Xvfb";
+        ASSERT_TRUE(OnPath("xdotool")) << "xdotool is missing: scripts/install-deps installs it";
+        display_ = std::make_unique<VirtualDisplay>();
+        if (display_->Name().isEmpty())
+            GTEST_SKIP() << "Xvfb did not start";
+        board_ = fs::path(std::getenv("HOME")) /
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(board_);
+        fs::create_directories(board_);
+        env_ = QProcessEnvironment::systemEnvironment();
+        env_.insert("DISPLAY", display_->Name());
+        env_.insert("QT_QPA_PLATFORM", "xcb");
+        env_.remove("WAYLAND_DISPLAY");
+        // The program's own pin library is replaced by the stand-in, nothing else.
+        env_.insert("LD_LIBRARY_PATH", VOSTEL_STAND_IN_DIR);
+        env_.insert("VOSTEL_STAND_IN_BOARD", QString::fromStdString(board_.string()));
+        // The program's leaks are checked in-process by the other tests; here the exit code
+        // is the program's own.
+        env_.insert("ASAN_OPTIONS", "detect_leaks=0:intercept_tls_get_addr=0");
+    }
+    void TearDown() override {
+        if (vostel_.state() != QProcess::NotRunning) {
+            vostel_.kill();
+            vostel_.waitForFinished(10000);
+        }
+        display_.reset();
+    }
+
+    // The program on a job handed over in the run-time folder; its window's id once shown.
+    void StartVostel(const std::vector<R>& records, int readUs) {
+        env_.insert("VOSTEL_STAND_IN_READ_US", QString::number(readUs));
+        vostel_.setProcessEnvironment(env_);
+        vostel_.setStandardOutputFile(QProcess::nullDevice());
+        vostel_.start(QString(std::getenv("WEDM_TEST_BIN_DIR")) + "/Vostel",
+                      {QString::fromStdU16String(HandOverJobFile(records))});
+        ASSERT_TRUE(vostel_.waitForStarted(10000));
+        const auto end = Clock::now() + std::chrono::seconds(60);
+        while (main_.empty() && Clock::now() < end && Alive()) {
+            for (const std::string& window : Windows())
+                if (Name(window) == kCaption)
+                    main_ = window;
+            Sleep(100);
+        }
+        ASSERT_FALSE(main_.empty()) << "the window did not come";
+    }
+
+    bool Alive() { return vostel_.state() == QProcess::Running; }
+
+    std::string Xdotool(const QStringList& args) {
+        QProcess xdotool;
+        xdotool.setProcessEnvironment(env_);
+        xdotool.start("xdotool", args);
+        xdotool.waitForFinished(20000);
+        return xdotool.readAllStandardOutput().toStdString();
+    }
+    std::vector<std::string> Windows() {
+        std::istringstream lines(Xdotool({"search", "--onlyvisible", "--class", "Vostel"}));
+        std::vector<std::string> out;
+        for (std::string line; std::getline(lines, line);)
+            if (!line.empty())
+                out.push_back(line);
+        return out;
+    }
+    std::string Name(const std::string& window) {
+        std::string name = Xdotool({"getwindowname", QString::fromStdString(window)});
+        if (!name.empty() && name.back() == '\n')
+            name.pop_back();
+        return name;
+    }
+    void Press(const std::string& window, const QString& key) {
+        Xdotool({"windowfocus", "--sync", QString::fromStdString(window), "key", "--clearmodifiers",
+                 key});
+    }
+    // The program's message boxes on the screen.
+    std::vector<std::string> Boxes() {
+        std::vector<std::string> out;
+        for (const std::string& window : Windows())
+            if (window != main_ && Name(window) == kBoxCaption)
+                out.push_back(window);
+        return out;
+    }
+
+    std::string Symbols() {
+        std::ifstream in(board_ / "symbols", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    void Silence(bool on) {
+        if (on)
+            std::ofstream(board_ / "silent");
+        else
+            fs::remove(board_ / "silent");
+    }
+
+    // Enter on the window, as its start button has the focus: the port search finds the
+    // board and the transfer begins, the record number in the title.
+    void StartTransfer() {
+        ASSERT_EQ(Name(main_), kCaption);
+        Press(main_, "Return");
+        const auto end = Clock::now() + std::chrono::seconds(60);
+        while (Name(main_) == kCaption && Clock::now() < end && Alive()) {
+            for (const std::string& box : Boxes())
+                Press(box, "Return");
+            Sleep(20);
+        }
+        ASSERT_NE(Name(main_), kCaption) << "the transfer did not start";
+    }
+
+    // The operator's stop at this moment: 终止传送 has the focus, so Space clicks it; Esc
+    // is the same button. Then the program must give its window back within a few seconds,
+    // the boxes it shows meanwhile answered with Esc.
+    void StopAndExpectTheWindowBack(const std::string& moment, bool escape) {
+        // Only while it sends: on the idle window the keys would leave or start again.
+        if (Name(main_) != kCaption)
+            Press(main_, escape ? "Escape" : "space");
+        const auto end = Clock::now() + std::chrono::seconds(20);
+        while (Name(main_) != kCaption && Clock::now() < end && Alive()) {
+            for (const std::string& box : Boxes())
+                Press(box, "Escape");
+            Sleep(50);
+        }
+        ASSERT_TRUE(Alive()) << moment;
+        ASSERT_EQ(Name(main_), kCaption) << moment << ": the program does not answer";
+        Sleep(100);
+        ASSERT_TRUE(Boxes().empty()) << moment;
+    }
+
+    void Screenshot(const char* name) {
+        const char* folder = std::getenv("WEDM_SCREENSHOT_DIR");
+        if (folder == nullptr || !OnPath("import"))
+            return;
+        QProcess import;
+        import.setProcessEnvironment(env_);
+        import.start("import", {"-window", "root", QString(folder) + "/" + name + ".png"});
+        import.waitForFinished(20000);
+    }
+
+    std::unique_ptr<VirtualDisplay> display_;
+    fs::path board_;
+    QProcessEnvironment env_;
+    QProcess vostel_;
+    std::string main_;
+};
+
+// The first record is a special-surface record: its stop code "DD", a second's wait and the
+// box "异形面代码传送…". Stopped at each moment of that second and after it.
+TEST_F(StopProcessTest, StopAtAnyMomentAfterASpecialSurfaceStopCode) {
+    ASSERT_NO_FATAL_FAILURE(StartVostel({R{'A'}, kSegment, R{'D'}, kSegment}, 0));
+    bool escape = false;
+    for (int ms : {0, 80, 200, 350, 500, 650, 800, 900, 950, 1000, 1050, 1200}) {
+        const std::string moment = std::to_string(ms) + " ms after DD";
+        const size_t before = Symbols().size();
+        ASSERT_NO_FATAL_FAILURE(StartTransfer()) << moment;
+        const auto end = Clock::now() + std::chrono::seconds(30);
+        while (Symbols().find("pp", before) == std::string::npos && Clock::now() < end)
+            Sleep(2);
+        ASSERT_NE(Symbols().find("pp", before), std::string::npos) << moment;
+        Sleep(ms);
+        ASSERT_NO_FATAL_FAILURE(StopAndExpectTheWindowBack(moment, escape = !escape));
+    }
+    Screenshot("vostel_process_after_stops");
+}
+
+// A job of pauses and segments at the pace of a real board, stopped at many moments.
+TEST_F(StopProcessTest, StopAtAnyMomentOfAPause) {
+    std::vector<R> records;
+    for (int i = 0; i < 8; ++i) {
+        records.push_back(R{'D'});
+        records.push_back(kSegment);
+    }
+    ASSERT_NO_FATAL_FAILURE(StartVostel(records, 300));
+    bool escape = false;
+    for (int ms : {0, 40, 120, 250, 400, 600, 900}) {
+        const std::string moment = std::to_string(ms) + " ms into the job";
+        ASSERT_NO_FATAL_FAILURE(StartTransfer()) << moment;
+        Sleep(ms);
+        ASSERT_NO_FATAL_FAILURE(StopAndExpectTheWindowBack(moment, escape = !escape));
+    }
+}
+
+// The controller goes silent: the stop comes while the link waits for it, when the time-out
+// question is about to be asked, or when it is on the screen (answered Cancel then).
+TEST_F(StopProcessTest, StopAtAnyMomentOfATimeOut) {
+    ASSERT_NO_FATAL_FAILURE(StartVostel({kSegment, R{'D'}, kSegment, kSegment}, 20));
+    bool escape = false;
+    for (int ms : {0, 200, 500, 800, 950, 1000, 1100, 1500, 2500}) {
+        const std::string moment = std::to_string(ms) + " ms into the silence";
+        const size_t before = Symbols().size();
+        ASSERT_NO_FATAL_FAILURE(StartTransfer()) << moment;
+        const auto end = Clock::now() + std::chrono::seconds(30);
+        while (Symbols().size() < before + 3 && Clock::now() < end)
+            Sleep(1);
+        Silence(true);
+        Sleep(ms);
+        ASSERT_NO_FATAL_FAILURE(StopAndExpectTheWindowBack(moment, escape = !escape));
+        Silence(false);
+    }
+}
+
+}  // namespace
