@@ -43,6 +43,7 @@ class MessagesKept : public WorkspaceServices {
     void ShowProgress(long long done, long long total) override { next_.ShowProgress(done, total); }
     double CurveFitPrecision() const override { return next_.CurveFitPrecision(); }
     std::int32_t CadBreakStyle() const override { return next_.CadBreakStyle(); }
+    CodeSettings CurrentCodeSettings() const override { return next_.CurrentCodeSettings(); }
     void LayerListChanged(CLayer* layer, int change) override {
         next_.LayerListChanged(layer, change);
     }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Vostel/tests/job_file.h"
+#include "platform/display_process.h"
 #include "platform/qt/test_application.h"
 
 namespace {
@@ -35,54 +36,23 @@ void Sleep(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-bool OnPath(const QString& program) {
-    return QProcess::execute("sh", {"-c", "command -v \"$0\" >/dev/null", program}) == 0;
-}
-
-// Xvfb on a display number it picks itself and writes out once it takes clients.
-class VirtualDisplay {
-  public:
-    VirtualDisplay() {
-        server_.setStandardErrorFile(QProcess::nullDevice());
-        server_.start("Xvfb",
-                      {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-        if (!server_.waitForStarted(10000))
-            return;
-        while (!server_.canReadLine() && server_.waitForReadyRead(20000)) {
-        }
-        const QString number = QString::fromLatin1(server_.readLine()).trimmed();
-        if (!number.isEmpty())
-            name_ = ":" + number;
-    }
-    ~VirtualDisplay() {
-        server_.terminate();
-        if (!server_.waitForFinished(5000))
-            server_.kill();
-        server_.waitForFinished(5000);
-    }
-    const QString& Name() const { return name_; }
-
-  private:
-    QProcess server_;
-    QString name_;
-};
-
 class StopProcessTest : public ::testing::Test {
   protected:
     void SetUp() override {
         wedm::TestApplication();
-        if (!OnPath("Xvfb"))
+        if (!wedm::OnPath("Xvfb"))
             GTEST_SKIP() << "no Xvfb";
-        ASSERT_TRUE(OnPath("xdotool")) << "xdotool is missing: scripts/install-deps installs it";
-        display_ = std::make_unique<VirtualDisplay>();
-        if (display_->Name().isEmpty())
+        ASSERT_TRUE(wedm::OnPath("xdotool"))
+            << "xdotool is missing: scripts/install-deps installs it";
+        display_ = std::make_unique<wedm::VirtualDisplay>();
+        if (display_->Name().empty())
             GTEST_SKIP() << "Xvfb did not start";
         board_ = fs::path(std::getenv("HOME")) /
                  ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(board_);
         fs::create_directories(board_);
         env_ = QProcessEnvironment::systemEnvironment();
-        env_.insert("DISPLAY", display_->Name());
+        env_.insert("DISPLAY", QString::fromStdString(display_->Name()));
         env_.insert("QT_QPA_PLATFORM", "xcb");
         env_.remove("WAYLAND_DISPLAY");
         // The program's own pin library is replaced by the stand-in, nothing else.
@@ -200,7 +170,7 @@ class StopProcessTest : public ::testing::Test {
 
     void Screenshot(const char* name) {
         const char* folder = std::getenv("WEDM_SCREENSHOT_DIR");
-        if (folder == nullptr || !OnPath("import"))
+        if (folder == nullptr || !wedm::OnPath("import"))
             return;
         QProcess import;
         import.setProcessEnvironment(env_);
@@ -208,7 +178,7 @@ class StopProcessTest : public ::testing::Test {
         import.waitForFinished(20000);
     }
 
-    std::unique_ptr<VirtualDisplay> display_;
+    std::unique_ptr<wedm::VirtualDisplay> display_;
     fs::path board_;
     QProcessEnvironment env_;
     QProcess vostel_;
