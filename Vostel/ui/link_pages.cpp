@@ -11,6 +11,7 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -517,14 +518,38 @@ void CSetting::ShowValues() {
     initialised_ = true;
 }
 
+QIcon LinkIcon() {
+    QPixmap picture(32, 32);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    // The controller with its screen.
+    p.setPen(QPen(QColor(0x24, 0x46, 0x6b), 1.4));
+    p.setBrush(QColor(0xdb, 0xe7, 0xf3));
+    p.drawRoundedRect(QRectF(12.5, 12.5, 17, 15), 1.5, 1.5);
+    p.setBrush(QColor(0x30, 0x90, 0x50));
+    p.drawRect(QRectF(15.5, 15.5, 11, 6));
+    // The cable from the computer, with the code's arrow.
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(0xc8, 0x37, 0x2d), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(QPolygonF({QPointF(3, 3), QPointF(3, 20), QPointF(10, 20)}));
+    p.drawPolyline(QPolygonF({QPointF(7, 16.5), QPointF(10.5, 20), QPointF(7, 23.5)}));
+    return QIcon(picture);
+}
+
 CAbout::CAbout(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
+    auto* head = new QHBoxLayout;
+    icon = new QLabel;
+    icon->setPixmap(LinkIcon().pixmap(32, 32));
+    head->addWidget(icon);
     auto* name = new QLabel(QString::fromUtf16(u"线切割传码通"));
     QFont big = name->font();
     big.setPointSize(big.pointSize() + 6);
     big.setBold(true);
     name->setFont(big);
-    layout->addWidget(name);
+    head->addWidget(name, 1);
+    layout->addLayout(head);
     layout->addWidget(new QLabel(QString::fromUtf16(u"线切割控制台联机传码程序")));
     layout->addWidget(new QLabel(QString::fromUtf16(u"支持并口、USB联机板与串口通讯")));
     version = new QLabel(QString::fromUtf16(u"版本 ") + QStringLiteral(WEDM_PRODUCT_VERSION));
