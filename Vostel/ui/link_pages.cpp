@@ -523,17 +523,21 @@ QIcon LinkIcon() {
     picture.fill(Qt::transparent);
     QPainter p(&picture);
     p.setRenderHint(QPainter::Antialiasing);
-    // The controller with its screen.
+    // The controller with its screen and keys.
     p.setPen(QPen(QColor(0x24, 0x46, 0x6b), 1.4));
     p.setBrush(QColor(0xdb, 0xe7, 0xf3));
-    p.drawRoundedRect(QRectF(12.5, 12.5, 17, 15), 1.5, 1.5);
+    p.drawRoundedRect(QRectF(10.5, 7.5, 19, 22), 2, 2);
     p.setBrush(QColor(0x30, 0x90, 0x50));
-    p.drawRect(QRectF(15.5, 15.5, 11, 6));
+    p.drawRect(QRectF(13.5, 10.5, 13, 8));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x24, 0x46, 0x6b));
+    for (const double x : {15.0, 20.0, 25.0})
+        p.drawEllipse(QPointF(x, 24), 1.6, 1.6);
     // The cable from the computer, with the code's arrow.
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(QColor(0xc8, 0x37, 0x2d), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawPolyline(QPolygonF({QPointF(3, 3), QPointF(3, 20), QPointF(10, 20)}));
-    p.drawPolyline(QPolygonF({QPointF(7, 16.5), QPointF(10.5, 20), QPointF(7, 23.5)}));
+    p.setPen(QPen(QColor(0xc8, 0x37, 0x2d), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(QPolygonF({QPointF(3, 2), QPointF(3, 15), QPointF(9, 15)}));
+    p.drawPolyline(QPolygonF({QPointF(6, 11.5), QPointF(9.5, 15), QPointF(6, 18.5)}));
     return QIcon(picture);
 }
 
