@@ -25,6 +25,7 @@
 
 #include "Harnel/registry_items.h"
 #include "harnel_fixture.h"
+#include "platform/text_codec.h"
 
 namespace harnel {
 namespace {
@@ -597,7 +598,8 @@ TEST_F(InstallerRun, TheReadmesInstallerSectionWorksWordForWord) {
     }
     const std::vector<fs::path> before = Contents(home_);
 
-    // Runs one block to its end, pressing Return on each window it shows; the message boxes.
+    // Runs one block to its end, pressing Return on each window it shows; how many message
+    // boxes it showed.
     windowClass_ = "Harnel|Uninstall";
     auto follow = [&](const std::string& block) {
         installer_ = std::make_unique<InstallerProcess>(
@@ -605,10 +607,11 @@ TEST_F(InstallerRun, TheReadmesInstallerSectionWorksWordForWord) {
         std::set<std::string> boxes;
         const auto end = Clock::now() + std::chrono::seconds(120);
         while (installer_->Running() && Clock::now() < end) {
-            AnswerBoxes(boxes);
+            // Again at each look: a key that came before the window took it is lost.
             for (const std::string& window : VisibleWindows()) {
-                if (boxes.count(window) == 0)
-                    Press(window, "Return");
+                if (Xdotool({"getwindowname", window}) == "安装程序\n")
+                    boxes.insert(window);
+                Press(window, "Return");
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
         }
@@ -635,6 +638,18 @@ TEST_F(InstallerRun, TheReadmesInstallerSectionWorksWordForWord) {
     EXPECT_EQ(ReadBytes(prefix / "Taper/Dresk"), ReadBytes(BinFolder() / "Dresk"));
     EXPECT_FALSE(fs::exists(prefix / "Uninstall/PlugDat.bin"));
     EXPECT_EQ(ValidateDesktopFile(menu / "Dresk.desktop"), 0);
+    // The record keeps every line of the distribution's list but the one naming the archive.
+    std::vector<std::u16string> listed;
+    std::vector<std::u16string> record;
+    std::u16string error;
+    ASSERT_TRUE(ReadAllLines(clone / "build/sample/dist/Setup.LST", listed, error));
+    ASSERT_TRUE(ReadAllLines(prefix / "Uninstall/Setup.LST", record, error));
+    for (const std::u16string& line : listed) {
+        if (line != u"$#$\\PlugDat.bin") {
+            EXPECT_NE(std::find(record.begin(), record.end(), line), record.end())
+                << wedm::Utf16ToUtf8(line);
+        }
+    }
 
     // The uninstall: its success the one message; of all the example added only the
     // installer's note of the products it has seen stays, beside the user's empty folders of
