@@ -132,16 +132,14 @@ void CDlgMsg::FitToText() {
     int height = 0;
     if (!text_.isEmpty()) {
         const QFontMetrics metrics(font());
-        const QStringList parts = text_.split(QLatin1Char('\n'));
-        int partHeight = 0;
-        for (QString part : parts) {
+        // Each part as tall as its own glyphs: a Latin line is lower than a Chinese one.
+        for (QString part : text_.split(QLatin1Char('\n'))) {
             if (part.endsWith(QLatin1Char('\r')))
                 part.chop(1);
             const QSize extent = metrics.size(0, part);
             width = std::max(width, extent.width());
-            partHeight = extent.height();
+            height += extent.height();
         }
-        height = static_cast<int>(parts.size()) * partHeight;
     }
 
     const int grow = (height - kTextRect.height()) / 2 + 1;

@@ -1,6 +1,7 @@
 #include "platform/shared_memory.h"
 
 #include "platform/file_io.h"
+#include "platform/folders.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 #include <utility>
 
@@ -51,6 +53,65 @@ bool LockWaiting(int fd, int operation, int* waits) {
     return false;
 }
 
+// The lock file of a held object. Byte 0: each holder keeps a read lock on it, so a write lock
+// is had only when no holder is alive. Byte 1: the turn, taken alone by whoever joins, leaves or
+// looks for the holders, so that no one removes the object between another's look and its use.
+// Locks of the open file (OFD), so that two holders in one process count as two, and a child
+// that does not start another program shares its parent's.
+constexpr off_t kHoldersByte = 0;
+constexpr off_t kTurnByte = 1;
+
+bool LockByte(int fd, short type, off_t byte) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = byte;
+    lock.l_len = 1;
+    return fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+bool Conflicts() {
+    return errno == EAGAIN || errno == EACCES;
+}
+
+// Waits as long as LockWaiting does: a turn held longer belongs to a stuck process.
+bool TakeTurn(int fd) {
+    for (int i = 0; i < kLockTries; ++i) {
+        if (LockByte(fd, F_WRLCK, kTurnByte))
+            return true;
+        if (!Conflicts() && errno != EINTR)
+            return false;
+        std::this_thread::sleep_for(kLockWait);
+    }
+    return false;
+}
+
+// Opens the user's own lock file of the object in the private runtime folder; -1 when it
+// cannot, or when the turn is not had. The turn is held on return.
+int OpenHoldersTurn(const std::string& systemName) {
+    const std::filesystem::path folder = RuntimeFolder();
+    if (folder.empty())
+        return -1;
+    const std::filesystem::path file = folder / (systemName.substr(1) + ".holders");
+    const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, kPrivateMode);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() || !TakeTurn(fd)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Whether no holder is alive; then the write lock on the holders' byte is held.
+bool NoHolderAlive(int fd, bool& failed) {
+    if (LockByte(fd, F_WRLCK, kHoldersByte))
+        return true;
+    failed = !Conflicts();
+    return false;
+}
+
 }  // namespace
 
 SharedMemory::WriteLock::WriteLock(SharedMemory& memory)
@@ -81,6 +142,13 @@ SharedMemory::~SharedMemory() {
     close(fd_);
     if (creator_)
         shm_unlink(systemName_.c_str());
+    if (holderFd_ >= 0) {
+        // The last holder to leave takes the object with it. Without the turn the object
+        // stays: the next one to look finds it held by nobody and removes it.
+        if (TakeTurn(holderFd_) && LockByte(holderFd_, F_WRLCK, kHoldersByte))
+            shm_unlink(systemName_.c_str());
+        close(holderFd_);
+    }
 }
 
 std::unique_ptr<SharedMemory> SharedMemory::Map(const std::string& systemName, int fd, size_t size,
@@ -143,7 +211,11 @@ std::unique_ptr<SharedMemory> SharedMemory::Create(std::string_view name, size_t
 std::unique_ptr<SharedMemory> SharedMemory::Open(std::string_view name, size_t minSize) {
     if (!ValidName(name))
         return nullptr;
-    const std::string systemName = SystemName(name);
+    return OpenPrivate(SystemName(name), minSize);
+}
+
+std::unique_ptr<SharedMemory> SharedMemory::OpenPrivate(const std::string& systemName,
+                                                        size_t minSize) {
     const int fd = shm_open(systemName.c_str(), O_RDWR | O_CLOEXEC, 0);
     if (fd < 0)
         return nullptr;
@@ -154,6 +226,59 @@ std::unique_ptr<SharedMemory> SharedMemory::Open(std::string_view name, size_t m
         return nullptr;
     }
     return Map(systemName, fd, static_cast<size_t>(st.st_size), false);
+}
+
+std::unique_ptr<SharedMemory> SharedMemory::CreateNew(const std::string& systemName, size_t size) {
+    const int fd =
+        shm_open(systemName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kPrivateMode);
+    if (fd < 0)
+        return nullptr;
+    // The mode as asked for, whatever the umask.
+    if (fchmod(fd, kPrivateMode) != 0 || ftruncate(fd, static_cast<off_t>(size)) != 0) {
+        close(fd);
+        shm_unlink(systemName.c_str());
+        return nullptr;
+    }
+    return Map(systemName, fd, size, false);
+}
+
+std::unique_ptr<SharedMemory> SharedMemory::Hold(std::string_view name, size_t size) {
+    return MeetHolders(name, size, true);
+}
+
+std::unique_ptr<SharedMemory> SharedMemory::OpenHeld(std::string_view name, size_t minSize) {
+    return MeetHolders(name, minSize, false);
+}
+
+std::unique_ptr<SharedMemory> SharedMemory::MeetHolders(std::string_view name, size_t size,
+                                                        bool join) {
+    if (!ValidName(name) || (join && size == 0))
+        return nullptr;
+    const std::string systemName = SystemName(name);
+    const int holders = OpenHoldersTurn(systemName);
+    if (holders < 0)
+        return nullptr;
+    bool failed = false;
+    std::unique_ptr<SharedMemory> memory;
+    if (NoHolderAlive(holders, failed)) {
+        // Whatever is there was left by a holder that ended without letting go.
+        shm_unlink(systemName.c_str());
+        if (join)
+            memory = CreateNew(systemName, size);
+    } else if (!failed) {
+        memory = OpenPrivate(systemName, size);
+        // Removed from under its holders by someone else: a new one serves from now on.
+        if (join && memory == nullptr)
+            memory = CreateNew(systemName, size);
+    }
+    // From the write lock, when it was had, to a read lock at once: no one comes in between.
+    if (join && memory != nullptr && LockByte(holders, F_RDLCK, kHoldersByte)) {
+        LockByte(holders, F_UNLCK, kTurnByte);
+        memory->holderFd_ = holders;
+        return memory;
+    }
+    close(holders);
+    return join ? nullptr : std::move(memory);
 }
 
 bool SharedMemory::ReadCopy(std::string_view name, size_t maxSize, std::vector<uint8_t>& bytes) {

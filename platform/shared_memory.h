@@ -4,6 +4,11 @@
 // mode 0600, and an opener refuses an object of another owner, with another mode, or smaller
 // than it needs. Readers still bounds-check what they read.
 //
+// A held object (the block clipboard) lives only while some process holds it: each holder keeps
+// a shared lock on a lock file of the user's runtime folder, which the system lets go when the
+// process ends, however it ends. The last holder to let go removes the name, and an object
+// found with no holder alive was left by one that crashed: it is removed, never used.
+//
 // A hand-off is rewritten in place while a program it started may be reading it. Writers
 // replace the contents under the object's write lock (WriteLock) and ReadCopy copies under
 // its read lock, so a copy never holds part of one write and part of another, in any process
@@ -22,7 +27,8 @@ class SharedMemory {
   public:
     SharedMemory(const SharedMemory&) = delete;
     SharedMemory& operator=(const SharedMemory&) = delete;
-    // The creator removes the name; the mapping of an opener stays valid until it is destroyed.
+    // The creator, and the last holder, removes the name; the mapping of an opener stays valid
+    // until it is destroyed.
     ~SharedMemory();
 
     // Creates the object, or takes over one of the same name the user left behind (growing it
@@ -44,6 +50,13 @@ class SharedMemory {
                                 int* waits = nullptr);
     // CopyWhole that only tells whether a copy was made.
     static bool ReadCopy(std::string_view name, size_t maxSize, std::vector<uint8_t>& bytes);
+    // Joins the holders of the object and maps it: the holders' own, or, when no holder is
+    // alive, one made anew. Null when it cannot be made, or the name is taken by an object
+    // that is not the user's private one of at least size bytes.
+    static std::unique_ptr<SharedMemory> Hold(std::string_view name, size_t size);
+    // Maps a held object of at least minSize bytes without joining its holders. Null when it
+    // is missing, unfit (as for Open), or held by nobody.
+    static std::unique_ptr<SharedMemory> OpenHeld(std::string_view name, size_t minSize);
     // Removes the name; true when it existed.
     static bool Remove(std::string_view name);
     // The system-wide name used for name ("/JQVER333_CODE.1000"); under a test runner's
@@ -78,12 +91,20 @@ class SharedMemory {
     // Maps the whole object; takes over fd, closing it on failure.
     static std::unique_ptr<SharedMemory> Map(const std::string& systemName, int fd, size_t size,
                                              bool creator);
+    // Opens the user's private object of at least minSize bytes, mapping the whole of it.
+    static std::unique_ptr<SharedMemory> OpenPrivate(const std::string& systemName, size_t minSize);
+    // Makes a new private object; null when the name is taken.
+    static std::unique_ptr<SharedMemory> CreateNew(const std::string& systemName, size_t size);
+    // Hold (join) or OpenHeld: looks for the holders while no one else joins or leaves.
+    static std::unique_ptr<SharedMemory> MeetHolders(std::string_view name, size_t size, bool join);
 
     std::string systemName_;
     int fd_;
     uint8_t* data_;
     size_t size_;
     bool creator_;
+    // The lock file held as one of the holders; -1 when not held.
+    int holderFd_ = -1;
 };
 
 }  // namespace wedm

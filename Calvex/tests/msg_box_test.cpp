@@ -219,14 +219,22 @@ TEST(MsgBox, TextControlFitsTheLines) {
         {QStringLiteral("结尾换行\n"), 2, QStringLiteral("结尾换行")},
         {QStringLiteral("100% 完成 <b>粗</b>"), 1, QStringLiteral("100% 完成 <b>粗</b>")},
         {QString(), 0, QString()},
+        // Chinese lines stand taller than Latin ones: the last line is not the measure.
+        {QStringLiteral("转换结束：\n1 个源文件已损坏：\ncut.jq\nb.dxf"), 4,
+         QStringLiteral("1 个源文件已损坏：")},
     };
     for (const TextCase& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
         Seen seen;
         ShowAndEnd(c.text, 0x40, Action::kOk, &seen);
         const QFontMetrics metrics(App().font());
-        const int lines =
-            c.parts * metrics.size(0, c.text.split(QLatin1Char('\n')).last()).height();
+        int lines = 0;
+        if (!c.text.isEmpty()) {
+            for (const QString& part : c.text.split(QLatin1Char('\n'))) {
+                lines += metrics.size(0, part).height();
+            }
+        }
+        EXPECT_EQ(c.text.isEmpty() ? 0 : c.text.count(QLatin1Char('\n')) + 1, c.parts);
         EXPECT_EQ(seen.text, c.text);
         EXPECT_EQ(seen.label.width(), metrics.size(0, c.widest).width());
         EXPECT_GE(seen.label.height(), lines);

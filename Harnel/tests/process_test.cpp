@@ -25,6 +25,7 @@
 
 #include "Harnel/registry_items.h"
 #include "harnel_fixture.h"
+#include "platform/display_process.h"
 #include "platform/text_codec.h"
 
 namespace harnel {
@@ -33,110 +34,15 @@ namespace {
 namespace fs = std::filesystem;
 using namespace harnel::testing;
 using Clock = std::chrono::steady_clock;
+using wedm::Environment;
+using wedm::OnPath;
+using wedm::Output;
+using wedm::Pointers;
+using wedm::VirtualDisplay;
 
 fs::path BinFolder() {
     const char* bin = std::getenv("WEDM_TEST_BIN_DIR");
     return bin != nullptr ? fs::path(bin) : fs::path();
-}
-
-// The environment of this process with some variables replaced or added.
-std::vector<std::string> Environment(const std::map<std::string, std::string>& changes) {
-    std::vector<std::string> out;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string text = *entry;
-        if (changes.count(text.substr(0, text.find('='))) == 0)
-            out.push_back(text);
-    }
-    for (const auto& [name, value] : changes)
-        out.push_back(name + "=" + value);
-    return out;
-}
-
-std::vector<char*> Pointers(std::vector<std::string>& texts) {
-    std::vector<char*> out;
-    for (std::string& text : texts)
-        out.push_back(text.data());
-    out.push_back(nullptr);
-    return out;
-}
-
-// A virtual display of our own: Xvfb picks a free display number and writes it to a pipe once
-// it accepts clients.
-class VirtualDisplay {
-  public:
-    VirtualDisplay() {
-        int ends[2];
-        if (pipe(ends) != 0)
-            return;
-        std::vector<std::string> args = {"Xvfb",      "-displayfd", std::to_string(ends[1]),
-                                         "-screen",   "0",          "1280x1024x24",
-                                         "-nolisten", "tcp"};
-        std::vector<char*> argv = Pointers(args);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, ends[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const bool spawned =
-            posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ) == 0;
-        posix_spawn_file_actions_destroy(&actions);
-        close(ends[1]);
-        std::string number;
-        pollfd ready{ends[0], POLLIN, 0};
-        char c = 0;
-        while (spawned && poll(&ready, 1, 20000) > 0 && read(ends[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(ends[0]);
-        if (!number.empty())
-            name_ = ":" + number;
-    }
-    ~VirtualDisplay() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& Name() const { return name_; }
-
-  private:
-    pid_t pid_ = -1;
-    std::string name_;
-};
-
-// Runs a program to its end; its standard output, and its exit status in status.
-std::string Output(std::vector<std::string> args, const std::vector<std::string>& env,
-                   int& status) {
-    int ends[2];
-    status = -1;
-    if (pipe(ends) != 0)
-        return {};
-    std::vector<char*> argv = Pointers(args);
-    std::vector<std::string> envCopy = env;
-    std::vector<char*> envp = Pointers(envCopy);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, ends[0]);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
-    posix_spawn_file_actions_addclose(&actions, ends[1]);
-    pid_t pid = -1;
-    const bool spawned =
-        posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    close(ends[1]);
-    std::string out;
-    char block[256];
-    for (ssize_t n; spawned && (n = read(ends[0], block, sizeof block)) > 0;)
-        out.append(block, static_cast<size_t>(n));
-    close(ends[0]);
-    int wait = 0;
-    if (spawned && waitpid(pid, &wait, 0) == pid && WIFEXITED(wait))
-        status = WEXITSTATUS(wait);
-    return out;
-}
-
-bool OnPath(const std::string& program) {
-    int status = -1;
-    Output({"sh", "-c", "command -v \"$0\"", program}, Environment({}), status);
-    return status == 0;
 }
 
 // The installer started from its distribution folder, as its user; as root the run takes the

@@ -74,12 +74,20 @@ std::u16string Number(std::size_t n) {
     return wedm::Utf8ToUtf16(std::to_string(n));
 }
 
-// The reader's and writer's notices stay off the screen; the report tells what failed.
+// The reader's and writer's notices stay off the screen; the report tells what failed, in
+// the reader's words where it gave them.
 class BatchWorkspace : public PlainWorkspaceServices {
   public:
     explicit BatchWorkspace(double curveFitPrecision) {
         this->curveFitPrecision = curveFitPrecision;
     }
+    std::int32_t ShowMessage(std::u16string_view text, std::int32_t) override {
+        if (firstSaid.empty()) {
+            firstSaid = text;
+        }
+        return 0;
+    }
+    std::u16string firstSaid;
 };
 
 bool HoldsAnything(const CLayerList& drawing) {
@@ -169,8 +177,9 @@ bool FolderExists(const std::u16string& folder) {
 }
 
 int ConvertDrawingFile(const std::u16string& source, const std::u16string& target,
-                       std::u16string& why) {
+                       std::u16string& why, bool& damaged) {
     why.clear();
+    damaged = false;
     BatchWorkspace quiet(Workspace().CurveFitPrecision());
     WorkspaceServices* previous = InstallWorkspace(&quiet);
     int written = 0;
@@ -181,7 +190,11 @@ int ConvertDrawingFile(const std::u16string& source, const std::u16string& targe
         if (!fs::is_regular_file(PathOf(source), error)) {
             why = kUnreadable;
         } else {
-            drawing.OpenDrawingByType(source, layer, &why);
+            const FileRead read = drawing.OpenDrawingByType(source, layer, &why);
+            damaged = read == FileRead::kPartial;
+            if (read == FileRead::kRefused && why.empty()) {
+                why = quiet.firstSaid.empty() ? kUnreadable : quiet.firstSaid;
+            }
             // Some readers pass over what they cannot use: a file that gave nothing counts
             // as unreadable.
             if (why.empty() && !HoldsAnything(drawing)) {
@@ -220,8 +233,12 @@ BatchReport ConvertDrawingFiles(const std::vector<std::u16string>& names,
             continue;
         }
         std::u16string why;
-        if (ConvertDrawingFile(Join(sourceFolder, name), target, why) != 0) {
+        bool damaged = false;
+        if (ConvertDrawingFile(Join(sourceFolder, name), target, why, damaged) != 0) {
             ++report.converted;
+            if (damaged) {
+                report.damaged.push_back(name);
+            }
         } else {
             ++report.failed;
             report.failures.push_back(name + u": " + why);
@@ -250,6 +267,16 @@ std::u16string BatchEndMessage(const BatchReport& report) {
     }
     if (report.failures.size() > kListedFailures) {
         text += u"\n……";
+    }
+    if (!report.damaged.empty()) {
+        text +=
+            u"\n" + Number(report.damaged.size()) + u" 个源文件已损坏，只转换了损坏处之前的内容：";
+        for (std::size_t i = 0; i < report.damaged.size() && i < kListedFailures; ++i) {
+            text += u"\n" + report.damaged[i];
+        }
+        if (report.damaged.size() > kListedFailures) {
+            text += u"\n……";
+        }
     }
     return text;
 }

@@ -47,6 +47,8 @@ struct BatchReport {
     int skipped = 0;  // the operator kept an existing target
     bool stopped = false;
     std::vector<std::u16string> failures;  // "name: why"
+    // Sources converted as read: what came before a damage or a cut in them.
+    std::vector<std::u16string> damaged;
 };
 
 struct BatchCallbacks {
@@ -60,8 +62,9 @@ struct BatchCallbacks {
 
 // Converts one file: 1 written; 0 when the source could not be read (nothing is written, an
 // existing target stays as it was) or the target could not be written. `why` says which.
+// `damaged` tells a source written as read, only what came before a damage in it.
 int ConvertDrawingFile(const std::u16string& source, const std::u16string& target,
-                       std::u16string& why);
+                       std::u16string& why, bool& damaged);
 
 // Converts the named files of the source folder into the target folder in the given order.
 BatchReport ConvertDrawingFiles(const std::vector<std::u16string>& names,
@@ -71,7 +74,7 @@ BatchReport ConvertDrawingFiles(const std::vector<std::u16string>& names,
                                 const BatchCallbacks& callbacks);
 
 // The message at the end of a run: "转换完成！" with the count when nothing failed, otherwise
-// the counts and the files that failed.
+// the counts and the files that failed; then the damaged sources that were converted as read.
 std::u16string BatchEndMessage(const BatchReport& report);
 
 }  // namespace jq

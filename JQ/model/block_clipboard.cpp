@@ -63,15 +63,6 @@ void ForEachBlockRecord(const CLayerList& drawing, Write write) {
     }
 }
 
-std::shared_ptr<wedm::SharedMemory> OpenOrCreateClipboard() {
-    std::unique_ptr<wedm::SharedMemory> memory =
-        wedm::SharedMemory::Open(kClipboardName, kClipboardSize);
-    if (memory == nullptr) {
-        memory = wedm::SharedMemory::Create(kClipboardName, kClipboardSize);
-    }
-    return std::shared_ptr<wedm::SharedMemory>(std::move(memory));
-}
-
 }  // namespace
 
 int CLayerList::GetClipboardSize() const {
@@ -93,12 +84,13 @@ int CLayerList::CopyBlockToClipboard() {
     }
     auto memory = std::static_pointer_cast<wedm::SharedMemory>(clipboardMapping);
     if (memory == nullptr) {
-        memory = OpenOrCreateClipboard();
+        memory = wedm::SharedMemory::Hold(kClipboardName, kClipboardSize);
         if (memory == nullptr || memory->size() < kClipboardSize) {
             Workspace().ShowMessage(kClipboardUnavailable, wedm::kMbIconExclamation);
             return 1;
         }
-        // Kept until the program ends, so other instances can paste the block.
+        // Held until the program ends, so other instances can paste the block; it ends with
+        // the last instance that holds it.
         clipboardMapping = memory;
     }
     std::uint8_t* out = memory->data();
@@ -114,7 +106,7 @@ int CLayerList::CopyBlockToClipboard() {
 
 int PasteBlockFromClipboard(CLayer& layer, std::int32_t step) {
     const std::unique_ptr<wedm::SharedMemory> memory =
-        wedm::SharedMemory::Open(kClipboardName, wedm::kEntityLengthFieldSize);
+        wedm::SharedMemory::OpenHeld(kClipboardName, wedm::kEntityLengthFieldSize);
     if (memory == nullptr) {
         return 0;
     }

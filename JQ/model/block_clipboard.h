@@ -1,6 +1,7 @@
 #pragma once
 // The block clipboard: one entity record buffer at the start of the user's
 // private named shared memory, which every running instance can paste from.
+// Instances that copied hold it; it ends with the last of them.
 
 #include <cstddef>
 #include <cstdint>

@@ -4,12 +4,15 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "JQ/model/layer.h"
 #include "JQ/model/layer_list.h"
 #include "JQ/model/workspace_services.h"
+#include "platform/text_codec.h"
 #include "wedm/notifier.h"
 
 namespace jq {
@@ -68,6 +71,45 @@ void SetWhy(std::u16string* why, std::u16string_view text) {
     }
 }
 
+bool IsEmptyFile(const std::u16string& path) {
+    std::error_code error;
+    return std::filesystem::file_size(wedm::Utf16ToFileName(path), error) == 0 && !error;
+}
+
+// The reader of the format; what it gave.
+FileRead ReadByFormat(CLayerList& drawing, Format format, const std::u16string& path, CLayer* layer,
+                      std::int32_t step, std::u16string* why) {
+    drawing.readDamaged = false;
+    int read = 0;
+    switch (format) {
+        case Format::kNative:
+            read = drawing.ReadDrawingFile(path, step, why);
+            // An empty file, refused without a word, is an empty drawing.
+            if (read == 0 && (why == nullptr || why->empty()) && IsEmptyFile(path)) {
+                return FileRead::kWhole;
+            }
+            break;
+        case Format::kDxf:
+            read = drawing.ReadDxfFile(path, step, why);
+            break;
+        case Format::kDat:
+            read = layer ? layer->ReadDatFile(path, step, why) : 0;
+            break;
+        case Format::kGra:
+            read = layer ? layer->ReadGraFile(path, step, why) : 0;
+            break;
+        case Format::kCode:
+            read = layer ? layer->ReadCodeAsDrawing(path, why) : 0;
+            break;
+        case Format::kNone:
+            break;
+    }
+    if (read == 0) {
+        return FileRead::kRefused;
+    }
+    return drawing.readDamaged ? FileRead::kPartial : FileRead::kWhole;
+}
+
 }  // namespace
 
 int CLayerList::SaveDrawingByType(const std::u16string& path) {
@@ -91,7 +133,8 @@ int CLayerList::SaveDrawingByType(const std::u16string& path) {
     return saved;
 }
 
-void CLayerList::OpenDrawingByType(const std::u16string& path, CLayer* layer, std::u16string* why) {
+FileRead CLayerList::OpenDrawingByType(const std::u16string& path, CLayer* layer,
+                                       std::u16string* why) {
     SetWhy(why, u"");
     formatPath = path;
     SetPathName(path);
@@ -101,61 +144,25 @@ void CLayerList::OpenDrawingByType(const std::u16string& path, CLayer* layer, st
         if (!path.empty()) {
             Workspace().ShowMessage(kUnknownFormat, wedm::kMbIconInformation);
         }
-        return;
+        return FileRead::kRefused;
     }
-    if (!layer && format != Format::kNative && format != Format::kDxf) {
-        return;
-    }
-    switch (format) {
-        case Format::kNative:
-            ReadDrawingFile(path, 0, why);
-            break;
-        case Format::kDat:
-            layer->ReadDatFile(path, 0, why);
-            break;
-        case Format::kDxf:
-            ReadDxfFile(path, 0, why);
-            break;
-        case Format::kGra:
-            layer->ReadGraFile(path, 0, why);
-            break;
-        case Format::kCode:
-            layer->ReadCodeAsDrawing(path, why);
-            break;
-        case Format::kNone:
-            break;
-    }
+    const FileRead read = ReadByFormat(*this, format, path, layer, 0, why);
     if (layerOverflow) {
         Workspace().ShowMessage(kLayerOverflow, wedm::kMbIconInformation);
     }
+    return read;
 }
 
-void CLayerList::MergeDrawingByType(const std::u16string& path, CLayer* layer, std::int32_t step,
-                                    std::u16string* why) {
+FileRead CLayerList::MergeDrawingByType(const std::u16string& path, CLayer* layer,
+                                        std::int32_t step, std::u16string* why) {
     SetWhy(why, u"");
     const Format format = FormatOf(path);
-    switch (format) {
-        case Format::kNative:
-            ReadDrawingFile(path, step, why);
-            return;
-        case Format::kDxf:
-            ReadDxfFile(path, step, why);
-            return;
-        case Format::kDat:
-            if (layer) {
-                layer->ReadDatFile(path, step, why);
-            }
-            return;
-        case Format::kGra:
-            if (layer) {
-                layer->ReadGraFile(path, step, why);
-            }
-            return;
-        default:
-            break;
-    }
     // Code files cannot be merged.
-    Workspace().ShowMessage(kUnknownFormat, wedm::kMbIconInformation);
+    if (format == Format::kNone || format == Format::kCode) {
+        Workspace().ShowMessage(kUnknownFormat, wedm::kMbIconInformation);
+        return FileRead::kRefused;
+    }
+    return ReadByFormat(*this, format, path, layer, step, why);
 }
 
 }  // namespace jq

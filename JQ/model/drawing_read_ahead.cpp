@@ -3,37 +3,30 @@
 #include <system_error>
 #include <utility>
 
-#include "JQ/model/workspace_services.h"
 #include "platform/processors.h"
 
 namespace jq {
 
-CLayer* ReadDrawingAside(CLayerList& read, const std::u16string& path, std::u16string& why) {
-    CLayer* first = read.AddLayer(u"0", 1, 0xFFFFFF, 0);
-    read.OpenDrawingByType(path, first, &why);
-    return first;
+MessagesKept::MessagesKept() : next_(Workspace()), previous_(InstallThreadWorkspace(this)) {}
+
+MessagesKept::~MessagesKept() {
+    InstallThreadWorkspace(previous_);
 }
 
-namespace {
-
-// The reading thread's workspace: the settings it was started with, and what the reader says
-// kept for the thread that takes the drawing. What the reader sets (the modified flag, the
-// message line) belongs to a drawing not yet shown, which the taker sets afresh.
-class KeptWorkspace : public PlainWorkspaceServices {
-  public:
-    explicit KeptWorkspace(std::vector<std::pair<std::u16string, std::int32_t>>& said)
-        : said_(said) {}
-
-    std::int32_t ShowMessage(std::u16string_view text, std::int32_t type) override {
-        said_.emplace_back(text, type);
-        return 0;
+void Say(const SaidMessages& said) {
+    for (const auto& [text, type] : said) {
+        Workspace().ShowMessage(text, type);
     }
+}
 
-  private:
-    std::vector<std::pair<std::u16string, std::int32_t>>& said_;
-};
-
-}  // namespace
+AsideRead ReadDrawingAside(CLayerList& read, const std::u16string& path) {
+    AsideRead result;
+    MessagesKept kept;
+    result.first = read.AddLayer(u"0", 1, 0xFFFFFF, 0);
+    result.read = read.OpenDrawingByType(path, result.first, &result.why);
+    result.said = kept.Take();
+    return result;
+}
 
 DrawingReadAhead::DrawingReadAhead(std::u16string path, double curveFitPrecision,
                                    std::int32_t cadBreakStyle)
@@ -55,19 +48,22 @@ DrawingReadAhead::~DrawingReadAhead() {
 }
 
 void DrawingReadAhead::Read() noexcept {
-    KeptWorkspace kept(said_);
-    kept.curveFitPrecision = curveFitPrecision_;
-    kept.cadBreakStyle = cadBreakStyle_;
-    WorkspaceServices* previous = InstallThreadWorkspace(&kept);
+    // The reading thread's workspace: the settings it was started with. What the reader sets
+    // (the modified flag, the message line) belongs to a drawing not yet shown, which the
+    // taker sets afresh; what it says is kept for the taker.
+    PlainWorkspaceServices reading;
+    reading.curveFitPrecision = curveFitPrecision_;
+    reading.cadBreakStyle = cadBreakStyle_;
+    WorkspaceServices* previous = InstallThreadWorkspace(&reading);
     try {
-        first_ = ReadDrawingAside(read_, path_, why_);
+        result_ = ReadDrawingAside(read_, path_);
     } catch (...) {
         failure_ = std::current_exception();
     }
     InstallThreadWorkspace(previous);
 }
 
-CLayerList& DrawingReadAhead::Finish(CLayer*& first, std::u16string& why) {
+CLayerList& DrawingReadAhead::Finish(AsideRead& result) {
     if (!finished_) {
         finished_ = true;
         if (thread_.joinable()) {
@@ -75,16 +71,12 @@ CLayerList& DrawingReadAhead::Finish(CLayer*& first, std::u16string& why) {
         } else {
             Read();
         }
-        for (const auto& [text, type] : said_) {
-            Workspace().ShowMessage(text, type);
-        }
-        said_.clear();
     }
     if (failure_) {
         std::rethrow_exception(failure_);
     }
-    first = first_;
-    why = why_;
+    result = result_;
+    result_.said.clear();
     return read_;
 }
 

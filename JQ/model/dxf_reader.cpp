@@ -1219,6 +1219,7 @@ int CLayerList::ReadDxfFile(const std::u16string& path, std::int32_t step, std::
     addedExtents = added;
     // Told once, the file's end first.
     if (leftOut.cutShort) {
+        readDamaged = true;
         std::u16string text = kCutShort;
         if (!leftOut.Empty()) {
             text += u"\n" + LeftOutText(leftOut);

@@ -40,6 +40,13 @@ struct DrawingInfo {
 // Importers put at most this many layers into a drawing.
 inline constexpr std::size_t kImportLayerLimit = 32;
 
+// What a drawing file gave the drawing.
+enum class FileRead {
+    kRefused,  // nothing: the drawing is as it was
+    kPartial,  // what came before a damage or a cut in the file; the reader has said so
+    kWhole,
+};
+
 class CLayerList : public OwningList<CLayer> {
   public:
     CLayerList();
@@ -108,7 +115,9 @@ class CLayerList : public OwningList<CLayer> {
     // the file could not be opened.
     int WriteDrawingFile(const std::u16string& path);
     // Adds the file's layers, elements and marks at `step`: 1 read, 0 when it
-    // could not be opened or its tag is unknown (`why` says which).
+    // could not be opened or its tag is unknown (`why` says which). A damaged
+    // file keeps every record that came whole before the damage, sets
+    // `readDamaged` and says so.
     int ReadDrawingFile(const std::u16string& path, std::int32_t step,
                         std::u16string* why = nullptr);
     // DXF: 1 read, 0 when the file could not be opened or is not a text DXF
@@ -130,13 +139,14 @@ class CLayerList : public OwningList<CLayer> {
     // saved (also for any other extension).
     int SaveDrawingByType(const std::u16string& path);
     // Reads a drawing file into the drawing; `layer` receives the elements of
-    // the single-layer formats (.DAT, .GRA, .3B, .4B). A file that could not
-    // be read leaves `why` saying why, for the caller to show.
-    void OpenDrawingByType(const std::u16string& path, CLayer* layer,
-                           std::u16string* why = nullptr);
-    // Adds a drawing file (no code files) at `step`.
-    void MergeDrawingByType(const std::u16string& path, CLayer* layer, std::int32_t step,
-                            std::u16string* why = nullptr);
+    // the single-layer formats (.DAT, .GRA, .3B, .4B). A refused file leaves
+    // `why` saying why, for the caller to show, when the reader has not said
+    // it itself.
+    FileRead OpenDrawingByType(const std::u16string& path, CLayer* layer,
+                               std::u16string* why = nullptr);
+    // Adds a drawing file (no code files) at `step`, as Open reads it.
+    FileRead MergeDrawingByType(const std::u16string& path, CLayer* layer, std::int32_t step,
+                                std::u16string* why = nullptr);
 
     // ---- tilting about an axis ----
 
@@ -185,6 +195,9 @@ class CLayerList : public OwningList<CLayer> {
     CDoubleArray splineControlX;
     CDoubleArray splineControlY;
     std::int32_t layerOverflow = 0;
+    // Set by a reader that kept only what came before a damage or a cut in its
+    // file, and has said so; cleared by the open and merge operations.
+    bool readDamaged = false;
     // The box of what the last DXF read added, measured as it was added (none
     // after a refused read): a drawing just read into an empty list is fitted
     // to the view without being measured again.

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "JQ/model/element_factory.h"
@@ -171,8 +172,9 @@ class Cursor {
         position_ += sizeof(T);
         return true;
     }
-    // A section's end offset: it must lie after the offset field and inside
-    // the file, or the file is damaged there.
+    // A section's end offset: it must lie after the offset field, or the file is damaged there
+    // and nothing after it can be found. An end beyond the file's end is taken as the file's
+    // end: a file cut short keeps the records of its last section that came whole.
     bool ReadEnd(std::size_t& end) {
         std::uint32_t value = 0;
         if (!Read(value)) {
@@ -180,17 +182,24 @@ class Cursor {
             damaged_ = damaged_ || Has(1);
             return false;
         }
-        if (value < position_ || value > bytes_.size()) {
+        if (value < position_) {
             damaged_ = true;
             return false;
+        }
+        if (value > bytes_.size()) {
+            damaged_ = true;
+            end = bytes_.size();
+            return true;
         }
         end = value;
         return true;
     }
-    // A string ended by its terminator, read no further than `limit`.
-    std::u16string String(bool utf16, std::size_t limit) {
+    // A string ended by its terminator, read no further than `limit`. `cut` tells whether the
+    // file ended before its terminator.
+    std::u16string String(bool utf16, std::size_t limit, bool* cut = nullptr) {
         limit = std::min(limit, bytes_.size());
         std::u16string text;
+        bool ended = false;
         if (utf16) {
             std::string raw;
             while (position_ + 2 <= limit) {
@@ -198,19 +207,25 @@ class Cursor {
                 const char high = bytes_[position_ + 1];
                 position_ += 2;
                 if (low == 0 && high == 0) {
+                    ended = true;
                     break;
                 }
                 raw.push_back(low);
                 raw.push_back(high);
             }
-            return wedm::Utf16LeToUtf16(raw);
+            text = wedm::Utf16LeToUtf16(raw);
+        } else {
+            std::size_t stop = position_;
+            while (stop < limit && bytes_[stop] != '\0') {
+                ++stop;
+            }
+            ended = stop < limit;
+            text = wedm::AnsiToUtf16(bytes_.substr(position_, stop - position_));
+            position_ = std::min(stop + 1, limit);
         }
-        std::size_t stop = position_;
-        while (stop < limit && bytes_[stop] != '\0') {
-            ++stop;
+        if (cut) {
+            *cut = !ended && limit == bytes_.size();
         }
-        text = wedm::AnsiToUtf16(bytes_.substr(position_, stop - position_));
-        position_ = std::min(stop + 1, limit);
         return text;
     }
     bool Damaged() const { return damaged_; }
@@ -244,7 +259,12 @@ void ReadInfo(Cursor& in, const Version& version, std::size_t end, DrawingInfo& 
         if (in.Position() >= end) {
             return;
         }
-        *field = in.String(version.utf16, end);
+        bool cut = false;
+        std::u16string text = in.String(version.utf16, end, &cut);
+        if (cut) {
+            return;
+        }
+        *field = std::move(text);
         if (field == &info.title && version.byteAfterTitle) {
             in.Seek(in.Position() + 1);
         }
@@ -553,12 +573,20 @@ int CLayerList::ReadDrawingFile(const std::u16string& path, std::int32_t step,
             }
         }
     }
-    if (refused > 0) {
-        Workspace().ShowMessage(import_support::SkippedElementsText(refused),
-                                wedm::kMbIconInformation);
-    }
     if (why) {
-        *why = in.Damaged() ? kDamaged : u"";
+        why->clear();
+    }
+    // Told once, the damage first.
+    std::u16string told;
+    if (in.Damaged()) {
+        readDamaged = true;
+        told = kDamaged;
+    }
+    if (refused > 0) {
+        told += (told.empty() ? u"" : u"\n") + import_support::SkippedElementsText(refused);
+    }
+    if (!told.empty()) {
+        Workspace().ShowMessage(told, wedm::kMbIconInformation);
     }
     return 1;
 }

@@ -248,7 +248,7 @@ void CDlgBat::Convert(const std::vector<std::u16string>& names) {
     const BatchReport report =
         ConvertDrawingFiles(names, sourceFolder_, targetFolder_, targetExtension_, callbacks);
     SetRunning(false);
-    const bool clean = report.failed == 0 && !report.stopped;
+    const bool clean = report.failed == 0 && !report.stopped && report.damaged.empty();
     notifier_.Show(BatchEndMessage(report),
                    clean ? wedm::kMbIconInformation : wedm::kMbIconExclamation);
     accept();

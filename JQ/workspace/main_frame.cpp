@@ -325,7 +325,7 @@ void CMainFrame::BuildMenuBar() {
                 menu->addAction(ActionFor(item.id));
             }
         }
-        if (definition.items.front().id == frame_command::kSettings) {
+        if (definition.items.front().id == frame_command::kExternalTools) {
             connect(menu, &QMenu::aboutToShow, this, [this, menu] { FillToolsMenu(menu); });
         }
         if (definition.items.front().id == command_id::kUndo) {

@@ -76,10 +76,11 @@ constexpr MenuItem kCodeMenu[] = {
     {32820, u""}, {33100, u""}, {0, u""},     {32796, u""},
 };
 
+// The frame finds this menu by its first item, to append the external tools.
 constexpr MenuItem kToolsMenu[] = {
+    {33060, u""},
     {33130, u""},
     {0, u""},
-    {33060, u""},
     {33817, u""},
 };
 

@@ -58,7 +58,9 @@ CDlgTool::CDlgTool(CAdoDatabase& db, ToolList& tools, QWidget* parent)
     side->addStretch();
     auto* top = new QHBoxLayout;
     auto* listColumn = new QVBoxLayout;
-    listColumn->addWidget(new QLabel(QStringLiteral("菜单内容 (&N)"), this));
+    auto* listLabel = new QLabel(QStringLiteral("菜单内容 (&N)"), this);
+    listLabel->setBuddy(list_);
+    listColumn->addWidget(listLabel);
     listColumn->addWidget(list_);
     top->addLayout(listColumn, 1);
     top->addLayout(side);

@@ -271,21 +271,23 @@ bool CJQWedmViewWidget::LoadDrawing(const std::u16string& path, DrawingReadAhead
     // Read once, on the side: a file the reader refuses must not cost the
     // drawing on screen.
     const std::int32_t modified = settings_.modified;
-    std::u16string why;
-    CLayer* first = nullptr;
+    AsideRead result;
     CLayerList readHere;
     CLayerList* source = &readHere;
     if (ahead != nullptr && ahead->Path() == path && ahead->ReadsWith(settings_.cp, settings_.cd)) {
-        source = &ahead->Finish(first, why);
+        source = &ahead->Finish(result);
     } else {
-        first = ReadDrawingAside(readHere, path, why);
+        result = ReadDrawingAside(readHere, path);
     }
     CLayerList& read = *source;
-    if (!why.empty()) {
+    if (result.read == FileRead::kRefused) {
         settings_.modified = modified;
         read.ClearDrawing();
         emit LayerListChange(nullptr, kLayersRebuilt);
-        notifier_.Show(why, wedm::kMbIconExclamation);
+        Say(result.said);
+        if (!result.why.empty()) {
+            notifier_.Show(result.why, wedm::kMbIconExclamation);
+        }
         return false;
     }
     // What the reader measured while it read, so the drawing is fitted
@@ -293,7 +295,7 @@ bool CJQWedmViewWidget::LoadDrawing(const std::u16string& path, DrawingReadAhead
     const std::optional<ExtentsBox> measured = read.addedExtents;
     view_->NewDrawing();
     TakeDrawing(read, view_->layers);
-    view_->currentLayer = first;
+    view_->currentLayer = result.first;
     emit LayerListChange(nullptr, kLayersRebuilt);
     SetCurrentFolder(path);
     document_.SetTitle(Q(path));
@@ -304,6 +306,8 @@ bool CJQWedmViewWidget::LoadDrawing(const std::u16string& path, DrawingReadAhead
     } else {
         view_->ZoomToFit();
     }
+    // Said over what was read: a damaged file shows what it kept.
+    Say(result.said);
     return true;
 }
 
@@ -315,13 +319,22 @@ void CJQWedmViewWidget::OnFileMerge() {
     const std::u16string chosen = path.toStdU16String();
     SetCurrentFolder(chosen);
     std::u16string why;
-    view_->layers.MergeDrawingByType(chosen, view_->currentLayer, view_->editStep, &why);
+    FileRead read = FileRead::kRefused;
+    SaidMessages said;
+    {
+        MessagesKept kept;
+        read = view_->layers.MergeDrawingByType(chosen, view_->currentLayer, view_->editStep, &why);
+        said = kept.Take();
+    }
+    if (read != FileRead::kRefused) {
+        // One undo takes back the whole merge.
+        view_->CommitEditStep();
+        view_->ZoomToFit();
+    }
+    Say(said);
     if (!why.empty()) {
         notifier_.Show(why, wedm::kMbIconExclamation);
     }
-    // One undo takes back the whole merge.
-    view_->CommitEditStep();
-    view_->ZoomToFit();
 }
 
 }  // namespace jq

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,143 @@ TEST(SharedMemory, RefusesBadNames) {
     EXPECT_EQ(SharedMemory::Create("a/b", 16), nullptr);
     EXPECT_EQ(SharedMemory::Create(Name("zero"), 0), nullptr);
     EXPECT_EQ(SharedMemory::Open("../x", 0), nullptr);
+}
+
+// The object of that name as the system keeps it; none when there is no such object.
+std::optional<struct stat> ObjectStatus(const std::string& name) {
+    const int fd = shm_open(SharedMemory::SystemName(name).c_str(), O_RDONLY, 0);
+    struct stat st {};
+    const bool found = fd >= 0 && fstat(fd, &st) == 0;
+    if (fd >= 0)
+        close(fd);
+    return found ? std::optional<struct stat>(st) : std::nullopt;
+}
+
+bool NameExists(const std::string& name) {
+    return ObjectStatus(name).has_value();
+}
+
+// Holders in one process count one by one, as holders in several processes do.
+TEST(HeldSharedMemory, EndsWithItsLastHolder) {
+    const std::string name = Name("JQ_CLIPBOARD_DATA_held");
+    auto first = SharedMemory::Hold(name, 4096);
+    ASSERT_NE(first, nullptr);
+    auto second = SharedMemory::Hold(name, 4096);
+    ASSERT_NE(second, nullptr);
+    std::memcpy(first->data(), "block", 5);
+    EXPECT_EQ(std::memcmp(second->data(), "block", 5), 0);
+    const auto made = ObjectStatus(name);
+    ASSERT_TRUE(made.has_value());
+    EXPECT_EQ(made->st_mode & 0777, 0600u);
+
+    first.reset();
+    auto reader = SharedMemory::OpenHeld(name, 5);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(std::memcmp(reader->data(), "block", 5), 0);
+    // A reader is no holder: the last holder takes the object with it.
+    second.reset();
+    EXPECT_FALSE(NameExists(name));
+    EXPECT_EQ(SharedMemory::OpenHeld(name, 5), nullptr);
+    EXPECT_EQ(std::memcmp(reader->data(), "block", 5), 0);
+}
+
+// A holder in another process: while it lives it serves this one. Killed, it leaves its object
+// behind, but nobody uses it: a reader finds nothing and removes it, and a new holder starts
+// afresh. Ending as programs end, it takes the object with it.
+TEST(HeldSharedMemory, AHolderThatWasKilledLeavesNothingToRead) {
+    const std::string name = Name("JQ_CLIPBOARD_DATA_killed");
+    const struct {
+        const char* label;
+        bool killed;
+        bool readAfter;  // a reader comes first, else a new holder
+    } cases[] = {{"killed, then read", true, true},
+                 {"killed, then held", true, false},
+                 {"ended", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        int ready[2], done[2];
+        ASSERT_EQ(pipe(ready), 0);
+        ASSERT_EQ(pipe(done), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            auto holder = SharedMemory::Hold(name, 4096);
+            if (holder == nullptr)
+                _exit(1);
+            std::memcpy(holder->data(), "old", 3);
+            char x = 'x';
+            (void)!write(ready[1], &x, 1);
+            (void)!read(done[0], &x, 1);
+            holder.reset();
+            _exit(0);
+        }
+        char x = 0;
+        ASSERT_EQ(read(ready[0], &x, 1), 1);
+        {
+            auto reader = SharedMemory::OpenHeld(name, 3);
+            ASSERT_NE(reader, nullptr);
+            EXPECT_EQ(std::memcmp(reader->data(), "old", 3), 0);
+        }
+        if (c.killed)
+            kill(child, SIGKILL);
+        else
+            (void)!write(done[1], &x, 1);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        for (int fd : {ready[0], ready[1], done[0], done[1]})
+            close(fd);
+        EXPECT_EQ(NameExists(name), c.killed);
+        if (c.readAfter) {
+            EXPECT_EQ(SharedMemory::OpenHeld(name, 3), nullptr);
+            EXPECT_FALSE(NameExists(name));
+        } else {
+            auto holder = SharedMemory::Hold(name, 4096);
+            ASSERT_NE(holder, nullptr);
+            EXPECT_EQ(std::memcmp(holder->data(), "\0\0\0", 3), 0);
+        }
+    }
+}
+
+// While a holder lives, an object put in the place of its own that is not the user's private
+// one, or is too small, is neither read nor joined.
+TEST(HeldSharedMemory, AnObjectNotFitForUseIsRefusedWhileHeld) {
+    const std::string name = Name("JQ_CLIPBOARD_DATA_unfit");
+    const struct {
+        const char* label;
+        mode_t mode;
+        off_t size;
+        bool otherOwner;
+    } cases[] = {
+        {"readable by others", 0644, 4096, false},
+        {"writable by group", 0620, 4096, false},
+        {"too small", 0600, 100, false},
+        {"another owner", 0600, 4096, true},
+    };
+    auto holder = SharedMemory::Hold(name, 4096);
+    ASSERT_NE(holder, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const int fd = RawObject(name, c.mode, c.size);
+        ASSERT_GE(fd, 0);
+        if (c.otherOwner && fchown(fd, geteuid() + 1, static_cast<gid_t>(-1)) != 0) {
+            close(fd);
+            continue;  // not permitted without privileges
+        }
+        close(fd);
+        EXPECT_EQ(SharedMemory::OpenHeld(name, 200), nullptr);
+        EXPECT_EQ(SharedMemory::Hold(name, 4096), nullptr);
+    }
+    // Found unfit with no holder alive: removed, and a private one made in its place.
+    holder.reset();
+    const int fd = RawObject(name, 0644, 4096);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    auto fresh = SharedMemory::Hold(name, 4096);
+    ASSERT_NE(fresh, nullptr);
+    const auto made = ObjectStatus(name);
+    ASSERT_TRUE(made.has_value());
+    EXPECT_EQ(made->st_mode & 0777, 0600u);
+    EXPECT_EQ(made->st_uid, geteuid());
 }
 
 }  // namespace

@@ -215,6 +215,45 @@ TEST_F(BatchConversionTest, AutopDrawingEndingInAnotherLineConverts) {
               (std::vector<std::string>{"C 10000 10000 5000", "L 0 0 30000 0"}));
 }
 
+// A source cut short is converted as read: the target holds what came whole before the cut, and
+// the end message names it among the damaged sources. A source the reader refuses in its own
+// words is reported in them.
+TEST_F(BatchConversionTest, DamagedSourcesAreConvertedAsReadAndNamed) {
+    const fs::path from = scratch.Path("from");
+    const fs::path to = scratch.Path("to");
+    fs::create_directories(from);
+    fs::create_directories(to);
+    WriteDrawing(from / "whole.jq", 0);
+    const std::string whole = ReadAll(from / "whole.jq");
+    // Cut inside the second layer's arc: the line and the circle of the first layer came whole.
+    WriteText(from / "cut.jq", std::string_view(whole).substr(0, whole.size() - 40));
+    WriteDrawing(from / "whole.dxf", 0);
+    const std::string dxf = ReadAll(from / "whole.dxf");
+    // Cut before the arc's last value: the line and the circle came whole.
+    WriteText(from / "cut.dxf", std::string_view(dxf).substr(0, dxf.rfind(" 51")));
+    WriteText(from / "future.jq", "JQ9" + std::string(40, '\0'));
+
+    const BatchReport report = ConvertDrawingFiles(
+        {u"whole.jq", u"cut.jq", u"cut.dxf", u"future.jq"}, U(from), U(to), u".DAT", {});
+    EXPECT_EQ(report.converted, 3);
+    EXPECT_EQ(report.failed, 1);
+    EXPECT_EQ(report.damaged, (std::vector<std::u16string>{u"cut.jq", u"cut.dxf"}));
+    const std::vector<std::string> kept = {"C 10000 10000 5000", "L 0 0 30000 0"};
+    EXPECT_EQ(ShapeOfFile(to / "cut.DAT"), kept);
+    EXPECT_EQ(ShapeOfFile(to / "whole.DAT").size(), 3u);
+    EXPECT_FALSE(fs::exists(to / "future.DAT"));
+    // Both cut files convert to the same thing: what came whole.
+    const BatchReport dxfOnly = ConvertDrawingFiles({u"cut.dxf"}, U(from), U(to), u".JQ", {});
+    EXPECT_EQ(ShapeOfFile(to / "cut.JQ"), kept);
+    EXPECT_EQ(
+        BatchEndMessage(dxfOnly),
+        u"转换完成！已转换 1 个文件。\n1 个源文件已损坏，只转换了损坏处之前的内容：\ncut.dxf");
+    EXPECT_EQ(BatchEndMessage(report),
+              u"转换结束：已转换 3 个文件，1 个失败。\n"
+              u"future.jq: 无法识别的JQ高版本文件格式,请改用更高版本的JQ再尝试打开!\n"
+              u"2 个源文件已损坏，只转换了损坏处之前的内容：\ncut.jq\ncut.dxf");
+}
+
 TEST_F(BatchConversionTest, TargetNamesKeepTheBaseAndReplaceOnlyTheLastExtension) {
     struct Case {
         std::u16string_view name, extension, target;

@@ -150,13 +150,26 @@ TEST_F(BlockClipboardTest, BlockCopiedInOneProcessIsPastedInAnother) {
     EXPECT_NEAR(layer->arcs.GetHead()->a2, kHalfPi, 1e-12);
 }
 
+// The drawing that copied holds the clipboard; once it is gone nothing is left to paste.
+TEST_F(BlockClipboardTest, TheClipboardEndsWithTheDrawingThatHeldIt) {
+    auto copier = std::make_unique<CLayerList>();
+    CLayer* source = copier->AddLayer(u"0", 1, 0xFFFFFF, 1);
+    NewCircle(2, 5, source->circles, 30, 0)->selected = 1;
+    ASSERT_EQ(copier->CopyBlockToClipboard(), 1);
+    EXPECT_EQ(PasteBlockFromClipboard(*layer, 3), 1);
+    EXPECT_EQ(layer->circles.GetCount(), 1u);
+    copier.reset();
+    EXPECT_EQ(PasteBlockFromClipboard(*layer, 4), 0);
+    EXPECT_EQ(layer->circles.GetCount(), 1u);
+}
+
 TEST_F(BlockClipboardTest, PasteWithoutAClipboardAddsNothing) {
     EXPECT_EQ(PasteBlockFromClipboard(*layer, 2), 0);
     EXPECT_TRUE(layer->dots.IsEmpty());
 }
 
 TEST_F(BlockClipboardTest, MalformedClipboardIsRefused) {
-    auto memory = wedm::SharedMemory::Create(kClipboardName, kClipboardSize);
+    auto memory = wedm::SharedMemory::Hold(kClipboardName, kClipboardSize);
     ASSERT_NE(memory, nullptr);
     wedm::EntityWriter w;
     w.Point(1, 1);

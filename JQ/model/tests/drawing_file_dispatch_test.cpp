@@ -195,6 +195,99 @@ TEST_F(DrawingFileDispatchTest, MergeChoosesByTheEndingAndKeepsThePath) {
     EXPECT_TRUE(workspace.messages.empty());
 }
 
+// A native drawing holding a line and a circle, and the same cut inside the circle.
+std::string NativeLine(bool cut) {
+    testing::FileBuilder f;
+    f.Tag("*.JQ333").Open();
+    for (int i = 0; i < 5; ++i) {
+        f.Text(u"", true);
+    }
+    f.Close().Open().Close().Raw(std::string(28, '\0'));
+    f.Open().Text(u"0", true).Close().I32(1).I32(1).I32(0xFFFFFF).F64(0);
+    f.Open().Close().Open().F64(0).F64(0).F64(10).F64(0).Close();
+    f.Open().F64(5).F64(5).F64(3).Close().Open().Close().Open().Close();
+    const std::string bytes = f.Bytes();
+    return cut ? bytes.substr(0, bytes.size() - 30) : bytes;
+}
+
+// Every reader's outcome as the commands see it: a refusal adds nothing and leaves its reason
+// in `why` unless the reader said it; a partial read keeps what came whole and has said so.
+TEST_F(DrawingFileDispatchTest, EveryFormatTellsARefusalFromAPartialRead) {
+    const char kCutDxf[] =
+        "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n7\n21\n0\n"
+        "0\nLINE\n8\n0\n10\n0\n20\n5\n11\n7";
+    const char kWholeDxf[] =
+        "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n7\n21\n0\n"
+        "0\nENDSEC\n0\nEOF\n";
+    struct Case {
+        const char* name;
+        std::string bytes;  // the file, or nothing for none at all
+        bool exists;
+        FileRead read;
+        std::size_t elements;
+        const char16_t* why;   // the refusal left for the caller
+        const char16_t* said;  // the start of what the reader said, or null for nothing
+    };
+    const Case cases[] = {
+        {"whole.jq", NativeLine(false), true, FileRead::kWhole, 2, u"", nullptr},
+        {"cut.jq", NativeLine(true), true, FileRead::kPartial, 1, u"",
+         u"文件已损坏，只读入了损坏处之前的内容！"},
+        {"future.jq", "JQ9" + std::string(40, '\0'), true, FileRead::kRefused, 0, u"",
+         u"无法识别的JQ高版本文件格式"},
+        // Nothing in it: an empty drawing.
+        {"empty.jq", "", true, FileRead::kWhole, 0, u"", nullptr},
+        {"gone.jq", "", false, FileRead::kRefused, 0, u"无法打开文件！", nullptr},
+        {"whole.dxf", kWholeDxf, true, FileRead::kWhole, 1, u"", nullptr},
+        {"cut.dxf", kCutDxf, true, FileRead::kPartial, 1, u"",
+         u"文件不完整，只读入了中断处之前的内容！"},
+        {"nul.dxf", std::string(kCutDxf) + std::string(1, '\0') + kWholeDxf, true,
+         FileRead::kRefused, 0, u"文件不是文本格式的DXF文件，未读入任何内容！", nullptr},
+        {"gone.dxf", "", false, FileRead::kRefused, 0, u"无法打开文件！", nullptr},
+        {"lines.dat", "L 1=0,0,1,1\r\n", true, FileRead::kWhole, 1, u"", nullptr},
+        {"gone.dat", "", false, FileRead::kRefused, 0, u"无法打开文件！", nullptr},
+        {"circle.gra", GraCircle(), true, FileRead::kWhole, 1, u"", nullptr},
+        {"short.gra", "GRA", true, FileRead::kRefused, 0, u"文件格式错误，无法读取！", nullptr},
+        {"code.3b", "B10000B0B10000GXL1\n", true, FileRead::kWhole, 1, u"", nullptr},
+        {"gone.4b", "", false, FileRead::kRefused, 0, u"无法打开文件！", nullptr},
+        {"notes.txt", "L 1=0,0,1,1\r\n", true, FileRead::kRefused, 0, u"", kUnknownFormat},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::u16string path =
+            c.exists ? scratch.Write(c.name, c.bytes) : scratch.PathText(c.name);
+        for (const bool merge : {false, true}) {
+            SCOPED_TRACE(merge ? "merge" : "open");
+            CLayerList target;
+            CLayer* first = target.AddLayer(u"0", 1, 0xFFFFFF, 0);
+            workspace.messages.clear();
+            why = u"stale";
+            const FileRead read = merge ? target.MergeDrawingByType(path, first, 4, &why)
+                                        : target.OpenDrawingByType(path, first, &why);
+            // Code files are read by Open only.
+            const bool code = std::u16string_view(path).ends_with(u"b");
+            const FileRead expected = merge && code ? FileRead::kRefused : c.read;
+            EXPECT_EQ(read, expected);
+            EXPECT_EQ(target.readDamaged, expected == FileRead::kPartial);
+            std::size_t elements = 0;
+            for (const auto& layer : target) {
+                elements += layer->lines.GetCount() + layer->circles.GetCount();
+            }
+            EXPECT_EQ(elements, expected == FileRead::kRefused ? 0u : c.elements);
+            if (merge && code) {
+                continue;
+            }
+            EXPECT_EQ(why, c.why);
+            if (c.said == nullptr) {
+                EXPECT_TRUE(workspace.messages.empty());
+            } else {
+                ASSERT_EQ(workspace.messages.size(), 1u);
+                EXPECT_EQ(workspace.messages[0].first.rfind(c.said, 0), 0u);
+                EXPECT_EQ(workspace.messages[0].second, wedm::kMbIconInformation);
+            }
+        }
+    }
+}
+
 TEST_F(DrawingFileDispatchTest, UnreadableFilesLeaveTheDrawingAndSayWhy) {
     for (const char* name : {"gone.dat", "gone.gra", "gone.3b", "gone.jq", "gone.dxf"}) {
         SCOPED_TRACE(name);

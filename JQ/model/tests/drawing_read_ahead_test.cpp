@@ -1,5 +1,5 @@
 // A drawing read on a thread of its own reads as the open command does, with the settings it
-// was given, and says what the reader said only when it is taken, on the taking thread.
+// was given, and hands what the reader said to the taker, who says it on its own thread.
 
 #include <gtest/gtest.h>
 
@@ -50,18 +50,19 @@ TEST(DrawingReadAhead, ReadsAsTheOpenCommandAndSaysWhatTheReaderSaidWhenTaken) {
     const std::u16string path = scratch.Write("talk.dxf", testing::ReaderMessagesDxf());
     ThreadRecordingWorkspace workspace;
 
-    // As the open command reads it, with a fine curve-fit precision.
+    // As the open command reads it, with a fine curve-fit precision: what the reader says is
+    // kept for the command, not said during the read.
     workspace.curveFitPrecision = 0.001;
     CLayerList here;
-    std::u16string whyHere = u"unset";
-    ASSERT_NE(ReadDrawingAside(here, path, whyHere), nullptr);
-    EXPECT_EQ(whyHere, u"");
-    const auto saidHere = workspace.shownMessages;
+    const AsideRead readHere = ReadDrawingAside(here, path);
+    ASSERT_NE(readHere.first, nullptr);
+    EXPECT_EQ(readHere.read, FileRead::kWhole);
+    EXPECT_EQ(readHere.why, u"");
+    EXPECT_TRUE(workspace.shownMessages.empty());
+    const SaidMessages saidHere = readHere.said;
     ASSERT_EQ(saidHere.size(), 2u);
     EXPECT_NE(saidHere[0].first.find(u"DIMENSION"), std::u16string::npos);
     EXPECT_NE(saidHere[1].first.find(u"图层数太大"), std::u16string::npos);
-    workspace.shownMessages.clear();
-    workspace.threads.clear();
 
     // Read ahead with that precision while the workspace in force has another: the settings
     // given are the ones read with.
@@ -70,28 +71,32 @@ TEST(DrawingReadAhead, ReadsAsTheOpenCommandAndSaysWhatTheReaderSaidWhenTaken) {
     EXPECT_TRUE(ahead.ReadsWith(0.001, 0));
     EXPECT_FALSE(ahead.ReadsWith(0.5, 0));
     EXPECT_FALSE(ahead.ReadsWith(0.001, 1));
-    CLayer* first = nullptr;
-    std::u16string why = u"unset";
-    CLayerList& read = ahead.Finish(first, why);
-    EXPECT_EQ(why, u"");
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->name, u"0");
-    EXPECT_EQ(&*read.GetHead(), first);
+    AsideRead result;
+    result.why = u"unset";
+    CLayerList& read = ahead.Finish(result);
+    EXPECT_EQ(result.why, u"");
+    EXPECT_EQ(result.read, FileRead::kWhole);
+    ASSERT_NE(result.first, nullptr);
+    EXPECT_EQ(result.first->name, u"0");
+    EXPECT_EQ(&*read.GetHead(), result.first);
     EXPECT_EQ(CountsOf(read), CountsOf(here));
     EXPECT_GT(CountsOf(read).arcs, 8u);
+    EXPECT_TRUE(workspace.shownMessages.empty());
     // Said once each, in the reader's order, by the thread that took the drawing.
+    EXPECT_EQ(result.said, saidHere);
+    Say(result.said);
     EXPECT_EQ(workspace.shownMessages, saidHere);
     for (const std::thread::id thread : workspace.threads) {
         EXPECT_EQ(thread, std::this_thread::get_id());
     }
-    // Taken again: nothing is said twice.
-    ahead.Finish(first, why);
-    EXPECT_EQ(workspace.shownMessages.size(), 2u);
+    // Taken again: nothing is handed over twice.
+    AsideRead again;
+    ahead.Finish(again);
+    EXPECT_TRUE(again.said.empty());
 
     // The coarser precision of the workspace would have fitted fewer arcs.
     CLayerList coarse;
-    std::u16string whyCoarse;
-    ReadDrawingAside(coarse, path, whyCoarse);
+    ReadDrawingAside(coarse, path);
     EXPECT_LT(CountsOf(coarse).arcs, CountsOf(read).arcs);
 }
 
@@ -102,18 +107,18 @@ TEST(DrawingReadAhead, RefusalsAndDrawingsNotTaken) {
     const std::u16string binary = scratch.Write("nul.dxf", text + std::string("\0\0\0", 3));
     {
         DrawingReadAhead ahead(binary, 0.02, 0);
-        CLayer* first = nullptr;
-        std::u16string why;
-        CLayerList& read = ahead.Finish(first, why);
-        EXPECT_EQ(why, u"文件不是文本格式的DXF文件，未读入任何内容！");
+        AsideRead result;
+        CLayerList& read = ahead.Finish(result);
+        EXPECT_EQ(result.read, FileRead::kRefused);
+        EXPECT_EQ(result.why, u"文件不是文本格式的DXF文件，未读入任何内容！");
         EXPECT_EQ(CountsOf(read).lines, 0u);
     }
     {
         DrawingReadAhead ahead(scratch.PathText("missing.dxf"), 0.02, 0);
-        CLayer* first = nullptr;
-        std::u16string why;
-        ahead.Finish(first, why);
-        EXPECT_EQ(why, import_support::kCannotOpen);
+        AsideRead result;
+        ahead.Finish(result);
+        EXPECT_EQ(result.read, FileRead::kRefused);
+        EXPECT_EQ(result.why, import_support::kCannotOpen);
     }
     // Dropped before it was taken: it is waited for and says nothing.
     { DrawingReadAhead dropped(scratch.Write("talk.dxf", testing::ReaderMessagesDxf()), 0.02, 0); }

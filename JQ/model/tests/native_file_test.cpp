@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "JQ/model/element_factory.h"
@@ -19,6 +22,8 @@ namespace jq {
 namespace {
 
 using testing::FileBuilder;
+
+constexpr char16_t kDamaged[] = u"文件已损坏，只读入了损坏处之前的内容！";
 
 struct VersionCase {
     std::string tag;
@@ -275,7 +280,8 @@ TEST_F(NativeFileTest, DamagedSectionsKeepWhatCameBefore) {
         {"whole", 0, 0, 0, 2, 1},
         {"cut in the points", layerAt + 60, 0, 0, 2, 1},
         {"marks end before itself", 0, infoEnd, 4, 0, 0},
-        {"marks end past the file", 0, infoEnd, 0xFFFFFFF0u, 0, 0},
+        // Taken as a cut: the marks are read up to the file's end; no layer can be found.
+        {"marks end past the file", 0, infoEnd, 0xFFFFFFF0u, 2, 0},
         {"layer name end backwards", 0, layerAt, 2, 2, 0},
         {"mark kind 7 stops the marks", 0, infoEnd + 4, 7, 0, 1},
     };
@@ -392,22 +398,31 @@ TEST_F(NativeFileTest, EveryCutKeepsWhatCameBeforeAndIsTold) {
         for (std::size_t cut = v.tag.size() + 1; cut < good.size(); ++cut) {
             CLayerList drawing;
             drawing.AddLayer(u"0", 1, 0xFFFFFF, 0);
-            std::u16string why;
+            std::u16string why = u"x";
+            messages.clear();
             ASSERT_EQ(drawing.ReadDrawingFile(Write("cut.jq", good.substr(0, cut)), 0, &why), 1);
             Yield y;
             ASSERT_TRUE(YieldOf(drawing, y)) << cut;
             // Nothing read before the cut is lost to a longer piece of the file.
             EXPECT_GE(y.Total(), before) << cut;
             before = y.Total();
-            EXPECT_EQ(why, cut == layerAt ? u"" : u"文件已损坏，只读入了损坏处之前的内容！") << cut;
+            // A partial read, no refusal: told by the reader.
+            EXPECT_EQ(why, u"") << cut;
+            EXPECT_EQ(drawing.readDamaged, cut != layerAt) << cut;
+            EXPECT_EQ(messages, cut == layerAt ? std::vector<std::u16string>{}
+                                               : std::vector<std::u16string>{kDamaged})
+                << cut;
         }
         Yield whole;
         CLayerList drawing;
         drawing.AddLayer(u"0", 1, 0xFFFFFF, 0);
         std::u16string why = u"x";
+        messages.clear();
         ASSERT_EQ(drawing.ReadDrawingFile(Write("whole.jq", good), 0, &why), 1);
         ASSERT_TRUE(YieldOf(drawing, whole));
         EXPECT_EQ(why, u"");
+        EXPECT_FALSE(drawing.readDamaged);
+        EXPECT_TRUE(messages.empty());
         EXPECT_EQ(whole.Total(), 7u);
         EXPECT_GE(whole.Total(), before);
     }
@@ -441,11 +456,16 @@ TEST_F(NativeFileTest, DamagedFilesNeverCrash) {
             CLayerList drawing;
             drawing.AddLayer(u"0", 1, 0xFFFFFF, 0);
             std::u16string why;
+            messages.clear();
             const int read = drawing.ReadDrawingFile(Write("fuzz.jq", bytes), 0, &why);
             if (read == 0) {
                 continue;  // a damaged tag: refused as an unknown version
             }
-            EXPECT_TRUE(why.empty() || why == u"文件已损坏，只读入了损坏处之前的内容！");
+            EXPECT_TRUE(why.empty());
+            // Told once at most, the damage first.
+            EXPECT_LE(messages.size(), 1u);
+            EXPECT_EQ(drawing.readDamaged,
+                      !messages.empty() && messages[0].rfind(kDamaged, 0) == 0);
             for (const auto& layer : drawing) {
                 for (const auto& arc : layer->arcs) {
                     ASSERT_TRUE(std::isfinite(arc->cx) && std::isfinite(arc->r));
@@ -459,7 +479,7 @@ TEST_F(NativeFileTest, DamagedFilesNeverCrash) {
                 Yield y;
                 EXPECT_TRUE(YieldOf(drawing, y)) << v.tag << " round " << round;
                 if (y.Total() < 7 && bytes.size() != LayerStart(v, good)) {
-                    EXPECT_FALSE(why.empty()) << v.tag << " round " << round;
+                    EXPECT_TRUE(drawing.readDamaged) << v.tag << " round " << round;
                 }
             }
         }
@@ -588,6 +608,202 @@ TEST_F(NativeFileTest, HostileNumbersAreRefusedCountedAndToldOnce) {
     CLayerList plain;
     ASSERT_EQ(plain.ReadDrawingFile(Write("plain.jq", VersionFile(kVersions[11])), 0), 1);
     EXPECT_TRUE(messages.empty());
+}
+
+}  // namespace
+}  // namespace jq
+
+namespace jq {
+namespace {
+
+// Where each record of a newest-version file ends, found through the file's end offsets.
+struct RecordEnds {
+    std::vector<std::size_t> marks;
+    struct Layer {
+        std::size_t start = 0;             // the entry's first byte
+        std::vector<std::size_t> ends[5];  // points, lines, circles, arcs, construction lines
+    };
+    std::vector<Layer> layers;
+};
+
+RecordEnds WalkNewestFile(const std::string& file) {
+    const auto u32 = [&file](std::size_t at) {
+        std::uint32_t value = 0;
+        std::memcpy(&value, file.data() + at, 4);
+        return std::size_t{value};
+    };
+    RecordEnds ends;
+    const std::size_t infoEnd = u32(8);
+    const std::size_t marksEnd = u32(infoEnd);
+    for (std::size_t at = infoEnd + 4; at < marksEnd;) {
+        at += 4 + 9 * 8;
+        at += 4 + u32(at);
+        ends.marks.push_back(at);
+    }
+    constexpr std::size_t kRecordSize[5] = {16, 32, 24, 48, 24};
+    for (std::size_t at = marksEnd + 28; at < file.size();) {
+        RecordEnds::Layer layer;
+        layer.start = at;
+        at = u32(at) + 3 * 4 + 8;
+        for (int kind = 0; kind < 5; ++kind) {
+            const std::size_t end = u32(at);
+            for (std::size_t record = at + 4; record + kRecordSize[kind] <= end;
+                 record += kRecordSize[kind]) {
+                layer.ends[kind].push_back(record + kRecordSize[kind]);
+            }
+            at = end;
+        }
+        ends.layers.push_back(layer);
+    }
+    return ends;
+}
+
+// The values of a layer's elements of each kind, in order; the axes left out.
+using Values = std::vector<std::vector<double>>;
+std::array<Values, 5> ValuesOf(const CLayer& layer) {
+    std::array<Values, 5> values;
+    for (const auto& d : layer.dots) {
+        values[0].push_back({d->x, d->y});
+    }
+    for (const auto& l : layer.lines) {
+        values[1].push_back({l->x1, l->y1, l->x2, l->y2});
+    }
+    for (const auto& c : layer.circles) {
+        values[2].push_back({c->cx, c->cy, c->r});
+    }
+    for (const auto& a : layer.arcs) {
+        values[3].push_back({a->cx, a->cy, a->x1, a->y1, a->x2, a->y2});
+    }
+    for (const auto& r : layer.refers) {
+        if (!r->axis) {
+            values[4].push_back({r->x, r->y, r->angle});
+        }
+    }
+    return values;
+}
+
+std::vector<std::vector<double>> MarksOf(const CLayerList& drawing) {
+    std::vector<std::vector<double>> marks;
+    for (const auto& m : drawing.marks) {
+        marks.push_back({static_cast<double>(m->kind), m->value[0], m->value[1], m->value[2],
+                         m->value[3], static_cast<double>(m->text.size())});
+    }
+    return marks;
+}
+
+const CLayer* LayerNamed(const CLayerList& drawing, const std::u16string& name) {
+    for (const auto& layer : drawing) {
+        if (layer->name == name) {
+            return layer.get();
+        }
+    }
+    return nullptr;
+}
+
+std::string SampleBytes(const char* name) {
+    std::ifstream in(std::filesystem::path(JQ_SAMPLES_DIR) / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A drawing of the writer's with marks and two layers holding several elements of each kind.
+std::string WrittenDrawing(const std::u16string& path) {
+    CLayerList source;
+    source.info = {u"盖板", u"w", u"c", u"steel", u"r"};
+    CLayer* first = source.AddLayer(u"0", 1, 0xFFFFFF, 0);
+    CLayer* second = source.AddLayer(u"孔", 3, 0x0000FF, 0);
+    NewTextMark(source.marks, 3, 4, u"文字说明", 0);
+    NewCoordinateMark(0, 5, 6, source.marks, 1, 2);
+    NewTextMark(source.marks, 8, 9, u"", 0);
+    for (CLayer* layer : {first, second}) {
+        for (int i = 1; i <= 3; ++i) {
+            NewDot(layer->dots, i, -i, 0);
+            NewLine(0, 10.0 * i, 5, layer->lines, 0, i);
+            NewCircle(0, i, layer->circles, 4 * i, 4);
+            NewArcByAngles(0, 5 + i, 0.5, 2.0, layer->arcs, i, 1);
+            NewRefer(layer->refers, i, 3, 0.25 * i, 0);
+        }
+    }
+    source.WriteDrawingFile(path);
+    std::ifstream in(wedm::Utf16ToUtf8(path), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A file cut at any length keeps, in order, every mark and element whose record came whole
+// before the cut, and nothing else; it is told as damaged unless the cut fell between two
+// layer entries, where nothing shows it.
+TEST_F(NativeFileTest, ACutFileKeepsEveryRecordThatCameWhole) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"plate sample", SampleBytes("plate.jq")},
+        {"written with marks and two layers", WrittenDrawing(Path("written.jq"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GT(c.bytes.size(), 100u);
+        const RecordEnds ends = WalkNewestFile(c.bytes);
+        CLayerList whole;
+        whole.AddLayer(u"0", 1, 0xFFFFFF, 0);
+        messages.clear();
+        ASSERT_EQ(whole.ReadDrawingFile(Write("whole.jq", c.bytes), 0), 1);
+        ASSERT_FALSE(whole.readDamaged);
+        ASSERT_TRUE(messages.empty());
+        ASSERT_EQ(whole.marks.GetCount(), ends.marks.size());
+        ASSERT_EQ(whole.GetCount(), ends.layers.size());
+
+        for (std::size_t cut = 8; cut < c.bytes.size(); ++cut) {
+            CLayerList drawing;
+            drawing.AddLayer(u"0", 1, 0xFFFFFF, 0);
+            messages.clear();
+            std::u16string why = u"x";
+            ASSERT_EQ(drawing.ReadDrawingFile(Write("cut.jq", c.bytes.substr(0, cut)), 0, &why), 1)
+                << cut;
+            EXPECT_EQ(why, u"");
+            const auto before = [cut](const std::vector<std::size_t>& recordEnds) {
+                return static_cast<std::size_t>(
+                    std::count_if(recordEnds.begin(), recordEnds.end(),
+                                  [cut](std::size_t end) { return end <= cut; }));
+            };
+            auto marks = MarksOf(whole);
+            marks.resize(before(ends.marks));
+            EXPECT_EQ(MarksOf(drawing), marks) << cut;
+            bool betweenEntries = false;
+            std::size_t index = 0;
+            for (const auto& layer : whole) {
+                const RecordEnds::Layer& at = ends.layers[index++];
+                betweenEntries = betweenEntries || cut == at.start;
+                const CLayer* kept = LayerNamed(drawing, layer->name);
+                const auto all = ValuesOf(*layer);
+                for (int kind = 0; kind < 5; ++kind) {
+                    Values expected = all[kind];
+                    expected.resize(before(at.ends[kind]));
+                    const Values got = kept ? ValuesOf(*kept)[kind] : Values{};
+                    EXPECT_EQ(got, expected) << cut << " layer " << index << " kind " << kind;
+                }
+            }
+            EXPECT_EQ(drawing.readDamaged, !betweenEntries) << cut;
+            EXPECT_EQ(messages, betweenEntries ? std::vector<std::u16string>{}
+                                               : std::vector<std::u16string>{kDamaged})
+                << cut;
+        }
+    }
+}
+
+// The plate cut to 60 % and 80 % of its bytes: 8 and 10 of its 13 elements came whole.
+TEST_F(NativeFileTest, ThePlateCutShortKeepsWhatCameWhole) {
+    const std::string plate = SampleBytes("plate.jq");
+    const std::pair<double, std::size_t> cases[] = {{0.6, 8}, {0.8, 10}, {1.0, 13}};
+    for (const auto& [share, elements] : cases) {
+        CLayerList drawing;
+        CLayer* first = drawing.AddLayer(u"0", 1, 0xFFFFFF, 0);
+        const auto size = static_cast<std::size_t>(share * static_cast<double>(plate.size()));
+        ASSERT_EQ(drawing.ReadDrawingFile(Write("plate.jq", plate.substr(0, size)), 0), 1);
+        EXPECT_EQ(first->lines.GetCount() + first->circles.GetCount() + first->arcs.GetCount(),
+                  elements)
+            << share;
+    }
 }
 
 }  // namespace

@@ -33,6 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::AnswerFileDialog;
 using testing::DxfText;
+using testing::InkNear;
 using testing::Q;
 using testing::WhenModal;
 
@@ -93,21 +94,6 @@ class DxfValuesOpen : public testing::ProgramFixture {
             fs::path(std::getenv("WEDM_TEST_BIN_DIR")).parent_path() / "screenshots";
         fs::create_directories(shots);
         return shots;
-    }
-
-    // White pixels of the view within two pixels of the world point; -1 when it lies outside
-    // the view.
-    static int InkNear(const QImage& image, QPoint at) {
-        if (!image.rect().adjusted(2, 2, -2, -2).contains(at)) {
-            return -1;
-        }
-        int ink = 0;
-        for (int dx = -2; dx <= 2; ++dx) {
-            for (int dy = -2; dy <= 2; ++dy) {
-                ink += qGray(image.pixel(at.x() + dx, at.y() + dy)) > 200 ? 1 : 0;
-            }
-        }
-        return ink;
     }
 
     const CLayer* Layer(const std::u16string& name) {

@@ -178,10 +178,8 @@ TEST_F(EditMenus, CopyAndPasteKeysExchangeTheBlock) {
 TEST_F(EditMenus, AHostileBlockIsToldAndThePasteAddsTheRest) {
     NewLine(View().editStep, 40, 10, View().currentLayer->lines, 0, 10);
     View().CommitEditStep();
-    auto memory = wedm::SharedMemory::Open(kClipboardName, kClipboardSize);
-    if (memory == nullptr) {
-        memory = wedm::SharedMemory::Create(kClipboardName, kClipboardSize);
-    }
+    // Held as the other program holds it.
+    auto memory = wedm::SharedMemory::Hold(kClipboardName, kClipboardSize);
     ASSERT_NE(memory, nullptr);
     wedm::EntityWriter w;
     w.Line(0, 0, 30, 0);

@@ -1,10 +1,14 @@
 // External tools: the table, the dialog, the menu ids, the macros and the
 // launch of a real program that records the arguments it received.
 
+#include <QImage>
+#include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 
 #include <chrono>
 #include <fstream>
@@ -14,6 +18,7 @@
 #include "JQ/workspace/external_tools.h"
 #include "JQ/workspace/menu_layout.h"
 #include "JQ/workspace/tests/frame_fixture.h"
+#include "JQ/workspace/tests/program_fixture.h"
 #include "JQ/workspace/tool_dialog.h"
 #include "platform/qt/url_opener.h"
 
@@ -21,6 +26,7 @@ namespace jq {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::LetEventsRun;
 using testing::Q;
 
 // The lines the recorder wrote in `folder`, once it has written them.
@@ -233,6 +239,146 @@ TEST_F(ToolsMenu, AToolOfTheMenuStartsWithTheSavedCodeFile) {
     EXPECT_EQ(entry->text(), QStringLiteral("记录"));
     entry->trigger();
     EXPECT_EQ(RecordedArguments(run), std::vector<std::string>{"/data/件 1;a.3b"});
+}
+
+// The picture of a label's text, as far as a reader sees it: which columns hold ink, and
+// which of them have ink below the line the letters stand on.
+struct RenderedLabel {
+    int left = 0;      // where the text starts
+    int baseline = 0;  // the row the letters stand on
+    int inkRight = -1;
+    std::vector<bool> inkBelow;  // per column
+
+    explicit RenderedLabel(QLabel& label) {
+        const QImage picture = label.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QFontMetrics metrics(label.font());
+        const QRect area = label.contentsRect();
+        left = area.left() + label.margin();
+        baseline = area.top() + (area.height() - metrics.height()) / 2 + metrics.ascent();
+        const QColor ground = label.palette().color(label.backgroundRole());
+        inkBelow.assign(static_cast<std::size_t>(picture.width()), false);
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                const int distance = std::abs(c.red() - ground.red()) +
+                                     std::abs(c.green() - ground.green()) +
+                                     std::abs(c.blue() - ground.blue());
+                if (distance < 120) {
+                    continue;
+                }
+                inkRight = std::max(inkRight, x);
+                if (y > baseline) {
+                    inkBelow[static_cast<std::size_t>(x)] = true;
+                }
+            }
+        }
+    }
+    // The share of the columns from..to (excluded) with ink below the line: a letter without
+    // a descender has it only when underlined.
+    double UnderlinedShare(int from, int to) const {
+        int inked = 0;
+        for (int x = from; x < to; ++x) {
+            inked += inkBelow.at(static_cast<std::size_t>(x)) ? 1 : 0;
+        }
+        return to > from ? static_cast<double>(inked) / (to - from) : 0.0;
+    }
+};
+
+class ExternalToolsInTheProgram : public testing::ProgramFixture {
+  protected:
+    ExternalToolsInTheProgram() : ProgramFixture("tools_") {}
+
+    // Opens the 外部工具 menu by a click on the menu bar; its entries as shown.
+    QMenu* OpenToolsMenu() {
+        QMenuBar* bar = frame->menuBar();
+        for (QAction* heading : bar->actions()) {
+            if (heading->text() == QStringLiteral("外部工具(&G)")) {
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(heading).center());
+                LetEventsRun();
+                return heading->menu();
+            }
+        }
+        return nullptr;
+    }
+    static void Click(QWidget* widget) {
+        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    }
+};
+
+// The menu's first entry opens the dialog; each label of the dialog shows its key letter
+// underlined, and Alt with that letter goes to its field; a tool added there is appended to
+// the menu.
+TEST_F(ExternalToolsInTheProgram, TheMenuOpensTheDialogWhoseLabelsLeadToTheirFields) {
+    QMenu* menu = OpenToolsMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->isVisible());
+    const QList<QAction*> entries = menu->actions();
+    ASSERT_GE(entries.size(), 4);
+    EXPECT_EQ(entries[0]->text(), QStringLiteral("整理外部工具..."));
+    EXPECT_EQ(entries[1]->text(), QStringLiteral("系统设置..."));
+    EXPECT_LT(menu->actionGeometry(entries[0]).bottom(), menu->actionGeometry(entries[1]).top());
+    EXPECT_TRUE(entries[2]->isSeparator());
+    EXPECT_EQ(entries[3]->text(), QStringLiteral("加工费数据库管理..."));
+
+    bool seen = false;
+    testing::WhenModal([&seen](QWidget* dialog) {
+        seen = true;
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("外部工具"));
+        auto* list = dialog->findChild<QListWidget*>(QStringLiteral("1001"));
+        ASSERT_NE(list, nullptr);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+        QLabel* listLabel = nullptr;
+        for (QLabel* label : dialog->findChildren<QLabel*>()) {
+            if (label->buddy() == list) {
+                listLabel = label;
+            }
+        }
+        ASSERT_NE(listLabel, nullptr) << "the list has no label leading to it";
+        // "菜单内容 (N)": no ampersand printed, and a line under the N alone.
+        const RenderedLabel shown(*listLabel);
+        const QFontMetrics metrics(listLabel->font());
+        const int n = shown.left + metrics.horizontalAdvance(QStringLiteral("菜单内容 ("));
+        const int nWidth = metrics.horizontalAdvance(QStringLiteral("N"));
+        const int end = shown.left + metrics.horizontalAdvance(QStringLiteral("菜单内容 (N)"));
+        EXPECT_LE(shown.inkRight, end + 1);
+        EXPECT_GE(shown.inkRight, end - metrics.horizontalAdvance(QStringLiteral(")")));
+        EXPECT_GE(shown.UnderlinedShare(n + 1, n + nWidth - 1), 0.8);
+
+        const struct {
+            Qt::Key key;
+            const char* field;
+        } keys[] = {
+            {Qt::Key_N, "1001"}, {Qt::Key_T, "1285"}, {Qt::Key_C, "1249"},
+            {Qt::Key_R, "1250"}, {Qt::Key_P, "1106"}, {Qt::Key_N, "1001"},
+        };
+        for (const auto& k : keys) {
+            QTest::keyClick(QApplication::focusWidget(), k.key, Qt::AltModifier);
+            ASSERT_NE(QApplication::focusWidget(), nullptr);
+            EXPECT_EQ(QApplication::focusWidget()->objectName(), QString::fromLatin1(k.field))
+                << k.field;
+        }
+
+        Click(dialog->findChild<QPushButton*>(QStringLiteral("1031")));
+        // The title comes from the input method, as Chinese is typed.
+        QInputMethodEvent typed;
+        typed.setCommitString(QStringLiteral("记录"));
+        QApplication::sendEvent(QApplication::focusWidget(), &typed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("recorder"));
+        Click(dialog->findChild<QPushButton*>(QStringLiteral("1")));
+    });
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entries[0]).center());
+    LetEventsRun();
+    EXPECT_TRUE(seen);
+    ASSERT_EQ(frame->Tools().size(), 1u);
+    EXPECT_EQ(frame->Tools()[0]->command, u"recorder");
+
+    menu = OpenToolsMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->actions().front()->text(), QStringLiteral("整理外部工具..."));
+    EXPECT_EQ(menu->actions().back()->text(), QStringLiteral("记录"));
+    EXPECT_EQ(menu->actions().back()->objectName(), QStringLiteral("2000"));
+    menu->close();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QDialogButtonBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -84,6 +85,21 @@ inline void AnswerCodeOptions(const QString& gap, const QString& corner = QStrin
         QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
         QTest::mouseClick(ok, Qt::LeftButton, Qt::NoModifier, ok->rect().center());
     });
+}
+
+// White pixels of a picture of the view within two pixels of the point; -1 when the point lies
+// outside the picture.
+inline int InkNear(const QImage& image, QPoint at) {
+    if (!image.rect().adjusted(2, 2, -2, -2).contains(at)) {
+        return -1;
+    }
+    int ink = 0;
+    for (int dx = -2; dx <= 2; ++dx) {
+        for (int dy = -2; dy <= 2; ++dy) {
+            ink += qGray(image.pixel(at.x() + dx, at.y() + dy)) > 200 ? 1 : 0;
+        }
+    }
+    return ink;
 }
 
 class ProgramFixture : public ::testing::Test {

@@ -1,6 +1,7 @@
 // JQ started as its own process on a drawing, as a user starts it from a file manager: it
 // reads the drawing while its window is built, paints it, keeps it among the recent files,
-// and ends on SIGTERM.
+// and ends on SIGTERM. On a virtual display of its own, a drawing cut short is shown titled
+// with its path while the box says it is damaged; a refused one leaves the window untitled.
 
 #include <gtest/gtest.h>
 
@@ -10,15 +11,20 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "JQ/model/element_factory.h"
+#include "JQ/model/layer_list.h"
 #include "JQ/model/tests/dxf_test_support.h"
+#include "platform/display_process.h"
 
 extern char** environ;
 
@@ -114,6 +120,211 @@ TEST(StartupProcess, OpensPaintsAndKeepsTheDrawingNamedOnTheCommandLine) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFSIGNALED(status) || WIFEXITED(status));
+    fs::remove_all(folder);
+}
+
+using Clock = std::chrono::steady_clock;
+
+using wedm::Environment;
+using wedm::OnPath;
+using wedm::Pointers;
+using wedm::VirtualDisplay;
+
+// Runs a program to its end; its standard output, empty when it failed.
+std::string Output(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    int status = -1;
+    std::string out = wedm::Output(args, env, status);
+    return status == 0 ? out : std::string();
+}
+
+constexpr char kAppTitle[] = "JQ线切割编程系统";
+
+// JQ started on one file on the display, as a file manager starts it.
+class ProgramOnDisplay {
+  public:
+    ProgramOnDisplay(const std::vector<std::string>& env, const fs::path& file) : env_(env) {
+        const fs::path program = fs::path(std::getenv("WEDM_TEST_BIN_DIR")) / "JQ";
+        std::vector<std::string> args = {program.string(), file.string()};
+        std::vector<char*> argv = Pointers(args);
+        std::vector<std::string> envCopy = env;
+        std::vector<char*> envp = Pointers(envCopy);
+        posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv.data(), envp.data());
+    }
+    ~ProgramOnDisplay() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    std::string Xdotool(const std::vector<std::string>& args) const {
+        std::vector<std::string> command = {"xdotool"};
+        command.insert(command.end(), args.begin(), args.end());
+        return Output(command, env_);
+    }
+
+    // The program's windows on the screen by their names.
+    std::map<std::string, std::string> Windows() const {
+        std::map<std::string, std::string> named;
+        std::istringstream ids(Xdotool({"search", "--onlyvisible", "--name", kAppTitle}));
+        for (std::string id; std::getline(ids, id);) {
+            std::string name = Xdotool({"getwindowname", id});
+            if (!name.empty() && name.back() == '\n') {
+                name.pop_back();
+            }
+            named[name] = id;
+        }
+        return named;
+    }
+
+    // Waits until the windows on the screen are those named; their ids by name.
+    std::map<std::string, std::string> WaitFor(const std::vector<std::string>& names) const {
+        const auto end = Clock::now() + std::chrono::seconds(60);
+        std::map<std::string, std::string> shown;
+        while (Clock::now() < end && Running()) {
+            shown = Windows();
+            bool all = shown.size() == names.size();
+            for (const std::string& name : names) {
+                all = all && shown.count(name) == 1;
+            }
+            if (all) {
+                return shown;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return shown;
+    }
+
+    // The window's place on the screen: left, top, width, height.
+    std::vector<int> Geometry(const std::string& id) const {
+        std::istringstream lines(Xdotool({"getwindowgeometry", "--shell", id}));
+        std::map<std::string, int> values;
+        for (std::string line; std::getline(lines, line);) {
+            const std::size_t equals = line.find('=');
+            if (equals != std::string::npos) {
+                values[line.substr(0, equals)] = std::atoi(line.c_str() + equals + 1);
+            }
+        }
+        return {values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
+    }
+
+    bool Running() const {
+        int status = 0;
+        return pid_ > 0 && waitpid(pid_, &status, WNOHANG) == 0;
+    }
+
+  private:
+    std::vector<std::string> env_;
+    pid_t pid_ = -1;
+};
+
+// Pixels that differ between two pictures of the same size; all of them when the sizes differ.
+std::size_t Differing(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+    if (a.size() != b.size()) {
+        return std::max(a.size(), b.size());
+    }
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        count += a[i] != b[i] ? 1 : 0;
+    }
+    return count;
+}
+
+// The sample plate cut to 60 % of its bytes, and a whole drawing of what came whole in it: its
+// four sides and four mounting holes.
+void WritePlates(const fs::path& cut, const fs::path& kept) {
+    std::ifstream in(fs::path(JQ_SAMPLES_DIR) / "plate.jq", std::ios::binary);
+    const std::string plate((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream(cut, std::ios::binary) << plate.substr(0, plate.size() * 6 / 10);
+    CLayerList drawing;
+    CLayer* layer = drawing.AddLayer(u"0", 1, 0xFFFFFF, 0);
+    const double corners[5][2] = {{-100, -60}, {100, -60}, {100, 60}, {-100, 60}, {-100, -60}};
+    for (int i = 0; i < 4; ++i) {
+        NewLine(0, corners[i + 1][0], corners[i + 1][1], layer->lines, corners[i][0],
+                corners[i][1]);
+    }
+    for (const double x : {-85.0, 85.0}) {
+        for (const double y : {-45.0, 45.0}) {
+            NewCircle(0, 5.0, layer->circles, x, y);
+        }
+    }
+    drawing.WriteDrawingFile(kept.u16string());
+}
+
+TEST(StartupProcess, ACutDrawingIsShownTitledWithItsPathAndARefusedOneLeavesTheWindowUntitled) {
+    if (!OnPath("Xvfb") || !OnPath("xdotool")) {
+        GTEST_SKIP() << "no Xvfb or xdotool";
+    }
+    const fs::path folder = fs::temp_directory_path() / "startup_process_display";
+    fs::remove_all(folder);
+    fs::create_directories(folder / "config");
+    VirtualDisplay display(folder);
+    if (display.Name().empty()) {
+        GTEST_SKIP() << "Xvfb did not start";
+    }
+    const fs::path cut = folder / "cut plate.jq";
+    const fs::path kept = folder / "kept.jq";
+    const fs::path whole = fs::path(JQ_SAMPLES_DIR) / "plate.jq";
+    const fs::path future = folder / "future.jq";
+    WritePlates(cut, kept);
+    std::ofstream(future, std::ios::binary) << "JQ9" + std::string(40, '\0');
+    const std::vector<std::string> env =
+        Environment({{"DISPLAY", display.Name()},
+                     {"QT_QPA_PLATFORM", "xcb"},
+                     {"WAYLAND_DISPLAY", ""},
+                     {"XDG_CONFIG_HOME", (folder / "config").string()},
+                     // The program's leaks are checked in-process by the other tests.
+                     {"ASAN_OPTIONS", "detect_leaks=0:intercept_tls_get_addr=0"}});
+    const std::string untitled = std::string("无标题 - ") + kAppTitle;
+
+    // The main window's picture, once it stays the same, after the box (if any) was answered.
+    const auto run = [&](const fs::path& file, const std::string& title, bool box) {
+        SCOPED_TRACE(file.string());
+        ProgramOnDisplay jq(env, file);
+        std::vector<std::string> names = {title};
+        if (box) {
+            names.push_back(kAppTitle);
+        }
+        // The box is up while the window already bears its title.
+        std::map<std::string, std::string> shown = jq.WaitFor(names);
+        EXPECT_EQ(shown.size(), names.size());
+        if (shown.count(title) == 0) {
+            ADD_FAILURE() << "no window titled " << title;
+            return std::vector<std::uint32_t>{};
+        }
+        if (box && shown.count(kAppTitle) == 1) {
+            jq.Xdotool({"windowfocus", "--sync", shown[kAppTitle], "key", "Return"});
+            shown = jq.WaitFor({title});
+            EXPECT_EQ(shown.size(), 1u);
+        }
+        const std::vector<int> at = jq.Geometry(shown[title]);
+        std::vector<std::uint32_t> picture;
+        for (int i = 0; i < 100; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            std::vector<std::uint32_t> now = display.Pixels(at[0], at[1], at[2], at[3]);
+            if (!now.empty() && now == picture) {
+                break;
+            }
+            picture = std::move(now);
+        }
+        EXPECT_FALSE(picture.empty());
+        return picture;
+    };
+    const std::vector<std::uint32_t> cutPicture = run(cut, cut.string() + " - " + kAppTitle, true);
+    const std::vector<std::uint32_t> keptPicture =
+        run(kept, kept.string() + " - " + kAppTitle, false);
+    const std::vector<std::uint32_t> wholePicture =
+        run(whole, whole.string() + " - " + kAppTitle, false);
+    const std::vector<std::uint32_t> refusedPicture = run(future, untitled, true);
+    // The cut file shows exactly what came whole: as a whole file of it, not as the whole plate,
+    // whose bore and slot it lost. A caret may blink meanwhile.
+    EXPECT_LT(Differing(cutPicture, keptPicture), 100u);
+    EXPECT_GT(Differing(cutPicture, wholePicture), 500u);
+    EXPECT_GT(Differing(refusedPicture, keptPicture), 1000u);
+    // The cut file joined the recent files; the refused one did not.
+    const std::string settings = ReadAll(folder / "config" / "trevan" / "JQ.ini");
+    EXPECT_NE(settings.find("=" + cut.string() + "\n"), std::string::npos) << settings;
+    EXPECT_EQ(settings.find(future.string()), std::string::npos) << settings;
     fs::remove_all(folder);
 }
 

@@ -417,8 +417,7 @@ TEST(CommandLineDrawing, ReadWhileTheWindowIsBuiltAsTheOpenCommandReadsIt) {
     quiet.cadBreakStyle = app.settings.cd;
     WorkspaceServices* before = InstallThreadWorkspace(&quiet);
     CLayerList again;
-    std::u16string why;
-    ReadDrawingAside(again, file.u16string(), why);
+    ReadDrawingAside(again, file.u16string());
     InstallThreadWorkspace(before);
     const auto arcs = [](const CLayerList& drawing) {
         std::size_t count = 0;

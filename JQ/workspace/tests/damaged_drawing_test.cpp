@@ -1,0 +1,434 @@
+// A drawing file cut short, opened in the running program every way a file is opened: from
+// File > Open, from the recent files, named on the command line, merged, and converted in a
+// batch. What came whole is shown, titled with the path, and the message says the file is
+// damaged; a file the reader refuses leaves the drawing on screen as it was.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "JQ/code/ui/folder_chooser.h"
+#include "JQ/model/element_factory.h"
+#include "JQ/workspace/batch_dialog.h"
+#include "JQ/workspace/jq_wedm_doc.h"
+#include "JQ/workspace/menu_layout.h"
+#include "JQ/workspace/tests/program_fixture.h"
+#include "JQ/workspace/tests/qt_test_support.h"
+
+namespace jq {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::AnswerFileDialog;
+using testing::InkNear;
+using testing::LetEventsRun;
+using testing::Q;
+
+constexpr char kDamaged[] = "文件已损坏，只读入了损坏处之前的内容！";
+constexpr char16_t kTitleEnd[] = u" - JQ线切割编程系统";
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteAll(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The sample plate cut to 60 % of its bytes: its four sides and four mounting holes came whole;
+// the bore and the slot did not.
+std::string CutPlate() {
+    const std::string plate = ReadAll(fs::path(JQ_SAMPLES_DIR) / "plate.jq");
+    return plate.substr(0, plate.size() * 6 / 10);
+}
+
+// World points of the plate where a picture of what came whole shows ink, and where it must not.
+const std::vector<std::pair<double, double>> kKeptInk = {{0, -60},   {0, 60},  {100, 0}, {-100, 0},
+                                                         {-80, -45}, {90, 45}, {85, 50}};
+const std::vector<std::pair<double, double>> kLostBlank = {{15, -10}, {0, 25}, {0, 35}, {0, 5}};
+
+struct Counts {
+    std::size_t lines = 0, circles = 0, arcs = 0;
+    bool operator==(const Counts&) const = default;
+};
+
+Counts CountsOf(const CLayerList& drawing) {
+    Counts counts;
+    for (const auto& layer : drawing) {
+        for (const auto& line : layer->lines) {
+            counts.lines += line->hidden == 0 ? 1 : 0;
+        }
+        for (const auto& circle : layer->circles) {
+            counts.circles += circle->hidden == 0 ? 1 : 0;
+        }
+        for (const auto& arc : layer->arcs) {
+            counts.arcs += arc->hidden == 0 ? 1 : 0;
+        }
+    }
+    return counts;
+}
+
+// Answers every message box of the program with its OK button as it comes up; `look` sees it
+// first, with its text.
+class MessageBoxWatch {
+  public:
+    explicit MessageBoxWatch(std::function<void(QWidget*, const QString&)> look)
+        : look_(std::move(look)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (box == nullptr || !box->isVisible() ||
+                box->objectName() != QStringLiteral("CDlgMsg")) {
+                return;
+            }
+            auto* text = box->findChild<QLabel*>(QStringLiteral("2023"));
+            auto* ok = box->findChild<QPushButton*>(QStringLiteral("1"));
+            if (text == nullptr || ok == nullptr) {
+                return;
+            }
+            look_(box, text->text());
+            QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+        });
+        timer_.start(10);
+    }
+
+  private:
+    std::function<void(QWidget*, const QString&)> look_;
+    QTimer timer_;
+};
+
+// What the window showed while a message box was up.
+struct Told {
+    QString text;
+    QString windowTitle;
+    QImage view;
+};
+
+class DamagedDrawing : public testing::ProgramFixture {
+  protected:
+    DamagedDrawing() : ProgramFixture("damaged_") {}
+
+    static fs::path Shots() {
+        const fs::path shots =
+            fs::path(std::getenv("WEDM_TEST_BIN_DIR")).parent_path() / "screenshots";
+        fs::create_directories(shots);
+        return shots;
+    }
+
+    // Answers every message box with its first button, keeping its text, the window's title and
+    // the view's picture of that moment; `shot` names the picture of the window with the box.
+    std::unique_ptr<MessageBoxWatch> Boxes(std::vector<Told>& told, const std::string& shot) {
+        return std::make_unique<MessageBoxWatch>(
+            [this, &told, shot](QWidget* box, const QString& text) {
+                LetEventsRun();
+                told.push_back({text, frame->windowTitle(), Widget().grab().toImage()});
+                if (!shot.empty()) {
+                    QImage picture = frame->grab().toImage();
+                    QPainter painter(&picture);
+                    painter.drawPixmap(box->mapToGlobal(QPoint()) - frame->mapToGlobal(QPoint()),
+                                       box->grab());
+                    painter.end();
+                    picture.save(Q(Shots() / (shot + ".png")));
+                }
+            });
+    }
+
+    // The view's picture shows the plate's elements that came whole and none of the others.
+    void ExpectKeptPlate(const QImage& picture) {
+        for (const auto& [x, y] : kKeptInk) {
+            EXPECT_GT(InkNear(picture, Pixel(x, y)), 0) << x << ", " << y;
+        }
+        for (const auto& [x, y] : kLostBlank) {
+            EXPECT_EQ(InkNear(picture, Pixel(x, y)), 0) << x << ", " << y;
+        }
+    }
+
+    // File > the item `text`, each clicked at its pixel, answering the file dialog with `path`.
+    void ChooseFile(const QString& text, const fs::path& path) {
+        AnswerFileDialog(Q(path));
+        ChooseFromMenu(QStringLiteral("文件(&F)"), text);
+        LetEventsRun();
+    }
+
+    // File > 最近的文件 > the entry of `path`, each clicked at its pixel.
+    void ChooseRecent(const fs::path& path) {
+        QMenuBar* bar = frame->menuBar();
+        QAction* fileTitle = bar->actions().front();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(fileTitle).center());
+        LetEventsRun();
+        QMenu* fileMenu = fileTitle->menu();
+        ASSERT_TRUE(fileMenu->isVisible());
+        auto* recent = frame->findChild<QMenu*>(QStringLiteral("recentFiles"));
+        ASSERT_NE(recent, nullptr);
+        const QPoint at = fileMenu->actionGeometry(recent->menuAction()).center();
+        QTest::mouseMove(fileMenu, at);
+        QTest::mouseClick(fileMenu, Qt::LeftButton, {}, at);
+        for (int i = 0; i < 100 && !recent->isVisible(); ++i) {
+            QTest::qWait(10);
+        }
+        ASSERT_TRUE(recent->isVisible());
+        QAction* entry = nullptr;
+        for (QAction* action : recent->actions()) {
+            if (action->text().endsWith(Q(path))) {
+                entry = action;
+            }
+        }
+        ASSERT_NE(entry, nullptr);
+        QTest::mouseClick(recent, Qt::LeftButton, {}, recent->actionGeometry(entry).center());
+        LetEventsRun();
+    }
+
+    // The drawing is the cut plate, titled with its path, and the box said it is damaged while
+    // the window already showed what came whole under that title.
+    void ExpectOpenedCutPlate(const fs::path& cut, const std::vector<Told>& told) {
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].text, QString::fromUtf8(kDamaged));
+        EXPECT_EQ(told[0].windowTitle, Q(cut) + Q(kTitleEnd));
+        ExpectKeptPlate(told[0].view);
+        EXPECT_EQ(frame->Document().Title(), Q(cut));
+        EXPECT_EQ(frame->windowTitle(), Q(cut) + Q(kTitleEnd));
+        EXPECT_EQ(CountsOf(View().layers), (Counts{4, 4, 0}));
+        EXPECT_EQ(app->settings.modified, 0);
+        EXPECT_EQ(frame->Document().RecentFiles().front(), Q(cut));
+        LetEventsRun();
+        ExpectKeptPlate(Widget().grab().toImage());
+    }
+};
+
+TEST_F(DamagedDrawing, OpenFromTheMenuShowsWhatCameWholeTitledWithThePath) {
+    const fs::path cut = folder / "cut plate.jq";
+    WriteAll(cut, CutPlate());
+    std::vector<Told> told;
+    auto boxes = Boxes(told, "damaged_open");
+    ChooseFile(QStringLiteral("打开(&O)..."), cut);
+    ExpectOpenedCutPlate(cut, told);
+}
+
+TEST_F(DamagedDrawing, OpenFromTheRecentFilesShowsWhatCameWhole) {
+    const fs::path part = folder / "part.jq";
+    const fs::path other = folder / "other.jq";
+    fs::copy_file(fs::path(JQ_SAMPLES_DIR) / "plate.jq", part);
+    testing::WriteDrawing(other, 3);
+    app->settings.modified = 0;
+    Widget().OpenDrawingFile(Q(part));
+    Widget().OpenDrawingFile(Q(other));
+    ASSERT_EQ(frame->Document().Title(), Q(other));
+    // The part is damaged since it was last opened.
+    WriteAll(part, CutPlate());
+    std::vector<Told> told;
+    auto boxes = Boxes(told, "damaged_recent");
+    ChooseRecent(part);
+    ExpectOpenedCutPlate(part, told);
+}
+
+// Started on the cut file as main starts the program on its command line: the drawing is read
+// while the window is built, shown, and then told as damaged.
+TEST_F(DamagedDrawing, NamedOnTheCommandLineShowsWhatCameWhole) {
+    frame->close();
+    frame = nullptr;
+    app.reset();
+    PrepareFolder();
+    const fs::path cut = folder / "cut plate.jq";
+    WriteAll(cut, CutPlate());
+    std::vector<Told> told;
+    auto boxes = std::make_unique<MessageBoxWatch>([&](QWidget*, const QString& text) {
+        LetEventsRun();
+        CMainFrame* shown = app->MainFrame();
+        told.push_back({text, shown->windowTitle(), shown->View().grab().toImage()});
+    });
+    app = std::make_unique<CJQWedmApp>(cut.u16string());
+    ASSERT_TRUE(app->InitInstance());
+    frame = app->MainFrame();
+    LetEventsRun();
+    ExpectOpenedCutPlate(cut, told);
+}
+
+// Files the readers refuse, opened over a drawing: the box says why and the drawing, its title
+// and its picture stay as they were.
+TEST_F(DamagedDrawing, ARefusedFileLeavesTheDrawingOnScreenAsItWas) {
+    const fs::path shown = folder / "plate.jq";
+    fs::copy_file(fs::path(JQ_SAMPLES_DIR) / "plate.jq", shown);
+    ChooseFile(QStringLiteral("打开(&O)..."), shown);
+    ASSERT_EQ(frame->Document().Title(), Q(shown));
+    const Counts whole = CountsOf(View().layers);
+    ASSERT_EQ(whole, (Counts{4, 5, 4}));
+    LetEventsRun();
+    const QImage before = Widget().grab().toImage();
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* told;
+    };
+    const char binary[] = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\0\n";
+    const Case cases[] = {
+        {"future.jq", "JQ9" + std::string(40, '\0'), "无法识别的JQ高版本文件格式"},
+        {"binary.dxf", std::string(binary, sizeof binary - 1), "文件不是文本格式的DXF文件"},
+        {"short.gra", "GRA", "文件格式错误，无法读取！"},
+        {"notes.txt", "L 1=0,0,1,1\r\n", "未知格式图形文件！"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = folder / c.name;
+        WriteAll(file, c.bytes);
+        std::vector<Told> told;
+        auto boxes = Boxes(told, "");
+        if (fs::path(c.name).extension() == ".txt") {
+            // The file dialog lists drawings only: such a name comes from the recent files.
+            Widget().OpenDrawingFile(Q(file));
+        } else {
+            ChooseFile(QStringLiteral("打开(&O)..."), file);
+        }
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_TRUE(told[0].text.startsWith(QString::fromUtf8(c.told)))
+            << told[0].text.toStdString();
+        EXPECT_EQ(frame->Document().Title(), Q(shown));
+        EXPECT_EQ(frame->windowTitle(), Q(shown) + Q(kTitleEnd));
+        EXPECT_EQ(CountsOf(View().layers), whole);
+        LetEventsRun();
+        EXPECT_EQ(Widget().grab().toImage(), before);
+    }
+}
+
+// An empty native file holds nothing to refuse: it opens as an empty drawing under its name.
+TEST_F(DamagedDrawing, AnEmptyNativeFileOpensAsAnEmptyDrawing) {
+    const fs::path shown = folder / "plate.jq";
+    fs::copy_file(fs::path(JQ_SAMPLES_DIR) / "plate.jq", shown);
+    Widget().OpenDrawingFile(Q(shown));
+    ASSERT_EQ(CountsOf(View().layers), (Counts{4, 5, 4}));
+    const fs::path empty = folder / "new part.jq";
+    WriteAll(empty, "");
+    std::vector<Told> told;
+    auto boxes = Boxes(told, "");
+    ChooseFile(QStringLiteral("打开(&O)..."), empty);
+    EXPECT_TRUE(told.empty());
+    EXPECT_EQ(frame->Document().Title(), Q(empty));
+    EXPECT_EQ(CountsOf(View().layers), (Counts{}));
+}
+
+// Merged into a drawing: what came whole joins it as one step that one undo takes back, shown
+// when the box says the file is damaged; a refused file changes nothing.
+TEST_F(DamagedDrawing, MergeKeepsWhatCameWholeAndARefusalChangesNothing) {
+    const fs::path shown = folder / "shown.jq";
+    testing::WriteDrawing(shown, 2);  // lines at y = 0 and 10 from x = 0 to 50, a circle
+    app->settings.modified = 0;
+    Widget().OpenDrawingFile(Q(shown));
+    const Counts before = CountsOf(View().layers);
+    const fs::path cut = folder / "cut plate.jq";
+    WriteAll(cut, CutPlate());
+
+    std::vector<Told> told;
+    {
+        auto boxes = Boxes(told, "damaged_merge");
+        ChooseFile(QStringLiteral("并入文件..."), cut);
+    }
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].text, QString::fromUtf8(kDamaged));
+    ExpectKeptPlate(told[0].view);
+    EXPECT_EQ(CountsOf(View().layers), (Counts{before.lines + 4, before.circles + 4, 0}));
+    EXPECT_EQ(frame->Document().Title(), Q(shown));
+    View().OnUndo();
+    EXPECT_EQ(CountsOf(View().layers), before);
+    View().OnRedo();
+    LetEventsRun();
+    const QImage merged = Widget().grab().toImage();
+
+    const fs::path future = folder / "future.jq";
+    WriteAll(future, "JQ9" + std::string(40, '\0'));
+    told.clear();
+    {
+        auto boxes = Boxes(told, "");
+        ChooseFile(QStringLiteral("并入文件..."), future);
+    }
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].text.startsWith(QStringLiteral("无法识别的JQ高版本文件格式")));
+    EXPECT_EQ(CountsOf(View().layers), (Counts{before.lines + 4, before.circles + 4, 0}));
+    LetEventsRun();
+    EXPECT_EQ(Widget().grab().toImage(), merged);
+    // The merge before is still the step that undo takes back.
+    View().OnUndo();
+    EXPECT_EQ(CountsOf(View().layers), before);
+}
+
+// The batch conversion from its menu item: the cut file is converted as read and named in the
+// end message, the refused one is reported, and the drawing on screen is not touched.
+TEST_F(DamagedDrawing, BatchConvertsADamagedSourceAsReadAndNamesIt) {
+    const fs::path source = folder / "源图";
+    const fs::path target = folder / "target";
+    fs::create_directories(source);
+    fs::create_directories(target);
+    fs::copy_file(fs::path(JQ_SAMPLES_DIR) / "plate.jq", source / "whole.jq");
+    WriteAll(source / "cut.jq", CutPlate());
+    WriteAll(source / "future.jq", "JQ9" + std::string(40, '\0'));
+    testing::WriteDrawing(folder / "shown.jq", 2);
+    app->settings.modified = 0;
+    Widget().OpenDrawingFile(Q(folder / "shown.jq"));
+    const Counts shown = CountsOf(View().layers);
+
+    SetFolderChooser([&](QWidget*, const QString&) { return Q(source); });
+    std::vector<QString> ended;
+    testing::WhenModal([&](QWidget* dialog) {
+        ASSERT_EQ(dialog->windowTitle(), QStringLiteral("批转换"));
+        // JQ to DXF, as the dialog starts.
+        EXPECT_EQ(
+            dialog->findChild<QComboBox*>(QString::number(CDlgBat::kIdSourceType))->currentIndex(),
+            0);
+        EXPECT_EQ(
+            dialog->findChild<QComboBox*>(QString::number(CDlgBat::kIdTargetType))->currentIndex(),
+            1);
+        auto* folderEdit = dialog->findChild<QLineEdit*>(QString::number(CDlgBat::kIdTargetFolder));
+        QTest::mouseClick(folderEdit, Qt::LeftButton, {}, folderEdit->rect().center());
+        QTest::keyClicks(folderEdit, Q(target));
+        auto boxes = std::make_unique<MessageBoxWatch>([&](QWidget* box, const QString& text) {
+            ended.push_back(text);
+            box->grab().save(Q(Shots() / "damaged_batch_end.png"));
+        });
+        auto* all = dialog->findChild<QPushButton*>(QString::number(CDlgBat::kIdConvertAll));
+        QTest::mouseClick(all, Qt::LeftButton, {}, all->rect().center());
+        for (int i = 0; i < 200 && ended.empty(); ++i) {
+            QTest::qWait(10);
+        }
+    });
+    ChooseFromMenu(QStringLiteral("文件(&F)"), QStringLiteral("批转换..."));
+    SetFolderChooser({});
+
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_EQ(ended[0], QStringLiteral("转换结束：已转换 2 个文件，1 个失败。\n"
+                                       "future.jq: 无法识别的JQ高版本文件格式,请改用更高版本的JQ"
+                                       "再尝试打开!\n"
+                                       "1 个源文件已损坏，只转换了损坏处之前的内容：\ncut.jq"));
+    EXPECT_FALSE(fs::exists(target / "future.DXF"));
+    CLayerList converted;
+    EXPECT_EQ(converted.OpenDrawingByType((target / "cut.DXF").u16string(),
+                                          converted.AddLayer(u"0", 1, 0xFFFFFF, 0)),
+              FileRead::kWhole);
+    EXPECT_EQ(CountsOf(converted), (Counts{4, 4, 0}));
+    CLayerList whole;
+    whole.OpenDrawingByType((target / "whole.DXF").u16string(),
+                            whole.AddLayer(u"0", 1, 0xFFFFFF, 0));
+    EXPECT_EQ(CountsOf(whole), (Counts{4, 5, 4}));
+    EXPECT_EQ(CountsOf(View().layers), shown);
+    EXPECT_EQ(frame->Document().Title(), Q(folder / "shown.jq"));
+}
+
+}  // namespace
+}  // namespace jq
