@@ -2,7 +2,7 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
-#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QNetworkAccessManager>
@@ -123,10 +123,13 @@ CAboutDlg::CAboutDlg(const AboutAddresses& addresses, QWidget* parent)
     : QDialog(parent), addresses_(addresses), network_(new QNetworkAccessManager(this)) {
     setObjectName(QStringLiteral("aboutBox"));
     setWindowTitle(QStringLiteral("关于 JQ"));
-    auto* icon = new QLabel(this);
+    // The icon and the texts stand together inside the box's frame.
+    auto* group = new QGroupBox(this);
+    auto* icon = new QLabel(group);
     icon->setObjectName(QStringLiteral("2021"));
+    icon->setFixedSize(32, 32);
     icon->setPixmap(QApplication::windowIcon().pixmap(32, 32));
-    auto* product = new QLabel(QStringLiteral("JQ 线切割编程系统"), this);
+    auto* product = new QLabel(QStringLiteral("JQ 线切割编程系统"), group);
     product->setObjectName(QStringLiteral("2300"));
     const QString version = VersionText(QStringLiteral(WEDM_PRODUCT_VERSION));
     if (!version.isEmpty()) {
@@ -134,9 +137,9 @@ CAboutDlg::CAboutDlg(const AboutAddresses& addresses, QWidget* parent)
         setWindowTitle(QStringLiteral("关于 %1").arg(name));
         product->setText(QStringLiteral("%1 %2").arg(name, version));
     }
-    auto* service = new QLabel(QStringLiteral("客户服务：请访问网上商店或技术博客留言"), this);
+    auto* service = new QLabel(QStringLiteral("客户服务：请访问网上商店或技术博客留言"), group);
     service->setObjectName(QStringLiteral("2205"));
-    auto* rights = new QLabel(QStringLiteral("本软件受著作权法保护"), this);
+    auto* rights = new QLabel(QStringLiteral("本软件受著作权法保护"), group);
     for (QLabel* line : {product, service, rights}) {
         KeepWhole(line, line->text());
     }
@@ -154,9 +157,9 @@ CAboutDlg::CAboutDlg(const AboutAddresses& addresses, QWidget* parent)
     texts->addWidget(product);
     texts->addWidget(service);
     texts->addWidget(rights);
-    texts->addWidget(LinkLabel(addresses_.blog, this));
-    texts->addWidget(LinkLabel(addresses_.shop, this));
-    auto* top = new QHBoxLayout;
+    texts->addWidget(LinkLabel(addresses_.blog, group));
+    texts->addWidget(LinkLabel(addresses_.shop, group));
+    auto* top = new QHBoxLayout(group);
     top->addWidget(icon, 0, Qt::AlignTop);
     top->addLayout(texts, 1);
     auto* buttons = new QHBoxLayout;
@@ -164,7 +167,7 @@ CAboutDlg::CAboutDlg(const AboutAddresses& addresses, QWidget* parent)
     buttons->addStretch();
     buttons->addWidget(quit);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
+    layout->addWidget(group);
     layout->addLayout(buttons);
 
     online = [] {

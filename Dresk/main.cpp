@@ -3,11 +3,13 @@
 #include <clocale>
 
 #include "Dresk/dresk_dlg.h"
+#include "Dresk/taper_drawing.h"
 #include "platform/qt/profile_store.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
+    QApplication::setWindowIcon(dresk::TaperIcon());
     wedm::ProfileStore profile("Dresk");
     dresk::CDreskDlg dialog(profile);
     dialog.exec();

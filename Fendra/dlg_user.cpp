@@ -86,6 +86,9 @@ CDlgUser::CDlgUser(FeeStore& store, CProfileHost& profile, QWidget* parent)
         item->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(c.id));
         item->setData(Qt::UserRole + 1, c.method);
     }
+    // No row is current until one is chosen: the list would otherwise take its first row as
+    // current when it gets the focus, and show it marked though it is not chosen.
+    NoRowMarked();
     char16_t name[kNameCapacity] = {};
     profile_.GetProfileString(kSection, u"user", u"", name, kNameCapacity);
     remembered_ = name;
@@ -119,8 +122,16 @@ void CDlgUser::OnDelete() {
     QListWidgetItem* item = list_->currentItem();
     if (item == nullptr || !item->isSelected())
         return;
-    if (store_.DeleteCustomer(item->data(Qt::UserRole).toLongLong()))
+    if (store_.DeleteCustomer(item->data(Qt::UserRole).toLongLong())) {
         delete item;
+        // The next row is not chosen by the deletion: a second "删除" deletes nothing.
+        NoRowMarked();
+    }
+}
+
+void CDlgUser::NoRowMarked() {
+    list_->clearSelection();
+    list_->setCurrentIndex(QModelIndex());
 }
 
 }  // namespace fendra

@@ -32,6 +32,8 @@ class CDlgUser : public QDialog {
 
   private:
     void OnDelete();
+    // Nothing chosen and nothing shown as chosen.
+    void NoRowMarked();
 
     FeeStore& store_;
     CProfileHost& profile_;

@@ -2,6 +2,8 @@
 // The fee settlement program: opens User.mdb and runs the dialogs of the mode its command
 // line names; the program ends when they close.
 
+#include <QIcon>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +15,9 @@
 namespace fendra {
 
 inline constexpr char16_t kAppTitle[] = u"加工费结算管理";
+
+// The program's icon on each of its windows: a bill and a coin.
+QIcon FeeIcon();
 
 class CFendraApp {
   public:

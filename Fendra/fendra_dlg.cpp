@@ -103,7 +103,14 @@ void CFendraDlg::PlaceWindow() {
 
 void CFendraDlg::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    if (!ready_ || event->size().width() < 320 || event->size().height() < 240)
+    if (event->size().width() < 320 || event->size().height() < 240)
+        return;
+    // The size the window opens with is the stored one, or the screen's: only a later change
+    // is the operator's.
+    const bool first = size_.isEmpty();
+    const bool changed = event->size() != size_;
+    size_ = event->size();
+    if (first || !changed || !ready_)
         return;
     profile_.WriteProfileInt(kSection, u"cx", event->size().width());
     profile_.WriteProfileInt(kSection, u"cy", event->size().height());

@@ -3,6 +3,7 @@
 // delete the checked records, make a bill of them from a template.
 
 #include <QDialog>
+#include <QSize>
 
 #include <cstdint>
 #include <filesystem>
@@ -70,6 +71,8 @@ class CFendraDlg : public QDialog {
     QPushButton* bill_ = nullptr;
     std::unique_ptr<BillFiles> bills_;
     bool ready_ = false;
+    // The size last taken; empty until the first, which is only taken.
+    QSize size_;
 };
 
 }  // namespace fendra

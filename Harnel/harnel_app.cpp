@@ -1,5 +1,7 @@
 #include "Harnel/harnel_app.h"
 
+#include <QApplication>
+
 #include "Harnel/qt_services.h"
 #include "Harnel/run_dialogs.h"
 #include "Harnel/sequences.h"
@@ -22,6 +24,7 @@ HarnelContext MakeContext(const std::filesystem::path& programFile, const QStrin
 }
 
 bool CHarnelApp::InitInstance() {
+    QApplication::setWindowIcon(InstallerIcon());
     const QString line = context_.arguments.join(' ');
     if (line.startsWith(QStringLiteral("/I:"))) {
         context_.head.product = U(line.mid(3));

@@ -29,6 +29,7 @@ RunDialog::RunDialog(HarnelContext& context, const QString& caption, const QStri
     auto* cancel = new QPushButton(QStringLiteral("取消"), this);
     cancel->setObjectName(QString::number(kIdCancel));
     cancel->setGeometry(410, 324, 80, 26);
+    panel_->onFinished = [this] { ok_->setText(QStringLiteral("完成")); };
     connect(ok_, &QPushButton::clicked, this, &RunDialog::OnOK);
     connect(cancel, &QPushButton::clicked, this, [this] {
         if (!started_)

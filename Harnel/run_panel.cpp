@@ -73,4 +73,9 @@ int RunPanel::Position() const {
     return position_;
 }
 
+void RunPanel::Finished() {
+    if (onFinished)
+        onFinished();
+}
+
 }  // namespace harnel

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 #include "Harnel/run_services.h"
 
 class QLabel;
@@ -36,6 +38,10 @@ class RunPanel : public QWidget, public RunView {
     void SetRange(int maximum) override;
     void SetPosition(int position) override;
     int Position() const override;
+    void Finished() override;
+
+    // What the finish does to the dialog around the panel; nothing when unset.
+    std::function<void()> onFinished;
 
   private:
     QLabel* status_;

@@ -19,6 +19,8 @@ class RunView {
     virtual void SetRange(int maximum) = 0;
     virtual void SetPosition(int position) = 0;
     virtual int Position() const = 0;
+    // The work is done and its success is about to be told: the dialog's first button says so.
+    virtual void Finished() = 0;
 };
 
 // Starts a program or opens a document, with no arguments and never through a shell.

@@ -472,6 +472,7 @@ bool RunUnpackSequence(const RunPlace& place, RunServices& services) {
     std::error_code ignored;
     std::filesystem::remove(setup2Path, ignored);
     std::filesystem::remove(archivePath, ignored);
+    services.view.Finished();
     services.notifier.Show(Format(kInstalled, place.product),
                            wedm::kMbOk | wedm::kMbIconInformation | wedm::kMbTopmost);
     return true;

@@ -5,7 +5,12 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -82,6 +87,44 @@ TEST_F(ExportTest, FavouritesLastFromOneDialogToTheNext) {
     });
     EXPECT_EQ(Run(1, u""), 0);
     EXPECT_EQ(ReadFavourites(profile), std::vector<std::u16string>{folder.Text()});
+}
+
+// A drawing found by the search and clicked at its row is shown on the preview tab, as any
+// file chosen: the search tab gives way to "图形预览 ".
+TEST_F(ExportTest, AFileChosenAmongTheSearchResultsIsShownOnThePreviewTab) {
+    WriteDrawing(folder.path / "b.jq", {u"乙", u"", u"", u"", u""});
+    int tabWhileFound = -1;
+    int tabAfterClick = -1;
+    QString named;
+    WhenModal([&](QWidget* dialog) {
+        auto* tabs = dialog->findChild<QTabWidget*>(QStringLiteral("3013"));
+        auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("3026"));
+        auto* search = dialog->findChild<QWidget*>(QStringLiteral("3002"));
+        ASSERT_TRUE(tabs != nullptr && list != nullptr && search != nullptr);
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
+        auto* start = search->findChild<QPushButton*>(QStringLiteral("1"));
+        QTest::mouseClick(start, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return start->text() == QStringLiteral("开始搜索") &&
+                       list->topLevelItemCount() == 2;
+            },
+            20000));
+        tabWhileFound = tabs->currentIndex();
+        QTreeWidgetItem* found = list->topLevelItem(1);
+        ASSERT_NE(found, nullptr);
+        named = found->text(0);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(found).center());
+        tabAfterClick = tabs->currentIndex();
+        dialog->grab().save(QString::fromUtf8(std::getenv("HOME")) +
+                            QStringLiteral("/dorvel_search_chosen.png"));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    ASSERT_EQ(Run(1, u""), 1);
+    EXPECT_EQ(tabWhileFound, 1);
+    EXPECT_EQ(tabAfterClick, 0);
+    EXPECT_EQ(std::u16string(buffer), folder.Text() + u"/" + named.toStdU16String());
 }
 
 }  // namespace

@@ -449,7 +449,8 @@ void CDlgFile::OnItemSelected(QTreeWidgetItem* item) {
     if (index == lastSelected_) {
         return;
     }
-    if (tabs_->currentIndex() == 1 && list_->searchResults == 0) {
+    // A file chosen, among search results too, is shown on the preview tab.
+    if (tabs_->currentIndex() == 1) {
         tabs_->setCurrentIndex(0);
     }
     if (box_ != nullptr) {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
@@ -15,6 +16,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "Calvex/tests/icon_picture.h"
+#include "Dresk/taper_drawing.h"
 #include "platform/qt/profile_store.h"
 #include "platform/qt/test_application.h"
 #include "wedm/profile_values.h"
@@ -308,26 +311,58 @@ TEST_F(DreskDialog, AReopenedDialogShowsTheStoredInputsAsTheyAreComputedWith) {
     }
 }
 
-TEST_F(DreskDialog, AboutBoxNamesTheVersion) {
+// The about box from the menu of a right click on the window: its version line beside the
+// program's icon.
+TEST_F(DreskDialog, AboutBoxFromTheMenuNamesTheVersionBesideTheIcon) {
     wedm::ProfileStore profile("Dresk");
     CDreskDlg dialog(profile);
     dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QString entry;
     QString title;
     QString line;
-    QTimer::singleShot(0, [&] {
+    QRect icon;
+    QTimer watcher;
+    watcher.setInterval(10);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            QAction* about = menu->actions().value(0);
+            ASSERT_NE(about, nullptr);
+            if (entry.isEmpty()) {
+                entry = about->text();
+                // From outside this handler: the box's own loop runs the watcher again.
+                QTimer::singleShot(0, menu, [menu, about] {
+                    QTest::mouseClick(menu, Qt::LeftButton, {},
+                                      menu->actionGeometry(about).center());
+                });
+            }
+            return;
+        }
         QWidget* about = QApplication::activeModalWidget();
-        ASSERT_NE(about, nullptr);
+        if (about == nullptr || about == &dialog || !about->isVisible()) {
+            return;
+        }
+        watcher.stop();
         title = about->windowTitle();
         for (QLabel* label : about->findChildren<QLabel*>()) {
             if (!label->text().isEmpty())
                 line = label->text();
         }
+        const QPixmap picture = about->grab();
+        if (const char* home = std::getenv("HOME"))
+            picture.save(QString(home) + "/dresk_about.png");
+        icon = wedm::testing::FindIcon(picture.toImage(), TaperIcon());
         QTest::mouseClick(about->findChild<QPushButton*>(QString::number(CDreskDlg::kIdOk)),
                           Qt::LeftButton);
     });
-    dialog.ShowAbout();
+    watcher.start();
+    // Through the window, as the window system delivers it: that opens the menu.
+    QTest::mouseClick(dialog.windowHandle(), Qt::RightButton, {}, QPoint(4, dialog.height() - 4));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !watcher.isActive(); }, 5000));
+    EXPECT_EQ(entry, "关于 锥度参数计算工具(&A)...");
     EXPECT_EQ(title, "关于 锥度参数计算工具");
     EXPECT_EQ(line, "锥度参数计算工具1.10 版");
+    EXPECT_FALSE(icon.isNull()) << "no icon in the about box";
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -27,6 +29,7 @@
 
 #include "Harnel/harnel_app.h"
 #include "Harnel/qt_services.h"
+#include "Harnel/run_dialogs.h"
 #include "Harnel/run_panel.h"
 #include "Harnel/welcome_dlg.h"
 #include "Harnel/wizard_dlg.h"
@@ -292,6 +295,54 @@ TEST_F(HarnelApp, WizardInstallsPackedPayloadUnpacksAndUninstallLeavesNothing) {
     EXPECT_TRUE(Contents(root / "share/applications").empty());
     EXPECT_TRUE(Contents(root / "Desktop").empty());
     EXPECT_FALSE(fs::exists(root / "profiles/JQ.ini"));
+}
+
+// The in-place install of a payload, started as the installed uninstaller with "/I:" and with
+// the program's own message boxes: its first button reads "完成" while its success is told.
+TEST_F(HarnelApp, PayloadInstallReadsDoneOnItsFirstButtonWhileItsSuccessIsShown) {
+    const fs::path root = FreshFolder("app_payload_done");
+    const fs::path dist = MakeAppDistribution(root);
+    SystemFolders folders = FoldersIn(root, false);
+    folders.installFolder.clear();
+    HarnelContext install = MakeContext(dist / "Harnel", {"/D:"}, folders, notifier, starter);
+    ASSERT_TRUE(InstallWithWizard(install));
+    const fs::path prefix = root / "opt/JQ";
+    const fs::path payload = root / "payload";
+    WriteList(payload / "Setup2.LST", {u"[UNDIR]", u"$$$\\Plug", u"###"});
+    WriteBytes(payload / "Plug/tool", "tool");
+    ASSERT_EQ(RunCommand({(BinFolder() / "harnel_pack").string(), payload.string(),
+                          (prefix / "Uninstall/PlugDat.bin").string()}),
+              0);
+
+    MessageBoxNotifier boxes;
+    QString told;
+    QString buttonWhileTold;
+    bool dialogWhileTold = false;
+    WhenModal<QMessageBox>([&](QMessageBox* box) {
+        told = box->text();
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* unpack = dynamic_cast<CUnpackDlg*>(window);
+            if (unpack == nullptr || !unpack->isVisible())
+                continue;
+            dialogWhileTold = true;
+            buttonWhileTold = Button(unpack, kIdOk)->text();
+            QPixmap picture = unpack->grab();
+            QPainter painter(&picture);
+            painter.drawPixmap(box->mapToGlobal(QPoint()) - unpack->mapToGlobal(QPoint()),
+                               box->grab());
+            painter.end();
+            picture.save(QString::fromStdString(
+                (fs::path(std::getenv("HOME")) / "unpack_done.png").string()));
+        }
+        Click(qobject_cast<QPushButton*>(box->buttons().front()));
+    });
+    HarnelContext unpack =
+        MakeContext(prefix / "Uninstall/Uninstall.exe", {"/I:JQ"}, folders, boxes, starter);
+    CHarnelApp(unpack).InitInstance();
+    EXPECT_EQ(told, "已成功安装《JQ》。  ");
+    EXPECT_TRUE(dialogWhileTold);
+    EXPECT_EQ(buttonWhileTold, "完成");
+    EXPECT_EQ(ReadBytes(prefix / "Plug/tool"), "tool");
 }
 
 TEST_F(HarnelApp, SystemWideInstallPassesWelcomeAndLicenceByItself) {

@@ -56,6 +56,7 @@ class RecordingView : public RunView {
     void SetRange(int maximum) override { range = maximum; }
     void SetPosition(int value) override { position = value; }
     int Position() const override { return position; }
+    void Finished() override { finished = true; }
     bool HasLineStarting(std::u16string_view start) const {
         for (const std::u16string& line : lines) {
             if (line.starts_with(start))
@@ -68,6 +69,7 @@ class RecordingView : public RunView {
     std::vector<std::u16string> lines;
     int range = 0;
     int position = 0;
+    bool finished = false;
 };
 
 class RecordingStarter : public ProgramStarter {

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -24,6 +26,7 @@
 #include "Harnel/registry_items.h"
 #include "harnel_fixture.h"
 #include "platform/display_process.h"
+#include "platform/text_codec.h"
 
 namespace harnel {
 namespace {
@@ -47,12 +50,15 @@ fs::path BinFolder() {
 class InstallerProcess {
   public:
     InstallerProcess(const fs::path& program, const std::vector<std::string>& env, uid_t uid,
-                     gid_t gid) {
-        std::vector<std::string> args = {program.string()};
+                     gid_t gid)
+        : InstallerProcess({program.string()}, program.parent_path(), env, uid, gid) {}
+    // Any program (a full path in args[0]) with its arguments, started in that folder.
+    InstallerProcess(std::vector<std::string> args, const fs::path& in,
+                     const std::vector<std::string>& env, uid_t uid, gid_t gid) {
         std::vector<char*> argv = Pointers(args);
         std::vector<std::string> envCopy = env;
         std::vector<char*> envp = Pointers(envCopy);
-        const std::string folder = program.parent_path().string();
+        const std::string folder = in.string();
         const bool drop = geteuid() == 0;
         pid_ = fork();
         if (pid_ == 0) {
@@ -456,6 +462,116 @@ TEST_F(InstallerRun, BackOnTheLicencePageShowsTheWelcomePageAgain) {
     EXPECT_EQ(installer_->WaitForExit(std::chrono::seconds(30)), 0);
     EXPECT_FALSE(fs::exists(home_ / ".local/opt/JQ"));
     EXPECT_EQ(Started(), "");
+}
+
+// The installer section of the README, followed word for word from a copy of the clone as a new
+// user would: every shell block of it run in order (its build commands by a stand-in cmake that
+// notes the targets; the programs are this build's), each window it opens answered with the key
+// of its default button. The sample is installed, its payload added, and the uninstall leaves
+// nothing of either behind.
+TEST_F(InstallerRun, TheReadmesInstallerSectionWorksWordForWord) {
+    std::ifstream readme(fs::path(WEDM_SOURCE_DIR) / "README.md");
+    ASSERT_TRUE(readme.good());
+    std::vector<std::string> blocks;
+    bool inSection = false;
+    bool inBlock = false;
+    for (std::string line; std::getline(readme, line);) {
+        if (line.starts_with("## "))
+            inSection = line == "## Installing with Harnel";
+        else if (inSection && !inBlock && line == "```sh")
+            inBlock = true, blocks.emplace_back();
+        else if (inBlock && line == "```")
+            inBlock = false;
+        else if (inBlock)
+            blocks.back() += line + "\n";
+    }
+    ASSERT_EQ(blocks.size(), 3u) << "build and install, the payload, the uninstall";
+
+    // The clone: its samples, and the programs where a release build puts them.
+    const fs::path clone = root_ / "clone";
+    fs::create_directories(clone);
+    fs::copy(fs::path(WEDM_SOURCE_DIR) / "samples", clone / "samples", fs::copy_options::recursive);
+    fs::create_directories(clone / "build/release/bin");
+    for (const char* program : {"Harnel", "harnel_pack", "Dresk"})
+        fs::copy_file(BinFolder() / program, clone / "build/release/bin" / program);
+    WriteBytes(root_ / "bin/cmake", "#!/bin/sh\necho \"$*\" >> \"$HOME/cmake.log\"\n");
+    fs::permissions(root_ / "bin/cmake", fs::perms(0755));
+    if (geteuid() == 0) {
+        for (const fs::path& path : {clone, root_ / "bin/cmake"})
+            ASSERT_EQ(lchown(path.c_str(), uid_, gid_), 0);
+        for (const auto& entry : fs::recursive_directory_iterator(clone))
+            ASSERT_EQ(lchown(entry.path().c_str(), uid_, gid_), 0);
+    }
+    const std::vector<fs::path> before = Contents(home_);
+
+    // Runs one block to its end, pressing Return on each window it shows; how many message
+    // boxes it showed.
+    windowClass_ = "Harnel|Uninstall";
+    auto follow = [&](const std::string& block) {
+        installer_ = std::make_unique<InstallerProcess>(
+            std::vector<std::string>{"/bin/sh", "-e", "-c", block}, clone, env_, uid_, gid_);
+        std::set<std::string> boxes;
+        const auto end = Clock::now() + std::chrono::seconds(120);
+        while (installer_->Running() && Clock::now() < end) {
+            // Again at each look: a key that came before the window took it is lost.
+            for (const std::string& window : VisibleWindows()) {
+                if (Xdotool({"getwindowname", window}) == "安装程序\n")
+                    boxes.insert(window);
+                Press(window, "Return");
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        EXPECT_EQ(installer_->WaitForExit(std::chrono::seconds(10)), 0) << block;
+        return boxes.size();
+    };
+    const fs::path prefix = home_ / ".local/opt/Sample";
+    const fs::path menu = home_ / ".local/share/applications";
+
+    // Built, packed, installed without a warning; the payload waits in the record folder.
+    EXPECT_EQ(follow(blocks[0]), 0u);
+    EXPECT_TRUE(fs::exists(prefix / "doc/readme.txt"));
+    EXPECT_TRUE(fs::exists(prefix / "Uninstall/Uninstall.exe"));
+    EXPECT_TRUE(fs::exists(prefix / "Uninstall/PlugDat.bin"));
+    EXPECT_EQ(ValidateDesktopFile(menu / "Sample 说明.desktop"), 0);
+    // The stand-in build was asked for every program the section runs from the build.
+    std::istringstream built(ReadBytes(home_ / "cmake.log"));
+    const std::set<std::string> words{std::istream_iterator<std::string>(built), {}};
+    for (const char* program : {"Harnel", "harnel_pack", "Dresk"})
+        EXPECT_EQ(words.count(program), 1u) << program;
+
+    // The payload: its success the one message, Dresk and its menu entry in place.
+    EXPECT_EQ(follow(blocks[1]), 1u);
+    EXPECT_EQ(ReadBytes(prefix / "Taper/Dresk"), ReadBytes(BinFolder() / "Dresk"));
+    EXPECT_FALSE(fs::exists(prefix / "Uninstall/PlugDat.bin"));
+    EXPECT_EQ(ValidateDesktopFile(menu / "Dresk.desktop"), 0);
+    // The record keeps every line of the distribution's list but the one naming the archive.
+    std::vector<std::u16string> listed;
+    std::vector<std::u16string> record;
+    std::u16string error;
+    ASSERT_TRUE(ReadAllLines(clone / "build/sample/dist/Setup.LST", listed, error));
+    ASSERT_TRUE(ReadAllLines(prefix / "Uninstall/Setup.LST", record, error));
+    for (const std::u16string& line : listed) {
+        if (line != u"$#$\\PlugDat.bin") {
+            EXPECT_NE(std::find(record.begin(), record.end(), line), record.end())
+                << wedm::Utf16ToUtf8(line);
+        }
+    }
+
+    // The uninstall: its success the one message; of all the example added only the
+    // installer's note of the products it has seen stays, beside the user's empty folders of
+    // programs and menu entries and the locks of the run-time folder.
+    EXPECT_EQ(follow(blocks[2]), 1u);
+    EXPECT_FALSE(fs::exists(prefix));
+    std::string added;
+    for (const fs::path& path : Contents(home_)) {
+        const bool kept = path == "cmake.log" || path == ".config/trevan" ||
+                          path == ".config/trevan/Harnel.ini" || path.begin()->string() == "run" ||
+                          ((path == ".local/opt" || path == ".local/share/applications") &&
+                           fs::is_empty(home_ / path));
+        if (!kept && std::find(before.begin(), before.end(), path) == before.end())
+            added += path.string() + "\n";
+    }
+    EXPECT_EQ(added, "");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "JQ/workspace/command_icons.h"
 #include "JQ/workspace/engine/command_registry.h"
 #include "JQ/workspace/main_frame.h"
 #include "JQ/workspace/wedm_view_widget.h"
@@ -29,6 +30,8 @@ void PrepareApplication(QApplication& application) {
         }
     }
     std::setlocale(LC_NUMERIC, "C");
+    // The program's own picture (icons/128.svg) on each of its windows and in the about box.
+    QApplication::setWindowIcon(CommandIcon(128));
 }
 
 CAdoDatabase& TheDatabase() {

@@ -11,6 +11,7 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -517,14 +518,42 @@ void CSetting::ShowValues() {
     initialised_ = true;
 }
 
+QIcon LinkIcon() {
+    QPixmap picture(32, 32);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    // The controller with its screen and keys.
+    p.setPen(QPen(QColor(0x24, 0x46, 0x6b), 1.4));
+    p.setBrush(QColor(0xdb, 0xe7, 0xf3));
+    p.drawRoundedRect(QRectF(10.5, 7.5, 19, 22), 2, 2);
+    p.setBrush(QColor(0x30, 0x90, 0x50));
+    p.drawRect(QRectF(13.5, 10.5, 13, 8));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x24, 0x46, 0x6b));
+    for (const double x : {15.0, 20.0, 25.0})
+        p.drawEllipse(QPointF(x, 24), 1.6, 1.6);
+    // The cable from the computer, with the code's arrow.
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(0xc8, 0x37, 0x2d), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(QPolygonF({QPointF(3, 2), QPointF(3, 15), QPointF(9, 15)}));
+    p.drawPolyline(QPolygonF({QPointF(6, 11.5), QPointF(9.5, 15), QPointF(6, 18.5)}));
+    return QIcon(picture);
+}
+
 CAbout::CAbout(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
+    auto* head = new QHBoxLayout;
+    icon = new QLabel;
+    icon->setPixmap(LinkIcon().pixmap(32, 32));
+    head->addWidget(icon);
     auto* name = new QLabel(QString::fromUtf16(u"线切割传码通"));
     QFont big = name->font();
     big.setPointSize(big.pointSize() + 6);
     big.setBold(true);
     name->setFont(big);
-    layout->addWidget(name);
+    head->addWidget(name, 1);
+    layout->addLayout(head);
     layout->addWidget(new QLabel(QString::fromUtf16(u"线切割控制台联机传码程序")));
     layout->addWidget(new QLabel(QString::fromUtf16(u"支持并口、USB联机板与串口通讯")));
     version = new QLabel(QString::fromUtf16(u"版本 ") + QStringLiteral(WEDM_PRODUCT_VERSION));

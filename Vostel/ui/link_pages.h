@@ -3,6 +3,7 @@
 // link edit the link settings; the background page the program's own settings; the about
 // page names the program.
 
+#include <QIcon>
 #include <QWidget>
 
 #include <functional>
@@ -167,8 +168,12 @@ class CSetting : public QWidget {
 class CAbout : public QWidget {
   public:
     explicit CAbout(QWidget* parent);
+    QLabel* icon = nullptr;
     QLabel* version = nullptr;
 };
+
+// The program's icon: code going down a cable into the controller.
+QIcon LinkIcon();
 
 // The port as the answer and synchronous pages show it.
 std::u16string PortText(int port);

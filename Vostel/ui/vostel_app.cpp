@@ -1,6 +1,9 @@
 #include "Vostel/ui/vostel_app.h"
 
+#include <QApplication>
+
 #include "Vostel/iso_settings.h"
+#include "Vostel/ui/link_pages.h"
 #include "Vostel/ui/message_box.h"
 
 namespace vostel {
@@ -12,6 +15,7 @@ std::unique_ptr<VostelProgram> StartVostel(const QStringList& arguments, LinkSer
         wedm::handoff::ParseParameter(arguments[1].toStdU16String());
     if (parameter.source == wedm::handoff::Source::kInvalid)
         return nullptr;
+    QApplication::setWindowIcon(LinkIcon());
     auto program = std::make_unique<VostelProgram>();
     program->secondInstance = !program->lock.TryAcquire("VOSTEL_ALREADY_RUN_2013");
     services.otherInstance = program->secondInstance;

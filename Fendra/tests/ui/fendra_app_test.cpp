@@ -4,6 +4,7 @@
 // 60 bills; a trial of a long day sets FENDRA_TRIAL_BILLS (1100 were made under xvfb).
 
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -22,6 +23,7 @@
 #include "Fendra/fendra_dlg.h"
 #include "Fendra/tests/ui/fendra_test_support.h"
 #include "platform/folders.h"
+#include "platform/qt/profile_store.h"
 #include "platform/shared_memory.h"
 
 namespace fendra {
@@ -222,6 +224,88 @@ TEST(FendraProgram, AddModeTakesABlockOfValuesNoFeeCanHaveAsABadBlock) {
         EXPECT_EQ(r.piecePrice, (*c)->piecePrice);
         EXPECT_EQ(r.other, (*c)->other);
     }
+    fs::remove_all(program);
+}
+
+// Pixels of a row's empty right end, as drawn, that are not the list's own background: a row
+// marked as chosen or current is drawn on a coloured or framed background.
+int MarkedPixels(QListWidget& list, int row) {
+    const QRect rect = list.visualItemRect(list.item(row));
+    const QImage picture =
+        list.viewport()->grab(QRect(rect.right() - 40, rect.top(), 40, rect.height())).toImage();
+    const QRgb base = list.palette().color(QPalette::Active, QPalette::Base).rgb();
+    int count = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            count += picture.pixel(x, y) != base ? 1 : 0;
+    }
+    return count;
+}
+
+// Without a customer remembered no row looks chosen, and "确定" asks for one; a row clicked is
+// chosen and marked. The fee list opens with its stored size, which it leaves as it is; the
+// operator's sizes after it are stored. Both windows carry the program's icon.
+TEST(FendraProgram, ACustomerIsChosenByAClickAndTheFeeListStoresOnlyLaterSizes) {
+    test::App();
+    const fs::path program = test::FreshFolder("choose");
+    setenv("WEDM_PROGRAM_DIR", program.c_str(), 1);
+    {
+        auto store = FeeStore::Open(program / kDatabaseName, u"");
+        ASSERT_NE(store, nullptr);
+        for (const char16_t* customer : {u"甲公司", u"乙公司"})
+            ASSERT_EQ(
+                store->AddRecord(customer, 0, test::Job(u"垫片", 120, 1), [] { return false; }),
+                AddResult::kStored);
+    }
+    fs::remove(wedm::ProfileStore::FilePath(QString::fromUtf16(kAppTitle).toStdString()));
+
+    CFendraApp app({u"/mdb -"});
+    std::vector<QString> told;
+    int markedBefore = -1;
+    int markedChosen = -1;
+    bool chosenRow = false;
+    std::vector<int> stored;
+    WhenModalOf<CDlgUser>([&](CDlgUser* users) {
+        EXPECT_FALSE(users->windowIcon().isNull());
+        QListWidget& list = users->List();
+        list.setFocus();
+        QApplication::processEvents();
+        EXPECT_TRUE(list.selectedItems().isEmpty());
+        markedBefore = MarkedPixels(list, 0) + MarkedPixels(list, 1);
+        test::Shoot(*users, "fendra_customers_none.png");
+        {
+            wedm::MessageBoxes boxes;
+            QTest::mouseClick(test::Control<QPushButton>(*users, "1"), Qt::LeftButton);
+            told = boxes.texts;
+        }
+        EXPECT_TRUE(users->isVisible());
+        const QRect row = list.visualItemRect(list.item(1));
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, row.center());
+        chosenRow = list.item(1)->isSelected();
+        markedChosen = MarkedPixels(list, 1);
+        test::Shoot(*users, "fendra_customers_chosen.png");
+        WhenModalOf<CFendraDlg>([&](CFendraDlg* window) {
+            EXPECT_FALSE(window->windowIcon().isNull());
+            QApplication::processEvents();
+            stored.push_back(app.profile.GetProfileInt(u"Setting", u"cx", -1));
+            window->resize(900, 650);
+            QApplication::processEvents();
+            stored.push_back(app.profile.GetProfileInt(u"Setting", u"cx", -1));
+            stored.push_back(app.profile.GetProfileInt(u"Setting", u"cy", -1));
+            window->resize(700, 500);
+            QApplication::processEvents();
+            stored.push_back(app.profile.GetProfileInt(u"Setting", u"cx", -1));
+            stored.push_back(app.profile.GetProfileInt(u"Setting", u"cy", -1));
+            QTest::mouseClick(test::Control<QPushButton>(*window, "2"), Qt::LeftButton);
+        });
+        QTest::mouseClick(test::Control<QPushButton>(*users, "1"), Qt::LeftButton);
+    });
+    EXPECT_EQ(app.InitInstance(), 0);
+    EXPECT_EQ(markedBefore, 0);
+    EXPECT_EQ(told, std::vector<QString>{QString::fromUtf16(u"必须选中一个用户单位选项！  ")});
+    EXPECT_TRUE(chosenRow);
+    EXPECT_GT(markedChosen, 0);
+    EXPECT_EQ(stored, (std::vector<int>{-1, 900, 650, 700, 500}));
     fs::remove_all(program);
 }
 

@@ -15,6 +15,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontMetricsF>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +33,7 @@
 #include <numbers>
 #include <string>
 
+#include "Calvex/tests/icon_picture.h"
 #include "JQ/code/ui/code_options.h"
 #include "JQ/workspace/engine/commands/wire_cut_commands.h"
 #include "JQ/workspace/engine/print_commands.h"
@@ -242,6 +244,26 @@ TEST_F(FrameDialogs, AboutBoxShowsItsTextsWhole) {
         EXPECT_TRUE(cut.isEmpty()) << cut.toStdString();
     }
     QApplication::setFont(plain);
+}
+
+// The program's icon stands on its main window and, from the help menu's about entry, inside
+// the about box's frame.
+TEST_F(FrameDialogs, AboutBoxShowsTheProgramsIconInsideItsFrame) {
+    ASSERT_FALSE(frame->windowIcon().isNull());
+    QRect icon;
+    QRect group;
+    WhenModal([&](QWidget* dialog) {
+        const QGroupBox* frameBox = dialog->findChild<QGroupBox*>();
+        ASSERT_NE(frameBox, nullptr);
+        group = QRect(frameBox->mapTo(dialog, QPoint()), frameBox->size());
+        const QPixmap picture = dialog->grab();
+        picture.save(Q(folder / "about_icon.png"));
+        icon = wedm::testing::FindIcon(picture.toImage(), frame->windowIcon());
+        dialog->close();
+    });
+    ChooseFromMenu(QStringLiteral("帮助(&H)"), QStringLiteral("关于 JQ(&A)..."));
+    ASSERT_FALSE(icon.isNull()) << "no icon in the about box";
+    EXPECT_TRUE(group.contains(icon)) << icon.x() << "," << icon.y();
 }
 
 TEST_F(FrameDialogs, BatchConversionFolderChooserSpeaksChinese) {

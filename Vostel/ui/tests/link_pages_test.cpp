@@ -1,6 +1,6 @@
 // The link pages as the operator sees and edits them: the background page's port search and
 // wait, the serial page's feedback and baud rates, each page with its own mode's values, the
-// about page's version, and preset names shown as typed.
+// about page's version and icon, and preset names shown as typed.
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -15,6 +15,7 @@
 
 #include <fstream>
 
+#include "Calvex/tests/icon_picture.h"
 #include "Vostel/ui/link_pages.h"
 #include "Vostel/ui/port_dialog.h"
 #include "Vostel/ui/preset_dialogs.h"
@@ -110,6 +111,12 @@ TEST(LinkPagesTest, SerialPageHasItsFeedbackAndTheAboutPageItsVersion) {
         QRegularExpression(QString::fromUtf16(u"^版本 \\d+\\.\\d+\\.\\d+$"))))
         << dialog.aboutPage->version->text().toStdString();
     Screenshot(dialog, "vostel_about");
+    // The program's icon on the window and on the page, as drawn.
+    EXPECT_FALSE(dialog.windowIcon().isNull());
+    const QRect icon = wedm::testing::FindIcon(dialog.grab().toImage(), LinkIcon());
+    ASSERT_FALSE(icon.isNull()) << "no icon on the about page";
+    EXPECT_TRUE(
+        QRect(dialog.aboutPage->mapTo(&dialog, QPoint()), dialog.aboutPage->size()).contains(icon));
 }
 
 // The background page edits the mode shown last; another mode's page keeps its own values.
