@@ -1,7 +1,8 @@
 // Preview of native drawing files: the drawing-info texts and the lines, circles and arcs
 // of every layer, reached through the section offsets the file stores. Every offset must
-// lie ahead of where it was read and inside the file; the first that does not ends the
-// reading there.
+// lie ahead of where it was read; the first that does not ends the reading there. One past
+// the file's end is a file cut short: its section is read up to the end, as the import
+// keeps every record that came whole.
 
 #include <algorithm>
 #include <cmath>
@@ -54,13 +55,13 @@ class Cursor {
         position_ += count;
         return true;
     }
-    // An offset that lies ahead of the field and inside the file.
+    // An offset that lies ahead of the field; one past the file's end is its end.
     bool ReadOffset(std::size_t& offset) {
         std::uint32_t value = 0;
-        if (!Read(&value, sizeof value) || value < position_ || value > bytes_.size()) {
+        if (!Read(&value, sizeof value) || value < position_) {
             return false;
         }
-        offset = value;
+        offset = std::min<std::size_t>(value, bytes_.size());
         return true;
     }
     // A text ended by its terminator; what does not fit the reader's 260 bytes is cut,

@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <thread>
 
@@ -758,6 +759,36 @@ TEST_F(DialogTest, FolderChangeClearsThePreviewAndInfo) {
     ASSERT_TRUE(dialog->WaitForPreview());
     EXPECT_EQ(InfoText(*dialog, 3027), QStringLiteral("垫板"));
     EXPECT_GT(DarkPixels(*dialog->Preview()), 20);
+}
+
+// A drawing cut short is previewed as opening it keeps it: every element that came whole.
+// The cut file and a whole file of what the import kept of it, each clicked at its row, give
+// the same picture.
+TEST_F(DialogTest, ACutDrawingPreviewsWhatOpeningItKeeps) {
+    std::ifstream in(std::string(DORVEL_SAMPLES_DIR) + "/plate.jq", std::ios::binary);
+    const std::string plate{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(plate.empty());
+    std::ofstream(folder.path / "cut.jq", std::ios::binary)
+        << plate.substr(0, plate.size() * 6 / 10);
+    jq::testing::FakeWorkspace workspace;
+    jq::CLayerList kept;
+    ASSERT_EQ(kept.ReadDrawingFile(wedm::Utf8ToUtf16((folder.path / "cut.jq").string()), 0), 1);
+    ASSERT_EQ(kept.WriteDrawingFile(wedm::Utf8ToUtf16((folder.path / "kept.jq").string())), 1);
+
+    auto dialog = Open(true);
+    CFileList* list = dialog->List();
+    std::map<std::string, QImage> seen;
+    for (const char* name : {"cut.jq", "kept.jq"}) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          list->visualItemRect(Row(*list, name)).center());
+        QApplication::processEvents();
+        ASSERT_TRUE(dialog->WaitForPreview());
+        ASSERT_EQ(dialog->NameField()->text(), QString::fromUtf8(name));
+        seen[name] = dialog->Preview()->grab().toImage();
+        Screenshot(*dialog, (std::string("dorvel_native_") + name + ".png").c_str());
+    }
+    EXPECT_GT(DarkPixels(*dialog->Preview()), 100);
+    EXPECT_EQ(seen["cut.jq"], seen["kept.jq"]);
 }
 
 // DXF drawings are previewed as the import reads them. Each file is clicked at its row's

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "JQ/model/element_factory.h"
@@ -149,6 +152,27 @@ TEST_F(NativeReaderTest, EveryTruncationKeepsWhatWasReadAndNothingElse) {
         testing::ExpectSound(model);
         EXPECT_LE(model.lines.size(), 1u);
         EXPECT_LE(model.arcs.size(), 2u);
+    }
+}
+
+// The preview of a cut drawing shows what opening it keeps: every record that came whole.
+TEST_F(NativeReaderTest, ACutDrawingPreviewsWhatTheImportKeeps) {
+    std::ifstream in(std::filesystem::path(PIKMOR_SAMPLES_DIR) / "plate.jq", std::ios::binary);
+    const std::string plate{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(plate.empty());
+    for (std::size_t size = 0; size <= plate.size(); ++size) {
+        const std::u16string path = folder.Write("cut.jq", plate.substr(0, size));
+        jq::CLayerList drawing;
+        drawing.ReadDrawingFile(path, 0);
+        std::size_t lines = 0;
+        std::size_t arcs = 0;
+        for (const auto& layer : drawing) {
+            lines += layer->lines.GetCount();
+            arcs += layer->circles.GetCount() + layer->arcs.GetCount();
+        }
+        const PreviewModel model = testing::Load(path);
+        EXPECT_EQ(model.lines.size(), lines) << size;
+        EXPECT_EQ(model.arcs.size(), arcs) << size;
     }
 }
 
