@@ -87,7 +87,8 @@ class DxfPreviewReader {
     // Group by group up to the group 0 EOF or the end of the bytes, which begin at a group
     // code. Only the value of a group 0 starts an entity or ends a section; the entities of
     // ENTITIES sections are drawn, never a block's. Until the bytes name a section of their
-    // own, they are read as the entities of the section they began in.
+    // own, they are read as the entities of the section they began in. Comments are passed
+    // over wherever they stand, also between a section and its name.
     void Run() {
         std::int32_t code = 0;
         while (!Stopped()) {
@@ -97,7 +98,10 @@ class DxfPreviewReader {
             } else if (!ReadGroup(code)) {
                 return;
             }
-            const std::string_view value = file_.Token();
+            if (code == wedm::dxf::kCommentCode) {
+                continue;
+            }
+            const std::string_view value = wedm::dxf::NameOf(file_.Token());
             if (sectionHead_) {
                 sectionHead_ = false;
                 if (code == 2) {
@@ -110,6 +114,9 @@ class DxfPreviewReader {
             }
             if (wedm::EqualNoCase(value, "EOF")) {
                 eofMet_ = true;
+                return;
+            }
+            if (NameCutOff()) {
                 return;
             }
             if (wedm::EqualNoCase(value, "SECTION")) {
@@ -151,10 +158,10 @@ class DxfPreviewReader {
     }
 
     void Entity(int keyword) {
-        cutBefore_ = file_.CutValues();
         end_ = EntityEnd::kGroup0;
         named_ = false;
         namedNone_ = false;
+        paperSpace_ = false;
         switch (keyword) {
             case 'C':
                 Ellipse();
@@ -177,23 +184,19 @@ class DxfPreviewReader {
             case 'J':
                 Spline();
                 break;
-            case 'K':
-                Vertices();
-                break;
             default:
                 break;
         }
     }
 
-    // The entity's values were read whole, its layer named and it ended, as the import asks:
-    // at a group 0, or with the file, all of it there. An entity that ends where the file
-    // does came whole when its last line has its line end and, as `whole` tells, no part of
-    // it is missing.
-    bool Whole(bool whole = true) const {
-        return named_ && !namedNone_ && file_.CutValues() == cutBefore_ && !Stopped() &&
-               (end_ == EntityEnd::kGroup0 ||
-                (end_ == EntityEnd::kFile && whole && !file_.LastLineUnended()));
+    // The entity named its layer, lies in the model and ended, as the import asks: only the
+    // group 0 after it tells that all of it came.
+    bool Whole() const {
+        return named_ && !namedNone_ && !paperSpace_ && !Stopped() && end_ == EntityEnd::kGroup0;
     }
+
+    // The name just read is the front of a longer one the file was cut in.
+    bool NameCutOff() const { return wedm::dxf::IsCutName(file_.Token(), file_.LastLineUnended()); }
 
     // The next group, its value in file_.Token(); false at the end of the bytes and at a code
     // line that is no integer or a NUL byte, which make the file unreadable. A group 0 ends
@@ -224,10 +227,13 @@ class DxfPreviewReader {
             end_ = EntityEnd::kCut;
             return false;
         }
-        if (code == 8) {
-            // An empty name names no layer.
+        // An old-style polyline's layer and space are its header's, whatever its vertices say.
+        if (code == 8 && !inVertices_) {
+            // An empty name names no layer, nor does one too long to keep whole.
             named_ = true;
             namedNone_ = namedNone_ || file_.Token().empty();
+        } else if (code == wedm::dxf::kSpaceCode && !inVertices_) {
+            paperSpace_ = wedm::dxf::InPaperSpace(file_.Token());
         }
         return true;
     }
@@ -361,23 +367,17 @@ class DxfPreviewReader {
         vertices_.clear();
         Extrusion extrusion;
         std::int32_t flags = 0;
-        std::int32_t declared = -1;
         double pendingX = 0.0;
         bool usable = true;
         Groups([&](std::int32_t code, std::string_view value) {
             if (code == 70) {
                 usable = ParseInt(value, flags) && usable;
-            } else if (code == 90) {
-                ParseInt(value, declared);
             } else {
                 PolylineGroup(code, value, pendingX, extrusion, usable);
             }
             return true;
         });
-        // Fewer vertices than it says it has: where the file ends here, it ended inside.
-        const bool allVertices =
-            declared < 0 || vertices_.size() >= static_cast<std::size_t>(declared);
-        if (usable && Whole(allVertices) && extrusion.InPlane() && !vertices_.empty()) {
+        if (usable && Whole() && extrusion.InPlane() && !vertices_.empty()) {
             AddPolyline(extrusion.z, (flags & 1) != 0);
         }
         vertices_.clear();
@@ -387,7 +387,7 @@ class DxfPreviewReader {
     // next entity's, the section's end), held for the driver. False for a VERTEX, which goes
     // on with the sequence.
     bool EndsSequence() {
-        const std::string_view name = file_.Token();
+        const std::string_view name = wedm::dxf::NameOf(file_.Token());
         if (wedm::EqualNoCase(name, "VERTEX")) {
             return false;
         }
@@ -399,7 +399,8 @@ class DxfPreviewReader {
 
     // A POLYLINE with the VERTEX records that follow it up to SEQEND, read as the import reads
     // it: bulges and the closing side of bit 1 of its flags; the header's point, the frame
-    // of a fitted polyline and the faces of a mesh are no vertices.
+    // of a fitted polyline and the faces of a mesh are no vertices. A name the file was cut in
+    // may have been another VERTEX: the polyline then never ended.
     void OldPolyline() {
         constexpr std::int32_t kFrameVertex = 16;
         constexpr std::int32_t kFaceRecord = 128;
@@ -419,14 +420,19 @@ class DxfPreviewReader {
             inVertex = false;
         };
         std::int32_t code = 0;
+        // Ended by a name not VERTEX, or by the end of a piece, which begins at an entity; not
+        // by a group 0 whose name the file ends without.
+        bool ended = endsAtEntity_;
         while (!Stopped() && ReadGroup(code)) {
             const std::string_view value = file_.Token();
             if (code == 0) {
                 if (EndsSequence()) {
+                    ended = !NameCutOff();
                     break;
                 }
                 endVertex();
                 inVertex = true;
+                inVertices_ = true;
                 vertexStart = vertices_.size();
                 vertexFlags = 0;
                 continue;
@@ -438,8 +444,8 @@ class DxfPreviewReader {
             }
         }
         endVertex();
-        // Where the file ends in it, its SEQEND never came.
-        if (usable && Whole(false) && (flags & kMeshFlags) == 0 && extrusion.InPlane() &&
+        inVertices_ = false;
+        if (usable && Whole() && ended && (flags & kMeshFlags) == 0 && extrusion.InPlane() &&
             !vertices_.empty()) {
             AddPolyline(extrusion.z, (flags & 1) != 0);
         }
@@ -498,33 +504,6 @@ class DxfPreviewReader {
         }
         AddArcByCentrePoints(model_.arcs, cx, cy, start.x, start.y, end.x, end.y);
         return true;
-    }
-
-    // VERTEX records that follow no POLYLINE, up to SEQEND: joined by lines.
-    void Vertices() {
-        std::vector<CDot> points;
-        double pendingX = 0.0;
-        bool usable = true;
-        std::int32_t code = 0;
-        while (!Stopped() && ReadGroup(code)) {
-            const std::string_view value = file_.Token();
-            if (code == 0) {
-                if (EndsSequence()) {
-                    break;
-                }
-                continue;
-            }
-            if (code == 10) {
-                usable = ParseReal(value, pendingX) && usable;
-            } else if (code == 20) {
-                double y = 0.0;
-                usable = ParseReal(value, y) && usable;
-                points.push_back({pendingX, y});
-            }
-        }
-        if (usable && Whole(false)) {
-            JoinPoints(points);
-        }
     }
 
     void JoinPoints(const std::vector<CDot>& points) {
@@ -594,7 +573,7 @@ class DxfPreviewReader {
         if (tooLarge || !usable || !Whole()) {
             return;
         }
-        wedm::dxf::MergeRoundedKnots(knots);
+        wedm::dxf::RaiseKnotsRoundedBack(knots);
         // As the import takes them: control points and knots only as one whole B-spline (n
         // points, n + degree + 1 knots that never decrease), else the fit points.
         const std::size_t n = controls.size();
@@ -767,9 +746,8 @@ class DxfPreviewReader {
 
     DxfTokens file_;
     const bool endsAtEntity_;
-    // Values cut before the entity began; how the entity ended, whether it named a layer,
-    // an empty one.
-    std::size_t cutBefore_ = 0;
+    // How the entity ended, whether it named a layer, an empty one, whether it lies on the
+    // sheet of a layout; the groups read are a VERTEX's.
     enum class EntityEnd {
         kGroup0,  // at the next group 0
         kFile,    // with the file
@@ -778,6 +756,8 @@ class DxfPreviewReader {
     EntityEnd end_ = EntityEnd::kGroup0;
     bool named_ = false;
     bool namedNone_ = false;
+    bool paperSpace_ = false;
+    bool inVertices_ = false;
     bool unreadable_ = false;
     bool eofMet_ = false;
     // The section the bytes are in, once they name one; the last pair was a group 0 SECTION.

@@ -128,10 +128,7 @@ int DxfTokens::ReadValue() {
         token_ = {};
         return -1;
     }
-    if (line.size() > wedm::dxf::kLongestValue) {
-        ++cutValues_;
-    }
-    token_ = line.substr(0, wedm::dxf::kLongestValue);
+    token_ = line.size() > wedm::dxf::kLongestValue ? line.substr(0, 0) : line;
     return static_cast<int>(token_.size());
 }
 
@@ -163,7 +160,10 @@ std::size_t FindEntities(std::string_view bytes, bool& readable) {
             readable = false;
             return std::string_view::npos;
         }
-        const std::string_view value = tokens.Token();
+        if (code == wedm::dxf::kCommentCode) {
+            continue;
+        }
+        const std::string_view value = wedm::dxf::NameOf(tokens.Token());
         if (sectionNext && code == 2 && DxfTokens::Keyword(value) == 'A') {
             return tokens.Position();
         }

@@ -25,10 +25,10 @@ class DxfTokens {
     CodeLine ReadCode(std::int32_t& code);
 
     // The value line of a group, the line right after its code: its length (0 for an empty
-    // line, an empty value), or -1 at the end. Leading blanks are dropped; kept whole up to
-    // wedm::dxf::kLongestValue bytes, counted in CutValues beyond, as the import does.
+    // line, an empty value), or -1 at the end. Leading blanks are dropped. A value longer than
+    // wedm::dxf::kLongestValue bytes is read as an empty one, as the import takes it: no number
+    // and no name.
     int ReadValue();
-    std::size_t CutValues() const { return cutValues_; }
     // The next ReadValue gives the value just read once more.
     void Unread() { held_ = true; }
     bool Held() const { return held_; }
@@ -56,11 +56,11 @@ class DxfTokens {
     bool afterCr_ = false;
     bool lastUnended_ = false;
     bool sawNul_ = false;
-    std::size_t cutValues_ = 0;
 };
 
 // Where the entities of the file begin: just after the value ENTITIES of the group 2 that
-// follows a group 0 SECTION; npos when the file has no such section before its group 0 EOF.
+// follows a group 0 SECTION, comments aside; npos when the file has no such section before its
+// group 0 EOF.
 // `readable` is false when a code line before it is no integer or a line holds a NUL byte.
 std::size_t FindEntities(std::string_view bytes, bool& readable);
 

@@ -36,6 +36,7 @@
 #include "Dorvel/ui/panels.h"
 #include "JQ/model/element_factory.h"
 #include "JQ/model/layer_list.h"
+#include "JQ/model/testing/dxf_structure_cases.h"
 #include "JQ/model/testing/fake_workspace.h"
 #include "dorvel_test_support.h"
 #include "platform/memory_profile.h"
@@ -922,6 +923,71 @@ TEST_F(DialogTest, DxfPreviewsShowWhatTheImportReads) {
     EXPECT_GT(above.width, 3 * above.height);
     EXPECT_GT(above.top, 2 * above.bottom);
     EXPECT_GT(below.bottom, 2 * below.top);
+}
+
+// DXF files as writers make them are previewed as the import draws them: each is clicked at
+// its row's pixel, and the size the preview tells is that of what the import keeps (the paper
+// space frame, a cut circle or a false closing side would make it larger; the end a spline keeps
+// makes it longer). A binary file shows nothing.
+TEST_F(DialogTest, DxfPreviewsOfWritersFilesMatchTheImport) {
+    const struct {
+        const char* name;
+        const char* size;
+    } files[] = {
+        {"comments between sections and their names", "10.00*7.00"},
+        {"frame and notes in paper space", "10.00*7.00"},
+        {"polyline on its header's layer", "10.00*10.00"},
+        {"vertices without their polyline", "10.00*0.00"},
+        {"cut inside the next VERTEX word", "10.00*0.00"},
+        {"cut before a mirrored circle's extrusion", "10.00*0.00"},
+        {"cut before a closed polyline's last bulge", "10.00*0.00"},
+        {"names and keywords with trailing blanks", "10.00*7.00"},
+        {"extrusions of rounding noise", "62.50*35.00"},
+        {"integer groups as whole decimals", "30.00*10.00"},
+        {"long values in groups not read", "26.00*6.00"},
+        {"spline ending a rounding step after its last inner knot", "36.70*10.00"},
+        {"binary DXF", nullptr},
+    };
+    const auto fileName = [](const char* name) {
+        std::string stem = name;
+        for (char& c : stem) {
+            c = c == ' ' || c == '\'' ? '_' : c;
+        }
+        return stem + ".dxf";
+    };
+    for (const auto& file : files) {
+        for (const auto& c : wedm::dxf::testing::DxfStructureCases()) {
+            if (std::string_view(c.name) == file.name) {
+                std::ofstream(folder.path / fileName(file.name), std::ios::binary) << c.dxf;
+            }
+        }
+        ASSERT_TRUE(fs::exists(folder.path / fileName(file.name))) << file.name;
+    }
+    auto dialog = Open(true);
+    dialog->TypeCombo()->setCurrentIndex(2);
+    dialog->ChooseType(2);
+    CFileList* list = dialog->List();
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        const QString label = QString::fromStdString(fileName(file.name));
+        QTreeWidgetItem* row = Row(*list, label);
+        ASSERT_NE(row, nullptr);
+        list->scrollToItem(row);
+        QApplication::processEvents();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          list->visualItemRect(row).center());
+        QApplication::processEvents();
+        ASSERT_TRUE(dialog->WaitForPreview());
+        EXPECT_EQ(dialog->NameField()->text(), label);
+        Screenshot(*dialog, ("dorvel_dxf_" + fileName(file.name) + ".png").c_str());
+        if (file.size == nullptr) {
+            EXPECT_EQ(DarkPixels(*dialog->Preview()), 0);
+            continue;
+        }
+        EXPECT_GT(DarkPixels(*dialog->Preview()), 20);
+        EXPECT_TRUE(Text(*dialog, 3034).contains(QString::fromUtf8(file.size)))
+            << Text(*dialog, 3034).toStdString();
+    }
 }
 
 }  // namespace

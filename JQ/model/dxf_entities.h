@@ -26,8 +26,8 @@ class CTextFile;
 //   'D' point x y; 'F' line x1 y1 x2 y2; 'H' circle cx cy r z;
 //   'I' arc cx cy r a1 a2 (degrees) z; 'C' ellipse cx cy mx my ratio t1 t2 z;
 //   'E', 'G' polyline z, then x y bulge given (0 or 1) per vertex;
-//   'K' vertex chain x y per point; 'J' spline knots, then x values, then y values (then the
-//   weights of a rational one)
+//   'K' a VERTEX that follows no POLYLINE, never built; 'J' spline knots, then x values, then
+//   y values (then the weights of a rational one)
 //   (with `fitPoints` no knots: the x, then the y values of the points it passes through,
 //   then the start and the end tangent, x and y, of which `tangents` tells those stored).
 struct DxfEntity {
@@ -46,8 +46,8 @@ struct DxfEntity {
     std::uint32_t knotCount = 0;
     std::uint32_t controlCount = 0;
     bool fitPoints = false;
-    // Polyline: fewer vertices than its count says.
-    bool fewerVertices = false;
+    // On the sheet of a layout (group 67 = 1): no part of the drawing.
+    bool paperSpace = false;
     // Spline of control points with their weights after the y values.
     bool rational = false;
     std::uint32_t tangents = 0;  // kStartTangent, kEndTangent
@@ -111,14 +111,20 @@ struct DxfLeftOut {
     // Kinds beyond the most that are told one by one.
     std::size_t otherKinds = 0;
     // Entities read but not built: incomplete, tilted, without layer, holding numbers no
-    // drawing can hold or values too long to read whole, or making no circle, arc or curve.
+    // drawing can hold or values too long to read whole, making no circle, arc or curve, or
+    // VERTEX records that follow no POLYLINE.
     std::size_t incomplete = 0;
-    // The file ended before its EOF. The entity it ended in is left out, uncounted, unless it
-    // came whole.
+    // Entities on the sheet of a layout (paper space), of any kind: a title frame, notes laid
+    // out on it.
+    std::size_t paperSpace = 0;
+    // The file ended before its EOF. The entity it ended in is left out, uncounted: an entity
+    // is whole only once the group 0 after it came.
     bool cutShort = false;
 
     void Count(std::string_view kind);
-    bool Empty() const { return kinds.empty() && otherKinds == 0 && incomplete == 0; }
+    bool Empty() const {
+        return kinds.empty() && otherKinds == 0 && incomplete == 0 && paperSpace == 0;
+    }
 };
 
 // Reads the entities that follow the group 2 ENTITIES of a section's head into the drawing

@@ -348,8 +348,13 @@ bool BuildSpline(BatchSink& sink, const DxfEntity& entity, const double* v, std:
         // One basis serves both coordinates.
         const std::size_t i = table.spans[sample];
         const ChainPoint p = point(i, table.basis.data() + sample * k);
-        chain.push_back(
-            {std::fabs(p.x) < kSnapToZero ? 0.0 : p.x, std::fabs(p.y) < kSnapToZero ? 0.0 : p.y});
+        const ChainPoint snapped = {std::fabs(p.x) < kSnapToZero ? 0.0 : p.x,
+                                    std::fabs(p.y) < kSnapToZero ? 0.0 : p.y};
+        // The samples of a span a rounding step long all fall on one point: one of them is
+        // enough for the fitter, which takes its directions from neighbouring samples.
+        if (chain.empty() || snapped.x != chain.back().x || snapped.y != chain.back().y) {
+            chain.push_back(snapped);
+        }
     }
     if (chain.empty()) {
         return true;
@@ -360,10 +365,11 @@ bool BuildSpline(BatchSink& sink, const DxfEntity& entity, const double* v, std:
     double endBasis[kMaxSplineDegree + 1];
     SpanBasis(order, lastSampled, knots[lastSampled + 1], knots.data(), endBasis);
     const ChainPoint end = point(lastSampled, endBasis);
-    const double ex = end.x;
-    const double ey = end.y;
-    chain.push_back(
-        {std::fabs(ex) < kSnapToZero ? 0.0 : ex, std::fabs(ey) < kSnapToZero ? 0.0 : ey});
+    const ChainPoint snappedEnd = {std::fabs(end.x) < kSnapToZero ? 0.0 : end.x,
+                                   std::fabs(end.y) < kSnapToZero ? 0.0 : end.y};
+    if (snappedEnd.x != chain.back().x || snappedEnd.y != chain.back().y) {
+        chain.push_back(snappedEnd);
+    }
     for (const ChainPoint& p : chain) {
         if (!import_support::Usable(p.x) || !import_support::Usable(p.y)) {
             return false;
@@ -474,11 +480,6 @@ void BuildEntity(DxfBatch& batch, DxfEntity& entity, std::int32_t step, double t
         case 'E':
         case 'G':
             entity.refused = !BuildPolyline(sink, v, entity.numberCount, entity.flags != 0, step);
-            break;
-        case 'K':
-            for (std::size_t i = 0; i + 3 < entity.numberCount; i += 2) {
-                sink.AddLine(step, v[i + 2], v[i + 3], v[i], v[i + 1]);
-            }
             break;
         case 'J':
             if (entity.fitPoints) {

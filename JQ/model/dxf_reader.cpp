@@ -45,6 +45,7 @@ constexpr char16_t kReadError[] = u"读文件出错，未读入任何内容！";
 constexpr char16_t kNotDxf[] = u"文件不是DXF文件，未读入任何内容！";
 constexpr char16_t kBadGroupCode[] = u"文件已损坏（组码不是整数），未读入任何内容！";
 constexpr char16_t kCutShort[] = u"文件不完整，只读入了中断处之前的内容！";
+constexpr char16_t kBinaryDxf[] = u"二进制DXF文件不能读入，未读入任何内容！";
 
 std::u16string Number(std::size_t count) {
     const std::string number = std::to_string(count);
@@ -82,13 +83,24 @@ constexpr KindName kKindNames[] = {
 };
 
 // Told once after an import that left entities out: the kinds it does not read with their
-// counts, then the entities it could not build.
+// counts, then the entities it could not build and those on the sheet of a layout.
 std::u16string LeftOutText(const DxfLeftOut& leftOut) {
-    const std::u16string incomplete = import_support::SkippedElementsText(leftOut.incomplete);
-    if (leftOut.kinds.empty() && leftOut.otherKinds == 0) {
-        return incomplete;
+    std::vector<std::u16string> notes;
+    if (leftOut.incomplete > 0) {
+        notes.push_back(import_support::SkippedElementsText(leftOut.incomplete));
     }
-    std::u16string text = u"以下图元未读入：";
+    if (leftOut.paperSpace > 0) {
+        notes.push_back(u"有" + Number(leftOut.paperSpace) +
+                        u"个图元在图纸空间（布局）中，未读入。");
+    }
+    std::u16string text;
+    if (leftOut.kinds.empty() && leftOut.otherKinds == 0) {
+        for (const std::u16string& note : notes) {
+            text += (text.empty() ? u"" : u"\n") + note;
+        }
+        return text;
+    }
+    text = u"以下图元未读入：";
     for (const auto& [kind, count] : leftOut.kinds) {
         text += u"\n";
         for (const KindName& known : kKindNames) {
@@ -105,8 +117,8 @@ std::u16string LeftOutText(const DxfLeftOut& leftOut) {
     if (leftOut.otherKinds > 0) {
         text += u"\n其他类型的图元 " + Number(leftOut.otherKinds) + u"个";
     }
-    if (leftOut.incomplete > 0) {
-        text += u"\n另" + incomplete;
+    for (const std::u16string& note : notes) {
+        text += u"\n另" + note;
     }
     return text;
 }
@@ -136,8 +148,11 @@ constexpr std::int32_t kGroup3 = PackGroupCode("3");
 constexpr std::int32_t kGroup210 = PackGroupCode("210");
 constexpr std::int32_t kGroup220 = PackGroupCode("220");
 constexpr std::int32_t kGroup230 = PackGroupCode("230");
+constexpr std::int32_t kComment = wedm::dxf::PackGroupNumber(wedm::dxf::kCommentCode);
+constexpr std::int32_t kSpace = wedm::dxf::PackGroupNumber(wedm::dxf::kSpaceCode);
 
 using wedm::EqualNoCase;
+using wedm::dxf::NameOf;
 using wedm::dxf::ParseInt;
 
 // The next group code of an entity, 0 for the group 0, at the end of the file and at a code
@@ -147,31 +162,12 @@ std::int32_t NextGroupCode(CTextFile& file) {
     return file.ReadCode(code) ? code : 0;
 }
 
-// The group loop of the entity readers: a group code 0 (whatever name follows it), the end of
-// the file or a code that is no integer ends the entity before its value. Words such as
-// ENDSEC in any other group are values like any other. Every group is handed on: an entity
-// always ends at the group 0 after it.
-template <class Handler>
-void ReadGroups(CTextFile& file, Handler handle) {
-    for (;;) {
-        const std::int32_t code = NextGroupCode(file);
-        if (code == 0) {
-            return;
-        }
-        if (file.ReadValue() < 0) {
-            return;
-        }
-        handle(code, file.TokenView());
-    }
-}
-
 // ---- entity readers: text to entity records ----
 
 // Collects one entity's group 8 values and numbers into the batch.
 class EntityRecord {
   public:
-    EntityRecord(DxfBatch& batch, const CTextFile& file, int kind)
-        : batch_(batch), file_(file), cutBefore_(file.CutValues()) {
+    EntityRecord(DxfBatch& batch, const CTextFile& file, int kind) : batch_(batch), file_(file) {
         entity_.kind = kind;
         entity_.firstName = static_cast<std::uint32_t>(batch.nameEnds.size());
         entity_.firstNumber = static_cast<std::uint32_t>(batch.numbers.size());
@@ -179,20 +175,24 @@ class EntityRecord {
 
     // The group 8 value just read names the entity's layer.
     void NameLayer() {
-        // An empty name names no layer: the entity is left out, never put on another layer.
-        namedNone_ = namedNone_ || file_.TokenView().empty();
-        batch_.nameBytes.append(file_.TokenView());
+        // An empty name names no layer, nor does one too long to keep whole: the entity is left
+        // out, never put on another layer.
+        const std::string_view name = file_.ValueView();
+        namedNone_ = namedNone_ || name.empty();
+        batch_.nameBytes.append(name);
         batch_.nameEnds.push_back(static_cast<std::uint32_t>(batch_.nameBytes.size()));
     }
+    // The group 67 value just read tells in which space the entity lies.
+    void TakeSpace(std::string_view value) { entity_.paperSpace = wedm::dxf::InPaperSpace(value); }
     void Add(double value) { batch_.numbers.push_back(value); }
     void Add(const double* values, std::size_t count) {
         batch_.numbers.insert(batch_.numbers.end(), values, values + count);
     }
     DxfEntity& Entity() { return entity_; }
 
-    // A value too long to keep whole, or a layer without name, leaves the entity out.
+    // A layer without name leaves the entity out.
     void Finish(bool build) {
-        entity_.build = build && !namedNone_ && file_.CutValues() == cutBefore_;
+        entity_.build = build && !namedNone_;
         entity_.nameCount = static_cast<std::uint32_t>(batch_.nameEnds.size()) - entity_.firstName;
         entity_.numberCount =
             static_cast<std::uint32_t>(batch_.numbers.size()) - entity_.firstNumber;
@@ -203,9 +203,30 @@ class EntityRecord {
     DxfBatch& batch_;
     const CTextFile& file_;
     DxfEntity entity_;
-    const std::size_t cutBefore_;
     bool namedNone_ = false;
 };
+
+// The group loop of the entity readers: a group code 0 (whatever name follows it), the end of
+// the file or a code that is no integer ends the entity before its value. Words such as
+// ENDSEC in any other group are values like any other. Every group but the space is handed on,
+// its value as the readers may take it: an entity always ends at the group 0 after it.
+template <class Handler>
+void ReadGroups(CTextFile& file, EntityRecord& record, Handler handle) {
+    for (;;) {
+        const std::int32_t code = NextGroupCode(file);
+        if (code == 0) {
+            return;
+        }
+        if (file.ReadValue() < 0) {
+            return;
+        }
+        if (code == kSpace) {
+            record.TakeSpace(file.ValueView());
+        } else {
+            handle(code, file.ValueView());
+        }
+    }
+}
 
 // Extrusion direction of an entity; only entities in the drawing plane are built.
 struct Extrusion {
@@ -225,7 +246,7 @@ struct Extrusion {
         }
         return true;
     }
-    bool InPlane() const { return usable && x == 0.0 && y == 0.0; }
+    bool InPlane() const { return usable && wedm::dxf::AlongZ(x, y, z); }
 };
 
 // An entity whose needed groups are its layer and one real number for each
@@ -237,7 +258,7 @@ void ReadFixedEntity(CTextFile& file, EntityRecord& record, const std::int32_t (
     double values[N] = {};
     std::size_t count = 0;
     bool usable = true;
-    ReadGroups(file, [&](std::int32_t code, std::string_view value) {
+    ReadGroups(file, record, [&](std::int32_t code, std::string_view value) {
         if (code == kGroup8) {
             record.NameLayer();
             ++count;
@@ -313,20 +334,14 @@ void ReadDxfLwPolyline(CTextFile& file, EntityRecord& record) {
     PolylineReader polyline(record);
     std::int32_t flags = 0;
     bool flagsRead = true;
-    std::int32_t declared = -1;
-    ReadGroups(file, [&](std::int32_t code, std::string_view value) {
+    ReadGroups(file, record, [&](std::int32_t code, std::string_view value) {
         if (code == kGroup70) {
             flagsRead = ParseInt(value, flags) && flagsRead;
-        } else if (code == kGroup90) {
-            ParseInt(value, declared);
         } else {
             polyline.Read(code, value);
         }
         return true;
     });
-    // Fewer vertices than it says it has: where a file ends here, it ended inside.
-    record.Entity().fewerVertices =
-        declared >= 0 && polyline.Mark() / 4 < static_cast<std::size_t>(declared);
     // Bit 1 closes it, whatever other bits are set (128: linetype generation).
     polyline.Finish((flags & 1) != 0, flagsRead);
 }
@@ -340,7 +355,8 @@ constexpr std::int32_t kMeshFlags = 16 | 64;
 
 // A POLYLINE with the VERTEX entities that follow it up to SEQEND, read as LWPOLYLINE reads its
 // vertices: bulges, and the closing segment when the flag word has bit 1 set. The header's own
-// point is no vertex. Another entity's keyword ends the polyline and is left to the driver.
+// point is no vertex; its layer and space are those of every side, whatever its vertices say.
+// Another entity's keyword ends the polyline and is left to the driver.
 void ReadDxfPolyline(CTextFile& file, EntityRecord& record) {
     PolylineReader polyline(record);
     std::int32_t flags = 0;
@@ -365,9 +381,8 @@ void ReadDxfPolyline(CTextFile& file, EntityRecord& record) {
         if (!file.ReadCode(code) || file.ReadValue() < 0) {
             break;
         }
-        const std::string_view value = file.TokenView();
         if (code == 0) {
-            if (EqualNoCase(value, "VERTEX")) {
+            if (EqualNoCase(NameOf(file.TokenView()), "VERTEX")) {
                 startVertex();
                 continue;
             }
@@ -375,8 +390,18 @@ void ReadDxfPolyline(CTextFile& file, EntityRecord& record) {
             file.UnreadToken();
             break;
         }
+        const std::string_view value = file.ValueView();
         if (code == kGroup70) {
             flagsRead = ParseInt(value, inVertex ? vertexFlags : flags) && flagsRead;
+        } else if (code == kGroup8 || code == kSpace) {
+            if (inVertex) {
+                continue;
+            }
+            if (code == kGroup8) {
+                record.NameLayer();
+            } else {
+                record.TakeSpace(value);
+            }
         } else if (inVertex || (code != kGroup10 && code != kGroup20 && code != kGroup42)) {
             polyline.Read(code, value);
         }
@@ -385,33 +410,11 @@ void ReadDxfPolyline(CTextFile& file, EntityRecord& record) {
     polyline.Finish((flags & 1) != 0, flagsRead && (flags & kMeshFlags) == 0);
 }
 
-void ReadDxfVertices(CTextFile& file, EntityRecord& record) {
-    double pendingX = 0.0;
-    bool usable = true;
-    for (;;) {
-        std::int32_t code = 0;
-        if (!file.ReadCode(code) || file.ReadValue() < 0) {
-            break;
-        }
-        const std::string_view value = file.TokenView();
-        // SEQEND, the section's end or another entity's name ends the chain and is left to the
-        // driver: its points are no vertices.
-        if (code == 0 && !EqualNoCase(value, "VERTEX")) {
-            file.UnreadToken();
-            break;
-        }
-        if (code == kGroup8) {
-            record.NameLayer();
-        } else if (code == kGroup10) {
-            usable = ParseDxfReal(value, pendingX) && usable;
-        } else if (code == kGroup20) {
-            double y = 0.0;
-            usable = ParseDxfReal(value, y) && usable;
-            record.Add(std::fabs(pendingX) < kSnapToZero ? 0.0 : pendingX);
-            record.Add(std::fabs(y) < kSnapToZero ? 0.0 : y);
-        }
-    }
-    record.Finish(usable);
+// A VERTEX that follows no POLYLINE (a writer's fault): its groups are passed over and it is
+// left out, counted as an entity that could not be built.
+void ReadOrphanVertex(CTextFile& file, EntityRecord& record) {
+    ReadGroups(file, record, [](std::int32_t, std::string_view) { return true; });
+    record.Finish(false);
 }
 
 void ReadDxfSpline(CTextFile& file, EntityRecord& record) {
@@ -435,7 +438,7 @@ void ReadDxfSpline(CTextFile& file, EntityRecord& record) {
     // Start and end tangents (x, y each), where the file stores them.
     double tangents[4] = {};
     std::uint32_t tangentsGiven = 0;
-    ReadGroups(file, [&](std::int32_t code, std::string_view value) {
+    ReadGroups(file, record, [&](std::int32_t code, std::string_view value) {
         double number = 0.0;
         const auto read = [&](std::vector<double>& into) {
             usable = ParseDxfReal(value, number) && usable;
@@ -476,7 +479,7 @@ void ReadDxfSpline(CTextFile& file, EntityRecord& record) {
         }
         return true;
     });
-    wedm::dxf::MergeRoundedKnots(knots);
+    wedm::dxf::RaiseKnotsRoundedBack(knots);
     // The control points and knots are taken only as one whole B-spline: n points, n + degree + 1
     // knots that never decrease, and weights, where given, one for each point and positive.
     // Clamped or not, the curve runs over the knots from the degree-th to the n-th.
@@ -578,7 +581,7 @@ bool ReadDxfEntity(CTextFile& file, int keyword, DxfBatch& batch) {
             ReadDxfSpline(file, record);
             return true;
         case 'K':
-            ReadDxfVertices(file, record);
+            ReadOrphanVertex(file, record);
             return true;
         default:
             return false;
@@ -617,7 +620,8 @@ class LayerNames {
                 return layer;
             }
         }
-        CLayer* layer = drawing_.AddLayer(file_.Decode(raw), 1, 0xFFFFFF, 0);
+        CLayer* layer =
+            drawing_.AddLayer(wedm::dxf::DecodeUnicodeEscapes(file_.Decode(raw)), 1, 0xFFFFFF, 0);
         // Bounded like the layers themselves (names that differ only in case or
         // decode alike still count once each).
         if (known_.size() < 4 * kImportLayerLimit) {
@@ -638,9 +642,15 @@ void AddElement(List& list, const T& element) {
 }
 
 // Adds the batch's elements, growing `added` by their box (measured when the
-// batch was built); the entities left out are counted into `skipped`.
-void AddBatch(const DxfBatch& batch, LayerNames& names, std::size_t& skipped, ExtentsBox& added) {
+// batch was built); the entities left out are counted into `leftOut`. Those on the sheet of a
+// layout name no layer of the drawing.
+void AddBatch(const DxfBatch& batch, LayerNames& names, DxfLeftOut& leftOut, ExtentsBox& added) {
+    std::size_t& skipped = leftOut.incomplete;
     for (const DxfEntity& entity : batch.entities) {
+        if (entity.paperSpace) {
+            ++leftOut.paperSpace;
+            continue;
+        }
         CLayer* layer = nullptr;
         for (std::uint32_t i = 0; i < entity.nameCount; ++i) {
             layer = names.Find(batch.Name(entity.firstName + i));
@@ -678,7 +688,7 @@ void AddBatch(const DxfBatch& batch, LayerNames& names, std::size_t& skipped, Ex
 void MeasureBatch(DxfBatch& batch) {
     batch.added = ExtentsBox{};
     for (const DxfEntity& entity : batch.entities) {
-        if (!entity.build || entity.refused || entity.nameCount == 0) {
+        if (!entity.build || entity.refused || entity.nameCount == 0 || entity.paperSpace) {
             continue;
         }
         for (std::uint32_t i = 0; i < entity.elementCount; ++i) {
@@ -698,11 +708,31 @@ struct PendingBatch {
 
 using BatchQueue = StageQueue<std::shared_ptr<PendingBatch>>;
 
-// Whether the entity a file ends in came whole: every group it needs, its last line with its
-// line end, and all its vertices; an old-style polyline ends only with its SEQEND.
-bool WholeAtTheEnd(const CTextFile& file, const DxfEntity& entity) {
-    return entity.build && !file.LastLineUnended() && !entity.fewerVertices && entity.kind != 'E' &&
-           entity.kind != 'K';
+// Passes over the groups of an entity the reader does not read, up to the group 0 after it;
+// whether it lies on the sheet of a layout.
+bool PassOverEntity(CTextFile& file) {
+    bool sheet = false;
+    for (std::int32_t code = NextGroupCode(file); code != 0 && file.ReadValue() >= 0;
+         code = NextGroupCode(file)) {
+        if (code == kSpace) {
+            sheet = wedm::dxf::InPaperSpace(file.ValueView());
+        }
+    }
+    return sheet;
+}
+
+// An entity of another kind on the sheet: counted with the sheet's entities, in file order.
+void AddSheetEntity(DxfBatch& batch) {
+    DxfEntity entity;
+    entity.paperSpace = true;
+    entity.firstName = static_cast<std::uint32_t>(batch.nameEnds.size());
+    entity.firstNumber = static_cast<std::uint32_t>(batch.numbers.size());
+    batch.entities.push_back(entity);
+}
+
+// The name just read is the front of a longer one the file was cut in.
+bool NameCutOff(const CTextFile& file) {
+    return wedm::dxf::IsCutName(file.TokenView(), file.LastLineUnended());
 }
 
 // Reads the entities up to the file's EOF (or a NUL byte, or a group code that is no
@@ -710,7 +740,8 @@ bool WholeAtTheEnd(const CTextFile& file, const DxfEntity& entity) {
 // last, and returns false to stop the reading. Entities of other kinds are counted into
 // `leftOut`. Code and value lines are read in pairs, so that only the value of a group 0
 // starts an entity or ends a section, not a text, a layer or an empty line that reads like
-// one; only the entities of ENTITIES sections are read, never a block's.
+// one; only the entities of ENTITIES sections are read, never a block's. Comments are passed
+// over wherever they stand, also between a section and its name.
 template <class Take, class Deliver>
 void ReadEntities(CTextFile& file, DxfLeftOut& leftOut, Take take, Deliver deliver) {
     std::shared_ptr<PendingBatch> pending = take();
@@ -729,7 +760,10 @@ void ReadEntities(CTextFile& file, DxfLeftOut& leftOut, Take take, Deliver deliv
         if (file.ReadValue() < 0 || file.SawNulByte()) {
             break;
         }
-        const std::string_view value = file.TokenView();
+        if (code == kComment) {
+            continue;
+        }
+        const std::string_view value = NameOf(file.TokenView());
         if (sectionHead) {
             sectionHead = false;
             if (code == kGroup2) {
@@ -742,6 +776,9 @@ void ReadEntities(CTextFile& file, DxfLeftOut& leftOut, Take take, Deliver deliv
         }
         if (EqualNoCase(value, "EOF")) {
             ended = true;
+            break;
+        }
+        if (NameCutOff(file)) {
             break;
         }
         if (EqualNoCase(value, "SECTION")) {
@@ -758,18 +795,27 @@ void ReadEntities(CTextFile& file, DxfLeftOut& leftOut, Take take, Deliver deliv
         }
         const int keyword = CTextFile::DxfKeyword(value);
         if (!ReadDxfEntity(file, keyword, pending->batch)) {
-            if (!EqualNoCase(value, "SEQEND")) {
-                leftOut.Count(value);
+            // Another kind, told by its name once all of it came, or with the entities on the
+            // sheet; SEQEND ends a polyline already read.
+            const std::string kind(value);
+            const bool sheet = PassOverEntity(file);
+            if (!file.ZeroValueNext()) {
+                break;
             }
+            if (sheet) {
+                AddSheetEntity(pending->batch);
+            } else if (!EqualNoCase(kind, "SEQEND")) {
+                leftOut.Count(kind);
+            }
+            nameNext = true;
             continue;
         }
-        // A reader ends at a group 0, whose value (the next name) comes next or is held. One
-        // that ran into the end of the file read the entity the file was cut in, unless all of
-        // it came: a cut entity is no part of the drawing.
-        if (!file.ZeroValueNext()) {
-            if (!WholeAtTheEnd(file, pending->batch.entities.back())) {
-                pending->batch.DropLast();
-            }
+        // A reader ends at a group 0, whose value (the next name) comes next or is held: an
+        // entity is whole only once that group 0 came. One that ran into the end of the file is
+        // the entity the file was cut in, and so is a polyline whose vertices a cut name may
+        // have gone on with: no part of the drawing.
+        if (!file.ZeroValueNext() || (keyword == 'E' && NameCutOff(file))) {
+            pending->batch.DropLast();
             break;
         }
         nameNext = true;
@@ -797,7 +843,7 @@ DxfLeftOut ImportOnThisThread(CLayerList& drawing, CTextFile& file, std::int32_t
         [&](std::shared_ptr<PendingBatch> pending) {
             BuildDxfElements(pending->batch, step, tolerance);
             MeasureBatch(pending->batch);
-            AddBatch(pending->batch, names, leftOut.incomplete, added);
+            AddBatch(pending->batch, names, leftOut, added);
             pending->batch.Clear();
             return true;
         });
@@ -984,7 +1030,7 @@ class ThreadedImport {
             if (!AwaitBuilt(next)) {
                 return;
             }
-            AddBatch(next.batch, names, leftOut_.incomplete, added_);
+            AddBatch(next.batch, names, leftOut_, added_);
             next.batch.Clear();
             spare_.TryPush(std::move(*pending));
         }
@@ -1117,6 +1163,7 @@ enum class DxfStart {
     kCutShort,     // the file ended before its EOF
     kNoStructure,  // no section: no DXF at all
     kBadCode,      // a group code that is no integer
+    kBinary,       // a binary DXF file
 };
 
 // Reads the file's sections by pairs of code and value up to the group 2 ENTITIES that names
@@ -1129,28 +1176,33 @@ DxfStart FindEntities(CTextFile& file) {
     bool sectionHead = false;
     enum { kNone, kVersion, kCodePage } variable = kNone;
     DxfStart start = DxfStart::kNoStructure;
-    for (;;) {
+    for (bool first = true;; first = false) {
         std::int32_t code = 0;
         if (!file.ReadCode(code) || file.ReadValue() < 0 || file.SawNulByte()) {
-            start = !sectionSeen          ? DxfStart::kNoStructure
+            start = first && file.TokenView() == wedm::dxf::kBinaryDxfSentinel ? DxfStart::kBinary
+                    : !sectionSeen        ? DxfStart::kNoStructure
                     : file.BadGroupCode() ? DxfStart::kBadCode
                                           : DxfStart::kCutShort;
             break;
         }
+        if (code == kComment) {
+            continue;
+        }
         const std::string_view value = file.TokenView();
+        const std::string_view name = NameOf(value);
         if (sectionHead) {
             sectionHead = false;
-            if (code == kGroup2 && EqualNoCase(value, "ENTITIES")) {
+            if (code == kGroup2 && EqualNoCase(name, "ENTITIES")) {
                 start = DxfStart::kEntities;
                 break;
             }
         }
         if (code == 0) {
             variable = kNone;
-            if (EqualNoCase(value, "SECTION")) {
+            if (EqualNoCase(name, "SECTION")) {
                 sectionSeen = true;
                 sectionHead = true;
-            } else if (EqualNoCase(value, "EOF")) {
+            } else if (EqualNoCase(name, "EOF")) {
                 start = sectionSeen ? DxfStart::kNoEntities : DxfStart::kNoStructure;
                 break;
             }
@@ -1201,7 +1253,8 @@ int CLayerList::ReadDxfFile(const std::u16string& path, std::int32_t step, std::
         failed = true;
     }
     // A code that is no integer leaves nothing to trust after it, nor the file's end unknown.
-    const char16_t* refusal = file.SawNulByte()                 ? kNotText
+    const char16_t* refusal = start == DxfStart::kBinary        ? kBinaryDxf
+                              : file.SawNulByte()               ? kNotText
                               : failed || file.ReadFailed()     ? kReadError
                               : start == DxfStart::kNoStructure ? kNotDxf
                               : file.BadGroupCode()             ? kBadGroupCode

@@ -85,7 +85,6 @@ int CTextFile::Open(const std::filesystem::path& name, unsigned flags, int* osEr
     afterCr_ = false;
     emptyLines_ = 0;
     tokenHeld_ = false;
-    cutValues_ = 0;
     token_.reserve(wedm::dxf::kLongestValue);
     sawNul_ = false;
     utf16_ = 0;
@@ -268,11 +267,7 @@ int CTextFile::ReadValue() {
         tokenHeld_ = false;
         return static_cast<int>(tokenLength_);
     }
-    const int length = ReadLine(false, wedm::dxf::kLongestValue);
-    if (tokenCut_) {
-        ++cutValues_;
-    }
-    return length;
+    return ReadLine(false, wedm::dxf::kLongestValue);
 }
 
 int CTextFile::ReadLine(bool skipEmpty, std::size_t keep) {

@@ -61,10 +61,11 @@ class CTextFile {
     int ReadToken();
     // The value line of a group, the line right after its code: its length (0 for an empty
     // line, which is an empty value), or -1 at the end. Leading blanks are dropped; the value
-    // is kept whole up to wedm::dxf::kLongestValue bytes, and counted in CutValues beyond.
+    // is kept whole up to wedm::dxf::kLongestValue bytes, and cut beyond.
     int ReadValue();
-    // Values cut since the file was opened.
-    std::size_t CutValues() const { return cutValues_; }
+    // The value just read as a reader may take it: empty when it was cut, so that no part of a
+    // value is read as the whole of it (an empty value is no number and names no layer).
+    std::string_view ValueView() const { return tokenCut_ ? std::string_view() : TokenView(); }
     // Letter code of a keyword as ReadDxfKeyword gives it, 0 for anything else.
     static int DxfKeyword(std::string_view token);
     // The next ReadToken gives the token just read once more (a reader that met the next
@@ -158,7 +159,6 @@ class CTextFile {
     bool afterCr_ = false;
     // Empty lines met while looking for the end of a CR line end, still to be read.
     std::size_t emptyLines_ = 0;
-    std::size_t cutValues_ = 0;
     std::string encoding_;
     // iconv descriptor for encoding_ (opaque here).
     std::shared_ptr<void> converter_;

@@ -203,7 +203,9 @@ TEST_F(DxfReaderTest, EntitiesWithValuesNotWhollyNumbersAreLeftOut) {
         {vertices("7,5"), 1, 0},
         {spline("3", "1"), 51, 0},  // 50 samples and the curve's end
         {spline("3", "1,0"), 1, 0},
-        {spline("3.0", "1"), 1, 0},
+        // An integer group written as a whole real is that integer; a fraction is none.
+        {spline("3.0", "1"), 51, 0},
+        {spline("3.5", "1"), 1, 0},
     };
     for (const auto& c : cases) {
         model = Read(c.entity + good);
@@ -544,8 +546,9 @@ TEST_F(DxfReaderTest, TheFilesStructureDecidesWhatIsDrawn) {
          0, 0},
         {"cut in a closed polyline",
          header + G("0", "SECTION") + G("2", "ENTITIES") + line("0") + cutSquare, 1, 0},
+        // No group 0 after it told that all of the line came.
         {"ended by the file after the last value of a line",
-         header + G("0", "SECTION") + G("2", "ENTITIES") + circle + line("0"), 1, 1},
+         header + G("0", "SECTION") + G("2", "ENTITIES") + circle + line("0"), 0, 1},
         {"cut in the last value of a line",
          header + G("0", "SECTION") + G("2", "ENTITIES") + circle +
              line("0").substr(0, line("0").size() - 2),

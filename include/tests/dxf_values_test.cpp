@@ -7,7 +7,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace wedm::dxf {
 namespace {
@@ -60,6 +62,8 @@ TEST(DxfValuesTest, RealsAreReadOnlyAsWholeValues) {
     }
 }
 
+// Integer groups written as reals are read when the value is a whole number; a fraction is
+// none.
 TEST(DxfValuesTest, IntegersAreReadOnlyAsWholeValues) {
     struct Case {
         std::string_view text;
@@ -72,9 +76,16 @@ TEST(DxfValuesTest, IntegersAreReadOnlyAsWholeValues) {
         {"+70\r", true, 70},
         {"-3", true, -3},
         {"2147483647", true, 2147483647},
+        {"1.0", true, 1},
+        {" 3. ", true, 3},
+        {"1e2", true, 100},
+        {"-0.0", true, 0},
+        {"-2147483648.0", true, -2147483647 - 1},
         {"1,0", false, -1},
-        {"1.0", false, -1},
-        {"1e2", false, -1},
+        {"1.5", false, -1},
+        {"0.0000001", false, -1},
+        {"2147483648.0", false, -1},
+        {"1e10", false, -1},
         {"", false, -1},
         {"x1", false, -1},
         {"+-1", false, -1},
@@ -117,6 +128,100 @@ TEST(DxfValuesTest, ExtrusionInPlaneOnlyWhenReadWhole) {
     unknown.Read(PackGroupCode("210"), "0,5");
     EXPECT_EQ(unknown.x, 0.0);
     EXPECT_FALSE(unknown.InPlane());
+}
+
+// A direction within rounding of the z axis is the z axis, or the mirrored one; a true tilt,
+// however small, is none.
+TEST(DxfValuesTest, ExtrusionOfRoundingNoiseIsTheZAxis) {
+    struct Case {
+        double x, y, z;
+        bool along;
+    };
+    const Case cases[] = {
+        {1e-17, 0, 1, true},     {0, -2.4e-16, 1, true}, {0, 3e-17, -1, true},
+        {2e-13, 2e-13, 1, true}, {0, 0, 0, true},        {1e-9, 0, 1, false},
+        {0, 1e-6, -1, false},    {1e-17, 0, 0, false},   {0.6, 0, 0.8, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(AlongZ(c.x, c.y, c.z), c.along) << c.x << " " << c.y << " " << c.z;
+    }
+    Extrusion noise;
+    noise.Read(PackGroupCode("220"), "-2.4e-16");
+    noise.Read(PackGroupCode("230"), "-1.0");
+    EXPECT_TRUE(noise.InPlane());
+}
+
+// Only a knot a rounding step behind the one before it is raised to it; rising knots stay,
+// so a clamped spline keeps its ends, and knots further back stay out of order.
+TEST(DxfValuesTest, OnlyKnotsARoundingStepBackAreRaised) {
+    struct Case {
+        std::vector<double> knots;
+        std::vector<double> raised;
+    };
+    const double third = 0.3333333333333334;
+    const Case cases[] = {
+        {{0, 0, 0, 0, third, 0.3333333333333333, 0.9999999999999999, 1, 1, 1, 1},
+         {0, 0, 0, 0, third, third, 0.9999999999999999, 1, 1, 1, 1}},
+        {{0, 0, 1e-17, 1, 1.0000000000000002, 1},
+         {0, 0, 1e-17, 1, 1.0000000000000002, 1.0000000000000002}},
+        {{0, 0.6, 0.5, 1}, {0, 0.6, 0.5, 1}},
+        {{1000, 999.9999999999999, 1000}, {1000, 1000, 1000}},
+    };
+    for (const Case& c : cases) {
+        std::vector<double> knots = c.knots;
+        RaiseKnotsRoundedBack(knots);
+        EXPECT_EQ(knots, c.raised);
+    }
+}
+
+// The words of group 0 and group 2 end before the blanks after them; a name the file ends in
+// without its line end is no name, EOF aside.
+TEST(DxfValuesTest, NamesEndBeforeTheirBlanksAndACutNameIsNone) {
+    EXPECT_EQ(NameOf("LINE "), "LINE");
+    EXPECT_EQ(NameOf("CIRCLE\t"), "CIRCLE");
+    EXPECT_EQ(NameOf("EOF \r"), "EOF");
+    EXPECT_EQ(NameOf(" ARC"), " ARC");
+    EXPECT_TRUE(IsCutName("VER", true));
+    EXPECT_TRUE(IsCutName("SEQEND", true));
+    EXPECT_FALSE(IsCutName("VER", false));
+    EXPECT_FALSE(IsCutName("EOF", true));
+    EXPECT_FALSE(IsCutName("eof ", true));
+}
+
+// Group 67 puts an entity on the sheet of a layout only when it is 1.
+TEST(DxfValuesTest, PaperSpaceIsGroup67OfOne) {
+    EXPECT_TRUE(InPaperSpace("1"));
+    EXPECT_TRUE(InPaperSpace("     1"));
+    EXPECT_TRUE(InPaperSpace("1.0"));
+    EXPECT_FALSE(InPaperSpace("0"));
+    EXPECT_FALSE(InPaperSpace("2"));
+    EXPECT_FALSE(InPaperSpace(""));
+    EXPECT_FALSE(InPaperSpace("x"));
+}
+
+// \U+XXXX spells one UTF-16 unit; what spells no character stays as written.
+TEST(DxfValuesTest, UnicodeEscapesAreTheCharactersTheySpell) {
+    struct Case {
+        std::u16string text;
+        std::u16string decoded;
+    };
+    const Case cases[] = {
+        {u"\\U+56FE\\U+5C42A", u"\u56FE\u5C42A"},
+        {u"Caf\\U+00E9", u"Caf\u00E9"},
+        {u"caf\\U+00e9s", u"caf\u00E9s"},
+        {u"\\U+D83D\\U+DE00", u"\U0001F600"},
+        {u"plain", u"plain"},
+        {u"a\\b", u"a\\b"},
+        {u"\\U+56F", u"\\U+56F"},
+        {u"\\U+56FG", u"\\U+56FG"},
+        {u"\\u+56FE", u"\\u+56FE"},
+        {u"\\U+0000", u"\\U+0000"},
+        {u"\\U+D83Dx", u"\\U+D83Dx"},
+        {u"\\U+DE00", u"\\U+DE00"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DecodeUnicodeEscapes(c.text), c.decoded);
+    }
 }
 
 // Codes are read as the integers they spell, so padded and zero-led codes mean what they say.

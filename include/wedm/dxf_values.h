@@ -10,14 +10,26 @@
 #include <cstdint>
 #include <limits>
 #include <numbers>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "wedm/ascii_case.h"
+
 namespace wedm::dxf {
 
-// The longest value line kept whole. A longer one is cut, and the entity that holds it is left
-// out: no part of a value is ever read as the whole of it.
+// The longest value line kept whole. A longer one is cut: an entity that reads it is left out,
+// as no part of a value is ever read as the whole of it; in a group no reader uses (a comment,
+// extended data) it is passed over, whatever its length.
 inline constexpr std::size_t kLongestValue = 4096;
+
+// Group codes every reader passes over wherever they stand, and the one that puts an entity on
+// the sheet of a layout (paper space), which belongs to no part.
+inline constexpr std::int32_t kCommentCode = 999;
+inline constexpr std::int32_t kSpaceCode = 67;
+
+// The first line of a binary DXF file: no reader of text can read one.
+inline constexpr std::string_view kBinaryDxfSentinel = "AutoCAD Binary DXF";
 
 // A group code of up to three characters, the first in the highest byte; 0 for longer.
 constexpr std::int32_t PackGroupCode(std::string_view code) {
@@ -34,6 +46,22 @@ constexpr std::int32_t PackGroupCode(std::string_view code) {
 // Blanks DXF writers pad values with, and a carriage return left by the line end.
 constexpr bool IsValuePadding(char c) {
     return c == ' ' || c == '\t' || c == '\r';
+}
+
+// The word a group 0 or group 2 value gives (an entity's kind, SECTION, ENTITIES, EOF): blanks
+// a writer left after it are no part of it.
+constexpr std::string_view NameOf(std::string_view value) {
+    while (!value.empty() && IsValuePadding(value.back())) {
+        value.remove_suffix(1);
+    }
+    return value;
+}
+
+// A group 0 value that the file ends in before its line end may be the front of a longer name
+// ("VER" of VERTEX): it names no kind, and ends nothing that would have gone on under its whole
+// name. EOF is taken as it stands.
+inline bool IsCutName(std::string_view value, bool lineUnended) {
+    return lineUnended && !EqualNoCase(NameOf(value), "EOF");
 }
 
 // Plain decimals such as "-12.345000", as drawing programs write them: up to 15 significant
@@ -123,7 +151,9 @@ inline bool ParseReal(std::string_view value, double& out) {
     return true;
 }
 
-// The same for integer groups (flag words, degrees, counts): "1.0" or "1,0" is none.
+// The same for integer groups (flag words, degrees, counts). Some writers put them down as
+// reals: a value that is a whole number ("1.0", "3.", "1e2") is that integer; a fraction, or a
+// number no 32-bit integer holds, is none ("1.5", "1,0").
 inline bool ParseInt(std::string_view value, std::int32_t& out) {
     if (!detail::NumberPart(value)) {
         return false;
@@ -131,10 +161,17 @@ inline bool ParseInt(std::string_view value, std::int32_t& out) {
     const char* const end = value.data() + value.size();
     std::int32_t parsed = 0;
     const auto [stop, error] = std::from_chars(value.data(), end, parsed);
-    if (error != std::errc() || stop != end) {
+    if (error == std::errc() && stop == end) {
+        out = parsed;
+        return true;
+    }
+    double real = 0.0;
+    if (!ParseReal(value, real) || real != std::trunc(real) ||
+        real < static_cast<double>(std::numeric_limits<std::int32_t>::min()) ||
+        real > static_cast<double>(std::numeric_limits<std::int32_t>::max())) {
         return false;
     }
-    out = parsed;
+    out = static_cast<std::int32_t>(real);
     return true;
 }
 
@@ -195,18 +232,19 @@ inline ArcAngles ArcAnglesOf(double startDegrees, double endDegrees) {
     return {a1, sweep >= 360.0 ? a1 + 2.0 * std::numbers::pi : a1 + sweep * kDegree};
 }
 
-// Knots within a rounding step of each other are one knot: writers that print 16 digits round
-// equal knots apart, either way (0.3333333333333334, then 0.3333333333333333). A step is a few
-// units in the last place of the largest knot; knots further apart keep their order, or lack
-// of it.
-inline void MergeRoundedKnots(std::vector<double>& knots) {
+// A knot a rounding step behind the one before it is raised to it: writers that print 16
+// digits round equal knots apart (0.3333333333333334, then 0.3333333333333333). A step is a few
+// units in the last place of the largest knot. Knots that rise are kept as written, however
+// little (0.9999999999999999 before the closing 1s), so that no clamped spline loses its start
+// or its end; knots further back keep their disorder, which refuses the spline.
+inline void RaiseKnotsRoundedBack(std::vector<double>& knots) {
     double largest = 0.0;
     for (const double knot : knots) {
         largest = std::max(largest, std::fabs(knot));
     }
     const double step = 8.0 * std::numeric_limits<double>::epsilon() * largest;
     for (std::size_t i = 1; i < knots.size(); ++i) {
-        if (knots[i] != knots[i - 1] && std::fabs(knots[i] - knots[i - 1]) <= step) {
+        if (knots[i] < knots[i - 1] && knots[i - 1] - knots[i] <= step) {
             knots[i] = knots[i - 1];
         }
     }
@@ -232,6 +270,12 @@ inline double EllipseSweepEnd(double start, double end) {
     return t2;
 }
 
+// An extrusion direction along the z axis within rounding is the z axis: (1e-17, 0, 1) is
+// (0, 0, 1) as its writer meant it, (0, -2.4e-16, -1) the mirrored one.
+inline bool AlongZ(double x, double y, double z) {
+    return std::hypot(x, y) <= 1e-12 * std::fabs(z);
+}
+
 // Extrusion direction of an entity (groups 210, 220, 230); only entities in the drawing
 // plane are drawn.
 struct Extrusion {
@@ -253,7 +297,59 @@ struct Extrusion {
         }
         return true;
     }
-    bool InPlane() const { return usable && x == 0.0 && y == 0.0; }
+    bool InPlane() const { return usable && AlongZ(x, y, z); }
 };
+
+// The group 67 value of an entity on the sheet of a layout (1); anything else is the model.
+inline bool InPaperSpace(std::string_view value) {
+    std::int32_t space = 0;
+    return ParseInt(value, space) && space == 1;
+}
+
+// Characters beyond the file's code page as R2000 to R2004 writers spell them in names and
+// texts: \U+ and the four hex digits of a UTF-16 unit ("\U+56FE\U+5C42A" is 图层A). A
+// spelling of no character (NUL, half of a surrogate pair) stays as it is written.
+inline std::u16string DecodeUnicodeEscapes(std::u16string_view text) {
+    if (text.find(u'\\') == std::u16string_view::npos) {
+        return std::u16string(text);
+    }
+    const auto unitAt = [&](std::size_t at, char16_t& unit) {
+        if (at + 7 > text.size() || text.substr(at, 3) != u"\\U+") {
+            return false;
+        }
+        unsigned value = 0;
+        for (const char16_t c : text.substr(at + 3, 4)) {
+            const unsigned digit = c >= u'0' && c <= u'9'   ? c - u'0'
+                                   : c >= u'A' && c <= u'F' ? c - u'A' + 10
+                                   : c >= u'a' && c <= u'f' ? c - u'a' + 10
+                                                            : 16;
+            if (digit > 15) {
+                return false;
+            }
+            value = value * 16 + digit;
+        }
+        unit = static_cast<char16_t>(value);
+        return true;
+    };
+    const auto isHigh = [](char16_t u) { return u >= 0xD800 && u <= 0xDBFF; };
+    const auto isLow = [](char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; };
+    std::u16string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        char16_t unit = 0;
+        char16_t low = 0;
+        if (unitAt(i, unit) && unit != 0 && !isHigh(unit) && !isLow(unit)) {
+            out.push_back(unit);
+            i += 7;
+        } else if (unitAt(i, unit) && isHigh(unit) && unitAt(i + 7, low) && isLow(low)) {
+            out.push_back(unit);
+            out.push_back(low);
+            i += 14;
+        } else {
+            out.push_back(text[i++]);
+        }
+    }
+    return out;
+}
 
 }  // namespace wedm::dxf

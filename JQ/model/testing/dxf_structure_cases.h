@@ -1,10 +1,10 @@
 #pragma once
 // DXF files that test how a reader follows the structure of the file: sections found by their
-// group 0 SECTION and group 2 name, ends taken only as the value of a group 0, group codes read
-// as the integers they spell, files cut short or no DXF at all, and ellipses and splines as
-// drawing programs write them. Each case holds the file and what a reader must draw of it, as
-// plain numbers, so that every reader of the suite can be held to the same table.
-// Plain C++: no test framework and no model types.
+// group 0 SECTION and group 2 name, comments anywhere, ends taken only as the value of a group 0,
+// group codes read as the integers they spell, files cut short or no DXF at all, paper space,
+// names with blanks and escapes, and ellipses and splines as drawing programs write them. Each case
+// holds the file and what a reader must draw of it, as plain numbers, so that every reader of the
+// suite can be held to the same table. Plain C++: no test framework and no model types.
 
 #include <algorithm>
 #include <cmath>
@@ -50,6 +50,11 @@ struct DxfStructureCase {
     std::size_t leftOut = 0;
     // Entities of the ENTITIES section of kinds the reader does not read (INSERT, TEXT, ...).
     std::size_t notRead = 0;
+    // Entities on the sheet of a layout (group 67 = 1), left out and told in one count.
+    std::size_t paperSpace = 0;
+    // The layer, in UTF-8, that every element drawn lies on, for the readers that keep layers;
+    // empty for any.
+    std::string onLayer;
     // The file ends before its EOF: what was read whole is drawn, and the user is told.
     bool cutShort = false;
     // Nothing is read and the user is told why (no DXF, a group code that is no integer).
@@ -590,6 +595,52 @@ inline const std::vector<DxfStructureCase>& DxfStructureCases() {
             add(c);
         }
         {
+            // A clamped cubic whose knot before the closing 1s is a rounding step below them:
+            // it rises, so it stays, and the curve ends on its last control point.
+            DxfStructureCase c;
+            c.name = "spline ending a rounding step after its last inner knot";
+            c.dxf = BeginEntities() +
+                    Groups({{"0", "SPLINE"},
+                            {"8", "0"},
+                            {"70", "8"},
+                            {"71", "3"},
+                            {"72", "11"},
+                            {"73", "7"},
+                            {"40", "0.0"},
+                            {"40", "0.0"},
+                            {"40", "0.0"},
+                            {"40", "0.0"},
+                            {"40", "0.3333333333333334"},
+                            {"40", "0.3333333333333333"},
+                            {"40", "0.9999999999999999"},
+                            {"40", "1.0"},
+                            {"40", "1.0"},
+                            {"40", "1.0"},
+                            {"40", "1.0"},
+                            {"10", "0.0"},
+                            {"20", "0.0"},
+                            {"10", "0.0"},
+                            {"20", "10.0"},
+                            {"10", "10.0"},
+                            {"20", "10.0"},
+                            {"10", "10.0"},
+                            {"20", "0.0"},
+                            {"10", "20.0"},
+                            {"20", "0.0"},
+                            {"10", "20.0"},
+                            {"20", "10.0"},
+                            {"10", "36.7"},
+                            {"20", "10.0"}}) +
+                    End();
+            // The curve of the knots 0 0 0 0 1/3 1/3 1 1 1 1 over the first six points, as two
+            // Bezier pieces, then the step to the last point over the knots a rounding step
+            // apart.
+            c.cubics = {{{0, 0, 10, 10}, {0, 10, 10, 20.0 / 3.0}},
+                        {{10, 10, 20, 20}, {20.0 / 3.0, 0, 0, 10}}};
+            c.lines = {{20, 10, 36.7, 10}};
+            add(c);
+        }
+        {
             DxfStructureCase c;
             c.name = "spline knots that run back";
             c.dxf = BeginEntities() +
@@ -602,6 +653,314 @@ inline const std::vector<DxfStructureCase>& DxfStructureCases() {
                             {"10", "20.0"},  {"20", "0.0"},  {"10", "20.0"}, {"20", "10.0"}}) +
                     End();
             c.leftOut = 1;
+            add(c);
+        }
+        // Comments stand anywhere: between a section and its name, before an entity's layer.
+        {
+            DxfStructureCase c;
+            c.name = "comments between sections and their names";
+            c.dxf = Groups({{"999", "written by hand"},
+                            {"0", "SECTION"},
+                            {"999", "the header"},
+                            {"2", "HEADER"},
+                            {"9", "$ACADVER"},
+                            {"999", "R12"},
+                            {"1", "AC1009"},
+                            {"0", "ENDSEC"},
+                            {"0", "SECTION"},
+                            {"999", "the part"},
+                            {"2", "ENTITIES"},
+                            {"0", "LINE"},
+                            {"999", "its outline"},
+                            {"8", "0"},
+                            {"10", "0.0"},
+                            {"20", "0.0"},
+                            {"11", "10.0"},
+                            {"21", "0.0"},
+                            {"0", "ENDSEC"},
+                            {"0", "SECTION"},
+                            {"999", "more of the part"},
+                            {"2", "ENTITIES"},
+                            {"0", "CIRCLE"},
+                            {"8", "0"},
+                            {"10", "5.0"},
+                            {"20", "5.0"},
+                            {"40", "2.0"}}) +
+                    End();
+            c.lines = {{0, 0, 10, 0}};
+            c.circles = {{5, 5, 2}};
+            add(c);
+        }
+        // Paper space (group 67 = 1) holds the sheet's frame and notes: no part of the drawing.
+        {
+            DxfStructureCase c;
+            c.name = "frame and notes in paper space";
+            c.dxf = BeginEntities() +
+                    Groups({{"0", "LINE"},     {"8", "FRAME"},      {"67", "1"},
+                            {"10", "0.0"},     {"20", "0.0"},       {"11", "420.0"},
+                            {"21", "0.0"},     {"0", "CIRCLE"},     {"8", "0"},
+                            {"67", "0"},       {"10", "5.0"},       {"20", "5.0"},
+                            {"40", "2.0"},     {"0", "LWPOLYLINE"}, {"100", "AcDbEntity"},
+                            {"67", "1"},       {"410", "Layout1"},  {"8", "FRAME"},
+                            {"90", "2"},       {"70", "0"},         {"10", "0.0"},
+                            {"20", "297.0"},   {"10", "420.0"},     {"20", "297.0"},
+                            {"0", "POLYLINE"}, {"8", "FRAME"},      {"67", "1"},
+                            {"66", "1"},       {"70", "1"},         {"0", "VERTEX"},
+                            {"8", "FRAME"},    {"10", "10.0"},      {"20", "10.0"},
+                            {"0", "VERTEX"},   {"8", "FRAME"},      {"10", "50.0"},
+                            {"20", "10.0"},    {"0", "SEQEND"},     {"0", "ARC"},
+                            {"8", "0"},        {"67", "1.0"},       {"10", "0.0"},
+                            {"20", "0.0"},     {"40", "30.0"},      {"50", "0.0"},
+                            {"51", "90.0"},    {"0", "MTEXT"},      {"8", "FRAME"},
+                            {"67", "1"},       {"1", "NOTES"},      {"0", "LINE"},
+                            {"8", "0"},        {"10", "0.0"},       {"20", "0.0"},
+                            {"11", "10.0"},    {"21", "0.0"}}) +
+                    End();
+            c.lines = {{0, 0, 10, 0}};
+            c.circles = {{5, 5, 2}};
+            c.paperSpace = 5;
+            // The sheet's layer is no layer of the part.
+            c.onLayer = "0";
+            add(c);
+        }
+        // An old-style polyline lies on its header's layer, whatever its vertices name.
+        {
+            DxfStructureCase c;
+            c.name = "polyline on its header's layer";
+            c.dxf = BeginEntities() +
+                    Groups({{"0", "POLYLINE"},
+                            {"8", "PL_HEAD"},
+                            {"66", "1"},
+                            {"70", "1"},
+                            {"0", "VERTEX"},
+                            {"8", "PL_VTX"},
+                            {"10", "0.0"},
+                            {"20", "0.0"},
+                            {"0", "VERTEX"},
+                            {"8", "PL_VTX"},
+                            {"10", "10.0"},
+                            {"20", "0.0"},
+                            {"0", "VERTEX"},
+                            {"8", "PL_VTX"},
+                            {"10", "10.0"},
+                            {"20", "10.0"},
+                            {"0", "SEQEND"},
+                            {"8", "PL_VTX"}}) +
+                    End();
+            c.lines = {{0, 0, 10, 0}, {10, 0, 10, 10}, {10, 10, 0, 0}};
+            c.onLayer = "PL_HEAD";
+            add(c);
+        }
+        // VERTEX records that follow no POLYLINE (a damaged writer) are left out and counted.
+        {
+            DxfStructureCase c;
+            c.name = "vertices without their polyline";
+            c.dxf = BeginEntities() +
+                    Groups({{"0", "LINE"},  {"8", "0"},     {"10", "0.0"},   {"20", "0.0"},
+                            {"11", "10.0"}, {"21", "0.0"},  {"0", "VERTEX"}, {"8", "0"},
+                            {"10", "0.0"},  {"20", "20.0"}, {"0", "VERTEX"}, {"8", "0"},
+                            {"10", "20.0"}, {"20", "20.0"}, {"0", "VERTEX"}, {"8", "0"},
+                            {"10", "20.0"}, {"20", "40.0"}, {"0", "SEQEND"}, {"8", "0"}}) +
+                    End();
+            c.lines = {{0, 0, 10, 0}};
+            c.leftOut = 3;
+            add(c);
+        }
+        // Characters beyond the code page, spelt \U+XXXX by R2000 to R2004 writers.
+        {
+            DxfStructureCase c;
+            c.name = "layer name of escaped characters";
+            c.dxf = BeginEntities() +
+                    Groups({{"0", "CIRCLE"},
+                            {"8", "\\U+56FE\\U+5C42A"},
+                            {"10", "0.0"},
+                            {"20", "0.0"},
+                            {"40", "3.0"}}) +
+                    End();
+            c.circles = {{0, 0, 3}};
+            c.onLayer =
+                "\xE5\x9B\xBE\xE5\xB1\x82"
+                "A";  // 图层A
+            add(c);
+        }
+        {
+            DxfStructureCase c;
+            c.name = "layer name with an escaped letter";
+            c.dxf = BeginEntities() +
+                    Groups({{"0", "CIRCLE"},
+                            {"8", "Caf\\U+00E9"},
+                            {"10", "0.0"},
+                            {"20", "0.0"},
+                            {"40", "3.0"}}) +
+                    End();
+            c.circles = {{0, 0, 3}};
+            c.onLayer = "Caf\xC3\xA9";  // Café
+            add(c);
+        }
+        // Files cut short keep only the entities the group 0 after them came for.
+        {
+            DxfStructureCase c;
+            c.name = "cut inside the next VERTEX word";
+            c.dxf = BeginEntities() +
+                    Groups({{"0", "LINE"},  {"8", "0"},     {"10", "0.0"},     {"20", "0.0"},
+                            {"11", "10.0"}, {"21", "0.0"},  {"0", "POLYLINE"}, {"8", "0"},
+                            {"66", "1"},    {"70", "1"},    {"0", "VERTEX"},   {"8", "0"},
+                            {"10", "0.0"},  {"20", "10.0"}, {"0", "VERTEX"},   {"8", "0"},
+                            {"10", "10.0"}, {"20", "10.0"}, {"0", "VERTEX"},   {"8", "0"},
+                            {"10", "10.0"}, {"20", "20.0"}}) +
+                    "0\nVER";
+            c.lines = {{0, 0, 10, 0}};
+            c.cutShort = true;
+            add(c);
+        }
+        {
+            DxfStructureCase c;
+            c.name = "cut inside the next entity's name";
+            c.dxf = BeginEntities() +
+                    Groups({{"0", "LINE"},
+                            {"8", "0"},
+                            {"10", "0.0"},
+                            {"20", "0.0"},
+                            {"11", "10.0"},
+                            {"21", "0.0"}}) +
+                    "0\nCIR";
+            c.lines = {{0, 0, 10, 0}};
+            c.cutShort = true;
+            add(c);
+        }
+        {
+            DxfStructureCase c;
+            c.name = "cut before a mirrored circle's extrusion";
+            c.dxf = BeginEntities() + Groups({{"0", "LINE"},
+                                              {"8", "0"},
+                                              {"10", "0.0"},
+                                              {"20", "0.0"},
+                                              {"11", "10.0"},
+                                              {"21", "0.0"},
+                                              {"0", "CIRCLE"},
+                                              {"8", "0"},
+                                              {"10", "12.5"},
+                                              {"20", "10.0"},
+                                              {"40", "5.0"}});
+            c.lines = {{0, 0, 10, 0}};
+            c.cutShort = true;
+            add(c);
+        }
+        {
+            DxfStructureCase c;
+            c.name = "cut before a closed polyline's last bulge";
+            c.dxf = BeginEntities() + Groups({{"0", "LINE"},
+                                              {"8", "0"},
+                                              {"10", "0.0"},
+                                              {"20", "0.0"},
+                                              {"11", "10.0"},
+                                              {"21", "0.0"},
+                                              {"0", "LWPOLYLINE"},
+                                              {"8", "0"},
+                                              {"90", "2"},
+                                              {"70", "1"},
+                                              {"10", "0.0"},
+                                              {"20", "10.0"},
+                                              {"42", "1.0"},
+                                              {"10", "20.0"},
+                                              {"20", "10.0"}});
+            c.lines = {{0, 0, 10, 0}};
+            c.cutShort = true;
+            add(c);
+        }
+        // Blanks after a word of group 0 or group 2 are no part of it.
+        {
+            DxfStructureCase c;
+            c.name = "names and keywords with trailing blanks";
+            c.dxf = Groups({{"0", "SECTION "},
+                            {"2", "ENTITIES "},
+                            {"0", "LINE "},
+                            {"8", "0"},
+                            {"10", "0.0"},
+                            {"20", "0.0"},
+                            {"11", "10.0"},
+                            {"21", "0.0"},
+                            {"0", "CIRCLE\t"},
+                            {"8", "0"},
+                            {"10", "5.0"},
+                            {"20", "5.0"},
+                            {"40", "2.0"},
+                            {"0", "ENDSEC "},
+                            {"0", "EOF "}});
+            c.lines = {{0, 0, 10, 0}};
+            c.circles = {{5, 5, 2}};
+            add(c);
+        }
+        // An extrusion within rounding of the z axis is the z axis, or the mirrored one.
+        {
+            DxfStructureCase c;
+            c.name = "extrusions of rounding noise";
+            c.dxf =
+                BeginEntities() +
+                Groups({{"0", "CIRCLE"},  {"8", "0"},       {"10", "12.5"},      {"20", "10.0"},
+                        {"40", "5.0"},    {"210", "1e-17"}, {"220", "0.0"},      {"230", "1.0"},
+                        {"0", "CIRCLE"},  {"8", "0"},       {"10", "12.5"},      {"20", "30.0"},
+                        {"40", "5.0"},    {"210", "0.0"},   {"220", "-2.4e-16"}, {"230", "-1.0"},
+                        {"0", "ARC"},     {"8", "0"},       {"10", "40.0"},      {"20", "0.0"},
+                        {"40", "5.0"},    {"50", "0.0"},    {"51", "90.0"},      {"210", "0.0"},
+                        {"220", "3e-17"}, {"230", "-1.0"},  {"0", "CIRCLE"},     {"8", "0"},
+                        {"10", "0.0"},    {"20", "60.0"},   {"40", "5.0"},       {"210", "1e-9"},
+                        {"220", "0.0"},   {"230", "1.0"}}) +
+                End();
+            c.circles = {{12.5, 10, 5}, {-12.5, 30, 5}};
+            c.arcs = {{-40, 0, 5, 90, 180}};
+            c.leftOut = 1;
+            add(c);
+        }
+        // Integer groups written as whole decimals are those integers; a fraction is none.
+        {
+            DxfStructureCase c;
+            c.name = "integer groups as whole decimals";
+            c.dxf = BeginEntities() +
+                    Groups({{"0", "LWPOLYLINE"}, {"8", "0"},     {"90", "3"},     {"70", "1.0"},
+                            {"10", "0.0"},       {"20", "0.0"},  {"10", "10.0"},  {"20", "0.0"},
+                            {"10", "10.0"},      {"20", "10.0"}, {"0", "SPLINE"}, {"8", "0"},
+                            {"70", "8.0"},       {"71", "3.0"},  {"72", "8"},     {"73", "4.0"},
+                            {"40", "0.0"},       {"40", "0.0"},  {"40", "0.0"},   {"40", "0.0"},
+                            {"40", "1.0"},       {"40", "1.0"},  {"40", "1.0"},   {"40", "1.0"},
+                            {"10", "20.0"},      {"20", "0.0"},  {"10", "20.0"},  {"20", "10.0"},
+                            {"10", "30.0"},      {"20", "10.0"}, {"10", "30.0"},  {"20", "0.0"},
+                            {"0", "LWPOLYLINE"}, {"8", "0"},     {"70", "1.5"},   {"10", "0.0"},
+                            {"20", "50.0"},      {"10", "10.0"}, {"20", "50.0"}}) +
+                    End();
+            c.lines = {{0, 0, 10, 0}, {10, 0, 10, 10}, {10, 10, 0, 0}};
+            c.cubics = {{{20, 20, 30, 30}, {0, 10, 10, 0}}};
+            c.leftOut = 1;
+            add(c);
+        }
+        // Values of groups no reader uses are passed over whatever their length; a value a
+        // reader uses is read whole or not at all.
+        {
+            DxfStructureCase c;
+            c.name = "long values in groups not read";
+            const std::string comment(6000, 'c');
+            const std::string xdata(4500, 'x');
+            const std::string seven = std::string(5000, '0') + "7";
+            c.dxf = BeginEntities() +
+                    Groups({{"0", "CIRCLE"}, {"8", "0"},      {"999", comment.c_str()},
+                            {"10", "0.0"},   {"20", "0.0"},   {"40", "3.0"},
+                            {"0", "ARC"},    {"8", "0"},      {"10", "20.0"},
+                            {"20", "0.0"},   {"40", "3.0"},   {"50", "0.0"},
+                            {"51", "180.0"}, {"1001", "APP"}, {"1000", xdata.c_str()},
+                            {"0", "LINE"},   {"8", "0"},      {"10", seven.c_str()},
+                            {"20", "0.0"},   {"11", "30.0"},  {"21", "0.0"}}) +
+                    End();
+            c.circles = {{0, 0, 3}};
+            c.arcs = {{20, 0, 3, 0, 180}};
+            c.leftOut = 1;
+            add(c);
+        }
+        {
+            DxfStructureCase c;
+            c.name = "binary DXF";
+            c.dxf = std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) +
+                    std::string("\0\0SECTION\0\2\0ENTITIES\0\0\0LINE\0", 28);
+            c.refused = true;
             add(c);
         }
         return all;

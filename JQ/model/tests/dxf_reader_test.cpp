@@ -404,7 +404,10 @@ TEST_F(DxfReaderTest, EntitiesCarryTheStepAndTheCountsOfTheCase) {
     ASSERT_EQ(ReadEntities(entities), 1);
     ASSERT_NE(Layer(u"A"), nullptr);
     EXPECT_EQ(Layer(u"A")->lines.GetHead()->createdStep, 0);
-    ASSERT_EQ(drawing.ReadDxfFile(Write(DxfText().BeginEntities().Text() + entities.Text()), 9), 1);
+    // Cut after the section: the line came whole.
+    ASSERT_EQ(drawing.ReadDxfFile(
+                  Write(DxfText().BeginEntities().Text() + entities.Text() + "0\r\nENDSEC\r\n"), 9),
+              1);
     EXPECT_EQ(Layer(u"A")->lines.GetTail()->createdStep, 9);
     EXPECT_EQ(drawing.GetCount(), 2u);
 }
@@ -534,7 +537,8 @@ TEST_F(DxfReaderTest, RefusedFilesLeaveTheDrawingAsItWas) {
         EXPECT_EQ(workspace.drawingModified, 0);
     }
     std::u16string why;
-    EXPECT_EQ(drawing.ReadDxfFile(Write(good), 0, &why), 1);
+    // Cut after the point's group 0: all of it came.
+    EXPECT_EQ(drawing.ReadDxfFile(Write(good + "  0\r\nENDSEC\r\n"), 0, &why), 1);
     EXPECT_TRUE(why.empty());
     EXPECT_EQ(first->dots.GetCount(), 1u);
     EXPECT_EQ(drawing.ReadDxfFile(u"/nonexistent/x.dxf", 0), 0);
@@ -921,9 +925,12 @@ TEST(DxfRealTest, OnlyWholeValuesAreNumbers) {
     EXPECT_TRUE(wedm::dxf::ParseInt(" 1 ", flags));
     EXPECT_EQ(flags, 1);
     EXPECT_FALSE(wedm::dxf::ParseInt("1,0", flags));
-    EXPECT_FALSE(wedm::dxf::ParseInt("1.0", flags));
+    EXPECT_FALSE(wedm::dxf::ParseInt("1.5", flags));
     EXPECT_FALSE(wedm::dxf::ParseInt("", flags));
     EXPECT_EQ(flags, 1);
+    // A whole number written as a real is that integer.
+    EXPECT_TRUE(wedm::dxf::ParseInt("3.0", flags));
+    EXPECT_EQ(flags, 3);
 }
 
 TEST_F(DxfReaderTest, SplineValueAgreesWithTheBasisRecursion) {

@@ -142,8 +142,21 @@ TEST_P(DxfStructureTest, ReadsTheFileAsItsStructureSays) {
     const std::string count = "有" + std::to_string(c.leftOut) + "个图元不完整";
     EXPECT_EQ(told.find(count) != std::string::npos, c.leftOut > 0) << told;
     EXPECT_EQ(told.find("以下图元未读入") != std::string::npos, c.notRead > 0) << told;
-    if (!c.cutShort && c.leftOut == 0 && c.notRead == 0) {
+    const std::string sheet =
+        "有" + std::to_string(c.paperSpace) + "个图元在图纸空间（布局）中，未读入。";
+    EXPECT_EQ(told.find(sheet) != std::string::npos, c.paperSpace > 0) << told;
+    if (!c.cutShort && c.leftOut == 0 && c.notRead == 0 && c.paperSpace == 0) {
         EXPECT_TRUE(told.empty()) << told;
+    }
+    // Every element lies on the layer the case names, and no layer but it was made.
+    if (!c.onLayer.empty()) {
+        for (const auto& layer : drawing) {
+            const bool named = Utf8(layer->name) == c.onLayer;
+            const std::size_t count = layer->lines.GetCount() + layer->arcs.GetCount() +
+                                      layer->circles.GetCount() + layer->dots.GetCount();
+            EXPECT_EQ(count > 0, named) << Utf8(layer->name);
+        }
+        EXPECT_EQ(drawing.GetCount(), c.onLayer == "0" ? 1u : 2u);
     }
     if (c.Counted()) {
         EXPECT_EQ(lines, c.lines.size());
@@ -193,6 +206,49 @@ TEST(DxfStructure, ACutFileTellsWhatItLeftOutInTheSameMessage) {
     ASSERT_EQ(first->lines.GetCount(), 1u);
     EXPECT_EQ(first->lines.GetHead()->y1, 0.0);
     EXPECT_EQ(first->circles.GetCount(), 0u);
+}
+
+// A binary DXF file is refused as one, not as a file that is no DXF.
+TEST(DxfStructure, ABinaryFileIsToldAsOne) {
+    testing::FakeWorkspace workspace;
+    testing::ScratchFolder scratch;
+    CLayerList drawing;
+    drawing.AddLayer(u"0", 1, 0xFFFFFF, 0);
+    const std::string binary =
+        std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + std::string("\0\0SECTION\0", 10);
+    std::u16string why;
+    EXPECT_EQ(drawing.ReadDxfFile(scratch.Write("binary.dxf", binary), 0, &why), 0);
+    EXPECT_EQ(Utf8(why), "二进制DXF文件不能读入，未读入任何内容！");
+    // A text file whose first line merely mentions it is no DXF.
+    EXPECT_EQ(
+        drawing.ReadDxfFile(scratch.Write("note.dxf", "AutoCAD Binary DXF files\nnote\n"), 0, &why),
+        0);
+    EXPECT_EQ(Utf8(why), "文件不是DXF文件，未读入任何内容！");
+}
+
+// Entities on the sheet are told in the same message as the kinds not read and the entities
+// not built, each once.
+TEST(DxfStructure, PaperSpaceIsToldWithTheRestOfWhatWasLeftOut) {
+    testing::FakeWorkspace workspace;
+    testing::ScratchFolder scratch;
+    CLayerList drawing;
+    CLayer* first = drawing.AddLayer(u"0", 1, 0xFFFFFF, 0);
+    const std::string text =
+        "0\nSECTION\n2\nENTITIES\n"
+        "0\nTEXT\n8\n0\n67\n1\n1\nDRAWN BY\n"
+        "0\nTEXT\n8\n0\n1\nSLOT\n"
+        "0\nLINE\n8\nTITLE\n67\n1\n10\n0\n20\n0\n11\n9\n21\n0\n"
+        "0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n-1\n"
+        "0\nLINE\n8\n0\n67\n0\n10\n0\n20\n0\n11\n7\n21\n0\n"
+        "0\nENDSEC\n0\nEOF\n";
+    ASSERT_EQ(drawing.ReadDxfFile(scratch.Write("sheet.dxf", text), 0), 1);
+    ASSERT_EQ(workspace.shownMessages.size(), 1u);
+    EXPECT_EQ(Utf8(workspace.shownMessages[0].first),
+              "以下图元未读入：\n单行文字 TEXT  1个\n另有1个图元不完整、倾斜或数值无效，未能读入。"
+              "\n另有2个图元在图纸空间（布局）中，未读入。");
+    EXPECT_EQ(first->lines.GetCount(), 1u);
+    // The sheet's layer is no layer of the part.
+    EXPECT_EQ(drawing.GetCount(), 1u);
 }
 
 // Knots a rounding step apart at any scale are one knot; further apart they keep refusing the

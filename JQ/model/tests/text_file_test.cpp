@@ -171,8 +171,9 @@ TEST_F(TextFileTest, TokensAcrossBufferRefillsMatchTheRule) {
 }
 
 // A value is the line right after its group code, whatever it holds: an empty line is an
-// empty value, leading blanks are dropped, a long value is kept whole up to the longest kept,
-// and a CR LF line end split by a buffer refill is still one line end.
+// empty value, leading blanks are dropped, a long value is kept whole up to the longest kept
+// and is no value to read beyond it, and a CR LF line end split by a buffer refill is still
+// one line end.
 TEST_F(TextFileTest, ValuesAreTheLineAfterTheirCodeKeptWhole) {
     const std::string padded = std::string(300, '0') + "7";
     const std::string overlong(wedm::dxf::kLongestValue + 10, '1');
@@ -197,9 +198,10 @@ TEST_F(TextFileTest, ValuesAreTheLineAfterTheirCodeKeptWhole) {
     pair(PackGroupCode("8"), "");
     pair(PackGroupCode("10"), "1.5 ");
     pair(PackGroupCode("40"), padded);
-    EXPECT_EQ(file.CutValues(), 0u);
+    EXPECT_EQ(file.ValueView(), padded);
     pair(PackGroupCode("11"), overlong.substr(0, wedm::dxf::kLongestValue));
-    EXPECT_EQ(file.CutValues(), 1u);
+    // What a reader takes of a cut value is nothing at all.
+    EXPECT_TRUE(file.ValueView().empty());
     for (const std::string& filler : fillers) {
         pair(PackGroupCode("999"), filler);
     }

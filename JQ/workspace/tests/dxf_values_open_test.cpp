@@ -26,6 +26,7 @@
 #include "JQ/workspace/menu_layout.h"
 #include "JQ/workspace/tests/program_fixture.h"
 #include "JQ/workspace/tests/qt_test_support.h"
+#include "platform/text_codec.h"
 
 namespace jq {
 namespace {
@@ -36,6 +37,19 @@ using testing::DxfText;
 using testing::InkNear;
 using testing::Q;
 using testing::WhenModal;
+
+// How a file of the shared table looks once opened.
+struct Look {
+    const char* name;
+    // The texts the one message must hold; none when no message comes up.
+    std::vector<std::string> told;
+    // World points where the picture shows ink, and where it must not.
+    std::vector<std::pair<double, double>> inked;
+    std::vector<std::pair<double, double>> blank = {};
+    // The layer the elements lie on, when it is not "0", and one that must not be made.
+    std::u16string layer = {};
+    std::u16string absent = {};
+};
 
 class DxfValuesOpen : public testing::ProgramFixture {
   protected:
@@ -95,6 +109,8 @@ class DxfValuesOpen : public testing::ProgramFixture {
         fs::create_directories(shots);
         return shots;
     }
+
+    void OpenAndLook(const std::vector<Look>& looks);
 
     const CLayer* Layer(const std::u16string& name) {
         for (const auto& layer : View().layers) {
@@ -201,51 +217,48 @@ const wedm::dxf::testing::DxfStructureCase& StructureCase(std::string_view name)
     return wedm::dxf::testing::DxfStructureCases().front();
 }
 
-// Files that the word search once read wrong, opened from the menu: a block defined after the
-// entities is not drawn, a file cut short keeps what was whole and says so once, and a
-// mirrored elliptic arc lies where drawing programs show it.
-TEST_F(DxfValuesOpen, FilesAreReadByTheirStructureInTheRunningProgram) {
-    struct Look {
-        const char* name;
-        // World points where the picture shows ink, and where it must not.
-        std::vector<std::pair<double, double>> inked;
-        std::vector<std::pair<double, double>> blank;
-    };
-    const double c = std::cos(1.1);
-    const double s = std::sin(1.1);
-    const std::vector<Look> looks = {
-        // The block's circle of radius 3 at the origin is not drawn.
-        {"blocks after the entities", {{5, 0}, {9, 0}}, {{2.1213, 2.1213}, {2.1213, -2.1213}}},
-        // The line is whole; the polyline the file ends in has no side, closing or other.
-        {"cut inside a closed polyline", {{5, 0}, {1, 0}}, {{5, 10}, {10, 15}, {5, 15}}},
-        // The arc from -1.9 to -0.3, not its mirror image from 0.3 to 1.9.
-        {"mirrored partial ellipse",
-         {{10 + c * 12 + s * 0.5 * -16 * -1, 5 + c * 16 + s * 0.5 * 12 * -1}},
-         {{10 + c * 12 + s * 0.5 * -16, 5 + c * 16 + s * 0.5 * 12}}},
-    };
+// Each file of the looks opened from the menu: the message holds what the look says and no
+// other kind of news, every element lies on the look's layer, as many of each as the file
+// holds, and the picture shows them.
+void DxfValuesOpen::OpenAndLook(const std::vector<Look>& looks) {
     for (const Look& look : looks) {
         SCOPED_TRACE(look.name);
         const auto& structure = StructureCase(look.name);
         std::string stem = look.name;
         std::replace(stem.begin(), stem.end(), ' ', '_');
+        std::replace(stem.begin(), stem.end(), '\'', '_');
         const fs::path file = folder / (stem + ".dxf");
         std::ofstream(file, std::ios::binary) << structure.dxf;
 
-        const std::string told = OpenFromTheMenu(file, structure.cutShort);
+        const std::string told = OpenFromTheMenu(file, !look.told.empty());
         EXPECT_EQ(frame->Document().Title(), Q(file));
-        if (structure.cutShort) {
-            EXPECT_NE(told.find("文件不完整，只读入了中断处之前的内容！"), std::string::npos)
-                << told;
-            // Said once: nothing of the file is left out besides the entity it was cut in.
-            EXPECT_EQ(told.find("未能读入"), std::string::npos) << told;
+        for (const std::string& text : look.told) {
+            EXPECT_NE(told.find(text), std::string::npos) << told;
+        }
+        // Said once, and only what the look says: no fragment of a word told as a kind.
+        for (const char* news : {"以下图元", "未能读入", "图纸空间", "文件不完整"}) {
+            const bool said = std::any_of(look.told.begin(), look.told.end(), [&](const auto& t) {
+                return t.find(news) != std::string::npos;
+            });
+            EXPECT_EQ(told.find(news) != std::string::npos, said) << told;
+        }
+        const CLayer* layer = Layer(look.layer.empty() ? u"0" : look.layer);
+        ASSERT_NE(layer, nullptr);
+        if (!look.absent.empty()) {
+            EXPECT_EQ(Layer(look.absent), nullptr);
         }
         std::size_t lines = 0;
         std::size_t arcs = 0;
         std::size_t circles = 0;
-        for (const auto& layer : View().layers) {
-            lines += layer->lines.GetCount();
-            arcs += layer->arcs.GetCount();
-            circles += layer->circles.GetCount();
+        for (const auto& each : View().layers) {
+            lines += each->lines.GetCount();
+            arcs += each->arcs.GetCount();
+            circles += each->circles.GetCount();
+            if (each.get() != layer) {
+                EXPECT_TRUE(each->lines.IsEmpty() && each->arcs.IsEmpty() &&
+                            each->circles.IsEmpty())
+                    << wedm::Utf16ToUtf8(each->name);
+            }
         }
         if (structure.Counted()) {
             EXPECT_EQ(lines, structure.lines.size());
@@ -263,6 +276,87 @@ TEST_F(DxfValuesOpen, FilesAreReadByTheirStructureInTheRunningProgram) {
             EXPECT_LE(InkNear(picture, Pixel(x, y)), 0) << x << ", " << y;
         }
     }
+}
+
+// Files that the word search once read wrong, opened from the menu: a block defined after the
+// entities is not drawn, a file cut short keeps what was whole and says so once, and a
+// mirrored elliptic arc lies where drawing programs show it.
+TEST_F(DxfValuesOpen, FilesAreReadByTheirStructureInTheRunningProgram) {
+    const double c = std::cos(1.1);
+    const double s = std::sin(1.1);
+    OpenAndLook({
+        // The block's circle of radius 3 at the origin is not drawn.
+        {"blocks after the entities", {}, {{5, 0}, {9, 0}}, {{2.1213, 2.1213}, {2.1213, -2.1213}}},
+        // The line is whole; the polyline the file ends in has no side, closing or other.
+        {"cut inside a closed polyline",
+         {"文件不完整，只读入了中断处之前的内容！"},
+         {{5, 0}, {1, 0}},
+         {{5, 10}, {10, 15}, {5, 15}}},
+        // The arc from -1.9 to -0.3, not its mirror image from 0.3 to 1.9.
+        {"mirrored partial ellipse",
+         {},
+         {{10 + c * 12 + s * 0.5 * -16 * -1, 5 + c * 16 + s * 0.5 * 12 * -1}},
+         {{10 + c * 12 + s * 0.5 * -16, 5 + c * 16 + s * 0.5 * 12}}},
+    });
+}
+
+// Files as real writers make them, opened from the menu: comments anywhere, paper space, a
+// polyline's layer, escaped names, files cut short, names with blanks, extrusions of rounding
+// noise, integers written as decimals, long values in groups not read, and a spline whose last
+// knots a rounding step apart keep its end. What each holds is drawn as it holds it, on the
+// layer it names, and what is left out is told once.
+TEST_F(DxfValuesOpen, FilesAsWritersMakeThemAreDrawnAsTheyHoldThem) {
+    const std::string cut = "文件不完整，只读入了中断处之前的内容！";
+    const std::string oneLeftOut = "有1个图元不完整、倾斜或数值无效，未能读入。";
+    OpenAndLook({
+        {"comments between sections and their names", {}, {{5, 0}, {7, 5}}},
+        // The frame's layer is not made.
+        {"frame and notes in paper space",
+         {"有5个图元在图纸空间（布局）中，未读入。"},
+         {{5, 0}, {3, 5}},
+         {},
+         {},
+         u"FRAME"},
+        {"polyline on its header's layer",
+         {},
+         {{5, 0}, {10, 5}, {5, 5}},
+         {},
+         u"PL_HEAD",
+         u"PL_VTX"},
+        {"vertices without their polyline",
+         {"有3个图元不完整、倾斜或数值无效，未能读入。"},
+         {{5, 0}},
+         {{10, 20}, {20, 30}}},
+        {"layer name of escaped characters", {}, {{3, 0}, {-3, 0}}, {}, u"图层A"},
+        {"layer name with an escaped letter", {}, {{3, 0}}, {}, u"Café"},
+        // No side of the polyline, the closing one least of all; no circle where the unmirrored
+        // one would stand; no side of a bulge the file does not hold.
+        {"cut inside the next VERTEX word", {cut}, {{5, 0}}, {{5, 10}, {5, 15}}},
+        {"cut before a mirrored circle's extrusion", {cut}, {{5, 0}}, {{7.5, 10}, {12.5, 5}}},
+        {"cut before a closed polyline's last bulge", {cut}, {{5, 0}}, {{10, 10}, {10, 20}}},
+        {"names and keywords with trailing blanks", {}, {{5, 0}, {7, 5}}},
+        // The circles where and as the file has them, the tilted one not at all.
+        {"extrusions of rounding noise",
+         {oneLeftOut},
+         {{17.5, 10}, {-7.5, 30}, {-45, 0}},
+         {{7.5, 30}, {17.5, 30}, {35, 0}, {5, 60}}},
+        {"integer groups as whole decimals", {oneLeftOut}, {{5, 0}, {10, 5}, {25, 7.5}}, {{5, 50}}},
+        {"long values in groups not read", {oneLeftOut}, {{3, 0}, {20, 3}}, {{26.5, 0}}},
+        // The curve runs on to its last control point.
+        {"spline ending a rounding step after its last inner knot", {}, {{28, 10}, {36, 10}}},
+    });
+}
+
+// A binary DXF file is refused with the reason, and the drawing shown stays as it was.
+TEST_F(DxfValuesOpen, ABinaryFileIsToldAsOne) {
+    const fs::path file = folder / "binary.dxf";
+    std::ofstream(file, std::ios::binary) << StructureCase("binary DXF").dxf;
+    const QString before = frame->Document().Title();
+    const std::string told = OpenFromTheMenu(file, true);
+    EXPECT_NE(told.find("二进制DXF文件不能读入，未读入任何内容！"), std::string::npos) << told;
+    EXPECT_EQ(told.find("文件不是DXF文件"), std::string::npos) << told;
+    EXPECT_NE(frame->Document().Title(), Q(file));
+    EXPECT_EQ(frame->Document().Title(), before);
 }
 
 }  // namespace
