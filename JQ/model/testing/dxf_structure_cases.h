@@ -84,6 +84,19 @@ inline std::string Groups(std::initializer_list<Pair> groups) {
     return text;
 }
 
+// The same with each code right-aligned in three columns, as most writers put it, and each
+// line ended by `end`.
+inline std::string ColumnGroups(std::initializer_list<Pair> groups, const char* end) {
+    std::string text;
+    for (const Pair& g : groups) {
+        const std::string code = g.code;
+        text += std::string(code.size() < 3 ? 3 - code.size() : 0, ' ') + code + end;
+        text += g.value;
+        text += end;
+    }
+    return text;
+}
+
 inline std::string Header() {
     return Groups({{"0", "SECTION"},
                    {"2", "HEADER"},
@@ -388,6 +401,33 @@ inline const std::vector<DxfStructureCase>& DxfStructureCases() {
                             {"042", "1.0"}}) +
                     End();
             c.arcs = {{10, 0, 10, 180, 360}, {10, 0, 10, 0, 180}};
+            add(c);
+        }
+        // Line ends of any kind keep codes and values in step: CR CR LF of a file converted
+        // twice ends one line, so does a CR alone.
+        for (const auto& [name, end] :
+             {std::pair{"codes in columns, line ends converted twice", "\r\r\n"},
+              std::pair{"codes in columns, line ends of CR alone", "\r"}}) {
+            DxfStructureCase c;
+            c.name = name;
+            c.dxf = detail::ColumnGroups({{"0", "SECTION"},
+                                          {"2", "ENTITIES"},
+                                          {"0", "LINE"},
+                                          {"8", "0"},
+                                          {"10", "0.0"},
+                                          {"20", "0.0"},
+                                          {"11", "10.0"},
+                                          {"21", "0.0"},
+                                          {"0", "CIRCLE"},
+                                          {"8", "0"},
+                                          {"10", "5.0"},
+                                          {"20", "5.0"},
+                                          {"40", "2.0"},
+                                          {"0", "ENDSEC"},
+                                          {"0", "EOF"}},
+                                         end);
+            c.lines = {{0, 0, 10, 0}};
+            c.circles = {{5, 5, 2}};
             add(c);
         }
         {
