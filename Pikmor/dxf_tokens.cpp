@@ -139,6 +139,8 @@ DxfTokens::CodeLine DxfTokens::ReadCode(std::int32_t& code) {
     plainNumber_ = false;
     const char* p = bytes_.data() + position_;
     const char* const end = bytes_.data() + bytes_.size();
+    // The text is read straight through: what comes a few lines on is fetched early.
+    __builtin_prefetch(p + std::min<std::ptrdiff_t>(1024, end - p));
     // The LF of the CR LF that ended the value, then the code in its columns.
     const char* const start = p + (p < end && *p == '\n' ? 1 : 0);
     const char* first = nullptr;

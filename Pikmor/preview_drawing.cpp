@@ -54,6 +54,9 @@ void DrawArc(const CArc& arc, const BoxView& view, Canvas& canvas, const StopReq
 
 namespace {
 
+// Elements fetched ahead of the one being drawn.
+constexpr std::size_t kFetchAhead = 32;
+
 template <class Canvas>
 void DrawRange(const PreviewModel& model, const BoxView& view, Canvas& canvas,
                const StopRequest& stop, std::size_t lineBegin, std::size_t lineEnd,
@@ -74,6 +77,8 @@ void DrawRange(const PreviewModel& model, const BoxView& view, Canvas& canvas,
             return;
         }
         const CLine& line = model.lines[i];
+        // The walk waits on memory, not on arithmetic: the lines ahead are fetched early.
+        __builtin_prefetch(&model.lines[std::min(i + kFetchAhead, lineEnd - 1)]);
         const bool onward = last != nullptr && line.x1 == last->x2 && line.y1 == last->y2;
         const int x1 = onward ? lastX : mapX(line.x1);
         const int y1 = onward ? lastY : mapY(line.y1);
@@ -96,6 +101,7 @@ void DrawRange(const PreviewModel& model, const BoxView& view, Canvas& canvas,
         if (stop()) {
             return;
         }
+        __builtin_prefetch(&model.arcs[std::min(i + kFetchAhead, arcEnd - 1)]);
         DrawArc(model.arcs[i], view, canvas, stop);
     }
 }
