@@ -126,6 +126,12 @@ inline std::string Blocks() {
                    {"40", "3.0"},    {"0", "ENDBLK"}, {"8", "0"},     {"0", "ENDSEC"}});
 }
 
+// A line on layer 0 from (0, 0) to (10, 0), the witness many files hold.
+inline std::string LineAlongX() {
+    return Groups(
+        {{"0", "LINE"}, {"8", "0"}, {"10", "0.0"}, {"20", "0.0"}, {"11", "10.0"}, {"21", "0.0"}});
+}
+
 inline std::string BeginEntities() {
     return Groups({{"0", "SECTION"}, {"2", "ENTITIES"}});
 }
@@ -312,14 +318,8 @@ inline const std::vector<DxfStructureCase>& DxfStructureCases() {
         {
             DxfStructureCase c;
             c.name = "blocks after the entities";
-            c.dxf = BeginEntities() +
-                    Groups({{"0", "LINE"},
-                            {"8", "0"},
-                            {"10", "0.0"},
-                            {"20", "0.0"},
-                            {"11", "10.0"},
-                            {"21", "0.0"}}) +
-                    Groups({{"0", "ENDSEC"}}) + detail::Blocks() + Groups({{"0", "EOF"}});
+            c.dxf = BeginEntities() + detail::LineAlongX() + Groups({{"0", "ENDSEC"}}) +
+                    detail::Blocks() + Groups({{"0", "EOF"}});
             c.lines = {{0, 0, 10, 0}};
             add(c);
         }
@@ -433,14 +433,8 @@ inline const std::vector<DxfStructureCase>& DxfStructureCases() {
         {
             DxfStructureCase c;
             c.name = "group code that is no integer";
-            c.dxf = BeginEntities() +
+            c.dxf = BeginEntities() + detail::LineAlongX() +
                     Groups({{"0", "LINE"},
-                            {"8", "0"},
-                            {"10", "0.0"},
-                            {"20", "0.0"},
-                            {"11", "10.0"},
-                            {"21", "0.0"},
-                            {"0", "LINE"},
                             {"8", "0"},
                             {"10", "0.0"},
                             {"2O", "5.0"},
@@ -455,14 +449,8 @@ inline const std::vector<DxfStructureCase>& DxfStructureCases() {
         {
             DxfStructureCase c;
             c.name = "cut inside a closed polyline";
-            c.dxf = detail::Header() + BeginEntities() +
-                    Groups({{"0", "LINE"},
-                            {"8", "0"},
-                            {"10", "0.0"},
-                            {"20", "0.0"},
-                            {"11", "10.0"},
-                            {"21", "0.0"},
-                            {"0", "LWPOLYLINE"},
+            c.dxf = detail::Header() + BeginEntities() + detail::LineAlongX() +
+                    Groups({{"0", "LWPOLYLINE"},
                             {"8", "0"},
                             {"90", "4"},
                             {"70", "1"},
@@ -795,12 +783,21 @@ inline const std::vector<DxfStructureCase>& DxfStructureCases() {
         {
             DxfStructureCase c;
             c.name = "vertices without their polyline";
-            c.dxf = BeginEntities() +
-                    Groups({{"0", "LINE"},  {"8", "0"},     {"10", "0.0"},   {"20", "0.0"},
-                            {"11", "10.0"}, {"21", "0.0"},  {"0", "VERTEX"}, {"8", "0"},
-                            {"10", "0.0"},  {"20", "20.0"}, {"0", "VERTEX"}, {"8", "0"},
-                            {"10", "20.0"}, {"20", "20.0"}, {"0", "VERTEX"}, {"8", "0"},
-                            {"10", "20.0"}, {"20", "40.0"}, {"0", "SEQEND"}, {"8", "0"}}) +
+            c.dxf = BeginEntities() + detail::LineAlongX() +
+                    Groups({{"0", "VERTEX"},
+                            {"8", "0"},
+                            {"10", "0.0"},
+                            {"20", "20.0"},
+                            {"0", "VERTEX"},
+                            {"8", "0"},
+                            {"10", "20.0"},
+                            {"20", "20.0"},
+                            {"0", "VERTEX"},
+                            {"8", "0"},
+                            {"10", "20.0"},
+                            {"20", "40.0"},
+                            {"0", "SEQEND"},
+                            {"8", "0"}}) +
                     End();
             c.lines = {{0, 0, 10, 0}};
             c.leftOut = 3;
@@ -841,13 +838,23 @@ inline const std::vector<DxfStructureCase>& DxfStructureCases() {
         {
             DxfStructureCase c;
             c.name = "cut inside the next VERTEX word";
-            c.dxf = BeginEntities() +
-                    Groups({{"0", "LINE"},  {"8", "0"},     {"10", "0.0"},     {"20", "0.0"},
-                            {"11", "10.0"}, {"21", "0.0"},  {"0", "POLYLINE"}, {"8", "0"},
-                            {"66", "1"},    {"70", "1"},    {"0", "VERTEX"},   {"8", "0"},
-                            {"10", "0.0"},  {"20", "10.0"}, {"0", "VERTEX"},   {"8", "0"},
-                            {"10", "10.0"}, {"20", "10.0"}, {"0", "VERTEX"},   {"8", "0"},
-                            {"10", "10.0"}, {"20", "20.0"}}) +
+            c.dxf = BeginEntities() + detail::LineAlongX() +
+                    Groups({{"0", "POLYLINE"},
+                            {"8", "0"},
+                            {"66", "1"},
+                            {"70", "1"},
+                            {"0", "VERTEX"},
+                            {"8", "0"},
+                            {"10", "0.0"},
+                            {"20", "10.0"},
+                            {"0", "VERTEX"},
+                            {"8", "0"},
+                            {"10", "10.0"},
+                            {"20", "10.0"},
+                            {"0", "VERTEX"},
+                            {"8", "0"},
+                            {"10", "10.0"},
+                            {"20", "20.0"}}) +
                     "0\nVER";
             c.lines = {{0, 0, 10, 0}};
             c.cutShort = true;
@@ -856,14 +863,7 @@ inline const std::vector<DxfStructureCase>& DxfStructureCases() {
         {
             DxfStructureCase c;
             c.name = "cut inside the next entity's name";
-            c.dxf = BeginEntities() +
-                    Groups({{"0", "LINE"},
-                            {"8", "0"},
-                            {"10", "0.0"},
-                            {"20", "0.0"},
-                            {"11", "10.0"},
-                            {"21", "0.0"}}) +
-                    "0\nCIR";
+            c.dxf = BeginEntities() + detail::LineAlongX() + "0\nCIR";
             c.lines = {{0, 0, 10, 0}};
             c.cutShort = true;
             add(c);
@@ -871,17 +871,10 @@ inline const std::vector<DxfStructureCase>& DxfStructureCases() {
         {
             DxfStructureCase c;
             c.name = "cut before a mirrored circle's extrusion";
-            c.dxf = BeginEntities() + Groups({{"0", "LINE"},
-                                              {"8", "0"},
-                                              {"10", "0.0"},
-                                              {"20", "0.0"},
-                                              {"11", "10.0"},
-                                              {"21", "0.0"},
-                                              {"0", "CIRCLE"},
-                                              {"8", "0"},
-                                              {"10", "12.5"},
-                                              {"20", "10.0"},
-                                              {"40", "5.0"}});
+            c.dxf =
+                BeginEntities() + detail::LineAlongX() +
+                Groups(
+                    {{"0", "CIRCLE"}, {"8", "0"}, {"10", "12.5"}, {"20", "10.0"}, {"40", "5.0"}});
             c.lines = {{0, 0, 10, 0}};
             c.cutShort = true;
             add(c);
@@ -889,21 +882,16 @@ inline const std::vector<DxfStructureCase>& DxfStructureCases() {
         {
             DxfStructureCase c;
             c.name = "cut before a closed polyline's last bulge";
-            c.dxf = BeginEntities() + Groups({{"0", "LINE"},
-                                              {"8", "0"},
-                                              {"10", "0.0"},
-                                              {"20", "0.0"},
-                                              {"11", "10.0"},
-                                              {"21", "0.0"},
-                                              {"0", "LWPOLYLINE"},
-                                              {"8", "0"},
-                                              {"90", "2"},
-                                              {"70", "1"},
-                                              {"10", "0.0"},
-                                              {"20", "10.0"},
-                                              {"42", "1.0"},
-                                              {"10", "20.0"},
-                                              {"20", "10.0"}});
+            c.dxf = BeginEntities() + detail::LineAlongX() +
+                    Groups({{"0", "LWPOLYLINE"},
+                            {"8", "0"},
+                            {"90", "2"},
+                            {"70", "1"},
+                            {"10", "0.0"},
+                            {"20", "10.0"},
+                            {"42", "1.0"},
+                            {"10", "20.0"},
+                            {"20", "10.0"}});
             c.lines = {{0, 0, 10, 0}};
             c.cutShort = true;
             add(c);
