@@ -39,18 +39,6 @@ constexpr std::size_t kMaxControlPoints = 970;
 constexpr int kSamplesPerSpan = 50;
 constexpr int kMaxSplineDegree = 25;
 
-// A value that is wholly a number, as the import reads it; false, leaving `out` as it was,
-// for anything else and for a number beyond 1e9: no drawing is that large. An entity with
-// such a value is left out, as the import leaves it out, never drawn from half a number.
-bool ParseReal(std::string_view value, double& out) {
-    double parsed = 0.0;
-    if (!wedm::dxf::ParseReal(value, parsed) || !(std::fabs(parsed) <= 1e9)) {
-        return false;
-    }
-    out = parsed;
-    return true;
-}
-
 using wedm::dxf::ParseInt;
 using Extrusion = wedm::dxf::Extrusion;
 
@@ -126,6 +114,7 @@ class DxfPreviewReader {
                 EnterSection(false);
             } else if (inEntities_) {
                 Entity(DxfTokens::Keyword(value));
+                MeasureNew();
             }
         }
     }
@@ -135,17 +124,31 @@ class DxfPreviewReader {
     bool Unreadable() const { return unreadable_; }
     // The group 0 EOF was met: nothing after it is read.
     bool EofMet() const { return eofMet_; }
-    // Whether the bytes named a section of their own, the elements drawn before that, and
-    // whether they ended in an ENTITIES section.
+    // Whether the bytes named a section of their own, the elements drawn before that and
+    // after, with their extents, and whether they ended in an ENTITIES section.
     bool NamedASection() const { return namedSection_; }
-    std::size_t LinesBefore() const { return linesBefore_; }
-    std::size_t ArcsBefore() const { return arcsBefore_; }
+    std::size_t LinesBefore() const { return namedSection_ ? linesBefore_ : model_.lines.size(); }
+    std::size_t ArcsBefore() const { return namedSection_ ? arcsBefore_ : model_.arcs.size(); }
+    const Extents& MeasuredBefore() const { return measuredBefore_; }
+    const Extents& MeasuredAfter() const { return measuredAfter_; }
     bool EndInEntities() const { return inEntities_; }
 
   private:
     bool Stopped() const {
         return stop_() ||
                (eofPiece_ != nullptr && eofPiece_->load(std::memory_order_relaxed) < piece_);
+    }
+
+    // The elements of the entity just read are measured while they are at hand, into the
+    // extents of what came before the bytes named a section, or after.
+    void MeasureNew() {
+        const std::size_t lines = model_.lines.size();
+        const std::size_t arcs = model_.arcs.size();
+        ExtendExtents(namedSection_ ? measuredAfter_ : measuredBefore_,
+                      model_.lines.data() + measuredLines_, lines - measuredLines_,
+                      model_.arcs.data() + measuredArcs_, arcs - measuredArcs_);
+        measuredLines_ = lines;
+        measuredArcs_ = arcs;
     }
 
     void EnterSection(bool entities) {
@@ -197,6 +200,19 @@ class DxfPreviewReader {
 
     // The name just read is the front of a longer one the file was cut in.
     bool NameCutOff() const { return wedm::dxf::IsCutName(file_.Token(), file_.LastLineUnended()); }
+
+    // The value just read when it is wholly a number, as the import reads it; false, leaving
+    // `out` as it was, for anything else and for a number beyond 1e9: no drawing is that
+    // large. An entity with such a value is left out, as the import leaves it out, never drawn
+    // from half a number.
+    bool Real(double& out) const {
+        double parsed = 0.0;
+        if (!file_.Real(parsed) || !(std::fabs(parsed) <= 1e9)) {
+            return false;
+        }
+        out = parsed;
+        return true;
+    }
 
     // The next group, its value in file_.Token(); false at the end of the bytes and at a code
     // line that is no integer or a NUL byte, which make the file unreadable. A group 0 ends
@@ -267,7 +283,7 @@ class DxfPreviewReader {
             }
             for (std::size_t i = 0; i < N; ++i) {
                 if (code == codes[i]) {
-                    usable = ParseReal(value, values[i]) && usable;
+                    usable = Real(values[i]) && usable;
                     ++count;
                     return true;
                 }
@@ -347,15 +363,14 @@ class DxfPreviewReader {
     void PolylineGroup(std::int32_t code, std::string_view value, double& pendingX,
                        Extrusion& extrusion, bool& usable) {
         if (code == 10) {
-            usable = ParseReal(value, pendingX) && usable;
+            usable = Real(pendingX) && usable;
         } else if (code == 20) {
-            Vertex vertex;
-            vertex.x = pendingX;
-            usable = ParseReal(value, vertex.y) && usable;
-            vertices_.push_back(vertex);
+            double y = 0.0;
+            usable = Real(y) && usable;
+            vertices_.push_back({pendingX, y, 0.0, false});
         } else if (code == 42) {
             if (!vertices_.empty()) {
-                usable = ParseReal(value, vertices_.back().bulge) && usable;
+                usable = Real(vertices_.back().bulge) && usable;
                 vertices_.back().bulged = true;
             }
         } else {
@@ -532,7 +547,7 @@ class DxfPreviewReader {
         std::size_t xCount = 0;
         Groups([&](std::int32_t code, std::string_view value) {
             double number = 0.0;
-            const auto real = [&](double& out) { usable = ParseReal(value, out) && usable; };
+            const auto real = [&](double& out) { usable = Real(out) && usable; };
             const auto integer = [&](std::int32_t& out) {
                 usable = ParseInt(value, out) && usable;
             };
@@ -766,6 +781,10 @@ class DxfPreviewReader {
     bool sectionHead_ = false;
     std::size_t linesBefore_ = 0;
     std::size_t arcsBefore_ = 0;
+    Extents measuredBefore_;
+    Extents measuredAfter_;
+    std::size_t measuredLines_ = 0;
+    std::size_t measuredArcs_ = 0;
     PreviewModel& model_;
     const StopRequest& stop_;
     const std::atomic<std::size_t>* eofPiece_;
@@ -838,18 +857,15 @@ void ReadDxfEntities(std::string_view bytes, PreviewModel& model, const StopRequ
         got.eof = reader.EofMet();
         got.namedSection = reader.NamedASection();
         got.endInEntities = reader.EndInEntities();
-        got.linesBefore = got.namedSection ? reader.LinesBefore() : piece.lines.size();
-        got.arcsBefore = got.namedSection ? reader.ArcsBefore() : piece.arcs.size();
+        got.linesBefore = reader.LinesBefore();
+        got.arcsBefore = reader.ArcsBefore();
         if (got.eof) {
             std::size_t first = eofPiece.load();
             while (i < first && !eofPiece.compare_exchange_weak(first, i)) {
             }
         }
-        got.before = MeasurePart(piece.lines.data(), got.linesBefore, piece.arcs.data(),
-                                 got.arcsBefore, stop);
-        got.after = MeasurePart(
-            piece.lines.data() + got.linesBefore, piece.lines.size() - got.linesBefore,
-            piece.arcs.data() + got.arcsBefore, piece.arcs.size() - got.arcsBefore, stop);
+        got.before = reader.MeasuredBefore();
+        got.after = reader.MeasuredAfter();
     };
     RunInParts(starts.size(), readPiece);
     // In file order up to the piece that holds the EOF: the elements of each piece, but for

@@ -29,6 +29,15 @@ class DxfTokens {
     // wedm::dxf::kLongestValue bytes is read as an empty one, as the import takes it: no number
     // and no name.
     int ReadValue();
+    // The value just read as the number it is, as wedm::dxf::ParseReal reads it; false for a
+    // value that is none. A plain decimal was read as the line was.
+    bool Real(double& out) const {
+        if (plainNumber_) {
+            out = number_;
+            return true;
+        }
+        return wedm::dxf::ParseReal(Token(), out);
+    }
     // The next ReadValue gives the value just read once more.
     void Unread() { held_ = true; }
     bool Held() const { return held_; }
@@ -37,7 +46,7 @@ class DxfTokens {
     // 0 for anything else.
     static int Keyword(std::string_view token);
 
-    std::string_view Token() const { return token_; }
+    std::string_view Token() const { return {tokenData_, tokenSize_}; }
     std::size_t Position() const { return position_; }
     // The last line read ended with the bytes, without its line end.
     bool LastLineUnended() const { return lastUnended_; }
@@ -50,7 +59,16 @@ class DxfTokens {
 
     std::string_view bytes_;
     std::size_t position_ = 0;
-    std::string_view token_;
+    // The token read last, kept as its parts: a line read is stored as them, never as one.
+    const char* tokenData_ = nullptr;
+    std::size_t tokenSize_ = 0;
+    // The token is a plain decimal, of this value.
+    bool plainNumber_ = false;
+    double number_ = 0.0;
+    void SetToken(const char* data, std::size_t size) {
+        tokenData_ = data;
+        tokenSize_ = size;
+    }
     bool held_ = false;
     // The last line ended with CR: an LF right after it belongs to that line end.
     bool afterCr_ = false;

@@ -54,6 +54,9 @@ void DrawArc(const CArc& arc, const BoxView& view, Canvas& canvas, const StopReq
 
 namespace {
 
+// Elements fetched ahead of the one being drawn.
+constexpr std::size_t kFetchAhead = 32;
+
 template <class Canvas>
 void DrawRange(const PreviewModel& model, const BoxView& view, Canvas& canvas,
                const StopRequest& stop, std::size_t lineBegin, std::size_t lineEnd,
@@ -63,23 +66,42 @@ void DrawRange(const PreviewModel& model, const BoxView& view, Canvas& canvas,
     auto mapY = [&](double y) {
         return wedm::ClampedPixel(view.height - (y - fit.yOrigin) * fit.scale);
     };
+    // The lines of a curve run on from where the line before them ended, whose pixel is known;
+    // and they mostly end on that pixel too, which the line before drew already when it lies
+    // in the box: such a line adds nothing.
+    const CLine* last = nullptr;
+    int lastX = 0;
+    int lastY = 0;
     for (std::size_t i = lineBegin; i < lineEnd; ++i) {
         if (stop()) {
             return;
         }
         const CLine& line = model.lines[i];
-        const int x1 = mapX(line.x1);
-        const int y1 = mapY(line.y1);
+        // The walk waits on memory, not on arithmetic: the lines ahead are fetched early.
+        __builtin_prefetch(&model.lines[std::min(i + kFetchAhead, lineEnd - 1)]);
+        const bool onward = last != nullptr && line.x1 == last->x2 && line.y1 == last->y2;
+        const int x1 = onward ? lastX : mapX(line.x1);
+        const int y1 = onward ? lastY : mapY(line.y1);
         if (line.angle < -10) {
             canvas.Segment(x1, y1, x1 + 1, y1 + 1);
-        } else {
-            canvas.Segment(x1, y1, mapX(line.x2), mapY(line.y2));
+            last = nullptr;
+            continue;
         }
+        const int x2 = mapX(line.x2);
+        const int y2 = mapY(line.y2);
+        last = &line;
+        if (onward && x2 == x1 && y2 == y1) {
+            continue;
+        }
+        canvas.Segment(x1, y1, x2, y2);
+        lastX = x2;
+        lastY = y2;
     }
     for (std::size_t i = arcBegin; i < arcEnd; ++i) {
         if (stop()) {
             return;
         }
+        __builtin_prefetch(&model.arcs[std::min(i + kFetchAhead, arcEnd - 1)]);
         DrawArc(model.arcs[i], view, canvas, stop);
     }
 }

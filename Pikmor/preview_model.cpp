@@ -15,6 +15,12 @@ namespace pikmor {
 Extents MeasurePart(const CLine* lines, std::size_t lineCount, const CArc* arcs,
                     std::size_t arcCount, const StopRequest& stop) {
     Extents e;
+    ExtendExtents(e, lines, lineCount, arcs, arcCount, stop);
+    return e;
+}
+
+void ExtendExtents(Extents& e, const CLine* lines, std::size_t lineCount, const CArc* arcs,
+                   std::size_t arcCount, const StopRequest& stop) {
     for (std::size_t i = 0; i < lineCount && !stop(); ++i) {
         const CLine& line = lines[i];
         e.minX = std::min({e.minX, line.x1, line.x2});
@@ -40,7 +46,6 @@ Extents MeasurePart(const CLine* lines, std::size_t lineCount, const CArc* arcs,
             e.total += (t - s) * arc.r;
         }
     }
-    return e;
 }
 
 Extents JoinParts(const std::vector<Extents>& parts) {

@@ -46,6 +46,9 @@ Extents Measure(const PreviewModel& model, const StopRequest& stop = {}, unsigne
 Extents MeasurePart(const CLine* lines, std::size_t lineCount, const CArc* arcs,
                     std::size_t arcCount, const StopRequest& stop = {});
 Extents JoinParts(const std::vector<Extents>& parts);
+// MeasurePart going on from the extents of the elements before these.
+void ExtendExtents(Extents& extents, const CLine* lines, std::size_t lineCount, const CArc* arcs,
+                   std::size_t arcCount, const StopRequest& stop = {});
 
 // Pixels per millimetre and the world point at the bottom left of a box.
 struct Fit {

@@ -112,6 +112,48 @@ TEST(DxfValuesTest, PlainDecimalsAgreeWithTheGeneralParser) {
     }
 }
 
+// Every split of up to 15 digits between the whole part and the fraction, with or without a
+// sign, reads as the general parser reads it, and the reading stops where the digits do: the
+// preview takes a value's line end from there.
+TEST(DxfValuesTest, PlainDecimalsOfEveryLengthAgreeWithTheGeneralParser) {
+    std::uint64_t seed = 12345;
+    const auto nextDigit = [&] {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<char>('0' + (seed >> 33) % 10);
+    };
+    for (int whole = 0; whole <= 15; ++whole) {
+        for (int fraction = 0; whole + fraction <= 16; ++fraction) {
+            for (const char* sign : {"", "-"}) {
+                for (const char* after : {"", "x", "\r\n12"}) {
+                    std::string text = sign;
+                    for (int i = 0; i < whole; ++i) {
+                        text += nextDigit();
+                    }
+                    if (fraction > 0 || whole == 3) {
+                        text += '.';
+                    }
+                    for (int i = 0; i < fraction; ++i) {
+                        text += nextDigit();
+                    }
+                    const std::size_t number = text.size();
+                    text += after;
+                    double fast = -7.0;
+                    const char* stop =
+                        ReadPlainDecimal(text.data(), text.data() + text.size(), fast);
+                    if (whole + fraction == 0 || whole + fraction > 15) {
+                        EXPECT_EQ(stop, nullptr) << text;
+                        continue;
+                    }
+                    ASSERT_EQ(stop, text.data() + number) << text;
+                    double general = 0.0;
+                    std::from_chars(text.data(), text.data() + number, general);
+                    EXPECT_EQ(fast, general) << text;
+                }
+            }
+        }
+    }
+}
+
 // A tilted entity, or one whose direction is no number, is not in the drawing plane.
 TEST(DxfValuesTest, ExtrusionInPlaneOnlyWhenReadWhole) {
     Extrusion flat;

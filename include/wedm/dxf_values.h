@@ -273,7 +273,7 @@ inline double EllipseSweepEnd(double start, double end) {
 // An extrusion direction along the z axis within rounding is the z axis: (1e-17, 0, 1) is
 // (0, 0, 1) as its writer meant it, (0, -2.4e-16, -1) the mirrored one.
 inline bool AlongZ(double x, double y, double z) {
-    return std::hypot(x, y) <= 1e-12 * std::fabs(z);
+    return (x == 0.0 && y == 0.0) || std::hypot(x, y) <= 1e-12 * std::fabs(z);
 }
 
 // Extrusion direction of an entity (groups 210, 220, 230); only entities in the drawing

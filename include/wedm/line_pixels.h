@@ -148,7 +148,8 @@ inline int ClampedPixel(double value) {
     if (!(value < kFarPixel)) {
         return kFarPixel;
     }
-    return static_cast<int>(std::trunc(value));
+    // Within the range the conversion itself truncates toward zero.
+    return static_cast<int>(value);
 }
 
 }  // namespace wedm

@@ -84,6 +84,19 @@ inline std::string Groups(std::initializer_list<Pair> groups) {
     return text;
 }
 
+// The same with each code right-aligned in three columns, as most writers put it, and each
+// line ended by `end`.
+inline std::string ColumnGroups(std::initializer_list<Pair> groups, const char* end) {
+    std::string text;
+    for (const Pair& g : groups) {
+        const std::string code = g.code;
+        text += std::string(code.size() < 3 ? 3 - code.size() : 0, ' ') + code + end;
+        text += g.value;
+        text += end;
+    }
+    return text;
+}
+
 inline std::string Header() {
     return Groups({{"0", "SECTION"},
                    {"2", "HEADER"},
@@ -111,6 +124,12 @@ inline std::string Blocks() {
                    {"0", "LINE"},    {"8", "0"},      {"10", "0.0"},  {"20", "0.0"},  {"11", "0.0"},
                    {"21", "77.0"},   {"0", "CIRCLE"}, {"8", "0"},     {"10", "0.0"},  {"20", "0.0"},
                    {"40", "3.0"},    {"0", "ENDBLK"}, {"8", "0"},     {"0", "ENDSEC"}});
+}
+
+// A line on layer 0 from (0, 0) to (10, 0), the witness many files hold.
+inline std::string LineAlongX() {
+    return Groups(
+        {{"0", "LINE"}, {"8", "0"}, {"10", "0.0"}, {"20", "0.0"}, {"11", "10.0"}, {"21", "0.0"}});
 }
 
 inline std::string BeginEntities() {
@@ -299,14 +318,8 @@ inline const std::vector<DxfStructureCase>& DxfStructureCases() {
         {
             DxfStructureCase c;
             c.name = "blocks after the entities";
-            c.dxf = BeginEntities() +
-                    Groups({{"0", "LINE"},
-                            {"8", "0"},
-                            {"10", "0.0"},
-                            {"20", "0.0"},
-                            {"11", "10.0"},
-                            {"21", "0.0"}}) +
-                    Groups({{"0", "ENDSEC"}}) + detail::Blocks() + Groups({{"0", "EOF"}});
+            c.dxf = BeginEntities() + detail::LineAlongX() + Groups({{"0", "ENDSEC"}}) +
+                    detail::Blocks() + Groups({{"0", "EOF"}});
             c.lines = {{0, 0, 10, 0}};
             add(c);
         }
@@ -390,17 +403,38 @@ inline const std::vector<DxfStructureCase>& DxfStructureCases() {
             c.arcs = {{10, 0, 10, 180, 360}, {10, 0, 10, 0, 180}};
             add(c);
         }
+        // Line ends of any kind keep codes and values in step: CR CR LF of a file converted
+        // twice ends one line, so does a CR alone.
+        for (const auto& [name, end] :
+             {std::pair{"codes in columns, line ends converted twice", "\r\r\n"},
+              std::pair{"codes in columns, line ends of CR alone", "\r"}}) {
+            DxfStructureCase c;
+            c.name = name;
+            c.dxf = detail::ColumnGroups({{"0", "SECTION"},
+                                          {"2", "ENTITIES"},
+                                          {"0", "LINE"},
+                                          {"8", "0"},
+                                          {"10", "0.0"},
+                                          {"20", "0.0"},
+                                          {"11", "10.0"},
+                                          {"21", "0.0"},
+                                          {"0", "CIRCLE"},
+                                          {"8", "0"},
+                                          {"10", "5.0"},
+                                          {"20", "5.0"},
+                                          {"40", "2.0"},
+                                          {"0", "ENDSEC"},
+                                          {"0", "EOF"}},
+                                         end);
+            c.lines = {{0, 0, 10, 0}};
+            c.circles = {{5, 5, 2}};
+            add(c);
+        }
         {
             DxfStructureCase c;
             c.name = "group code that is no integer";
-            c.dxf = BeginEntities() +
+            c.dxf = BeginEntities() + detail::LineAlongX() +
                     Groups({{"0", "LINE"},
-                            {"8", "0"},
-                            {"10", "0.0"},
-                            {"20", "0.0"},
-                            {"11", "10.0"},
-                            {"21", "0.0"},
-                            {"0", "LINE"},
                             {"8", "0"},
                             {"10", "0.0"},
                             {"2O", "5.0"},
@@ -415,14 +449,8 @@ inline const std::vector<DxfStructureCase>& DxfStructureCases() {
         {
             DxfStructureCase c;
             c.name = "cut inside a closed polyline";
-            c.dxf = detail::Header() + BeginEntities() +
-                    Groups({{"0", "LINE"},
-                            {"8", "0"},
-                            {"10", "0.0"},
-                            {"20", "0.0"},
-                            {"11", "10.0"},
-                            {"21", "0.0"},
-                            {"0", "LWPOLYLINE"},
+            c.dxf = detail::Header() + BeginEntities() + detail::LineAlongX() +
+                    Groups({{"0", "LWPOLYLINE"},
                             {"8", "0"},
                             {"90", "4"},
                             {"70", "1"},
@@ -755,12 +783,21 @@ inline const std::vector<DxfStructureCase>& DxfStructureCases() {
         {
             DxfStructureCase c;
             c.name = "vertices without their polyline";
-            c.dxf = BeginEntities() +
-                    Groups({{"0", "LINE"},  {"8", "0"},     {"10", "0.0"},   {"20", "0.0"},
-                            {"11", "10.0"}, {"21", "0.0"},  {"0", "VERTEX"}, {"8", "0"},
-                            {"10", "0.0"},  {"20", "20.0"}, {"0", "VERTEX"}, {"8", "0"},
-                            {"10", "20.0"}, {"20", "20.0"}, {"0", "VERTEX"}, {"8", "0"},
-                            {"10", "20.0"}, {"20", "40.0"}, {"0", "SEQEND"}, {"8", "0"}}) +
+            c.dxf = BeginEntities() + detail::LineAlongX() +
+                    Groups({{"0", "VERTEX"},
+                            {"8", "0"},
+                            {"10", "0.0"},
+                            {"20", "20.0"},
+                            {"0", "VERTEX"},
+                            {"8", "0"},
+                            {"10", "20.0"},
+                            {"20", "20.0"},
+                            {"0", "VERTEX"},
+                            {"8", "0"},
+                            {"10", "20.0"},
+                            {"20", "40.0"},
+                            {"0", "SEQEND"},
+                            {"8", "0"}}) +
                     End();
             c.lines = {{0, 0, 10, 0}};
             c.leftOut = 3;
@@ -801,13 +838,23 @@ inline const std::vector<DxfStructureCase>& DxfStructureCases() {
         {
             DxfStructureCase c;
             c.name = "cut inside the next VERTEX word";
-            c.dxf = BeginEntities() +
-                    Groups({{"0", "LINE"},  {"8", "0"},     {"10", "0.0"},     {"20", "0.0"},
-                            {"11", "10.0"}, {"21", "0.0"},  {"0", "POLYLINE"}, {"8", "0"},
-                            {"66", "1"},    {"70", "1"},    {"0", "VERTEX"},   {"8", "0"},
-                            {"10", "0.0"},  {"20", "10.0"}, {"0", "VERTEX"},   {"8", "0"},
-                            {"10", "10.0"}, {"20", "10.0"}, {"0", "VERTEX"},   {"8", "0"},
-                            {"10", "10.0"}, {"20", "20.0"}}) +
+            c.dxf = BeginEntities() + detail::LineAlongX() +
+                    Groups({{"0", "POLYLINE"},
+                            {"8", "0"},
+                            {"66", "1"},
+                            {"70", "1"},
+                            {"0", "VERTEX"},
+                            {"8", "0"},
+                            {"10", "0.0"},
+                            {"20", "10.0"},
+                            {"0", "VERTEX"},
+                            {"8", "0"},
+                            {"10", "10.0"},
+                            {"20", "10.0"},
+                            {"0", "VERTEX"},
+                            {"8", "0"},
+                            {"10", "10.0"},
+                            {"20", "20.0"}}) +
                     "0\nVER";
             c.lines = {{0, 0, 10, 0}};
             c.cutShort = true;
@@ -816,14 +863,7 @@ inline const std::vector<DxfStructureCase>& DxfStructureCases() {
         {
             DxfStructureCase c;
             c.name = "cut inside the next entity's name";
-            c.dxf = BeginEntities() +
-                    Groups({{"0", "LINE"},
-                            {"8", "0"},
-                            {"10", "0.0"},
-                            {"20", "0.0"},
-                            {"11", "10.0"},
-                            {"21", "0.0"}}) +
-                    "0\nCIR";
+            c.dxf = BeginEntities() + detail::LineAlongX() + "0\nCIR";
             c.lines = {{0, 0, 10, 0}};
             c.cutShort = true;
             add(c);
@@ -831,17 +871,10 @@ inline const std::vector<DxfStructureCase>& DxfStructureCases() {
         {
             DxfStructureCase c;
             c.name = "cut before a mirrored circle's extrusion";
-            c.dxf = BeginEntities() + Groups({{"0", "LINE"},
-                                              {"8", "0"},
-                                              {"10", "0.0"},
-                                              {"20", "0.0"},
-                                              {"11", "10.0"},
-                                              {"21", "0.0"},
-                                              {"0", "CIRCLE"},
-                                              {"8", "0"},
-                                              {"10", "12.5"},
-                                              {"20", "10.0"},
-                                              {"40", "5.0"}});
+            c.dxf =
+                BeginEntities() + detail::LineAlongX() +
+                Groups(
+                    {{"0", "CIRCLE"}, {"8", "0"}, {"10", "12.5"}, {"20", "10.0"}, {"40", "5.0"}});
             c.lines = {{0, 0, 10, 0}};
             c.cutShort = true;
             add(c);
@@ -849,21 +882,16 @@ inline const std::vector<DxfStructureCase>& DxfStructureCases() {
         {
             DxfStructureCase c;
             c.name = "cut before a closed polyline's last bulge";
-            c.dxf = BeginEntities() + Groups({{"0", "LINE"},
-                                              {"8", "0"},
-                                              {"10", "0.0"},
-                                              {"20", "0.0"},
-                                              {"11", "10.0"},
-                                              {"21", "0.0"},
-                                              {"0", "LWPOLYLINE"},
-                                              {"8", "0"},
-                                              {"90", "2"},
-                                              {"70", "1"},
-                                              {"10", "0.0"},
-                                              {"20", "10.0"},
-                                              {"42", "1.0"},
-                                              {"10", "20.0"},
-                                              {"20", "10.0"}});
+            c.dxf = BeginEntities() + detail::LineAlongX() +
+                    Groups({{"0", "LWPOLYLINE"},
+                            {"8", "0"},
+                            {"90", "2"},
+                            {"70", "1"},
+                            {"10", "0.0"},
+                            {"20", "10.0"},
+                            {"42", "1.0"},
+                            {"10", "20.0"},
+                            {"20", "10.0"}});
             c.lines = {{0, 0, 10, 0}};
             c.cutShort = true;
             add(c);
