@@ -161,7 +161,7 @@ class DxfPreviewReader {
     }
 
     void Entity(int keyword) {
-        end_ = EntityEnd::kGroup0;
+        atGroup0_ = true;
         named_ = false;
         namedNone_ = false;
         paperSpace_ = false;
@@ -194,9 +194,7 @@ class DxfPreviewReader {
 
     // The entity named its layer, lies in the model and ended, as the import asks: only the
     // group 0 after it tells that all of it came.
-    bool Whole() const {
-        return named_ && !namedNone_ && !paperSpace_ && !Stopped() && end_ == EntityEnd::kGroup0;
-    }
+    bool Whole() const { return named_ && !namedNone_ && !paperSpace_ && !Stopped() && atGroup0_; }
 
     // The name just read is the front of a longer one the file was cut in.
     bool NameCutOff() const { return wedm::dxf::IsCutName(file_.Token(), file_.LastLineUnended()); }
@@ -223,11 +221,11 @@ class DxfPreviewReader {
             case DxfTokens::CodeLine::kCode:
                 break;
             case DxfTokens::CodeLine::kEnd:
-                end_ = endsAtEntity_ ? EntityEnd::kGroup0 : EntityEnd::kFile;
+                atGroup0_ = endsAtEntity_;
                 return false;
             case DxfTokens::CodeLine::kNoCode:
                 unreadable_ = true;
-                end_ = EntityEnd::kCut;
+                atGroup0_ = false;
                 return false;
         }
         if (file_.ReadValue() < 0) {
@@ -235,12 +233,12 @@ class DxfPreviewReader {
             // entity's group 0 is this group's value, and the next, its name, a code line
             // that is no integer.
             unreadable_ = unreadable_ || endsAtEntity_;
-            end_ = code == 0 ? EntityEnd::kGroup0 : EntityEnd::kFile;
+            atGroup0_ = code == 0;
             return false;
         }
         if (file_.SawNul()) {
             unreadable_ = true;
-            end_ = EntityEnd::kCut;
+            atGroup0_ = false;
             return false;
         }
         // An old-style polyline's layer and space are its header's, whatever its vertices say.
@@ -761,14 +759,10 @@ class DxfPreviewReader {
 
     DxfTokens file_;
     const bool endsAtEntity_;
-    // How the entity ended, whether it named a layer, an empty one, whether it lies on the
-    // sheet of a layout; the groups read are a VERTEX's.
-    enum class EntityEnd {
-        kGroup0,  // at the next group 0
-        kFile,    // with the file
-        kCut,     // at a fault of the file
-    };
-    EntityEnd end_ = EntityEnd::kGroup0;
+    // Whether the entity ended at the group 0 after it (not with the bytes or at a fault of
+    // the file), named a layer, an empty one, lies on the sheet of a layout; the groups read
+    // are a VERTEX's.
+    bool atGroup0_ = true;
     bool named_ = false;
     bool namedNone_ = false;
     bool paperSpace_ = false;

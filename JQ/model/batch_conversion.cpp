@@ -74,6 +74,16 @@ std::u16string Number(std::size_t n) {
     return wedm::Utf8ToUtf16(std::to_string(n));
 }
 
+// The first names of a list, one a line, and "……" for the rest.
+void AppendListed(std::u16string& text, const std::vector<std::u16string>& names) {
+    for (std::size_t i = 0; i < names.size() && i < kListedFailures; ++i) {
+        text += u"\n" + names[i];
+    }
+    if (names.size() > kListedFailures) {
+        text += u"\n……";
+    }
+}
+
 // The reader's and writer's notices stay off the screen; the report tells what failed, in
 // the reader's words where it gave them.
 class BatchWorkspace : public PlainWorkspaceServices {
@@ -262,21 +272,11 @@ std::u16string BatchEndMessage(const BatchReport& report) {
         text += u"，跳过 " + Number(report.skipped) + u" 个";
     }
     text += u"。";
-    for (std::size_t i = 0; i < report.failures.size() && i < kListedFailures; ++i) {
-        text += u"\n" + report.failures[i];
-    }
-    if (report.failures.size() > kListedFailures) {
-        text += u"\n……";
-    }
+    AppendListed(text, report.failures);
     if (!report.damaged.empty()) {
         text +=
             u"\n" + Number(report.damaged.size()) + u" 个源文件已损坏，只转换了损坏处之前的内容：";
-        for (std::size_t i = 0; i < report.damaged.size() && i < kListedFailures; ++i) {
-            text += u"\n" + report.damaged[i];
-        }
-        if (report.damaged.size() > kListedFailures) {
-            text += u"\n……";
-        }
+        AppendListed(text, report.damaged);
     }
     return text;
 }
