@@ -1,7 +1,6 @@
 #include "Calvex/about_box.h"
 
 #include <QApplication>
-#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,11 +14,12 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 
 #include "platform/qt/profile_store.h"
 #include "platform/qt/url_opener.h"
+#include "platform/qt/web_link.h"
 #include "wedm/calvex.h"
+#include "wedm/maker_contact.h"
 
 #ifndef WEDM_PRODUCT_VERSION
 #define WEDM_PRODUCT_VERSION ""
@@ -49,38 +49,15 @@ bool AddressCharacter(char c) {
            c == '/' || c == ':';
 }
 
-// A text line of the box never narrower than all of its ink: the glyphs' fractional advances
-// and their overhang past the last advance included, which a width rounded from whole-pixel
-// advances leaves out at the right edge.
-void KeepWhole(QLabel* label, const QString& text) {
-    const QFontMetricsF metrics(label->font());
-    const double ink =
-        std::max(metrics.horizontalAdvance(text), metrics.boundingRect(text).right());
-    const QMargins margins = label->contentsMargins();
-    label->setMinimumWidth(static_cast<int>(std::ceil(ink)) + 2 + margins.left() + margins.right() +
-                           2 * label->margin());
-}
-
-QLabel* LinkLabel(const QString& address, QWidget* parent) {
-    auto* label =
-        new QLabel(QStringLiteral("<a href=\"%1\">%1</a>").arg(address.toHtmlEscaped()), parent);
-    label->setTextFormat(Qt::RichText);
-    label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    QObject::connect(label, &QLabel::linkActivated,
-                     [](const QString& link) { OpenWebAddress(link); });
-    KeepWhole(label, address);
-    return label;
-}
-
 }  // namespace
 
 AboutAddresses AboutAddressesOf(CProfileHost& profile) {
     return {
-        ProfileString(profile, u"HomePage", u"http://www.trevan.cn/"),
-        ProfileString(profile, u"PageA", u"http://blog.trevan.cn/home.html"),
-        ProfileString(profile, u"PageB", u"http://shop.trevan.cn/home.html"),
-        ProfileString(profile, u"Blog", u"http://blog.trevan.cn/"),
-        ProfileString(profile, u"Shop", u"http://shop.trevan.cn/"),
+        ProfileString(profile, u"HomePage", maker::kHomePage),
+        ProfileString(profile, u"PageA", maker::kFallbackPageA),
+        ProfileString(profile, u"PageB", maker::kFallbackPageB),
+        ProfileString(profile, u"Blog", maker::kBlog),
+        ProfileString(profile, u"Shop", maker::kShop),
     };
 }
 
@@ -137,11 +114,11 @@ CAboutDlg::CAboutDlg(const AboutAddresses& addresses, QWidget* parent)
         setWindowTitle(QStringLiteral("关于 %1").arg(name));
         product->setText(QStringLiteral("%1 %2").arg(name, version));
     }
-    auto* service = new QLabel(QStringLiteral("客户服务：请访问网上商店或技术博客留言"), group);
+    auto* service = new QLabel(QString::fromUtf16(maker::kServiceLine), group);
     service->setObjectName(QStringLiteral("2205"));
     auto* rights = new QLabel(QStringLiteral("本软件受著作权法保护"), group);
     for (QLabel* line : {product, service, rights}) {
-        KeepWhole(line, line->text());
+        KeepTextWhole(line, line->text());
     }
 
     homeButton_ = new QPushButton(QStringLiteral("访问主页"), this);
@@ -157,8 +134,8 @@ CAboutDlg::CAboutDlg(const AboutAddresses& addresses, QWidget* parent)
     texts->addWidget(product);
     texts->addWidget(service);
     texts->addWidget(rights);
-    texts->addWidget(LinkLabel(addresses_.blog, group));
-    texts->addWidget(LinkLabel(addresses_.shop, group));
+    texts->addWidget(WebLinkLabel(addresses_.blog, group));
+    texts->addWidget(WebLinkLabel(addresses_.shop, group));
     auto* top = new QHBoxLayout(group);
     top->addWidget(icon, 0, Qt::AlignTop);
     top->addLayout(texts, 1);

@@ -11,6 +11,7 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -21,6 +22,8 @@
 #include <cstdio>
 
 #include "Vostel/serial_link.h"
+#include "platform/qt/web_link.h"
+#include "wedm/maker_contact.h"
 #include "wedm/notifier.h"
 
 namespace vostel {
@@ -506,39 +509,77 @@ void CSetting::ShowValues() {
     SetNumber(d, s.d);
     pause2->setText(Q(s.pause2));
     stop2->setText(Q(s.stop2));
-    // The handshake counts and the time-out belong to the modes that keep them; on the
-    // serial link the time-out field holds the baud rate, which the serial page sets.
-    for (const auto& [edit, kept] :
-         {std::pair{an, s.type != kSerialMode}, std::pair{cn, s.type != kSerialMode},
-          std::pair{timeout, s.type == kAnswerMode}}) {
-        edit->setEnabled(kept);
-        if (!kept)
-            edit->clear();
-    }
     initialised_ = true;
 }
+
+namespace {
+
+const QColor kInk(0x24, 0x46, 0x6b);
+const QColor kCable(0xc8, 0x37, 0x2d);
+
+// The controller with its screen and keys, in the icon's 32-unit square.
+void DrawController(QPainter& p) {
+    p.setPen(QPen(kInk, 1.4));
+    p.setBrush(QColor(0xdb, 0xe7, 0xf3));
+    p.drawRoundedRect(QRectF(10.5, 7.5, 19, 22), 2, 2);
+    p.setBrush(QColor(0x30, 0x90, 0x50));
+    p.drawRect(QRectF(13.5, 10.5, 13, 8));
+    p.setPen(Qt::NoPen);
+    p.setBrush(kInk);
+    for (const double x : {15.0, 20.0, 25.0})
+        p.drawEllipse(QPointF(x, 24), 1.6, 1.6);
+}
+
+// The cable along the points, with the code's arrow at its end.
+void DrawCable(QPainter& p, const QPolygonF& cable, double width, double head) {
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(kCable, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(cable);
+    const QPointF tip = cable.back();
+    p.drawPolyline(QPolygonF({tip + QPointF(-head, -head), tip, tip + QPointF(-head, head)}));
+}
+
+}  // namespace
 
 QIcon LinkIcon() {
     QPixmap picture(32, 32);
     picture.fill(Qt::transparent);
     QPainter p(&picture);
     p.setRenderHint(QPainter::Antialiasing);
-    // The controller with its screen and keys.
-    p.setPen(QPen(QColor(0x24, 0x46, 0x6b), 1.4));
-    p.setBrush(QColor(0xdb, 0xe7, 0xf3));
-    p.drawRoundedRect(QRectF(10.5, 7.5, 19, 22), 2, 2);
-    p.setBrush(QColor(0x30, 0x90, 0x50));
-    p.drawRect(QRectF(13.5, 10.5, 13, 8));
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x24, 0x46, 0x6b));
-    for (const double x : {15.0, 20.0, 25.0})
-        p.drawEllipse(QPointF(x, 24), 1.6, 1.6);
-    // The cable from the computer, with the code's arrow.
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(QColor(0xc8, 0x37, 0x2d), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawPolyline(QPolygonF({QPointF(3, 2), QPointF(3, 15), QPointF(9, 15)}));
-    p.drawPolyline(QPolygonF({QPointF(6, 11.5), QPointF(9.5, 15), QPointF(6, 18.5)}));
+    DrawController(p);
+    DrawCable(p, QPolygonF({QPointF(3, 2), QPointF(3, 15), QPointF(9.5, 15)}), 2.2, 3.5);
     return QIcon(picture);
+}
+
+QPixmap LinkPicture() {
+    QPixmap picture(240, 100);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, 100);
+    sky.setColorAt(0, QColor(0xf4, 0xf8, 0xfc));
+    sky.setColorAt(1, QColor(0xc9, 0xd9, 0xea));
+    p.fillRect(picture.rect(), sky);
+    // The computer with the code on its screen.
+    p.setPen(QPen(kInk, 2));
+    p.setBrush(QColor(0xdb, 0xe7, 0xf3));
+    p.drawRoundedRect(QRectF(10, 14, 80, 56), 4, 4);
+    p.setBrush(QColor(0x1c, 0x2f, 0x4a));
+    p.drawRect(QRectF(17, 21, 66, 42));
+    p.setPen(QPen(QColor(0x8f, 0xe3, 0xa3), 2.5, Qt::SolidLine, Qt::RoundCap));
+    for (int line = 0; line < 5; ++line) {
+        const double y = 28 + line * 7.5;
+        p.drawLine(QPointF(23, y), QPointF(45 + (line * 13) % 31, y));
+    }
+    p.setPen(QPen(kInk, 2));
+    p.setBrush(QColor(0xdb, 0xe7, 0xf3));
+    p.drawPolygon(QPolygonF({QPointF(42, 70), QPointF(58, 70), QPointF(62, 82), QPointF(38, 82)}));
+    p.drawRoundedRect(QRectF(28, 82, 44, 6), 2, 2);
+    DrawCable(p, QPolygonF({QPointF(90, 42), QPointF(164, 42)}), 4, 7);
+    // The controller as on the icon, three times its size.
+    p.translate(136, -2);
+    p.scale(3, 3);
+    DrawController(p);
+    return picture;
 }
 
 CAbout::CAbout(QWidget* parent) : QWidget(parent) {
@@ -546,18 +587,27 @@ CAbout::CAbout(QWidget* parent) : QWidget(parent) {
     auto* head = new QHBoxLayout;
     icon = new QLabel;
     icon->setPixmap(LinkIcon().pixmap(32, 32));
-    head->addWidget(icon);
+    head->addWidget(icon, 0, Qt::AlignTop);
+    auto* titles = new QVBoxLayout;
     auto* name = new QLabel(QString::fromUtf16(u"线切割传码通"));
     QFont big = name->font();
     big.setPointSize(big.pointSize() + 6);
     big.setBold(true);
     name->setFont(big);
-    head->addWidget(name, 1);
-    layout->addLayout(head);
-    layout->addWidget(new QLabel(QString::fromUtf16(u"线切割控制台联机传码程序")));
-    layout->addWidget(new QLabel(QString::fromUtf16(u"支持并口、USB联机板与串口通讯")));
+    titles->addWidget(name);
     version = new QLabel(QString::fromUtf16(u"版本 ") + QStringLiteral(WEDM_PRODUCT_VERSION));
-    layout->addWidget(version);
+    titles->addWidget(version);
+    head->addLayout(titles, 1);
+    layout->addLayout(head);
+    picture = new QLabel;
+    picture->setPixmap(LinkPicture());
+    layout->addWidget(picture, 0, Qt::AlignLeft);
+    maker = new QLabel(QString::fromUtf16(wedm::maker::kMakerLine));
+    service = new QLabel(QString::fromUtf16(wedm::maker::kServiceLine));
+    blog = wedm::WebLinkLabel(QString::fromUtf16(wedm::maker::kBlog));
+    shop = wedm::WebLinkLabel(QString::fromUtf16(wedm::maker::kShop));
+    for (QLabel* line : {maker, service, blog, shop})
+        layout->addWidget(line);
     layout->addStretch();
 }
 

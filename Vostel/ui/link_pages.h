@@ -1,9 +1,10 @@
 #pragma once
 // The link pages of the main dialog: the answer mode, the synchronous mode and the serial
 // link edit the link settings; the background page the program's own settings; the about
-// page names the program.
+// page names the program and its maker.
 
 #include <QIcon>
+#include <QPixmap>
 #include <QWidget>
 
 #include <functional>
@@ -170,10 +171,18 @@ class CAbout : public QWidget {
     explicit CAbout(QWidget* parent);
     QLabel* icon = nullptr;
     QLabel* version = nullptr;
+    QLabel* picture = nullptr;
+    QLabel* maker = nullptr;
+    QLabel* service = nullptr;
+    QLabel* blog = nullptr;
+    QLabel* shop = nullptr;
 };
 
 // The program's icon: code going down a cable into the controller.
 QIcon LinkIcon();
+// The program's picture on the about page: the code going from the computer down the cable
+// into the controller.
+QPixmap LinkPicture();
 
 // The port as the answer and synchronous pages show it.
 std::u16string PortText(int port);

@@ -156,9 +156,7 @@ CVostelDlg::CVostelDlg(LinkServices services, LinkPresets& presets, QWidget* par
     for (const char16_t* item : {u"Autop 标准", u"CAXA  标准", u"Towedm标准", u"JNElec标准"})
         standardCombo->addItem(Q(item));
     standardLabel = new QLabel(Q(u"握手标准"));
-    presetsButton = new QPushButton(Q(u">>  选择通讯方式  <<"));
-    presetsButton->setFlat(true);
-    presetsButton->setStyleSheet("color: red");
+    presetsButton = new CButtonEx(Q(u">>  选择通讯方式  <<"));
     startButton = new QPushButton(Q(u"开始传送(&S)"));
     // Enter on a link page starts the transfer.
     startButton->setDefault(true);
@@ -211,15 +209,6 @@ CVostelDlg::CVostelDlg(LinkServices services, LinkPresets& presets, QWidget* par
     connect(cancelButton, &QPushButton::clicked, this, &CVostelDlg::reject);
     connect(codeListBox, &QListWidget::itemSelectionChanged, this,
             [this] { statusField->setText(Q(u" 右键快捷菜单可使选定代码不被传输或恢复传输")); });
-    // The presets button blinks red and black once a second while it can be used.
-    auto* blink = new QTimer(this);
-    connect(blink, &QTimer::timeout, this, [this] {
-        static bool red = false;
-        red = !red;
-        presetsButton->setStyleSheet(presetsButton->isEnabled() && red ? "color: red"
-                                                                       : "color: black");
-    });
-    blink->start(1000);
 }
 
 CVostelDlg::~CVostelDlg() {

@@ -14,6 +14,7 @@
 #include "Vostel/link_settings.h"
 #include "Vostel/serial_link.h"
 #include "Vostel/transfer_session.h"
+#include "Vostel/ui/button_ex.h"
 #include "Vostel/ui/link_services.h"
 #include "wedm/code_handoff.h"
 
@@ -108,7 +109,7 @@ class CVostelDlg : public QDialog {
     QListWidget* codeListBox = nullptr;
     QPushButton* startButton = nullptr;
     QPushButton* cancelButton = nullptr;
-    QPushButton* presetsButton = nullptr;
+    CButtonEx* presetsButton = nullptr;
     QComboBox* standardCombo = nullptr;
     QLabel* standardLabel = nullptr;
     QLabel* statusField = nullptr;

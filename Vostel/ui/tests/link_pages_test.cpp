@@ -1,6 +1,7 @@
 // The link pages as the operator sees and edits them: the background page's port search and
 // wait, the serial page's feedback and baud rates, each page with its own mode's values, the
-// about page's version and icon, and preset names shown as typed.
+// about page's version, icon, picture and the maker's addresses, and preset names shown as
+// typed.
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -22,6 +23,7 @@
 #include "Vostel/ui/tests/app_harness.h"
 #include "platform/qt/profile_store.h"
 #include "platform/qt/url_opener.h"
+#include "wedm/maker_contact.h"
 
 namespace vostel {
 namespace {
@@ -119,6 +121,36 @@ TEST(LinkPagesTest, SerialPageHasItsFeedbackAndTheAboutPageItsVersion) {
         QRect(dialog.aboutPage->mapTo(&dialog, QPoint()), dialog.aboutPage->size()).contains(icon));
 }
 
+// The about page: the picture as drawn, the maker's line, the service line and the maker's
+// two addresses, which open in the browser when clicked; the same texts as the main
+// program's about box.
+TEST(LinkPagesTest, AboutPageShowsThePictureTheMakerAndItsAddresses) {
+    Window w;
+    CVostelDlg& dialog = w.Dialog();
+    ClickTab(dialog, kAboutTab);
+    CAbout& page = *dialog.aboutPage;
+    ASSERT_TRUE(page.picture->isVisible());
+    const QImage shown = dialog.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage drawn = LinkPicture().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect at(page.picture->mapTo(&dialog, page.picture->contentsRect().topLeft()),
+                   drawn.size());
+    EXPECT_EQ(shown.copy(at), drawn) << "the picture is not where its label is";
+    EXPECT_EQ(page.maker->text(), QString::fromUtf16(wedm::maker::kMakerLine));
+    EXPECT_EQ(page.service->text(), QString::fromUtf16(wedm::maker::kServiceLine));
+    Screenshot(dialog, "vostel_about");
+
+    std::vector<QUrl> opened;
+    wedm::SetUrlOpener([&opened](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
+    for (QLabel* link : {page.blog, page.shop})
+        QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(8, link->height() / 2));
+    wedm::SetUrlOpener(nullptr);
+    EXPECT_EQ(opened, (std::vector<QUrl>{QUrl(QString::fromUtf16(wedm::maker::kBlog)),
+                                         QUrl(QString::fromUtf16(wedm::maker::kShop))}));
+}
+
 // The background page edits the mode shown last; another mode's page keeps its own values.
 TEST(LinkPagesTest, EachPageShowsItsOwnModesValues) {
     Window w;
@@ -140,12 +172,11 @@ TEST(LinkPagesTest, EachPageShowsItsOwnModesValues) {
     EXPECT_EQ(dialog.presetField->text(), QString::fromUtf16(u"串口通讯"));
     EXPECT_EQ(dialog.Settings().timeout, 9600);
 
-    // From the serial page the background page offers no handshake fields: on the serial
-    // link the time-out field is the baud rate.
+    // From the serial page the background page shows the serial settings: there the
+    // time-out field holds the baud rate.
     ClickTab(dialog, kSettingTab);
-    EXPECT_FALSE(background.timeout->isEnabled());
-    EXPECT_FALSE(background.an->isEnabled());
-    EXPECT_TRUE(background.timeout->text().isEmpty());
+    EXPECT_TRUE(background.timeout->isEnabled());
+    EXPECT_EQ(background.timeout->text(), "9600");
 
     // The answer page comes back with the operator's edit, still unnamed.
     ClickTab(dialog, kAnswerTab);
@@ -418,6 +449,41 @@ TEST(LinkPagesTest, F1OpensTheHelpFileOrSaysThereIsNone) {
     EXPECT_EQ(opened[0].toLocalFile().toStdU16String(), help.u16string());
     wedm::SetUrlOpener(nullptr);
     std::filesystem::remove(help);
+}
+
+// Whichever link page was shown last, the background page shows the noise counts and the
+// time-out as the settings hold them, and stores what the operator types there.
+TEST(LinkPagesTest, BackgroundPageEditsTheHandshakeFieldsAfterAnyLinkPage) {
+    for (const int last : {kComXTab, kSynchroTab, kAnswerTab}) {
+        Window w;
+        CVostelDlg& dialog = w.Dialog();
+        ClickTab(dialog, last);
+        ClickTab(dialog, kSettingTab);
+        CSetting& page = *dialog.settingPage;
+        LinkSettings& s = dialog.Settings();
+        const struct {
+            QLineEdit* edit;
+            int32_t& field;
+            const char* typed;
+        } fields[] = {{page.an, s.an, "37"}, {page.cn, s.cn, "41"}, {page.timeout, s.timeout, "5"}};
+        for (const auto& f : fields) {
+            const std::string where =
+                "after tab " + std::to_string(last) + " in " + f.edit->objectName().toStdString();
+            ASSERT_TRUE(f.edit->isVisible()) << where;
+            EXPECT_TRUE(f.edit->isEnabled()) << where;
+            EXPECT_EQ(f.edit->text(), QString::number(f.field)) << where;
+            // Selected by a double click at the field, then typed over.
+            const QPoint at(f.edit->width() / 2, f.edit->height() / 2);
+            QTest::mouseClick(f.edit, Qt::LeftButton, {}, at);
+            QTest::mouseDClick(f.edit, Qt::LeftButton, {}, at);
+            QTest::keyClicks(f.edit, f.typed);
+            EXPECT_EQ(f.edit->text(), f.typed) << where;
+            EXPECT_EQ(f.field, QByteArray(f.typed).toInt()) << where;
+        }
+        EXPECT_EQ(w.program->presets->unnamed, 1);
+        if (last == kComXTab)
+            Screenshot(dialog, "vostel_setting_after_serial");
+    }
 }
 
 // A preset name is text, never markup: not on the status line, not in the presets menu.

@@ -5,6 +5,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -14,6 +15,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "JQ/code/code_handoff.h"
@@ -544,6 +546,72 @@ TEST(VostelAppTest, StopAndResumeLoseAndDoubleNothing) {
     if (resumed.size() == tail.size() + 1 && resumed.front() == '0')
         resumed.erase(resumed.begin());
     EXPECT_EQ(resumed, tail);
+}
+
+// The pixels of the picture in exactly that colour.
+std::vector<QPoint> PixelsOf(const QImage& picture, const QColor& colour) {
+    std::vector<QPoint> found;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if ((picture.pixel(x, y) & 0xFFFFFF) == (colour.rgb() & 0xFFFFFF))
+                found.emplace_back(x, y);
+        }
+    }
+    return found;
+}
+
+// The presets button as drawn: its text blinks red and black while it can be used; during a
+// transfer it stands engraved, the shadow colour with the highlight colour a pixel down and
+// right of it, and the face has nothing but its text, no drop-down arrow.
+TEST(VostelAppTest, PresetsButtonBlinksAndStandsEngravedDuringATransfer) {
+    MainProgram jq(3);
+    Session session(jq.parameter);
+    CVostelDlg& dialog = session.Dialog();
+    ShowActive(dialog);
+    CButtonEx& button = *dialog.presetsButton;
+    ASSERT_FALSE(button.hasFocus());
+    const auto face = [&button] {
+        return button.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const auto only = [&face](const QColor& shown, const QColor& gone) {
+        const QImage now = face();
+        return !PixelsOf(now, shown).empty() && PixelsOf(now, gone).empty();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(only(Qt::red, Qt::black), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(only(Qt::black, Qt::red), 10000);
+
+    session.Start();
+    ASSERT_TRUE(dialog.Running());
+    const QImage engraved = face();
+    Screenshot(dialog, "vostel_presets_running");
+    SavePicture(button.grab(), "vostel_presets_button_running");
+    const QPalette& colours = button.palette();
+    const QColor light = colours.color(QPalette::Active, QPalette::Light);
+    const QColor dark = colours.color(QPalette::Active, QPalette::Dark);
+    ASSERT_NE(light.rgb(), dark.rgb());
+    const std::vector<QPoint> shadow = PixelsOf(engraved, dark);
+    const std::vector<QPoint> highlight = PixelsOf(engraved, light);
+    const long beside = std::count_if(shadow.begin(), shadow.end(), [&](const QPoint& p) {
+        return std::find(highlight.begin(), highlight.end(), p + QPoint(1, 1)) != highlight.end();
+    });
+    EXPECT_GE(shadow.size(), 20u);
+    EXPECT_GE(beside, 10);
+    EXPECT_TRUE(PixelsOf(engraved, Qt::black).empty());
+    EXPECT_TRUE(PixelsOf(engraved, Qt::red).empty());
+    // Every pixel off the face's background belongs to the text or its offset copy.
+    const QRect text = QFontMetrics(button.font())
+                           .boundingRect(button.rect(), Qt::AlignCenter, button.text())
+                           .adjusted(-1, -1, 2, 2);
+    const QRgb background = engraved.pixel(0, 0);
+    for (int y = 0; y < engraved.height(); ++y) {
+        for (int x = 0; x < engraved.width(); ++x) {
+            if (!text.contains(x, y)) {
+                ASSERT_EQ(engraved.pixel(x, y), background) << x << "," << y;
+            }
+        }
+    }
+    ASSERT_TRUE(session.Finish());
+    EXPECT_TRUE(button.isEnabled());
 }
 
 TEST(VostelAppTest, BackgroundPageTestsTheHandshake) {
