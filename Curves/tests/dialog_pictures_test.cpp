@@ -114,6 +114,43 @@ TEST_F(DialogPicturesTest, ThePolygonPictureDrawsItsInscribedRadius) {
     });
 }
 
+// The spiral picture runs from 45 degrees through a turn and a quarter to 495 degrees, its
+// radius from 0.25 to 0.9: a ray at 70 degrees meets it twice, at 0.25 + 0.65 x 25/450 =
+// 0.286 and at 430 degrees, 0.25 + 0.65 x 385/450 = 0.806, and is dark between and beyond.
+// At 200 degrees, swept once, it meets it only at 0.25 + 0.65 x 155/450 = 0.474.
+TEST_F(DialogPicturesTest, TheSpiralPictureRunsMoreThanOneTurn) {
+    Open("DSpiral", [](QDialog& dialog) {
+        QWidget* picture = VisiblePicture(dialog);
+        ASSERT_NE(picture, nullptr);
+        const QImage grab = dialog.grab().toImage();
+        grab.save(testing::ScreenshotPath("spiral_dialog.png"));
+        const QPoint origin = picture->mapTo(&dialog, QPoint(0, 0));
+        const PictureFrame f(QRectF(picture->rect()).adjusted(8, 8, -8, -8));
+        // Brightest grey within a pixel of a model point on the ray at angle a.
+        const auto ink = [&](double a, double r) {
+            const QPoint at = f(Polar(r, a)).toPoint() + origin;
+            int grey = 0;
+            for (int dx = -1; dx <= 1; ++dx) {
+                for (int dy = -1; dy <= 1; ++dy) {
+                    grey = std::max(grey, qGray(grab.pixel(at.x() + dx, at.y() + dy)));
+                }
+            }
+            return grey;
+        };
+        const double at70 = 70 * pi / 180;
+        EXPECT_GT(ink(at70, 0.286), 80);
+        EXPECT_GT(ink(at70, 0.806), 80);
+        for (const double r : {0.4, 0.55, 0.7, 0.9}) {
+            EXPECT_LT(ink(at70, r), 20) << r;
+        }
+        const double at200 = 200 * pi / 180;
+        EXPECT_GT(ink(at200, 0.474), 80);
+        for (const double r : {0.3, 0.65, 0.8}) {
+            EXPECT_LT(ink(at200, r), 20) << r;
+        }
+    });
+}
+
 TEST_F(DialogPicturesTest, TheGearWizardShowsTheToothOnItsSecondPage) {
     Open("DGear", [](QDialog& dialog) {
         for (QWidget* w : dialog.findChildren<QWidget*>(QStringLiteral("picture12000"))) {

@@ -95,23 +95,32 @@ void PaintPolygonPicture(QPainter& painter, const QRectF& area) {
 void PaintSpiralPicture(QPainter& painter, const QRectF& area) {
     SmallFont(painter);
     const PictureFrame f(area);
-    const double b1 = pi / 2;
-    const double b2 = 440 * pi / 180;
-    const double r1 = 0.35;
+    // A turn and a quarter: the end angle is seen to run on past a whole turn.
+    const double b1 = pi / 4;
+    const double b2 = b1 + 2 * pi + pi / 2;
+    const double r1 = 0.25;
     const double r2 = 0.9;
     const auto rho = [&](double b) { return r1 + (r2 - r1) * (b - b1) / (b2 - b1); };
     DashedLine(painter, f(-0.95, 0), f(0.95, 0));
     DashedLine(painter, f(0, -0.95), f(0, 0.95));
     PictureCurve(painter, f, b1, b2, [&](double b) { return Polar(rho(b), b); });
+    const QPointF start = Polar(r1, b1);
     const QPointF end = Polar(r2, b2);
-    painter.drawLine(f(0, 0), f(0, r1));
-    painter.drawLine(f(0, 0), f(end.x(), end.y()));
-    PictureLabel(painter, f(-0.3, 0.15), QStringLiteral("起始点半径"));
-    PictureLabel(painter, f(0.25, 0.55), QStringLiteral("终止点半径"));
-    PictureCurve(painter, f, 0, b2 - 2 * pi, [](double t) { return Polar(0.15, t); });
-    PictureLabel(painter, f(0.15, -0.12), QStringLiteral("终止点角度"));
-    painter.drawEllipse(f(0, r1), 2, 2);
-    PictureLabel(painter, f(-0.6, 0.45), QStringLiteral("起始点角度"));
+    painter.drawLine(f(0, 0), f(start));
+    painter.drawLine(f(0, 0), f(end));
+    painter.drawEllipse(f(start), 2, 2);
+    painter.drawEllipse(f(end), 2, 2);
+    // The start angle from the x axis; the end angle from it through a whole turn and on.
+    PictureArc(painter, f, {0, 0}, 0.1, 0, b1);
+    const auto mark = [&](double t) { return Polar(0.14 + 0.06 * t / b2, t); };
+    PictureCurve(painter, f, 0, b2, mark);
+    painter.drawLine(f(Polar(r1 / 2, b1)), f(0.5, 0.72));
+    PictureLabel(painter, f(0.42, 0.78), QStringLiteral("起始点半径"));
+    PictureLabel(painter, f(-0.9, 0.8), QStringLiteral("终止点半径"));
+    painter.drawLine(f(Polar(0.1, b1 / 2)), f(0.55, -0.74));
+    PictureLabel(painter, f(0.4, -0.9), QStringLiteral("起始点角度"));
+    painter.drawLine(f(mark(5 * pi / 4)), f(-0.55, -0.74));
+    PictureLabel(painter, f(-0.95, -0.9), QStringLiteral("终止点角度"));
 }
 
 void PaintInvolutePicture(QPainter& painter, const QRectF& area) {

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -146,7 +147,7 @@ MenuSeen RightClick(CDlgFile& dialog, QPoint at, const QString& choose = {},
         dialog,
         [&] {
             // Through the window, as the window system delivers it: that opens the menu.
-            QWidget* viewport = dialog.List()->viewport();
+            QWidget* viewport = dialog.List()->ShownView()->viewport();
             QTest::mouseClick(dialog.windowHandle(), Qt::RightButton, Qt::NoModifier,
                               viewport->mapTo(&dialog, at));
         },
@@ -284,9 +285,9 @@ TEST_F(DialogTest, OpenNavigatesFiltersPreviewsAndReturnsThePath) {
     // A double click on a folder opens it.
     dialog->List()->SelectByName(u"sub");
     QTreeWidgetItem* sub = dialog->List()->currentItem();
-    const QPoint at = dialog->List()->visualItemRect(sub).center();
-    QTest::mouseClick(dialog->List()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-    QTest::mouseDClick(dialog->List()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    const QPoint at = dialog->List()->EntryRect(sub).center();
+    QTest::mouseClick(dialog->List()->ShownView()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(dialog->List()->ShownView()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     EXPECT_EQ(dialog->Folder(), folder.Text() + u"/sub");
     EXPECT_EQ(dialog->FolderCombo()->currentText().trimmed(), QStringLiteral("sub"));
     dialog->FolderCombo()->showPopup();
@@ -440,6 +441,54 @@ TEST_F(DialogTest, SearchTabListsMatchingDrawingsAsFound) {
     // Native info fields only for the native type.
     dialog->ChooseType(2);
     EXPECT_FALSE(find->writer->isEnabled());
+}
+
+// A folder shows its names running down and on into further columns, each as wide as the
+// widest name and its icon, with no header; search results show as the report of names and
+// folders under their header; going up to a folder shows names again.
+TEST_F(DialogTest, FolderShowsNamesInColumnsAndSearchResultsAsAReport) {
+    for (int i = 0; i < 40; ++i) {
+        std::ofstream(folder.path / ("part" + std::to_string(i) + ".jq")) << "x";
+    }
+    auto dialog = Open(true);
+    CFileList* list = dialog->List();
+    // What the operator sees at the list's top left corner.
+    const auto seenAtTop = [&] { return dialog->childAt(list->mapTo(dialog.get(), QPoint(8, 6))); };
+    QAbstractItemView* names = list->ShownView();
+    ASSERT_NE(names, static_cast<QAbstractItemView*>(list));
+    EXPECT_TRUE(names->isAncestorOf(seenAtTop()));
+    const int count = list->topLevelItemCount();
+    ASSERT_EQ(count, 44);  // desk, sub, flange.jq, plate.jq and the 40 parts
+    int widest = 0;
+    for (int i = 0; i < count; ++i) {
+        widest =
+            std::max(widest, list->fontMetrics().horizontalAdvance(list->topLevelItem(i)->text(0)));
+    }
+    const QRect first = list->EntryRect(list->topLevelItem(0));
+    const QRect last = list->EntryRect(list->topLevelItem(count - 1));
+    EXPECT_TRUE(names->viewport()->rect().contains(first.center()));
+    EXPECT_EQ(list->EntryRect(list->topLevelItem(1)).left(), first.left());
+    EXPECT_GT(list->EntryRect(list->topLevelItem(1)).top(), first.top());
+    EXPECT_GT(last.left(), first.left());
+    EXPECT_EQ((last.left() - first.left()) % (widest + 64), 0) << widest;
+    EXPECT_FALSE(list->topLevelItem(0)->icon(0).isNull());
+    EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("desk"));
+    Screenshot(*dialog, "dorvel_folder_names.png");
+
+    dialog->Tabs()->setCurrentIndex(1);
+    QTest::mouseClick(dialog->Find()->button, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->Find()->Searching(); }, 30000));
+    EXPECT_EQ(list->ShownView(), static_cast<QAbstractItemView*>(list));
+    EXPECT_TRUE(list->header()->isAncestorOf(seenAtTop()) || seenAtTop() == list->header());
+    EXPECT_FALSE(list->isColumnHidden(1));
+    EXPECT_EQ(list->headerItem()->text(0), QStringLiteral("名称"));
+    EXPECT_EQ(list->headerItem()->text(1), QStringLiteral("所在文件夹"));
+    Screenshot(*dialog, "dorvel_search_report.png");
+
+    QTest::mouseClick(dialog->Tools()->up, Qt::LeftButton);
+    EXPECT_NE(list->ShownView(), static_cast<QAbstractItemView*>(list));
+    EXPECT_TRUE(list->ShownView()->isAncestorOf(seenAtTop()));
+    EXPECT_EQ(list->searchResults, 0);
 }
 
 TEST_F(DialogTest, StopAndCancelEndARunningSearch) {
@@ -598,7 +647,7 @@ TEST_F(DialogTest, RightClickActsOnTheRowUnderThePointer) {
     CFileList* list = dialog->List();
     // Every row, the first one under the header too, is the one its menu is about.
     for (const QString label : {"desk", "sub", "flange.jq", "plate.jq"}) {
-        const MenuSeen seen = RightClick(*dialog, list->visualItemRect(Row(*list, label)).center());
+        const MenuSeen seen = RightClick(*dialog, list->EntryRect(Row(*list, label)).center());
         EXPECT_EQ(seen.selected, QStringList{label});
         EXPECT_TRUE(seen.entries.contains(QStringLiteral("删除"))) << label.toStdString();
     }
@@ -613,12 +662,12 @@ TEST_F(DialogTest, RightClickActsOnTheRowUnderThePointer) {
     EXPECT_EQ(byKey.selected, QStringList{QStringLiteral("sub")});
     EXPECT_TRUE(byKey.entries.contains(QStringLiteral("删除")));
     // Below the last row: the folder's menu.
-    const QPoint below = list->visualItemRect(Row(*list, "plate.jq")).center() + QPoint(0, 60);
+    const QPoint below = list->EntryRect(Row(*list, "plate.jq")).center() + QPoint(0, 60);
     EXPECT_TRUE(RightClick(*dialog, below).entries.contains(QStringLiteral("刷新(&E)")));
 
     // Delete sends the clicked file to the trash and leaves its neighbours.
-    RightClick(*dialog, list->visualItemRect(Row(*list, "flange.jq")).center(),
-               QStringLiteral("删除"), "dorvel_menu_delete.png");
+    RightClick(*dialog, list->EntryRect(Row(*list, "flange.jq")).center(), QStringLiteral("删除"),
+               "dorvel_menu_delete.png");
     EXPECT_FALSE(fs::exists(folder.path / "flange.jq"));
     EXPECT_TRUE(fs::exists(folder.path / "plate.jq"));
     EXPECT_TRUE(fs::exists(folder.path / "sub" / "inner.jq"));
@@ -626,7 +675,7 @@ TEST_F(DialogTest, RightClickActsOnTheRowUnderThePointer) {
     EXPECT_EQ(Labels(*dialog), (std::vector<std::u16string>{u"desk", u"sub", u"plate.jq"}));
 
     // The file now in the deleted one's row is the one named and previewed.
-    RightClick(*dialog, list->visualItemRect(Row(*list, "plate.jq")).center(),
+    RightClick(*dialog, list->EntryRect(Row(*list, "plate.jq")).center(),
                QStringLiteral("重命名(&M)"));
     EXPECT_EQ(dialog->NameField()->text(), QStringLiteral("plate.jq"));
     // Rename offers the name without its extension: typing a new name keeps the type.
@@ -723,10 +772,10 @@ TEST_F(DialogTest, FolderChangeClearsThePreviewAndInfo) {
     auto dialog = Open(true);
     CFileList* list = dialog->List();
     const auto click = [&](const QString& label, bool twice) {
-        const QPoint at = list->visualItemRect(Row(*list, label)).center();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        const QPoint at = list->EntryRect(Row(*list, label)).center();
+        QTest::mouseClick(list->ShownView()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         if (twice) {
-            QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            QTest::mouseDClick(list->ShownView()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         }
         QApplication::processEvents();
     };
@@ -780,8 +829,8 @@ TEST_F(DialogTest, ACutDrawingPreviewsWhatOpeningItKeeps) {
     CFileList* list = dialog->List();
     std::map<std::string, QImage> seen;
     for (const char* name : {"cut.jq", "kept.jq"}) {
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          list->visualItemRect(Row(*list, name)).center());
+        QTest::mouseClick(list->ShownView()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          list->EntryRect(Row(*list, name)).center());
         QApplication::processEvents();
         ASSERT_TRUE(dialog->WaitForPreview());
         ASSERT_EQ(dialog->NameField()->text(), QString::fromUtf8(name));
@@ -902,8 +951,8 @@ TEST_F(DialogTest, DxfPreviewsShowWhatTheImportReads) {
         SCOPED_TRACE(file.name);
         QTreeWidgetItem* row = Row(*list, QString::fromUtf8(file.name));
         ASSERT_NE(row, nullptr);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          list->visualItemRect(row).center());
+        QTest::mouseClick(list->ShownView()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          list->EntryRect(row).center());
         QApplication::processEvents();
         ASSERT_TRUE(dialog->WaitForPreview());
         EXPECT_EQ(dialog->NameField()->text(), QString::fromUtf8(file.name));
@@ -974,8 +1023,8 @@ TEST_F(DialogTest, DxfPreviewsOfWritersFilesMatchTheImport) {
         ASSERT_NE(row, nullptr);
         list->scrollToItem(row);
         QApplication::processEvents();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          list->visualItemRect(row).center());
+        QTest::mouseClick(list->ShownView()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          list->EntryRect(row).center());
         QApplication::processEvents();
         ASSERT_TRUE(dialog->WaitForPreview());
         EXPECT_EQ(dialog->NameField()->text(), label);

@@ -217,8 +217,10 @@ CDlgFile::CDlgFile(const DialogRequest& request, wedm::Notifier& notifier,
     connect(list_, &CFileList::RefreshRequested, this, &CDlgFile::RefreshList);
     connect(list_, &CFileList::OpenRequested, this, &CDlgFile::accept);
     connect(list_, &CFileList::ItemChosen, this, &CDlgFile::OnItemSelected);
+    // The list makes its first row current when it takes the focus, without selecting it:
+    // that row is not chosen.
     connect(list_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
-        if (list_->idle == 1) {
+        if (list_->idle == 1 && (item == nullptr || item->isSelected())) {
             OnItemSelected(item);
         }
     });
@@ -409,9 +411,7 @@ void CDlgFile::NewFolder() {
 }
 
 void CDlgFile::RefreshList() {
-    if (list_->searchResults != 0) {
-        return;
-    }
+    // Over search results too: the shown folder comes back in place of the results.
     // The rows are new: a row at the index last chosen may hold another file now.
     lastSelected_ = -1;
     list_->LoadFolder(list_->Folder(), list_->Pattern());

@@ -13,9 +13,11 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QListView>
 #include <QLocale>
 #include <QMenu>
 #include <QMimeData>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QUrl>
@@ -79,6 +81,16 @@ qint64 ModifiedSeconds(const fs::path& path) {
         .count();
 }
 
+// The names' list hands its context menu to the file list.
+class NameView : public QListView {
+  public:
+    using QListView::QListView;
+    std::function<void(QContextMenuEvent*)> onMenu;
+
+  protected:
+    void contextMenuEvent(QContextMenuEvent* event) override { onMenu(event); }
+};
+
 }  // namespace
 
 CFileList::CFileList(wedm::Notifier& notifier, QWidget* parent)
@@ -109,14 +121,81 @@ CFileList::CFileList(wedm::Notifier& notifier, QWidget* parent)
             emit OpenRequested();
         }
     });
-    connect(itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
-        if (renaming_ != nullptr) {
-            QTreeWidgetItem* item = renaming_;
-            renaming_ = nullptr;
-            closePersistentEditor(item, 0);
-            Rename(item, item->text(0));
+    auto* names = new NameView(this);
+    names_ = names;
+    names_->setObjectName(QStringLiteral("names"));
+    names_->setViewMode(QListView::ListMode);
+    names_->setFlow(QListView::TopToBottom);
+    names_->setWrapping(true);
+    names_->setResizeMode(QListView::Adjust);
+    names_->setUniformItemSizes(true);
+    names_->setIconSize(QSize(16, 16));
+    names_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    names_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    names_->setModel(model());
+    QItemSelectionModel* own = names_->selectionModel();
+    names_->setSelectionModel(selectionModel());
+    delete own;
+    names->onMenu = [this](QContextMenuEvent* event) { ShowMenu(*names_, event); };
+    connect(names_, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        if (QTreeWidgetItem* item = itemFromIndex(index)) {
+            emit itemClicked(item, 0);
         }
     });
+    connect(names_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.isValid()) {
+            emit OpenRequested();
+        }
+    });
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(this), static_cast<QAbstractItemView*>(names_)}) {
+        connect(view->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
+            if (renaming_ != nullptr) {
+                QTreeWidgetItem* item = renaming_;
+                renaming_ = nullptr;
+                closePersistentEditor(item, 0);
+                Rename(item, item->text(0));
+            }
+        });
+    }
+    ShowAsList(true);
+}
+
+void CFileList::resizeEvent(QResizeEvent* event) {
+    QTreeWidget::resizeEvent(event);
+    names_->setGeometry(rect());
+}
+
+void CFileList::ShowAsList(bool list) {
+    const bool focused = hasFocus() || names_->hasFocus();
+    // The report's own scroll bars would show through the names.
+    const Qt::ScrollBarPolicy bars = list ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+    setVerticalScrollBarPolicy(bars);
+    setHorizontalScrollBarPolicy(bars);
+    setFocusProxy(list ? names_ : nullptr);
+    names_->setVisible(list);
+    if (list) {
+        names_->setGeometry(rect());
+        names_->raise();
+    }
+    if (focused) {
+        setFocus();
+    }
+}
+
+QAbstractItemView* CFileList::ShownView() const {
+    if (names_->isVisibleTo(this)) {
+        return names_;
+    }
+    return const_cast<CFileList*>(this);
+}
+
+QRect CFileList::EntryRect(const QTreeWidgetItem* item) const {
+    return ShownView()->visualRect(indexFromItem(item));
+}
+
+void CFileList::ScrollTo(const QTreeWidgetItem* item, QAbstractItemView::ScrollHint hint) {
+    ShownView()->scrollTo(indexFromItem(item), hint);
 }
 
 void CFileList::Watch(const std::u16string& folder) {
@@ -192,6 +271,7 @@ void CFileList::LoadFolder(const std::u16string& folder, const std::u16string& p
     Watch(folder);
     setUpdatesEnabled(false);
     clear();
+    ShowAsList(true);
     setColumnHidden(1, true);
     stop = 0;
     searchResults = 0;
@@ -219,8 +299,19 @@ void CFileList::LoadFolder(const std::u16string& folder, const std::u16string& p
         folderCount_ = topLevelItemCount();
     }
     SortEntries();
-    resizeColumnToContents(0);
+    // Every column of names is as wide as the widest name with room for its icon.
+    int nameWidth = 0;
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        nameWidth =
+            std::max(nameWidth, fontMetrics().horizontalAdvance(topLevelItem(i)->text(0)) + 64);
+    }
+    if (nameWidth >= 1) {
+        setColumnWidth(0, nameWidth);
+        const int rowHeight = std::max(names_->iconSize().height(), fontMetrics().height()) + 4;
+        names_->setGridSize(QSize(nameWidth, rowHeight));
+    }
     scrollToTop();
+    names_->scrollToTop();
     idle = 1;
     setUpdatesEnabled(true);
     const int count = topLevelItemCount();
@@ -300,7 +391,7 @@ int CFileList::SelectByName(const std::u16string& name) {
             clearSelection();
             setCurrentItem(item);
             item->setSelected(true);
-            scrollToItem(item);
+            ScrollTo(item, QAbstractItemView::EnsureVisible);
             return i;
         }
     }
@@ -325,7 +416,7 @@ void CFileList::FindAsYouType(const QString& typed) {
         }
     }
     if (target != nullptr) {
-        scrollToItem(target, QAbstractItemView::PositionAtCenter);
+        ScrollTo(target, QAbstractItemView::PositionAtCenter);
     }
 }
 
@@ -333,6 +424,7 @@ void CFileList::BeginSearch() {
     idle = 0;
     searchResults = 1;
     clear();
+    ShowAsList(false);
     setColumnHidden(1, false);
     folderCount_ = 0;
 }
@@ -415,9 +507,10 @@ void CFileList::StartRename() {
     }
     renaming_ = item;
     renamingLabel_ = item->text(0);
-    editItem(item, 0);
+    QAbstractItemView* view = ShownView();
+    view->edit(indexFromItem(item, 0));
     // The name is offered for typing over, the extension kept; a folder's whole name.
-    if (auto* editor = qobject_cast<QLineEdit*>(indexWidget(indexFromItem(item, 0)))) {
+    if (auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(indexFromItem(item, 0)))) {
         const std::u16string label = U(renamingLabel_);
         const std::size_t end = IsFolderItem(item) ? label.size() : ExtensionStart(label);
         editor->setSelection(0, static_cast<int>(end));
@@ -523,14 +616,19 @@ void CFileList::ShowProperties() {
 }
 
 void CFileList::contextMenuEvent(QContextMenuEvent* event) {
+    ShowMenu(*this, event);
+}
+
+void CFileList::ShowMenu(QAbstractItemView& view, QContextMenuEvent* event) {
     // A click's menu acts on the entry under the pointer; the menu key's on the current one.
     QTreeWidgetItem* item = nullptr;
     QPoint at = event->globalPos();
+    QWidget* area = view.viewport();
     if (event->reason() == QContextMenuEvent::Mouse) {
-        item = itemAt(viewport()->mapFromGlobal(event->globalPos()));
+        item = itemFromIndex(view.indexAt(area->mapFromGlobal(event->globalPos())));
     } else {
         item = currentItem() != nullptr && currentItem()->isSelected() ? currentItem() : nullptr;
-        at = viewport()->mapToGlobal(item != nullptr ? visualItemRect(item).center() : QPoint());
+        at = area->mapToGlobal(item != nullptr ? EntryRect(item).center() : QPoint());
     }
     if (item != nullptr && !item->isSelected()) {
         clearSelection();

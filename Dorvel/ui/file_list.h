@@ -2,7 +2,8 @@
 // The file dialog's list of folders and files: a folder or one of the pseudo-folders (the
 // computer's drives, the network's shares, the desktop with its places), sorted by name or
 // time, with rename, delete, copy, cut, paste and properties, reloaded when the folder
-// changes on disk; the drawing search shows its results in it.
+// changes on disk; the drawing search shows its results in it. A folder shows as a list of
+// names in columns; search results as a report with the name and the folder of each file.
 
 #include <QFileSystemWatcher>
 #include <QTimer>
@@ -14,6 +15,8 @@
 
 #include "Dorvel/dir_tree.h"
 #include "Dorvel/dorvel_core.h"
+
+class QListView;
 
 namespace wedm {
 class Notifier;
@@ -52,6 +55,10 @@ class CFileList : public QTreeWidget {
     int FolderCount() const { return folderCount_; }
     QString StatusText() const { return status_; }
     std::vector<std::u16string> SelectedPaths() const;
+    // The view the entries are shown in now: the names' list, or the report of search
+    // results; an entry's rectangle in its viewport.
+    QAbstractItemView* ShownView() const;
+    QRect EntryRect(const QTreeWidgetItem* item) const;
 
     // File operations of the list's menu.
     void CopySelectionToClipboard(bool cut);
@@ -76,6 +83,7 @@ class CFileList : public QTreeWidget {
 
   protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     QTreeWidgetItem* MakeEntry(bool folder, const std::u16string& path, const std::u16string& name,
@@ -83,6 +91,9 @@ class CFileList : public QTreeWidget {
     QTreeWidgetItem* AddEntry(bool folder, const std::u16string& path, const std::u16string& name,
                               qint64 time, const QIcon& icon);
     void ScanFolder(const std::u16string& folder, const std::u16string& patterns);
+    void ShowAsList(bool list);
+    void ScrollTo(const QTreeWidgetItem* item, QAbstractItemView::ScrollHint hint);
+    void ShowMenu(QAbstractItemView& view, QContextMenuEvent* event);
     void SortEntries();
     void Rename(QTreeWidgetItem* item, const QString& text);
     bool Ask(const std::u16string& text);
@@ -97,6 +108,8 @@ class CFileList : public QTreeWidget {
     QString status_;
     QFileSystemWatcher watcher_;
     QTimer refreshTimer_;
+    // The list of names lies over the report and shares its entries and selection.
+    QListView* names_;
     QTreeWidgetItem* renaming_ = nullptr;
     QString renamingLabel_;
 };

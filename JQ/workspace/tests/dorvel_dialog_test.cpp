@@ -5,10 +5,15 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTreeWidget>
 
 #include <sys/stat.h>
@@ -201,13 +206,22 @@ void Shoot(QWidget* window, QWidget* popup, const fs::path& path) {
     picture.save(Q(path));
 }
 
-// Right-clicks the list at the middle of the row of that label and clicks the menu's entry.
-void ChooseFromRowMenu(QWidget* dialog, const QString& label, const QString& entry,
-                       const fs::path& shot) {
-    auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("3026"));
-    ASSERT_NE(list, nullptr);
-    const auto rows = list->findItems(label, Qt::MatchExactly);
-    ASSERT_EQ(rows.size(), 1) << label.toStdString();
+// The view the list shows its entries in now: the names' list over a folder, the report
+// over search results.
+QAbstractItemView* ShownView(QTreeWidget* list) {
+    auto* names = list->findChild<QListView*>(QStringLiteral("names"));
+    return names != nullptr && names->isVisible() ? static_cast<QAbstractItemView*>(names) : list;
+}
+
+// The middle of the entry in the shown view's viewport.
+QPoint EntryMiddle(QTreeWidget* list, QTreeWidgetItem* item) {
+    const QModelIndex index = list->model()->index(list->indexOfTopLevelItem(item), 0);
+    return ShownView(list)->visualRect(index).center();
+}
+
+// Right-clicks the list's shown view at a point of its viewport and clicks the menu's entry.
+void ChooseFromMenuAt(QWidget* dialog, QTreeWidget* list, QPoint at, const QString& entry,
+                      const fs::path& shot) {
     bool chosen = false;
     QTimer::singleShot(0, [&] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -227,9 +241,19 @@ void ChooseFromRowMenu(QWidget* dialog, const QString& label, const QString& ent
     });
     // Through the window, as the window system delivers it: that opens the menu.
     QTest::mouseClick(dialog->windowHandle(), Qt::RightButton, Qt::NoModifier,
-                      list->viewport()->mapTo(dialog, list->visualItemRect(rows.first()).center()));
+                      ShownView(list)->viewport()->mapTo(dialog, at));
     QApplication::processEvents();
     EXPECT_TRUE(chosen) << entry.toStdString();
+}
+
+// Right-clicks the list at the middle of the row of that label and clicks the menu's entry.
+void ChooseFromRowMenu(QWidget* dialog, const QString& label, const QString& entry,
+                       const fs::path& shot) {
+    auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("3026"));
+    ASSERT_NE(list, nullptr);
+    const auto rows = list->findItems(label, Qt::MatchExactly);
+    ASSERT_EQ(rows.size(), 1) << label.toStdString();
+    ChooseFromMenuAt(dialog, list, EntryMiddle(list, rows.first()), entry, shot);
 }
 
 TEST_F(DorvelDialog, RowMenuOfTheOpenDialogActsOnTheClickedFileInADeepFolder) {
@@ -359,9 +383,9 @@ void OpenRow(QWidget* dialog, const QString& label) {
     ASSERT_NE(list, nullptr);
     const auto rows = list->findItems(label, Qt::MatchExactly);
     ASSERT_EQ(rows.size(), 1) << label.toStdString();
-    const QPoint at = list->visualItemRect(rows.first()).center();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    const QPoint at = EntryMiddle(list, rows.first());
+    QTest::mouseClick(ShownView(list)->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(ShownView(list)->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     QApplication::processEvents();
 }
 
@@ -490,6 +514,87 @@ TEST_F(DorvelDialog, FavouriteAndWayBackKeepAFolderWhoseNameIsNoUtf8) {
     ChooseFromFileMenu(frame_command::kFileOpen);
     EXPECT_EQ(thirdRows, files);
     EXPECT_EQ(thirdMenu, QStringList({QStringLiteral("从收藏中移除"), gbkPath}));
+    EXPECT_TRUE(notifier.shown.empty()) << wedm::Utf16ToUtf8(notifier.LastText());
+}
+
+// What the operator sees at the list's top left corner: the report's header over search
+// results, the names themselves over a folder.
+bool HeaderShown(QWidget* dialog) {
+    QTreeWidget* list = ListOf(dialog);
+    QWidget* seen = dialog->childAt(list->mapTo(dialog, QPoint(8, 6)));
+    return seen != nullptr && list->header()->isAncestorOf(seen);
+}
+
+// Searches the shown folder from the search tab, clicked at their pixels, until done.
+void SearchFromTheTab(QWidget* dialog) {
+    auto* tabs = dialog->findChild<QTabWidget*>(QStringLiteral("3013"));
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
+    auto* start = dialog->findChild<QWidget*>(QStringLiteral("3002"))
+                      ->findChild<QPushButton*>(QStringLiteral("1"));
+    QTest::mouseClick(start, Qt::LeftButton, {}, start->rect().center());
+    EXPECT_TRUE(
+        QTest::qWaitFor([start] { return start->text() == QStringLiteral("开始搜索"); }, 20000));
+}
+
+QString SelectedLabel(QWidget* dialog) {
+    const auto selected = ListOf(dialog)->selectedItems();
+    return selected.size() == 1 ? selected.first()->text(0) : QString();
+}
+
+// A new folder made, or the list refreshed, while search results are shown brings the shown
+// folder back as names, with the new folder among them and chosen.
+TEST_F(DorvelDialog, NewFolderAndRefreshOverSearchResultsShowTheFolderAgain) {
+    const fs::path drawings = folder / "drawings";
+    fs::create_directories(drawings / "old");
+    WriteDrawing(drawings / "a.jq", 40, {});
+    WriteDrawing(drawings / "old" / "b.jq", 20, {});
+    View().currentFolder = drawings.u16string() + u"/";
+    settings.modified = 0;
+    const QString made = QStringLiteral("新文件夹 (1)");
+    QStringList found;
+    bool foundAsReport = false;
+    QStringList afterNew;
+    QString chosenAfterNew;
+    bool afterNewAsNames = false;
+    QStringList afterRefresh;
+    QString chosenAfterRefresh;
+    bool afterRefreshAsNames = false;
+    WhenModal([&](QWidget* dialog) {
+        SearchFromTheTab(dialog);
+        found = Rows(dialog);
+        foundAsReport = HeaderShown(dialog);
+        dialog->grab().save(ShotPath("dorvel_search_results.png"));
+        ClickButton(dialog, 3030);  // 创建新文件夹
+        afterNew = Rows(dialog);
+        chosenAfterNew = SelectedLabel(dialog);
+        afterNewAsNames = !HeaderShown(dialog);
+        dialog->grab().save(ShotPath("dorvel_new_folder_after_search.png"));
+
+        SearchFromTheTab(dialog);
+        fs::create_directory(drawings / "外部");
+        // The empty part of the report, below its rows.
+        QTreeWidget* list = ListOf(dialog);
+        const QPoint below =
+            EntryMiddle(list, list->topLevelItem(list->topLevelItemCount() - 1)) + QPoint(0, 40);
+        ChooseFromMenuAt(dialog, list, below, QStringLiteral("刷新(&E)"),
+                         fs::path(ShotPath("dorvel_refresh_menu.png").toStdString()));
+        afterRefresh = Rows(dialog);
+        chosenAfterRefresh = SelectedLabel(dialog);
+        afterRefreshAsNames = !HeaderShown(dialog);
+        ClickButton(dialog, 2);
+    });
+    ChooseFromFileMenu(frame_command::kFileOpen);
+
+    EXPECT_EQ(found, QStringList({QStringLiteral("a.jq"), QStringLiteral("b.jq")}));
+    EXPECT_TRUE(foundAsReport);
+    EXPECT_TRUE(fs::is_directory(drawings / made.toStdString()));
+    EXPECT_EQ(afterNew, QStringList({QStringLiteral("old"), made, QStringLiteral("a.jq")}));
+    EXPECT_EQ(chosenAfterNew, made);
+    EXPECT_TRUE(afterNewAsNames);
+    EXPECT_EQ(afterRefresh, QStringList({QStringLiteral("old"), QStringLiteral("外部"), made,
+                                         QStringLiteral("a.jq")}));
+    EXPECT_EQ(chosenAfterRefresh, made);
+    EXPECT_TRUE(afterRefreshAsNames);
     EXPECT_TRUE(notifier.shown.empty()) << wedm::Utf16ToUtf8(notifier.LastText());
 }
 
