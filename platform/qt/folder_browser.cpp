@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -64,12 +65,17 @@ class FolderBrowser : public QDialog {
                     moved_ = true;
                     ShowSelected(current);
                 });
-        // The folders come in while the browser is open: keep the start folder in sight until
-        // another is selected.
-        connect(model_, &QFileSystemModel::directoryLoaded, this, [this] {
-            if (!moved_)
-                tree_->scrollTo(tree_->currentIndex(), QAbstractItemView::PositionAtCenter);
-        });
+        // The folders come in, and are sorted, while the browser is open: keep the start
+        // folder in sight until another is selected.
+        const auto keepStartInSight = [this] {
+            QTimer::singleShot(0, this, [this] {
+                if (!moved_)
+                    tree_->scrollTo(tree_->currentIndex(), QAbstractItemView::PositionAtCenter);
+            });
+        };
+        connect(model_, &QFileSystemModel::directoryLoaded, this, keepStartInSight);
+        connect(model_, &QAbstractItemModel::layoutChanged, this, keepStartInSight);
+        connect(model_, &QAbstractItemModel::rowsInserted, this, keepStartInSight);
         resize(340, 420);
     }
 
