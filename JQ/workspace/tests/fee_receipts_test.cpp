@@ -12,8 +12,8 @@
 #include <fstream>
 #include <functional>
 
-#include "JQ/code/tests/fee_code_fixture.h"
 #include "JQ/code/fee_receipt.h"
+#include "JQ/code/tests/fee_code_fixture.h"
 #include "JQ/code/ui/fee_dialog.h"
 #include "JQ/workspace/engine/commands/fee_commands.h"
 #include "JQ/workspace/tests/program_fixture.h"
