@@ -4,10 +4,12 @@
 
 #include "Dresk/dresk_dlg.h"
 #include "Dresk/taper_drawing.h"
+#include "platform/qt/chinese_qt_texts.h"
 #include "platform/qt/profile_store.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+    wedm::InstallChineseQtTexts(application);
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setWindowIcon(dresk::TaperIcon());
     wedm::ProfileStore profile("Dresk");

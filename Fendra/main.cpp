@@ -2,20 +2,15 @@
 // browses a customer's fee records.
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 #include <clocale>
 
 #include "Fendra/fendra_app.h"
+#include "platform/qt/chinese_qt_texts.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
-    QTranslator qtTexts;
-    if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), "qtbase", "_",
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        app.installTranslator(&qtTexts);
+    wedm::InstallChineseQtTexts(app);
     std::vector<std::u16string> arguments;
     const QStringList list = QApplication::arguments();
     for (qsizetype i = 1; i < list.size(); ++i)

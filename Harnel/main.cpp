@@ -4,9 +4,11 @@
 
 #include "Harnel/harnel_app.h"
 #include "Harnel/qt_services.h"
+#include "platform/qt/chinese_qt_texts.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+    wedm::InstallChineseQtTexts(application);
     std::setlocale(LC_NUMERIC, "C");
     harnel::MessageBoxNotifier notifier;
     harnel::QtProgramStarter starter;

@@ -14,10 +14,11 @@
 namespace harnel {
 
 RunDialog::RunDialog(HarnelContext& context, const QString& caption, const QString& title,
-                     std::u16string_view text, bool italicTitle, int delayMs, QWidget* parent)
+                     std::u16string_view text, bool italicTitle, bool withIcon, int delayMs,
+                     QWidget* parent)
     : QDialog(parent),
       context_(context),
-      panel_(new RunPanel(title, WithProduct(text, context.head.product), this)),
+      panel_(new RunPanel(title, WithProduct(text, context.head.product), withIcon, this)),
       ok_(new QPushButton(QStringLiteral("开始"), this)) {
     setWindowIcon(InstallerIcon());
     setWindowTitle(caption);
@@ -51,7 +52,7 @@ void RunDialog::OnOK() {
 
 CUnpackDlg::CUnpackDlg(HarnelContext& context, QWidget* parent)
     : RunDialog(context, Q(Format(u"安装 %s", context.head.product)), QStringLiteral("正在安装"),
-                u"“《%%》”正在安装，请等待...", true, 1000, parent) {}
+                u"“《%%》”正在安装，请等待...", true, false, 1000, parent) {}
 
 bool CUnpackDlg::Run(RunServices& services) {
     return RunUnpackSequence(context_.Place(), services);
@@ -59,8 +60,11 @@ bool CUnpackDlg::Run(RunServices& services) {
 
 CUninstallDlg::CUninstallDlg(HarnelContext& context, QDialog* welcome)
     : RunDialog(context, Q(Format(u"卸载 %s", context.head.product)), QStringLiteral("正在卸载"),
-                u"“《%%》”正在删除安装，请等待...", false, 100, welcome),
-      welcome_(welcome) {}
+                u"“《%%》”正在删除安装，请等待...", false, true, 100, welcome),
+      welcome_(welcome) {
+    // The removal starts by itself; it is not started again by hand.
+    ok_->setEnabled(false);
+}
 
 bool CUninstallDlg::Run(RunServices& services) {
     const bool done = RunUninstallSequence(context_.Place(), services);

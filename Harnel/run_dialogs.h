@@ -18,16 +18,17 @@ class RunDialog : public QDialog {
 
   protected:
     RunDialog(HarnelContext& context, const QString& caption, const QString& title,
-              std::u16string_view text, bool italicTitle, int delayMs, QWidget* parent);
+              std::u16string_view text, bool italicTitle, bool withIcon, int delayMs,
+              QWidget* parent);
     virtual bool Run(RunServices& services) = 0;
 
     HarnelContext& context_;
+    RunPanel* panel_;
+    QPushButton* ok_;
 
   private:
     void OnOK();
 
-    RunPanel* panel_;
-    QPushButton* ok_;
     bool started_ = false;
     bool succeeded_ = false;
 };

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QFont>
+#include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -11,6 +13,7 @@
 
 #include "Harnel/qt_services.h"
 #include "Harnel/texts.h"
+#include "Harnel/welcome_dlg.h"
 
 namespace harnel {
 
@@ -28,23 +31,40 @@ QString WithProduct(std::u16string_view text, const std::u16string& product) {
     return Q(ReplaceAll(std::u16string(text), u"%%", product));
 }
 
-RunPanel::RunPanel(const QString& title, const QString& text, QWidget* parent)
+void AddPageHead(QWidget* page, QVBoxLayout* layout, const QString& title, const QString& text,
+                 bool withIcon) {
+    auto* head = new QHBoxLayout;
+    auto* words = new QVBoxLayout;
+    auto* titleLabel = new QLabel(title, page);
+    titleLabel->setObjectName(QString::number(kIdTitle));
+    titleLabel->setFont(TitleFont(false));
+    auto* textLabel = new QLabel(text, page);
+    textLabel->setObjectName(QString::number(kIdText));
+    textLabel->setWordWrap(true);
+    words->addWidget(titleLabel);
+    words->addWidget(textLabel);
+    head->addLayout(words, 1);
+    if (withIcon) {
+        auto* icon = new QLabel(page);
+        icon->setObjectName(QString::number(kIdIcon));
+        icon->setPixmap(InstallerIcon().pixmap(32, 32));
+        icon->setFixedSize(32, 32);
+        head->addWidget(icon, 0, Qt::AlignTop);
+    }
+    layout->addLayout(head);
+}
+
+RunPanel::RunPanel(const QString& title, const QString& text, bool withIcon, QWidget* parent)
     : QWidget(parent),
       status_(new QLabel(this)),
       progress_(new QProgressBar(this)),
       list_(new QListWidget(this)) {
     auto* layout = new QVBoxLayout(this);
-    auto* titleLabel = new QLabel(title, this);
-    titleLabel->setObjectName(QString::number(kIdTitle));
-    titleLabel->setFont(TitleFont(false));
-    auto* textLabel = new QLabel(text, this);
-    textLabel->setObjectName(QString::number(kIdText));
+    AddPageHead(this, layout, title, text, withIcon);
     status_->setObjectName(QString::number(kIdStatus));
     progress_->setObjectName(QString::number(kIdProgress));
     progress_->setTextVisible(false);
     list_->setObjectName(QString::number(kIdList));
-    layout->addWidget(titleLabel);
-    layout->addWidget(textLabel);
     layout->addWidget(status_);
     layout->addWidget(progress_);
     layout->addWidget(list_, 1);

@@ -11,6 +11,7 @@
 class QLabel;
 class QListWidget;
 class QProgressBar;
+class QVBoxLayout;
 
 namespace harnel {
 
@@ -23,15 +24,20 @@ inline constexpr int kIdProgress = 1014;
 inline constexpr int kIdList = 1016;
 inline constexpr int kIdOk = 1;
 inline constexpr int kIdCancel = 2;
+inline constexpr int kIdIcon = 128;
 
 // The installer's title font: 18 pixels high, heavy, fixed pitch.
 QFont TitleFont(bool italic);
 // "%%" in a page text replaced by the product.
 QString WithProduct(std::u16string_view text, const std::u16string& product);
+// The head of a page: its title in the upright title font over its text and, when asked for,
+// the program's icon at the right.
+void AddPageHead(QWidget* page, QVBoxLayout* layout, const QString& title, const QString& text,
+                 bool withIcon);
 
 class RunPanel : public QWidget, public RunView {
   public:
-    RunPanel(const QString& title, const QString& text, QWidget* parent);
+    RunPanel(const QString& title, const QString& text, bool withIcon, QWidget* parent);
 
     void SetStatus(const std::u16string& text) override;
     void AddLine(const std::u16string& line) override;

@@ -1,6 +1,5 @@
 #include "Harnel/wizard_dlg.h"
 
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +15,7 @@
 #include "Harnel/sequences.h"
 #include "Harnel/texts.h"
 #include "Harnel/welcome_dlg.h"
+#include "platform/qt/folder_browser.h"
 
 namespace harnel {
 namespace {
@@ -24,14 +24,7 @@ QWidget* Page(int id, const QString& title, const QString& text, QVBoxLayout*& l
     auto* page = new QWidget;
     page->setObjectName(QString::number(id));
     layout = new QVBoxLayout(page);
-    auto* titleLabel = new QLabel(title, page);
-    titleLabel->setObjectName(QString::number(kIdTitle));
-    titleLabel->setFont(TitleFont(false));
-    auto* textLabel = new QLabel(text, page);
-    textLabel->setObjectName(QString::number(kIdText));
-    textLabel->setWordWrap(true);
-    layout->addWidget(titleLabel);
-    layout->addWidget(textLabel);
+    AddPageHead(page, layout, title, text, true);
     return page;
 }
 
@@ -56,9 +49,9 @@ CWizardDlg::CWizardDlg(HarnelContext& context, CWelcomeDlg* welcome)
     pages_->setGeometry(0, 0, 503, 314);
     pages_->addWidget(MakeLicensePage());
     pages_->addWidget(MakeFolderPage());
-    progress_ =
-        new RunPanel(QStringLiteral("正在安装"),
-                     WithProduct(u"“《%%》”正在安装，请等待...", context_.head.product), nullptr);
+    progress_ = new RunPanel(QStringLiteral("正在安装"),
+                             WithProduct(u"“《%%》”正在安装，请等待...", context_.head.product),
+                             true, nullptr);
     progress_->setObjectName(QString::number(kIdProgressPage));
     pages_->addWidget(progress_);
 
@@ -122,8 +115,7 @@ QWidget* CWizardDlg::MakeFolderPage() {
 }
 
 void CWizardDlg::OnBrowse() {
-    const QString chosen =
-        QFileDialog::getExistingDirectory(this, QStringLiteral("选择安装文件夹"), folder_->text());
+    const QString chosen = wedm::BrowseFolder(this, QStringLiteral("选择安装文件夹"));
     if (!chosen.isEmpty())
         folder_->setText(chosen);
 }

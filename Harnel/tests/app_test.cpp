@@ -23,10 +23,12 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
 
+#include "Calvex/tests/icon_picture.h"
 #include "Harnel/harnel_app.h"
 #include "Harnel/qt_services.h"
 #include "Harnel/run_dialogs.h"
@@ -36,6 +38,7 @@
 #include "harnel_fixture.h"
 #include "platform/instance_lock.h"
 #include "platform/qt/test_application.h"
+#include "platform/qt/tests/folder_browser_driver.h"
 
 namespace harnel {
 namespace {
@@ -295,6 +298,107 @@ TEST_F(HarnelApp, WizardInstallsPackedPayloadUnpacksAndUninstallLeavesNothing) {
     EXPECT_TRUE(Contents(root / "share/applications").empty());
     EXPECT_TRUE(Contents(root / "Desktop").empty());
     EXPECT_FALSE(fs::exists(root / "profiles/JQ.ini"));
+}
+
+// Where the page (the whole dialog when none is named) shows the program's icon, in the
+// dialog's rendered pixels; null when nowhere.
+QRect IconOnPage(QDialog* dialog, const char* page, const std::string& shot) {
+    QWidget* shown = page != nullptr ? dialog->findChild<QWidget*>(page) : dialog;
+    if (shown == nullptr || !shown->isVisible())
+        return {};
+    const QImage picture = dialog->grab().toImage();
+    picture.save(QString::fromStdString((fs::path(std::getenv("HOME")) / shot).string()));
+    const QRect icon = wedm::testing::FindIcon(picture, InstallerIcon());
+    const QRect place(shown->mapTo(dialog, QPoint()), shown->size());
+    return place.contains(icon) ? icon : QRect();
+}
+
+// The licence, folder and progress pages and the uninstall show the program's icon at their
+// top right; "浏览(&B)..." asks with the folder chooser, which opens at the desktop, speaks
+// Chinese, shows the selected folder's path, and the chosen folder lands whole in the edit.
+TEST_F(HarnelApp, PagesShowTheIconAndBrowseChoosesWithTheFolderChooser) {
+    const fs::path root = FreshFolder("app_pages");
+    const fs::path dist = MakeAppDistribution(root);
+    SystemFolders folders = FoldersIn(root, false);
+    folders.installFolder.clear();
+    const fs::path desktop = fs::path(std::getenv("HOME")) / "Desktop";
+    fs::create_directories(desktop);
+    const fs::path chosen = root / "programs" / "JQ";
+    fs::create_directories(chosen);
+
+    std::map<std::string, QRect> icons;
+    QString caption;
+    QString title;
+    QString startStatus;
+    QString clickedStatus;
+    QStringList buttons;
+    bool clicked = false;
+    HarnelContext install = MakeContext(dist / "Harnel", {}, folders, notifier, starter);
+    std::function<void(CWizardDlg*)> atWizard = [&](CWizardDlg* wizard) {
+        icons["licence"] = IconOnPage(wizard, "129", "page_licence.png");
+        Click(Button(wizard, kIdOk));
+        ASSERT_EQ(wizard->Step(), 1);
+        icons["folder"] = IconOnPage(wizard, "130", "page_folder.png");
+        WhenModal<QDialog>([&](QDialog* dialog) {
+            const wedm::testing::FolderBrowserParts parts =
+                wedm::testing::PartsOfFolderBrowser(dialog);
+            ASSERT_TRUE(parts.Complete());
+            caption = dialog->windowTitle();
+            title = parts.title->text();
+            startStatus = parts.status->text();
+            for (QPushButton* b : dialog->findChildren<QPushButton*>())
+                buttons << b->text();
+            clicked = wedm::testing::ClickFolderRow(parts, QString::fromStdString(chosen));
+            clickedStatus = parts.status->text();
+            Shot(dialog, "install_folder_chooser.png");
+            QTest::mouseClick(parts.ok, Qt::LeftButton);
+        });
+        QTest::mouseClick(wizard->findChild<QPushButton*>(QString::number(kIdBrowse)),
+                          Qt::LeftButton);
+        EXPECT_EQ(wizard->findChild<QLineEdit*>("1011")->text().toStdString(), chosen.string());
+        Click(Button(wizard, kIdOk));
+        ASSERT_EQ(wizard->Step(), 2);
+        icons["progress"] = IconOnPage(wizard, "133", "page_progress.png");
+    };
+    WhenModal<CWelcomeDlg>([&](CWelcomeDlg* welcome) {
+        WhenModal<CWizardDlg>(atWizard);
+        Click(Button(welcome, kIdOk));
+    });
+    WhenFinishPage([](CWelcomeDlg* welcome) {
+        welcome->findChild<QCheckBox*>("1017")->setChecked(false);
+        welcome->findChild<QCheckBox*>("1018")->setChecked(false);
+        Click(Button(welcome, kIdOk));
+    });
+    CHarnelApp(install).InitInstance();
+    EXPECT_EQ(caption, "浏览文件夹");
+    EXPECT_EQ(title, "选择安装文件夹");
+    EXPECT_EQ(buttons, (QStringList{"确定", "取消"}));
+    EXPECT_EQ(startStatus.toStdString(), desktop.string());
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(clickedStatus.toStdString(), chosen.string());
+    ASSERT_TRUE(fs::exists(chosen / "Uninstall/Uninstall.exe"));
+
+    HarnelContext uninstall =
+        MakeContext(chosen / "Uninstall/Uninstall.exe", {}, folders, notifier, starter);
+    // The removal starts by itself: its button waits disabled.
+    bool startEnabled = true;
+    WhenModal<CWelcomeDlg>([&](CWelcomeDlg* welcome) {
+        WhenModal<CUninstallDlg>([&](CUninstallDlg* dialog) {
+            startEnabled = Button(dialog, kIdOk)->isEnabled();
+            icons["uninstall"] = IconOnPage(dialog, nullptr, "page_uninstall.png");
+        });
+        Click(Button(welcome, kIdOk));
+    });
+    CHarnelApp(uninstall).InitInstance();
+    for (const char* page : {"licence", "folder", "progress", "uninstall"}) {
+        const QRect icon = icons[page];
+        EXPECT_FALSE(icon.isNull()) << page;
+        // At the top right of its page.
+        EXPECT_LT(icon.top(), 40) << page;
+        EXPECT_GT(icon.left(), 400) << page;
+    }
+    EXPECT_FALSE(startEnabled);
+    EXPECT_FALSE(fs::exists(chosen));
 }
 
 // The in-place install of a payload, started as the installed uninstaller with "/I:" and with

@@ -1,8 +1,6 @@
 #include "JQ/workspace/jq_wedm_app.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QTranslator>
 
 #include <clocale>
 #include <filesystem>
@@ -14,21 +12,14 @@
 #include "JQ/workspace/wedm_view_widget.h"
 #include "Tessik/ado_database.h"
 #include "platform/folders.h"
+#include "platform/qt/chinese_qt_texts.h"
 #include "platform/text_codec.h"
 
 namespace jq {
 
 void PrepareApplication(QApplication& application) {
     // The texts of the program are Chinese whatever the desktop's language.
-    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    for (const char* catalogue : {"qtbase_zh_CN", "qt_zh_CN"}) {
-        auto* translator = new QTranslator(&application);
-        if (translator->load(QString::fromLatin1(catalogue), folder)) {
-            QApplication::installTranslator(translator);
-        } else {
-            delete translator;
-        }
-    }
+    wedm::InstallChineseQtTexts(application);
     std::setlocale(LC_NUMERIC, "C");
     // The program's own picture (icons/128.svg) on each of its windows and in the about box.
     QApplication::setWindowIcon(CommandIcon(128));

@@ -1,7 +1,4 @@
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 #include <clocale>
 
@@ -9,6 +6,7 @@
 #include "Vostel/parallel_io.h"
 #include "Vostel/ui/vostel_app.h"
 #include "Vostel/zelkor_usb_pins.h"
+#include "platform/qt/chinese_qt_texts.h"
 #include "platform/qt/profile_store.h"
 
 namespace {
@@ -43,11 +41,7 @@ class SystemParallelIo : public vostel::ParallelIo {
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
-    // Qt's own texts (an edit's menu) in Chinese, as the program's.
-    QTranslator qtTexts;
-    if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), "qtbase", "_",
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        application.installTranslator(&qtTexts);
+    wedm::InstallChineseQtTexts(application);
     vostel::SystemLinkClock clock;
     SystemParallelIo parallel;
     vostel::ZelkorUsbPins usb;

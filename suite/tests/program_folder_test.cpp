@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QString>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -335,7 +336,8 @@ TEST(ProgramFolder, ACopyElsewhereStartsEveryProgramOnItsOwnLibraries) {
         }
     }
 
-    // Each program started from the copy shows its window with the copy's libraries loaded.
+    // Each program started from the copy shows its window with the copy's libraries and Qt's
+    // Chinese texts loaded.
     for (const Program& program : Programs()) {
         SCOPED_TRACE(program.name);
         StartedProgram started(copy / program.name, program.arguments,
@@ -352,6 +354,10 @@ TEST(ProgramFolder, ACopyElsewhereStartsEveryProgramOnItsOwnLibraries) {
                 EXPECT_TRUE(Inside(file, copy)) << "loaded " << file;
             }
         }
+        // Qt's own texts of its dialogs and edits are Chinese in every program.
+        EXPECT_TRUE(std::any_of(mapped.begin(), mapped.end(), [](const fs::path& file) {
+            return file.filename() == "qtbase_zh_CN.qm";
+        })) << "Qt's Chinese catalogue not loaded";
         for (const std::string& needed : ReadDynamic(copy / program.name).needed) {
             if (names.count(needed) != 0) {
                 EXPECT_TRUE(mapped.count(copy / needed) != 0) << "did not load " << needed;

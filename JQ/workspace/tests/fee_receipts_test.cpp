@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 
+#include "JQ/code/fee_receipt.h"
 #include "JQ/code/tests/fee_code_fixture.h"
 #include "JQ/code/ui/fee_dialog.h"
 #include "JQ/workspace/engine/commands/fee_commands.h"
@@ -38,6 +42,8 @@ class FeeReceiptsInTheProgram : public testing::ProgramFixture {
             .write(reinterpret_cast<const char*>(bytes.data()),
                    static_cast<std::streamsize>(bytes.size()));
         Start();
+        // Each test is a run of its own: no page of an earlier test goes on.
+        TheFeeReceipts().StartNew();
         wedm::SetPageOpener([this](const fs::path& page, std::u16string_view) {
             opened.push_back(page);
             return true;
@@ -69,8 +75,66 @@ class FeeReceiptsInTheProgram : public testing::ProgramFixture {
         return total;
     }
 
+    // The fee command from its menu; `act` works in its dialog, which is then left with "退出".
+    void InFeeDialogFromMenu(std::function<void(QWidget*)> act) {
+        WhenModal([act](QWidget* dialog) {
+            ASSERT_NE(qobject_cast<CDlgCost*>(dialog), nullptr) << testing::DialogTexts(dialog);
+            act(dialog);
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+        });
+        QAction* action = frame->Action(command_id::kFeeDialog);
+        ASSERT_NE(action, nullptr);
+        for (QAction* heading : frame->menuBar()->actions()) {
+            if (heading->menu() != nullptr && heading->menu()->actions().contains(action)) {
+                ChooseFromMenu(heading->text(), action->text());
+                return;
+            }
+        }
+        FAIL() << "no menu holds the fee command";
+    }
+
     std::vector<fs::path> opened;
 };
+
+// The buttons of the fee dialog's row, left to right: the receipt, the new receipt page, the
+// fee record and the exit. "新票据" ends the page: the next receipt starts one with its own total.
+TEST_F(FeeReceiptsInTheProgram, NewReceiptStartsAPageOfItsOwnTotal) {
+    testing::AddSquare(View().codeList, 0.0, 10.0);
+    QStringList buttons;
+    QString fee;
+    InFeeDialogFromMenu([&](QWidget* dialog) {
+        QList<QPushButton*> shown;
+        for (QPushButton* b : dialog->findChildren<QPushButton*>())
+            if (b->isVisible())
+                shown.push_back(b);
+        std::sort(shown.begin(), shown.end(), [](QPushButton* a, QPushButton* b) {
+            return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
+        });
+        for (QPushButton* b : shown)
+            buttons << b->text();
+        fee = dialog->findChild<QLineEdit*>(QString::number(CDlgCost::kIdcTotal))->text();
+        wedm::FirstMenuEntry chooser;
+        auto* receipt = dialog->findChild<QPushButton*>(QString::number(CDlgCost::kIdcReceipt));
+        QTest::mouseClick(receipt, Qt::LeftButton);
+        QTest::mouseClick(
+            dialog->findChild<QPushButton*>(QString::number(CDlgCost::kIdcNewReceipt)),
+            Qt::LeftButton);
+        QTest::mouseClick(receipt, Qt::LeftButton);
+        dialog->grab().save(
+            QString::fromStdString((fs::path(std::getenv("HOME")) / "fee_buttons.png").string()));
+    });
+    EXPECT_EQ(buttons, (QStringList{QStringLiteral("生成票据"), QStringLiteral("新票据"),
+                                    QStringLiteral("添加记录"), QStringLiteral("退出")}));
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_NE(opened[1], opened[0]);
+    const auto bytes = wedm::FileReader::ReadWholeFile(opened[1]);
+    ASSERT_TRUE(bytes);
+    const QString page = QString::fromStdU16String(
+        wedm::fee::TemplateText(std::vector<uint8_t>(bytes->begin(), bytes->end())));
+    EXPECT_EQ(page.count(QStringLiteral("<div id=\"jq356\">")), 1) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("(￥") + fee + QStringLiteral(")</p>")))
+        << page.toStdString();
+}
 
 TEST_F(FeeReceiptsInTheProgram, TheRunningTotalGoesOnThroughTwoFeeDialogs) {
     for (int i = 0; i < 3; ++i)

@@ -1,6 +1,6 @@
 // What the operator reads around the drawing, in the program as it starts: the held keys
 // on the command line after a dialog, where the code listing opens, the count of a long
-// job, the about box, the folder chooser of the batch conversion, the notice of a failed
+// job, the about box, the folder choosers of the batch conversion, the notice of a failed
 // save and the help entry.
 
 #include <gtest/gtest.h>
@@ -13,7 +13,6 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDialog>
-#include <QFileDialog>
 #include <QFontMetricsF>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -21,10 +20,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTest>
 #include <QTextDocumentFragment>
+#include <QTimer>
 #include <QTreeView>
 
 #include <cmath>
@@ -35,6 +36,7 @@
 
 #include "Calvex/tests/icon_picture.h"
 #include "JQ/code/ui/code_options.h"
+#include "JQ/workspace/batch_dialog.h"
 #include "JQ/workspace/engine/commands/wire_cut_commands.h"
 #include "JQ/workspace/engine/print_commands.h"
 #include "JQ/workspace/main_frame.h"
@@ -43,6 +45,7 @@
 #include "JQ/workspace/tests/program_fixture.h"
 #include "JQ/workspace/tests/qt_test_support.h"
 #include "JQ/workspace/wedm_view_widget.h"
+#include "platform/qt/tests/folder_browser_driver.h"
 
 namespace jq {
 namespace {
@@ -266,40 +269,125 @@ TEST_F(FrameDialogs, AboutBoxShowsTheProgramsIconInsideItsFrame) {
     EXPECT_TRUE(group.contains(icon)) << icon.x() << "," << icon.y();
 }
 
-TEST_F(FrameDialogs, BatchConversionFolderChooserSpeaksChinese) {
-    fs::create_directories(folder / "parts");
-    std::ofstream(folder / "parts" / "a.jq") << "";
-    QStringList texts;
-    WhenModal([&texts, this](QWidget* dialog) {
-        if (auto* chooser = qobject_cast<QFileDialog*>(dialog)) {
-            chooser->setDirectory(Q(folder));
+// Words of Latin letters would be English; names of files and folders are not texts.
+bool HasLatinWord(const QString& text) {
+    int run = 0;
+    for (QChar c : text) {
+        const bool latin = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+        run = latin ? run + 1 : 0;
+        if (run >= 2) {
+            return true;
         }
-        LetEventsRun();
-        texts = ShownTexts(dialog);
-        dialog->grab().save(Q(folder / "folder_chooser.png"));
-        QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+    }
+    return false;
+}
+
+// What the folder chooser showed, and the folder clicked in it.
+struct ChooserSeen {
+    QString title;
+    QString startStatus;
+    QString status;
+    QStringList texts;
+    bool clicked = false;
+};
+
+// Answers the folder chooser, when it opens, with a click on the folder's row and on 确定.
+void ChooseInFolderChooser(const fs::path& chosen, const fs::path& shot, ChooserSeen& seen,
+                           std::function<void()> then = {}) {
+    WhenModal([&seen, chosen, shot, then](QWidget* dialog) {
+        const wedm::testing::FolderBrowserParts chooser =
+            wedm::testing::PartsOfFolderBrowser(dialog);
+        if (!chooser.Complete()) {
+            ADD_FAILURE() << "not the folder chooser: " << testing::DialogTexts(dialog);
+            dialog->close();
+            return;
+        }
+        seen.title = chooser.title->text();
+        seen.startStatus = chooser.status->text();
+        seen.texts = ShownTexts(dialog);
+        seen.clicked = wedm::testing::ClickFolderRow(chooser, Q(chosen));
+        seen.status = chooser.status->text();
+        dialog->grab().save(Q(shot));
+        if (then) {
+            then();
+        }
+        QTest::mouseClick(chooser.ok, Qt::LeftButton);
     });
-    View().OnCommand(print_command::kBatchConvert);
+}
+
+// "批转换..." from its menu asks for the source folder with the folder chooser; the dialog's
+// "全部转换" with no target folder asks for that one. Each chooser opens at the desktop, shows
+// the selected folder's path, speaks Chinese, and its choice lands whole in the dialog.
+TEST_F(FrameDialogs, BatchConversionChoosesBothFoldersInTheFolderChooser) {
+    const fs::path desktop = fs::path(std::getenv("HOME")) / "Desktop";
+    fs::create_directories(desktop);
+    const fs::path parts = folder / "parts";
+    const fs::path out = folder / "out";
+    fs::create_directories(parts);
+    fs::create_directories(out);
+    testing::WriteDrawing(parts / "part.dxf", 2);
+    QStringList endTexts;
+
+    ChooserSeen source;
+    ChooserSeen target;
+    QString sourceShown;
+    QString targetShown;
+    ChooseInFolderChooser(parts, folder / "source_chooser.png", source, [&] {
+        WhenModal([&](QWidget* dialog) {
+            auto field = [dialog](int id) {
+                return dialog->findChild<QLineEdit*>(QString::number(id));
+            };
+            ASSERT_NE(field(CDlgBat::kIdSourceFolder), nullptr) << testing::DialogTexts(dialog);
+            sourceShown = field(CDlgBat::kIdSourceFolder)->text();
+            dialog->findChild<QComboBox*>(QString::number(CDlgBat::kIdSourceType))
+                ->setCurrentIndex(1);
+            dialog->findChild<QComboBox*>(QString::number(CDlgBat::kIdTargetType))
+                ->setCurrentIndex(0);
+            ChooseInFolderChooser(out, folder / "target_chooser.png", target);
+            // The end message, answered with its button.
+            QTimer ending;
+            QObject::connect(&ending, &QTimer::timeout, [&, dialog] {
+                QWidget* box = QApplication::activeModalWidget();
+                if (box == nullptr || box == dialog || !box->isVisible() ||
+                    box->objectName() == QLatin1String(wedm::kFolderBrowserName)) {
+                    return;
+                }
+                ending.stop();
+                for (const QLabel* label : box->findChildren<QLabel*>()) {
+                    endTexts << label->text();
+                }
+                QTest::mouseClick(box->findChild<QPushButton*>(), Qt::LeftButton);
+            });
+            ending.start(10);
+            // The click returns once the files are converted and the dialog has closed.
+            QTest::mouseClick(
+                dialog->findChild<QAbstractButton*>(QString::number(CDlgBat::kIdConvertAll)),
+                Qt::LeftButton);
+            targetShown = field(CDlgBat::kIdTargetFolder)->text();
+        });
+    });
+    ChooseFromMenu(QStringLiteral("文件(&F)"), frame->Action(print_command::kBatchConvert)->text());
     LetEventsRun();
-    ASSERT_FALSE(texts.isEmpty());
-    // Words of Latin letters would be English; names of files and folders are not texts.
-    const auto hasWord = [](const QString& text) {
-        int run = 0;
-        for (QChar c : text) {
-            const bool latin = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
-            run = latin ? run + 1 : 0;
-            if (run >= 2) {
-                return true;
+
+    const QString home = Q(desktop);
+    for (const ChooserSeen* seen : {&source, &target}) {
+        EXPECT_EQ(seen->startStatus, home);
+        EXPECT_TRUE(seen->clicked);
+        for (const QString& text : seen->texts) {
+            if (!text.contains(u'/')) {
+                EXPECT_FALSE(HasLatinWord(text)) << text.toStdString();
             }
         }
-        return false;
-    };
-    for (const QString& text : texts) {
-        if (text == QStringLiteral("parts") || text.contains(u'/')) {
-            continue;
-        }
-        EXPECT_FALSE(hasWord(text)) << text.toStdString();
     }
+    EXPECT_EQ(source.title, QStringLiteral("选择批转换源文件夹"));
+    EXPECT_EQ(source.status, Q(parts));
+    EXPECT_EQ(sourceShown, Q(parts));
+    EXPECT_EQ(target.title, QStringLiteral("选择批转换保存目标文件夹"));
+    EXPECT_EQ(target.status, Q(out));
+    EXPECT_EQ(targetShown, Q(out));
+    EXPECT_TRUE(fs::exists(out / "part.JQ"));
+    EXPECT_TRUE(endTexts.join(QString()).startsWith(QStringLiteral("转换完成！")))
+        << endTexts.join(u'|').toStdString();
 }
 
 // The file made read-only and immutable, so that not even its owner can change its mode.

@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -46,6 +45,7 @@
 #include "JQ/workspace/tests/program_fixture.h"
 #include "JQ/workspace/tests/qt_test_support.h"
 #include "platform/folders.h"
+#include "platform/qt/tests/folder_browser_driver.h"
 #include "wedm/code_handoff.h"
 
 namespace jq {
@@ -175,23 +175,25 @@ fs::path ProgramFolder() {
     return std::getenv("WEDM_PROGRAM_DIR");
 }
 
-// "..." of the default code folder, and the folder, in the program's folder, typed into the
-// chooser.
+// "..." of the default code folder, and the folder, in the program's folder, clicked in the
+// chooser's tree: the chooser opens at the desktop and its status line follows the selection.
 Entry ChooseFolder(std::string name) {
     return [name](QWidget* page) {
         const fs::path folder = ProgramFolder() / name;
+        fs::create_directories(folder);
         WhenModal([folder](QWidget* dialog) {
-            auto* chooser = qobject_cast<QFileDialog*>(dialog);
-            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            if (chooser == nullptr || name == nullptr) {
+            const wedm::testing::FolderBrowserParts chooser =
+                wedm::testing::PartsOfFolderBrowser(dialog);
+            if (!chooser.Complete()) {
                 ADD_FAILURE() << "not the folder chooser: " << testing::DialogTexts(dialog);
                 dialog->close();
                 return;
             }
-            chooser->setDirectory(Q(folder.parent_path()));
-            ClickMiddle(name);
-            QTest::keyClicks(name, Q(folder.filename()));
-            QMetaObject::invokeMethod(dialog, "accept");
+            EXPECT_EQ(chooser.title->text(), QStringLiteral("设置代码保存默认文件夹"));
+            EXPECT_EQ(chooser.status->text(), wedm::DesktopFolder());
+            EXPECT_TRUE(wedm::testing::ClickFolderRow(chooser, Q(folder)));
+            EXPECT_EQ(chooser.status->text(), Q(folder));
+            ClickMiddle(chooser.ok);
         });
         ClickMiddle(Field<QWidget>(page, CCodeSetting::kIdcBrowseFolder));
         EXPECT_EQ(Field<QLineEdit>(page, CCodeSetting::kIdcDefaultFolder)->text(), Q(folder));
