@@ -270,9 +270,10 @@ TEST(StartupProcess, ACutDrawingIsShownTitledWithItsPathAndARefusedOneLeavesTheW
             ADD_FAILURE() << "the window titled " << title << " went";
             return std::vector<std::uint32_t>{};
         }
+        // Each look once the program has dealt with all that came before, its paints too.
         std::vector<std::uint32_t> picture;
         for (int i = 0; i < 100; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            EXPECT_TRUE(windows.Answers(shown[title]));
             std::vector<std::uint32_t> now = display.Pixels(at[0], at[1], at[2], at[3]);
             if (!now.empty() && now == picture) {
                 break;
