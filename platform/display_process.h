@@ -306,8 +306,8 @@ class DisplayWindows {
     }
 
     // Types the keys ("Return", "Escape", "space", a letter, each after "alt+" or "ctrl+") on
-    // the window when it is on the screen and no modal window blocks it: none lies over it,
-    // and none is shown at all unless it is modal itself. Whether they went.
+    // the window when it is on the screen and no modal window blocks it: no modal window lies
+    // over it and, unless it is modal itself, none is shown at all. Whether they went.
     bool Press(const std::string& window, const std::string& keys) {
         const xcb_window_t id = Id(window);
         uint16_t state = 0;
