@@ -170,7 +170,10 @@ void CWelcomeDlg::OnOK() {
 }
 
 void CWelcomeDlg::StartFinishTimer() {
+    // Neither button takes Enter until the page is made: with its own button off, Enter would
+    // go to "取消", which then has the focus, and end the program unfinished.
     ok_->setEnabled(false);
+    cancel_->setEnabled(false);
     QTimer::singleShot(100, this, &CWelcomeDlg::OnFinish);
 }
 

@@ -17,9 +17,13 @@ XDG_RUNTIME_DIR=$home/run
 TMPDIR=$home/tmp
 mkdir -p "$TMPDIR" || exit 1
 WEDM_SHM_SCOPE=$(printf '%s' "$home" | md5sum | cut -c1-16)
+# No session bus: the programs need none, and where dbus-launch is installed libdbus would
+# start one for a display the run draws on, which outlives the run.
+DBUS_SESSION_BUS_ADDRESS=disabled:
 # Tells the test program its folders are made (cmake/test_main.cpp).
 WEDM_TEST_HOME=$home
 export HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_RUNTIME_DIR TMPDIR WEDM_SHM_SCOPE WEDM_TEST_HOME
+export DBUS_SESSION_BUS_ADDRESS
 "$@"
 status=$?
 if [ "$status" -eq 0 ]; then

@@ -68,6 +68,8 @@ class HandRunHome {
                                   .append(pattern, pattern.size() - 6));
         // Test programs this one starts (death tests among them) live in the same home.
         Set("WEDM_TEST_HOME", home);
+        // No session bus, as run_test.sh gives none.
+        Set("DBUS_SESSION_BUS_ADDRESS", "disabled:");
         return {};
     }
 

@@ -476,6 +476,30 @@ TEST_F(HarnelApp, SystemWideInstallPassesWelcomeAndLicenceByItself) {
     EXPECT_NE(ReadBytes(root / "profiles/Harnel.ini").find("UninstallString"), std::string::npos);
 }
 
+// Enter while the finish page is still being made, its button not yet alive, ends nothing: the
+// page comes and waits for "完成".
+TEST_F(HarnelApp, EnterBeforeTheFinishPageIsReadyEndsNothing) {
+    const fs::path root = FreshFolder("app_early_enter");
+    const fs::path dist = MakeAppDistribution(root);
+    SystemFolders folders = FoldersIn(root, false);
+    folders.installFolder.clear();
+    HarnelContext install = MakeContext(dist / "Harnel", {"/D:"}, folders, notifier, starter);
+    bool pressed = false;
+    auto* early = new QTimer(qApp);
+    QObject::connect(early, &QTimer::timeout, [early, &pressed] {
+        auto* welcome = dynamic_cast<CWelcomeDlg*>(QApplication::activeModalWidget());
+        if (welcome == nullptr || !welcome->isVisible() || Button(welcome, kIdOk)->isEnabled())
+            return;
+        early->stop();
+        early->deleteLater();
+        pressed = true;
+        QTest::keyClick(welcome, Qt::Key_Return);
+    });
+    early->start(1);
+    EXPECT_TRUE(InstallWithWizard(install));
+    EXPECT_TRUE(pressed);
+}
+
 TEST_F(HarnelApp, BackOnTheLicencePageReturnsToTheWelcomePage) {
     const fs::path root = FreshFolder("app_back");
     const fs::path dist = MakeAppDistribution(root);

@@ -1,5 +1,5 @@
 // The installer as its own process on a virtual X display, driven by the keys a user presses:
-// the windows it shows are found, focused and typed into through xdotool.
+// the windows it shows are found, focused and typed into as a user does.
 
 #include <gtest/gtest.h>
 
@@ -34,9 +34,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace harnel::testing;
 using Clock = std::chrono::steady_clock;
-using wedm::Environment;
+using wedm::DisplayWindows;
 using wedm::OnPath;
-using wedm::Output;
 using wedm::Pointers;
 using wedm::VirtualDisplay;
 
@@ -62,6 +61,8 @@ class InstallerProcess {
         const bool drop = geteuid() == 0;
         pid_ = fork();
         if (pid_ == 0) {
+            // A group of its own: all it starts ends with it.
+            setpgid(0, 0);
             if (drop && (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0))
                 _exit(126);
             if (chdir(folder.c_str()) != 0)
@@ -71,10 +72,10 @@ class InstallerProcess {
         }
     }
     ~InstallerProcess() {
-        if (Running()) {
-            kill(pid_, SIGKILL);
+        if (pid_ > 0)
+            kill(-pid_, SIGKILL);
+        if (Running())
             waitpid(pid_, nullptr, 0);
-        }
     }
     bool Running() {
         if (pid_ <= 0 || exited_)
@@ -106,10 +107,11 @@ class InstallerRun : public ::testing::Test {
     void SetUp() override {
         if (!OnPath("Xvfb"))
             GTEST_SKIP() << "no Xvfb";
-        ASSERT_TRUE(OnPath("xdotool")) << "xdotool is missing: scripts/install-deps installs it";
         display_ = std::make_unique<VirtualDisplay>();
         if (display_->Name().empty())
             GTEST_SKIP() << "Xvfb did not start";
+        windows_ = std::make_unique<DisplayWindows>(display_->Name());
+        ASSERT_TRUE(windows_->Connected());
         if (geteuid() == 0) {
             const passwd* nobody = getpwnam("nobody");
             uid_ = nobody != nullptr ? nobody->pw_uid : 65534;
@@ -138,22 +140,22 @@ class InstallerRun : public ::testing::Test {
                 ASSERT_EQ(lchown(entry.path().c_str(), uid_, gid_), 0);
         }
         const char* path = std::getenv("PATH");
-        env_ = Environment({{"HOME", home_.string()},
-                            {"XDG_CONFIG_HOME", (home_ / ".config").string()},
-                            {"XDG_DATA_HOME", (home_ / ".local/share").string()},
-                            {"XDG_CACHE_HOME", (home_ / ".cache").string()},
-                            {"XDG_RUNTIME_DIR", (home_ / "run").string()},
-                            {"TMPDIR", home_.string()},
-                            {"DISPLAY", display_->Name()},
-                            {"QT_QPA_PLATFORM", "xcb"},
-                            {"WAYLAND_DISPLAY", ""},
-                            {"PATH", (root_ / "bin").string() + ":" + (path ? path : "/usr/bin")},
-                            // The program's leaks are checked in-process by the other tests;
-                            // here the exit code is the program's own.
-                            {"ASAN_OPTIONS", "detect_leaks=0:intercept_tls_get_addr=0"}});
+        env_ = wedm::DisplayEnvironment(
+            display_->Name(),
+            {{"HOME", home_.string()},
+             {"XDG_CONFIG_HOME", (home_ / ".config").string()},
+             {"XDG_DATA_HOME", (home_ / ".local/share").string()},
+             {"XDG_CACHE_HOME", (home_ / ".cache").string()},
+             {"XDG_RUNTIME_DIR", (home_ / "run").string()},
+             {"TMPDIR", home_.string()},
+             {"PATH", (root_ / "bin").string() + ":" + (path ? path : "/usr/bin")}});
     }
     void TearDown() override {
         installer_.reset();
+        // Nothing the programs started outlives the test, a bus of their own neither.
+        if (!home_.empty()) {
+            EXPECT_EQ(wedm::LeftRunning("HOME=" + home_.string()), std::vector<pid_t>{});
+        }
         if (removeRoot_) {
             std::error_code ignored;
             fs::remove_all(root_, ignored);
@@ -205,23 +207,9 @@ class InstallerRun : public ::testing::Test {
             program.empty() ? dist_ / "Harnel" : program, env_, uid_, gid_);
     }
 
-    std::string Xdotool(const std::vector<std::string>& args) {
-        std::vector<std::string> command = {"xdotool"};
-        command.insert(command.end(), args.begin(), args.end());
-        int status = -1;
-        return Output(command, env_, status);
-    }
-
-    // The installer's windows that are on the screen.
-    std::vector<std::string> VisibleWindows() {
-        std::istringstream lines(Xdotool({"search", "--onlyvisible", "--class", windowClass_}));
-        std::vector<std::string> out;
-        for (std::string line; std::getline(lines, line);) {
-            if (!line.empty())
-                out.push_back(line);
-        }
-        return out;
-    }
+    // The installer's windows that are on the screen, bottom to top.
+    std::vector<std::string> VisibleWindows() { return windows_->WithClass(windowClass_); }
+    std::string Name(const std::string& window) { return windows_->Name(window); }
 
     // Waits until exactly one window is on the screen and want accepts it; its id, or empty.
     std::string WaitForWindow(const std::function<bool(const std::string&)>& want) {
@@ -236,7 +224,7 @@ class InstallerRun : public ::testing::Test {
     }
 
     void Press(const std::string& window, const std::string& keys) {
-        Xdotool({"windowfocus", "--sync", window, "key", "--clearmodifiers", keys});
+        windows_->Press(window, keys);
     }
 
     // Starts the installer and opens the wizard from its welcome page; the ids of both windows.
@@ -251,18 +239,21 @@ class InstallerRun : public ::testing::Test {
 
     std::string Started() { return ReadBytes(home_ / "started"); }
 
-    // Answers each message box of the program ("安装程序") with its key; how many there were.
-    int AnswerBoxes(std::set<std::string>& answered) {
-        for (const std::string& window : VisibleWindows()) {
-            if (Xdotool({"getwindowname", window}) == "安装程序\n") {
-                if (answered.insert(window).second)
-                    Press(window, "Return");
-            }
+    // Notes each message box of the program ("安装程序") on the screen and answers the one on
+    // top with its key; only then may a key go to the window below. How many there were.
+    int AnswerBoxes(std::set<std::string>& seen) {
+        const std::vector<std::string> shown = VisibleWindows();
+        for (const std::string& window : shown) {
+            if (Name(window) == "安装程序")
+                seen.insert(window);
         }
-        return static_cast<int>(answered.size());
+        if (!shown.empty() && seen.count(shown.back()) != 0)
+            Press(shown.back(), "Return");
+        return static_cast<int>(seen.size());
     }
 
     std::unique_ptr<VirtualDisplay> display_;
+    std::unique_ptr<DisplayWindows> windows_;
     std::unique_ptr<InstallerProcess> installer_;
     uid_t uid_ = 0;
     gid_t gid_ = 0;
@@ -279,7 +270,7 @@ TEST_F(InstallerRun, KeysInstallAndTheFinishPageWaitsForItsButton) {
     Start();
     const std::string welcome = WaitForWindow([](const std::string&) { return true; });
     ASSERT_FALSE(welcome.empty());
-    EXPECT_EQ(Xdotool({"getwindowname", welcome}), "安装 JQ\n");
+    EXPECT_EQ(Name(welcome), "安装 JQ");
 
     Press(welcome, "Return");
     const std::string wizard =
@@ -301,7 +292,8 @@ TEST_F(InstallerRun, KeysInstallAndTheFinishPageWaitsForItsButton) {
     const fs::path prefix = home_ / ".local/opt/JQ";
     EXPECT_TRUE(fs::exists(prefix / "JQ"));
     EXPECT_TRUE(fs::exists(prefix / "Uninstall/Uninstall.exe"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Once it has dealt with all that came before, it still waits.
+    EXPECT_TRUE(windows_->Answers(welcome));
     EXPECT_TRUE(installer_->Running());
     EXPECT_EQ(Started(), "");
 
@@ -417,7 +409,7 @@ TEST_F(InstallerRun, RegistryItemsOfKeysOfEveryLengthAreStoredAndTheUninstallerR
     Start(prefix / "Uninstall/Uninstall.exe");
     const std::string removal = WaitForWindow([](const std::string&) { return true; });
     ASSERT_FALSE(removal.empty());
-    EXPECT_EQ(Xdotool({"getwindowname", removal}), "卸载 JQ\n");
+    EXPECT_EQ(Name(removal), "卸载 JQ");
     Press(removal, "Return");
     boxes.clear();
     const auto gone = Clock::now() + std::chrono::seconds(60);
@@ -449,7 +441,7 @@ TEST_F(InstallerRun, BackOnTheLicencePageShowsTheWelcomePageAgain) {
     Press(wizard, "alt+p");
     ASSERT_FALSE(
         WaitForWindow([&](const std::string& window) { return window == welcome; }).empty());
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(windows_->Answers(welcome));
     EXPECT_TRUE(installer_->Running());
     EXPECT_EQ(VisibleWindows(), std::vector<std::string>{welcome});
 
@@ -513,12 +505,15 @@ TEST_F(InstallerRun, TheReadmesInstallerSectionWorksWordForWord) {
         std::set<std::string> boxes;
         const auto end = Clock::now() + std::chrono::seconds(120);
         while (installer_->Running() && Clock::now() < end) {
-            // Again at each look: a key that came before the window took it is lost.
-            for (const std::string& window : VisibleWindows()) {
-                if (Xdotool({"getwindowname", window}) == "安装程序\n")
+            // Again at each look: a key that came before the window took it is lost. It goes
+            // to the window on top only, so every box is seen before a key answers it.
+            const std::vector<std::string> shown = VisibleWindows();
+            for (const std::string& window : shown) {
+                if (Name(window) == "安装程序")
                     boxes.insert(window);
-                Press(window, "Return");
             }
+            if (!shown.empty())
+                Press(shown.back(), "Return");
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
         }
         EXPECT_EQ(installer_->WaitForExit(std::chrono::seconds(10)), 0) << block;

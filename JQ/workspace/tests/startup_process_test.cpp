@@ -125,24 +125,19 @@ TEST(StartupProcess, OpensPaintsAndKeepsTheDrawingNamedOnTheCommandLine) {
 
 using Clock = std::chrono::steady_clock;
 
-using wedm::Environment;
+using wedm::DisplayWindows;
 using wedm::OnPath;
 using wedm::Pointers;
 using wedm::VirtualDisplay;
-
-// Runs a program to its end; its standard output, empty when it failed.
-std::string Output(const std::vector<std::string>& args, const std::vector<std::string>& env) {
-    int status = -1;
-    std::string out = wedm::Output(args, env, status);
-    return status == 0 ? out : std::string();
-}
 
 constexpr char kAppTitle[] = "JQ线切割编程系统";
 
 // JQ started on one file on the display, as a file manager starts it.
 class ProgramOnDisplay {
   public:
-    ProgramOnDisplay(const std::vector<std::string>& env, const fs::path& file) : env_(env) {
+    ProgramOnDisplay(const std::vector<std::string>& env, DisplayWindows& windows,
+                     const fs::path& file)
+        : windows_(windows) {
         const fs::path program = fs::path(std::getenv("WEDM_TEST_BIN_DIR")) / "JQ";
         std::vector<std::string> args = {program.string(), file.string()};
         std::vector<char*> argv = Pointers(args);
@@ -157,22 +152,11 @@ class ProgramOnDisplay {
         }
     }
 
-    std::string Xdotool(const std::vector<std::string>& args) const {
-        std::vector<std::string> command = {"xdotool"};
-        command.insert(command.end(), args.begin(), args.end());
-        return Output(command, env_);
-    }
-
     // The program's windows on the screen by their names.
     std::map<std::string, std::string> Windows() const {
         std::map<std::string, std::string> named;
-        std::istringstream ids(Xdotool({"search", "--onlyvisible", "--name", kAppTitle}));
-        for (std::string id; std::getline(ids, id);) {
-            std::string name = Xdotool({"getwindowname", id});
-            if (!name.empty() && name.back() == '\n') {
-                name.pop_back();
-            }
-            named[name] = id;
+        for (const std::string& id : windows_.Named(kAppTitle)) {
+            named[windows_.Name(id)] = id;
         }
         return named;
     }
@@ -195,26 +179,13 @@ class ProgramOnDisplay {
         return shown;
     }
 
-    // The window's place on the screen: left, top, width, height.
-    std::vector<int> Geometry(const std::string& id) const {
-        std::istringstream lines(Xdotool({"getwindowgeometry", "--shell", id}));
-        std::map<std::string, int> values;
-        for (std::string line; std::getline(lines, line);) {
-            const std::size_t equals = line.find('=');
-            if (equals != std::string::npos) {
-                values[line.substr(0, equals)] = std::atoi(line.c_str() + equals + 1);
-            }
-        }
-        return {values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
-    }
-
     bool Running() const {
         int status = 0;
         return pid_ > 0 && waitpid(pid_, &status, WNOHANG) == 0;
     }
 
   private:
-    std::vector<std::string> env_;
+    DisplayWindows& windows_;
     pid_t pid_ = -1;
 };
 
@@ -252,8 +223,8 @@ void WritePlates(const fs::path& cut, const fs::path& kept) {
 }
 
 TEST(StartupProcess, ACutDrawingIsShownTitledWithItsPathAndARefusedOneLeavesTheWindowUntitled) {
-    if (!OnPath("Xvfb") || !OnPath("xdotool")) {
-        GTEST_SKIP() << "no Xvfb or xdotool";
+    if (!OnPath("Xvfb")) {
+        GTEST_SKIP() << "no Xvfb";
     }
     const fs::path folder = fs::temp_directory_path() / "startup_process_display";
     fs::remove_all(folder);
@@ -262,25 +233,22 @@ TEST(StartupProcess, ACutDrawingIsShownTitledWithItsPathAndARefusedOneLeavesTheW
     if (display.Name().empty()) {
         GTEST_SKIP() << "Xvfb did not start";
     }
+    DisplayWindows windows(display.Name());
+    ASSERT_TRUE(windows.Connected());
     const fs::path cut = folder / "cut plate.jq";
     const fs::path kept = folder / "kept.jq";
     const fs::path whole = fs::path(JQ_SAMPLES_DIR) / "plate.jq";
     const fs::path future = folder / "future.jq";
     WritePlates(cut, kept);
     std::ofstream(future, std::ios::binary) << "JQ9" + std::string(40, '\0');
-    const std::vector<std::string> env =
-        Environment({{"DISPLAY", display.Name()},
-                     {"QT_QPA_PLATFORM", "xcb"},
-                     {"WAYLAND_DISPLAY", ""},
-                     {"XDG_CONFIG_HOME", (folder / "config").string()},
-                     // The program's leaks are checked in-process by the other tests.
-                     {"ASAN_OPTIONS", "detect_leaks=0:intercept_tls_get_addr=0"}});
+    const std::vector<std::string> env = wedm::DisplayEnvironment(
+        display.Name(), {{"XDG_CONFIG_HOME", (folder / "config").string()}});
     const std::string untitled = std::string("无标题 - ") + kAppTitle;
 
     // The main window's picture, once it stays the same, after the box (if any) was answered.
     const auto run = [&](const fs::path& file, const std::string& title, bool box) {
         SCOPED_TRACE(file.string());
-        ProgramOnDisplay jq(env, file);
+        ProgramOnDisplay jq(env, windows, file);
         std::vector<std::string> names = {title};
         if (box) {
             names.push_back(kAppTitle);
@@ -293,14 +261,19 @@ TEST(StartupProcess, ACutDrawingIsShownTitledWithItsPathAndARefusedOneLeavesTheW
             return std::vector<std::uint32_t>{};
         }
         if (box && shown.count(kAppTitle) == 1) {
-            jq.Xdotool({"windowfocus", "--sync", shown[kAppTitle], "key", "Return"});
+            EXPECT_TRUE(windows.Press(shown[kAppTitle], "Return"));
             shown = jq.WaitFor({title});
             EXPECT_EQ(shown.size(), 1u);
         }
-        const std::vector<int> at = jq.Geometry(shown[title]);
+        const std::vector<int> at = windows.Geometry(shown[title]);
+        if (at.size() != 4) {
+            ADD_FAILURE() << "the window titled " << title << " went";
+            return std::vector<std::uint32_t>{};
+        }
+        // Each look once the program has dealt with all that came before, its paints too.
         std::vector<std::uint32_t> picture;
         for (int i = 0; i < 100; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            EXPECT_TRUE(windows.Answers(shown[title]));
             std::vector<std::uint32_t> now = display.Pixels(at[0], at[1], at[2], at[3]);
             if (!now.empty() && now == picture) {
                 break;

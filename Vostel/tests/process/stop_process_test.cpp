@@ -1,6 +1,6 @@
 // The link program as its own process on a virtual display of its own, sending to a
 // controller behind a stand-in USB pin board (a stand-in libZelkor.so), and the operator's
-// keys through xdotool: the stop, at many moments of a special-surface record, of a pause
+// keys on its window: the stop, at many moments of a special-surface record, of a pause
 // and of a time-out question, leaves a program that answers and starts again.
 
 #include <QProcess>
@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,38 +42,37 @@ class StopProcessTest : public ::testing::Test {
         wedm::TestApplication();
         if (!wedm::OnPath("Xvfb"))
             GTEST_SKIP() << "no Xvfb";
-        ASSERT_TRUE(wedm::OnPath("xdotool"))
-            << "xdotool is missing: scripts/install-deps installs it";
         display_ = std::make_unique<wedm::VirtualDisplay>();
         if (display_->Name().empty())
             GTEST_SKIP() << "Xvfb did not start";
+        windows_ = std::make_unique<wedm::DisplayWindows>(display_->Name());
+        ASSERT_TRUE(windows_->Connected());
         board_ = fs::path(std::getenv("HOME")) /
                  ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(board_);
         fs::create_directories(board_);
-        env_ = QProcessEnvironment::systemEnvironment();
-        env_.insert("DISPLAY", QString::fromStdString(display_->Name()));
-        env_.insert("QT_QPA_PLATFORM", "xcb");
-        env_.remove("WAYLAND_DISPLAY");
-        // The program's own pin library is replaced by the stand-in, nothing else.
-        env_.insert("LD_LIBRARY_PATH", VOSTEL_STAND_IN_DIR);
-        env_.insert("VOSTEL_STAND_IN_BOARD", QString::fromStdString(board_.string()));
-        // The program's leaks are checked in-process by the other tests; here the exit code
-        // is the program's own.
-        env_.insert("ASAN_OPTIONS", "detect_leaks=0:intercept_tls_get_addr=0");
     }
     void TearDown() override {
         if (vostel_.state() != QProcess::NotRunning) {
             vostel_.kill();
             vostel_.waitForFinished(10000);
         }
+        if (!board_.empty()) {
+            EXPECT_EQ(wedm::LeftRunning(Marker()), std::vector<pid_t>{});
+        }
+        windows_.reset();
         display_.reset();
     }
 
+    // The variable that marks the program and all it starts.
+    std::string Marker() const { return "VOSTEL_STAND_IN_BOARD=" + board_.string(); }
+
     // The program on a job handed over in the run-time folder; its window's id once shown.
     void StartVostel(const std::vector<R>& records, int readUs) {
-        env_.insert("VOSTEL_STAND_IN_READ_US", QString::number(readUs));
-        vostel_.setProcessEnvironment(env_);
+        // The program's own pin library is replaced by the stand-in, nothing else.
+        vostel_.setEnvironment(Environment({{"LD_LIBRARY_PATH", VOSTEL_STAND_IN_DIR},
+                                            {"VOSTEL_STAND_IN_BOARD", board_.string()},
+                                            {"VOSTEL_STAND_IN_READ_US", std::to_string(readUs)}}));
         vostel_.setStandardOutputFile(QProcess::nullDevice());
         vostel_.start(QString(std::getenv("WEDM_TEST_BIN_DIR")) + "/Vostel",
                       {QString::fromStdU16String(HandOverJobFile(records))});
@@ -88,33 +87,19 @@ class StopProcessTest : public ::testing::Test {
         ASSERT_FALSE(main_.empty()) << "the window did not come";
     }
 
-    bool Alive() { return vostel_.state() == QProcess::Running; }
-
-    std::string Xdotool(const QStringList& args) {
-        QProcess xdotool;
-        xdotool.setProcessEnvironment(env_);
-        xdotool.start("xdotool", args);
-        xdotool.waitForFinished(20000);
-        return xdotool.readAllStandardOutput().toStdString();
-    }
-    std::vector<std::string> Windows() {
-        std::istringstream lines(Xdotool({"search", "--onlyvisible", "--class", "Vostel"}));
-        std::vector<std::string> out;
-        for (std::string line; std::getline(lines, line);)
-            if (!line.empty())
-                out.push_back(line);
+    // The environment of a program on the display.
+    QStringList Environment(const std::map<std::string, std::string>& changes) const {
+        QStringList out;
+        for (const std::string& variable : wedm::DisplayEnvironment(display_->Name(), changes))
+            out.push_back(QString::fromStdString(variable));
         return out;
     }
-    std::string Name(const std::string& window) {
-        std::string name = Xdotool({"getwindowname", QString::fromStdString(window)});
-        if (!name.empty() && name.back() == '\n')
-            name.pop_back();
-        return name;
-    }
-    void Press(const std::string& window, const QString& key) {
-        Xdotool({"windowfocus", "--sync", QString::fromStdString(window), "key", "--clearmodifiers",
-                 key});
-    }
+
+    bool Alive() { return vostel_.state() == QProcess::Running; }
+
+    std::vector<std::string> Windows() { return windows_->WithClass("Vostel"); }
+    std::string Name(const std::string& window) { return windows_->Name(window); }
+    void Press(const std::string& window, const std::string& key) { windows_->Press(window, key); }
     // The program's message boxes on the screen.
     std::vector<std::string> Boxes() {
         std::vector<std::string> out;
@@ -150,8 +135,8 @@ class StopProcessTest : public ::testing::Test {
     }
 
     // The operator's stop at this moment: 终止传送 has the focus, so Space clicks it; Esc
-    // is the same button. Then the program must give its window back within a few seconds,
-    // the boxes it shows meanwhile answered with Esc.
+    // is the same button (with a box up, Esc answers the box). Then the program must give its
+    // window back within a few seconds, the boxes it shows meanwhile answered with Esc.
     void StopAndExpectTheWindowBack(const std::string& moment, bool escape) {
         // Only while it sends: on the idle window the keys would leave or start again.
         if (Name(main_) != kCaption)
@@ -164,7 +149,9 @@ class StopProcessTest : public ::testing::Test {
         }
         ASSERT_TRUE(Alive()) << moment;
         ASSERT_EQ(Name(main_), kCaption) << moment << ": the program does not answer";
-        Sleep(100);
+        // The stop has ended the worker. Once the window has dealt with all it was sent, a
+        // question the worker asked before would be on the screen.
+        ASSERT_TRUE(windows_->Answers(main_)) << moment;
         ASSERT_TRUE(Boxes().empty()) << moment;
     }
 
@@ -173,14 +160,14 @@ class StopProcessTest : public ::testing::Test {
         if (folder == nullptr || !wedm::OnPath("import"))
             return;
         QProcess import;
-        import.setProcessEnvironment(env_);
+        import.setEnvironment(Environment({}));
         import.start("import", {"-window", "root", QString(folder) + "/" + name + ".png"});
         import.waitForFinished(20000);
     }
 
     std::unique_ptr<wedm::VirtualDisplay> display_;
+    std::unique_ptr<wedm::DisplayWindows> windows_;
     fs::path board_;
-    QProcessEnvironment env_;
     QProcess vostel_;
     std::string main_;
 };

@@ -7,8 +7,7 @@
 #include <QButtonGroup>
 #include <QTabBar>
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <termios.h>
 
 #include <atomic>
 #include <thread>
@@ -43,6 +42,33 @@ struct PacedBoard : SimUsbBoard {
     }
     std::atomic<int> stopSymbols{0};
 };
+
+// Keeps the window going until the worker's question reaches it and there, before the window
+// shows it, runs the operator's stop: the question has been asked and waits for the window.
+// False when no question came within a minute.
+bool StopWhenTheQuestionArrives(QWidget& window, const std::function<void()>& stop) {
+    // The worker hands its question to the window as a task posted to it.
+    struct Watch : QObject {
+        QObject* window = nullptr;
+        std::function<void()> stop;
+        bool arrived = false;
+        bool eventFilter(QObject* to, QEvent* event) override {
+            if (!arrived && to == window && event->type() == QEvent::MetaCall) {
+                arrived = true;
+                stop();
+            }
+            return false;
+        }
+    } watch;
+    watch.window = &window;
+    watch.stop = stop;
+    window.installEventFilter(&watch);
+    const auto end = Clock::now() + std::chrono::minutes(1);
+    while (!watch.arrived && Clock::now() < end)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    window.removeEventFilter(&watch);
+    return watch.arrived;
+}
 
 // The link program on a job handed over in the run-time folder, sending in real time to a
 // controller behind a USB pin board.
@@ -138,8 +164,9 @@ TEST(StopTest, StopAtAnyMomentAfterASpecialSurfaceStopCode) {
         station.Pump(ms);
         if (!station.StopNow(moment))
             continue;
-        // Stopped well within the second, the record's box is never shown.
-        station.Pump(50);
+        // Stopped well within the second, the record's box is never shown: a task the worker
+        // posted before the stop has run once the window has dealt with what waits for it.
+        QCoreApplication::processEvents();
         for (size_t i = boxesBefore; ms <= 700 && i < station.boxes.shown.size(); ++i)
             EXPECT_NE(station.boxes.shown[i].first, kSpecialSurfaceText) << moment;
     }
@@ -167,19 +194,34 @@ TEST(StopTest, StopAtAnyMomentOfAPause) {
 // or once it has asked its question and the window has not shown it yet. The question is
 // never shown and the stop is the operator's, not a cancelled time-out.
 TEST(StopTest, StopWhileATimeOutQuestionWaitsForTheWindow) {
-    for (int ms : {0, 10, 40, 100, 300}) {
-        const std::string moment = std::to_string(ms) + " ms into the silence";
-        Station station({kSegment, R{'D'}, kSegment}, 15);
-        ASSERT_NO_FATAL_FAILURE(station.Start());
-        station.Pump(20000, [&] { return station.core->Symbols().size() >= 15; });
-        // The window is busy for a moment: a question asked meanwhile waits for it.
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-        EXPECT_TRUE(station.StopNow(moment));
-        station.Pump(50);
+    const auto expectNoQuestion = [](Station& station, const std::string& moment) {
+        QCoreApplication::processEvents();
         for (const auto& [text, type] : station.boxes.shown) {
             EXPECT_NE(text, kResumeText) << moment;
             EXPECT_NE(text, kNoHandshakeText) << moment;
         }
+    };
+    for (int ms : {0, 10, 40}) {
+        const std::string moment = std::to_string(ms) + " ms into the silence";
+        Station station({kSegment, R{'D'}, kSegment}, 15);
+        ASSERT_NO_FATAL_FAILURE(station.Start());
+        station.Pump(20000, [&] { return station.core->Symbols().size() >= 15; });
+        // The window is busy for a moment: the worker polls meanwhile.
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        EXPECT_TRUE(station.StopNow(moment));
+        expectNoQuestion(station, moment);
+    }
+    // Silent from the first symbol the question is whether the controller is there at all,
+    // after the first record's 11 symbols whether to go on.
+    for (long silentAfter : {0, 11}) {
+        const std::string moment = "asked after " + std::to_string(silentAfter) + " symbols";
+        Station station({kSegment, R{'D'}, kSegment}, silentAfter);
+        ASSERT_NO_FATAL_FAILURE(station.Start());
+        EXPECT_TRUE(StopWhenTheQuestionArrives(station.Dialog(), [&] {
+            EXPECT_EQ(station.core->Symbols().size(), static_cast<size_t>(silentAfter));
+            EXPECT_TRUE(station.StopNow(moment));
+        })) << moment;
+        expectNoQuestion(station, moment);
     }
 }
 
@@ -203,18 +245,16 @@ TEST(StopTest, SilenceAfterASpecialSurfaceRecordIsAsked) {
 // stop, before the window got to the question, ends the transfer without it.
 TEST(StopTest, StopWhileTheSerialQuestionWaitsForTheWindow) {
     SerialJob job(3);
-    // The line's buffer is full: nothing the link writes goes out.
-    const int flags = fcntl(job.line.slave, F_GETFL);
-    fcntl(job.line.slave, F_SETFL, flags | O_NONBLOCK);
-    const std::string fill(4096, 'x');
-    while (write(job.line.slave, fill.data(), fill.size()) > 0) {
-    }
     CVostelDlg& dialog = *job.program->dialog;
     QTest::mouseClick(dialog.startButton, Qt::LeftButton);
     ASSERT_TRUE(dialog.Running());
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    WithinAMinute("the click on 终止传送",
-                  [&] { QTest::mouseClick(dialog.cancelButton, Qt::LeftButton); });
+    // The device takes nothing: its output stopped, as by the other end's flow control, once
+    // the start has set the line up and before the window hands the worker its first line.
+    ASSERT_EQ(tcflow(job.line.slave, TCOOFF), 0);
+    EXPECT_TRUE(StopWhenTheQuestionArrives(dialog, [&] {
+        WithinAMinute("the click on 终止传送",
+                      [&] { QTest::mouseClick(dialog.cancelButton, Qt::LeftButton); });
+    }));
     EXPECT_FALSE(dialog.Running());
     EXPECT_EQ(dialog.statusField->text().toStdU16String(), kHelp);
     EXPECT_EQ(dialog.cancelButton->text(), QString::fromUtf16(u"退出"));
