@@ -70,7 +70,7 @@ int OpenPrivate(const Place& at, int access, bool make, bool* own = nullptr) {
     struct stat st {};
     if (!IsPrivate(fd, st)) {
         if (own != nullptr)
-            *own = st.st_uid == geteuid();
+            *own = st.st_mode != 0 && st.st_uid == geteuid();
         close(fd);
         errno = EPERM;
         return -1;
