@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -28,29 +29,133 @@ bool ValidName(std::string_view name) {
            name.find('\0') == std::string_view::npos;
 }
 
-bool OwnedPrivately(const struct stat& st) {
-    return S_ISREG(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 07777) == kPrivateMode;
+// Where an object or a holders' lock file lives: a system-wide shared memory name, or a file.
+struct Place {
+    std::string path;
+    bool file;
+};
+
+// Never blocking, never through a link: a FIFO in an object's place would hold an opener in
+// open for good.
+int OpenAt(const Place& at, int flags) {
+    flags |= O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    return at.file ? open(at.path.c_str(), flags, kPrivateMode)
+                   : shm_open(at.path.c_str(), flags, kPrivateMode);
 }
 
-// A lock is held for one copy of at most a hand-off's size; a holder past two seconds is
+int RemoveAt(const Place& at) {
+    return at.file ? unlink(at.path.c_str()) : shm_unlink(at.path.c_str());
+}
+
+// The one test every object and lock file passes before it is used: a regular file of the
+// user's that nobody else may open.
+bool IsPrivate(int fd, struct stat& st) {
+    return fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+           (st.st_mode & 07777) == kPrivateMode;
+}
+
+// Opens the object at `at`, or with `make` makes it where the name is free. -1 unless it is the
+// user's private object: errno ENOENT for none, EEXIST when making and the name is taken, EPERM
+// for one that is not private, then with `own` telling whether it is the user's all the same.
+int OpenPrivate(const Place& at, int access, bool make, bool* own = nullptr) {
+    const int fd = OpenAt(at, access | (make ? O_CREAT | O_EXCL : 0));
+    if (fd < 0)
+        return -1;
+    // The umask may have narrowed the mode; it can never have widened it.
+    if (make && fchmod(fd, kPrivateMode) != 0) {
+        close(fd);
+        RemoveAt(at);
+        return -1;
+    }
+    struct stat st {};
+    if (!IsPrivate(fd, st)) {
+        if (own != nullptr)
+            *own = st.st_mode != 0 && st.st_uid == geteuid();
+        close(fd);
+        errno = EPERM;
+        return -1;
+    }
+    return fd;
+}
+
+// Opens the user's private object at `at`, making it when there is none. One the user left
+// that is not private is made anew; anyone else's is refused.
+int OpenOrMakePrivate(const Place& at) {
+    int fd = OpenPrivate(at, O_RDWR, true);
+    if (fd >= 0 || errno != EEXIST)
+        return fd;
+    bool own = false;
+    fd = OpenPrivate(at, O_RDWR, false, &own);
+    if (fd < 0 && own && RemoveAt(at) == 0)
+        fd = OpenPrivate(at, O_RDWR, true);
+    return fd;
+}
+
+// The size of an object of the user's, or -1 when it is smaller than minSize or empty.
+off_t FitSize(int fd, size_t minSize) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || st.st_size <= 0 || static_cast<size_t>(st.st_size) < minSize)
+        return -1;
+    return st.st_size;
+}
+
+// A lock is held for one copy of at most a clipboard's size; a holder past two seconds is
 // stuck. Short waits let a reader in between two writes that follow each other closely.
-constexpr int kLockTries = 10000;
+constexpr auto kLockPatience = std::chrono::seconds(2);
 constexpr auto kLockWait = std::chrono::microseconds(200);
+
+// Tries `attempt` until it succeeds, fails for good, or the patience runs out; `waits`, when
+// given, counts the waits between tries.
+template <class Attempt>
+bool Patiently(Attempt attempt, std::atomic<int>* waits) {
+    const auto deadline = std::chrono::steady_clock::now() + kLockPatience;
+    for (;;) {
+        const std::optional<bool> done = attempt();
+        if (done.has_value())
+            return *done;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        if (waits != nullptr)
+            waits->fetch_add(1);
+        std::this_thread::sleep_for(kLockWait);
+    }
+}
 
 // flock locks belong to the open file, so two opens in one process exclude each other too.
 // A file system without such locks is used unlocked.
-bool LockWaiting(int fd, int operation, int* waits) {
-    for (int i = 0; i < kLockTries; ++i) {
-        if (flock(fd, operation | LOCK_NB) == 0)
-            return true;
-        if (errno != EWOULDBLOCK && errno != EINTR)
-            return true;
-        if (waits != nullptr)
-            ++*waits;
-        std::this_thread::sleep_for(kLockWait);
+bool LockWaiting(int fd, int operation, std::atomic<int>* waits) {
+    const bool locked = Patiently(
+        [&]() -> std::optional<bool> {
+            if (flock(fd, operation | LOCK_NB) == 0 || (errno != EWOULDBLOCK && errno != EINTR))
+                return true;
+            return std::nullopt;
+        },
+        waits);
+    if (!locked)
+        errno = EWOULDBLOCK;
+    return locked;
+}
+
+// Copies what the object holds under its read lock; fd is the caller's to close.
+SharedMemory::CopyResult CopyLocked(int fd, size_t maxSize, std::vector<uint8_t>& bytes,
+                                    const SharedMemory::Extent& extent, std::atomic<int>* waits) {
+    if (!LockWaiting(fd, LOCK_SH, waits))
+        return SharedMemory::CopyResult::kBusy;
+    // The size as it is now that no writer is at work.
+    struct stat st {};
+    size_t count = fstat(fd, &st) == 0
+                       ? std::min(maxSize, static_cast<size_t>(std::max<off_t>(st.st_size, 0)))
+                       : 0;
+    if (extent) {
+        uint8_t head[SharedMemory::kHeadSize];
+        const size_t got =
+            ReadFromStart(fd, head, std::min(count, static_cast<size_t>(SharedMemory::kHeadSize)));
+        count = std::min(count, extent(std::span<const uint8_t>(head, got)));
     }
-    errno = EWOULDBLOCK;
-    return false;
+    bytes.resize(count);
+    bytes.resize(ReadFromStart(fd, bytes.data(), bytes.size()));
+    flock(fd, LOCK_UN);
+    return SharedMemory::CopyResult::kCopied;
 }
 
 // The lock file of a held object. Byte 0: each holder keeps a read lock on it, so a write lock
@@ -76,28 +181,24 @@ bool Conflicts() {
 
 // Waits as long as LockWaiting does: a turn held longer belongs to a stuck process.
 bool TakeTurn(int fd) {
-    for (int i = 0; i < kLockTries; ++i) {
-        if (LockByte(fd, F_WRLCK, kTurnByte))
-            return true;
-        if (!Conflicts() && errno != EINTR)
-            return false;
-        std::this_thread::sleep_for(kLockWait);
-    }
-    return false;
+    return Patiently(
+        [fd]() -> std::optional<bool> {
+            if (LockByte(fd, F_WRLCK, kTurnByte))
+                return true;
+            if (!Conflicts() && errno != EINTR)
+                return false;
+            return std::nullopt;
+        },
+        nullptr);
 }
 
-// Opens the user's own lock file of the object in the private runtime folder; -1 when it
-// cannot, or when the turn is not had. The turn is held on return.
-int OpenHoldersTurn(const std::string& systemName) {
-    const std::filesystem::path folder = RuntimeFolder();
-    if (folder.empty())
+// Opens the holders' lock file of the held object at `object`; -1 when it cannot, or when the
+// turn is not had. The turn is held on return.
+int OpenHoldersTurn(const std::filesystem::path& object) {
+    if (object.empty())
         return -1;
-    const std::filesystem::path file = folder / (systemName.substr(1) + ".holders");
-    const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, kPrivateMode);
-    if (fd < 0)
-        return -1;
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() || !TakeTurn(fd)) {
+    const int fd = OpenOrMakePrivate({object.string() + ".holders", true});
+    if (fd >= 0 && !TakeTurn(fd)) {
         close(fd);
         return -1;
     }
@@ -134,24 +235,26 @@ bool SharedMemory::WriteWhole(const uint8_t* bytes, size_t count) {
     return true;
 }
 
-SharedMemory::SharedMemory(std::string systemName, int fd, uint8_t* data, size_t size, bool creator)
-    : systemName_(std::move(systemName)), fd_(fd), data_(data), size_(size), creator_(creator) {}
+SharedMemory::SharedMemory(std::string path, bool file, int fd, uint8_t* data, size_t size,
+                           bool creator)
+    : path_(std::move(path)), file_(file), fd_(fd), data_(data), size_(size), creator_(creator) {}
 
 SharedMemory::~SharedMemory() {
     munmap(data_, size_);
     close(fd_);
+    const Place place{path_, file_};
     if (creator_)
-        shm_unlink(systemName_.c_str());
+        RemoveAt(place);
     if (holderFd_ >= 0) {
         // The last holder to leave takes the object with it. Without the turn the object
         // stays: the next one to look finds it held by nobody and removes it.
         if (TakeTurn(holderFd_) && LockByte(holderFd_, F_WRLCK, kHoldersByte))
-            shm_unlink(systemName_.c_str());
+            RemoveAt(place);
         close(holderFd_);
     }
 }
 
-std::unique_ptr<SharedMemory> SharedMemory::Map(const std::string& systemName, int fd, size_t size,
+std::unique_ptr<SharedMemory> SharedMemory::Map(std::string path, bool file, int fd, size_t size,
                                                 bool creator) {
     void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (p == MAP_FAILED) {
@@ -159,7 +262,7 @@ std::unique_ptr<SharedMemory> SharedMemory::Map(const std::string& systemName, i
         return nullptr;
     }
     return std::unique_ptr<SharedMemory>(
-        new SharedMemory(systemName, fd, static_cast<uint8_t*>(p), size, creator));
+        new SharedMemory(std::move(path), file, fd, static_cast<uint8_t*>(p), size, creator));
 }
 
 std::string SharedMemory::SystemName(std::string_view name) {
@@ -182,103 +285,40 @@ std::string SharedMemory::SystemName(std::string_view name) {
     return systemName;
 }
 
+std::filesystem::path SharedMemory::HeldPath(std::string_view name) {
+    if (!ValidName(name))
+        return {};
+    const std::filesystem::path folder = RuntimeFolder();
+    return folder.empty() ? folder : folder / SystemName(name).substr(1);
+}
+
 std::unique_ptr<SharedMemory> SharedMemory::Create(std::string_view name, size_t size) {
     if (!ValidName(name) || size == 0)
         return nullptr;
-    const std::string systemName = SystemName(name);
-    int fd = shm_open(systemName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kPrivateMode);
-    if (fd < 0 && errno == EEXIST) {
-        // Left behind by an earlier run of the user's; anyone else's is refused.
-        fd = shm_open(systemName.c_str(), O_RDWR | O_CLOEXEC, 0);
-        struct stat st {};
-        if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() ||
-                        fchmod(fd, kPrivateMode) != 0)) {
-            close(fd);
-            return nullptr;
-        }
-    }
+    Place place{SystemName(name), false};
+    const int fd = OpenOrMakePrivate(place);
     if (fd < 0)
         return nullptr;
-    struct stat st {};
-    if (fstat(fd, &st) != 0 ||
-        (static_cast<size_t>(st.st_size) < size && ftruncate(fd, static_cast<off_t>(size)) != 0)) {
+    if (FitSize(fd, size) < 0 && ftruncate(fd, static_cast<off_t>(size)) != 0) {
         close(fd);
         return nullptr;
     }
-    return Map(systemName, fd, size, true);
+    return Map(std::move(place.path), false, fd, size, true);
 }
 
 std::unique_ptr<SharedMemory> SharedMemory::Open(std::string_view name, size_t minSize) {
     if (!ValidName(name))
         return nullptr;
-    return OpenPrivate(SystemName(name), minSize);
-}
-
-std::unique_ptr<SharedMemory> SharedMemory::OpenPrivate(const std::string& systemName,
-                                                        size_t minSize) {
-    const int fd = shm_open(systemName.c_str(), O_RDWR | O_CLOEXEC, 0);
+    std::string systemName = SystemName(name);
+    const int fd = OpenPrivate({systemName, false}, O_RDWR, false);
     if (fd < 0)
         return nullptr;
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !OwnedPrivately(st) || st.st_size <= 0 ||
-        static_cast<size_t>(st.st_size) < minSize) {
+    const off_t size = FitSize(fd, minSize);
+    if (size < 0) {
         close(fd);
         return nullptr;
     }
-    return Map(systemName, fd, static_cast<size_t>(st.st_size), false);
-}
-
-std::unique_ptr<SharedMemory> SharedMemory::CreateNew(const std::string& systemName, size_t size) {
-    const int fd =
-        shm_open(systemName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kPrivateMode);
-    if (fd < 0)
-        return nullptr;
-    // The mode as asked for, whatever the umask.
-    if (fchmod(fd, kPrivateMode) != 0 || ftruncate(fd, static_cast<off_t>(size)) != 0) {
-        close(fd);
-        shm_unlink(systemName.c_str());
-        return nullptr;
-    }
-    return Map(systemName, fd, size, false);
-}
-
-std::unique_ptr<SharedMemory> SharedMemory::Hold(std::string_view name, size_t size) {
-    return MeetHolders(name, size, true);
-}
-
-std::unique_ptr<SharedMemory> SharedMemory::OpenHeld(std::string_view name, size_t minSize) {
-    return MeetHolders(name, minSize, false);
-}
-
-std::unique_ptr<SharedMemory> SharedMemory::MeetHolders(std::string_view name, size_t size,
-                                                        bool join) {
-    if (!ValidName(name) || (join && size == 0))
-        return nullptr;
-    const std::string systemName = SystemName(name);
-    const int holders = OpenHoldersTurn(systemName);
-    if (holders < 0)
-        return nullptr;
-    bool failed = false;
-    std::unique_ptr<SharedMemory> memory;
-    if (NoHolderAlive(holders, failed)) {
-        // Whatever is there was left by a holder that ended without letting go.
-        shm_unlink(systemName.c_str());
-        if (join)
-            memory = CreateNew(systemName, size);
-    } else if (!failed) {
-        memory = OpenPrivate(systemName, size);
-        // Removed from under its holders by someone else: a new one serves from now on.
-        if (join && memory == nullptr)
-            memory = CreateNew(systemName, size);
-    }
-    // From the write lock, when it was had, to a read lock at once: no one comes in between.
-    if (join && memory != nullptr && LockByte(holders, F_RDLCK, kHoldersByte)) {
-        LockByte(holders, F_UNLCK, kTurnByte);
-        memory->holderFd_ = holders;
-        return memory;
-    }
-    close(holders);
-    return join ? nullptr : std::move(memory);
+    return Map(std::move(systemName), false, fd, static_cast<size_t>(size), false);
 }
 
 bool SharedMemory::ReadCopy(std::string_view name, size_t maxSize, std::vector<uint8_t>& bytes) {
@@ -286,33 +326,80 @@ bool SharedMemory::ReadCopy(std::string_view name, size_t maxSize, std::vector<u
 }
 
 SharedMemory::CopyResult SharedMemory::CopyWhole(std::string_view name, size_t maxSize,
-                                                 std::vector<uint8_t>& bytes, int* waits) {
+                                                 std::vector<uint8_t>& bytes,
+                                                 std::atomic<int>* waits) {
     bytes.clear();
     if (!ValidName(name))
         return CopyResult::kMissing;
-    // Not blocking: a FIFO in the object's place would hold a reader in open for good; what
-    // opens is then refused unless it is the user's own private object.
-    const int fd =
-        shm_open(SystemName(name).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0);
+    const int fd = OpenPrivate({SystemName(name), false}, O_RDONLY, false);
     if (fd < 0)
         return CopyResult::kMissing;
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !OwnedPrivately(st)) {
+    const CopyResult result = CopyLocked(fd, maxSize, bytes, {}, waits);
+    close(fd);
+    return result;
+}
+
+std::unique_ptr<SharedMemory> SharedMemory::Hold(std::string_view name, size_t size) {
+    const std::filesystem::path path = HeldPath(name);
+    if (size == 0)
+        return nullptr;
+    const int holders = OpenHoldersTurn(path);
+    if (holders < 0)
+        return nullptr;
+    const Place place{path.string(), true};
+    bool failed = false;
+    bool made = false;
+    int fd = -1;
+    if (NoHolderAlive(holders, failed)) {
+        // Whatever is there was left by a holder that ended without letting go.
+        RemoveAt(place);
+        fd = OpenPrivate(place, O_RDWR, true);
+        made = true;
+    } else if (!failed) {
+        fd = OpenPrivate(place, O_RDWR, false);
+        // Removed from under its holders: a new one serves from now on.
+        if (fd < 0 && errno == ENOENT) {
+            fd = OpenPrivate(place, O_RDWR, true);
+            made = true;
+        }
+    }
+    std::unique_ptr<SharedMemory> memory;
+    if (fd >= 0 && (made ? ftruncate(fd, static_cast<off_t>(size)) == 0 : FitSize(fd, size) >= 0))
+        memory = Map(place.path, true, fd, size, false);
+    else if (fd >= 0)
         close(fd);
+    // From the write lock, when it was had, to a read lock at once: no one comes in between.
+    if (memory != nullptr && LockByte(holders, F_RDLCK, kHoldersByte)) {
+        LockByte(holders, F_UNLCK, kTurnByte);
+        memory->holderFd_ = holders;
+        return memory;
+    }
+    close(holders);
+    return nullptr;
+}
+
+SharedMemory::CopyResult SharedMemory::CopyHeld(std::string_view name, size_t maxSize,
+                                                std::vector<uint8_t>& bytes, const Extent& extent,
+                                                std::atomic<int>* waits) {
+    bytes.clear();
+    const std::filesystem::path path = HeldPath(name);
+    const int holders = OpenHoldersTurn(path);
+    if (holders < 0)
         return CopyResult::kMissing;
-    }
-    if (!LockWaiting(fd, LOCK_SH, waits)) {
-        close(fd);
-        return CopyResult::kBusy;
-    }
-    // The size as it is now that no writer is at work.
-    if (fstat(fd, &st) != 0)
-        st.st_size = 0;
-    bytes.resize(std::min(maxSize, static_cast<size_t>(std::max<off_t>(st.st_size, 0))));
-    const size_t done = ReadFromStart(fd, bytes.data(), bytes.size());
-    bytes.resize(done);
-    close(fd);  // lets the lock go
-    return CopyResult::kCopied;
+    const Place place{path.string(), true};
+    bool failed = false;
+    int fd = -1;
+    if (NoHolderAlive(holders, failed))
+        RemoveAt(place);  // left by a holder that ended without letting go
+    else if (!failed)
+        fd = OpenPrivate(place, O_RDONLY, false);
+    // The object stays readable through fd even if its last holder leaves now.
+    close(holders);
+    if (fd < 0)
+        return CopyResult::kMissing;
+    const CopyResult result = CopyLocked(fd, maxSize, bytes, extent, waits);
+    close(fd);
+    return result;
 }
 
 bool SharedMemory::Remove(std::string_view name) {

@@ -3,6 +3,8 @@
 #include "JQ/model/block_clipboard.h"
 
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "JQ/model/layer.h"
 #include "JQ/model/layer_list.h"
@@ -82,35 +84,43 @@ int CLayerList::CopyBlockToClipboard() {
     if (bytes == 0) {
         return 0;
     }
+    std::vector<std::uint8_t> block(wedm::kEntityLengthFieldSize + bytes);
+    std::size_t at = wedm::kEntityLengthFieldSize;
+    ForEachBlockRecord(*this, [&](std::uint8_t tag, const double* values) {
+        at += wedm::WriteEntityRecord(block.data() + at, tag, values);
+    });
+    wedm::PutInt32Le(block.data(), static_cast<std::int32_t>(at));
     auto memory = std::static_pointer_cast<wedm::SharedMemory>(clipboardMapping);
     if (memory == nullptr) {
         memory = wedm::SharedMemory::Hold(kClipboardName, kClipboardSize);
-        if (memory == nullptr || memory->size() < kClipboardSize) {
-            Workspace().ShowMessage(kClipboardUnavailable, wedm::kMbIconExclamation);
-            return 1;
+        if (memory != nullptr) {
+            // Held until the program ends, so other instances can paste the block; it ends
+            // with the last instance that holds it.
+            clipboardMapping = memory;
         }
-        // Held until the program ends, so other instances can paste the block; it ends with
-        // the last instance that holds it.
-        clipboardMapping = memory;
     }
-    std::uint8_t* out = memory->data();
-    // A reader meeting the buffer half written sees an empty one.
-    wedm::PutInt32Le(out, 0);
-    std::size_t at = wedm::kEntityLengthFieldSize;
-    ForEachBlockRecord(*this, [&](std::uint8_t tag, const double* values) {
-        at += wedm::WriteEntityRecord(out + at, tag, values);
-    });
-    wedm::PutInt32Le(out, static_cast<std::int32_t>(at));
+    // Written whole under the lock that pastes copy under: a paste gets this block or the one
+    // before, never parts of both.
+    if (memory == nullptr || !memory->WriteWhole(block.data(), at)) {
+        Workspace().ShowMessage(kClipboardUnavailable, wedm::kMbIconExclamation);
+    }
     return 1;
 }
 
-int PasteBlockFromClipboard(CLayer& layer, std::int32_t step) {
-    const std::unique_ptr<wedm::SharedMemory> memory =
-        wedm::SharedMemory::OpenHeld(kClipboardName, wedm::kEntityLengthFieldSize);
-    if (memory == nullptr) {
+int PasteBlockFromClipboard(CLayer& layer, std::int32_t step, std::atomic<int>* waits) {
+    // Only as much as the buffer's length field asks for; a length beyond the clipboard takes
+    // it whole, and the reader refuses it.
+    const auto extent = [](std::span<const std::uint8_t> head) -> std::size_t {
+        const std::int32_t total =
+            head.size() < wedm::kEntityLengthFieldSize ? 0 : wedm::GetInt32Le(head.data());
+        return total > 0 ? static_cast<std::size_t>(total) : head.size();
+    };
+    std::vector<std::uint8_t> block;
+    if (wedm::SharedMemory::CopyHeld(kClipboardName, kClipboardSize, block, extent, waits) !=
+        wedm::SharedMemory::CopyResult::kCopied) {
         return 0;
     }
-    return layer.ReadEntityBuffer(memory->data(), memory->size(), step);
+    return layer.ReadEntityBuffer(block.data(), block.size(), step);
 }
 
 }  // namespace jq

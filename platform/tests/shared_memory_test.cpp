@@ -8,11 +8,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <future>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace wedm {
@@ -72,34 +77,61 @@ TEST(SharedMemory, TwoProcessesExchangeABlock) {
     EXPECT_EQ(SharedMemory::Open(name, 1), nullptr);
 }
 
-TEST(SharedMemory, OpenRefusesObjectsNotFitForUse) {
+// Gives the object or file to another user; false where only the administrator may.
+bool GiveAway(int fd) {
+    return fchown(fd, geteuid() + 1, static_cast<gid_t>(-1)) == 0;
+}
+
+struct Unfit {
+    const char* label;
+    mode_t mode;
+    off_t size;
+    bool otherOwner;
+    size_t minSize;
+};
+
+void PrintTo(const Unfit& unfit, std::ostream* out) {
+    *out << unfit.label;
+}
+
+class UnfitObject : public ::testing::TestWithParam<Unfit> {};
+
+TEST_P(UnfitObject, IsNeitherOpenedNorCopied) {
+    const Unfit& c = GetParam();
     const std::string name = Name("JQ_CLIPBOARD_DATA");
-    const struct {
-        const char* label;
-        mode_t mode;
-        off_t size;
-        bool otherOwner;
-        size_t minSize;
-    } cases[] = {
-        {"too small", 0600, 100, false, 101},          {"empty", 0600, 0, false, 0},
-        {"readable by others", 0644, 4096, false, 16}, {"writable by group", 0620, 4096, false, 16},
-        {"another owner", 0600, 4096, true, 16},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.label);
-        const int fd = RawObject(name, c.mode, c.size);
-        ASSERT_GE(fd, 0);
-        if (c.otherOwner && fchown(fd, geteuid() + 1, static_cast<gid_t>(-1)) != 0) {
-            close(fd);
-            continue;  // not permitted without privileges
-        }
+    const int fd = RawObject(name, c.mode, c.size);
+    ASSERT_GE(fd, 0);
+    if (c.otherOwner && !GiveAway(fd)) {
         close(fd);
-        EXPECT_EQ(SharedMemory::Open(name, c.minSize), nullptr);
-        if (c.otherOwner) {
-            EXPECT_EQ(SharedMemory::Create(name, 4096), nullptr);
-        }
+        SharedMemory::Remove(name);
+        GTEST_SKIP() << "only the system's administrator can give an object away";
     }
-    ASSERT_GE(RawObject(name, 0600, 4096), 0);
+    close(fd);
+    EXPECT_EQ(SharedMemory::Open(name, c.minSize), nullptr);
+    // A copy takes what a private object holds, however little.
+    std::vector<uint8_t> copy;
+    if (c.mode != 0600 || c.otherOwner) {
+        EXPECT_EQ(SharedMemory::CopyWhole(name, 4096, copy), SharedMemory::CopyResult::kMissing);
+    }
+    if (c.otherOwner) {
+        EXPECT_EQ(SharedMemory::Create(name, 4096), nullptr);
+    }
+    SharedMemory::Remove(name);
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedMemory, UnfitObject,
+                         ::testing::Values(Unfit{"TooSmall", 0600, 100, false, 101},
+                                           Unfit{"Empty", 0600, 0, false, 0},
+                                           Unfit{"ReadableByOthers", 0644, 4096, false, 16},
+                                           Unfit{"WritableByGroup", 0620, 4096, false, 16},
+                                           Unfit{"AnotherOwners", 0600, 4096, true, 16}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST(SharedMemory, OpenTakesTheUsersPrivateObject) {
+    const std::string name = Name("JQ_CLIPBOARD_DATA");
+    const int fd = RawObject(name, 0600, 4096);
+    ASSERT_GE(fd, 0);
+    close(fd);
     auto fit = SharedMemory::Open(name, 4096);
     ASSERT_NE(fit, nullptr);
     EXPECT_EQ(fit->size(), 4096u);
@@ -144,12 +176,50 @@ TEST(SharedMemory, TestScopeFollowsTheUserIdWhenItIsAPlainWord) {
     }
 }
 
+// The two kinds of object: a hand-off, which programs open by its system-wide name, and a
+// held object, which lives in the user's runtime folder while some program holds it.
+struct Kind {
+    const char* label;
+    std::unique_ptr<SharedMemory> (*make)(std::string_view name, size_t size);
+    // Another program's way in to write.
+    std::unique_ptr<SharedMemory> (*join)(std::string_view name, size_t size);
+    SharedMemory::CopyResult (*copy)(std::string_view name, size_t size,
+                                     std::vector<uint8_t>& bytes, std::atomic<int>* waits);
+};
+
+const Kind kHandoff{
+    "Handoff", [](std::string_view name, size_t size) { return SharedMemory::Create(name, size); },
+    [](std::string_view name, size_t size) { return SharedMemory::Open(name, size); },
+    [](std::string_view name, size_t size, std::vector<uint8_t>& bytes, std::atomic<int>* waits) {
+        return SharedMemory::CopyWhole(name, size, bytes, waits);
+    }};
+const Kind kHeld{
+    "Held", [](std::string_view name, size_t size) { return SharedMemory::Hold(name, size); },
+    [](std::string_view name, size_t size) { return SharedMemory::Hold(name, size); },
+    [](std::string_view name, size_t size, std::vector<uint8_t>& bytes, std::atomic<int>* waits) {
+        return SharedMemory::CopyHeld(name, size, bytes, {}, waits);
+    }};
+
+void PrintTo(const Kind& kind, std::ostream* out) {
+    *out << kind.label;
+}
+
+class EitherKind : public ::testing::TestWithParam<Kind> {};
+
+INSTANTIATE_TEST_SUITE_P(SharedMemory, EitherKind, ::testing::Values(kHandoff, kHeld),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+bool AllAre(const std::vector<uint8_t>& bytes, uint8_t value) {
+    return std::all_of(bytes.begin(), bytes.end(), [value](uint8_t c) { return c == value; });
+}
+
 // A writer in another process rewrites the object with all 'A's and all 'B's in turn: every
 // copy is one whole write.
-TEST(SharedMemory, CopiesNeverHoldPartsOfTwoWrites) {
+TEST_P(EitherKind, CopiesNeverHoldPartsOfTwoWrites) {
+    const Kind& kind = GetParam();
     const std::string name = Name("JQVER333_CODE_rewrite");
     constexpr size_t kSize = 400000;
-    auto creator = SharedMemory::Create(name, kSize);
+    auto creator = kind.make(name, kSize);
     ASSERT_NE(creator, nullptr);
     std::vector<uint8_t> a(kSize, 'A'), b(kSize, 'B');
     ASSERT_TRUE(creator->WriteWhole(a.data(), a.size()));
@@ -158,7 +228,7 @@ TEST(SharedMemory, CopiesNeverHoldPartsOfTwoWrites) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        auto writer = SharedMemory::Open(name, kSize);
+        auto writer = kind.join(name, kSize);
         if (!writer)
             _exit(1);
         for (long i = 0;; ++i) {
@@ -172,17 +242,13 @@ TEST(SharedMemory, CopiesNeverHoldPartsOfTwoWrites) {
     }
     char x = 0;
     ASSERT_EQ(read(ready[0], &x, 1), 1);
-    int whole[2] = {0, 0}, mixed = 0, waited = 0;
+    int whole[2] = {0, 0}, mixed = 0;
     std::vector<uint8_t> copy;
     for (int i = 0; i < 2000; ++i) {
-        int waits = 0;
-        ASSERT_EQ(SharedMemory::CopyWhole(name, kSize, copy, &waits),
-                  SharedMemory::CopyResult::kCopied);
-        waited += waits > 0 ? 1 : 0;
+        ASSERT_EQ(kind.copy(name, kSize, copy, nullptr), SharedMemory::CopyResult::kCopied);
         ASSERT_EQ(copy.size(), kSize);
-        const uint8_t first = copy[0];
-        if (std::all_of(copy.begin(), copy.end(), [first](uint8_t c) { return c == first; }))
-            ++whole[first == 'A' ? 0 : 1];
+        if (AllAre(copy, copy[0]))
+            ++whole[copy[0] == 'A' ? 0 : 1];
         else
             ++mixed;
     }
@@ -192,8 +258,37 @@ TEST(SharedMemory, CopiesNeverHoldPartsOfTwoWrites) {
     close(ready[1]);
     EXPECT_EQ(mixed, 0);
     EXPECT_EQ(whole[0] + whole[1], 2000);
-    // The copies met the writer at work.
-    EXPECT_GT(waited, 0);
+}
+
+// A copy that comes while a writer is halfway waits, and then takes the whole new contents.
+// The writer goes on only once the copy has been seen waiting, so they surely meet.
+TEST_P(EitherKind, ACopyThatMeetsAWriterAtWorkTakesTheWholeWrite) {
+    const Kind& kind = GetParam();
+    const std::string name = Name("JQ_CLIPBOARD_DATA_meet");
+    constexpr size_t kSize = 100000;
+    auto writer = kind.make(name, kSize);
+    ASSERT_NE(writer, nullptr);
+    const std::vector<uint8_t> a(kSize, 'A');
+    ASSERT_TRUE(writer->WriteWhole(a.data(), kSize));
+    std::atomic<int> waits{0};
+    std::vector<uint8_t> copy;
+    std::future<SharedMemory::CopyResult> copied;
+    {
+        SharedMemory::WriteLock lock(*writer);
+        ASSERT_TRUE(lock.held());
+        std::memset(writer->data(), 'B', kSize / 2);
+        copied =
+            std::async(std::launch::async, [&] { return kind.copy(name, kSize, copy, &waits); });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (waits.load() == 0 && std::chrono::steady_clock::now() < deadline &&
+               copied.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+            std::this_thread::yield();
+        EXPECT_GT(waits.load(), 0);
+        std::memset(writer->data() + kSize / 2, 'B', kSize - kSize / 2);
+    }
+    ASSERT_EQ(copied.get(), SharedMemory::CopyResult::kCopied);
+    ASSERT_EQ(copy.size(), kSize);
+    EXPECT_TRUE(AllAre(copy, 'B'));
 }
 
 // A writer that keeps the lock: the copy gives up after waiting, and says it was busy; once
@@ -206,9 +301,9 @@ TEST(SharedMemory, CopyWaitsForAWriterAndGivesUpOnOneThatNeverEnds) {
     {
         SharedMemory::WriteLock lock(*creator);
         ASSERT_TRUE(lock.held());
-        int waits = 0;
+        std::atomic<int> waits{0};
         EXPECT_EQ(SharedMemory::CopyWhole(name, 64, copy, &waits), SharedMemory::CopyResult::kBusy);
-        EXPECT_GT(waits, 0);
+        EXPECT_GT(waits.load(), 0);
         EXPECT_TRUE(copy.empty());
     }
     EXPECT_EQ(SharedMemory::CopyWhole(name, 64, copy), SharedMemory::CopyResult::kCopied);
@@ -227,18 +322,24 @@ TEST(SharedMemory, RefusesBadNames) {
     EXPECT_EQ(SharedMemory::Open("../x", 0), nullptr);
 }
 
-// The object of that name as the system keeps it; none when there is no such object.
-std::optional<struct stat> ObjectStatus(const std::string& name) {
-    const int fd = shm_open(SharedMemory::SystemName(name).c_str(), O_RDONLY, 0);
+// The file of the held object of that name; none when there is no such file.
+std::optional<struct stat> HeldStatus(const std::string& name) {
     struct stat st {};
-    const bool found = fd >= 0 && fstat(fd, &st) == 0;
-    if (fd >= 0)
-        close(fd);
-    return found ? std::optional<struct stat>(st) : std::nullopt;
+    if (lstat(SharedMemory::HeldPath(name).c_str(), &st) != 0)
+        return std::nullopt;
+    return st;
 }
 
-bool NameExists(const std::string& name) {
-    return ObjectStatus(name).has_value();
+bool HeldExists(const std::string& name) {
+    return HeldStatus(name).has_value();
+}
+
+// What a copy of the held object starts with; empty when there was nothing to copy.
+std::string HeldCopy(const std::string& name, size_t count) {
+    std::vector<uint8_t> bytes;
+    if (SharedMemory::CopyHeld(name, count, bytes) != SharedMemory::CopyResult::kCopied)
+        return {};
+    return std::string(bytes.begin(), bytes.end());
 }
 
 // Holders in one process count one by one, as holders in several processes do.
@@ -250,30 +351,28 @@ TEST(HeldSharedMemory, EndsWithItsLastHolder) {
     ASSERT_NE(second, nullptr);
     std::memcpy(first->data(), "block", 5);
     EXPECT_EQ(std::memcmp(second->data(), "block", 5), 0);
-    const auto made = ObjectStatus(name);
+    const auto made = HeldStatus(name);
     ASSERT_TRUE(made.has_value());
-    EXPECT_EQ(made->st_mode & 0777, 0600u);
+    EXPECT_EQ(made->st_mode & 07777, 0600u);
+    EXPECT_TRUE(S_ISREG(made->st_mode));
 
     first.reset();
-    auto reader = SharedMemory::OpenHeld(name, 5);
-    ASSERT_NE(reader, nullptr);
-    EXPECT_EQ(std::memcmp(reader->data(), "block", 5), 0);
-    // A reader is no holder: the last holder takes the object with it.
+    // A copy is no holder: the last holder takes the object with it.
+    EXPECT_EQ(HeldCopy(name, 5), "block");
     second.reset();
-    EXPECT_FALSE(NameExists(name));
-    EXPECT_EQ(SharedMemory::OpenHeld(name, 5), nullptr);
-    EXPECT_EQ(std::memcmp(reader->data(), "block", 5), 0);
+    EXPECT_FALSE(HeldExists(name));
+    EXPECT_EQ(HeldCopy(name, 5), "");
 }
 
 // A holder in another process: while it lives it serves this one. Killed, it leaves its object
-// behind, but nobody uses it: a reader finds nothing and removes it, and a new holder starts
+// behind, but nobody uses it: a copy finds nothing and removes it, and a new holder starts
 // afresh. Ending as programs end, it takes the object with it.
 TEST(HeldSharedMemory, AHolderThatWasKilledLeavesNothingToRead) {
     const std::string name = Name("JQ_CLIPBOARD_DATA_killed");
     const struct {
         const char* label;
         bool killed;
-        bool readAfter;  // a reader comes first, else a new holder
+        bool readAfter;  // a copy comes first, else a new holder
     } cases[] = {{"killed, then read", true, true},
                  {"killed, then held", true, false},
                  {"ended", false, true}};
@@ -297,11 +396,7 @@ TEST(HeldSharedMemory, AHolderThatWasKilledLeavesNothingToRead) {
         }
         char x = 0;
         ASSERT_EQ(read(ready[0], &x, 1), 1);
-        {
-            auto reader = SharedMemory::OpenHeld(name, 3);
-            ASSERT_NE(reader, nullptr);
-            EXPECT_EQ(std::memcmp(reader->data(), "old", 3), 0);
-        }
+        EXPECT_EQ(HeldCopy(name, 3), "old");
         if (c.killed)
             kill(child, SIGKILL);
         else
@@ -310,10 +405,10 @@ TEST(HeldSharedMemory, AHolderThatWasKilledLeavesNothingToRead) {
         ASSERT_EQ(waitpid(child, &status, 0), child);
         for (int fd : {ready[0], ready[1], done[0], done[1]})
             close(fd);
-        EXPECT_EQ(NameExists(name), c.killed);
+        EXPECT_EQ(HeldExists(name), c.killed);
         if (c.readAfter) {
-            EXPECT_EQ(SharedMemory::OpenHeld(name, 3), nullptr);
-            EXPECT_FALSE(NameExists(name));
+            EXPECT_EQ(HeldCopy(name, 3), "");
+            EXPECT_FALSE(HeldExists(name));
         } else {
             auto holder = SharedMemory::Hold(name, 4096);
             ASSERT_NE(holder, nullptr);
@@ -322,46 +417,123 @@ TEST(HeldSharedMemory, AHolderThatWasKilledLeavesNothingToRead) {
     }
 }
 
-// While a holder lives, an object put in the place of its own that is not the user's private
-// one, or is too small, is neither read nor joined.
-TEST(HeldSharedMemory, AnObjectNotFitForUseIsRefusedWhileHeld) {
+// Puts a file at path with that mode and size (a FIFO when fifo), given to another user when
+// otherOwner; false when only the administrator could have done so.
+bool PlantFile(const std::filesystem::path& path, mode_t mode, off_t size, bool otherOwner,
+               bool fifo = false) {
+    std::filesystem::remove(path);
+    if (fifo) {
+        EXPECT_EQ(mkfifo(path.c_str(), mode), 0);
+        chmod(path.c_str(), mode);
+        return !otherOwner || lchown(path.c_str(), geteuid() + 1, static_cast<gid_t>(-1)) == 0;
+    }
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL, mode);
+    EXPECT_GE(fd, 0) << path;
+    if (fd < 0)
+        return true;
+    EXPECT_EQ(fchmod(fd, mode), 0);
+    EXPECT_EQ(ftruncate(fd, size), 0);
+    const bool given = !otherOwner || GiveAway(fd);
+    close(fd);
+    return given;
+}
+
+struct Planted {
+    const char* label;
+    mode_t mode;
+    off_t size;
+    bool otherOwner;
+    bool fifo;
+};
+
+void PrintTo(const Planted& planted, std::ostream* out) {
+    *out << planted.label;
+}
+
+class UnfitHeldObject : public ::testing::TestWithParam<Planted> {};
+
+// While a holder lives, a file put in the place of its object that is not the user's private
+// one, or is too small, is neither copied nor joined. Found with no holder alive it is
+// removed, and a private one made in its place.
+TEST_P(UnfitHeldObject, IsRefusedWhileHeldAndReplacedAfter) {
+    const Planted& c = GetParam();
     const std::string name = Name("JQ_CLIPBOARD_DATA_unfit");
-    const struct {
-        const char* label;
-        mode_t mode;
-        off_t size;
-        bool otherOwner;
-    } cases[] = {
-        {"readable by others", 0644, 4096, false},
-        {"writable by group", 0620, 4096, false},
-        {"too small", 0600, 100, false},
-        {"another owner", 0600, 4096, true},
-    };
     auto holder = SharedMemory::Hold(name, 4096);
     ASSERT_NE(holder, nullptr);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.label);
-        const int fd = RawObject(name, c.mode, c.size);
-        ASSERT_GE(fd, 0);
-        if (c.otherOwner && fchown(fd, geteuid() + 1, static_cast<gid_t>(-1)) != 0) {
-            close(fd);
-            continue;  // not permitted without privileges
-        }
-        close(fd);
-        EXPECT_EQ(SharedMemory::OpenHeld(name, 200), nullptr);
-        EXPECT_EQ(SharedMemory::Hold(name, 4096), nullptr);
-    }
-    // Found unfit with no holder alive: removed, and a private one made in its place.
+    const std::filesystem::path path = SharedMemory::HeldPath(name);
+    std::memcpy(holder->data(), "held", 4);
+    if (!PlantFile(path, c.mode, c.size, c.otherOwner, c.fifo))
+        GTEST_SKIP() << "only the system's administrator can give a file away";
+    // Nothing of it is copied; a private file too small to hold is copied as it is.
+    const std::string copy = HeldCopy(name, 4);
+    EXPECT_TRUE(copy.empty() || copy == std::string(4, '\0')) << copy;
+    EXPECT_EQ(SharedMemory::Hold(name, 4096), nullptr);
     holder.reset();
-    const int fd = RawObject(name, 0644, 4096);
-    ASSERT_GE(fd, 0);
-    close(fd);
+    PlantFile(path, c.mode, c.size, c.otherOwner, c.fifo);
     auto fresh = SharedMemory::Hold(name, 4096);
     ASSERT_NE(fresh, nullptr);
-    const auto made = ObjectStatus(name);
+    const auto made = HeldStatus(name);
     ASSERT_TRUE(made.has_value());
-    EXPECT_EQ(made->st_mode & 0777, 0600u);
+    EXPECT_TRUE(S_ISREG(made->st_mode));
+    EXPECT_EQ(made->st_mode & 07777, 0600u);
     EXPECT_EQ(made->st_uid, geteuid());
+    EXPECT_EQ(made->st_size, 4096);
+}
+
+INSTANTIATE_TEST_SUITE_P(HeldSharedMemory, UnfitHeldObject,
+                         ::testing::Values(Planted{"ReadableByOthers", 0644, 4096, false, false},
+                                           Planted{"WritableByGroup", 0620, 4096, false, false},
+                                           Planted{"TooSmall", 0600, 100, false, false},
+                                           Planted{"AFifo", 0600, 0, false, true},
+                                           Planted{"AnotherOwners", 0600, 4096, true, false}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// One test of ownership holds for every object and lock file: the holders' lock file of
+// another user, or one open to others, is never locked. One the user left open to others is
+// made anew; another user's keeps the object from being held or copied.
+TEST_P(UnfitHeldObject, HoldersFileIsTestedAsObjectsAre) {
+    const Planted& c = GetParam();
+    const std::string name = Name("JQ_CLIPBOARD_DATA_holders");
+    const std::filesystem::path holders = SharedMemory::HeldPath(name).string() + ".holders";
+    if (!PlantFile(holders, c.mode, c.size, c.otherOwner, c.fifo))
+        GTEST_SKIP() << "only the system's administrator can give a file away";
+    auto holder = SharedMemory::Hold(name, 4096);
+    struct stat st {};
+    ASSERT_EQ(lstat(holders.c_str(), &st), 0);
+    if (c.otherOwner) {
+        EXPECT_EQ(holder, nullptr);
+        EXPECT_NE(st.st_uid, geteuid());
+    } else {
+        ASSERT_NE(holder, nullptr);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        std::memcpy(holder->data(), "new", 3);
+        EXPECT_EQ(HeldCopy(name, 3), "new");
+    }
+    holder.reset();
+    std::filesystem::remove(holders);
+}
+
+// Whatever any user puts at the system-wide shared memory name the held object would have
+// had, the object is held and copied as ever: it never lives there.
+TEST_P(UnfitHeldObject, NothingAtTheSystemWideNameStopsIt) {
+    const Planted& c = GetParam();
+    const std::string name = Name("JQ_CLIPBOARD_DATA_shm");
+    const std::filesystem::path shm =
+        std::filesystem::path("/dev/shm") / SharedMemory::SystemName(name).substr(1);
+    std::error_code error;
+    if (!std::filesystem::is_directory("/dev/shm", error))
+        GTEST_SKIP() << "no /dev/shm here";
+    if (!PlantFile(shm, c.mode, c.size, c.otherOwner, c.fifo)) {
+        std::filesystem::remove(shm);
+        GTEST_SKIP() << "only the system's administrator can give a file away";
+    }
+    auto holder = SharedMemory::Hold(name, 4096);
+    ASSERT_NE(holder, nullptr);
+    ASSERT_TRUE(holder->WriteWhole(reinterpret_cast<const uint8_t*>("mine"), 4));
+    EXPECT_EQ(HeldCopy(name, 4), "mine");
+    holder.reset();
+    std::filesystem::remove(shm);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The block clipboard between programs: JQ started as its main starts it, in processes of its
-// own that copy and paste through the 图块 menu at its pixels. The clipboard lives while a
-// program that copied into it runs, ends with the last of them, however it ends, and is the
-// user's own: an object of its name that another user owns, or anyone may read, is never
-// pasted.
+// own that copy and paste through the 图块 menu at its pixels and through the keys. The
+// clipboard lives while a program that copied into it runs, ends with the last of them,
+// however it ends, and is the user's own: an object in its place that another user owns, or
+// anyone may read, is never pasted, nothing another user puts anywhere keeps the user from
+// copying, a paste never takes parts of two copies, and a copy that fails says so.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@
 #include <QProcessEnvironment>
 
 #include <fcntl.h>
-#include <sys/mman.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -54,6 +56,10 @@ class ClipboardProgram : public testing::ProgramFixture {
         ChooseFromMenu(QStringLiteral("图块(&L)"), QStringLiteral("复制(&C)"));
     }
     void Paste() { ChooseFromMenu(QStringLiteral("图块(&L)"), QStringLiteral("粘贴(&P)")); }
+    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QTest::keyClick(&Widget(), key, modifiers);
+        LetEventsRun();
+    }
     std::u16string Prompt() { return frame->TalkPane().Pane().promptLabel.text; }
     // The shown circles and lines of the drawing, as "C x,y,r" and "L x1,y1,x2,y2".
     std::string Drawing() {
@@ -69,6 +75,16 @@ class ClipboardProgram : public testing::ProgramFixture {
             }
         }
         return out.str();
+    }
+    // The shown circles by radius.
+    std::map<double, int> Radii() {
+        std::map<double, int> radii;
+        for (const auto& c : View().currentLayer->circles) {
+            if (c->hidden == 0) {
+                ++radii[c->r];
+            }
+        }
+        return radii;
     }
     // Ends the program as the operator does, from the 文件 menu.
     void Exit() {
@@ -89,6 +105,15 @@ class ClipboardInstance : public ClipboardProgram {
         return role != nullptr ? role : "none";
     }
     static void Reply(const std::string& text) { std::cout << "reply: " << text << std::endl; }
+    // Whether the parent has written "stop" (read without waiting).
+    static bool ToldToStop() {
+        pollfd in{0, POLLIN, 0};
+        if (poll(&in, 1, 0) <= 0) {
+            return false;
+        }
+        std::string line;
+        return std::getline(std::cin, line) && line == "stop";
+    }
 };
 
 TEST_F(ClipboardInstance, DISABLED_AnswersItsParent) {
@@ -97,7 +122,17 @@ TEST_F(ClipboardInstance, DISABLED_AnswersItsParent) {
         std::istringstream words(line);
         std::string command;
         words >> command;
-        if (command == "circle") {
+        if (command == "circles") {
+            // n circles of radius r side by side
+            double r = 0;
+            int n = 0;
+            words >> r >> n;
+            for (int i = 0; i < n; ++i) {
+                NewCircle(View().editStep, r, View().currentLayer->circles, i * 3 * r, 0);
+            }
+            View().CommitEditStep();
+            Reply("drawn");
+        } else if (command == "circle") {
             double x = 0, y = 0, r = 0;
             words >> x >> y >> r;
             DrawCircle(x, y, r);
@@ -108,6 +143,41 @@ TEST_F(ClipboardInstance, DISABLED_AnswersItsParent) {
         } else if (command == "paste") {
             Paste();
             Reply((Prompt() == kEmpty ? "empty|" : "|") + Drawing());
+        } else if (command == "copyover") {
+            // Copies the whole drawing by its key, and again and again until told to stop.
+            ChooseFromMenu(QStringLiteral("图块(&L)"), QStringLiteral("全部选定"));
+            Key(Qt::Key_C, Qt::ControlModifier);
+            Reply("copying");
+            while (!ToldToStop()) {
+                Key(Qt::Key_C, Qt::ControlModifier);
+            }
+            // A copy that failed would have shown its message, which fails this test.
+            Reply(HasFailure() ? "trouble" : "done");
+        } else if (command == "pasteover") {
+            // Pastes by its key n times, each time undone again; replies the radii and how
+            // many circles of each every paste added, one paste's finding after another.
+            int n = 0;
+            words >> n;
+            std::map<std::string, int> findings;
+            for (int i = 0; i < n; ++i) {
+                const std::map<double, int> before = Radii();
+                Key(Qt::Key_V, Qt::ControlModifier);
+                std::ostringstream finding;
+                for (const auto& [r, count] : Radii()) {
+                    const auto was = before.find(r);
+                    const int added = count - (was != before.end() ? was->second : 0);
+                    if (added != 0) {
+                        finding << r << 'x' << added << ' ';
+                    }
+                }
+                ++findings[finding.str()];
+                Key(Qt::Key_Z, Qt::ControlModifier);
+            }
+            std::ostringstream all;
+            for (const auto& [finding, times] : findings) {
+                all << finding << "(" << times << ");";
+            }
+            Reply(all.str());
         } else if (command == "exit") {
             Exit();
             Reply("bye");
@@ -137,9 +207,12 @@ class JqProcess {
     bool ready() const { return ready_; }
 
     std::string Ask(const std::string& line) {
+        Tell(line);
+        return NextReply();
+    }
+    void Tell(const std::string& line) {
         process_.write((line + "\n").c_str());
         process_.waitForBytesWritten();
-        return NextReply();
     }
     // Ends as the operator ends it; true when the program ended well.
     bool Exit() {
@@ -151,7 +224,6 @@ class JqProcess {
         process_.waitForFinished();
     }
 
-  private:
     // The next line the program answered, skipping the test runner's own lines.
     std::string NextReply() {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -169,17 +241,13 @@ class JqProcess {
         return "no answer; " + process_.readAllStandardError().toStdString();
     }
 
+  private:
     QProcess process_;
     bool ready_ = false;
 };
 
 bool ClipboardExists() {
-    const std::string name = wedm::SharedMemory::SystemName(kClipboardName);
-    const int fd = shm_open(name.c_str(), O_RDONLY, 0);
-    if (fd >= 0) {
-        close(fd);
-    }
-    return fd >= 0;
+    return fs::exists(wedm::SharedMemory::HeldPath(kClipboardName));
 }
 
 // Two programs copy in turn; the clipboard stays while either runs, and ends with the last.
@@ -229,13 +297,42 @@ TEST(BlockClipboardBetweenPrograms, AKilledCopierLeavesNothingToPaste) {
     EXPECT_EQ(third.Ask("paste"), "|C 1,2,3;");
 }
 
-// Puts an object of the clipboard's name with a line from (0,0) to (40,0) in the clipboard's
-// place, with that owner and mode.
-void PlantClipboard(uid_t owner, mode_t mode) {
-    const std::string name = wedm::SharedMemory::SystemName(kClipboardName);
-    shm_unlink(name.c_str());
-    const int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
-    ASSERT_GE(fd, 0);
+// Two programs copy their blocks by key over and over while a third pastes by key: every paste
+// adds one whole block, never parts of both.
+TEST(BlockClipboardBetweenPrograms, PastesWhileOthersCopyAreNeverAMix) {
+    testing::TestApp();
+    JqProcess small("a"), large("b"), paster("c");
+    ASSERT_TRUE(small.ready() && large.ready() && paster.ready());
+    small.Ask("circles 1 3000");
+    large.Ask("circles 2 2000");
+    EXPECT_EQ(small.Ask("copyover"), "copying");
+    EXPECT_EQ(large.Ask("copyover"), "copying");
+    const std::string pasted = paster.Ask("pasteover 60");
+    small.Tell("stop");
+    large.Tell("stop");
+    EXPECT_EQ(small.NextReply(), "done");
+    EXPECT_EQ(large.NextReply(), "done");
+    // Only whole blocks, in whatever turn.
+    std::istringstream findings(pasted);
+    int pastes = 0;
+    for (std::string finding; std::getline(findings, finding, ';');) {
+        SCOPED_TRACE(finding);
+        const auto times = finding.find(" (");
+        ASSERT_NE(times, std::string::npos);
+        const std::string block = finding.substr(0, times);
+        EXPECT_TRUE(block == "1x3000" || block == "2x2000");
+        pastes += std::stoi(finding.substr(times + 2));
+    }
+    EXPECT_EQ(pastes, 60) << pasted;
+}
+
+// Puts a file with a line from (0,0) to (40,0) in the clipboard's place, with that owner and
+// mode; false when only the system's administrator could have given it away.
+bool PlantClipboard(uid_t owner, mode_t mode) {
+    const fs::path path = wedm::SharedMemory::HeldPath(kClipboardName);
+    fs::remove(path);
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    EXPECT_GE(fd, 0);
     wedm::EntityWriter w;
     w.Line(0, 0, 40, 0);
     w.Finish();
@@ -243,10 +340,9 @@ void PlantClipboard(uid_t owner, mode_t mode) {
     EXPECT_EQ(ftruncate(fd, static_cast<off_t>(kClipboardSize)), 0);
     EXPECT_EQ(pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
     EXPECT_EQ(fchmod(fd, mode), 0);
-    if (owner != geteuid()) {
-        EXPECT_EQ(fchown(fd, owner, static_cast<gid_t>(-1)), 0);
-    }
+    const bool given = owner == geteuid() || fchown(fd, owner, static_cast<gid_t>(-1)) == 0;
     close(fd);
+    return given;
 }
 
 class BlockClipboardInTheProgram : public ClipboardProgram {
@@ -256,37 +352,97 @@ class BlockClipboardInTheProgram : public ClipboardProgram {
 
 // What an earlier run left, as a program killed while it held the clipboard leaves it.
 TEST_F(BlockClipboardInTheProgram, ABlockFromAnEarlierRunIsNotPasted) {
-    PlantClipboard(geteuid(), 0600);
+    ASSERT_TRUE(PlantClipboard(geteuid(), 0600));
     Paste();
     EXPECT_EQ(Prompt(), kEmpty);
     EXPECT_EQ(Drawing(), "");
     EXPECT_FALSE(ClipboardExists());
 }
 
+struct Planted {
+    const char* label;
+    bool otherOwner;
+    mode_t mode;
+};
+
+void PrintTo(const Planted& planted, std::ostream* out) {
+    *out << planted.label;
+}
+
+class PlantedClipboard : public ClipboardProgram, public ::testing::WithParamInterface<Planted> {
+  protected:
+    PlantedClipboard() : ClipboardProgram("clipboard_planted_") {}
+    uid_t Owner() const { return GetParam().otherOwner ? geteuid() + 1 : geteuid(); }
+};
+
 // While this program holds the clipboard, another object is put in its place.
-TEST_F(BlockClipboardInTheProgram, AnotherUsersOrAnOpenObjectIsNeverPasted) {
-    const struct {
-        const char* label;
-        uid_t owner;
-        mode_t mode;
-    } cases[] = {
-        {"another user's", geteuid() + 1, 0600},
-        {"readable by all", geteuid(), 0644},
-        {"writable by the group", geteuid(), 0620},
-    };
+TEST_P(PlantedClipboard, IsNeverPasted) {
     DrawCircle(30, 0, 5);
     CopyAll();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.label);
-        if (c.owner != geteuid() && geteuid() != 0) {
-            continue;  // only the system's administrator can give an object away
-        }
-        PlantClipboard(c.owner, c.mode);
-        Paste();
-        EXPECT_EQ(Prompt(), kEmpty);
-        EXPECT_EQ(Drawing(), "C 30,0,5;");
+    if (!PlantClipboard(Owner(), GetParam().mode)) {
+        fs::remove(wedm::SharedMemory::HeldPath(kClipboardName));
+        GTEST_SKIP() << "only the system's administrator can give a file away";
     }
-    wedm::SharedMemory::Remove(kClipboardName);
+    Paste();
+    EXPECT_EQ(Prompt(), kEmpty);
+    EXPECT_EQ(Drawing(), "C 30,0,5;");
+    fs::remove(wedm::SharedMemory::HeldPath(kClipboardName));
+}
+
+// The same object put in the clipboard's place while another program holds it: this program's
+// copy cannot store its block there, and says so, by the menu and by the key alike.
+TEST_P(PlantedClipboard, KeepsACopyFromBeingStoredAndTheCopySaysSo) {
+    auto other = wedm::SharedMemory::Hold(kClipboardName, kClipboardSize);
+    ASSERT_NE(other, nullptr);
+    if (!PlantClipboard(Owner(), GetParam().mode)) {
+        GTEST_SKIP() << "only the system's administrator can give a file away";
+    }
+    DrawCircle(30, 0, 5);
+    ChooseFromMenu(QStringLiteral("图块(&L)"), QStringLiteral("全部选定"));
+    for (const bool byKey : {true, false}) {
+        SCOPED_TRACE(byKey ? "by key" : "by menu");
+        std::string shown;
+        testing::WhenModal([&shown](QWidget* box) {
+            shown = testing::DialogTexts(box);
+            box->close();
+        });
+        if (byKey) {
+            Key(Qt::Key_C, Qt::ControlModifier);
+        } else {
+            ChooseFromMenu(QStringLiteral("图块(&L)"), QStringLiteral("复制(&C)"));
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&shown] { return !shown.empty(); }, 30000));
+        EXPECT_NE(shown.find("复制失败，无法使用剪贴板！"), std::string::npos) << shown;
+        EXPECT_NE(Prompt(), u"块未建立!");
+    }
+    other.reset();
+    fs::remove(wedm::SharedMemory::HeldPath(kClipboardName));
+}
+
+INSTANTIATE_TEST_SUITE_P(BlockClipboardInTheProgram, PlantedClipboard,
+                         ::testing::Values(Planted{"AnotherUsers", true, 0600},
+                                           Planted{"ReadableByAll", false, 0644},
+                                           Planted{"WritableByTheGroup", false, 0620}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// The user's runtime folder open to others: nothing of the clipboard is kept there, and the
+// copy says it failed.
+TEST_F(BlockClipboardInTheProgram, ACopyWithoutAPrivateFolderSaysSo) {
+    const fs::path folder = wedm::SharedMemory::HeldPath(kClipboardName).parent_path();
+    ASSERT_FALSE(folder.empty());
+    DrawCircle(30, 0, 5);
+    ChooseFromMenu(QStringLiteral("图块(&L)"), QStringLiteral("全部选定"));
+    fs::permissions(folder, fs::perms(0755));
+    std::string shown;
+    testing::WhenModal([&shown](QWidget* box) {
+        shown = testing::DialogTexts(box);
+        box->close();
+    });
+    Key(Qt::Key_C, Qt::ControlModifier);
+    fs::permissions(folder, fs::perms(0700));
+    EXPECT_TRUE(QTest::qWaitFor([&shown] { return !shown.empty(); }, 30000));
+    EXPECT_NE(shown.find("复制失败，无法使用剪贴板！"), std::string::npos) << shown;
+    EXPECT_FALSE(ClipboardExists());
 }
 
 }  // namespace

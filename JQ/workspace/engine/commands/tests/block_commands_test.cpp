@@ -227,7 +227,7 @@ TEST(BlockCommands, CorruptClipboardAddsNothing) {
     EditHarness h;
     Block(h);
     h.Start(id::kBlockCopy);
-    auto memory = wedm::SharedMemory::Open(kClipboardName, kClipboardSize);
+    auto memory = wedm::SharedMemory::Hold(kClipboardName, kClipboardSize);
     ASSERT_NE(memory, nullptr);
     EditHarness target;
     const std::string empty = target.Drawing();
