@@ -186,7 +186,7 @@ TEST_F(FendraWindows, AddWindowSaysWhatHappened) {
     added.show();
     test::Shoot(added, "fendra_add.png");
     // It closes itself 900 ms later.
-    QTRY_VERIFY_WITH_TIMEOUT(!added.isVisible(), 30000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !added.isVisible(); }, 30000));
 
     // Another method for a known customer, answered No: nothing stored, the failure stays.
     handOver(u"甲公司", 1, 6);

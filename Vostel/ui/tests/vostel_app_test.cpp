@@ -577,8 +577,8 @@ TEST(VostelAppTest, PresetsButtonBlinksAndStandsEngravedDuringATransfer) {
         const QImage now = face();
         return !PixelsOf(now, shown).empty() && PixelsOf(now, gone).empty();
     };
-    QTRY_VERIFY_WITH_TIMEOUT(only(Qt::red, Qt::black), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(only(Qt::black, Qt::red), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return only(Qt::red, Qt::black); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return only(Qt::black, Qt::red); }, 10000));
 
     session.Start();
     ASSERT_TRUE(dialog.Running());
