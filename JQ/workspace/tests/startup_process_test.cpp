@@ -163,10 +163,10 @@ class ProgramOnDisplay {
         return Output(command, env_);
     }
 
-    // The program's windows on the screen by their names.
-    std::map<std::string, std::string> Windows() const {
+    // The program's windows on the screen whose names hold `part`, by their names.
+    std::map<std::string, std::string> Windows(const std::string& part = kAppTitle) const {
         std::map<std::string, std::string> named;
-        std::istringstream ids(Xdotool({"search", "--onlyvisible", "--name", kAppTitle}));
+        std::istringstream ids(Xdotool({"search", "--onlyvisible", "--name", part}));
         for (std::string id; std::getline(ids, id);) {
             std::string name = Xdotool({"getwindowname", id});
             if (!name.empty() && name.back() == '\n') {
@@ -177,12 +177,14 @@ class ProgramOnDisplay {
         return named;
     }
 
-    // Waits until the windows on the screen are those named; their ids by name.
-    std::map<std::string, std::string> WaitFor(const std::vector<std::string>& names) const {
+    // Waits until the windows on the screen (those whose names hold `part`) are those named;
+    // their ids by name.
+    std::map<std::string, std::string> WaitFor(const std::vector<std::string>& names,
+                                               const std::string& part = kAppTitle) const {
         const auto end = Clock::now() + std::chrono::seconds(60);
         std::map<std::string, std::string> shown;
         while (Clock::now() < end && Running()) {
-            shown = Windows();
+            shown = Windows(part);
             bool all = shown.size() == names.size();
             for (const std::string& name : names) {
                 all = all && shown.count(name) == 1;
@@ -325,6 +327,47 @@ TEST(StartupProcess, ACutDrawingIsShownTitledWithItsPathAndARefusedOneLeavesTheW
     const std::string settings = ReadAll(folder / "config" / "trevan" / "JQ.ini");
     EXPECT_NE(settings.find("=" + cut.string() + "\n"), std::string::npos) << settings;
     EXPECT_EQ(settings.find(future.string()), std::string::npos) << settings;
+    fs::remove_all(folder);
+}
+
+// Started on a cut drawing, its damage told: Ctrl+S brings up Save As rather than writing
+// over the file, which keeps its bytes while the dialog is up and after Esc closed it.
+TEST(StartupProcess, SavingACutDrawingGoesThroughSaveAsAndLeavesTheFileAsItWas) {
+    if (!OnPath("Xvfb") || !OnPath("xdotool")) {
+        GTEST_SKIP() << "no Xvfb or xdotool";
+    }
+    const fs::path folder = fs::temp_directory_path() / "startup_process_save";
+    fs::remove_all(folder);
+    fs::create_directories(folder / "config");
+    VirtualDisplay display(folder);
+    if (display.Name().empty()) {
+        GTEST_SKIP() << "Xvfb did not start";
+    }
+    const fs::path cut = folder / "cut plate.jq";
+    WritePlates(cut, folder / "kept.jq");
+    const std::string damaged = ReadAll(cut);
+    const std::vector<std::string> env =
+        Environment({{"DISPLAY", display.Name()},
+                     {"QT_QPA_PLATFORM", "xcb"},
+                     {"WAYLAND_DISPLAY", ""},
+                     {"XDG_CONFIG_HOME", (folder / "config").string()},
+                     {"ASAN_OPTIONS", "detect_leaks=0:intercept_tls_get_addr=0"}});
+    const std::string title = cut.string() + " - " + kAppTitle;
+    ProgramOnDisplay jq(env, cut);
+    std::map<std::string, std::string> shown = jq.WaitFor({title, kAppTitle});
+    ASSERT_EQ(shown.count(kAppTitle), 1u);
+    jq.Xdotool({"windowfocus", "--sync", shown[kAppTitle], "key", "Return"});
+    shown = jq.WaitFor({title});
+    ASSERT_EQ(shown.count(title), 1u);
+
+    jq.Xdotool({"windowfocus", "--sync", shown[title], "key", "ctrl+s"});
+    std::map<std::string, std::string> dialog = jq.WaitFor({"另存为"}, "另存为");
+    ASSERT_EQ(dialog.count("另存为"), 1u);
+    EXPECT_EQ(ReadAll(cut), damaged);
+    jq.Xdotool({"windowfocus", "--sync", dialog["另存为"], "key", "Escape"});
+    EXPECT_TRUE(jq.WaitFor({}, "另存为").empty());
+    EXPECT_EQ(jq.WaitFor({title}).count(title), 1u);
+    EXPECT_EQ(ReadAll(cut), damaged);
     fs::remove_all(folder);
 }
 
