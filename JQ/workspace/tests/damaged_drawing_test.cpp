@@ -257,20 +257,22 @@ class DamagedDrawing : public testing::ProgramFixture {
         picture.save(Q(Shots() / (name + ".png")));
     }
 
-    // Runs `act` on the next modal dialog while this test lives; an answer left over by a
-    // failed test leaves the dialogs of the tests after it to their own answers.
-    void WhenModal(std::function<void(QWidget*)> act) {
-        testing::WhenModal([alive = std::weak_ptr<bool>(alive_), act](QWidget* dialog) {
-            if (!alive.expired()) {
-                act(dialog);
-            }
-        });
+    // Runs `act` on the next modal dialog named `name` while this test lives; an answer left
+    // over by a failed test leaves the dialogs of the tests after it to their own answers.
+    void WhenModal(const QString& name, std::function<void(QWidget*)> act) {
+        testing::WhenModal(
+            [alive = std::weak_ptr<bool>(alive_), act](QWidget* dialog) {
+                if (!alive.expired()) {
+                    act(dialog);
+                }
+            },
+            name);
     }
 
     // Answers the next dialog, which must be the suite's file dialog, as `answer` says, keeping
     // what it offered and what the operator was asked meanwhile; `shot` names its picture.
     void AnswerSaveAs(SaveAs answer, const std::string& shot = {}) {
-        WhenModal([this, answer, shot](QWidget* dialog) {
+        WhenModal(QStringLiteral("3000"), [this, answer, shot](QWidget* dialog) {
             auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("3037"));
             auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("3026"));
             auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("1"));
@@ -294,7 +296,7 @@ class DamagedDrawing : public testing::ProgramFixture {
                 Shoot(shot, {dialog});
             }
             if (answer != SaveAs::kCancel) {
-                WhenModal([this, answer, dialog, shot](QWidget* box) {
+                WhenModal(QStringLiteral("CDlgMsg"), [this, answer, dialog, shot](QWidget* box) {
                     if (!shot.empty()) {
                         Shoot(shot + "_replace", {dialog, box});
                     }
@@ -317,7 +319,7 @@ class DamagedDrawing : public testing::ProgramFixture {
     // Answers the next message box with the button `id` and then, when it comes up, the Save As
     // dialog as `answer` says.
     void AnswerBoxThenSaveAs(int id, SaveAs answer) {
-        WhenModal([this, id, answer](QWidget* box) {
+        WhenModal(QStringLiteral("CDlgMsg"), [this, id, answer](QWidget* box) {
             if (id == wedm::kIdYes) {
                 AnswerSaveAs(answer);
             }
@@ -434,8 +436,9 @@ TEST_F(DamagedDrawing, SaveAfterAPartialReadReplacesTheFileOnlyWithTheOperatorsW
     EXPECT_EQ(CountsOf(again), (Counts{5, 4, 0}));
 }
 
-// A whole file saves over itself at once, as ever.
+// A whole file saves over itself at once, as ever, also when a damaged one was open before it.
 TEST_F(DamagedDrawing, SaveAfterAWholeReadWritesTheFileAtOnce) {
+    OpenCutPlate(folder / "cut plate.jq");
     const fs::path whole = folder / "plate.jq";
     fs::copy_file(fs::path(JQ_SAMPLES_DIR) / "plate.jq", whole);
     ChooseFile(QStringLiteral("打开(&O)..."), whole);
