@@ -1,7 +1,7 @@
 #pragma once
 // The thin document: the window title (the drawing's path) with its
-// read-only state, and the recent-file list. The drawing itself belongs to
-// the view.
+// read-only state and whether the drawing is only what came whole of that
+// file, and the recent-file list. The drawing itself belongs to the view.
 
 #include <QObject>
 #include <QString>
@@ -36,6 +36,10 @@ class CJQWedmDoc : public QObject {
     const QStringList& RecentFiles() const { return recentFiles_; }
 
     std::int32_t readOnly = 0;
+    // The drawing is what came whole of a damaged file: it is not that file yet, so it is
+    // saved through Save As, where replacing the file needs the operator's word, until it
+    // has been saved somewhere.
+    bool partialRead = false;
 
   signals:
     void TitleChanged(const QString& title);

@@ -157,7 +157,7 @@ bool CJQWedmViewWidget::SaveModifiedFirst() {
 
 bool CJQWedmViewWidget::OnFileSave() {
     const std::u16string& path = view_->layers.path;
-    if (!EndsWithNoCase(path, u".JQ") || document_.ReadOnly()) {
+    if (!EndsWithNoCase(path, u".JQ") || document_.ReadOnly() || document_.partialRead) {
         return OnFileSaveAs();
     }
     if (view_->layers.SaveDrawingByType(path) == 0) {
@@ -180,6 +180,7 @@ bool CJQWedmViewWidget::OnFileSaveAs() {
         return false;
     }
     settings_.modified = 0;
+    document_.partialRead = false;
     view_->layers.SetPathName(chosen);
     document_.SetTitle(path);
     return true;
@@ -193,6 +194,7 @@ void CJQWedmViewWidget::OnFileNew() {
     view_->currentFolder.clear();
     view_->layers.OpenDrawingByType(u"", view_->currentLayer);
     document_.SetTitle(Q(kUntitled));
+    document_.partialRead = false;
     settings_.modified = 0;
 }
 
@@ -299,6 +301,7 @@ bool CJQWedmViewWidget::LoadDrawing(const std::u16string& path, DrawingReadAhead
     emit LayerListChange(nullptr, kLayersRebuilt);
     SetCurrentFolder(path);
     document_.SetTitle(Q(path));
+    document_.partialRead = result.read == FileRead::kPartial;
     settings_.modified = 0;
     view_->CommitEditStep();
     if (measured) {

@@ -39,14 +39,16 @@ inline QApplication& TestApplication() {
 // however long the answer takes on a busy machine.
 inline constexpr char kAnsweringProperty[] = "wedmTestAnswering";
 
-// Runs `act` on the next modal dialog once it shows: dialogs run their own event loop, so the
-// answer is given from a timer.
-inline void WhenModal(std::function<void(QWidget*)> act) {
+// Runs `act` on the next modal dialog once it shows (with `name`, the next one of that object
+// name: a dialog that a busy one puts off comes up only after it): dialogs run their own event
+// loop, so the answer is given from a timer.
+inline void WhenModal(std::function<void(QWidget*)> act, const QString& name = {}) {
     auto* timer = new QTimer;
     timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act = std::move(act)] {
+    QObject::connect(timer, &QTimer::timeout, [timer, act = std::move(act), name] {
         if (QWidget* dialog = QApplication::activeModalWidget();
-            dialog != nullptr && dialog->isVisible()) {
+            dialog != nullptr && dialog->isVisible() &&
+            (name.isEmpty() || dialog->objectName() == name)) {
             timer->stop();
             timer->deleteLater();
             const QPointer<QWidget> answered(dialog);

@@ -1,7 +1,9 @@
 // A drawing file cut short, opened in the running program every way a file is opened: from
 // File > Open, from the recent files, named on the command line, merged, and converted in a
 // batch. What came whole is shown, titled with the path, and the message says the file is
-// damaged; a file the reader refuses leaves the drawing on screen as it was.
+// damaged; a file the reader refuses leaves the drawing on screen as it was. What came whole
+// is not the file: Save, New and Exit save it through Save As, and the damaged file is
+// replaced only once the operator has said so.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <cstdlib>
 #include <fstream>
@@ -44,6 +47,8 @@ using testing::LetEventsRun;
 using testing::Q;
 
 constexpr char kDamaged[] = "文件已损坏，只读入了损坏处之前的内容！";
+constexpr char kSaveQuestion[] = "文件未保存，要现在保存吗？";
+constexpr char kReplaceQuestion[] = "文件已存在，要覆盖原文件吗？";
 constexpr char16_t kTitleEnd[] = u" - JQ线切割编程系统";
 
 std::string ReadAll(const fs::path& path) {
@@ -212,6 +217,151 @@ class DamagedDrawing : public testing::ProgramFixture {
         LetEventsRun();
         ExpectKeptPlate(Widget().grab().toImage());
     }
+
+    // How the operator answers a Save As dialog: cancels it; or accepts the name it offers and
+    // says no to replacing the file, then cancels; or says yes.
+    enum class SaveAs { kCancel, kKeepTheFile, kReplaceTheFile };
+
+    // What a Save As dialog offered.
+    struct Offered {
+        QString title;
+        QString name;
+        QStringList listed;
+    };
+
+    // Clicks the button `id` of a message box; its text.
+    static QString Answer(QWidget* box, int id) {
+        auto* text = box->findChild<QLabel*>(QStringLiteral("2023"));
+        auto* button = box->findChild<QPushButton*>(QString::number(id));
+        if (box->objectName() != QStringLiteral("CDlgMsg") || text == nullptr ||
+            button == nullptr || !button->isVisible()) {
+            ADD_FAILURE() << "not a message box with button " << id << ": "
+                          << testing::DialogTexts(box);
+            box->close();
+            return {};
+        }
+        const QString said = text->text();
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        return said;
+    }
+
+    // The window with the modal widgets over it at their places, kept as the picture `name`.
+    void Shoot(const std::string& name, std::initializer_list<QWidget*> over) {
+        QImage picture = frame->grab().toImage();
+        QPainter painter(&picture);
+        for (QWidget* widget : over) {
+            painter.drawPixmap(widget->mapToGlobal(QPoint()) - frame->mapToGlobal(QPoint()),
+                               widget->grab());
+        }
+        painter.end();
+        picture.save(Q(Shots() / (name + ".png")));
+    }
+
+    // Runs `act` on the next modal dialog named `name` while this test lives; an answer left
+    // over by a failed test leaves the dialogs of the tests after it to their own answers.
+    void WhenModal(const QString& name, std::function<void(QWidget*)> act) {
+        testing::WhenModal(
+            [alive = std::weak_ptr<bool>(alive_), act](QWidget* dialog) {
+                if (!alive.expired()) {
+                    act(dialog);
+                }
+            },
+            name);
+    }
+
+    // Answers the next dialog, which must be the suite's file dialog, as `answer` says, keeping
+    // what it offered and what the operator was asked meanwhile; `shot` names its picture.
+    void AnswerSaveAs(SaveAs answer, const std::string& shot = {}) {
+        WhenModal(QStringLiteral("3000"), [this, answer, shot](QWidget* dialog) {
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("3037"));
+            auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("3026"));
+            auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("1"));
+            auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("2"));
+            if (dialog->objectName() != QStringLiteral("3000") || name == nullptr ||
+                list == nullptr || ok == nullptr || cancel == nullptr) {
+                ADD_FAILURE() << "not the file dialog: " << testing::DialogTexts(dialog);
+                dialog->close();
+                return;
+            }
+            // The folder's files are listed on the side.
+            for (int i = 0; i < 500 && list->topLevelItemCount() == 0; ++i) {
+                QTest::qWait(10);
+            }
+            Offered seen{dialog->windowTitle(), name->text(), {}};
+            for (int i = 0; i < list->topLevelItemCount(); ++i) {
+                seen.listed.append(list->topLevelItem(i)->text(0));
+            }
+            offered.push_back(seen);
+            if (!shot.empty()) {
+                Shoot(shot, {dialog});
+            }
+            if (answer != SaveAs::kCancel) {
+                WhenModal(QStringLiteral("CDlgMsg"), [this, answer, dialog, shot](QWidget* box) {
+                    if (!shot.empty()) {
+                        Shoot(shot + "_replace", {dialog, box});
+                    }
+                    asked.push_back(Answer(
+                        box, answer == SaveAs::kReplaceTheFile ? wedm::kIdYes : wedm::kIdNo));
+                });
+                const std::size_t before = asked.size();
+                QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+                // A busy list may put the dialog's answer off to the next turn of its loop.
+                for (int i = 0; i < 1000 && asked.size() == before && dialog->isVisible(); ++i) {
+                    QTest::qWait(10);
+                }
+            }
+            if (dialog->isVisible()) {
+                QTest::mouseClick(cancel, Qt::LeftButton, {}, cancel->rect().center());
+            }
+        });
+    }
+
+    // Answers the next message box with the button `id` and then, when it comes up, the Save As
+    // dialog as `answer` says.
+    void AnswerBoxThenSaveAs(int id, SaveAs answer) {
+        WhenModal(QStringLiteral("CDlgMsg"), [this, id, answer](QWidget* box) {
+            if (id == wedm::kIdYes) {
+                AnswerSaveAs(answer);
+            }
+            asked.push_back(Answer(box, id));
+        });
+    }
+
+    // Ctrl+S on the view, its window active as the operator's keys find it.
+    void PressSave() {
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+        Widget().setFocus();
+        LetEventsRun();
+        QTest::keyClick(&Widget(), Qt::Key_S, Qt::ControlModifier);
+        LetEventsRun();
+    }
+
+    // Opens the cut plate from File > Open at the menu's pixels, its damage told and answered.
+    void OpenCutPlate(const fs::path& cut) {
+        WriteAll(cut, CutPlate());
+        std::vector<Told> told;
+        {
+            auto boxes = Boxes(told, "");
+            ChooseFile(QStringLiteral("打开(&O)..."), cut);
+        }
+        ASSERT_EQ(told.size(), 1u);
+        ASSERT_EQ(told[0].text, QString::fromUtf8(kDamaged));
+        ASSERT_EQ(frame->Document().Title(), Q(cut));
+    }
+
+    // A line drawn into the drawing, which marks it modified.
+    void DrawALine() {
+        NewLine(View().editStep, 30.0, 0.0, View().currentLayer->lines, -30.0, 0.0);
+        View().CommitEditStep();
+        ASSERT_NE(app->settings.modified, 0);
+    }
+
+    std::vector<Offered> offered;
+    std::vector<QString> asked;
+
+  private:
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 TEST_F(DamagedDrawing, OpenFromTheMenuShowsWhatCameWholeTitledWithThePath) {
@@ -238,6 +388,104 @@ TEST_F(DamagedDrawing, OpenFromTheRecentFilesShowsWhatCameWhole) {
     auto boxes = Boxes(told, "damaged_recent");
     ChooseRecent(part);
     ExpectOpenedCutPlate(part, told);
+}
+
+// Ctrl+S after a partial read goes to Save As, which offers the damaged file's folder and
+// name; the file keeps its bytes while the operator cancels or says no to replacing it, and
+// is replaced once he says yes. From then on the drawing is the file and saves at once.
+TEST_F(DamagedDrawing, SaveAfterAPartialReadReplacesTheFileOnlyWithTheOperatorsWord) {
+    const fs::path cut = folder / "cut plate.jq";
+    OpenCutPlate(cut);
+    const std::string damaged = ReadAll(cut);
+
+    AnswerSaveAs(SaveAs::kCancel, "damaged_save_as");
+    PressSave();
+    ASSERT_EQ(offered.size(), 1u);
+    EXPECT_EQ(offered[0].title, QStringLiteral("另存为"));
+    EXPECT_EQ(offered[0].name, QStringLiteral("cut plate"));
+    EXPECT_EQ(offered[0].listed, QStringList({QStringLiteral("cut plate.jq")}));
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(ReadAll(cut), damaged);
+
+    AnswerSaveAs(SaveAs::kKeepTheFile, "damaged_save");
+    PressSave();
+    ASSERT_EQ(offered.size(), 2u);
+    EXPECT_EQ(offered[1].name, QStringLiteral("cut plate"));
+    EXPECT_EQ(asked, std::vector<QString>({QString::fromUtf8(kReplaceQuestion)}));
+    EXPECT_EQ(ReadAll(cut), damaged);
+    EXPECT_EQ(frame->Document().Title(), Q(cut));
+
+    AnswerSaveAs(SaveAs::kReplaceTheFile);
+    PressSave();
+    ASSERT_EQ(offered.size(), 3u);
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_NE(ReadAll(cut), damaged);
+    CLayerList saved;
+    EXPECT_EQ(saved.OpenDrawingByType(cut.u16string(), saved.AddLayer(u"0", 1, 0xFFFFFF, 0)),
+              FileRead::kWhole);
+    EXPECT_EQ(CountsOf(saved), (Counts{4, 4, 0}));
+    EXPECT_EQ(frame->Document().Title(), Q(cut));
+
+    // Saved once, the drawing is the file: Ctrl+S writes it without a dialog.
+    DrawALine();
+    PressSave();
+    EXPECT_EQ(offered.size(), 3u);
+    EXPECT_EQ(app->settings.modified, 0);
+    CLayerList again;
+    again.OpenDrawingByType(cut.u16string(), again.AddLayer(u"0", 1, 0xFFFFFF, 0));
+    EXPECT_EQ(CountsOf(again), (Counts{5, 4, 0}));
+}
+
+// A whole file saves over itself at once, as ever, also when a damaged one was open before it.
+TEST_F(DamagedDrawing, SaveAfterAWholeReadWritesTheFileAtOnce) {
+    OpenCutPlate(folder / "cut plate.jq");
+    const fs::path whole = folder / "plate.jq";
+    fs::copy_file(fs::path(JQ_SAMPLES_DIR) / "plate.jq", whole);
+    ChooseFile(QStringLiteral("打开(&O)..."), whole);
+    ASSERT_EQ(frame->Document().Title(), Q(whole));
+    DrawALine();
+    PressSave();
+    EXPECT_TRUE(offered.empty());
+    EXPECT_EQ(app->settings.modified, 0);
+    CLayerList saved;
+    saved.OpenDrawingByType(whole.u16string(), saved.AddLayer(u"0", 1, 0xFFFFFF, 0));
+    EXPECT_EQ(CountsOf(saved), (Counts{5, 5, 4}));
+}
+
+// New and Exit from the File menu over a modified partial read: "yes" to saving goes to Save
+// As; cancelled there, the drawing and the window stay and the damaged file keeps its bytes.
+// Said yes to replacing it, Exit saves and the window goes.
+TEST_F(DamagedDrawing, NewAndExitAfterAPartialReadSaveThroughSaveAs) {
+    const fs::path cut = folder / "cut plate.jq";
+    OpenCutPlate(cut);
+    const std::string damaged = ReadAll(cut);
+    DrawALine();
+
+    AnswerBoxThenSaveAs(wedm::kIdYes, SaveAs::kCancel);
+    ChooseFromMenu(QStringLiteral("文件(&F)"), QStringLiteral("新建(&N)"));
+    EXPECT_EQ(asked, std::vector<QString>({QString::fromUtf8(kSaveQuestion)}));
+    ASSERT_EQ(offered.size(), 1u);
+    EXPECT_EQ(offered[0].name, QStringLiteral("cut plate"));
+    EXPECT_EQ(CountsOf(View().layers), (Counts{5, 4, 0}));
+    EXPECT_EQ(frame->Document().Title(), Q(cut));
+    EXPECT_EQ(ReadAll(cut), damaged);
+
+    AnswerBoxThenSaveAs(wedm::kIdYes, SaveAs::kKeepTheFile);
+    ChooseFromMenu(QStringLiteral("文件(&F)"), QStringLiteral("退出(&X)"));
+    EXPECT_EQ(asked, std::vector<QString>({QString::fromUtf8(kSaveQuestion),
+                                           QString::fromUtf8(kSaveQuestion),
+                                           QString::fromUtf8(kReplaceQuestion)}));
+    EXPECT_EQ(offered.size(), 2u);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(ReadAll(cut), damaged);
+
+    AnswerBoxThenSaveAs(wedm::kIdYes, SaveAs::kReplaceTheFile);
+    ChooseFromMenu(QStringLiteral("文件(&F)"), QStringLiteral("退出(&X)"));
+    EXPECT_EQ(offered.size(), 3u);
+    EXPECT_FALSE(frame->isVisible());
+    CLayerList saved;
+    saved.OpenDrawingByType(cut.u16string(), saved.AddLayer(u"0", 1, 0xFFFFFF, 0));
+    EXPECT_EQ(CountsOf(saved), (Counts{5, 4, 0}));
 }
 
 // Started on the cut file as main starts the program on its command line: the drawing is read

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -135,7 +136,9 @@ class ModalWatchdog {
 
   private:
     QTimer timer_;
-    QWidget* seen_ = nullptr;
+    // Guarded: a message box lives on its caller's stack, so the next one may come up where
+    // an answered one was.
+    QPointer<QWidget> seen_;
 };
 
 // Lets the pending paints and timers run, as the event loop does between two

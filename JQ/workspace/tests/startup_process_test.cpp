@@ -152,21 +152,23 @@ class ProgramOnDisplay {
         }
     }
 
-    // The program's windows on the screen by their names.
-    std::map<std::string, std::string> Windows() const {
+    // The program's windows on the screen whose names hold `part`, by their names.
+    std::map<std::string, std::string> Windows(const std::string& part = kAppTitle) const {
         std::map<std::string, std::string> named;
-        for (const std::string& id : windows_.Named(kAppTitle)) {
+        for (const std::string& id : windows_.Named(part)) {
             named[windows_.Name(id)] = id;
         }
         return named;
     }
 
-    // Waits until the windows on the screen are those named; their ids by name.
-    std::map<std::string, std::string> WaitFor(const std::vector<std::string>& names) const {
+    // Waits until the windows on the screen (those whose names hold `part`) are those named;
+    // their ids by name.
+    std::map<std::string, std::string> WaitFor(const std::vector<std::string>& names,
+                                               const std::string& part = kAppTitle) const {
         const auto end = Clock::now() + std::chrono::seconds(60);
         std::map<std::string, std::string> shown;
         while (Clock::now() < end && Running()) {
-            shown = Windows();
+            shown = Windows(part);
             bool all = shown.size() == names.size();
             for (const std::string& name : names) {
                 all = all && shown.count(name) == 1;
@@ -298,6 +300,45 @@ TEST(StartupProcess, ACutDrawingIsShownTitledWithItsPathAndARefusedOneLeavesTheW
     const std::string settings = ReadAll(folder / "config" / "trevan" / "JQ.ini");
     EXPECT_NE(settings.find("=" + cut.string() + "\n"), std::string::npos) << settings;
     EXPECT_EQ(settings.find(future.string()), std::string::npos) << settings;
+    fs::remove_all(folder);
+}
+
+// Started on a cut drawing, its damage told: Ctrl+S brings up Save As rather than writing
+// over the file, which keeps its bytes while the dialog is up and after Esc closed it.
+TEST(StartupProcess, SavingACutDrawingGoesThroughSaveAsAndLeavesTheFileAsItWas) {
+    if (!OnPath("Xvfb")) {
+        GTEST_SKIP() << "no Xvfb";
+    }
+    const fs::path folder = fs::temp_directory_path() / "startup_process_save";
+    fs::remove_all(folder);
+    fs::create_directories(folder / "config");
+    VirtualDisplay display(folder);
+    if (display.Name().empty()) {
+        GTEST_SKIP() << "Xvfb did not start";
+    }
+    DisplayWindows windows(display.Name());
+    ASSERT_TRUE(windows.Connected());
+    const fs::path cut = folder / "cut plate.jq";
+    WritePlates(cut, folder / "kept.jq");
+    const std::string damaged = ReadAll(cut);
+    const std::vector<std::string> env = wedm::DisplayEnvironment(
+        display.Name(), {{"XDG_CONFIG_HOME", (folder / "config").string()}});
+    const std::string title = cut.string() + " - " + kAppTitle;
+    ProgramOnDisplay jq(env, windows, cut);
+    std::map<std::string, std::string> shown = jq.WaitFor({title, kAppTitle});
+    ASSERT_EQ(shown.count(kAppTitle), 1u);
+    EXPECT_TRUE(windows.Press(shown[kAppTitle], "Return"));
+    shown = jq.WaitFor({title});
+    ASSERT_EQ(shown.count(title), 1u);
+
+    EXPECT_TRUE(windows.Press(shown[title], "ctrl+s"));
+    std::map<std::string, std::string> dialog = jq.WaitFor({"另存为"}, "另存为");
+    ASSERT_EQ(dialog.count("另存为"), 1u);
+    EXPECT_EQ(ReadAll(cut), damaged);
+    EXPECT_TRUE(windows.Press(dialog["另存为"], "Escape"));
+    EXPECT_TRUE(jq.WaitFor({}, "另存为").empty());
+    EXPECT_EQ(jq.WaitFor({title}).count(title), 1u);
+    EXPECT_EQ(ReadAll(cut), damaged);
     fs::remove_all(folder);
 }
 
