@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -224,27 +225,47 @@ void WritePlates(const fs::path& cut, const fs::path& kept) {
     drawing.WriteDrawingFile(kept.u16string());
 }
 
-TEST(StartupProcess, ACutDrawingIsShownTitledWithItsPathAndARefusedOneLeavesTheWindowUntitled) {
-    if (!OnPath("Xvfb")) {
-        GTEST_SKIP() << "no Xvfb";
+// A virtual display of its own with a folder for the test's files and JQ's settings.
+class JqOnDisplay : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!OnPath("Xvfb")) {
+            GTEST_SKIP() << "no Xvfb";
+        }
+        folder = fs::temp_directory_path() /
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(folder);
+        fs::create_directories(folder / "config");
+        virtualDisplay = std::make_unique<VirtualDisplay>(folder);
+        if (virtualDisplay->Name().empty()) {
+            GTEST_SKIP() << "Xvfb did not start";
+        }
+        displayWindows = std::make_unique<DisplayWindows>(virtualDisplay->Name());
+        ASSERT_TRUE(displayWindows->Connected());
+        env = wedm::DisplayEnvironment(virtualDisplay->Name(),
+                                       {{"XDG_CONFIG_HOME", (folder / "config").string()}});
     }
-    const fs::path folder = fs::temp_directory_path() / "startup_process_display";
-    fs::remove_all(folder);
-    fs::create_directories(folder / "config");
-    VirtualDisplay display(folder);
-    if (display.Name().empty()) {
-        GTEST_SKIP() << "Xvfb did not start";
+    void TearDown() override {
+        displayWindows.reset();
+        virtualDisplay.reset();
+        fs::remove_all(folder);
     }
-    DisplayWindows windows(display.Name());
-    ASSERT_TRUE(windows.Connected());
+
+    fs::path folder;
+    std::unique_ptr<VirtualDisplay> virtualDisplay;
+    std::unique_ptr<DisplayWindows> displayWindows;
+    std::vector<std::string> env;
+};
+
+TEST_F(JqOnDisplay, ACutDrawingIsShownTitledWithItsPathAndARefusedOneLeavesTheWindowUntitled) {
+    VirtualDisplay& display = *virtualDisplay;
+    DisplayWindows& windows = *displayWindows;
     const fs::path cut = folder / "cut plate.jq";
     const fs::path kept = folder / "kept.jq";
     const fs::path whole = fs::path(JQ_SAMPLES_DIR) / "plate.jq";
     const fs::path future = folder / "future.jq";
     WritePlates(cut, kept);
     std::ofstream(future, std::ios::binary) << "JQ9" + std::string(40, '\0');
-    const std::vector<std::string> env = wedm::DisplayEnvironment(
-        display.Name(), {{"XDG_CONFIG_HOME", (folder / "config").string()}});
     const std::string untitled = std::string("无标题 - ") + kAppTitle;
 
     // The main window's picture, once it stays the same, after the box (if any) was answered.
@@ -300,29 +321,15 @@ TEST(StartupProcess, ACutDrawingIsShownTitledWithItsPathAndARefusedOneLeavesTheW
     const std::string settings = ReadAll(folder / "config" / "trevan" / "JQ.ini");
     EXPECT_NE(settings.find("=" + cut.string() + "\n"), std::string::npos) << settings;
     EXPECT_EQ(settings.find(future.string()), std::string::npos) << settings;
-    fs::remove_all(folder);
 }
 
 // Started on a cut drawing, its damage told: Ctrl+S brings up Save As rather than writing
 // over the file, which keeps its bytes while the dialog is up and after Esc closed it.
-TEST(StartupProcess, SavingACutDrawingGoesThroughSaveAsAndLeavesTheFileAsItWas) {
-    if (!OnPath("Xvfb")) {
-        GTEST_SKIP() << "no Xvfb";
-    }
-    const fs::path folder = fs::temp_directory_path() / "startup_process_save";
-    fs::remove_all(folder);
-    fs::create_directories(folder / "config");
-    VirtualDisplay display(folder);
-    if (display.Name().empty()) {
-        GTEST_SKIP() << "Xvfb did not start";
-    }
-    DisplayWindows windows(display.Name());
-    ASSERT_TRUE(windows.Connected());
+TEST_F(JqOnDisplay, SavingACutDrawingGoesThroughSaveAsAndLeavesTheFileAsItWas) {
+    DisplayWindows& windows = *displayWindows;
     const fs::path cut = folder / "cut plate.jq";
     WritePlates(cut, folder / "kept.jq");
     const std::string damaged = ReadAll(cut);
-    const std::vector<std::string> env = wedm::DisplayEnvironment(
-        display.Name(), {{"XDG_CONFIG_HOME", (folder / "config").string()}});
     const std::string title = cut.string() + " - " + kAppTitle;
     ProgramOnDisplay jq(env, windows, cut);
     std::map<std::string, std::string> shown = jq.WaitFor({title, kAppTitle});
@@ -339,7 +346,6 @@ TEST(StartupProcess, SavingACutDrawingGoesThroughSaveAsAndLeavesTheFileAsItWas) 
     EXPECT_TRUE(jq.WaitFor({}, "另存为").empty());
     EXPECT_EQ(jq.WaitFor({title}).count(title), 1u);
     EXPECT_EQ(ReadAll(cut), damaged);
-    fs::remove_all(folder);
 }
 
 }  // namespace
