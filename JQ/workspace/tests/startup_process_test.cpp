@@ -248,7 +248,9 @@ class JqOnDisplay : public ::testing::Test {
     void TearDown() override {
         displayWindows.reset();
         virtualDisplay.reset();
-        fs::remove_all(folder);
+        // The programs have ended by now (each test's own ends them), so nothing writes here.
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
     }
 
     fs::path folder;
