@@ -12,7 +12,6 @@ namespace vostel {
 class CButtonEx : public QPushButton {
   public:
     explicit CButtonEx(const QString& text, QWidget* parent = nullptr);
-    QColor TextColour() const { return colour_; }
 
   protected:
     void changeEvent(QEvent* event) override;

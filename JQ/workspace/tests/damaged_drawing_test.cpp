@@ -284,9 +284,8 @@ class DamagedDrawing : public testing::ProgramFixture {
                 return;
             }
             // The folder's files are listed on the side.
-            for (int i = 0; i < 500 && list->topLevelItemCount() == 0; ++i) {
-                QTest::qWait(10);
-            }
+            static_cast<void>(
+                QTest::qWaitFor([list] { return list->topLevelItemCount() > 0; }, 5000));
             Offered seen{dialog->windowTitle(), name->text(), {}};
             for (int i = 0; i < list->topLevelItemCount(); ++i) {
                 seen.listed.append(list->topLevelItem(i)->text(0));
@@ -306,9 +305,8 @@ class DamagedDrawing : public testing::ProgramFixture {
                 const std::size_t before = asked.size();
                 QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
                 // A busy list may put the dialog's answer off to the next turn of its loop.
-                for (int i = 0; i < 1000 && asked.size() == before && dialog->isVisible(); ++i) {
-                    QTest::qWait(10);
-                }
+                static_cast<void>(QTest::qWaitFor(
+                    [&] { return asked.size() != before || !dialog->isVisible(); }, 10000));
             }
             if (dialog->isVisible()) {
                 QTest::mouseClick(cancel, Qt::LeftButton, {}, cancel->rect().center());
