@@ -26,6 +26,33 @@ bool ValueFits(double v) {
 constexpr int kWriteWaits = 100;
 constexpr auto kWriteWait = std::chrono::milliseconds(10);
 
+ReadResult ReadFeeHandoffAt(wedm::SharedMemory::Where where, uint32_t sequence,
+                            wedm::fee::Block& block, std::string_view mappingName) {
+    // Copies, never a mapping: another process of the user may shrink the object while we
+    // wait, and a mapping would then die of a bus error. No block is longer than the mapping
+    // the main program makes, whatever the object's size.
+    std::vector<uint8_t> copy;
+    std::vector<uint8_t> methodAgain;
+    for (int i = 0; i < kWriteWaits; ++i) {
+        if (!wedm::SharedMemory::ReadCopy(mappingName, wedm::fee::kFeeMappingSize, copy, where))
+            return i == 0 ? ReadResult::kNoBlock : ReadResult::kBadBlock;
+        int32_t method = 0;
+        if (copy.size() < sizeof method)
+            return ReadResult::kBadBlock;
+        std::memcpy(&method, copy.data(), sizeof method);
+        if (method != wedm::fee::kBlockBeingWritten) {
+            // A hand-off that began while we copied has set the mark again.
+            if (!wedm::SharedMemory::ReadCopy(mappingName, sizeof method, methodAgain, where) ||
+                methodAgain.size() < sizeof method)
+                return ReadResult::kBadBlock;
+            if (std::memcmp(methodAgain.data(), &method, sizeof method) == 0)
+                return ReadFeeBlock(copy.data(), copy.size(), sequence, block);
+        }
+        std::this_thread::sleep_for(kWriteWait);
+    }
+    return ReadResult::kBadBlock;
+}
+
 }  // namespace
 
 ReadResult ReadFeeBlock(const uint8_t* data, size_t size, uint32_t sequence,
@@ -46,29 +73,15 @@ ReadResult ReadFeeBlock(const uint8_t* data, size_t size, uint32_t sequence,
 
 ReadResult ReadFeeHandoff(uint32_t sequence, wedm::fee::Block& block,
                           std::string_view mappingName) {
-    // Copies, never a mapping: another process of the user may shrink the object while we
-    // wait, and a mapping would then die of a bus error. No block is longer than the mapping
-    // the main program makes, whatever the object's size.
-    std::vector<uint8_t> copy;
-    std::vector<uint8_t> methodAgain;
-    for (int i = 0; i < kWriteWaits; ++i) {
-        if (!wedm::SharedMemory::ReadCopy(mappingName, wedm::fee::kFeeMappingSize, copy))
-            return i == 0 ? ReadResult::kNoBlock : ReadResult::kBadBlock;
-        int32_t method = 0;
-        if (copy.size() < sizeof method)
-            return ReadResult::kBadBlock;
-        std::memcpy(&method, copy.data(), sizeof method);
-        if (method != wedm::fee::kBlockBeingWritten) {
-            // A hand-off that began while we copied has set the mark again.
-            if (!wedm::SharedMemory::ReadCopy(mappingName, sizeof method, methodAgain) ||
-                methodAgain.size() < sizeof method)
-                return ReadResult::kBadBlock;
-            if (std::memcmp(methodAgain.data(), &method, sizeof method) == 0)
-                return ReadFeeBlock(copy.data(), copy.size(), sequence, block);
-        }
-        std::this_thread::sleep_for(kWriteWait);
-    }
-    return ReadResult::kBadBlock;
+    // The main program writes where the system-wide name is free, else in its runtime folder.
+    // Only the user's own private objects are read, so nothing another user put anywhere is.
+    const ReadResult shared =
+        ReadFeeHandoffAt(wedm::SharedMemory::Where::kSystem, sequence, block, mappingName);
+    if (shared == ReadResult::kRead)
+        return shared;
+    const ReadResult own =
+        ReadFeeHandoffAt(wedm::SharedMemory::Where::kRuntimeFolder, sequence, block, mappingName);
+    return own == ReadResult::kNoBlock ? shared : own;
 }
 
 CommandLine ParseCommandLine(const std::vector<std::u16string>& arguments) {

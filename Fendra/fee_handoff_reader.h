@@ -14,7 +14,7 @@ namespace fendra {
 
 enum class ReadResult {
     kRead,
-    kNoBlock,   // no shared memory of the user's own
+    kNoBlock,   // no object of the user's own, by the name nor in the runtime folder
     kBadBlock,  // sizes, counts, values or thumbnail out of bounds
     kStale,     // the block of another hand-off
 };
@@ -24,8 +24,9 @@ enum class ReadResult {
 // the program was started with.
 ReadResult ReadFeeBlock(const uint8_t* data, size_t size, uint32_t sequence,
                         wedm::fee::Block& block);
-// The block in the shared memory, copied once no hand-off is writing it; an object cut short
-// meanwhile by another process gives a bad block.
+// The block in the shared memory, or, when that holds none of this sequence number, in the
+// same object in the runtime folder, copied once no hand-off is writing it; an object cut
+// short meanwhile by another process gives a bad block.
 ReadResult ReadFeeHandoff(uint32_t sequence, wedm::fee::Block& block,
                           std::string_view mappingName = wedm::fee::kFeeMappingName);
 

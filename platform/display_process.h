@@ -305,8 +305,8 @@ class DisplayWindows {
         return {at->dst_x, at->dst_y, size->width, size->height};
     }
 
-    // Types the keys ("Return", "Escape", "space", a letter, each after "alt+" or "ctrl+") on
-    // the window when it is on the screen and no modal window blocks it: no modal window lies
+    // Types the keys ("Return", "Escape", "space", "Down", a letter, each after "alt+" or "ctrl+")
+    // on the window when it is on the screen and no modal window blocks it: no modal window lies
     // over it and, unless it is modal itself, none is shown at all. Whether they went.
     bool Press(const std::string& window, const std::string& keys) {
         const xcb_window_t id = Id(window);
@@ -321,7 +321,7 @@ class DisplayWindows {
             }
         }
         const std::map<std::string, uint32_t> named = {
-            {"Return", 0xff0d}, {"Escape", 0xff1b}, {"space", 0x20}};
+            {"Return", 0xff0d}, {"Escape", 0xff1b}, {"space", 0x20}, {"Down", 0xff54}};
         const uint32_t symbol = named.count(key) != 0 ? named.at(key)
                                 : key.size() == 1     ? static_cast<uint8_t>(key[0])
                                                       : 0;

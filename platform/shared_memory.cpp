@@ -79,16 +79,73 @@ int OpenPrivate(const Place& at, int access, bool make, bool* own = nullptr) {
 }
 
 // Opens the user's private object at `at`, making it when there is none. One the user left
-// that is not private is made anew; anyone else's is refused.
-int OpenOrMakePrivate(const Place& at) {
+// that is not private is made anew; anyone else's is refused. `made`, when given, tells
+// whether the object was made here.
+int OpenOrMakePrivate(const Place& at, bool* made = nullptr) {
     int fd = OpenPrivate(at, O_RDWR, true);
+    if (made != nullptr)
+        *made = fd >= 0;
     if (fd >= 0 || errno != EEXIST)
         return fd;
     bool own = false;
     fd = OpenPrivate(at, O_RDWR, false, &own);
-    if (fd < 0 && own && RemoveAt(at) == 0)
+    if (fd < 0 && own && RemoveAt(at) == 0) {
         fd = OpenPrivate(at, O_RDWR, true);
+        if (made != nullptr)
+            *made = fd >= 0;
+    }
     return fd;
+}
+
+// Where the hand-off object of that name lives; empty for a bad name, or when the runtime
+// folder is refused.
+std::optional<Place> HandoffPlace(std::string_view name, SharedMemory::Where where) {
+    if (!ValidName(name))
+        return std::nullopt;
+    if (where == SharedMemory::Where::kSystem)
+        return Place{SharedMemory::SystemName(name), false};
+    const std::filesystem::path path = SharedMemory::HeldPath(name);
+    if (path.empty())
+        return std::nullopt;
+    return Place{path.string(), true};
+}
+
+// Zeros over the bytes from `from` up to `to`, by ordinary writes, which fail where there is no
+// room rather than end the process.
+bool WriteZeros(int fd, off_t from, off_t to) {
+    static constexpr uint8_t kZeros[65536] = {};
+    while (from < to) {
+        const ssize_t n = pwrite(
+            fd, kZeros, static_cast<size_t>(std::min<off_t>(to - from, sizeof kZeros)), from);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        from += n;
+    }
+    return true;
+}
+
+// Gives the first size bytes of the object room in its file system, growing it to size when it
+// is smaller; what it holds stays. The pages of an object another process made sparse get
+// their room too. False, with errno set (ENOSPC for no room), when it cannot be had.
+bool Reserve(int fd, size_t size) {
+    const int error = posix_fallocate(fd, 0, static_cast<off_t>(size));
+    if (error == 0)
+        return true;
+    if (error != EOPNOTSUPP && error != EINVAL) {
+        errno = error;
+        return false;
+    }
+    // A file system that reserves nothing: zeros written past the end. What lies before the
+    // end was given its room the same way by whoever made or grew the object.
+    struct stat st {};
+    if (fstat(fd, &st) != 0)
+        return false;
+    return WriteZeros(fd, st.st_size, static_cast<off_t>(size));
 }
 
 // The size of an object of the user's, or -1 when it is smaller than minSize or empty.
@@ -256,9 +313,12 @@ SharedMemory::~SharedMemory() {
 
 std::unique_ptr<SharedMemory> SharedMemory::Map(std::string path, bool file, int fd, size_t size,
                                                 bool creator) {
-    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    void* p = Reserve(fd, size) ? mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
+                                : MAP_FAILED;
     if (p == MAP_FAILED) {
+        const int error = errno;
         close(fd);
+        errno = error;
         return nullptr;
     }
     return std::unique_ptr<SharedMemory>(
@@ -292,18 +352,23 @@ std::filesystem::path SharedMemory::HeldPath(std::string_view name) {
     return folder.empty() ? folder : folder / SystemName(name).substr(1);
 }
 
-std::unique_ptr<SharedMemory> SharedMemory::Create(std::string_view name, size_t size) {
-    if (!ValidName(name) || size == 0)
+std::unique_ptr<SharedMemory> SharedMemory::Create(std::string_view name, size_t size,
+                                                   Where where) {
+    const std::optional<Place> place = HandoffPlace(name, where);
+    if (!place || size == 0)
         return nullptr;
-    Place place{SystemName(name), false};
-    const int fd = OpenOrMakePrivate(place);
+    bool made = false;
+    const int fd = OpenOrMakePrivate(*place, &made);
     if (fd < 0)
         return nullptr;
-    if (FitSize(fd, size) < 0 && ftruncate(fd, static_cast<off_t>(size)) != 0) {
-        close(fd);
-        return nullptr;
+    std::unique_ptr<SharedMemory> memory = Map(place->path, place->file, fd, size, true);
+    // Nothing is left of one made here that found no room.
+    if (memory == nullptr && made) {
+        const int error = errno;
+        RemoveAt(*place);
+        errno = error;
     }
-    return Map(std::move(place.path), false, fd, size, true);
+    return memory;
 }
 
 std::unique_ptr<SharedMemory> SharedMemory::Open(std::string_view name, size_t minSize) {
@@ -321,17 +386,19 @@ std::unique_ptr<SharedMemory> SharedMemory::Open(std::string_view name, size_t m
     return Map(std::move(systemName), false, fd, static_cast<size_t>(size), false);
 }
 
-bool SharedMemory::ReadCopy(std::string_view name, size_t maxSize, std::vector<uint8_t>& bytes) {
-    return CopyWhole(name, maxSize, bytes) == CopyResult::kCopied;
+bool SharedMemory::ReadCopy(std::string_view name, size_t maxSize, std::vector<uint8_t>& bytes,
+                            Where where) {
+    return CopyWhole(name, maxSize, bytes, nullptr, where) == CopyResult::kCopied;
 }
 
 SharedMemory::CopyResult SharedMemory::CopyWhole(std::string_view name, size_t maxSize,
                                                  std::vector<uint8_t>& bytes,
-                                                 std::atomic<int>* waits) {
+                                                 std::atomic<int>* waits, Where where) {
     bytes.clear();
-    if (!ValidName(name))
+    const std::optional<Place> place = HandoffPlace(name, where);
+    if (!place)
         return CopyResult::kMissing;
-    const int fd = OpenPrivate({SystemName(name), false}, O_RDONLY, false);
+    const int fd = OpenPrivate(*place, O_RDONLY, false);
     if (fd < 0)
         return CopyResult::kMissing;
     const CopyResult result = CopyLocked(fd, maxSize, bytes, {}, waits);
@@ -364,10 +431,13 @@ std::unique_ptr<SharedMemory> SharedMemory::Hold(std::string_view name, size_t s
         }
     }
     std::unique_ptr<SharedMemory> memory;
-    if (fd >= 0 && (made ? ftruncate(fd, static_cast<off_t>(size)) == 0 : FitSize(fd, size) >= 0))
+    if (fd >= 0 && (made || FitSize(fd, size) >= 0))
         memory = Map(place.path, true, fd, size, false);
     else if (fd >= 0)
         close(fd);
+    // One made here that found no room goes again; the turn is still ours.
+    if (memory == nullptr && made && fd >= 0)
+        RemoveAt(place);
     // From the write lock, when it was had, to a read lock at once: no one comes in between.
     if (memory != nullptr && LockByte(holders, F_RDLCK, kHoldersByte)) {
         LockByte(holders, F_UNLCK, kTurnByte);

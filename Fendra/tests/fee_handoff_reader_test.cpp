@@ -2,7 +2,9 @@
 
 #include "Fendra/fee_handoff_reader.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <limits>
 #include <string>
 
+#include "platform/planted_name.h"
 #include "platform/shared_memory.h"
 
 namespace fendra {
@@ -152,17 +155,24 @@ long PeakKilobytes() {
 
 TEST(FeeHandoffReader, AHugeSharedObjectIsReadNoFurtherThanTheBlock) {
     const std::string name = "fee_reader_huge_" + std::to_string(getpid());
-    constexpr size_t kHuge = size_t{256} << 20;
-    auto mapping = wedm::SharedMemory::Create(name, kHuge);
-    ASSERT_NE(mapping, nullptr);
+    constexpr off_t kHuge = off_t{256} << 20;
+    // Sparse, as another program of the user may leave it: no /dev/shm needs room for it.
+    const int fd = shm_open(wedm::SharedMemory::SystemName(name).c_str(),
+                            O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
     const auto bytes = wedm::fee::WriteBlock(GoodBlock());
-    std::memcpy(mapping->data(), bytes.data(), bytes.size());
+    const bool written =
+        fchmod(fd, 0600) == 0 && ftruncate(fd, kHuge) == 0 &&
+        pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
+    close(fd);
+    ASSERT_TRUE(written);
     const long before = PeakKilobytes();
     wedm::fee::Block block;
-    ASSERT_EQ(ReadFeeHandoff(77, block, name), ReadResult::kRead);
+    EXPECT_EQ(ReadFeeHandoff(77, block, name), ReadResult::kRead);
     EXPECT_EQ(block.customer, u"甲公司");
     // Copying the whole object would take 256 MiB more at its peak.
     EXPECT_LT(PeakKilobytes() - before, 64 * 1024);
+    wedm::SharedMemory::Remove(name);
 }
 
 TEST(FeeHandoffReader, CommandLines) {
@@ -194,6 +204,59 @@ TEST(FeeHandoffReader, CommandLines) {
         EXPECT_EQ(line.browser, c.browser);
         EXPECT_EQ(line.sequence, c.sequence);
     }
+}
+
+class FeeHandoffBesideAPlant : public ::testing::TestWithParam<wedm::PlantRow> {};
+
+// What another user put at the shared memory's name is never read, even a block of the very
+// sequence number: the block comes from the user's object in the runtime folder, or none does.
+TEST_P(FeeHandoffBesideAPlant, NeverReadsThePlant) {
+    const std::string name = "fee_reader_plant_" + std::to_string(getpid());
+    wedm::fee::Block planted = GoodBlock();
+    planted.customer = u"乙公司";
+    const wedm::PlantRemover remover{name};
+    const std::string why =
+        wedm::PlantAtName(name, GetParam().plant, wedm::fee::WriteBlock(planted));
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    wedm::fee::Block block;
+    EXPECT_EQ(ReadFeeHandoff(77, block, name), ReadResult::kNoBlock);
+    auto own = wedm::SharedMemory::Create(name, wedm::fee::kFeeMappingSize,
+                                          wedm::SharedMemory::Where::kRuntimeFolder);
+    ASSERT_NE(own, nullptr);
+    const auto bytes = wedm::fee::WriteBlock(GoodBlock());
+    ASSERT_TRUE(own->WriteWhole(bytes.data(), bytes.size()));
+    ASSERT_EQ(ReadFeeHandoff(77, block, name), ReadResult::kRead);
+    EXPECT_EQ(block.customer, u"甲公司");
+    EXPECT_EQ(ReadFeeHandoff(76, block, name), ReadResult::kStale);
+}
+
+INSTANTIATE_TEST_SUITE_P(FeeHandoffReader, FeeHandoffBesideAPlant,
+                         ::testing::ValuesIn(wedm::kPlantRows),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// A block in the shared memory of another run's hand-off does not hide the one of this run in
+// the runtime folder.
+TEST(FeeHandoffReader, ReadsTheRuntimeFolderWhenTheSharedMemoryHoldsAnotherHandOff) {
+    const std::string name = "fee_reader_both_" + std::to_string(getpid());
+    auto shared = wedm::SharedMemory::Create(name, wedm::fee::kFeeMappingSize);
+    auto own = wedm::SharedMemory::Create(name, wedm::fee::kFeeMappingSize,
+                                          wedm::SharedMemory::Where::kRuntimeFolder);
+    ASSERT_NE(shared, nullptr);
+    ASSERT_NE(own, nullptr);
+    wedm::fee::Block other = GoodBlock();
+    other.customer = u"乙公司";
+    other.sequence = 76;
+    const auto otherBytes = wedm::fee::WriteBlock(other);
+    const auto bytes = wedm::fee::WriteBlock(GoodBlock());
+    ASSERT_TRUE(shared->WriteWhole(otherBytes.data(), otherBytes.size()));
+    ASSERT_TRUE(own->WriteWhole(bytes.data(), bytes.size()));
+    wedm::fee::Block block;
+    ASSERT_EQ(ReadFeeHandoff(77, block, name), ReadResult::kRead);
+    EXPECT_EQ(block.customer, u"甲公司");
+    ASSERT_EQ(ReadFeeHandoff(76, block, name), ReadResult::kRead);
+    EXPECT_EQ(block.customer, u"乙公司");
+    EXPECT_EQ(ReadFeeHandoff(75, block, name), ReadResult::kStale);
 }
 
 }  // namespace

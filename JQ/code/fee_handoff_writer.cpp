@@ -19,7 +19,12 @@ FeeHandoffWriter::~FeeHandoffWriter() = default;
 
 uint32_t FeeHandoffWriter::Write(wedm::fee::Block block) {
     if (!mapping_) {
+        // Where the name is taken (another user can put anything there) or the memory cannot be
+        // made, the runtime folder's object serves, where the fee program looks next.
         mapping_ = wedm::SharedMemory::Create(mappingName_, wedm::fee::kFeeMappingSize);
+        if (!mapping_)
+            mapping_ = wedm::SharedMemory::Create(mappingName_, wedm::fee::kFeeMappingSize,
+                                                  wedm::SharedMemory::Where::kRuntimeFolder);
         if (!mapping_)
             return 0;
     }

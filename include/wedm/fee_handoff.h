@@ -1,6 +1,7 @@
 #pragma once
 // The fee hand-off block: the main program writes one priced job into the shared memory
-// "VOVUR357_ODAV" and starts the fee settlement program with "/add", which reads it back.
+// "VOVUR357_ODAV" (where another user has taken that name, into the same object in the user's
+// runtime folder) and starts the fee settlement program with "/add", which reads it back.
 // Little-endian, no padding; texts are UTF-16 units ended by one zero unit, cut to their
 // longest length, so every field follows the one before it directly. The block ends with a
 // sequence number that the fee program is also given on its command line: a block written

@@ -14,11 +14,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/folders.h"
+#include "platform/full_folders.h"
 
 namespace wedm {
 namespace {
@@ -193,6 +197,18 @@ const Kind kHandoff{
     [](std::string_view name, size_t size, std::vector<uint8_t>& bytes, std::atomic<int>* waits) {
         return SharedMemory::CopyWhole(name, size, bytes, waits);
     }};
+const Kind kRuntimeHandoff{
+    "RuntimeHandoff",
+    [](std::string_view name, size_t size) {
+        return SharedMemory::Create(name, size, SharedMemory::Where::kRuntimeFolder);
+    },
+    [](std::string_view name, size_t size) {
+        return SharedMemory::Create(name, size, SharedMemory::Where::kRuntimeFolder);
+    },
+    [](std::string_view name, size_t size, std::vector<uint8_t>& bytes, std::atomic<int>* waits) {
+        return SharedMemory::CopyWhole(name, size, bytes, waits,
+                                       SharedMemory::Where::kRuntimeFolder);
+    }};
 const Kind kHeld{
     "Held", [](std::string_view name, size_t size) { return SharedMemory::Hold(name, size); },
     [](std::string_view name, size_t size) { return SharedMemory::Hold(name, size); },
@@ -206,7 +222,8 @@ void PrintTo(const Kind& kind, std::ostream* out) {
 
 class EitherKind : public ::testing::TestWithParam<Kind> {};
 
-INSTANTIATE_TEST_SUITE_P(SharedMemory, EitherKind, ::testing::Values(kHandoff, kHeld),
+INSTANTIATE_TEST_SUITE_P(SharedMemory, EitherKind,
+                         ::testing::Values(kHandoff, kRuntimeHandoff, kHeld),
                          [](const auto& info) { return std::string(info.param.label); });
 
 bool AllAre(const std::vector<uint8_t>& bytes, uint8_t value) {
@@ -417,8 +434,11 @@ TEST(HeldSharedMemory, AHolderThatWasKilledLeavesNothingToRead) {
     }
 }
 
-// Puts a file at path with that mode and size (a FIFO when fifo), given to another user when
-// otherOwner; false when only the administrator could have done so.
+// The byte a planted file is filled with: a copy that holds it took the plant.
+constexpr char kPlantedByte = 'P';
+
+// Puts a file at path with that mode and size (a FIFO when fifo), filled with kPlantedByte and
+// given to another user when otherOwner; false when only the administrator could have done so.
 bool PlantFile(const std::filesystem::path& path, mode_t mode, off_t size, bool otherOwner,
                bool fifo = false) {
     std::filesystem::remove(path);
@@ -432,7 +452,8 @@ bool PlantFile(const std::filesystem::path& path, mode_t mode, off_t size, bool 
     if (fd < 0)
         return true;
     EXPECT_EQ(fchmod(fd, mode), 0);
-    EXPECT_EQ(ftruncate(fd, size), 0);
+    const std::string bytes(static_cast<size_t>(size), kPlantedByte);
+    EXPECT_EQ(pwrite(fd, bytes.data(), bytes.size(), 0), size);
     const bool given = !otherOwner || GiveAway(fd);
     close(fd);
     return given;
@@ -465,8 +486,8 @@ TEST_P(UnfitHeldObject, IsRefusedWhileHeldAndReplacedAfter) {
     if (!PlantFile(path, c.mode, c.size, c.otherOwner, c.fifo))
         GTEST_SKIP() << "only the system's administrator can give a file away";
     // Nothing of it is copied; a private file too small to hold is copied as it is.
-    const std::string copy = HeldCopy(name, 4);
-    EXPECT_TRUE(copy.empty() || copy == std::string(4, '\0')) << copy;
+    const bool privateFile = c.mode == 0600 && !c.otherOwner && !c.fifo;
+    EXPECT_EQ(HeldCopy(name, 4), privateFile ? std::string(4, kPlantedByte) : std::string());
     EXPECT_EQ(SharedMemory::Hold(name, 4096), nullptr);
     holder.reset();
     PlantFile(path, c.mode, c.size, c.otherOwner, c.fifo);
@@ -534,6 +555,110 @@ TEST_P(UnfitHeldObject, NothingAtTheSystemWideNameStopsIt) {
     EXPECT_EQ(HeldCopy(name, 4), "mine");
     holder.reset();
     std::filesystem::remove(shm);
+}
+
+// A held object that a holder made sparse, as one that never gave its pages their room would
+// have: its file and its holders' lock file, with a holder's lock kept through `holder`.
+bool PlantSparseHeld(const std::string& name, size_t size, int& holder) {
+    const std::filesystem::path path = SharedMemory::HeldPath(name);
+    std::filesystem::remove(path);
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const bool made =
+        fd >= 0 && fchmod(fd, 0600) == 0 && ftruncate(fd, static_cast<off_t>(size)) == 0;
+    if (fd >= 0)
+        close(fd);
+    holder = open((path.string() + ".holders").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    struct flock lock {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_len = 1;
+    return made && holder >= 0 && fchmod(holder, 0600) == 0 &&
+           fcntl(holder, F_OFD_SETLK, &lock) == 0;
+}
+
+// Every way an object comes to be mapped, each with what was there before: its result written
+// through the whole of its mapping, "mapped", or "refused". `tell` hears each way's name before
+// it is tried.
+std::string MapEveryWay(const std::function<void(const std::string&)>& tell) {
+    constexpr size_t kSize = 8192;
+    const std::string hand = Name("JQVER333_CODE_full");
+    const std::string held = Name("JQ_CLIPBOARD_DATA_full");
+    int holder = -1;
+    const struct {
+        const char* label;
+        std::function<std::unique_ptr<SharedMemory>()> map;
+    } ways[] = {
+        {"made", [&] { return SharedMemory::Create(hand, 515258); }},
+        {"made in the runtime folder",
+         [&] { return SharedMemory::Create(hand, kSize, SharedMemory::Where::kRuntimeFolder); }},
+        {"grown",
+         [&] {
+             close(RawObject(hand, 0600, 10));
+             return SharedMemory::Create(hand, kSize);
+         }},
+        {"taken over sparse",
+         [&] {
+             close(RawObject(hand, 0600, kSize));
+             return SharedMemory::Create(hand, kSize);
+         }},
+        {"opened sparse",
+         [&] {
+             close(RawObject(hand, 0600, kSize));
+             return SharedMemory::Open(hand, kSize);
+         }},
+        {"held anew", [&] { return SharedMemory::Hold(held, 19848378); }},
+        {"joined sparse",
+         [&] {
+             return PlantSparseHeld(held, kSize, holder) ? SharedMemory::Hold(held, kSize)
+                                                         : nullptr;
+         }},
+    };
+    std::string results;
+    for (const auto& way : ways) {
+        tell(way.label);
+        std::unique_ptr<SharedMemory> memory = way.map();
+        if (memory != nullptr)
+            std::memset(memory->data(), 1, memory->size());
+        results += std::string(way.label) + (memory != nullptr ? ": mapped; " : ": refused; ");
+        memory.reset();
+        SharedMemory::Remove(hand);
+        if (holder >= 0)
+            close(holder);
+        holder = -1;
+        std::filesystem::remove(SharedMemory::HeldPath(held));
+        std::filesystem::remove(SharedMemory::HeldPath(held).string() + ".holders");
+    }
+    return results;
+}
+
+// Where /dev/shm and the runtime folder are full, an object is refused however it would be
+// mapped, never mapped and the process ended by SIGBUS at the first write into it; once there
+// is room again, each is mapped and written.
+TEST(SharedMemory, AFullDiskRefusesEveryMappingUntilThereIsRoom) {
+    const std::filesystem::path runtime = RuntimeFolder();
+    ASSERT_FALSE(runtime.empty());
+    const FullFoldersRun run = RunWithFoldersFull({"/dev/shm", runtime}, [&](const auto& say) {
+        const auto trying = [&](const std::string& way) { say("trying " + way); };
+        say("full " + MapEveryWay(trying));
+        if (MakeRoom(getpid(), "/dev/shm") && MakeRoom(getpid(), runtime))
+            say("room " + MapEveryWay(trying));
+    });
+    if (!run.skipped.empty())
+        GTEST_SKIP() << "no folder can be made full here: " << run.skipped;
+    // A bus error ends the child by its signal, or under the sanitizer with status 1.
+    ASSERT_TRUE(run.EndedWell()) << "ended in the last way tried, status " << run.status << ":\n"
+                                 << run.said;
+    const std::vector<std::string> ways = {"made",          "made in the runtime folder",
+                                           "grown",         "taken over sparse",
+                                           "opened sparse", "held anew",
+                                           "joined sparse"};
+    std::string refused, mapped;
+    for (const std::string& way : ways) {
+        refused += way + ": refused; ";
+        mapped += way + ": mapped; ";
+    }
+    EXPECT_NE(run.said.find("full " + refused + "\n"), std::string::npos) << run.said;
+    EXPECT_NE(run.said.find("room " + mapped + "\n"), std::string::npos) << run.said;
 }
 
 }  // namespace

@@ -1,12 +1,18 @@
-// The fee hand-off as the fee program finds it in the shared memory.
+// The fee hand-off as the fee program finds it in the shared memory, or in the runtime folder
+// where another user has taken the shared memory's name.
 
 #include "JQ/code/fee_handoff_writer.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
+#include "platform/planted_name.h"
 #include "platform/shared_memory.h"
 
 namespace jq {
@@ -46,6 +52,44 @@ TEST(FeeHandoffWriter, EachBlockCarriesTheNextSequenceNumber) {
     block.thumb.bits.assign(wedm::fee::ThumbBitBytes(255, 127), 0xFF);
     EXPECT_NE(writer.Write(block), 0u);
 }
+
+class FeeHandoffBesideAPlant : public ::testing::TestWithParam<wedm::PlantRow> {};
+
+// Whatever another user put at the name first, the block is written, into the object of the
+// runtime folder, and the plant is left as it was.
+TEST_P(FeeHandoffBesideAPlant, GoesToTheRuntimeFolder) {
+    const std::string name = "fee_writer_plant_" + std::to_string(getpid());
+    const std::vector<uint8_t> planted(64, 'P');
+    const wedm::PlantRemover remover{name};
+    const std::string why = wedm::PlantAtName(name, GetParam().plant, planted);
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    std::vector<uint8_t> bytes;
+    {
+        FeeHandoffWriter writer(name);
+        wedm::fee::Block block;
+        block.customer = u"甲公司";
+        const uint32_t sequence = writer.Write(block);
+        ASSERT_NE(sequence, 0u);
+        ASSERT_TRUE(wedm::SharedMemory::ReadCopy(name, wedm::fee::kFeeMappingSize, bytes,
+                                                 wedm::SharedMemory::Where::kRuntimeFolder));
+        wedm::fee::Block back;
+        ASSERT_TRUE(wedm::fee::BlockReader(bytes.data(), bytes.size()).Read(back));
+        EXPECT_EQ(back.customer, u"甲公司");
+        EXPECT_EQ(back.sequence, sequence);
+        EXPECT_FALSE(wedm::SharedMemory::ReadCopy(name, wedm::fee::kFeeMappingSize, bytes));
+    }
+    // The writer takes its object with it, as it does the shared memory.
+    EXPECT_FALSE(std::filesystem::exists(wedm::SharedMemory::HeldPath(name)));
+    if (GetParam().plant == wedm::Plant::kFile) {
+        std::ifstream in(wedm::PlantPath(name), std::ios::binary);
+        EXPECT_EQ(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}), planted);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FeeHandoffWriter, FeeHandoffBesideAPlant,
+                         ::testing::ValuesIn(wedm::kPlantRows),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
 }  // namespace jq

@@ -2,6 +2,7 @@
 // reads the drawing while its window is built, paints it, keeps it among the recent files,
 // and ends on SIGTERM. On a virtual display of its own, a drawing cut short is shown titled
 // with its path while the box says it is damaged; a refused one leaves the window untitled.
+// Where its runtime folder has no room, a block copy says so and the program goes on.
 
 #include <gtest/gtest.h>
 
@@ -22,10 +23,15 @@
 #include <thread>
 #include <vector>
 
+#include "JQ/model/block_clipboard.h"
 #include "JQ/model/element_factory.h"
 #include "JQ/model/layer_list.h"
 #include "JQ/model/tests/dxf_test_support.h"
 #include "platform/display_process.h"
+#include "platform/folders.h"
+#include "platform/full_folders.h"
+#include "platform/shared_memory.h"
+#include "wedm/entity_stream.h"
 
 extern char** environ;
 
@@ -133,14 +139,19 @@ using wedm::VirtualDisplay;
 
 constexpr char kAppTitle[] = "JQ线切割编程系统";
 
-// JQ started on one file on the display, as a file manager starts it.
+// JQ started on one file on the display, as a file manager starts it; with full folders, where
+// those folders have no room left (full_folders.h), and `skipped` says why when it cannot be.
 class ProgramOnDisplay {
   public:
     ProgramOnDisplay(const std::vector<std::string>& env, DisplayWindows& windows,
-                     const fs::path& file)
+                     const fs::path& file, const std::vector<fs::path>& fullFolders = {})
         : windows_(windows) {
         const fs::path program = fs::path(std::getenv("WEDM_TEST_BIN_DIR")) / "JQ";
         std::vector<std::string> args = {program.string(), file.string()};
+        if (!fullFolders.empty()) {
+            pid_ = wedm::StartWithFoldersFull(args, env, fullFolders, skipped);
+            return;
+        }
         std::vector<char*> argv = Pointers(args);
         std::vector<std::string> envCopy = env;
         std::vector<char*> envp = Pointers(envCopy);
@@ -186,6 +197,9 @@ class ProgramOnDisplay {
         int status = 0;
         return pid_ > 0 && waitpid(pid_, &status, WNOHANG) == 0;
     }
+    pid_t Pid() const { return pid_; }
+
+    std::string skipped;
 
   private:
     DisplayWindows& windows_;
@@ -348,6 +362,57 @@ TEST_F(JqOnDisplay, SavingACutDrawingGoesThroughSaveAsAndLeavesTheFileAsItWas) {
     EXPECT_TRUE(jq.WaitFor({}, "另存为").empty());
     EXPECT_EQ(jq.WaitFor({title}).count(title), 1u);
     EXPECT_EQ(ReadAll(cut), damaged);
+}
+
+// Where the runtime folder has no room left, copying the block (全部选定 from the 图块 menu by
+// its keys, then Ctrl+C) says that the clipboard cannot be used, and the program goes on with
+// its drawing; once there is room, the next copy goes into the clipboard.
+TEST_F(JqOnDisplay, ACopyWithoutRoomForTheClipboardSaysSoAndTheProgramGoesOn) {
+    DisplayWindows& windows = *displayWindows;
+    const fs::path plate = fs::path(JQ_SAMPLES_DIR) / "plate.jq";
+    const std::string title = plate.string() + " - " + kAppTitle;
+    const fs::path runtime = wedm::RuntimeFolder();
+    ASSERT_FALSE(runtime.empty());
+    ProgramOnDisplay jq(env, windows, plate, {runtime});
+    if (!jq.skipped.empty()) {
+        GTEST_SKIP() << "no folder can be made full here: " << jq.skipped;
+    }
+    std::map<std::string, std::string> shown = jq.WaitFor({title});
+    ASSERT_EQ(shown.count(title), 1u);
+    const std::string window = shown[title];
+    // 全部选定 is the sixth entry of the menu, which opens on its first.
+    ASSERT_TRUE(windows.Press(window, "alt+l"));
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(windows.Press(window, "Down"));
+    }
+    ASSERT_TRUE(windows.Press(window, "Return"));
+    ASSERT_TRUE(windows.Press(window, "ctrl+c"));
+    shown = jq.WaitFor({title, kAppTitle});
+    ASSERT_EQ(shown.count(kAppTitle), 1u) << "no box said the copy failed";
+    EXPECT_TRUE(windows.Press(shown[kAppTitle], "Return"));
+    EXPECT_EQ(jq.WaitFor({title}).size(), 1u);
+    EXPECT_TRUE(jq.Running());
+
+    // Room again: the clipboard comes to hold the plate, and no box says anything.
+    ASSERT_TRUE(wedm::MakeRoom(jq.Pid(), runtime));
+    ASSERT_TRUE(windows.Press(window, "ctrl+c"));
+    const fs::path clipboard = fs::path("/proc") / std::to_string(jq.Pid()) / "root" /
+                               wedm::SharedMemory::HeldPath(kClipboardName).relative_path();
+    std::int32_t copied = 0;
+    for (const auto end = Clock::now() + std::chrono::seconds(60);
+         copied <= 100 && jq.Running() && Clock::now() < end;) {
+        std::ifstream in(clipboard, std::ios::binary);
+        std::uint8_t length[wedm::kEntityLengthFieldSize] = {};
+        copied =
+            in.read(reinterpret_cast<char*>(length), sizeof length) ? wedm::GetInt32Le(length) : 0;
+        if (copied <= 100) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    EXPECT_GT(copied, 100) << clipboard;
+    EXPECT_TRUE(windows.Answers(window));
+    EXPECT_EQ(jq.Windows().size(), 1u);
+    EXPECT_TRUE(jq.Running());
 }
 
 }  // namespace

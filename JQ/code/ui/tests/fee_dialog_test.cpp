@@ -1,8 +1,10 @@
 // The machining-fee dialog driven through its controls: the shown values of both methods,
-// the page's edits, switching methods, the copies, and what "退出" and Esc keep.
+// the page's edits, switching methods, the copies, what "退出" and Esc keep, and "添加记录"
+// where there is no room for the hand-off.
 
 #include "JQ/code/ui/fee_dialog.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 #include <QCheckBox>
 #include <QLabel>
@@ -22,6 +24,7 @@
 #include "JQ/model/testing/fake_workspace.h"
 #include "platform/file_io.h"
 #include "platform/folders.h"
+#include "platform/full_folders.h"
 #include "platform/memory_profile.h"
 #include "platform/qt/page_opener.h"
 #include "platform/qt/test_application.h"
@@ -71,6 +74,24 @@ class FeeDialogTest : public ::testing::Test {
             QTest::keyClicks(edit, text);
     }
 
+    // Program starts are kept here instead of made.
+    void RecordStarts() {
+        Dialog().SetProgramStarter(
+            [this](std::u16string_view, const std::vector<std::u16string>& a) {
+                starts.push_back(a);
+                return true;
+            });
+    }
+    // The block the fee program finds in the shared memory.
+    wedm::fee::Block HandedOver() {
+        std::vector<uint8_t> bytes;
+        wedm::fee::Block block;
+        EXPECT_TRUE(wedm::SharedMemory::ReadCopy(wedm::fee::kFeeMappingName,
+                                                 wedm::fee::kFeeMappingSize, bytes));
+        EXPECT_TRUE(wedm::fee::BlockReader(bytes.data(), bytes.size()).Read(block));
+        return block;
+    }
+
     // The operator clicks the tab, which leaves the edit typed in.
     void ChooseTab(int index) {
         auto* tab = Control<QTabBar>(Dialog(), CDlgCost::kIdcTab);
@@ -84,6 +105,7 @@ class FeeDialogTest : public ::testing::Test {
     CBCodeList code;
     test::ThumbnailProbe thumbnail;
     std::unique_ptr<CDlgCost> dialog;
+    std::vector<std::vector<std::u16string>> starts;
 };
 
 TEST_F(FeeDialogTest, WorkedExampleShown) {
@@ -206,19 +228,10 @@ TEST_F(FeeDialogTest, TextsTakeNoMoreThanTheFeeRecordKeeps) {
     EXPECT_EQ(Edit(CDlgCost::kIdcRemark)->text(), remark);
 
     // "添加记录" hands over the remark as it is shown.
-    std::vector<std::vector<std::u16string>> starts;
-    Dialog().SetProgramStarter(
-        [&starts](std::u16string_view, const std::vector<std::u16string>& a) {
-            starts.push_back(a);
-            return true;
-        });
+    RecordStarts();
     QTest::mouseClick(Control<QPushButton>(Dialog(), CDlgCost::kIdcAdd), Qt::LeftButton);
     ASSERT_EQ(starts.size(), 1u);
-    std::vector<uint8_t> bytes;
-    ASSERT_TRUE(wedm::SharedMemory::ReadCopy(wedm::fee::kFeeMappingName, wedm::fee::kFeeMappingSize,
-                                             bytes));
-    wedm::fee::Block block;
-    ASSERT_TRUE(wedm::fee::BlockReader(bytes.data(), bytes.size()).Read(block));
+    const wedm::fee::Block block = HandedOver();
     EXPECT_EQ(block.remark, remark.toStdU16String());
     EXPECT_EQ(block.customer, u"Acme");
     EXPECT_EQ(block.otherText, std::u16string(100, u'x'));
@@ -299,6 +312,52 @@ TEST_F(FeeDialogTest, AReceiptNoBrowserCanShowOrThatCannotBeWrittenIsTold) {
         std::filesystem::remove(runtime / (std::to_string(n) + ".bmp"));
     wedm::SetPageOpener(nullptr);
     std::filesystem::remove(receiptTemplate);
+}
+
+// Set for the child of the test below, whose /dev/shm and runtime folder are full.
+constexpr char kFoldersFull[] = "WEDM_FEE_FOLDERS_FULL";
+
+// Run only by the test below: "添加记录" says it could not hand the job over and starts
+// nothing, and the dialog goes on; once there is room it hands the job over.
+TEST_F(FeeDialogTest, DISABLED_WithoutRoomTheJobIsHandedOverOnlyOnceThereIsRoom) {
+    if (std::getenv(kFoldersFull) == nullptr)
+        GTEST_SKIP() << "started only with its folders full";
+    RecordStarts();
+    Type(CDlgCost::kIdcCustomer, "Acme");
+    wedm::MessageBoxes boxes;
+    auto* add = Control<QPushButton>(Dialog(), CDlgCost::kIdcAdd);
+    QTest::mouseClick(add, Qt::LeftButton);
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], QString::fromUtf16(u"无法传递加工费记录，未能添加！"));
+    EXPECT_TRUE(starts.empty());
+    EXPECT_TRUE(Dialog().isVisible());
+
+    ASSERT_TRUE(wedm::MakeRoom(getpid(), "/dev/shm"));
+    ASSERT_TRUE(wedm::MakeRoom(getpid(), wedm::RuntimeFolder()));
+    QTest::mouseClick(add, Qt::LeftButton);
+    EXPECT_EQ(boxes.texts.size(), 1u);
+    ASSERT_EQ(starts.size(), 1u);
+    const wedm::fee::Block block = HandedOver();
+    EXPECT_EQ(block.customer, u"Acme");
+    EXPECT_EQ(wedm::fee::Widen(std::to_string(block.sequence)), starts[0][1]);
+}
+
+TEST(FeeDialogWithoutRoom, TheJobIsHandedOverOnlyOnceThereIsRoom) {
+    std::vector<std::string> env;
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        env.emplace_back(*variable);
+    env.push_back(std::string(kFoldersFull) + "=1");
+    std::string why;
+    const pid_t child = wedm::StartWithFoldersFull(
+        {std::filesystem::read_symlink("/proc/self/exe").string(),
+         "--gtest_filter=FeeDialogTest.DISABLED_WithoutRoomTheJobIsHandedOverOnlyOnceThereIsRoom",
+         "--gtest_also_run_disabled_tests"},
+        env, {"/dev/shm", wedm::RuntimeFolder()}, why);
+    if (child < 0)
+        GTEST_SKIP() << "no folder can be made full here: " << why;
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -21,7 +20,7 @@
 #include "JQ/workspace/engine/wedm_view.h"
 #include "platform/folders.h"
 #include "platform/shared_memory.h"
-#include "platform/text_codec.h"
+#include "platform/system_error_text.h"
 #include "wedm/code_handoff.h"
 
 namespace jq {
@@ -32,14 +31,6 @@ std::u16string SenderPath() {
     std::error_code error;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? std::u16string() : exe.u16string();
-}
-
-std::u16string SystemErrorText(int error) {
-    std::u16string text = wedm::Utf8ToUtf16(std::strerror(error));
-    if (text.size() > 260) {
-        text.resize(260);
-    }
-    return text;
 }
 
 class SendCodeCommand : public InteractiveCommand {
@@ -123,7 +114,7 @@ void SendCodeToController(CJQWedmView& view, CodeHandoff& handoff) {
                 if (WriteCodeTempFile(block, handoff) == HandoffResult::kWritten) {
                     source = Source::kFile;
                 } else {
-                    view.MessageBox(SystemErrorText(error), wedm::kMbOk);
+                    view.MessageBox(wedm::SystemErrorText(error), wedm::kMbOk);
                 }
                 break;
             }

@@ -18,7 +18,9 @@
 #include "JQ/workspace/engine/commands/code_handoff_command.h"
 #include "JQ/workspace/engine/commands/tests/wire_cut_harness.h"
 #include "platform/folders.h"
+#include "platform/full_folders.h"
 #include "platform/shared_memory.h"
+#include "platform/text_codec.h"
 #include "wedm/code_handoff.h"
 
 namespace jq {
@@ -296,6 +298,40 @@ TEST(CodeHandoffTest, EmptyCodeIsHandedOverWithNoRecords) {
     WireCutHarness h;
     h.Start(command_id::kSendCodeToConsole);
     EXPECT_EQ(ReadInChild(LastParameter(h), BuildHandoffBlock(h.view.codeList, ExePath(), 0)), 0);
+}
+
+// Where /dev/shm and the runtime folder are full, F8 shows the system's reason, in Chinese
+// whatever the locale, and starts the
+// link program with no code, and the program goes on; once there is room the code goes over.
+TEST(CodeHandoffTest, AFullDiskIsToldAndOnceThereIsRoomTheCodeGoesOver) {
+    const std::filesystem::path runtime = wedm::RuntimeFolder();
+    ASSERT_FALSE(runtime.empty());
+    const wedm::FullFoldersRun run =
+        wedm::RunWithFoldersFull({"/dev/shm", runtime}, [&](const auto& say) {
+            WireCutHarness h;
+            MakeCode(h, 3);
+            const auto send = [&] {
+                say("sending");
+                h.Start(command_id::kSendCodeToConsole);
+                const std::u16string& parameter = h.ui.started.back().second;
+                say("started " + std::string(parameter.begin(), parameter.begin() + 2) + " told " +
+                    wedm::Utf16ToUtf8(h.ui.notifier.LastText()));
+            };
+            send();
+            if (wedm::MakeRoom(getpid(), "/dev/shm") && wedm::MakeRoom(getpid(), runtime)) {
+                h.ui.notifier.shown.clear();
+                send();
+                say(ReadInChild(LastParameter(h),
+                                BuildHandoffBlock(h.view.codeList, ExePath(), 0)) == 0
+                        ? "read"
+                        : "not read");
+            }
+        });
+    if (!run.skipped.empty())
+        GTEST_SKIP() << "no folder can be made full here: " << run.skipped;
+    ASSERT_TRUE(run.EndedWell()) << "ended while " << run.status << ":\n" << run.said;
+    EXPECT_EQ(run.said,
+              "sending\nstarted #: told 磁盘空间不足。\nsending\nstarted ## told \nread\n");
 }
 
 }  // namespace
