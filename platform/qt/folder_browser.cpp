@@ -3,11 +3,14 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPersistentModelIndex>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QTreeView>
@@ -38,6 +41,15 @@ class FolderBrowser : public QDialog {
         model_->setReadOnly(true);
         model_->setRootPath(QDir::rootPath());
         tree_->setObjectName(QString::fromLatin1(kFolderBrowserTree));
+        // Folders come in, go and are sorted while the browser is open. The row at the top of
+        // the view is noted before the tree hears of a change, while its rows are still the
+        // ones on screen.
+        connect(model_, &QAbstractItemModel::rowsAboutToBeInserted, this,
+                &FolderBrowser::NoteTopRow);
+        connect(model_, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+                &FolderBrowser::NoteTopRow);
+        connect(model_, &QAbstractItemModel::layoutAboutToBeChanged, this,
+                &FolderBrowser::NoteTopRow);
         tree_->setModel(model_);
         tree_->setHeaderHidden(true);
         for (int column = 1; column < model_->columnCount(); ++column)
@@ -62,20 +74,21 @@ class FolderBrowser : public QDialog {
         ShowSelected(start);
         connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
                 [this](const QModelIndex& current) {
-                    moved_ = true;
+                    touched_ = true;
                     ShowSelected(current);
                 });
-        // The folders come in, and are sorted, while the browser is open: keep the start
-        // folder in sight until another is selected.
-        const auto keepStartInSight = [this] {
-            QTimer::singleShot(0, this, [this] {
-                if (!moved_)
-                    tree_->scrollTo(tree_->currentIndex(), QAbstractItemView::PositionAtCenter);
-            });
-        };
-        connect(model_, &QFileSystemModel::directoryLoaded, this, keepStartInSight);
-        connect(model_, &QAbstractItemModel::layoutChanged, this, keepStartInSight);
-        connect(model_, &QAbstractItemModel::rowsInserted, this, keepStartInSight);
+        // Anything the user does in the tree ends the browser's own scrolling.
+        for (QWidget* part : {static_cast<QWidget*>(tree_), tree_->viewport(),
+                              static_cast<QWidget*>(tree_->verticalScrollBar()),
+                              static_cast<QWidget*>(tree_->horizontalScrollBar())})
+            part->installEventFilter(this);
+        // Once the tree has taken a change in, the start folder is kept in sight until the user
+        // takes over; after that the noted row goes back to where it was, so that the row under
+        // the mouse is the one the user meant.
+        connect(model_, &QAbstractItemModel::rowsInserted, this, &FolderBrowser::FoldersArrived);
+        connect(model_, &QAbstractItemModel::rowsRemoved, this, &FolderBrowser::FoldersArrived);
+        connect(model_, &QAbstractItemModel::layoutChanged, this, &FolderBrowser::FoldersArrived);
+        connect(model_, &QFileSystemModel::directoryLoaded, this, &FolderBrowser::FoldersArrived);
         resize(340, 420);
     }
 
@@ -84,7 +97,53 @@ class FolderBrowser : public QDialog {
         return current.isValid() ? QDir::toNativeSeparators(model_->filePath(current)) : QString();
     }
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::Wheel:
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::KeyPress:
+                touched_ = true;
+                break;
+            default:
+                break;
+        }
+        return QDialog::eventFilter(watched, event);
+    }
+
   private:
+    void NoteTopRow() {
+        if (!touched_)
+            return;
+        topRow_ = tree_->indexAt(QPoint(0, 0));
+        topRowY_ = tree_->visualRect(topRow_).top();
+    }
+
+    void FoldersArrived() {
+        if (!touched_) {
+            // The view lays the new rows out later: scroll once it has.
+            QTimer::singleShot(0, this, [this] {
+                if (!touched_)
+                    tree_->scrollTo(tree_->currentIndex(), QAbstractItemView::PositionAtCenter);
+            });
+            return;
+        }
+        if (!topRow_.isValid())
+            return;
+        const QModelIndex row = topRow_;
+        topRow_ = QPersistentModelIndex();
+        if (tree_->visualRect(row).top() == topRowY_)
+            return;
+        QScrollBar* across = tree_->horizontalScrollBar();
+        const int x = across->value();
+        tree_->scrollTo(row, QAbstractItemView::PositionAtTop);
+        across->setValue(x);
+        // Scrolled by pixels, the row may have stood partly above the view.
+        QScrollBar* down = tree_->verticalScrollBar();
+        down->setValue(down->value() + tree_->visualRect(row).top() - topRowY_);
+    }
+
     void ShowSelected(const QModelIndex& current) {
         status_->setText(current.isValid() ? QDir::toNativeSeparators(model_->filePath(current))
                                            : QString());
@@ -95,7 +154,10 @@ class FolderBrowser : public QDialog {
     QTreeView* tree_;
     QLabel* status_ = nullptr;
     QPushButton* ok_ = nullptr;
-    bool moved_ = false;
+    // The user has scrolled, clicked or typed in the tree.
+    bool touched_ = false;
+    QPersistentModelIndex topRow_;
+    int topRowY_ = 0;
 };
 
 }  // namespace

@@ -1,13 +1,19 @@
 // The folder browser: it opens at the desktop, the status line follows the selected folder's
-// path, and the chosen folder's whole path comes back.
+// path, the chosen folder's whole path comes back, and folders that come or go after the user
+// has scrolled or typed in the tree leave the view and the selection where the user left them.
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QDir>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "platform/qt/folder_browser.h"
 #include "platform/qt/test_application.h"
@@ -83,6 +89,103 @@ TEST(FolderBrowser, WithoutADesktopFolderOpensAtHome) {
     EXPECT_EQ(BrowseAndAnswer({}, QStringLiteral("确定"), seen).toStdString(),
               QDir::cleanPath(QDir::homePath()).toStdString());
     EXPECT_EQ(seen.startStatus, QDir::cleanPath(QDir::homePath()));
+}
+
+// A click on the scroll bar's groove below its handle, which pages down.
+void ClickBelowHandle(QScrollBar* bar) {
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.subControls = QStyle::SC_All;
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    const QRect page = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                    QStyle::SC_ScrollBarAddPage, bar);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, page.center());
+}
+
+struct TakeOver {
+    const char* name;
+    std::function<void(const testing::FolderBrowserParts&)> step;
+};
+
+// Each way the user scrolls the tree down to a folder far below the desktop; then a folder above
+// the view is made, or removed, and comes into or goes from the tree while the browser is open.
+TEST(FolderBrowser, FoldersComingInLeaveTheViewWhereTheUserTookIt) {
+    TestApplication();
+    const fs::path home = Home();
+    fs::create_directories(home / "Desktop");
+    QStringList far;
+    for (int i = 0; i < 80; ++i) {
+        far << QStringLiteral("f%1").arg(i, 3, 10, QLatin1Char('0'));
+        fs::create_directories(home / far.back().toStdString());
+    }
+    const QString deep = far[60];
+    const QString above = QStringLiteral("0临时");
+    const TakeOver cases[] = {
+        {"wheel", [](const testing::FolderBrowserParts& parts) { testing::TurnWheel(parts, 1); }},
+        {"scroll bar",
+         [](const testing::FolderBrowserParts& parts) {
+             ClickBelowHandle(parts.tree->verticalScrollBar());
+         }},
+        {"page down key",
+         [](const testing::FolderBrowserParts& parts) {
+             QTest::keyClick(parts.tree, Qt::Key_PageDown);
+         }},
+    };
+    for (const TakeOver& c : cases) {
+        for (const bool made : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (made ? ", folder made" : ", folder removed"));
+            const fs::path changed = home / above.toStdString();
+            fs::remove_all(changed);
+            if (!made)
+                fs::create_directory(changed);
+            QStringList before = far;
+            if (!made)
+                before.prepend(above);
+            WhenModal([&](QWidget* dialog) {
+                [&] {
+                    const testing::FolderBrowserParts parts = testing::PartsOfFolderBrowser(dialog);
+                    ASSERT_TRUE(parts.Complete());
+                    QFileSystemModel* model = testing::FoldersOf(parts);
+                    const QModelIndex homeRow = model->index(QString::fromStdString(home));
+                    ASSERT_TRUE(testing::WaitForRows(model, homeRow, before));
+                    EXPECT_TRUE(
+                        testing::ShownRow(parts, homeRow, QStringLiteral("Desktop")).isValid());
+
+                    parts.tree->setFocus();
+                    for (int i = 0; i < 100 && !testing::ShownRow(parts, homeRow, deep).isValid();
+                         ++i)
+                        c.step(parts);
+                    ASSERT_TRUE(testing::ShownRow(parts, homeRow, deep).isValid());
+                    const QModelIndex top = parts.tree->indexAt(QPoint(0, 0));
+                    const std::string topName = top.data().toString().toStdString();
+                    const int topY = parts.tree->visualRect(top).top();
+                    const std::string current =
+                        model->filePath(parts.tree->currentIndex()).toStdString();
+                    const QString status = parts.status->text();
+
+                    if (made)
+                        fs::create_directory(changed);
+                    else
+                        fs::remove(changed);
+                    EXPECT_TRUE(testing::WaitForListed(model, homeRow, above, made));
+                    const QModelIndex topAfter = parts.tree->indexAt(QPoint(0, 0));
+                    EXPECT_EQ(topAfter.data().toString().toStdString(), topName);
+                    EXPECT_EQ(parts.tree->visualRect(topAfter).top(), topY);
+                    EXPECT_EQ(model->filePath(parts.tree->currentIndex()).toStdString(), current);
+                    EXPECT_EQ(parts.status->text(), status);
+                }();
+                static_cast<QDialog*>(dialog)->reject();
+            });
+            BrowseFolder(nullptr, QStringLiteral("选择文件夹"));
+        }
+    }
+    fs::remove_all(home / above.toStdString());
 }
 
 }  // namespace
