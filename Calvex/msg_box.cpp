@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QRect>
@@ -113,6 +115,20 @@ void CDlgMsg::showEvent(QShowEvent* event) {
     // The box comes up in front even when its caller's window is not active.
     raise();
     activateWindow();
+}
+
+void CDlgMsg::keyPressEvent(QKeyEvent* event) {
+    // With Alt the letter is the button's shortcut; Shift or Caps Lock leave it the same key.
+    if (!(event->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier))) {
+        for (QPushButton* button : {ok_, no_, cancel_}) {
+            const QKeySequence letter = button->shortcut();
+            if (button->isVisible() && !letter.isEmpty() && letter[0].key() == event->key()) {
+                button->click();
+                return;
+            }
+        }
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void CDlgMsg::EndWith(int32_t id) {

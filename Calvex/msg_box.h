@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QShowEvent;
@@ -31,6 +32,8 @@ class CDlgMsg : public QDialog {
     // Esc and the close box act as button 2.
     void reject() override;
     void showEvent(QShowEvent* event) override;
+    // A button's underlined letter answers the box with or without Alt.
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void SetUpIcon();

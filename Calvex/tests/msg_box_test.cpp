@@ -1,5 +1,5 @@
-// The message box: buttons, icons and answers by type, sizing to the text, and the refusal
-// without an application.
+// The message box: buttons, icons and answers by type, the buttons' letters, sizing to the
+// text, and the refusal without an application.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/qt/tests/message_box_keys.h"
 #include "platform/qt/tests/test_application.h"
 #include "wedm/calvex.h"
 #include "wedm/calvex_notifier.h"
@@ -176,6 +177,38 @@ TEST(MsgBox, ButtonsIconsAndAnswersByType) {
         EXPECT_EQ(seen.buttons, c.buttons);
         EXPECT_TRUE(seen.icon == Standard(c.icon));
         EXPECT_EQ(seen.topmost, c.topmost);
+    }
+}
+
+// "是(&Y)" and "否(&N)" answer to Y and N typed plain, with Shift or with Alt; no other letter
+// answers, and a box without them takes no letter.
+TEST(MsgBox, ButtonLettersAnswerWithOrWithoutAlt) {
+    const struct {
+        int32_t type;
+        int32_t onY;
+        int32_t onN;
+    } types[] = {{0x00, 0, 0}, {0x01, 0, 0}, {0x24, 1, 7}, {0x34, 1, 7}, {0x33, 1, 7}};
+    App();
+    for (const auto& t : types) {
+        for (const wedm::testing::LetterKey& key : wedm::testing::LetterKeys()) {
+            SCOPED_TRACE(testing::Message() << "type 0x" << std::hex << t.type << " key "
+                                            << key.typed << " modifiers " << key.modifiers.toInt());
+            const int32_t expected = key.letter == 'y' ? t.onY : key.letter == 'n' ? t.onN : 0;
+            bool took = false;
+            QTimer::singleShot(0, [&] {
+                QDialog* box = FindBox();
+                if (!box) {
+                    ADD_FAILURE() << "no message box";
+                    return;
+                }
+                took = wedm::testing::TypeOnBox(box, key);
+                if (!took)
+                    Act(box, Action::kEsc);
+            });
+            const int32_t answer = MsgBox(u"要保存吗？", t.type);
+            EXPECT_EQ(took, expected != 0);
+            EXPECT_EQ(answer, expected != 0 ? expected : 2);
+        }
     }
 }
 

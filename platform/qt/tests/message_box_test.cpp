@@ -1,4 +1,5 @@
-// The programs' message box: the icon, buttons and answers the message type asks for.
+// The programs' message box: the icon, buttons and answers the message type asks for, and the
+// buttons' letters.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 
 #include "platform/qt/message_box.h"
 #include "platform/qt/test_application.h"
+#include "platform/qt/tests/message_box_keys.h"
 
 namespace wedm {
 namespace {
@@ -69,6 +71,40 @@ TEST(MessageBox, IconButtonsAndAnswersFollowTheType) {
         EXPECT_EQ(seen.format, Qt::PlainText);
         EXPECT_EQ(seen.icon, c.icon) << c.type;
         EXPECT_EQ(seen.buttons.size(), c.buttons) << c.type;
+    }
+}
+
+// "是(&Y)" and "否(&N)" answer to Y and N typed plain, with Shift or with Alt; no other letter
+// answers, and a box without them takes no letter.
+TEST(MessageBox, ButtonLettersAnswerWithOrWithoutAlt) {
+    TestApplication();
+    // The answer of Esc, which ends a box no letter answered.
+    const struct {
+        int32_t type;
+        int32_t onY;
+        int32_t onN;
+        int32_t onEsc;
+    } types[] = {{kMbOk, 0, 0, kIdOk},
+                 {kMbOkCancel, 0, 0, kIdCancel},
+                 {kMbYesNo | kMbIconQuestion, kIdYes, kIdNo, kIdNo},
+                 {kMbYesNoCancel | kMbIconExclamation, kIdYes, kIdNo, kIdCancel}};
+    for (const auto& t : types) {
+        for (const testing::LetterKey& key : testing::LetterKeys()) {
+            SCOPED_TRACE(::testing::Message() << "type " << t.type << " key " << key.typed
+                                              << " modifiers " << key.modifiers.toInt());
+            const int32_t expected = key.letter == 'y' ? t.onY : key.letter == 'n' ? t.onN : 0;
+            bool took = false;
+            WhenModal([&](QWidget* box) {
+                took = testing::TypeOnBox(box, key);
+                if (!took) {
+                    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                    QApplication::sendEvent(box, &esc);
+                }
+            });
+            const int32_t answer = ShowMessageBox(QStringLiteral("标题"), u"要保存吗？", t.type);
+            EXPECT_EQ(took, expected != 0);
+            EXPECT_EQ(answer, expected != 0 ? expected : t.onEsc);
+        }
     }
 }
 

@@ -13,7 +13,7 @@ inline QApplication*& ApplicationSlot() {
     return app;
 }
 
-class ApplicationTeardown : public testing::Environment {
+class ApplicationTeardown : public ::testing::Environment {
   public:
     void TearDown() override {
         delete ApplicationSlot();
@@ -22,7 +22,7 @@ class ApplicationTeardown : public testing::Environment {
 };
 
 inline const auto* const kApplicationTeardown =
-    testing::AddGlobalTestEnvironment(new ApplicationTeardown);
+    ::testing::AddGlobalTestEnvironment(new ApplicationTeardown);
 
 inline QApplication& Application() {
     static int argc = 1;
