@@ -39,6 +39,7 @@
 #include "JQ/model/layer_list.h"
 #include "JQ/model/testing/dxf_structure_cases.h"
 #include "JQ/model/testing/fake_workspace.h"
+#include "dialog_probes.h"
 #include "dorvel_test_support.h"
 #include "platform/memory_profile.h"
 #include "platform/qt/test_application.h"
@@ -74,32 +75,30 @@ void Screenshot(QWidget& widget, const char* name) {
     widget.grab().save(ScreenshotPath(name));
 }
 
-// Dark pixels of a widget as shown: the lines of a drawn preview.
-int DarkPixels(QWidget& widget) {
-    const QImage image = widget.grab().toImage();
-    int dark = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            dark += qGray(image.pixel(x, y)) < 80 ? 1 : 0;
-        }
-    }
-    return dark;
-}
-
 QTreeWidgetItem* Row(CFileList& list, const QString& label) {
     const auto found = list.findItems(label, Qt::MatchExactly);
     return found.isEmpty() ? nullptr : found.first();
 }
 
+// A click at the middle of the row of that label, as the list shows it.
+void ClickRow(CFileList& list, const QString& label) {
+    QTreeWidgetItem* row = Row(list, label);
+    ASSERT_NE(row, nullptr) << label.toStdString();
+    QTest::mouseClick(list.ShownView()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      list.EntryRect(row).center());
+    QApplication::processEvents();
+}
+
 // A right click at a pixel of the list's rows. While its menu is open, the names of the
 // selected entries and the menu's entries are noted and the menu is shot over the dialog;
-// then the entry `choose` is clicked, or the menu closed when it is empty.
+// then the entry `choose` is clicked, or the menu closed when it is empty. A right button
+// still held comes up over the open menu first, as the operator lets it go.
 struct MenuSeen {
     QStringList selected;
     QStringList entries;
 };
 MenuSeen OpenMenu(CDlgFile& dialog, const std::function<void()>& open, const QString& choose = {},
-                  const char* shot = nullptr) {
+                  const char* shot = nullptr, bool buttonHeld = false) {
     MenuSeen seen;
     bool opened = false;
     QTimer::singleShot(0, [&] {
@@ -108,6 +107,9 @@ MenuSeen OpenMenu(CDlgFile& dialog, const std::function<void()>& open, const QSt
             return;
         }
         opened = true;
+        if (buttonHeld) {
+            QTest::mouseRelease(menu, Qt::RightButton, Qt::NoModifier, QPoint(1, 1));
+        }
         for (QTreeWidgetItem* item : dialog.List()->selectedItems()) {
             seen.selected << item->text(0);
         }
@@ -146,12 +148,12 @@ MenuSeen RightClick(CDlgFile& dialog, QPoint at, const QString& choose = {},
     return OpenMenu(
         dialog,
         [&] {
-            // Through the window, as the window system delivers it: that opens the menu.
+            // Through the window, as the window system delivers it: the press opens the menu.
             QWidget* viewport = dialog.List()->ShownView()->viewport();
-            QTest::mouseClick(dialog.windowHandle(), Qt::RightButton, Qt::NoModifier,
+            QTest::mousePress(dialog.windowHandle(), Qt::RightButton, Qt::NoModifier,
                               viewport->mapTo(&dialog, at));
         },
-        choose, shot);
+        choose, shot, true);
 }
 
 class DialogTest : public ::testing::Test {
@@ -453,7 +455,9 @@ TEST_F(DialogTest, FolderShowsNamesInColumnsAndSearchResultsAsAReport) {
     auto dialog = Open(true);
     CFileList* list = dialog->List();
     // What the operator sees at the list's top left corner.
-    const auto seenAtTop = [&] { return dialog->childAt(list->mapTo(dialog.get(), QPoint(8, 6))); };
+    const auto seenAtTop = [&] {
+        return dialog->childAt(list->Frame()->mapTo(dialog.get(), QPoint(8, 6)));
+    };
     QAbstractItemView* names = list->ShownView();
     ASSERT_NE(names, static_cast<QAbstractItemView*>(list));
     EXPECT_TRUE(names->isAncestorOf(seenAtTop()));
@@ -489,6 +493,74 @@ TEST_F(DialogTest, FolderShowsNamesInColumnsAndSearchResultsAsAReport) {
     EXPECT_NE(list->ShownView(), static_cast<QAbstractItemView*>(list));
     EXPECT_TRUE(list->ShownView()->isAncestorOf(seenAtTop()));
     EXPECT_EQ(list->searchResults, 0);
+}
+
+// What an assistive tool is offered of the file list is what the list shows: over a folder the
+// names, over search results the report's names and folders, and over the folder again the
+// names; the view not shown offers nothing. Each entry's middle, where the interfaces place
+// it, hits that very entry on the screen.
+TEST_F(DialogTest, AssistiveToolsAreOfferedTheEntriesShownWhereTheyAreDrawn) {
+    auto dialog = Open(true);
+    CFileList* list = dialog->List();
+    // The texts the list shows, row by row.
+    const auto shownTexts = [&] {
+        QStringList texts;
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            texts << list->topLevelItem(i)->text(0);
+            if (list->searchResults != 0) {
+                texts << list->topLevelItem(i)->text(1);
+            }
+        }
+        return texts;
+    };
+    const auto expectOffered = [&](const char* state) {
+        SCOPED_TRACE(state);
+        QAbstractItemView* shown = list->ShownView();
+        for (auto* view : list->Frame()->findChildren<QAbstractItemView*>(
+                 QString(), Qt::FindDirectChildrenOnly)) {
+            EXPECT_EQ(bool(QAccessible::queryAccessibleInterface(view)->state().invisible),
+                      view != shown);
+        }
+        QStringList offered;
+        for (const AccessibleEntry& entry : AccessibleEntries(dialog.get())) {
+            if (entry.view == nullptr || !list->Frame()->isAncestorOf(entry.view)) {
+                continue;
+            }
+            EXPECT_FALSE(entry.hidden) << entry.name.toStdString();
+            EXPECT_EQ(entry.view, shown) << entry.name.toStdString();
+            if (entry.hidden || entry.view != shown) {
+                continue;
+            }
+            offered << entry.name;
+            const QModelIndex index = list->model()->index(entry.row, entry.column);
+            const QRect drawn = shown->visualRect(index);
+            EXPECT_EQ(entry.rect,
+                      QRect(shown->viewport()->mapToGlobal(drawn.topLeft()), drawn.size()));
+            const QPoint middle = dialog->mapFromGlobal(entry.rect.center());
+            EXPECT_EQ(dialog->childAt(middle), shown->viewport()) << entry.name.toStdString();
+            const QModelIndex hit =
+                shown->indexAt(shown->viewport()->mapFrom(dialog.get(), middle));
+            EXPECT_EQ(hit.row(), entry.row) << entry.name.toStdString();
+            EXPECT_EQ(hit.column(), entry.column) << entry.name.toStdString();
+            EXPECT_EQ(hit.data().toString(), entry.name);
+        }
+        EXPECT_EQ(offered, shownTexts());
+    };
+    expectOffered("a folder");
+    EXPECT_EQ(shownTexts(), QStringList({"desk", "sub", "flange.jq", "plate.jq"}));
+
+    dialog->Tabs()->setCurrentIndex(1);
+    QTest::mouseClick(dialog->Find()->button, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->Find()->Searching(); }, 30000));
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    expectOffered("search results");
+
+    // The empty part of the report, below its rows.
+    const QPoint below = list->EntryRect(list->topLevelItem(2)).center() + QPoint(0, 60);
+    RightClick(*dialog, below, QStringLiteral("刷新(&E)"));
+    ASSERT_EQ(list->searchResults, 0);
+    expectOffered("the folder again");
+    EXPECT_EQ(shownTexts(), QStringList({"desk", "sub", "flange.jq", "plate.jq"}));
 }
 
 TEST_F(DialogTest, StopAndCancelEndARunningSearch) {
@@ -584,7 +656,7 @@ TEST_F(DialogTest, ListOperationsAskBeforeReplacingAnything) {
     list->SelectByName(u"plate.jq");
     list->StartRename();
     QApplication::processEvents();
-    QWidget* editor = list->findChild<QLineEdit*>();
+    QWidget* editor = list->Frame()->findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr);
     auto* edit = qobject_cast<QLineEdit*>(editor);
     edit->setText(QStringLiteral("plate.txt"));
@@ -598,7 +670,7 @@ TEST_F(DialogTest, ListOperationsAskBeforeReplacingAnything) {
     list->SelectByName(u"plate.jq");
     list->StartRename();
     QApplication::processEvents();
-    edit = list->findChild<QLineEdit*>();
+    edit = list->Frame()->findChild<QLineEdit*>();
     edit->setText(QStringLiteral("flange.jq"));
     QTest::keyClick(edit, Qt::Key_Return);
     QApplication::processEvents();
@@ -656,8 +728,10 @@ TEST_F(DialogTest, RightClickActsOnTheRowUnderThePointer) {
     // (The desktop's window system turns the key into this event; the test's does not.)
     const MenuSeen byKey = OpenMenu(*dialog, [&] {
         list->setFocus();
-        QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(), list->mapToGlobal(QPoint()));
-        QApplication::sendEvent(list, &key);
+        QWidget* focused = list->ShownView();
+        QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(),
+                              focused->mapToGlobal(QPoint()));
+        QApplication::sendEvent(focused, &key);
     });
     EXPECT_EQ(byKey.selected, QStringList{QStringLiteral("sub")});
     EXPECT_TRUE(byKey.entries.contains(QStringLiteral("删除")));
@@ -679,7 +753,7 @@ TEST_F(DialogTest, RightClickActsOnTheRowUnderThePointer) {
                QStringLiteral("重命名(&M)"));
     EXPECT_EQ(dialog->NameField()->text(), QStringLiteral("plate.jq"));
     // Rename offers the name without its extension: typing a new name keeps the type.
-    auto* edit = list->findChild<QLineEdit*>();
+    auto* edit = list->Frame()->findChild<QLineEdit*>();
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->selectedText(), QStringLiteral("plate"));
     Screenshot(*dialog, "dorvel_rename.png");
@@ -713,7 +787,7 @@ TEST_F(DialogTest, FileRenamedBeforeItsPreviewIsReadIsPreviewedByItsNewName) {
     list->SelectByName(u"plate.jq");
     QApplication::processEvents();
     list->StartRename();
-    auto* edit = list->findChild<QLineEdit*>();
+    auto* edit = list->Frame()->findChild<QLineEdit*>();
     ASSERT_NE(edit, nullptr);
     edit->setText(QStringLiteral("bolt.jq"));
     QTest::keyClick(edit, Qt::Key_Return);
@@ -809,6 +883,90 @@ TEST_F(DialogTest, FolderChangeClearsThePreviewAndInfo) {
     ASSERT_TRUE(dialog->WaitForPreview());
     EXPECT_EQ(InfoText(*dialog, 3027), QStringLiteral("垫板"));
     EXPECT_GT(DarkPixels(*dialog->Preview()), 20);
+}
+
+// A folder chosen shows no preview, however it comes to be chosen: by a click on its row or
+// the arrow keys, as the new folder the tool bar makes, or as nothing chosen when a refresh
+// over search results no longer lists the file chosen among them. The picture, the file's type,
+// date and drawing info go, and the status line tells the list's count in place of the file's size.
+// A file that such a refresh chooses again is previewed as choosing it previews it.
+TEST_F(DialogTest, AFolderChosenAfterADrawingShowsNoPreview) {
+    const auto refreshOverResultsAfterChoosing = [](const char* found) {
+        return [found](CDlgFile& dialog) {
+            dialog.Tabs()->setCurrentIndex(1);
+            QTest::mouseClick(dialog.Find()->button, Qt::LeftButton);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.Find()->Searching(); }, 30000));
+            ClickRow(*dialog.List(), QString::fromUtf8(found));
+            ASSERT_TRUE(dialog.WaitForPreview());
+            ASSERT_EQ(dialog.NameField()->text(), QString::fromUtf8(found));
+            CFileList& list = *dialog.List();
+            const QPoint below = list.EntryRect(list.topLevelItem(2)).center() + QPoint(0, 60);
+            RightClick(dialog, below, QStringLiteral("刷新(&E)"));
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<void(CDlgFile&)> choose;
+        QString chosen;  // the row chosen afterwards; none when empty
+        bool preview;
+        // The name field: emptied for a folder; a name not listed stays, as after a click
+        // beside the rows.
+        QString nameField;
+    };
+    const Case cases[] = {
+        {"a click on a folder row", [](CDlgFile& dialog) { ClickRow(*dialog.List(), "sub"); },
+         QStringLiteral("sub"), false, QString()},
+        {"the arrow keys onto a folder's row",
+         [](CDlgFile& dialog) {
+             QWidget* view = dialog.List()->ShownView();
+             QTest::keyClick(view, Qt::Key_Up);
+             QTest::keyClick(view, Qt::Key_Up);
+             QApplication::processEvents();
+         },
+         QStringLiteral("sub"), false, QString()},
+        {"the new folder",
+         [](CDlgFile& dialog) {
+             QTest::mouseClick(dialog.Tools()->newFolder, Qt::LeftButton);
+             QApplication::processEvents();
+         },
+         QStringLiteral("新文件夹 (1)"), false, QString()},
+        {"a refresh over results no longer listing the file",
+         refreshOverResultsAfterChoosing("inner.jq"), QString(), false, QStringLiteral("inner.jq")},
+        {"a refresh over results listing the file", refreshOverResultsAfterChoosing("flange.jq"),
+         QStringLiteral("flange.jq"), true, QStringLiteral("flange.jq")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dialog = Open(true);
+        CFileList* list = dialog->List();
+        ClickRow(*list, "plate.jq");
+        ASSERT_TRUE(dialog->WaitForPreview());
+        ASSERT_GT(DarkPixels(*dialog->Preview()), 20);
+        ASSERT_TRUE(Text(*dialog, 3034).contains(QStringLiteral("尺寸:60.00*30.00")));
+
+        c.choose(*dialog);
+        ASSERT_TRUE(dialog->WaitForPreview());
+        const auto selected = list->selectedItems();
+        EXPECT_EQ(selected.size(), c.chosen.isEmpty() ? 0 : 1);
+        EXPECT_EQ(selected.isEmpty() ? QString() : selected.first()->text(0), c.chosen);
+        EXPECT_EQ(dialog->NameField()->text(), c.nameField);
+        if (c.preview) {
+            EXPECT_GT(DarkPixels(*dialog->Preview()), 20);
+            EXPECT_TRUE(Text(*dialog, 3034).contains(QStringLiteral("尺寸:30.00*15.00")));
+            EXPECT_EQ(InfoText(*dialog, 3027), QStringLiteral("法兰"));
+        } else {
+            EXPECT_EQ(DarkPixels(*dialog->Preview()), 0);
+            EXPECT_EQ(Text(*dialog, 3034), u' ' + list->StatusText());
+            EXPECT_TRUE(list->StatusText().contains(QStringLiteral("个项目")));
+            EXPECT_EQ(Text(*dialog, 3035), QString());
+            EXPECT_EQ(Text(*dialog, 3036), QString());
+            EXPECT_EQ(InfoText(*dialog, 3027), QString());
+        }
+        Screenshot(
+            *dialog,
+            (std::string("dorvel_chosen_after_") + std::to_string(&c - cases) + ".png").c_str());
+        dialog->reject();
+    }
 }
 
 // A drawing cut short is previewed as opening it keeps it: every element that came whole.

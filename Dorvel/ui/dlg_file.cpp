@@ -177,7 +177,7 @@ CDlgFile::CDlgFile(const DialogRequest& request, wedm::Notifier& notifier,
     top->addWidget(combo_, 1);
     top->addWidget(tool_);
     grid->addLayout(top, 0, 0, 1, 4);
-    grid->addWidget(list_, 1, 0, 1, 3);
+    grid->addWidget(list_->Frame(), 1, 0, 1, 3);
     grid->addWidget(tabs_, 1, 3, 3, 1);
     QLabel* nameLabel = Label(3017, QStringLiteral("文件名(&N)"), this);
     nameLabel->setBuddy(nameField_);
@@ -352,7 +352,7 @@ void CDlgFile::GoToFolder(const std::u16string& folder, const std::u16string& pa
 }
 
 void CDlgFile::BlankPreview() {
-    // A preview of the folder left behind, drawn or still on its way, is not shown.
+    // A preview of a file no longer chosen, drawn or still on its way, is not shown.
     {
         std::lock_guard lock(previewMutex_);
         previewPending_ = false;
@@ -415,7 +415,11 @@ void CDlgFile::RefreshList() {
     // The rows are new: a row at the index last chosen may hold another file now.
     lastSelected_ = -1;
     list_->LoadFolder(list_->Folder(), list_->Pattern());
-    list_->SelectByName(name_);
+    // The entry chosen comes back chosen and shown as choosing it shows it; an entry that
+    // is not listed now takes its preview with it.
+    if (list_->SelectByName(name_) < 0) {
+        BlankPreview();
+    }
 }
 
 void CDlgFile::ChooseType(int index) {
@@ -453,19 +457,17 @@ void CDlgFile::OnItemSelected(QTreeWidgetItem* item) {
     if (tabs_->currentIndex() == 1) {
         tabs_->setCurrentIndex(0);
     }
-    if (box_ != nullptr) {
-        box_->stop = 0;
-    }
     const std::u16string name = U(item->text(0));
     if (list_->IsFolderItem(item)) {
-        if (QLabel* date = findChild<QLabel*>(QStringLiteral("3036"))) {
-            date->clear();
-        }
-        if (QLabel* type = findChild<QLabel*>(QStringLiteral("3035"))) {
-            type->clear();
-        }
+        // A folder has no preview: nothing of a file chosen before stays on show, and the
+        // status line tells the list's count again in place of the file's size.
+        BlankPreview();
+        list_->SetStatusText(nullptr);
         nameField_->clear();
     } else {
+        if (box_ != nullptr) {
+            box_->stop = 0;
+        }
         StartPreview(list_->PathOf(item));
         nameField_->setText(Q(name));
     }

@@ -154,7 +154,8 @@ class CDlgFile : public QDialog {
     bool previewPending_ = false;
     bool previewBusy_ = false;
     bool previewQuit_ = false;
-    // Counts folder changes: a preview begun before the latest one is not shown.
+    // Counts blankings (a folder shown or chosen): a preview begun before the latest one is
+    // not shown.
     unsigned previewGeneration_ = 0;
 };
 

@@ -17,8 +17,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMimeData>
-#include <QResizeEvent>
-#include <QScrollBar>
+#include <QStackedWidget>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -94,7 +93,7 @@ class NameView : public QListView {
 }  // namespace
 
 CFileList::CFileList(wedm::Notifier& notifier, QWidget* parent)
-    : QTreeWidget(parent), notifier_(notifier) {
+    : QTreeWidget(nullptr), notifier_(notifier), stack_(new QStackedWidget(parent)) {
     setObjectName(QStringLiteral("3026"));
     setRootIsDecorated(false);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -102,8 +101,6 @@ CFileList::CFileList(wedm::Notifier& notifier, QWidget* parent)
     setUniformRowHeights(true);
     setHeaderLabels({QStringLiteral("名称"), QStringLiteral("所在文件夹")});
     setColumnWidth(0, 160);
-    setColumnWidth(1, 360);
-    setColumnHidden(1, true);
     refreshTimer_.setSingleShot(true);
     refreshTimer_.setInterval(150);
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] {
@@ -121,7 +118,7 @@ CFileList::CFileList(wedm::Notifier& notifier, QWidget* parent)
             emit OpenRequested();
         }
     });
-    auto* names = new NameView(this);
+    auto* names = new NameView(stack_);
     names_ = names;
     names_->setObjectName(QStringLiteral("names"));
     names_->setViewMode(QListView::ListMode);
@@ -132,10 +129,6 @@ CFileList::CFileList(wedm::Notifier& notifier, QWidget* parent)
     names_->setIconSize(QSize(16, 16));
     names_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     names_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    names_->setModel(model());
-    QItemSelectionModel* own = names_->selectionModel();
-    names_->setSelectionModel(selectionModel());
-    delete own;
     names->onMenu = [this](QContextMenuEvent* event) { ShowMenu(*names_, event); };
     connect(names_, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (QTreeWidgetItem* item = itemFromIndex(index)) {
@@ -158,33 +151,46 @@ CFileList::CFileList(wedm::Notifier& notifier, QWidget* parent)
             }
         });
     }
+    stack_->addWidget(names_);
+    stack_->addWidget(this);
     ShowAsList(true);
 }
 
-void CFileList::resizeEvent(QResizeEvent* event) {
-    QTreeWidget::resizeEvent(event);
-    names_->setGeometry(rect());
+QWidget* CFileList::Frame() const {
+    return stack_;
 }
 
 void CFileList::ShowAsList(bool list) {
     const bool focused = hasFocus() || names_->hasFocus();
-    // The report's own scroll bars would show through the names.
-    const Qt::ScrollBarPolicy bars = list ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
-    setVerticalScrollBarPolicy(bars);
-    setHorizontalScrollBarPolicy(bars);
-    setFocusProxy(list ? names_ : nullptr);
-    names_->setVisible(list);
-    if (list) {
-        names_->setGeometry(rect());
-        names_->raise();
+    if (list && names_->model() != model()) {
+        // Given an empty model while hidden, the names' view takes the report's entries and
+        // selection back; the selection models made for it on the way go.
+        QItemSelectionModel* empty = names_->selectionModel();
+        names_->setModel(model());
+        QItemSelectionModel* own = names_->selectionModel();
+        names_->setSelectionModel(selectionModel());
+        delete own;
+        delete empty;
+    } else if (!list && names_->model() == model()) {
+        names_->setModel(nullptr);
     }
+    // The names' list shows one column; the report adds the folder of each found file.
+    if (list) {
+        setColumnCount(1);
+    } else {
+        setHeaderLabels({QStringLiteral("名称"), QStringLiteral("所在文件夹")});
+        setColumnWidth(1, 360);
+    }
+    stack_->setCurrentWidget(list ? static_cast<QWidget*>(names_) : this);
+    EmptyHiddenReport();
+    setFocusProxy(list ? names_ : nullptr);
     if (focused) {
         setFocus();
     }
 }
 
 QAbstractItemView* CFileList::ShownView() const {
-    if (names_->isVisibleTo(this)) {
+    if (stack_->currentWidget() == names_) {
         return names_;
     }
     return const_cast<CFileList*>(this);
@@ -269,10 +275,9 @@ void CFileList::LoadFolder(const std::u16string& folder, const std::u16string& p
     idle = 0;
     folder_ = folder;
     Watch(folder);
-    setUpdatesEnabled(false);
+    stack_->setUpdatesEnabled(false);
     clear();
     ShowAsList(true);
-    setColumnHidden(1, true);
     stop = 0;
     searchResults = 0;
     pattern_ = patterns;
@@ -310,10 +315,9 @@ void CFileList::LoadFolder(const std::u16string& folder, const std::u16string& p
         const int rowHeight = std::max(names_->iconSize().height(), fontMetrics().height()) + 4;
         names_->setGridSize(QSize(nameWidth, rowHeight));
     }
-    scrollToTop();
     names_->scrollToTop();
     idle = 1;
-    setUpdatesEnabled(true);
+    stack_->setUpdatesEnabled(true);
     const int count = topLevelItemCount();
     const QString status = QStringLiteral("%1个项目（包含%2个文件夹和%3个匹配文件）")
                                .arg(count)
@@ -376,6 +380,14 @@ void CFileList::SortEntries() {
     for (QTreeWidgetItem* item : items) {
         addTopLevelItem(item);
     }
+    EmptyHiddenReport();
+}
+
+void CFileList::EmptyHiddenReport() {
+    // The report behind the names lays out no rows, so none are offered to assistive tools:
+    // its root is an entry, which has nothing below it.
+    const bool hidden = ShownView() != this && topLevelItemCount() > 0;
+    setRootIndex(hidden ? indexFromItem(topLevelItem(0)) : QModelIndex());
 }
 
 void CFileList::SortBy(int mode) {
@@ -425,7 +437,6 @@ void CFileList::BeginSearch() {
     searchResults = 1;
     clear();
     ShowAsList(false);
-    setColumnHidden(1, false);
     folderCount_ = 0;
 }
 

@@ -4,6 +4,8 @@
 // time, with rename, delete, copy, cut, paste and properties, reloaded when the folder
 // changes on disk; the drawing search shows its results in it. A folder shows as a list of
 // names in columns; search results as a report with the name and the folder of each file.
+// The two views are pages of one stack: only the one shown is on screen, and only its
+// entries are offered to assistive tools.
 
 #include <QFileSystemWatcher>
 #include <QTimer>
@@ -17,6 +19,7 @@
 #include "Dorvel/dorvel_core.h"
 
 class QListView;
+class QStackedWidget;
 
 namespace wedm {
 class Notifier;
@@ -55,8 +58,10 @@ class CFileList : public QTreeWidget {
     int FolderCount() const { return folderCount_; }
     QString StatusText() const { return status_; }
     std::vector<std::u16string> SelectedPaths() const;
+    // The stack of the two views, which the dialog lays out in the list's place.
+    QWidget* Frame() const;
     // The view the entries are shown in now: the names' list, or the report of search
-    // results; an entry's rectangle in its viewport.
+    // results (the list itself); an entry's rectangle in its viewport.
     QAbstractItemView* ShownView() const;
     QRect EntryRect(const QTreeWidgetItem* item) const;
 
@@ -83,7 +88,6 @@ class CFileList : public QTreeWidget {
 
   protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
   private:
     QTreeWidgetItem* MakeEntry(bool folder, const std::u16string& path, const std::u16string& name,
@@ -95,6 +99,7 @@ class CFileList : public QTreeWidget {
     void ScrollTo(const QTreeWidgetItem* item, QAbstractItemView::ScrollHint hint);
     void ShowMenu(QAbstractItemView& view, QContextMenuEvent* event);
     void SortEntries();
+    void EmptyHiddenReport();
     void Rename(QTreeWidgetItem* item, const QString& text);
     bool Ask(const std::u16string& text);
     void Watch(const std::u16string& folder);
@@ -108,7 +113,9 @@ class CFileList : public QTreeWidget {
     QString status_;
     QFileSystemWatcher watcher_;
     QTimer refreshTimer_;
-    // The list of names lies over the report and shares its entries and selection.
+    QStackedWidget* stack_;
+    // The names' view shares the report's entries and selection while it is shown, and
+    // holds no entries while the report is.
     QListView* names_;
     QTreeWidgetItem* renaming_ = nullptr;
     QString renamingLabel_;

@@ -1,17 +1,19 @@
 // The view's file commands reach the suite's file dialog (libDorvel.so from the program
 // folder): open, merge, save as with the drawing info edited in the dialog, code load, the
 // list's menu of the open dialog, favourites and the way back to folders whose names are no
-// UTF-8; and without the library the operator is told.
+// UTF-8, the list's entries where assistive tools are offered them, what choosing a folder
+// shows beside the list; and without the library the operator is told.
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -21,11 +23,17 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <set>
 
+#include "Dorvel/tests/dialog_probes.h"
 #include "JQ/model/element_factory.h"
 #include "JQ/workspace/engine/commands/wire_cut_commands.h"
 #include "JQ/workspace/menu_layout.h"
 #include "JQ/workspace/tests/frame_fixture.h"
+#include "JQ/workspace/tests/program_fixture.h"
 #include "platform/text_codec.h"
 
 namespace jq::testing {
@@ -35,6 +43,15 @@ namespace fs = std::filesystem;
 
 QString Q(const fs::path& path) {
     return QString::fromStdString(path.string());
+}
+
+// A drawing of one line with its drawing info.
+void WriteDrawing(const fs::path& path, double length, const DrawingInfo& info) {
+    CLayerList drawing;
+    CLayer* layer = drawing.AddLayer(u"0", 1, 0xFFFFFF, 0);
+    drawing.info = info;
+    NewLine(0, length, 0, layer->lines, 0, 0);
+    ASSERT_EQ(drawing.SaveDrawingByType(path.u16string()), 1);
 }
 
 class DorvelDialog : public FrameFixture {
@@ -48,14 +65,6 @@ class DorvelDialog : public FrameFixture {
         // No scripted runner: the view loads the library.
         frame->View().SetFileDialogRunner(nullptr);
         watchdog = std::make_unique<ModalWatchdog>();
-    }
-
-    void WriteDrawing(const fs::path& path, double length, const DrawingInfo& info) {
-        CLayerList drawing;
-        CLayer* layer = drawing.AddLayer(u"0", 1, 0xFFFFFF, 0);
-        drawing.info = info;
-        NewLine(0, length, 0, layer->lines, 0, 0);
-        ASSERT_EQ(drawing.SaveDrawingByType(path.u16string()), 1);
     }
 
     // Answers the next file dialog with a path typed into its name field; `edit` may change
@@ -206,11 +215,11 @@ void Shoot(QWidget* window, QWidget* popup, const fs::path& path) {
     picture.save(Q(path));
 }
 
-// The view the list shows its entries in now: the names' list over a folder, the report
-// over search results.
+// The view the list shows its entries in now: the names' list over a folder, the report (the
+// list itself) over search results. The two are the pages of one stack.
 QAbstractItemView* ShownView(QTreeWidget* list) {
-    auto* names = list->findChild<QListView*>(QStringLiteral("names"));
-    return names != nullptr && names->isVisible() ? static_cast<QAbstractItemView*>(names) : list;
+    auto* stack = qobject_cast<QStackedWidget*>(list->parentWidget());
+    return stack != nullptr ? qobject_cast<QAbstractItemView*>(stack->currentWidget()) : list;
 }
 
 // The middle of the entry in the shown view's viewport.
@@ -220,6 +229,7 @@ QPoint EntryMiddle(QTreeWidget* list, QTreeWidgetItem* item) {
 }
 
 // Right-clicks the list's shown view at a point of its viewport and clicks the menu's entry.
+// The button comes up over the open menu, as the operator lets it go.
 void ChooseFromMenuAt(QWidget* dialog, QTreeWidget* list, QPoint at, const QString& entry,
                       const fs::path& shot) {
     bool chosen = false;
@@ -228,6 +238,7 @@ void ChooseFromMenuAt(QWidget* dialog, QTreeWidget* list, QPoint at, const QStri
         if (menu == nullptr) {
             return;
         }
+        QTest::mouseRelease(menu, Qt::RightButton, Qt::NoModifier, QPoint(1, 1));
         Shoot(dialog, menu, shot);
         for (QAction* action : menu->actions()) {
             if (action->text() == entry) {
@@ -239,8 +250,8 @@ void ChooseFromMenuAt(QWidget* dialog, QTreeWidget* list, QPoint at, const QStri
         }
         menu->close();
     });
-    // Through the window, as the window system delivers it: that opens the menu.
-    QTest::mouseClick(dialog->windowHandle(), Qt::RightButton, Qt::NoModifier,
+    // Through the window, as the window system delivers it: the press opens the menu.
+    QTest::mousePress(dialog->windowHandle(), Qt::RightButton, Qt::NoModifier,
                       ShownView(list)->viewport()->mapTo(dialog, at));
     QApplication::processEvents();
     EXPECT_TRUE(chosen) << entry.toStdString();
@@ -276,7 +287,7 @@ TEST_F(DorvelDialog, RowMenuOfTheOpenDialogActsOnTheClickedFileInADeepFolder) {
         ChooseFromRowMenu(dialog, QStringLiteral("c.jq"), QStringLiteral("重命名(&M)"),
                           shotFolder / "jq_open_rename_menu.png");
         auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("3026"));
-        if (auto* edit = list->findChild<QLineEdit*>()) {
+        if (auto* edit = list->parentWidget()->findChild<QLineEdit*>()) {
             renameSelection = edit->selectedText();
             Shoot(dialog, nullptr, shotFolder / "jq_open_rename.png");
             QTest::keyClicks(edit, QStringLiteral("d"));
@@ -377,16 +388,23 @@ void ClickButton(QWidget* dialog, int id) {
     QApplication::processEvents();
 }
 
-// Double-clicks the list's row of that label at its middle.
-void OpenRow(QWidget* dialog, const QString& label) {
+// Clicks the list's row of that label at its middle; double-clicks it when `twice`.
+void ClickRow(QWidget* dialog, const QString& label, bool twice = false) {
     QTreeWidget* list = ListOf(dialog);
     ASSERT_NE(list, nullptr);
     const auto rows = list->findItems(label, Qt::MatchExactly);
     ASSERT_EQ(rows.size(), 1) << label.toStdString();
     const QPoint at = EntryMiddle(list, rows.first());
     QTest::mouseClick(ShownView(list)->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-    QTest::mouseDClick(ShownView(list)->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    if (twice) {
+        QTest::mouseDClick(ShownView(list)->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    }
     QApplication::processEvents();
+}
+
+// Opens the row of that label as a double click does.
+void OpenRow(QWidget* dialog, const QString& label) {
+    ClickRow(dialog, label, true);
 }
 
 // Opens the favourites menu with its tool button and clicks the entry of that text; the
@@ -521,7 +539,7 @@ TEST_F(DorvelDialog, FavouriteAndWayBackKeepAFolderWhoseNameIsNoUtf8) {
 // results, the names themselves over a folder.
 bool HeaderShown(QWidget* dialog) {
     QTreeWidget* list = ListOf(dialog);
-    QWidget* seen = dialog->childAt(list->mapTo(dialog, QPoint(8, 6)));
+    QWidget* seen = dialog->childAt(list->parentWidget()->mapTo(dialog, QPoint(8, 6)));
     return seen != nullptr && list->header()->isAncestorOf(seen);
 }
 
@@ -596,6 +614,215 @@ TEST_F(DorvelDialog, NewFolderAndRefreshOverSearchResultsShowTheFolderAgain) {
     EXPECT_EQ(chosenAfterRefresh, made);
     EXPECT_TRUE(afterRefreshAsNames);
     EXPECT_TRUE(notifier.shown.empty()) << wedm::Utf16ToUtf8(notifier.LastText());
+}
+
+// JQ started as its main starts it, with a folder of drawings that 文件 → 打开 shows.
+class DorvelDialogInProgram : public ProgramFixture {
+  protected:
+    DorvelDialogInProgram() : ProgramFixture("dorvel_program_") {}
+
+    void SetUp() override {
+        ProgramFixture::SetUp();
+        drawings = folder / "drawings";
+        fs::create_directories(drawings);
+        View().currentFolder = drawings.u16string() + u"/";
+    }
+
+    // Opens the file dialog from the File menu at its pixels; `act` runs on it.
+    void OpenFromTheFileMenu(std::function<void(QWidget*)> act) {
+        // The drawings written for the test marked the program's drawing changed.
+        app->settings.modified = 0;
+        WhenModal(std::move(act));
+        ChooseFromMenu(QStringLiteral("文件(&F)"), QStringLiteral("打开(&O)..."));
+    }
+
+    fs::path drawings;
+};
+
+std::set<fs::path> FilesIn(const fs::path& folder) {
+    std::set<fs::path> files;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        files.insert(entry.path());
+    }
+    return files;
+}
+
+std::string Bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// An assistive tool right-clicks "b.jq" at the middle of the rectangle the dialog's
+// accessibility interfaces give for it, among a.jq, b.jq and c.jq, and chooses 删除 from the
+// menu: b.jq goes to the trash, and nothing else does.
+TEST_F(DorvelDialogInProgram, DeleteWhereAToolIsOfferedAFileTrashesThatFile) {
+    for (const char* name : {"a.jq", "b.jq", "c.jq"}) {
+        WriteDrawing(drawings / name, 20, {});
+    }
+    const std::string deleted = Bytes(drawings / "b.jq");
+    const fs::path trash = fs::path(std::getenv("XDG_DATA_HOME")) / "Trash";
+    const std::set<fs::path> trashedBefore = FilesIn(trash / "files");
+    QStringList offered;
+    QStringList rowsAfter;
+    OpenFromTheFileMenu([&](QWidget* dialog) {
+        QTreeWidget* list = ListOf(dialog);
+        std::optional<QRect> place;
+        for (const dorvel::AccessibleEntry& entry : dorvel::AccessibleEntries(dialog)) {
+            if (entry.hidden || entry.view == nullptr ||
+                !list->parentWidget()->isAncestorOf(entry.view)) {
+                continue;
+            }
+            offered << entry.name;
+            if (entry.name == QStringLiteral("b.jq")) {
+                place = entry.rect;
+            }
+        }
+        if (place) {
+            const QPoint at = ShownView(list)->viewport()->mapFromGlobal(place->center());
+            ChooseFromMenuAt(dialog, list, at, QStringLiteral("删除"),
+                             fs::path(ShotPath("dorvel_tool_delete_menu.png").toStdString()));
+        }
+        rowsAfter = Rows(dialog);
+        ClickButton(dialog, 2);
+    });
+
+    EXPECT_EQ(offered, QStringList({"a.jq", "b.jq", "c.jq"}));
+    EXPECT_FALSE(fs::exists(drawings / "b.jq"));
+    EXPECT_TRUE(fs::exists(drawings / "a.jq"));
+    EXPECT_TRUE(fs::exists(drawings / "c.jq"));
+    EXPECT_EQ(rowsAfter, QStringList({"a.jq", "c.jq"}));
+    // One file more in the trash: b.jq's bytes, put there from b.jq's place.
+    std::vector<fs::path> trashed;
+    for (const fs::path& file : FilesIn(trash / "files")) {
+        if (trashedBefore.count(file) == 0) {
+            trashed.push_back(file);
+        }
+    }
+    ASSERT_EQ(trashed.size(), 1u);
+    EXPECT_EQ(Bytes(trashed[0]), deleted);
+    const std::string info =
+        Bytes(trash / "info" / (trashed[0].filename().string() + ".trashinfo"));
+    EXPECT_NE(info.find("Path=" + (drawings / "b.jq").string() + "\n"), std::string::npos) << info;
+}
+
+// What the dialog shows beside the list: the status line, the preview's type and date, the
+// name field, the drawing's title and the preview as drawn.
+struct BesideTheList {
+    QString status;
+    QString type;
+    QString date;
+    QString name;
+    QString title;
+    QImage preview;
+    int ink = 0;
+};
+
+BesideTheList LookBeside(QWidget* dialog) {
+    BesideTheList seen;
+    const auto text = [dialog](int id) {
+        auto* label = dialog->findChild<QLabel*>(QString::number(id));
+        return label != nullptr ? label->text() : QStringLiteral("(none)");
+    };
+    seen.status = text(3034);
+    seen.type = text(3035);
+    seen.date = text(3036);
+    seen.name = dialog->findChild<QLineEdit*>(QStringLiteral("3037"))->text();
+    // The info panel holds the writer combo (the search form has a field 3019 too).
+    QWidget* panel = dialog->findChild<QComboBox*>(QStringLiteral("3019"))->parentWidget();
+    seen.title = panel->findChild<QLineEdit*>(QStringLiteral("3027"))->text();
+    // The preview's place: the plain widget 3022 (fields of the panels bear that number too).
+    for (QWidget* widget : dialog->findChildren<QWidget*>(QStringLiteral("3022"))) {
+        if (widget->metaObject() == &QWidget::staticMetaObject) {
+            seen.preview = widget->grab().toImage();
+            seen.ink = dorvel::DarkPixels(*widget);
+        }
+    }
+    return seen;
+}
+
+// Clicks the row of a drawing and waits until its preview is drawn, its size on the status line.
+void PreviewRow(QWidget* dialog, const QString& label, const QString& size) {
+    ClickRow(dialog, label);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const BesideTheList seen = LookBeside(dialog);
+            return seen.ink > 20 && seen.status.contains(size);
+        },
+        20000))
+        << label.toStdString();
+}
+
+void ExpectNoPreview(const BesideTheList& seen, const QString& status) {
+    EXPECT_EQ(seen.status, status);
+    EXPECT_EQ(seen.type, QString());
+    EXPECT_EQ(seen.date, QString());
+    EXPECT_EQ(seen.title, QString());
+    EXPECT_EQ(seen.ink, 0);
+}
+
+// In the dialog of 文件 → 打开 a drawing clicked at its row is previewed; the new folder that
+// 创建新文件夹 then makes and chooses shows what a click on a folder's row shows: no picture,
+// no type, date or drawing info, and the list's count on the status line. 刷新 over search
+// results, after a drawing chosen among them that the folder does not list, shows the same.
+TEST_F(DorvelDialogInProgram, NewFolderAfterAPreviewShowsWhatChoosingAFolderShows) {
+    fs::create_directories(drawings / "old");
+    WriteDrawing(drawings / "a.jq", 40, {u"甲", u"", u"", u"", u""});
+    WriteDrawing(drawings / "old" / "b.jq", 20, {u"乙", u"", u"", u"", u""});
+    BesideTheList previewed;
+    BesideTheList afterNewFolder;
+    BesideTheList afterFolderClick;
+    QString chosenAfterNewFolder;
+    BesideTheList afterRefresh;
+    OpenFromTheFileMenu([&](QWidget* dialog) {
+        PreviewRow(dialog, QStringLiteral("a.jq"), QStringLiteral("尺寸:40.00"));
+        previewed = LookBeside(dialog);
+        ClickButton(dialog, 3030);  // 创建新文件夹
+        LetEventsRun();
+        afterNewFolder = LookBeside(dialog);
+        chosenAfterNewFolder = SelectedLabel(dialog);
+        dialog->grab().save(ShotPath("dorvel_new_folder_after_preview.png"));
+
+        PreviewRow(dialog, QStringLiteral("a.jq"), QStringLiteral("尺寸:40.00"));
+        ClickRow(dialog, QStringLiteral("old"));
+        LetEventsRun();
+        afterFolderClick = LookBeside(dialog);
+
+        SearchFromTheTab(dialog);
+        PreviewRow(dialog, QStringLiteral("b.jq"), QStringLiteral("尺寸:20.00"));
+        QTreeWidget* list = ListOf(dialog);
+        const QPoint below =
+            EntryMiddle(list, list->topLevelItem(list->topLevelItemCount() - 1)) + QPoint(0, 40);
+        ChooseFromMenuAt(dialog, list, below, QStringLiteral("刷新(&E)"),
+                         fs::path(ShotPath("dorvel_refresh_after_preview.png").toStdString()));
+        LetEventsRun();
+        afterRefresh = LookBeside(dialog);
+        dialog->grab().save(ShotPath("dorvel_refreshed_after_preview.png"));
+        ClickButton(dialog, 2);
+    });
+
+    EXPECT_GT(previewed.ink, 20);
+    EXPECT_EQ(previewed.title, QStringLiteral("甲"));
+    EXPECT_EQ(previewed.name, QStringLiteral("a.jq"));
+    EXPECT_EQ(chosenAfterNewFolder, QStringLiteral("新文件夹 (1)"));
+    const QString count = QStringLiteral(" 3个项目（包含2个文件夹和1个匹配文件）");
+    {
+        SCOPED_TRACE("after the new folder");
+        ExpectNoPreview(afterNewFolder, count);
+        EXPECT_EQ(afterNewFolder.name, QString());
+    }
+    {
+        SCOPED_TRACE("after a click on a folder's row");
+        ExpectNoPreview(afterFolderClick, count);
+    }
+    EXPECT_EQ(afterNewFolder.status, afterFolderClick.status);
+    EXPECT_EQ(afterNewFolder.name, afterFolderClick.name);
+    EXPECT_EQ(afterNewFolder.preview, afterFolderClick.preview);
+    {
+        SCOPED_TRACE("after a refresh over search results");
+        ExpectNoPreview(afterRefresh, count);
+        EXPECT_EQ(afterRefresh.preview, afterFolderClick.preview);
+    }
 }
 
 TEST_F(DorvelDialog, MissingLibraryIsReported) {
