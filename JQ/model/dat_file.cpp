@@ -3,8 +3,10 @@
 // file (read), and the export of the drawing's points in the text form.
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "JQ/model/element_factory.h"
@@ -14,9 +16,11 @@
 #include "JQ/model/layer_list.h"
 #include "JQ/model/text_file.h"
 #include "JQ/model/text_scanner.h"
+#include "JQ/model/workspace_services.h"
 #include "platform/file_io.h"
 #include "platform/folders.h"
 #include "wedm/lodrin.h"
+#include "wedm/notifier.h"
 #include "wedm/number_text.h"
 
 namespace jq {
@@ -50,51 +54,101 @@ bool WriteRecords(const List& list, Format format) {
     return ok;
 }
 
-// Reads `count` numbers separated by commas.
-bool ScanValues(TextScanner& scanner, double* values, int count) {
-    for (int i = 0; i < count; ++i) {
-        if ((i > 0 && !scanner.Literal(u',')) || !scanner.Double(values[i]) || !Usable(values[i])) {
-            return false;
-        }
+// What a record's values came to.
+enum class Values { kRead, kMissing, kUndrawable };
+
+bool IsNumberWordChar(char16_t c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
+           c == u'.' || c == u'+' || c == u'-';
+}
+
+// Passes over a number that the C library's " %lf" reads but the scanner does not take: one
+// beyond the range of a double ("1e400") or not finite ("inf", "-nan", as a writer prints
+// them). False when the field holds no such number: its value is missing.
+bool PassOverUndrawableNumber(TextScanner& scanner) {
+    scanner.SkipWhiteSpace();
+    const std::u16string_view rest = scanner.Rest();
+    std::string word;
+    while (word.size() < rest.size() && IsNumberWordChar(rest[word.size()])) {
+        word.push_back(static_cast<char>(rest[word.size()]));
     }
+    const std::size_t sign = word.starts_with('+') ? 1 : 0;
+    // Read wider than a double, so that a value too small for one (read as 0) is told apart.
+    long double value = 0;
+    const auto [end, error] = std::from_chars(word.data() + sign, word.data() + word.size(), value);
+    if (end != word.data() + word.size() ||
+        (error != std::errc() && error != std::errc::result_out_of_range) ||
+        (error == std::errc() && Usable(static_cast<double>(value)))) {
+        return false;
+    }
+    scanner = TextScanner(rest.substr(word.size()));
     return true;
 }
 
-// One record line of the text form; a record with values missing adds nothing.
-void AddTextRecord(CLayer& layer, char16_t kind, std::u16string_view values, std::int32_t step) {
-    TextScanner scanner(values);
-    double v[6] = {};
+// Reads `count` numbers separated by commas. Values that are there but cannot be drawn
+// (beyond the drawing's range, not finite) are told apart from values missing.
+Values ScanValues(TextScanner& scanner, double* values, int count) {
+    bool drawable = true;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0 && !scanner.Literal(u',')) {
+            return Values::kMissing;
+        }
+        if (scanner.Double(values[i])) {
+            drawable = drawable && Usable(values[i]);
+        } else if (PassOverUndrawableNumber(scanner)) {
+            drawable = false;
+        } else {
+            return Values::kMissing;
+        }
+    }
+    return drawable ? Values::kRead : Values::kUndrawable;
+}
+
+int ValueCount(char16_t kind) {
     switch (kind) {
         case u'L':
-            if (ScanValues(scanner, v, 4)) {
-                NewLine(step, v[2], v[3], layer.lines, v[0], v[1]);
-            }
+            return 4;
+        case u'C':
+            return 3;
+        case u'A':
+            return 6;
+        default:
+            return 2;
+    }
+}
+
+// One record line of the text form (kind A, C, L or P); a record with values missing or
+// that cannot be drawn adds nothing.
+Values AddTextRecord(CLayer& layer, char16_t kind, std::u16string_view values, std::int32_t step) {
+    TextScanner scanner(values);
+    double v[6] = {};
+    const Values read = ScanValues(scanner, v, ValueCount(kind));
+    if (read != Values::kRead) {
+        return read;
+    }
+    switch (kind) {
+        case u'L':
+            NewLine(step, v[2], v[3], layer.lines, v[0], v[1]);
             break;
         case u'C':
-            if (ScanValues(scanner, v, 3)) {
-                NewArcByAngles(step, v[2], 0.0, kTwoPi, layer.arcs, v[0], v[1]);
+            NewArcByAngles(step, v[2], 0.0, kTwoPi, layer.arcs, v[0], v[1]);
+            break;
+        case u'A': {
+            // The letter after the last comma: N counter-clockwise (what is
+            // always written, also when it is missing), anything else clockwise.
+            const char16_t direction = scanner.Literal(u',') ? scanner.NextNonBlank() : u'N';
+            if (direction == u'N' || direction == u'\0') {
+                NewArcByPoints(step, v[2], v[3], v[4], v[5], layer.arcs, v[0], v[1]);
+            } else {
+                NewArcByPoints(step, v[4], v[5], v[2], v[3], layer.arcs, v[0], v[1]);
             }
             break;
-        case u'A':
-            if (ScanValues(scanner, v, 6)) {
-                // The letter after the last comma: N counter-clockwise (what is
-                // always written, also when it is missing), anything else clockwise.
-                const char16_t direction = scanner.Literal(u',') ? scanner.NextNonBlank() : u'N';
-                if (direction == u'N' || direction == u'\0') {
-                    NewArcByPoints(step, v[2], v[3], v[4], v[5], layer.arcs, v[0], v[1]);
-                } else {
-                    NewArcByPoints(step, v[4], v[5], v[2], v[3], layer.arcs, v[0], v[1]);
-                }
-            }
-            break;
-        case u'P':
-            if (ScanValues(scanner, v, 2)) {
-                NewDot(layer.dots, SnapNearZero(v[0]), SnapNearZero(v[1]), step);
-            }
-            break;
+        }
         default:
+            NewDot(layer.dots, SnapNearZero(v[0]), SnapNearZero(v[1]), step);
             break;
     }
+    return Values::kRead;
 }
 
 // ---- binary pair ----
@@ -146,49 +200,55 @@ struct ElementRecord {
     bool Straight() const { return type == 0 || (b > 0.0 && angle > 0.0); }
 };
 
-void AddPairs(CLayer& layer, wedm::FileReader& in, const ElementRecord& record,
-              const std::vector<Point>& points, std::int32_t step) {
-    if (points.empty() || !Usable(record.x) || !Usable(record.y)) {
-        return;
+// The elements of the record's point pairs; how many of them hold numbers that cannot be
+// drawn.
+std::size_t AddPairs(CLayer& layer, wedm::FileReader& in, const ElementRecord& record,
+                     const std::vector<Point>& points, std::int32_t step) {
+    if (points.empty()) {
+        return 0;
     }
+    const bool centreUsable = Usable(record.x) && Usable(record.y);
+    std::size_t undrawable = 0;
     std::uint8_t pair[4];
     for (std::uint16_t i = 0; i < record.count && in.ReadExact(pair, sizeof pair); ++i) {
         const Point& p = points[std::min<std::size_t>(GetU16Le(pair), points.size() - 1)];
         const Point& q = points[std::min<std::size_t>(GetU16Le(pair + 2), points.size() - 1)];
-        if (!Usable(p.x) || !Usable(p.y) || !Usable(q.x) || !Usable(q.y)) {
-            continue;
-        }
-        if (record.Straight()) {
+        if (!centreUsable || !Usable(p.x) || !Usable(p.y) || !Usable(q.x) || !Usable(q.y)) {
+            ++undrawable;
+        } else if (record.Straight()) {
             NewLine(step, q.x, q.y, layer.lines, p.x, p.y);
         } else {
             NewArcByPoints(step, p.x, p.y, q.x, q.y, layer.arcs, record.x, record.y);
         }
     }
+    return undrawable;
 }
 
-void AddElementRecord(CLayer& layer, wedm::FileReader& in, const ElementRecord& record,
-                      const std::vector<Point>& points, std::int32_t step) {
+// The record's elements; how many of them hold numbers that cannot be drawn.
+std::size_t AddElementRecord(CLayer& layer, wedm::FileReader& in, const ElementRecord& record,
+                             const std::vector<Point>& points, std::int32_t step) {
     if (record.count > 0) {
-        AddPairs(layer, in, record, points, step);
-        return;
+        return AddPairs(layer, in, record, points, step);
     }
-    if (!Usable(record.x) || !Usable(record.y) || !Usable(record.a)) {
-        return;
+    const bool straight = record.Straight();
+    if (!Usable(record.x) || !Usable(record.y) || !Usable(record.a) ||
+        (straight && !Usable(record.b))) {
+        return 1;
     }
-    if (record.Straight()) {
-        if (Usable(record.b)) {
-            NewLine(step, record.a, record.b, layer.lines, record.x, record.y);
-        }
+    if (straight) {
+        NewLine(step, record.a, record.b, layer.lines, record.x, record.y);
     } else {
         NewCircle(step, record.a, layer.circles, record.x, record.y);
     }
+    return 0;
 }
 
-void ReadElementRecords(CLayer& layer, wedm::FileReader& in, const std::vector<Point>& points,
-                        std::int32_t step) {
+std::size_t ReadElementRecords(CLayer& layer, wedm::FileReader& in,
+                               const std::vector<Point>& points, std::int32_t step) {
     std::uint8_t head[kRecordHeadSize];
     std::uint8_t values[kRecordValuesSize];
     std::int64_t start = 0;
+    std::size_t undrawable = 0;
     while (in.ReadExact(head, sizeof head) && in.ReadExact(values, sizeof values)) {
         ElementRecord record{GetU16Le(head),           GetU16Le(head + 2),
                              GetFloat32Le(values),     GetFloat32Le(values + 4),
@@ -201,9 +261,39 @@ void ReadElementRecords(CLayer& layer, wedm::FileReader& in, const std::vector<P
         record.count =
             static_cast<std::uint16_t>(std::min<std::int64_t>(record.count, (size - pairsAt) / 4));
         in.Seek(start + pairsAt);
-        AddElementRecord(layer, in, record, points, step);
+        undrawable += AddElementRecord(layer, in, record, points, step);
         start += size;
         in.Seek(start);
+    }
+    return undrawable;
+}
+
+// The binary pair of the point file and the element file; 0 when either cannot be opened.
+// The elements left out for numbers that cannot be drawn are counted into `undrawable`.
+int ReadBinaryPair(CLayer& layer, const std::u16string& crsPath, std::int32_t step,
+                   std::u16string* why, std::size_t& undrawable) {
+    SetWhy(why, u"");
+    wedm::FileReader crs;
+    if (!crs.Open(FsPath(crsPath))) {
+        SetWhy(why, kCannotOpen);
+        return 0;
+    }
+    const std::vector<Point> points = ReadCrsPoints(crs);
+    crs.Close();
+    wedm::FileReader elements;
+    if (!elements.Open(Companion(crsPath, ".DAT"))) {
+        SetWhy(why, kCannotOpen);
+        return 0;
+    }
+    undrawable += ReadElementRecords(layer, elements, points, step);
+    return 1;
+}
+
+// Told once after the read, as the other readers tell the elements they left out: the read
+// is whole, what could be drawn is drawn.
+void TellUndrawable(std::size_t undrawable) {
+    if (undrawable > 0) {
+        Workspace().ShowMessage(SkippedElementsText(undrawable), wedm::kMbIconInformation);
     }
 }
 
@@ -264,6 +354,7 @@ int CLayer::ReadDatFile(const std::u16string& path, std::int32_t step, std::u16s
     bool textRecords = true;
     bool anyLine = false;
     bool recordsRead = false;
+    std::size_t undrawable = 0;
     while (file.ReadString(line)) {
         anyLine = true;
         const char16_t kind = line[0];
@@ -274,42 +365,35 @@ int CLayer::ReadDatFile(const std::u16string& path, std::int32_t step, std::u16s
         recordsRead = true;
         // A record line without "=" holds no values.
         const std::size_t equals = line.find(u'=');
-        if (equals != std::u16string::npos) {
-            AddTextRecord(*this, kind, std::u16string_view(line).substr(equals + 1), step);
+        if (equals != std::u16string::npos &&
+            AddTextRecord(*this, kind, std::u16string_view(line).substr(equals + 1), step) ==
+                Values::kUndrawable) {
+            ++undrawable;
         }
     }
     if (textRecords && anyLine) {
+        TellUndrawable(undrawable);
         return 1;
     }
     file.Close();
-    if (ReadCrsFile(wedm::Utf8ToUtf16(Companion(path, ".CRS").string()), step, why) != 0) {
-        return 1;
-    }
-    // A text drawing that ends in a line of another kind, without a point file
-    // beside it, is the records read before that line.
-    if (recordsRead) {
+    if (ReadBinaryPair(*this, wedm::Utf8ToUtf16(Companion(path, ".CRS").string()), step, why,
+                       undrawable) == 0) {
+        // A text drawing that ends in a line of another kind, without a point file
+        // beside it, is the records read before that line.
+        if (!recordsRead) {
+            return 0;
+        }
         SetWhy(why, u"");
-        return 1;
     }
-    return 0;
+    TellUndrawable(undrawable);
+    return 1;
 }
 
 int CLayer::ReadCrsFile(const std::u16string& crsPath, std::int32_t step, std::u16string* why) {
-    SetWhy(why, u"");
-    wedm::FileReader crs;
-    if (!crs.Open(FsPath(crsPath))) {
-        SetWhy(why, kCannotOpen);
-        return 0;
-    }
-    const std::vector<Point> points = ReadCrsPoints(crs);
-    crs.Close();
-    wedm::FileReader elements;
-    if (!elements.Open(Companion(crsPath, ".DAT"))) {
-        SetWhy(why, kCannotOpen);
-        return 0;
-    }
-    ReadElementRecords(*this, elements, points, step);
-    return 1;
+    std::size_t undrawable = 0;
+    const int read = ReadBinaryPair(*this, crsPath, step, why, undrawable);
+    TellUndrawable(undrawable);
+    return read;
 }
 
 }  // namespace jq

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "JQ/model/layer_list.h"
 #include "JQ/model/testing/fake_workspace.h"
 #include "JQ/model/tests/drawing_file_fixture.h"
+#include "wedm/notifier.h"
 
 namespace jq {
 namespace {
@@ -72,20 +74,48 @@ TEST_F(DatFileTest, WrittenDrawingReadsBack) {
     EXPECT_NEAR(arc.a2, written.a2, 1e-5);
 }
 
+// The notice of elements left out, as every reader gives it.
+std::u16string LeftOutNotice(int count) {
+    return u"有" + std::u16string(1, static_cast<char16_t>(u'0' + count)) +
+           u"个图元不完整、倾斜或数值无效，未能读入。";
+}
+
+// Each case's records, what they add and how many of them are told as left out: those whose
+// values are all there but cannot be drawn, never those with values missing.
 TEST_F(DatFileTest, TextRecords) {
     const struct {
         const char* what;
         std::string_view text;
         std::size_t dots, lines, circles, arcs;
+        int told;
     } cases[] = {
-        {"points snap near zero", "P   1=   0.0000001,  -2.5\r\nP 2=1,1\r\n"sv, 2, 0, 0, 0},
-        {"blanks around commas", "L 1 =  1 , 2 ,3,  4\r\n", 0, 1, 0, 0},
-        {"no equals sign", "L 1 1,2,3,4\r\nC 1=0,0,5\r\n", 0, 0, 1, 0},
+        {"points snap near zero", "P   1=   0.0000001,  -2.5\r\nP 2=1,1\r\n"sv, 2, 0, 0, 0, 0},
+        {"blanks around commas", "L 1 =  1 , 2 ,3,  4\r\n", 0, 1, 0, 0, 0},
+        {"no equals sign", "L 1 1,2,3,4\r\nC 1=0,0,5\r\n", 0, 0, 1, 0, 0},
         {"values missing", "L 1=1,2,3\r\nC 1=0,0\r\nA 1=0,0,1,0\r\nP 1=5\r\nL 2=0,0,1,1\r\n", 0, 1,
-         0, 0},
-        {"unusable numbers", "L 1=nan,0,1,1\r\nL 2=1e400,0,1,1\r\nC 1=0,0,1e30\r\nP 1=0,inf\r\n", 0,
          0, 0, 0},
-        {"a short line ends the file", "L 1=0,0,1,1\r\n\r\nL 2=0,0,2,2\r\n", 0, 1, 0, 0},
+        {"unusable numbers", "L 1=nan,0,1,1\r\nL 2=1e400,0,1,1\r\nC 1=0,0,1e30\r\nP 1=0,inf\r\n", 0,
+         0, 0, 0, 4},
+        {"values that cannot be drawn among good records of each kind",
+         "P 1=3,4\r\n"
+         "P 2=1.7e308,0\r\n"
+         "L 1=0,0,10,0\r\n"
+         "L 2=1.7e308,0,-1.7e308,0\r\n"
+         "C 1=5,5,2\r\n"
+         "C 2=0,0,-1e400\r\n"
+         "A 1=0,0,5,0,0,5,N\r\n"
+         "A 2=0,0,5,0,0,5e9,N\r\n"
+         "A 3=+INF,0,5,0,0,5,S\r\n"
+         "L 3=0,-nan,10,10\r\n",
+         1, 1, 1, 1, 6},
+        // A value that cannot be drawn does not make a record whole.
+        {"values missing beside values that cannot be drawn",
+         "L 1=1e400,0,1\r\nP 1=inf\r\nC 1=1e10,0,\r\nA 1=0,0,5,0,1e10,x5\r\n", 0, 0, 0, 0, 0},
+        {"a value too small for a double is none beyond the range", "L 1=1e-400,0,1,1\r\n", 0, 0, 0,
+         0, 0},
+        {"before a line of another kind", "L 1=0,0,1,1\r\nL 2=1e10,0,1,1\r\nEND\r\n", 0, 1, 0, 0,
+         1},
+        {"a short line ends the file", "L 1=0,0,1,1\r\n\r\nL 2=0,0,2,2\r\n", 0, 1, 0, 0, 0},
         {"UTF-16 text",
          "\xFF\xFE"
          "C\0 \0"
@@ -93,17 +123,38 @@ TEST_F(DatFileTest, TextRecords) {
          "0\0,\0"
          "0\0,\0"
          "2\0\r\0\n\0"sv,
-         0, 0, 1, 0},
+         0, 0, 1, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        workspace.shownMessages.clear();
         CLayer fresh;
         ASSERT_EQ(fresh.ReadDatFile(scratch.Write("t.dat", c.text), 0), 1);
         EXPECT_EQ(fresh.dots.GetCount(), c.dots);
         EXPECT_EQ(fresh.lines.GetCount(), c.lines);
         EXPECT_EQ(fresh.circles.GetCount(), c.circles);
         EXPECT_EQ(fresh.arcs.GetCount(), c.arcs);
+        if (c.told == 0) {
+            EXPECT_TRUE(workspace.shownMessages.empty());
+        } else {
+            ASSERT_EQ(workspace.shownMessages.size(), 1u);
+            EXPECT_EQ(workspace.shownMessages[0].first, LeftOutNotice(c.told));
+            EXPECT_EQ(workspace.shownMessages[0].second, wedm::kMbIconInformation);
+        }
     }
+}
+
+// Opened as a drawing, such a file is whole: the notice is the reader's only word.
+TEST_F(DatFileTest, UndrawableRecordsLeaveTheReadWhole) {
+    const std::u16string path =
+        scratch.Write("issue.DAT", "L 1=0,0,10,0\r\nL 2=1.7e308,0,-1.7e308,0\r\n");
+    CLayerList drawing;
+    CLayer* zero = drawing.AddLayer(u"0", 1, 0xFFFFFF, 0);
+    EXPECT_EQ(drawing.OpenDrawingByType(path, zero, &why), FileRead::kWhole);
+    EXPECT_EQ(why, u"");
+    EXPECT_EQ(zero->lines.GetCount(), 1u);
+    ASSERT_EQ(workspace.shownMessages.size(), 1u);
+    EXPECT_EQ(workspace.shownMessages[0].first, LeftOutNotice(1));
 }
 
 TEST_F(DatFileTest, ClockwiseArcIsTheCounterClockwiseArcReversed) {
@@ -218,6 +269,45 @@ TEST_F(DatFileTest, BinaryPairIsReadWhenTheDatIsNotText) {
     EXPECT_EQ(layer.lines.GetHead()->createdStep, 3);
     // The point table adds no points.
     EXPECT_TRUE(layer.dots.IsEmpty());
+}
+
+// Elements of the binary pair whose numbers cannot be drawn are told once; pairs without
+// points to take stay untold.
+TEST_F(DatFileTest, BinaryElementsThatCannotBeDrawnAreTold) {
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+    scratch.Write("values.crs", CrsFile({{0, 0}, {10, 0}, {kInf, 0}, {10, 10}}));
+    const std::vector<Record> records = {
+        {0, 1, 1, 4, 5, 0, {}},                        // a line
+        {0, 2e9f, 0, 1, 1, 0, {}},                     // a line from beyond the range
+        {3, 0, 0, kNan, 0, -1, {}},                    // a circle of no radius
+        {0, 0, 0, 0, 0, 0, {{0, 1}, {1, 2}, {2, 3}}},  // a line, then two to the infinite point
+        {1, kInf, 0, 0, 0, 0, {{1, 3}}},               // an arc around an infinite centre
+    };
+    const std::u16string datPath = scratch.Write("values.dat", ElementFile(records));
+    ASSERT_EQ(layer.ReadDatFile(datPath, 0, &why), 1);
+    EXPECT_EQ(layer.lines.GetCount(), 2u);
+    EXPECT_TRUE(layer.circles.IsEmpty());
+    EXPECT_TRUE(layer.arcs.IsEmpty());
+    ASSERT_EQ(workspace.shownMessages.size(), 1u);
+    EXPECT_EQ(workspace.shownMessages[0].first, LeftOutNotice(5));
+
+    workspace.shownMessages.clear();
+    CLayer direct;
+    ASSERT_EQ(direct.ReadCrsFile(scratch.PathText("values.crs"), 0), 1);
+    EXPECT_EQ(direct.lines.GetCount(), 2u);
+    ASSERT_EQ(workspace.shownMessages.size(), 1u);
+    EXPECT_EQ(workspace.shownMessages[0].first, LeftOutNotice(5));
+
+    // No points: the pairs add nothing and are no values that cannot be drawn.
+    workspace.shownMessages.clear();
+    scratch.Write("none.crs", CrsFile({}));
+    CLayer none;
+    ASSERT_EQ(
+        none.ReadDatFile(scratch.Write("none.dat", ElementFile({{0, 0, 0, 0, 0, 0, {{0, 1}}}})), 0),
+        1);
+    EXPECT_TRUE(none.lines.IsEmpty());
+    EXPECT_TRUE(workspace.shownMessages.empty());
 }
 
 TEST_F(DatFileTest, LyingCountsAreBoundedByTheRecord) {

@@ -3,7 +3,8 @@
 // batch. What came whole is shown, titled with the path, and the message says the file is
 // damaged; a file the reader refuses leaves the drawing on screen as it was. What came whole
 // is not the file: Save, New and Exit save it through Save As, and the damaged file is
-// replaced only once the operator has said so.
+// replaced only once the operator has said so. A drawing whose records hold values that cannot
+// be drawn is whole: what can be drawn is shown and the records left out are counted.
 
 #include <gtest/gtest.h>
 
@@ -369,6 +370,45 @@ TEST_F(DamagedDrawing, OpenFromTheMenuShowsWhatCameWholeTitledWithThePath) {
     auto boxes = Boxes(told, "damaged_open");
     ChooseFile(QStringLiteral("打开(&O)..."), cut);
     ExpectOpenedCutPlate(cut, told);
+}
+
+// An Autop drawing some of whose records hold values no drawing can hold, opened from File >
+// Open: the records that can be drawn are shown, titled with the path, and the box counts those
+// left out. Nothing of the file is missing, so the read is whole.
+TEST_F(DamagedDrawing, ADatDrawingTellsTheRecordsItCannotDraw) {
+    const fs::path dat = folder / "plate values.dat";
+    WriteAll(dat,
+             "L   1=-100.00000,-60.00000,100.00000,-60.00000\r\n"
+             "L   2=1.7e308,0.00000,-1.7e308,0.00000\r\n"
+             "L   3=100.00000,-60.00000,100.00000,60.00000\r\n"
+             "L   4=100.00000,60.00000,-100.00000,60.00000\r\n"
+             "L   5=-100.00000,60.00000,-100.00000,-60.00000\r\n"
+             "C   1=0.00000,0.00000,1e400\r\n"
+             "C   2=0.00000,0.00000,25.00000\r\n"
+             "A   1=50.00000,0.00000,60.00000,0.00000,50.00000,10.00000,N\r\n"
+             "P   1=inf,0.00000\r\n");
+    std::vector<Told> told;
+    auto boxes = Boxes(told, "dat_values_open");
+    ChooseFile(QStringLiteral("打开(&O)..."), dat);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].text, QStringLiteral("有3个图元不完整、倾斜或数值无效，未能读入。"));
+    EXPECT_EQ(told[0].windowTitle, Q(dat) + Q(kTitleEnd));
+    EXPECT_EQ(frame->Document().Title(), Q(dat));
+    EXPECT_FALSE(frame->Document().partialRead);
+    EXPECT_EQ(app->settings.modified, 0);
+    EXPECT_EQ(CountsOf(View().layers), (Counts{4, 1, 1}));
+    LetEventsRun();
+    // The frame's sides, the circle and the arc; nothing along the line through the middle.
+    for (const QImage& picture : {told[0].view, Widget().grab().toImage()}) {
+        for (const auto& [x, y] : std::vector<std::pair<double, double>>{
+                 {0, -60}, {100, 0}, {0, 60}, {-100, 0}, {-25, 0}, {0, 25}, {57.07, 7.07}}) {
+            EXPECT_GT(InkNear(picture, Pixel(x, y)), 0) << x << ", " << y;
+        }
+        for (const auto& [x, y] :
+             std::vector<std::pair<double, double>>{{-60, 0}, {0, 0}, {80, 0}, {40, -5}}) {
+            EXPECT_EQ(InkNear(picture, Pixel(x, y)), 0) << x << ", " << y;
+        }
+    }
 }
 
 TEST_F(DamagedDrawing, OpenFromTheRecentFilesShowsWhatCameWhole) {
