@@ -15,18 +15,15 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "Calvex/tests/icon_picture.h"
 #include "Harnel/harnel_app.h"
@@ -38,13 +35,16 @@
 #include "harnel_fixture.h"
 #include "platform/instance_lock.h"
 #include "platform/qt/test_application.h"
+#include "platform/qt/tests/event_loop.h"
 #include "platform/qt/tests/folder_browser_driver.h"
+#include "platform/tests/fifo_guard.h"
 
 namespace harnel {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace harnel::testing;
+using wedm::test::EventLoopAnswers;
 
 fs::path BinFolder() {
     const char* bin = std::getenv("WEDM_TEST_BIN_DIR");
@@ -233,7 +233,7 @@ TEST_F(HarnelApp, WizardInstallsPackedPayloadUnpacksAndUninstallLeavesNothing) {
             EXPECT_TRUE(finish->findChild<QCheckBox*>("1018")->isChecked());
             EXPECT_FALSE(Button(finish, kIdCancel)->isEnabled());
             // The page waits: nothing was started from it yet.
-            QTest::qWait(200);
+            EXPECT_TRUE(EventLoopAnswers());
             EXPECT_TRUE(finish->isVisible());
             EXPECT_EQ(starter.started.size(), 1u);
             Shot(finish, "finish.png");
@@ -460,8 +460,9 @@ TEST_F(HarnelApp, SystemWideInstallPassesWelcomeAndLicenceByItself) {
     wedm::InstanceLock mainProgram;
     ASSERT_TRUE(mainProgram.TryAcquire("JQ"));
     EXPECT_TRUE(InstallWithWizard(install, [](CWizardDlg* wizard) {
-        // The folder page still waits.
-        QTest::qWait(50);
+        // The licence is accepted by itself; the folder page still waits.
+        EXPECT_TRUE(QTest::qWaitFor([wizard] { return wizard->Step() == 1; }, 60000));
+        EXPECT_TRUE(EventLoopAnswers());
         EXPECT_EQ(wizard->Step(), 1);
     }));
     EXPECT_EQ(starter.started.size(), 1u);  // the list's last program only
@@ -526,7 +527,7 @@ TEST_F(HarnelApp, BackOnTheLicencePageReturnsToTheWelcomePage) {
             // Back at the welcome page, which waits for its button again.
             WhenModal<CWelcomeDlg>([&, welcome](CWelcomeDlg* again) {
                 EXPECT_EQ(again, welcome);
-                QTest::qWait(100);
+                EXPECT_TRUE(EventLoopAnswers());
                 EXPECT_TRUE(welcome->isVisible());
                 Shot(welcome, "welcome_again.png");
                 atWelcome(welcome);
@@ -622,25 +623,9 @@ TEST_F(HarnelApp, HostilePayloadIsRefusedWholeAndTheUninstallRemovesEverything) 
     EXPECT_TRUE(Contents(root / "Desktop").empty());
 }
 
-// Runs the start-up; a FIFO it opens for reading and waits on is given a writer after a few
-// seconds, so a blocking start-up fails instead of hanging.
+// Runs the start-up; a blocking start-up fails instead of hanging.
 bool StartsWithoutBlocking(HarnelContext& context, const fs::path& fifo) {
-    std::atomic<bool> done = false;
-    std::atomic<bool> blocked = false;
-    std::thread guard([&] {
-        for (int i = 0; i < 100 && !done; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (done)
-            return;
-        blocked = true;
-        const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-        if (writer >= 0)
-            close(writer);
-    });
-    CHarnelApp(context).InitInstance();
-    done = true;
-    guard.join();
-    return !blocked;
+    return wedm::test::EndsWithoutBlockingOn(fifo, [&] { CHarnelApp(context).InitInstance(); });
 }
 
 TEST_F(HarnelApp, AFifoForTheListOrTheArchiveEndsWithAMessageAtOnce) {

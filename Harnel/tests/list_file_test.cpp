@@ -1,16 +1,13 @@
 #include "Harnel/list_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <future>
-
 #include "Harnel/setup_list.h"
 #include "harnel_fixture.h"
+#include "platform/tests/fifo_guard.h"
 
 namespace harnel {
 namespace {
@@ -48,15 +45,11 @@ TEST(ListFile, WhatIsNotARegularFileIsRefusedWithoutWaiting) {
     ASSERT_EQ(mkfifo((folder / "Setup.LST").c_str(), 0600), 0);
     std::filesystem::create_directory(folder / "Folder.LST");
     for (const char* name : {"Setup.LST", "Folder.LST"}) {
-        auto open = std::async(std::launch::async, [&] { return CListFile().Open(folder / name); });
-        if (open.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
-            ADD_FAILURE() << name << " blocked the reading";
-            const int writer = ::open((folder / name).c_str(), O_WRONLY | O_NONBLOCK);
-            open.wait();
-            close(writer);
-            continue;
-        }
-        EXPECT_FALSE(open.get()) << name;
+        bool opened = true;
+        EXPECT_TRUE(wedm::test::EndsWithoutBlockingOn(
+            folder / name, [&] { opened = CListFile().Open(folder / name); }))
+            << name << " blocked the reading";
+        EXPECT_FALSE(opened) << name;
     }
 }
 

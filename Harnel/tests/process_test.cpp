@@ -14,10 +14,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
+#include <numeric>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -107,11 +110,6 @@ class InstallerRun : public ::testing::Test {
     void SetUp() override {
         if (!OnPath("Xvfb"))
             GTEST_SKIP() << "no Xvfb";
-        display_ = std::make_unique<VirtualDisplay>();
-        if (display_->Name().empty())
-            GTEST_SKIP() << "Xvfb did not start";
-        windows_ = std::make_unique<DisplayWindows>(display_->Name());
-        ASSERT_TRUE(windows_->Connected());
         if (geteuid() == 0) {
             const passwd* nobody = getpwnam("nobody");
             uid_ = nobody != nullptr ? nobody->pw_uid : 65534;
@@ -126,6 +124,13 @@ class InstallerRun : public ::testing::Test {
             gid_ = getgid();
             root_ = FreshFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
         }
+        // Xvfb keeps its screen there, where the test sees the pages the program shows.
+        fs::create_directories(root_ / "screen");
+        display_ = std::make_unique<VirtualDisplay>(root_ / "screen");
+        if (display_->Name().empty())
+            GTEST_SKIP() << "Xvfb did not start";
+        windows_ = std::make_unique<DisplayWindows>(display_->Name());
+        ASSERT_TRUE(windows_->Connected());
         home_ = root_ / "home";
         dist_ = root_ / "dist";
         MakeDistribution();
@@ -156,6 +161,8 @@ class InstallerRun : public ::testing::Test {
         if (!home_.empty()) {
             EXPECT_EQ(wedm::LeftRunning("HOME=" + home_.string()), std::vector<pid_t>{});
         }
+        windows_.reset();
+        display_.reset();
         if (removeRoot_) {
             std::error_code ignored;
             fs::remove_all(root_, ignored);
@@ -211,45 +218,145 @@ class InstallerRun : public ::testing::Test {
     std::vector<std::string> VisibleWindows() { return windows_->WithClass(windowClass_); }
     std::string Name(const std::string& window) { return windows_->Name(window); }
 
-    // Waits until exactly one window is on the screen and want accepts it; its id, or empty.
-    std::string WaitForWindow(const std::function<bool(const std::string&)>& want) {
+    // Waits until the windows on the screen are such that want accepts them; them, or empty
+    // when they were not by the limit or the program ended.
+    std::vector<std::string> WaitForWindows(
+        const std::function<bool(const std::vector<std::string>&)>& want) {
         const auto end = Clock::now() + std::chrono::seconds(60);
         while (Clock::now() < end && installer_->Running()) {
             const std::vector<std::string> shown = VisibleWindows();
-            if (shown.size() == 1 && want(shown[0]))
-                return shown[0];
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (want(shown))
+                return shown;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return {};
     }
-
-    void Press(const std::string& window, const std::string& keys) {
-        windows_->Press(window, keys);
+    // Waits until exactly one window is on the screen and want accepts it; its id, or empty.
+    std::string WaitForWindow(const std::function<bool(const std::string&)>& want) {
+        const std::vector<std::string> shown = WaitForWindows(
+            [&](const std::vector<std::string>& all) { return all.size() == 1 && want(all[0]); });
+        return shown.empty() ? std::string() : shown[0];
     }
 
-    // Starts the installer and opens the wizard from its welcome page; the ids of both windows.
+    // A key typed on the window once the program has dealt with all that came before, so
+    // that the window is there to take it; whether it went.
+    bool Press(const std::string& window, const std::string& keys) {
+        return windows_->Answers(window) && windows_->Press(window, keys);
+    }
+
+    // What the dialog shows above its buttons, its page, as painted once the program has
+    // dealt with all that came before; empty when the window is gone.
+    std::vector<std::uint32_t> Page(const std::string& window) {
+        if (!windows_->Answers(window))
+            return {};
+        const std::vector<int> at = windows_->Geometry(window);
+        if (at.size() != 4)
+            return {};
+        return display_->Pixels(at[0], at[1], at[2], std::min(at[3], kPageHeight));
+    }
+    // The page once two looks in a row see the same.
+    std::vector<std::uint32_t> SettledPage(const std::string& window) {
+        std::vector<std::uint32_t> page = Page(window);
+        for (int look = 0; look < 100; ++look) {
+            std::vector<std::uint32_t> again = Page(window);
+            if (again == page)
+                break;
+            page = std::move(again);
+        }
+        return page;
+    }
+    // Waits until the dialog shows another page than `before`, painted whole: more has
+    // changed on the settled page than a focus frame that moved. False when it did not by the
+    // limit.
+    bool WaitForNewPage(const std::string& window, const std::vector<std::uint32_t>& before) {
+        const auto end = Clock::now() + std::chrono::seconds(60);
+        while (Clock::now() < end && installer_->Running()) {
+            const std::vector<std::uint32_t> now = SettledPage(window);
+            if (now.size() == before.size() &&
+                std::inner_product(now.begin(), now.end(), before.begin(), std::size_t{0},
+                                   std::plus<>(), std::not_equal_to<>()) > kFocusFramePixels)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    // With the installer started: waits for its welcome page and opens the wizard from it; the
+    // ids of both windows. The welcome page as it showed is kept in welcomePage_.
     void OpenWizard(std::string& welcome, std::string& wizard) {
-        Start();
         welcome = WaitForWindow([](const std::string&) { return true; });
         ASSERT_FALSE(welcome.empty());
-        Press(welcome, "Return");
+        welcomePage_ = SettledPage(welcome);
+        ASSERT_TRUE(Press(welcome, "Return"));
         wizard = WaitForWindow([&](const std::string& window) { return window != welcome; });
         ASSERT_FALSE(wizard.empty());
     }
 
+    // With the installer started: the install from its welcome page, the wizard's first
+    // button pressed with `accept` on the licence page and with `next` on the folder page,
+    // each key once the page it is meant for is up. The welcome dialog comes back as the
+    // finish page; its id once the page is made (its button alive), or empty.
+    std::string InstallWithKeys(const std::string& accept, const std::string& next) {
+        std::string welcome;
+        std::string wizard;
+        OpenWizard(welcome, wizard);
+        if (::testing::Test::HasFatalFailure())
+            return {};
+        const std::vector<std::uint32_t> licence = SettledPage(wizard);
+        EXPECT_TRUE(Press(wizard, accept));
+        if (!WaitForNewPage(wizard, licence)) {
+            ADD_FAILURE() << "the folder page did not come";
+            return {};
+        }
+        EXPECT_TRUE(Press(wizard, next));
+        // The install runs, with no message box, and the wizard goes.
+        const std::vector<std::string> shown =
+            WaitForWindows([&](const std::vector<std::string>& all) {
+                return all == std::vector<std::string>{welcome} ||
+                       std::any_of(all.begin(), all.end(),
+                                   [&](const std::string& w) { return Name(w) == kBoxName; });
+            });
+        if (shown != std::vector<std::string>{welcome}) {
+            ADD_FAILURE() << (shown.empty() ? "the wizard did not go" : "a message box came");
+            return {};
+        }
+        // The finish page replaces the welcome page's texts once it is made.
+        if (!WaitForNewPage(welcome, welcomePage_)) {
+            ADD_FAILURE() << "the finish page was not made";
+            return {};
+        }
+        return welcome;
+    }
+
     std::string Started() { return ReadBytes(home_ / "started"); }
 
-    // Notes each message box of the program ("安装程序") on the screen and answers the one on
-    // top with its key; only then may a key go to the window below. How many there were.
-    int AnswerBoxes(std::set<std::string>& seen) {
-        const std::vector<std::string> shown = VisibleWindows();
-        for (const std::string& window : shown) {
-            if (Name(window) == "安装程序")
-                seen.insert(window);
+    // Answers each message box of the program as it comes on top with its key, once, until
+    // the program ends; how many there were.
+    int AnswerBoxesUntilTheEnd() {
+        std::set<std::string> answered;
+        const auto end = Clock::now() + std::chrono::seconds(120);
+        while (installer_->Running() && Clock::now() < end) {
+            const std::vector<std::string> shown = VisibleWindows();
+            if (!shown.empty() && Name(shown.back()) == kBoxName &&
+                answered.insert(shown.back()).second) {
+                EXPECT_TRUE(Press(shown.back(), "Return"));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        if (!shown.empty() && seen.count(shown.back()) != 0)
-            Press(shown.back(), "Return");
-        return static_cast<int>(seen.size());
+        return static_cast<int>(answered.size());
+    }
+
+    // With the uninstaller started: "开始" on its welcome page, then its boxes answered until
+    // it ends; how many there were.
+    int UninstallWithKeys() {
+        const std::string removal = WaitForWindow([](const std::string&) { return true; });
+        if (removal.empty()) {
+            ADD_FAILURE() << "no uninstall page";
+            return -1;
+        }
+        EXPECT_EQ(Name(removal), "卸载 " + product_);
+        EXPECT_TRUE(Press(removal, "Return"));
+        return AnswerBoxesUntilTheEnd();
     }
 
     std::unique_ptr<VirtualDisplay> display_;
@@ -264,47 +371,40 @@ class InstallerRun : public ::testing::Test {
     std::vector<std::string> env_;
     // The windows' class is the program file's name.
     std::string windowClass_ = "Harnel";
+    // The product the distribution installs.
+    std::string product_ = "JQ";
+    std::vector<std::uint32_t> welcomePage_;
+
+    // The caption of the program's message boxes.
+    static constexpr char kBoxName[] = "安装程序";
+    // The pages of the installer's dialogs lie above their buttons.
+    static constexpr int kPageHeight = 314;
+    // More than a focus frame that moves changes on a page: a few hundred pixels, where the
+    // finish page changes some thousands.
+    static constexpr std::size_t kFocusFramePixels = 2000;
 };
 
 TEST_F(InstallerRun, KeysInstallAndTheFinishPageWaitsForItsButton) {
     Start();
-    const std::string welcome = WaitForWindow([](const std::string&) { return true; });
-    ASSERT_FALSE(welcome.empty());
-    EXPECT_EQ(Name(welcome), "安装 JQ");
-
-    Press(welcome, "Return");
-    const std::string wizard =
-        WaitForWindow([&](const std::string& window) { return window != welcome; });
-    ASSERT_FALSE(wizard.empty());
     // "我接受(&A)", then "下一步(&N) >>" on the folder page: the install runs. A button's key
-    // clicks it a moment later, as a click is shown first; until the folder page is up the
-    // second key finds no button, so it is repeated until the wizard goes.
-    Press(wizard, "alt+a");
-    const auto end = Clock::now() + std::chrono::seconds(60);
-    while (VisibleWindows() == std::vector<std::string>{wizard} && Clock::now() < end) {
-        Press(wizard, "alt+n");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    }
-
-    // The welcome dialog comes back as the finish page and waits.
-    ASSERT_FALSE(
-        WaitForWindow([&](const std::string& window) { return window == welcome; }).empty());
+    // clicks it a moment later, as a click is shown first, so the second key waits for the
+    // folder page.
+    const std::string finish = InstallWithKeys("alt+a", "alt+n");
+    ASSERT_FALSE(finish.empty());
+    EXPECT_EQ(Name(finish), "安装 JQ");
     const fs::path prefix = home_ / ".local/opt/JQ";
     EXPECT_TRUE(fs::exists(prefix / "JQ"));
     EXPECT_TRUE(fs::exists(prefix / "Uninstall/Uninstall.exe"));
-    // Once it has dealt with all that came before, it still waits.
-    EXPECT_TRUE(windows_->Answers(welcome));
+    // Once it has dealt with all that came before, the finish page still waits.
+    EXPECT_TRUE(windows_->Answers(finish));
     EXPECT_TRUE(installer_->Running());
+    EXPECT_EQ(VisibleWindows(), std::vector<std::string>{finish});
     EXPECT_EQ(Started(), "");
 
     // "完成" with "运行JQ" and "阅读帮助主题" checked: the help opens, the program starts and
-    // the installer ends. The button takes a moment to come alive, so the key is repeated.
-    const auto last = Clock::now() + std::chrono::seconds(30);
-    while (installer_->Running() && Clock::now() < last) {
-        Press(welcome, "Return");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    }
-    EXPECT_EQ(installer_->WaitForExit(std::chrono::seconds(10)), 0);
+    // the installer ends.
+    ASSERT_TRUE(Press(finish, "Return"));
+    EXPECT_EQ(installer_->WaitForExit(std::chrono::seconds(30)), 0);
     const auto started = Clock::now();
     while (Started().find("program") == std::string::npos &&
            Clock::now() - started < std::chrono::seconds(10))
@@ -354,24 +454,9 @@ TEST_F(InstallerRun, RegistryItemsOfKeysOfEveryLengthAreStoredAndTheUninstallerR
                  u"2|Software\\trevan\\丙\\Tree", u"###"});
     WriteList(dist_ / "Setup.LST", list);
 
-    std::string welcome;
-    std::string wizard;
-    ASSERT_NO_FATAL_FAILURE(OpenWizard(welcome, wizard));
-    Press(wizard, "alt+a");
-    // "下一步(&N) >>" until the install runs; every warning it gives is answered and counted.
-    std::set<std::string> boxes;
-    const auto end = Clock::now() + std::chrono::seconds(60);
-    while (installer_->Running() && Clock::now() < end) {
-        const std::vector<std::string> shown = VisibleWindows();
-        if (shown == std::vector<std::string>{welcome})
-            break;
-        if (shown == std::vector<std::string>{wizard})
-            Press(wizard, "alt+n");
-        AnswerBoxes(boxes);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    }
-    EXPECT_EQ(boxes.size(), 0u) << "warnings during the install";
-    ASSERT_EQ(VisibleWindows(), std::vector<std::string>{welcome});
+    Start();
+    const std::string finish = InstallWithKeys("alt+a", "alt+n");
+    ASSERT_FALSE(finish.empty());
     const fs::path prefix = home_ / ".local/opt/JQ";
     ASSERT_TRUE(fs::exists(prefix / "Uninstall/Uninstall.exe"));
 
@@ -397,28 +482,14 @@ TEST_F(InstallerRun, RegistryItemsOfKeysOfEveryLengthAreStoredAndTheUninstallerR
     EXPECT_EQ(installer.find("[SOFTWARE]\nTREVAN"), std::string::npos) << installer;
 
     // "完成" ends the installer; the program it starts marks it.
-    const auto last = Clock::now() + std::chrono::seconds(30);
-    while (installer_->Running() && Clock::now() < last) {
-        Press(welcome, "Return");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    }
-    ASSERT_EQ(installer_->WaitForExit(std::chrono::seconds(10)), 0);
+    ASSERT_TRUE(Press(finish, "Return"));
+    ASSERT_EQ(installer_->WaitForExit(std::chrono::seconds(30)), 0);
 
     // The uninstaller from the install record, as its own process: "开始", then its report.
     windowClass_ = "Uninstall";
     Start(prefix / "Uninstall/Uninstall.exe");
-    const std::string removal = WaitForWindow([](const std::string&) { return true; });
-    ASSERT_FALSE(removal.empty());
-    EXPECT_EQ(Name(removal), "卸载 JQ");
-    Press(removal, "Return");
-    boxes.clear();
-    const auto gone = Clock::now() + std::chrono::seconds(60);
-    while (installer_->Running() && Clock::now() < gone) {
-        AnswerBoxes(boxes);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    EXPECT_EQ(installer_->WaitForExit(std::chrono::seconds(10)), 0);
-    EXPECT_EQ(boxes.size(), 1u) << "only the report that the product was removed";
+    EXPECT_EQ(UninstallWithKeys(), 1) << "only the report that the product was removed";
+    EXPECT_EQ(installer_->WaitForExit(std::chrono::seconds(30)), 0);
     EXPECT_FALSE(fs::exists(profiles / "试装.ini"));
     EXPECT_FALSE(ReadRegString(space, u"Software\\trevan\\试装", u"Path"));
     EXPECT_EQ(ReadRegString(space, u"Software\\trevan", u"Suite").value_or(u"-"), folder);
@@ -433,12 +504,13 @@ TEST_F(InstallerRun, RegistryItemsOfKeysOfEveryLengthAreStoredAndTheUninstallerR
 }
 
 TEST_F(InstallerRun, BackOnTheLicencePageShowsTheWelcomePageAgain) {
+    Start();
     std::string welcome;
     std::string wizard;
     ASSERT_NO_FATAL_FAILURE(OpenWizard(welcome, wizard));
 
     // "<< 上一步(&P)" on the licence page: the welcome page again, and the program runs on.
-    Press(wizard, "alt+p");
+    ASSERT_TRUE(Press(wizard, "alt+p"));
     ASSERT_FALSE(
         WaitForWindow([&](const std::string& window) { return window == welcome; }).empty());
     EXPECT_TRUE(windows_->Answers(welcome));
@@ -446,11 +518,11 @@ TEST_F(InstallerRun, BackOnTheLicencePageShowsTheWelcomePageAgain) {
     EXPECT_EQ(VisibleWindows(), std::vector<std::string>{welcome});
 
     // Its button opens the wizard again; cancelling that ends the program, nothing installed.
-    Press(welcome, "Return");
+    ASSERT_TRUE(Press(welcome, "Return"));
     const std::string again =
         WaitForWindow([&](const std::string& window) { return window != welcome; });
     ASSERT_FALSE(again.empty());
-    Press(again, "Escape");
+    ASSERT_TRUE(Press(again, "Escape"));
     EXPECT_EQ(installer_->WaitForExit(std::chrono::seconds(30)), 0);
     EXPECT_FALSE(fs::exists(home_ / ".local/opt/JQ"));
     EXPECT_EQ(Started(), "");
@@ -458,9 +530,9 @@ TEST_F(InstallerRun, BackOnTheLicencePageShowsTheWelcomePageAgain) {
 
 // The installer section of the README, followed word for word from a copy of the clone as a new
 // user would: every shell block of it run in order (its build commands by a stand-in cmake that
-// notes the targets; the programs are this build's), each window it opens answered with the key
-// of its default button. The sample is installed, its payload added, and the uninstall leaves
-// nothing of either behind.
+// notes the targets; the programs are this build's), each window that waits for the user
+// answered with the key of its default button. The sample is installed, its payload added, and the
+// uninstall leaves nothing of either behind.
 TEST_F(InstallerRun, TheReadmesInstallerSectionWorksWordForWord) {
     std::ifstream readme(fs::path(WEDM_SOURCE_DIR) / "README.md");
     ASSERT_TRUE(readme.good());
@@ -496,34 +568,31 @@ TEST_F(InstallerRun, TheReadmesInstallerSectionWorksWordForWord) {
     }
     const std::vector<fs::path> before = Contents(home_);
 
-    // Runs one block to its end, pressing Return on each window it shows; how many message
-    // boxes it showed.
+    // Runs one block to its end, its windows answered by `answer`; how many message boxes
+    // they were.
     windowClass_ = "Harnel|Uninstall";
-    auto follow = [&](const std::string& block) {
+    product_ = "Sample";
+    auto follow = [&](const std::string& block, const std::function<int()>& answer) {
         installer_ = std::make_unique<InstallerProcess>(
             std::vector<std::string>{"/bin/sh", "-e", "-c", block}, clone, env_, uid_, gid_);
-        std::set<std::string> boxes;
-        const auto end = Clock::now() + std::chrono::seconds(120);
-        while (installer_->Running() && Clock::now() < end) {
-            // Again at each look: a key that came before the window took it is lost. It goes
-            // to the window on top only, so every box is seen before a key answers it.
-            const std::vector<std::string> shown = VisibleWindows();
-            for (const std::string& window : shown) {
-                if (Name(window) == "安装程序")
-                    boxes.insert(window);
-            }
-            if (!shown.empty())
-                Press(shown.back(), "Return");
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        }
-        EXPECT_EQ(installer_->WaitForExit(std::chrono::seconds(10)), 0) << block;
-        return boxes.size();
+        const int boxes = answer();
+        EXPECT_EQ(installer_->WaitForExit(std::chrono::seconds(60)), 0) << block;
+        return boxes;
     };
     const fs::path prefix = home_ / ".local/opt/Sample";
     const fs::path menu = home_ / ".local/share/applications";
 
     // Built, packed, installed without a warning; the payload waits in the record folder.
-    EXPECT_EQ(follow(blocks[0]), 0u);
+    // Return on the welcome page, the licence and folder pages and the finish page.
+    EXPECT_EQ(follow(blocks[0],
+                     [&] {
+                         const std::string finish = InstallWithKeys("Return", "Return");
+                         if (finish.empty())
+                             return -1;
+                         EXPECT_TRUE(Press(finish, "Return"));
+                         return AnswerBoxesUntilTheEnd();
+                     }),
+              0);
     EXPECT_TRUE(fs::exists(prefix / "doc/readme.txt"));
     EXPECT_TRUE(fs::exists(prefix / "Uninstall/Uninstall.exe"));
     EXPECT_TRUE(fs::exists(prefix / "Uninstall/PlugDat.bin"));
@@ -534,8 +603,9 @@ TEST_F(InstallerRun, TheReadmesInstallerSectionWorksWordForWord) {
     for (const char* program : {"Harnel", "harnel_pack", "Dresk"})
         EXPECT_EQ(words.count(program), 1u) << program;
 
-    // The payload: its success the one message, Dresk and its menu entry in place.
-    EXPECT_EQ(follow(blocks[1]), 1u);
+    // The payload, installed by itself: its success the one message, Dresk and its menu
+    // entry in place.
+    EXPECT_EQ(follow(blocks[1], [&] { return AnswerBoxesUntilTheEnd(); }), 1);
     EXPECT_EQ(ReadBytes(prefix / "Taper/Dresk"), ReadBytes(BinFolder() / "Dresk"));
     EXPECT_FALSE(fs::exists(prefix / "Uninstall/PlugDat.bin"));
     EXPECT_EQ(ValidateDesktopFile(menu / "Dresk.desktop"), 0);
@@ -555,7 +625,7 @@ TEST_F(InstallerRun, TheReadmesInstallerSectionWorksWordForWord) {
     // The uninstall: its success the one message; of all the example added only the
     // installer's note of the products it has seen stays, beside the user's empty folders of
     // programs and menu entries and the locks of the run-time folder.
-    EXPECT_EQ(follow(blocks[2]), 1u);
+    EXPECT_EQ(follow(blocks[2], [&] { return UninstallWithKeys(); }), 1);
     EXPECT_FALSE(fs::exists(prefix));
     std::string added;
     for (const fs::path& path : Contents(home_)) {

@@ -1,18 +1,16 @@
 // The in-place install of a payload archive, packed from a folder, and hostile archives.
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <future>
 #include <map>
 
 #include "Harnel/file_batch.h"
 #include "Harnel/payload_archive.h"
 #include "harnel_fixture.h"
+#include "platform/tests/fifo_guard.h"
 #include "platform/text_codec.h"
 
 namespace harnel {
@@ -66,14 +64,10 @@ void WriteArchive(const fs::path& archive, const std::vector<PayloadFile>& files
 
 // Runs the in-place install, failing (and unblocking it) when it does not return at once.
 bool UnpackWithin(const RunPlace& place, RunServices& services, const fs::path& fifo = {}) {
-    auto run = std::async(std::launch::async, [&] { return RunUnpackSequence(place, services); });
-    if (run.wait_for(std::chrono::seconds(5)) == std::future_status::ready)
-        return run.get();
-    ADD_FAILURE() << "the in-place install blocked";
-    const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-    const bool done = run.get();
-    if (writer >= 0)
-        close(writer);
+    bool done = false;
+    if (!wedm::test::EndsWithoutBlockingOn(fifo,
+                                           [&] { done = RunUnpackSequence(place, services); }))
+        ADD_FAILURE() << "the in-place install blocked";
     return done;
 }
 

@@ -276,34 +276,40 @@ TEST(HandoffTest, FifoInPlaceOfTheFileIsRefusedWithoutBlocking) {
 
 // A FIFO where the shared object should be, the user's own or anyone else's: the link
 // program is started with no code at once, never held in open.
-TEST(HandoffTest, FifoInPlaceOfTheSharedObjectIsRefusedWithoutBlocking) {
+class SharedObjectFifoTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SharedObjectFifoTest, FifoInPlaceOfTheSharedObjectIsRefusedWithoutBlocking) {
+    const bool foreign = GetParam();
+    if (foreign && geteuid() != 0)
+        GTEST_SKIP() << "only root can give the FIFO to another user";
     const std::string key = std::to_string(getpid()) + ".77";
     const std::string name = wedm::handoff::CodeMappingName(key);
     const std::filesystem::path object = "/dev/shm" + wedm::SharedMemory::SystemName(name);
-    for (const bool foreign : {false, true}) {
-        if (foreign && geteuid() != 0)
-            continue;
-        std::filesystem::remove(object);
-        ASSERT_EQ(mkfifo(object.c_str(), 0600), 0);
-        if (foreign) {
-            ASSERT_EQ(chown(object.c_str(), 65534, 65534), 0);
-        }
-        const pid_t pid = fork();
-        if (pid == 0) {
-            alarm(5);
-            CBCodeList list;
-            RecordingNotifier notifier;
-            const bool read = ReadHandoff(
-                wedm::handoff::ParseParameter(u"##" + std::u16string(key.begin(), key.end())), list,
-                false, &notifier);
-            _exit(!read && list.Empty() ? 0 : 1);
-        }
-        int status = -1;
-        waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << foreign << " " << status;
-    }
     std::filesystem::remove(object);
+    ASSERT_EQ(mkfifo(object.c_str(), 0600), 0);
+    if (foreign) {
+        ASSERT_EQ(chown(object.c_str(), 65534, 65534), 0);
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        alarm(5);
+        CBCodeList list;
+        RecordingNotifier notifier;
+        const bool read = ReadHandoff(
+            wedm::handoff::ParseParameter(u"##" + std::u16string(key.begin(), key.end())), list,
+            false, &notifier);
+        _exit(!read && list.Empty() ? 0 : 1);
+    }
+    int status = -1;
+    waitpid(pid, &status, 0);
+    std::filesystem::remove(object);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
+
+INSTANTIATE_TEST_SUITE_P(HandoffTest, SharedObjectFifoTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& row) {
+                             return row.param ? "AnothersFifo" : "OwnFifo";
+                         });
 
 TEST(HandoffTest, ParameterReadsTheWindowsOwnHandoff) {
     const std::string key = std::to_string(getpid()) + ".9";

@@ -126,7 +126,12 @@ TEST_F(RuntimeFolderTest, MadePrivateWithMissingParents) {
     EXPECT_EQ(RuntimeFolder(), folder);  // an existing private folder is accepted
 }
 
-TEST_F(RuntimeFolderTest, RefusesWrongModeOwnerOrLink) {
+void ExpectRefused() {
+    EXPECT_EQ(RuntimeFolder(), fs::path());
+    EXPECT_EQ(CreateRuntimeFileExclusive("JQ.TMP"), -1);
+}
+
+TEST_F(RuntimeFolderTest, RefusesWrongModeOrLink) {
     const struct {
         const char* label;
         void (*prepare)(const fs::path&);
@@ -140,13 +145,6 @@ TEST_F(RuntimeFolderTest, RefusesWrongModeOwnerOrLink) {
          [](const fs::path& f) {
              fs::create_directories(f);
              chmod(f.c_str(), 01777);
-         }},
-        {"other owner",
-         [](const fs::path& f) {
-             fs::create_directories(f);
-             chmod(f.c_str(), 0700);
-             if (chown(f.c_str(), geteuid() + 1, static_cast<gid_t>(-1)) != 0)
-                 GTEST_SKIP();
          }},
         {"symbolic link",
          [](const fs::path& f) {
@@ -164,15 +162,30 @@ TEST_F(RuntimeFolderTest, RefusesWrongModeOwnerOrLink) {
         SCOPED_TRACE(c.label);
         fs::remove_all(base_);
         c.prepare(Expected());
-        EXPECT_EQ(RuntimeFolder(), fs::path());
-        EXPECT_EQ(CreateRuntimeFileExclusive("JQ.TMP"), -1);
+        ExpectRefused();
     }
 }
 
+TEST_F(RuntimeFolderTest, RefusesAnotherOwnersFolder) {
+    fs::create_directories(Expected());
+    chmod(Expected().c_str(), 0700);
+    if (chown(Expected().c_str(), geteuid() + 1, static_cast<gid_t>(-1)) != 0) {
+        GTEST_SKIP() << "only root can give a folder to another user";
+    }
+    ExpectRefused();
+}
+
+// The fallback folder is made by the test only when it was not there: then it is removed
+// again, unless something was put into it meanwhile.
 TEST_F(RuntimeFolderTest, FallsBackToTmpWithoutRuntimeDir) {
     unsetenv("XDG_RUNTIME_DIR");
     const fs::path expected = "/tmp/trevan-" + std::to_string(geteuid());
+    struct stat st {};
+    const bool existed = lstat(expected.c_str(), &st) == 0;
     const fs::path folder = RuntimeFolder();
+    if (!existed) {
+        rmdir(expected.c_str());
+    }
     if (folder.empty())
         GTEST_SKIP() << expected << " exists but is not private";
     EXPECT_EQ(folder, expected);

@@ -5,11 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDialog>
@@ -29,10 +24,12 @@
 #include <QTreeView>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <numbers>
 #include <string>
+#include <system_error>
 
 #include "Calvex/tests/icon_picture.h"
 #include "JQ/code/ui/code_options.h"
@@ -390,44 +387,16 @@ TEST_F(FrameDialogs, BatchConversionChoosesBothFoldersInTheFolderChooser) {
         << endTexts.join(u'|').toStdString();
 }
 
-// The file made read-only and immutable, so that not even its owner can change its mode.
-class Unchangeable {
-  public:
-    explicit Unchangeable(const fs::path& path) : path_(path) {
-        std::ofstream(path) << "x";
-        fs::permissions(path, fs::perms::owner_read | fs::perms::group_read);
-        const int fd = ::open(path.c_str(), O_RDONLY);
-        int flags = 0;
-        set_ = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
-               (flags |= FS_IMMUTABLE_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
-        if (fd >= 0) {
-            ::close(fd);
-        }
-    }
-    ~Unchangeable() {
-        const int fd = ::open(path_.c_str(), O_RDONLY);
-        int flags = 0;
-        if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-            flags &= ~FS_IMMUTABLE_FL;
-            ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
-        }
-        if (fd >= 0) {
-            ::close(fd);
-        }
-    }
-    // Whether even its owner cannot give it write permission.
-    bool Holds() const { return set_ || ::geteuid() != 0; }
-
-  private:
-    fs::path path_;
-    bool set_ = false;
-};
-
+// Saved over a read-only file whose mode nobody may change, root included: the kernel keeps the
+// modes of a process's own status file. The operator agrees to replace it and to clear its
+// read-only mode; that fails, and the notice says so with one button.
 TEST_F(FrameDialogs, AFailedSaveIsANoticeWithOneButton) {
-    const fs::path target = folder / "locked.jq";
-    Unchangeable locked(target);
-    if (!locked.Holds()) {
-        GTEST_SKIP() << "the file system keeps no immutable flag";
+    const fs::path target = "/proc/self/status";
+    std::error_code error;
+    fs::permissions(target, fs::perms::owner_write, fs::perm_options::add, error);
+    if (!error || !fs::exists(target) ||
+        (fs::status(target).permissions() & fs::perms::owner_write) != fs::perms::none) {
+        GTEST_SKIP() << target << " is missing here or its mode can be changed";
     }
     QStringList buttons;
     int questions = 0;

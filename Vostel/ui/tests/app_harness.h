@@ -36,6 +36,7 @@
 #include "Vostel/tests/simulated_controller.h"
 #include "Vostel/ui/vostel_app.h"
 #include "platform/qt/test_application.h"
+#include "platform/qt/tests/event_loop.h"
 #include "platform/scripted_notifier.h"
 #include "wedm/profile_host.h"
 
@@ -211,6 +212,8 @@ inline void ShowActive(QWidget& window) {
     window.activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
 }
+
+using wedm::test::EventLoopAnswers;
 
 // Clicks the tab of a page.
 inline void ClickTab(CVostelDlg& dialog, int tab) {

@@ -267,6 +267,8 @@ TEST(LinkPagesTest, PortChoiceSearchesCountsDownOrWaitsForAClick) {
         {kSynchroTab, true, "-1", kWait},       {kSynchroTab, false, "5", kCountDown},
         {kSynchroTab, false, "-1", kCountDown},
     };
+    // Two rounds of the search over the two ports listed, 0378 and USB0.
+    constexpr int64_t kTwoSearchRoundsNs = 2 * 2 * 1800 * int64_t{1000000};
     Window w;
     // A controller that stays at rest: a search finds no port and goes on until a click.
     w.link.config.silentAfter = 0;
@@ -303,10 +305,33 @@ TEST(LinkPagesTest, PortChoiceSearchesCountsDownOrWaitsForAClick) {
             auto& ports = dynamic_cast<CDlgPorts&>(box);
             title = ports.windowTitle();
             ok = ports.okButton->text();
-            if (c.expect == kWait)
-                Screenshot(ports, "vostel_ports_wait_for_click");
-            // Longer than a count-down from 1 takes.
-            QTest::qWait(1500);
+            const int64_t shown = w.link.clock.NowNs();
+            switch (c.expect) {
+                case kSearch:
+                    // Until the search has gone round every port once since the dialog came
+                    // up: only its probes move the virtual clock, each by 1.8 s at most when
+                    // it finds nothing, so two rounds' time holds a whole round.
+                    EXPECT_TRUE(QTest::qWaitFor(
+                        [&] {
+                            return !ports.isVisible() ||
+                                   w.link.clock.NowNs() - shown > kTwoSearchRoundsNs;
+                        },
+                        60000))
+                        << where;
+                    break;
+                case kCountDown:
+                    // Until the count-down has ended.
+                    EXPECT_TRUE(QTest::qWaitFor([&] { return !ports.isVisible(); }, 60000))
+                        << where;
+                    break;
+                case kWait:
+                    Screenshot(ports, "vostel_ports_wait_for_click");
+                    // No timer of the dialog runs that could close it.
+                    for (const QTimer* timer : ports.findChildren<QTimer*>())
+                        EXPECT_FALSE(timer->isActive()) << where;
+                    break;
+            }
+            EXPECT_TRUE(EventLoopAnswers()) << where;
             stillOpen = ports.isVisible();
             if (stillOpen)
                 ports.radios->button(0)->click();

@@ -44,9 +44,9 @@ struct BoardsWindow {
     CVostelDlg& Dialog() { return *program->dialog; }
 };
 
-// A search that never ends would hold the test: the dialog goes after ten seconds.
+// A search that never ends would hold the test: the dialog goes after a minute.
 void CloseIfStillSearching(CDlgPorts& ports) {
-    QTimer::singleShot(10000, &ports, [&ports] { ports.reject(); });
+    QTimer::singleShot(60000, &ports, [&ports] { ports.reject(); });
 }
 
 QStringList Labels(CDlgPorts& ports) {
@@ -152,8 +152,7 @@ TEST(PortSearchTest, BoardThatCannotBeOpenedIsReportedAndEndsTheProgram) {
     EXPECT_TRUE(portsOpenUnderTheMessage);
     EXPECT_FALSE(dialog.Running());
     // The program's window goes, which ends the program as its last window.
-    QTest::qWait(50);
-    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&dialog] { return !dialog.isVisible(); }, 60000));
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_NE(w.profile->GetProfileInt(u"Setting", u"Port", -1), 1);
 }

@@ -1,20 +1,17 @@
 // The link program's start with what it finds: a FIFO where the main program's shared
 // object should be, and a presets table with every preset deleted.
 
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QLineEdit>
 
-#include <atomic>
-#include <thread>
-
 #include "Tessik/ado_database.h"
 #include "Vostel/ui/link_pages.h"
 #include "Vostel/ui/tests/app_harness.h"
 #include "platform/shared_memory.h"
+#include "platform/tests/fifo_guard.h"
 
 namespace vostel {
 namespace {
@@ -23,43 +20,37 @@ using namespace apptest;
 
 // The shared-memory form of the parameter names a FIFO, the user's own or another's: the
 // window comes up at once without code.
-TEST(StartupTest, FifoInPlaceOfTheSharedCodeNeverHoldsTheStart) {
+class StartupFifoTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(StartupFifoTest, FifoInPlaceOfTheSharedCodeNeverHoldsTheStart) {
+    const bool foreign = GetParam();
+    if (foreign && geteuid() != 0)
+        GTEST_SKIP() << "only root can give the FIFO to another user";
     Link link;
     const std::string key = std::to_string(getpid()) + ".5";
     const std::filesystem::path object =
         "/dev/shm" + wedm::SharedMemory::SystemName(wedm::handoff::CodeMappingName(key));
-    for (const bool foreign : {false, true}) {
-        if (foreign && geteuid() != 0)
-            continue;
-        std::filesystem::remove(object);
-        ASSERT_EQ(mkfifo(object.c_str(), 0600), 0);
-        if (foreign) {
-            ASSERT_EQ(chown(object.c_str(), 65534, 65534), 0);
-        }
-        // A start held in open is let go after a while, and fails the test.
-        std::atomic<bool> started{false};
-        std::atomic<bool> held{false};
-        std::thread watchdog([&] {
-            for (int i = 0; i < 500 && !started; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            if (!started) {
-                held = true;
-                const int fd = open(object.c_str(), O_WRONLY | O_NONBLOCK);
-                if (fd >= 0)
-                    close(fd);
-            }
-        });
-        auto program =
-            StartVostel({"Vostel", QString("##") + QString::fromStdString(key)}, link.services);
-        started = true;
-        watchdog.join();
-        EXPECT_FALSE(held) << foreign;
-        ASSERT_NE(program, nullptr);
-        EXPECT_EQ(program->dialog->codeListBox->count(), 0);
-        EXPECT_FALSE(program->dialog->startButton->isEnabled());
-    }
     std::filesystem::remove(object);
+    ASSERT_EQ(mkfifo(object.c_str(), 0600), 0);
+    if (foreign) {
+        ASSERT_EQ(chown(object.c_str(), 65534, 65534), 0);
+    }
+    std::unique_ptr<VostelProgram> program;
+    const bool ended = wedm::test::EndsWithoutBlockingOn(object, [&] {
+        program =
+            StartVostel({"Vostel", QString("##") + QString::fromStdString(key)}, link.services);
+    });
+    std::filesystem::remove(object);
+    EXPECT_TRUE(ended);
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(program->dialog->codeListBox->count(), 0);
+    EXPECT_FALSE(program->dialog->startButton->isEnabled());
 }
+
+INSTANTIATE_TEST_SUITE_P(StartupTest, StartupFifoTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& row) {
+                             return row.param ? "AnothersFifo" : "OwnFifo";
+                         });
 
 // The program folder's settings database with every preset deleted, put back afterwards.
 struct EmptyPresets {
