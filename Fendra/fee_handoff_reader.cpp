@@ -34,7 +34,8 @@ ReadResult ReadFeeHandoffAt(wedm::SharedMemory::Where where, uint32_t sequence,
     std::vector<uint8_t> copy;
     std::vector<uint8_t> methodAgain;
     for (int i = 0; i < kWriteWaits; ++i) {
-        if (!wedm::SharedMemory::ReadCopy(mappingName, wedm::fee::kFeeMappingSize, copy, where))
+        if (wedm::SharedMemory::CopyWhole(mappingName, wedm::fee::kFeeMappingSize, copy, where) !=
+            wedm::SharedMemory::CopyResult::kCopied)
             return i == 0 ? ReadResult::kNoBlock : ReadResult::kBadBlock;
         int32_t method = 0;
         if (copy.size() < sizeof method)
@@ -42,7 +43,8 @@ ReadResult ReadFeeHandoffAt(wedm::SharedMemory::Where where, uint32_t sequence,
         std::memcpy(&method, copy.data(), sizeof method);
         if (method != wedm::fee::kBlockBeingWritten) {
             // A hand-off that began while we copied has set the mark again.
-            if (!wedm::SharedMemory::ReadCopy(mappingName, sizeof method, methodAgain, where) ||
+            if (wedm::SharedMemory::CopyWhole(mappingName, sizeof method, methodAgain, where) !=
+                    wedm::SharedMemory::CopyResult::kCopied ||
                 methodAgain.size() < sizeof method)
                 return ReadResult::kBadBlock;
             if (std::memcmp(methodAgain.data(), &method, sizeof method) == 0)

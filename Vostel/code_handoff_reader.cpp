@@ -42,7 +42,8 @@ bool ReadSharedCode(CBCodeList& list, bool jumpPause, wedm::Notifier* notifier,
     // A copy, never a mapping: the sender may shrink or replace the object while we read.
     // The copy waits while the sender rewrites the block, so it holds one job whole.
     std::vector<uint8_t> bytes;
-    switch (wedm::SharedMemory::CopyWhole(name, wedm::handoff::kCodeMappingSize, bytes)) {
+    switch (wedm::SharedMemory::CopyWhole(name, wedm::handoff::kCodeMappingSize, bytes,
+                                          wedm::SharedMemory::Where::kSystem)) {
         case wedm::SharedMemory::CopyResult::kCopied:
             break;
         case wedm::SharedMemory::CopyResult::kMissing:

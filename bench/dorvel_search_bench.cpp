@@ -24,8 +24,8 @@
 #include "Dorvel/ui/dlg_file.h"
 #include "Dorvel/ui/file_list.h"
 #include "Dorvel/ui/panels.h"
-#include "platform/qt/test_application.h"
-#include "platform/scripted_notifier.h"
+#include "platform/qt/testing/test_application.h"
+#include "platform/testing/scripted_notifier.h"
 
 namespace {
 

@@ -33,7 +33,7 @@
 #include "bench/large_dxf.h"
 #include "bench/processor_limit.h"
 #include "platform/processors.h"
-#include "platform/qt/test_application.h"
+#include "platform/qt/testing/test_application.h"
 #include "platform/text_codec.h"
 #include "wedm/pikmor.h"
 

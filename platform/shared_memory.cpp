@@ -78,36 +78,36 @@ int OpenPrivate(const Place& at, int access, bool make, bool* own = nullptr) {
     return fd;
 }
 
-// Opens the user's private object at `at`, making it when there is none. One the user left
-// that is not private is made anew; anyone else's is refused. `made`, when given, tells
-// whether the object was made here.
-int OpenOrMakePrivate(const Place& at, bool* made = nullptr) {
+// Opens the user's private file at `at`, making it when there is none. One the user left that
+// is not private is made anew; anyone else's is refused.
+int OpenOrMakePrivate(const Place& at) {
     int fd = OpenPrivate(at, O_RDWR, true);
-    if (made != nullptr)
-        *made = fd >= 0;
     if (fd >= 0 || errno != EEXIST)
         return fd;
     bool own = false;
     fd = OpenPrivate(at, O_RDWR, false, &own);
-    if (fd < 0 && own && RemoveAt(at) == 0) {
+    if (fd < 0 && own && RemoveAt(at) == 0)
         fd = OpenPrivate(at, O_RDWR, true);
-        if (made != nullptr)
-            *made = fd >= 0;
-    }
     return fd;
 }
 
-// Where the hand-off object of that name lives; empty for a bad name, or when the runtime
-// folder is refused.
-std::optional<Place> HandoffPlace(std::string_view name, SharedMemory::Where where) {
+// Where the object of that name lives; empty for a bad name, or when the runtime folder is
+// refused.
+std::optional<Place> ObjectPlace(std::string_view name, SharedMemory::Where where) {
     if (!ValidName(name))
         return std::nullopt;
     if (where == SharedMemory::Where::kSystem)
         return Place{SharedMemory::SystemName(name), false};
-    const std::filesystem::path path = SharedMemory::HeldPath(name);
+    const std::filesystem::path path = SharedMemory::FilePath(name);
     if (path.empty())
         return std::nullopt;
     return Place{path.string(), true};
+}
+
+// The holders' lock file stands beside the object, of the same kind: a system-wide object
+// needs no runtime folder.
+Place HoldersPlace(const Place& object) {
+    return {object.path + SharedMemory::kHoldersSuffix, object.file};
 }
 
 // Zeros over the bytes from `from` up to `to`, by ordinary writes, which fail where there is no
@@ -127,25 +127,6 @@ bool WriteZeros(int fd, off_t from, off_t to) {
         from += n;
     }
     return true;
-}
-
-// Gives the first size bytes of the object room in its file system, growing it to size when it
-// is smaller; what it holds stays. The pages of an object another process made sparse get
-// their room too. False, with errno set (ENOSPC for no room), when it cannot be had.
-bool Reserve(int fd, size_t size) {
-    const int error = posix_fallocate(fd, 0, static_cast<off_t>(size));
-    if (error == 0)
-        return true;
-    if (error != EOPNOTSUPP && error != EINVAL) {
-        errno = error;
-        return false;
-    }
-    // A file system that reserves nothing: zeros written past the end. What lies before the
-    // end was given its room the same way by whoever made or grew the object.
-    struct stat st {};
-    if (fstat(fd, &st) != 0)
-        return false;
-    return WriteZeros(fd, st.st_size, static_cast<off_t>(size));
 }
 
 // The size of an object of the user's, or -1 when it is smaller than minSize or empty.
@@ -193,6 +174,33 @@ bool LockWaiting(int fd, int operation, std::atomic<int>* waits) {
     return locked;
 }
 
+// Gives the first size bytes of the object room in its file system, growing it to size when it
+// is smaller; what it holds stays. The pages of an object another process made sparse get
+// their room too. False, with errno set (ENOSPC for no room), when it cannot be had.
+bool Reserve(int fd, size_t size) {
+    // The system's own call, never the C library's stand-in for it, which writes a zero into
+    // every page it reads one from while a holder may be writing there.
+    int result;
+    while ((result = fallocate(fd, 0, 0, static_cast<off_t>(size))) != 0 && errno == EINTR) {
+    }
+    if (result == 0)
+        return true;
+    if (errno != EOPNOTSUPP)
+        return false;
+    // A file system that reserves nothing: zeros written past the end, under the write lock, so
+    // that no byte a holder wrote is touched. What lies before the end was given its room the
+    // same way by whoever made or grew the object.
+    if (!LockWaiting(fd, LOCK_EX, nullptr))
+        return false;
+    struct stat st {};
+    const bool reserved =
+        fstat(fd, &st) == 0 && WriteZeros(fd, st.st_size, static_cast<off_t>(size));
+    const int error = errno;
+    flock(fd, LOCK_UN);
+    errno = error;
+    return reserved;
+}
+
 // Copies what the object holds under its read lock; fd is the caller's to close.
 SharedMemory::CopyResult CopyLocked(int fd, size_t maxSize, std::vector<uint8_t>& bytes,
                                     const SharedMemory::Extent& extent, std::atomic<int>* waits) {
@@ -215,9 +223,9 @@ SharedMemory::CopyResult CopyLocked(int fd, size_t maxSize, std::vector<uint8_t>
     return SharedMemory::CopyResult::kCopied;
 }
 
-// The lock file of a held object. Byte 0: each holder keeps a read lock on it, so a write lock
-// is had only when no holder is alive. Byte 1: the turn, taken alone by whoever joins, leaves or
-// looks for the holders, so that no one removes the object between another's look and its use.
+// The holders' lock file. Byte 0: each holder keeps a read lock on it, so a write lock is had
+// only when no holder is alive. Byte 1: the turn, taken alone by whoever joins, leaves or looks
+// for the holders, so that no one removes the object between another's look and its use.
 // Locks of the open file (OFD), so that two holders in one process count as two, and a child
 // that does not start another program shares its parent's.
 constexpr off_t kHoldersByte = 0;
@@ -230,6 +238,16 @@ bool LockByte(int fd, short type, off_t byte) {
     lock.l_start = byte;
     lock.l_len = 1;
     return fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+// Lets go of every lock on the holders' lock file and closes it. The locks belong to the open
+// file, which a child forked meanwhile shares: closing alone would leave them to the child.
+void LetGo(int fd) {
+    struct flock all {};
+    all.l_type = F_UNLCK;
+    all.l_whence = SEEK_SET;
+    fcntl(fd, F_OFD_SETLK, &all);
+    close(fd);
 }
 
 bool Conflicts() {
@@ -249,17 +267,34 @@ bool TakeTurn(int fd) {
         nullptr);
 }
 
-// Opens the holders' lock file of the held object at `object`; -1 when it cannot, or when the
-// turn is not had. The turn is held on return.
-int OpenHoldersTurn(const std::filesystem::path& object) {
-    if (object.empty())
-        return -1;
-    const int fd = OpenOrMakePrivate({object.string() + ".holders", true});
-    if (fd >= 0 && !TakeTurn(fd)) {
-        close(fd);
-        return -1;
+// Whether the file behind fd still has its name: the last holder removes the lock file, and
+// one who opened it before that must look again.
+bool HasName(int fd) {
+    struct stat st {};
+    return fstat(fd, &st) == 0 && st.st_nlink > 0;
+}
+
+// Opens the holders' lock file of the object at `object` and takes the turn on it, making the
+// file with `make` where there is none. -1 when it cannot be had (errno ENOENT for none).
+int OpenHoldersTurn(const Place& object, bool make) {
+    const Place holders = HoldersPlace(object);
+    // A leaver may remove the file between our open and our turn; a few rounds outlast any
+    // number of leavers a user's programs can have.
+    for (int round = 0; round < 100; ++round) {
+        const int fd = make ? OpenOrMakePrivate(holders) : OpenPrivate(holders, O_RDWR, false);
+        if (fd < 0)
+            return -1;
+        if (!TakeTurn(fd)) {
+            close(fd);
+            errno = EWOULDBLOCK;
+            return -1;
+        }
+        if (HasName(fd))
+            return fd;
+        LetGo(fd);
     }
-    return fd;
+    errno = EWOULDBLOCK;
+    return -1;
 }
 
 // Whether no holder is alive; then the write lock on the holders' byte is held.
@@ -268,6 +303,29 @@ bool NoHolderAlive(int fd, bool& failed) {
         return true;
     failed = !Conflicts();
     return false;
+}
+
+// Removes what stands at the object's place, left by a holder that ended without letting go:
+// anything in the user's private runtime folder, at a system-wide name only what is the user's
+// own.
+void RemoveLeftBehind(const Place& at) {
+    if (!at.file) {
+        bool own = false;
+        const int fd = OpenPrivate(at, O_RDONLY, false, &own);
+        if (fd >= 0) {
+            close(fd);
+            own = true;
+        }
+        if (!own)
+            return;
+    }
+    RemoveAt(at);
+}
+
+// With the turn and no holder alive: the object and its lock file go.
+void RemoveWithHolders(const Place& object) {
+    RemoveLeftBehind(object);
+    RemoveAt(HoldersPlace(object));
 }
 
 }  // namespace
@@ -293,26 +351,28 @@ bool SharedMemory::WriteWhole(const uint8_t* bytes, size_t count) {
 }
 
 SharedMemory::SharedMemory(std::string path, bool file, int fd, uint8_t* data, size_t size,
-                           bool creator)
-    : path_(std::move(path)), file_(file), fd_(fd), data_(data), size_(size), creator_(creator) {}
+                           int holders)
+    : path_(std::move(path)), file_(file), fd_(fd), data_(data), size_(size), holderFd_(holders) {}
 
 SharedMemory::~SharedMemory() {
     munmap(data_, size_);
     close(fd_);
-    const Place place{path_, file_};
-    if (creator_)
-        RemoveAt(place);
-    if (holderFd_ >= 0) {
-        // The last holder to leave takes the object with it. Without the turn the object
-        // stays: the next one to look finds it held by nobody and removes it.
-        if (TakeTurn(holderFd_) && LockByte(holderFd_, F_WRLCK, kHoldersByte))
-            RemoveAt(place);
-        close(holderFd_);
-    }
+    // The last holder to leave takes the object with it. Without the turn the object stays:
+    // the next one to look finds it held by nobody and removes it.
+    if (holderFd_ < 0)
+        return;
+    // Holders of a lock file that was removed from under them have nothing left to remove: what
+    // stands at the names now is others'.
+    if (TakeTurn(holderFd_) && HasName(holderFd_) && LockByte(holderFd_, F_WRLCK, kHoldersByte))
+        RemoveWithHolders({path_, file_});
+    LetGo(holderFd_);
 }
 
-std::unique_ptr<SharedMemory> SharedMemory::Map(std::string path, bool file, int fd, size_t size,
-                                                bool creator) {
+bool SharedMemory::StillNamed() const {
+    return HasName(fd_);
+}
+
+std::unique_ptr<SharedMemory> SharedMemory::Map(std::string path, bool file, int fd, size_t size) {
     void* p = Reserve(fd, size) ? mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
                                 : MAP_FAILED;
     if (p == MAP_FAILED) {
@@ -322,7 +382,7 @@ std::unique_ptr<SharedMemory> SharedMemory::Map(std::string path, bool file, int
         return nullptr;
     }
     return std::unique_ptr<SharedMemory>(
-        new SharedMemory(std::move(path), file, fd, static_cast<uint8_t*>(p), size, creator));
+        new SharedMemory(std::move(path), file, fd, static_cast<uint8_t*>(p), size, -1));
 }
 
 std::string SharedMemory::SystemName(std::string_view name) {
@@ -345,135 +405,83 @@ std::string SharedMemory::SystemName(std::string_view name) {
     return systemName;
 }
 
-std::filesystem::path SharedMemory::HeldPath(std::string_view name) {
+std::filesystem::path SharedMemory::FilePath(std::string_view name) {
     if (!ValidName(name))
         return {};
     const std::filesystem::path folder = RuntimeFolder();
     return folder.empty() ? folder : folder / SystemName(name).substr(1);
 }
 
-std::unique_ptr<SharedMemory> SharedMemory::Create(std::string_view name, size_t size,
-                                                   Where where) {
-    const std::optional<Place> place = HandoffPlace(name, where);
+std::unique_ptr<SharedMemory> SharedMemory::Hold(std::string_view name, size_t size, Where where) {
+    const std::optional<Place> place = ObjectPlace(name, where);
     if (!place || size == 0)
         return nullptr;
-    bool made = false;
-    const int fd = OpenOrMakePrivate(*place, &made);
-    if (fd < 0)
-        return nullptr;
-    std::unique_ptr<SharedMemory> memory = Map(place->path, place->file, fd, size, true);
-    // Nothing is left of one made here that found no room.
-    if (memory == nullptr && made) {
-        const int error = errno;
-        RemoveAt(*place);
-        errno = error;
-    }
-    return memory;
-}
-
-std::unique_ptr<SharedMemory> SharedMemory::Open(std::string_view name, size_t minSize) {
-    if (!ValidName(name))
-        return nullptr;
-    std::string systemName = SystemName(name);
-    const int fd = OpenPrivate({systemName, false}, O_RDWR, false);
-    if (fd < 0)
-        return nullptr;
-    const off_t size = FitSize(fd, minSize);
-    if (size < 0) {
-        close(fd);
-        return nullptr;
-    }
-    return Map(std::move(systemName), false, fd, static_cast<size_t>(size), false);
-}
-
-bool SharedMemory::ReadCopy(std::string_view name, size_t maxSize, std::vector<uint8_t>& bytes,
-                            Where where) {
-    return CopyWhole(name, maxSize, bytes, nullptr, where) == CopyResult::kCopied;
-}
-
-SharedMemory::CopyResult SharedMemory::CopyWhole(std::string_view name, size_t maxSize,
-                                                 std::vector<uint8_t>& bytes,
-                                                 std::atomic<int>* waits, Where where) {
-    bytes.clear();
-    const std::optional<Place> place = HandoffPlace(name, where);
-    if (!place)
-        return CopyResult::kMissing;
-    const int fd = OpenPrivate(*place, O_RDONLY, false);
-    if (fd < 0)
-        return CopyResult::kMissing;
-    const CopyResult result = CopyLocked(fd, maxSize, bytes, {}, waits);
-    close(fd);
-    return result;
-}
-
-std::unique_ptr<SharedMemory> SharedMemory::Hold(std::string_view name, size_t size) {
-    const std::filesystem::path path = HeldPath(name);
-    if (size == 0)
-        return nullptr;
-    const int holders = OpenHoldersTurn(path);
+    const int holders = OpenHoldersTurn(*place, true);
     if (holders < 0)
         return nullptr;
-    const Place place{path.string(), true};
     bool failed = false;
     bool made = false;
+    const bool alone = NoHolderAlive(holders, failed);
     int fd = -1;
-    if (NoHolderAlive(holders, failed)) {
+    if (alone) {
         // Whatever is there was left by a holder that ended without letting go.
-        RemoveAt(place);
-        fd = OpenPrivate(place, O_RDWR, true);
+        RemoveLeftBehind(*place);
+        fd = OpenPrivate(*place, O_RDWR, true);
         made = true;
     } else if (!failed) {
-        fd = OpenPrivate(place, O_RDWR, false);
+        fd = OpenPrivate(*place, O_RDWR, false);
         // Removed from under its holders: a new one serves from now on.
         if (fd < 0 && errno == ENOENT) {
-            fd = OpenPrivate(place, O_RDWR, true);
+            fd = OpenPrivate(*place, O_RDWR, true);
             made = true;
         }
     }
     std::unique_ptr<SharedMemory> memory;
     if (fd >= 0 && (made || FitSize(fd, size) >= 0))
-        memory = Map(place.path, true, fd, size, false);
+        memory = Map(place->path, place->file, fd, size);
     else if (fd >= 0)
         close(fd);
-    // One made here that found no room goes again; the turn is still ours.
-    if (memory == nullptr && made && fd >= 0)
-        RemoveAt(place);
+    const int error = errno;
     // From the write lock, when it was had, to a read lock at once: no one comes in between.
     if (memory != nullptr && LockByte(holders, F_RDLCK, kHoldersByte)) {
         LockByte(holders, F_UNLCK, kTurnByte);
         memory->holderFd_ = holders;
         return memory;
     }
-    close(holders);
+    // One made here that found no room goes again, and with nobody else holding, its lock
+    // file; the turn is still ours.
+    if (alone)
+        RemoveWithHolders(*place);
+    else if (made && fd >= 0)
+        RemoveAt(*place);
+    LetGo(holders);
+    errno = error;
     return nullptr;
 }
 
-SharedMemory::CopyResult SharedMemory::CopyHeld(std::string_view name, size_t maxSize,
-                                                std::vector<uint8_t>& bytes, const Extent& extent,
-                                                std::atomic<int>* waits) {
+SharedMemory::CopyResult SharedMemory::CopyWhole(std::string_view name, size_t maxSize,
+                                                 std::vector<uint8_t>& bytes, Where where,
+                                                 const Extent& extent, std::atomic<int>* waits) {
     bytes.clear();
-    const std::filesystem::path path = HeldPath(name);
-    const int holders = OpenHoldersTurn(path);
+    const std::optional<Place> place = ObjectPlace(name, where);
+    if (!place)
+        return CopyResult::kMissing;
+    const int holders = OpenHoldersTurn(*place, false);
     if (holders < 0)
         return CopyResult::kMissing;
-    const Place place{path.string(), true};
     bool failed = false;
     int fd = -1;
     if (NoHolderAlive(holders, failed))
-        RemoveAt(place);  // left by a holder that ended without letting go
+        RemoveWithHolders(*place);  // left by a holder that ended without letting go
     else if (!failed)
-        fd = OpenPrivate(place, O_RDONLY, false);
+        fd = OpenPrivate(*place, O_RDONLY, false);
     // The object stays readable through fd even if its last holder leaves now.
-    close(holders);
+    LetGo(holders);
     if (fd < 0)
         return CopyResult::kMissing;
     const CopyResult result = CopyLocked(fd, maxSize, bytes, extent, waits);
     close(fd);
     return result;
-}
-
-bool SharedMemory::Remove(std::string_view name) {
-    return ValidName(name) && shm_unlink(SystemName(name).c_str()) == 0;
 }
 
 }  // namespace wedm

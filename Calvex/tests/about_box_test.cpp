@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Calvex/about_box.h"
-#include "platform/qt/test_application.h"
+#include "platform/qt/testing/test_application.h"
 
 namespace wedm {
 namespace {

@@ -20,8 +20,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/qt/tests/message_box_keys.h"
-#include "platform/qt/tests/test_application.h"
+#include "platform/qt/testing/message_box_keys.h"
+#include "platform/qt/testing/test_application.h"
 #include "wedm/calvex.h"
 #include "wedm/calvex_notifier.h"
 
@@ -42,7 +42,7 @@ struct Seen {
 };
 
 QApplication& App() {
-    return wedm::test::Application();
+    return wedm::TestApplication();
 }
 
 QDialog* FindBox() {

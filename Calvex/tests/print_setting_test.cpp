@@ -20,7 +20,7 @@
 
 #include "JQ/settings/sys_settings.h"
 #include "Tessik/ado_database.h"
-#include "platform/qt/tests/test_application.h"
+#include "platform/qt/testing/test_application.h"
 #include "wedm/calvex.h"
 
 namespace fs = std::filesystem;
@@ -33,7 +33,7 @@ using namespace print_flags;
 class PrintSettingTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        wedm::test::Application();
+        wedm::TestApplication();
         const char* bin = std::getenv("WEDM_TEST_BIN_DIR");
         ASSERT_NE(bin, nullptr);
         folder_ = fs::temp_directory_path() / ("calvex_print_" + std::to_string(getpid()));

@@ -16,7 +16,7 @@
 
 #include "Curves/curves_module.h"
 #include "Curves/polygon.h"
-#include "platform/qt/test_application.h"
+#include "platform/qt/testing/test_application.h"
 #include "test_support.h"
 
 namespace curves {

@@ -20,7 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "curve_preview/preview_geometry.h"
-#include "platform/counting_profile.h"
+#include "platform/testing/counting_profile.h"
 
 namespace curves::testing {
 

@@ -42,8 +42,8 @@
 #include "dialog_probes.h"
 #include "dorvel_test_support.h"
 #include "platform/memory_profile.h"
-#include "platform/qt/test_application.h"
-#include "platform/scripted_notifier.h"
+#include "platform/qt/testing/test_application.h"
+#include "platform/testing/scripted_notifier.h"
 
 namespace dorvel {
 namespace {

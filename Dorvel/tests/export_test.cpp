@@ -20,7 +20,7 @@
 #include "Dorvel/dorvel_core.h"
 #include "dorvel_test_support.h"
 #include "platform/memory_profile.h"
-#include "platform/qt/test_application.h"
+#include "platform/qt/testing/test_application.h"
 #include "wedm/dorvel.h"
 
 namespace dorvel {

@@ -19,7 +19,7 @@
 #include "Calvex/tests/icon_picture.h"
 #include "Dresk/taper_drawing.h"
 #include "platform/qt/profile_store.h"
-#include "platform/qt/test_application.h"
+#include "platform/qt/testing/test_application.h"
 #include "wedm/profile_values.h"
 
 namespace dresk {

@@ -13,8 +13,8 @@
 #include <limits>
 #include <string>
 
-#include "platform/planted_name.h"
 #include "platform/shared_memory.h"
+#include "platform/testing/planted_name.h"
 
 namespace fendra {
 namespace {
@@ -115,7 +115,8 @@ TEST(FeeHandoffReader, ReadsTheSharedMemory) {
     const std::string name = "fee_reader_test_" + std::to_string(getpid());
     wedm::fee::Block block;
     EXPECT_EQ(ReadFeeHandoff(77, block, name), ReadResult::kNoBlock);
-    auto mapping = wedm::SharedMemory::Create(name, wedm::fee::kFeeMappingSize);
+    auto mapping = wedm::SharedMemory::Hold(name, wedm::fee::kFeeMappingSize,
+                                            wedm::SharedMemory::Where::kSystem);
     ASSERT_NE(mapping, nullptr);
     const auto bytes = wedm::fee::WriteBlock(GoodBlock());
     std::memcpy(mapping->data(), bytes.data(), bytes.size());
@@ -135,7 +136,7 @@ TEST(FeeHandoffReader, AnObjectShorterThanItsBlockOrStillMarkedIsABadBlock) {
     // Shorter than the fee method, cut inside the block, or whole but never finished.
     for (const Case c : {Case{1, false}, Case{3, false}, Case{bytes.size() / 2, false},
                          Case{bytes.size() - 1, false}, Case{bytes.size(), true}}) {
-        auto mapping = wedm::SharedMemory::Create(name, c.size);
+        auto mapping = wedm::SharedMemory::Hold(name, c.size, wedm::SharedMemory::Where::kSystem);
         ASSERT_NE(mapping, nullptr);
         std::memcpy(mapping->data(), bytes.data(), std::min(c.size, bytes.size()));
         if (c.marked) {
@@ -156,23 +157,23 @@ long PeakKilobytes() {
 TEST(FeeHandoffReader, AHugeSharedObjectIsReadNoFurtherThanTheBlock) {
     const std::string name = "fee_reader_huge_" + std::to_string(getpid());
     constexpr off_t kHuge = off_t{256} << 20;
-    // Sparse, as another program of the user may leave it: no /dev/shm needs room for it.
-    const int fd = shm_open(wedm::SharedMemory::SystemName(name).c_str(),
-                            O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    ASSERT_GE(fd, 0);
     const auto bytes = wedm::fee::WriteBlock(GoodBlock());
-    const bool written =
-        fchmod(fd, 0600) == 0 && ftruncate(fd, kHuge) == 0 &&
-        pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
+    auto mapping = wedm::SharedMemory::Hold(name, bytes.size(), wedm::SharedMemory::Where::kSystem);
+    ASSERT_NE(mapping, nullptr);
+    ASSERT_TRUE(mapping->WriteWhole(bytes.data(), bytes.size()));
+    // Grown sparse by another program of the user: no /dev/shm needs room for it.
+    const int fd =
+        shm_open(wedm::SharedMemory::SystemName(name).c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    const bool grown = ftruncate(fd, kHuge) == 0;
     close(fd);
-    ASSERT_TRUE(written);
+    ASSERT_TRUE(grown);
     const long before = PeakKilobytes();
     wedm::fee::Block block;
     EXPECT_EQ(ReadFeeHandoff(77, block, name), ReadResult::kRead);
     EXPECT_EQ(block.customer, u"甲公司");
     // Copying the whole object would take 256 MiB more at its peak.
     EXPECT_LT(PeakKilobytes() - before, 64 * 1024);
-    wedm::SharedMemory::Remove(name);
 }
 
 TEST(FeeHandoffReader, CommandLines) {
@@ -214,15 +215,13 @@ TEST_P(FeeHandoffBesideAPlant, NeverReadsThePlant) {
     const std::string name = "fee_reader_plant_" + std::to_string(getpid());
     wedm::fee::Block planted = GoodBlock();
     planted.customer = u"乙公司";
-    const wedm::PlantRemover remover{name};
-    const std::string why =
-        wedm::PlantAtName(name, GetParam().plant, wedm::fee::WriteBlock(planted));
-    if (!why.empty())
-        GTEST_SKIP() << why;
+    const wedm::PlantedName plant(name, GetParam().plant, wedm::fee::WriteBlock(planted));
+    if (!plant.why().empty())
+        GTEST_SKIP() << plant.why();
     wedm::fee::Block block;
     EXPECT_EQ(ReadFeeHandoff(77, block, name), ReadResult::kNoBlock);
-    auto own = wedm::SharedMemory::Create(name, wedm::fee::kFeeMappingSize,
-                                          wedm::SharedMemory::Where::kRuntimeFolder);
+    auto own = wedm::SharedMemory::Hold(name, wedm::fee::kFeeMappingSize,
+                                        wedm::SharedMemory::Where::kRuntimeFolder);
     ASSERT_NE(own, nullptr);
     const auto bytes = wedm::fee::WriteBlock(GoodBlock());
     ASSERT_TRUE(own->WriteWhole(bytes.data(), bytes.size()));
@@ -239,9 +238,10 @@ INSTANTIATE_TEST_SUITE_P(FeeHandoffReader, FeeHandoffBesideAPlant,
 // the runtime folder.
 TEST(FeeHandoffReader, ReadsTheRuntimeFolderWhenTheSharedMemoryHoldsAnotherHandOff) {
     const std::string name = "fee_reader_both_" + std::to_string(getpid());
-    auto shared = wedm::SharedMemory::Create(name, wedm::fee::kFeeMappingSize);
-    auto own = wedm::SharedMemory::Create(name, wedm::fee::kFeeMappingSize,
-                                          wedm::SharedMemory::Where::kRuntimeFolder);
+    auto shared = wedm::SharedMemory::Hold(name, wedm::fee::kFeeMappingSize,
+                                           wedm::SharedMemory::Where::kSystem);
+    auto own = wedm::SharedMemory::Hold(name, wedm::fee::kFeeMappingSize,
+                                        wedm::SharedMemory::Where::kRuntimeFolder);
     ASSERT_NE(shared, nullptr);
     ASSERT_NE(own, nullptr);
     wedm::fee::Block other = GoodBlock();

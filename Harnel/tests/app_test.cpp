@@ -34,10 +34,10 @@
 #include "Harnel/wizard_dlg.h"
 #include "harnel_fixture.h"
 #include "platform/instance_lock.h"
-#include "platform/qt/test_application.h"
-#include "platform/qt/tests/event_loop.h"
-#include "platform/qt/tests/folder_browser_driver.h"
-#include "platform/tests/fifo_guard.h"
+#include "platform/qt/testing/event_loop.h"
+#include "platform/qt/testing/folder_browser_driver.h"
+#include "platform/qt/testing/test_application.h"
+#include "platform/testing/fifo_guard.h"
 
 namespace harnel {
 namespace {

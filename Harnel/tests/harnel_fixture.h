@@ -17,7 +17,7 @@
 #include "Harnel/list_file.h"
 #include "Harnel/run_services.h"
 #include "Harnel/sequences.h"
-#include "platform/scripted_notifier.h"
+#include "platform/testing/scripted_notifier.h"
 
 extern "C" char** environ;
 

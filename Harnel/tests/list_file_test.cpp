@@ -7,7 +7,7 @@
 
 #include "Harnel/setup_list.h"
 #include "harnel_fixture.h"
-#include "platform/tests/fifo_guard.h"
+#include "platform/testing/fifo_guard.h"
 
 namespace harnel {
 namespace {

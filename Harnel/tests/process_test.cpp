@@ -28,7 +28,7 @@
 
 #include "Harnel/registry_items.h"
 #include "harnel_fixture.h"
-#include "platform/display_process.h"
+#include "platform/testing/display_process.h"
 #include "platform/text_codec.h"
 
 namespace harnel {

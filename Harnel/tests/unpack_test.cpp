@@ -10,7 +10,7 @@
 #include "Harnel/file_batch.h"
 #include "Harnel/payload_archive.h"
 #include "harnel_fixture.h"
-#include "platform/tests/fifo_guard.h"
+#include "platform/testing/fifo_guard.h"
 #include "platform/text_codec.h"
 
 namespace harnel {

@@ -18,13 +18,20 @@ FeeHandoffWriter::FeeHandoffWriter(std::string mappingName)
 FeeHandoffWriter::~FeeHandoffWriter() = default;
 
 uint32_t FeeHandoffWriter::Write(wedm::fee::Block block) {
+    // One removed from outside reaches no reader any more: it goes before a new one is held,
+    // so that its last holder's leaving takes nothing of the new one.
+    if (mapping_ && !mapping_->StillNamed())
+        mapping_.reset();
     if (!mapping_) {
         // Where the name is taken (another user can put anything there) or the memory cannot be
         // made, the runtime folder's object serves, where the fee program looks next.
-        mapping_ = wedm::SharedMemory::Create(mappingName_, wedm::fee::kFeeMappingSize);
+        // Held with every other run of the user that hands fees over: the object goes only
+        // with the last of them.
+        mapping_ = wedm::SharedMemory::Hold(mappingName_, wedm::fee::kFeeMappingSize,
+                                            wedm::SharedMemory::Where::kSystem);
         if (!mapping_)
-            mapping_ = wedm::SharedMemory::Create(mappingName_, wedm::fee::kFeeMappingSize,
-                                                  wedm::SharedMemory::Where::kRuntimeFolder);
+            mapping_ = wedm::SharedMemory::Hold(mappingName_, wedm::fee::kFeeMappingSize,
+                                                wedm::SharedMemory::Where::kRuntimeFolder);
         if (!mapping_)
             return 0;
     }

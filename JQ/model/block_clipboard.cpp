@@ -92,7 +92,8 @@ int CLayerList::CopyBlockToClipboard() {
     wedm::PutInt32Le(block.data(), static_cast<std::int32_t>(at));
     auto memory = std::static_pointer_cast<wedm::SharedMemory>(clipboardMapping);
     if (memory == nullptr) {
-        memory = wedm::SharedMemory::Hold(kClipboardName, kClipboardSize);
+        memory = wedm::SharedMemory::Hold(kClipboardName, kClipboardSize,
+                                          wedm::SharedMemory::Where::kRuntimeFolder);
         if (memory != nullptr) {
             // Held until the program ends, so other instances can paste the block; it ends
             // with the last instance that holds it.
@@ -116,8 +117,9 @@ int PasteBlockFromClipboard(CLayer& layer, std::int32_t step, std::atomic<int>* 
         return total > 0 ? static_cast<std::size_t>(total) : head.size();
     };
     std::vector<std::uint8_t> block;
-    if (wedm::SharedMemory::CopyHeld(kClipboardName, kClipboardSize, block, extent, waits) !=
-        wedm::SharedMemory::CopyResult::kCopied) {
+    if (wedm::SharedMemory::CopyWhole(kClipboardName, kClipboardSize, block,
+                                      wedm::SharedMemory::Where::kRuntimeFolder, extent,
+                                      waits) != wedm::SharedMemory::CopyResult::kCopied) {
         return 0;
     }
     return layer.ReadEntityBuffer(block.data(), block.size(), step);

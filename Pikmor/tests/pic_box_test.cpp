@@ -26,7 +26,7 @@
 #include "JQ/model/element_factory.h"
 #include "JQ/model/layer_list.h"
 #include "JQ/model/testing/fake_workspace.h"
-#include "platform/qt/test_application.h"
+#include "platform/qt/testing/test_application.h"
 #include "reader_test_support.h"
 #include "wedm/pikmor.h"
 

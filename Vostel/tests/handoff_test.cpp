@@ -204,7 +204,8 @@ TEST(HandoffTest, ShrinkingMemoryIsARefusedBlock) {
     for (int i = 0; i < 3000; ++i)
         block.records.push_back(block.records[3]);
     const auto bytes = wedm::handoff::WriteBlock(block, Form::kMapping);
-    auto mapping = wedm::SharedMemory::Create(name, wedm::handoff::kCodeMappingSize);
+    auto mapping = wedm::SharedMemory::Hold(name, wedm::handoff::kCodeMappingSize,
+                                            wedm::SharedMemory::Where::kSystem);
     ASSERT_NE(mapping, nullptr);
     std::copy(bytes.begin(), bytes.end(), mapping->data());
     const std::string path = "/dev/shm" + wedm::SharedMemory::SystemName(name);
@@ -317,8 +318,10 @@ TEST(HandoffTest, ParameterReadsTheWindowsOwnHandoff) {
     Block other = SampleBlock(4);
     other.records.pop_back();
     const auto theirs = wedm::handoff::WriteBlock(other, Form::kMapping);
-    auto a = wedm::SharedMemory::Create(wedm::handoff::CodeMappingName(key), 4096);
-    auto b = wedm::SharedMemory::Create(wedm::handoff::CodeMappingName(key + "1"), 4096);
+    auto a = wedm::SharedMemory::Hold(wedm::handoff::CodeMappingName(key), 4096,
+                                      wedm::SharedMemory::Where::kSystem);
+    auto b = wedm::SharedMemory::Hold(wedm::handoff::CodeMappingName(key + "1"), 4096,
+                                      wedm::SharedMemory::Where::kSystem);
     ASSERT_TRUE(a && b);
     std::copy(mine.begin(), mine.end(), a->data());
     std::copy(theirs.begin(), theirs.end(), b->data());

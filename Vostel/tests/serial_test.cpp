@@ -21,7 +21,7 @@
 #include "Vostel/code_handoff_reader.h"
 #include "Vostel/serial_link.h"
 #include "Vostel/transfer_session.h"
-#include "platform/scripted_notifier.h"
+#include "platform/testing/scripted_notifier.h"
 #include "simulated_controller.h"
 
 namespace vostel {

@@ -16,8 +16,8 @@
 #include "Vostel/code_handoff_reader.h"
 #include "Vostel/transfer_session.h"
 #include "frozen_check.h"
-#include "platform/scripted_notifier.h"
 #include "platform/shared_memory.h"
+#include "platform/testing/scripted_notifier.h"
 #include "simulated_controller.h"
 
 namespace vostel {
@@ -86,7 +86,8 @@ struct Stand {
         block.records = c.records;
         const auto bytes = wedm::handoff::WriteBlock(block, wedm::handoff::Form::kMapping);
         const std::string name = "JQVER333_CODE_transfer_stop_test_" + std::to_string(getpid());
-        auto mapping = wedm::SharedMemory::Create(name, wedm::handoff::kCodeMappingSize);
+        auto mapping = wedm::SharedMemory::Hold(name, wedm::handoff::kCodeMappingSize,
+                                                wedm::SharedMemory::Where::kSystem);
         EXPECT_NE(mapping, nullptr);
         if (!mapping)
             return;

@@ -126,7 +126,8 @@ struct Link {
     void Load(const wedm::handoff::Block& block) {
         const auto bytes = wedm::handoff::WriteBlock(block, wedm::handoff::Form::kMapping);
         const std::string name = "JQVER333_CODE_transfer_test_" + std::to_string(getpid());
-        auto mapping = wedm::SharedMemory::Create(name, wedm::handoff::kCodeMappingSize);
+        auto mapping = wedm::SharedMemory::Hold(name, wedm::handoff::kCodeMappingSize,
+                                                wedm::SharedMemory::Where::kSystem);
         ASSERT_NE(mapping, nullptr);
         std::copy(bytes.begin(), bytes.end(), mapping->data());
         ASSERT_TRUE(ReadSharedCode(list, false, nullptr, name));

@@ -1,4 +1,4 @@
-#include "platform/scripted_notifier.h"
+#include "platform/testing/scripted_notifier.h"
 
 #include <gtest/gtest.h>
 

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "platform/folders.h"
-#include "platform/full_folders.h"
+#include "platform/testing/full_folders.h"
 
 namespace wedm {
 namespace {
@@ -32,6 +32,40 @@ std::string Name(const char* base) {
     return std::string(base) + "_" + std::to_string(getpid());
 }
 
+constexpr auto kSystem = SharedMemory::Where::kSystem;
+constexpr auto kRuntimeFolder = SharedMemory::Where::kRuntimeFolder;
+
+// The file of the object of that name: in the runtime folder, or, at a system-wide name, where
+// the system keeps those.
+std::filesystem::path ObjectFile(const std::string& name, SharedMemory::Where where) {
+    return where == kRuntimeFolder
+               ? SharedMemory::FilePath(name)
+               : std::filesystem::path("/dev/shm") / SharedMemory::SystemName(name).substr(1);
+}
+
+std::filesystem::path HoldersFile(const std::string& name, SharedMemory::Where where) {
+    return ObjectFile(name, where).string() + SharedMemory::kHoldersSuffix;
+}
+
+bool Exists(const std::filesystem::path& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0;
+}
+
+// Removes the object and its lock file however the test ends.
+struct Cleanup {
+    std::string name;
+    ~Cleanup() {
+        for (const auto where : {kSystem, kRuntimeFolder}) {
+            std::error_code ignored;
+            std::filesystem::remove(ObjectFile(name, where), ignored);
+            std::filesystem::remove(HoldersFile(name, where), ignored);
+        }
+    }
+};
+
+// An object left at the system-wide name by a program that never held it, with that mode and
+// size.
 int RawObject(const std::string& name, mode_t mode, off_t size) {
     const std::string sys = SharedMemory::SystemName(name);
     shm_unlink(sys.c_str());
@@ -44,41 +78,113 @@ int RawObject(const std::string& name, mode_t mode, off_t size) {
     return fd;
 }
 
-TEST(SharedMemory, TwoProcessesExchangeABlock) {
-    const std::string name = Name("JQVER333_CODE");
-    auto creator = SharedMemory::Create(name, 515258);
-    ASSERT_NE(creator, nullptr);
-    ASSERT_EQ(creator->size(), 515258u);
-    std::memcpy(creator->data(), "##code", 6);
-    creator->data()[515257] = 0x5A;
+// What a copy of the object starts with; empty when there was nothing to copy.
+std::string CopyOf(const std::string& name, size_t count, SharedMemory::Where where) {
+    std::vector<uint8_t> bytes;
+    if (SharedMemory::CopyWhole(name, count, bytes, where) != SharedMemory::CopyResult::kCopied)
+        return {};
+    return std::string(bytes.begin(), bytes.end());
+}
 
+struct Order {
+    const char* label;
+    SharedMemory::Where where;
+    bool childEndsFirst;
+};
+
+void PrintTo(const Order& order, std::ostream* out) {
+    *out << order.label;
+}
+
+class TwoPrograms : public ::testing::TestWithParam<Order> {};
+
+// Two programs of the user hold one object, as two runs of the main program share the fee
+// hand-off: whichever ends first, the other goes on writing into the object readers find by its
+// name, and the last to end takes it and its lock file with it.
+TEST_P(TwoPrograms, ShareOneObjectUntilTheLastLetsGo) {
+    const Order& c = GetParam();
+    const std::string name = Name("VOVUR357_ODAV_two");
+    const Cleanup cleanup{name};
+    constexpr size_t kSize = 515258;
+    auto mine = SharedMemory::Hold(name, kSize, c.where);
+    ASSERT_NE(mine, nullptr);
+    ASSERT_EQ(mine->size(), kSize);
+    ASSERT_TRUE(mine->WriteWhole(reinterpret_cast<const uint8_t*>("parent"), 6));
+    int toChild[2], toParent[2];
+    ASSERT_EQ(pipe(toChild), 0);
+    ASSERT_EQ(pipe(toParent), 0);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        auto reader = SharedMemory::Open(name, 515258);
-        if (!reader || std::memcmp(reader->data(), "##code", 6) != 0 ||
-            reader->data()[515257] != 0x5A) {
+        // Its own opens, as another program's: not the parent's lock on the open file.
+        auto theirs = SharedMemory::Hold(name, kSize, c.where);
+        char x = 0;
+        if (!theirs || std::memcmp(theirs->data(), "parent", 6) != 0 ||
+            !theirs->WriteWhole(reinterpret_cast<const uint8_t*>("child!"), 6) ||
+            write(toParent[1], "j", 1) != 1 || read(toChild[0], &x, 1) != 1)
             _exit(1);
-        }
-        std::memcpy(reader->data(), "done", 4);
+        // The parent has ended its hold when it tells "e" (else the child ends first).
+        if (x == 'e' && !theirs->WriteWhole(reinterpret_cast<const uint8_t*>("second"), 6))
+            _exit(2);
+        theirs.reset();
         _exit(0);
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(std::memcmp(creator->data(), "done", 4), 0);
+    char x = 0;
+    ASSERT_EQ(read(toParent[0], &x, 1), 1);
+    EXPECT_EQ(std::memcmp(mine->data(), "child!", 6), 0);
+    const auto ended = [&] {
+        int status = -1;
+        EXPECT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    };
+    if (c.childEndsFirst) {
+        ASSERT_EQ(write(toChild[1], "s", 1), 1);
+        ended();
+        EXPECT_EQ(CopyOf(name, 6, c.where), "child!");
+        ASSERT_TRUE(mine->WriteWhole(reinterpret_cast<const uint8_t*>("second"), 6));
+        EXPECT_EQ(CopyOf(name, 6, c.where), "second");
+        mine.reset();
+    } else {
+        mine.reset();
+        EXPECT_EQ(CopyOf(name, 6, c.where), "child!");
+        ASSERT_EQ(write(toChild[1], "e", 1), 1);
+        ended();
+    }
+    for (int fd : {toChild[0], toChild[1], toParent[0], toParent[1]})
+        close(fd);
+    EXPECT_EQ(CopyOf(name, 6, c.where), "");
+    EXPECT_FALSE(Exists(ObjectFile(name, c.where)));
+    EXPECT_FALSE(Exists(HoldersFile(name, c.where)));
+}
 
-    struct stat st {};
-    const int fd = shm_open(SharedMemory::SystemName(name).c_str(), O_RDONLY, 0);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(fstat(fd, &st), 0);
-    close(fd);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
-    EXPECT_NE(SharedMemory::SystemName(name).find(std::to_string(geteuid())), std::string::npos);
+INSTANTIATE_TEST_SUITE_P(
+    SharedMemory, TwoPrograms,
+    ::testing::Values(Order{"TheFirstEndsFirst", kSystem, false},
+                      Order{"TheSecondEndsFirst", kSystem, true},
+                      Order{"InTheRuntimeFolderTheFirstEndsFirst", kRuntimeFolder, false},
+                      Order{"InTheRuntimeFolderTheSecondEndsFirst", kRuntimeFolder, true}),
+    [](const auto& info) { return std::string(info.param.label); });
 
-    creator.reset();  // the creator removes the name
-    EXPECT_EQ(SharedMemory::Open(name, 1), nullptr);
+// An object removed from under its holders, as the system removes the user's objects at the
+// last logout: the holders see it, and a new holder makes one anew that outlives them.
+TEST(SharedMemory, AnObjectRemovedFromOutsideIsSeenAndMadeAnew) {
+    const std::string name = Name("VOVUR357_ODAV_removed");
+    const Cleanup cleanup{name};
+    auto old = SharedMemory::Hold(name, 4096, kSystem);
+    ASSERT_NE(old, nullptr);
+    EXPECT_TRUE(old->StillNamed());
+    ASSERT_EQ(shm_unlink(SharedMemory::SystemName(name).c_str()), 0);
+    ASSERT_EQ(shm_unlink((SharedMemory::SystemName(name) + SharedMemory::kHoldersSuffix).c_str()),
+              0);
+    EXPECT_FALSE(old->StillNamed());
+    auto fresh = SharedMemory::Hold(name, 4096, kSystem);
+    ASSERT_NE(fresh, nullptr);
+    ASSERT_TRUE(fresh->WriteWhole(reinterpret_cast<const uint8_t*>("new"), 3));
+    // The old holder's leaving takes nothing of the new object.
+    old.reset();
+    EXPECT_EQ(CopyOf(name, 3, kSystem), "new");
+    fresh.reset();
+    EXPECT_FALSE(Exists(ObjectFile(name, kSystem)));
 }
 
 // Gives the object or file to another user; false where only the administrator may.
@@ -91,7 +197,6 @@ struct Unfit {
     mode_t mode;
     off_t size;
     bool otherOwner;
-    size_t minSize;
 };
 
 void PrintTo(const Unfit& unfit, std::ostream* out) {
@@ -100,62 +205,44 @@ void PrintTo(const Unfit& unfit, std::ostream* out) {
 
 class UnfitObject : public ::testing::TestWithParam<Unfit> {};
 
-TEST_P(UnfitObject, IsNeitherOpenedNorCopied) {
+// What stands at the system-wide name with no holder is never copied. The user's own, left
+// behind, gives way to a private object made anew; another user's is left alone and refuses
+// the name.
+TEST_P(UnfitObject, IsNeverCopiedAndOnlyTheUsersOwnGivesWay) {
     const Unfit& c = GetParam();
-    const std::string name = Name("JQ_CLIPBOARD_DATA");
+    const std::string name = Name("JQVER333_CODE_unfit");
+    const Cleanup cleanup{name};
     const int fd = RawObject(name, c.mode, c.size);
     ASSERT_GE(fd, 0);
     if (c.otherOwner && !GiveAway(fd)) {
         close(fd);
-        SharedMemory::Remove(name);
         GTEST_SKIP() << "only the system's administrator can give an object away";
     }
     close(fd);
-    EXPECT_EQ(SharedMemory::Open(name, c.minSize), nullptr);
-    // A copy takes what a private object holds, however little.
     std::vector<uint8_t> copy;
-    if (c.mode != 0600 || c.otherOwner) {
-        EXPECT_EQ(SharedMemory::CopyWhole(name, 4096, copy), SharedMemory::CopyResult::kMissing);
-    }
+    EXPECT_EQ(SharedMemory::CopyWhole(name, 4096, copy, kSystem),
+              SharedMemory::CopyResult::kMissing);
+    auto held = SharedMemory::Hold(name, 4096, kSystem);
+    struct stat st {};
+    ASSERT_EQ(lstat(ObjectFile(name, kSystem).c_str(), &st), 0);
     if (c.otherOwner) {
-        EXPECT_EQ(SharedMemory::Create(name, 4096), nullptr);
+        EXPECT_EQ(held, nullptr);
+        EXPECT_NE(st.st_uid, geteuid());
+        EXPECT_FALSE(Exists(HoldersFile(name, kSystem)));
+        return;
     }
-    SharedMemory::Remove(name);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(st.st_size, 4096);
 }
 
 INSTANTIATE_TEST_SUITE_P(SharedMemory, UnfitObject,
-                         ::testing::Values(Unfit{"TooSmall", 0600, 100, false, 101},
-                                           Unfit{"Empty", 0600, 0, false, 0},
-                                           Unfit{"ReadableByOthers", 0644, 4096, false, 16},
-                                           Unfit{"WritableByGroup", 0620, 4096, false, 16},
-                                           Unfit{"AnotherOwners", 0600, 4096, true, 16}),
+                         ::testing::Values(Unfit{"TooSmall", 0600, 100, false},
+                                           Unfit{"Empty", 0600, 0, false},
+                                           Unfit{"ReadableByOthers", 0644, 4096, false},
+                                           Unfit{"WritableByGroup", 0620, 4096, false},
+                                           Unfit{"AnotherOwners", 0600, 4096, true}),
                          [](const auto& info) { return std::string(info.param.label); });
-
-TEST(SharedMemory, OpenTakesTheUsersPrivateObject) {
-    const std::string name = Name("JQ_CLIPBOARD_DATA");
-    const int fd = RawObject(name, 0600, 4096);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    auto fit = SharedMemory::Open(name, 4096);
-    ASSERT_NE(fit, nullptr);
-    EXPECT_EQ(fit->size(), 4096u);
-    EXPECT_TRUE(SharedMemory::Remove(name));
-    EXPECT_FALSE(SharedMemory::Remove(name));
-}
-
-TEST(SharedMemory, CreateTakesOverTheUsersStaleObject) {
-    const std::string name = Name("VOVUR357_ODAV");
-    const int fd = RawObject(name, 0644, 10);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    auto creator = SharedMemory::Create(name, 8192);
-    ASSERT_NE(creator, nullptr);
-    EXPECT_EQ(creator->size(), 8192u);
-    auto reader = SharedMemory::Open(name, 8192);  // mode made private, size grown
-    ASSERT_NE(reader, nullptr);
-    creator->data()[8191] = 7;
-    EXPECT_EQ(reader->data()[8191], 7);
-}
 
 TEST(SharedMemory, TestScopeFollowsTheUserIdWhenItIsAPlainWord) {
     const char* set = std::getenv("WEDM_SHM_SCOPE");
@@ -180,41 +267,12 @@ TEST(SharedMemory, TestScopeFollowsTheUserIdWhenItIsAPlainWord) {
     }
 }
 
-// The two kinds of object: a hand-off, which programs open by its system-wide name, and a
-// held object, which lives in the user's runtime folder while some program holds it.
+// Where an object lives: at its system-wide name, as a hand-off that programs open by its name,
+// or in the user's runtime folder.
 struct Kind {
     const char* label;
-    std::unique_ptr<SharedMemory> (*make)(std::string_view name, size_t size);
-    // Another program's way in to write.
-    std::unique_ptr<SharedMemory> (*join)(std::string_view name, size_t size);
-    SharedMemory::CopyResult (*copy)(std::string_view name, size_t size,
-                                     std::vector<uint8_t>& bytes, std::atomic<int>* waits);
+    SharedMemory::Where where;
 };
-
-const Kind kHandoff{
-    "Handoff", [](std::string_view name, size_t size) { return SharedMemory::Create(name, size); },
-    [](std::string_view name, size_t size) { return SharedMemory::Open(name, size); },
-    [](std::string_view name, size_t size, std::vector<uint8_t>& bytes, std::atomic<int>* waits) {
-        return SharedMemory::CopyWhole(name, size, bytes, waits);
-    }};
-const Kind kRuntimeHandoff{
-    "RuntimeHandoff",
-    [](std::string_view name, size_t size) {
-        return SharedMemory::Create(name, size, SharedMemory::Where::kRuntimeFolder);
-    },
-    [](std::string_view name, size_t size) {
-        return SharedMemory::Create(name, size, SharedMemory::Where::kRuntimeFolder);
-    },
-    [](std::string_view name, size_t size, std::vector<uint8_t>& bytes, std::atomic<int>* waits) {
-        return SharedMemory::CopyWhole(name, size, bytes, waits,
-                                       SharedMemory::Where::kRuntimeFolder);
-    }};
-const Kind kHeld{
-    "Held", [](std::string_view name, size_t size) { return SharedMemory::Hold(name, size); },
-    [](std::string_view name, size_t size) { return SharedMemory::Hold(name, size); },
-    [](std::string_view name, size_t size, std::vector<uint8_t>& bytes, std::atomic<int>* waits) {
-        return SharedMemory::CopyHeld(name, size, bytes, {}, waits);
-    }};
 
 void PrintTo(const Kind& kind, std::ostream* out) {
     *out << kind.label;
@@ -223,7 +281,8 @@ void PrintTo(const Kind& kind, std::ostream* out) {
 class EitherKind : public ::testing::TestWithParam<Kind> {};
 
 INSTANTIATE_TEST_SUITE_P(SharedMemory, EitherKind,
-                         ::testing::Values(kHandoff, kRuntimeHandoff, kHeld),
+                         ::testing::Values(Kind{"System", kSystem},
+                                           Kind{"RuntimeFolder", kRuntimeFolder}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 bool AllAre(const std::vector<uint8_t>& bytes, uint8_t value) {
@@ -233,10 +292,11 @@ bool AllAre(const std::vector<uint8_t>& bytes, uint8_t value) {
 // A writer in another process rewrites the object with all 'A's and all 'B's in turn: every
 // copy is one whole write.
 TEST_P(EitherKind, CopiesNeverHoldPartsOfTwoWrites) {
-    const Kind& kind = GetParam();
+    const SharedMemory::Where where = GetParam().where;
     const std::string name = Name("JQVER333_CODE_rewrite");
+    const Cleanup cleanup{name};
     constexpr size_t kSize = 400000;
-    auto creator = kind.make(name, kSize);
+    auto creator = SharedMemory::Hold(name, kSize, where);
     ASSERT_NE(creator, nullptr);
     std::vector<uint8_t> a(kSize, 'A'), b(kSize, 'B');
     ASSERT_TRUE(creator->WriteWhole(a.data(), a.size()));
@@ -245,7 +305,7 @@ TEST_P(EitherKind, CopiesNeverHoldPartsOfTwoWrites) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        auto writer = kind.join(name, kSize);
+        auto writer = SharedMemory::Hold(name, kSize, where);
         if (!writer)
             _exit(1);
         for (long i = 0;; ++i) {
@@ -262,7 +322,8 @@ TEST_P(EitherKind, CopiesNeverHoldPartsOfTwoWrites) {
     int whole[2] = {0, 0}, mixed = 0;
     std::vector<uint8_t> copy;
     for (int i = 0; i < 2000; ++i) {
-        ASSERT_EQ(kind.copy(name, kSize, copy, nullptr), SharedMemory::CopyResult::kCopied);
+        ASSERT_EQ(SharedMemory::CopyWhole(name, kSize, copy, where),
+                  SharedMemory::CopyResult::kCopied);
         ASSERT_EQ(copy.size(), kSize);
         if (AllAre(copy, copy[0]))
             ++whole[copy[0] == 'A' ? 0 : 1];
@@ -280,10 +341,11 @@ TEST_P(EitherKind, CopiesNeverHoldPartsOfTwoWrites) {
 // A copy that comes while a writer is halfway waits, and then takes the whole new contents.
 // The writer goes on only once the copy has been seen waiting, so they surely meet.
 TEST_P(EitherKind, ACopyThatMeetsAWriterAtWorkTakesTheWholeWrite) {
-    const Kind& kind = GetParam();
+    const SharedMemory::Where where = GetParam().where;
     const std::string name = Name("JQ_CLIPBOARD_DATA_meet");
+    const Cleanup cleanup{name};
     constexpr size_t kSize = 100000;
-    auto writer = kind.make(name, kSize);
+    auto writer = SharedMemory::Hold(name, kSize, where);
     ASSERT_NE(writer, nullptr);
     const std::vector<uint8_t> a(kSize, 'A');
     ASSERT_TRUE(writer->WriteWhole(a.data(), kSize));
@@ -294,8 +356,9 @@ TEST_P(EitherKind, ACopyThatMeetsAWriterAtWorkTakesTheWholeWrite) {
         SharedMemory::WriteLock lock(*writer);
         ASSERT_TRUE(lock.held());
         std::memset(writer->data(), 'B', kSize / 2);
-        copied =
-            std::async(std::launch::async, [&] { return kind.copy(name, kSize, copy, &waits); });
+        copied = std::async(std::launch::async, [&] {
+            return SharedMemory::CopyWhole(name, kSize, copy, where, {}, &waits);
+        });
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (waits.load() == 0 && std::chrono::steady_clock::now() < deadline &&
                copied.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
@@ -312,20 +375,22 @@ TEST_P(EitherKind, ACopyThatMeetsAWriterAtWorkTakesTheWholeWrite) {
 // the lock is let go it copies.
 TEST(SharedMemory, CopyWaitsForAWriterAndGivesUpOnOneThatNeverEnds) {
     const std::string name = Name("VOVUR357_ODAV_lock");
-    auto creator = SharedMemory::Create(name, 64);
+    const Cleanup cleanup{name};
+    auto creator = SharedMemory::Hold(name, 64, kSystem);
     ASSERT_NE(creator, nullptr);
     std::vector<uint8_t> copy;
     {
         SharedMemory::WriteLock lock(*creator);
         ASSERT_TRUE(lock.held());
         std::atomic<int> waits{0};
-        EXPECT_EQ(SharedMemory::CopyWhole(name, 64, copy, &waits), SharedMemory::CopyResult::kBusy);
+        EXPECT_EQ(SharedMemory::CopyWhole(name, 64, copy, kSystem, {}, &waits),
+                  SharedMemory::CopyResult::kBusy);
         EXPECT_GT(waits.load(), 0);
         EXPECT_TRUE(copy.empty());
     }
-    EXPECT_EQ(SharedMemory::CopyWhole(name, 64, copy), SharedMemory::CopyResult::kCopied);
+    EXPECT_EQ(SharedMemory::CopyWhole(name, 64, copy, kSystem), SharedMemory::CopyResult::kCopied);
     EXPECT_EQ(copy.size(), 64u);
-    EXPECT_EQ(SharedMemory::CopyWhole(Name("absent"), 64, copy),
+    EXPECT_EQ(SharedMemory::CopyWhole(Name("absent"), 64, copy, kSystem),
               SharedMemory::CopyResult::kMissing);
     // Bytes beyond the object are refused.
     std::vector<uint8_t> big(65, 0);
@@ -333,16 +398,20 @@ TEST(SharedMemory, CopyWaitsForAWriterAndGivesUpOnOneThatNeverEnds) {
 }
 
 TEST(SharedMemory, RefusesBadNames) {
-    EXPECT_EQ(SharedMemory::Create("", 16), nullptr);
-    EXPECT_EQ(SharedMemory::Create("a/b", 16), nullptr);
-    EXPECT_EQ(SharedMemory::Create(Name("zero"), 0), nullptr);
-    EXPECT_EQ(SharedMemory::Open("../x", 0), nullptr);
+    std::vector<uint8_t> copy;
+    for (const auto where : {kSystem, kRuntimeFolder}) {
+        EXPECT_EQ(SharedMemory::Hold("", 16, where), nullptr);
+        EXPECT_EQ(SharedMemory::Hold("a/b", 16, where), nullptr);
+        EXPECT_EQ(SharedMemory::Hold(Name("zero"), 0, where), nullptr);
+        EXPECT_EQ(SharedMemory::CopyWhole("../x", 16, copy, where),
+                  SharedMemory::CopyResult::kMissing);
+    }
 }
 
-// The file of the held object of that name; none when there is no such file.
+// The file of the object of that name in the runtime folder; none when there is no such file.
 std::optional<struct stat> HeldStatus(const std::string& name) {
     struct stat st {};
-    if (lstat(SharedMemory::HeldPath(name).c_str(), &st) != 0)
+    if (lstat(SharedMemory::FilePath(name).c_str(), &st) != 0)
         return std::nullopt;
     return st;
 }
@@ -351,20 +420,21 @@ bool HeldExists(const std::string& name) {
     return HeldStatus(name).has_value();
 }
 
+std::unique_ptr<SharedMemory> Held(const std::string& name, size_t size) {
+    return SharedMemory::Hold(name, size, kRuntimeFolder);
+}
+
 // What a copy of the held object starts with; empty when there was nothing to copy.
 std::string HeldCopy(const std::string& name, size_t count) {
-    std::vector<uint8_t> bytes;
-    if (SharedMemory::CopyHeld(name, count, bytes) != SharedMemory::CopyResult::kCopied)
-        return {};
-    return std::string(bytes.begin(), bytes.end());
+    return CopyOf(name, count, kRuntimeFolder);
 }
 
 // Holders in one process count one by one, as holders in several processes do.
 TEST(HeldSharedMemory, EndsWithItsLastHolder) {
     const std::string name = Name("JQ_CLIPBOARD_DATA_held");
-    auto first = SharedMemory::Hold(name, 4096);
+    auto first = Held(name, 4096);
     ASSERT_NE(first, nullptr);
-    auto second = SharedMemory::Hold(name, 4096);
+    auto second = Held(name, 4096);
     ASSERT_NE(second, nullptr);
     std::memcpy(first->data(), "block", 5);
     EXPECT_EQ(std::memcmp(second->data(), "block", 5), 0);
@@ -378,6 +448,7 @@ TEST(HeldSharedMemory, EndsWithItsLastHolder) {
     EXPECT_EQ(HeldCopy(name, 5), "block");
     second.reset();
     EXPECT_FALSE(HeldExists(name));
+    EXPECT_FALSE(Exists(HoldersFile(name, kRuntimeFolder)));
     EXPECT_EQ(HeldCopy(name, 5), "");
 }
 
@@ -401,7 +472,7 @@ TEST(HeldSharedMemory, AHolderThatWasKilledLeavesNothingToRead) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            auto holder = SharedMemory::Hold(name, 4096);
+            auto holder = Held(name, 4096);
             if (holder == nullptr)
                 _exit(1);
             std::memcpy(holder->data(), "old", 3);
@@ -426,8 +497,9 @@ TEST(HeldSharedMemory, AHolderThatWasKilledLeavesNothingToRead) {
         if (c.readAfter) {
             EXPECT_EQ(HeldCopy(name, 3), "");
             EXPECT_FALSE(HeldExists(name));
+            EXPECT_FALSE(Exists(HoldersFile(name, kRuntimeFolder)));
         } else {
-            auto holder = SharedMemory::Hold(name, 4096);
+            auto holder = Held(name, 4096);
             ASSERT_NE(holder, nullptr);
             EXPECT_EQ(std::memcmp(holder->data(), "\0\0\0", 3), 0);
         }
@@ -479,19 +551,19 @@ class UnfitHeldObject : public ::testing::TestWithParam<Planted> {};
 TEST_P(UnfitHeldObject, IsRefusedWhileHeldAndReplacedAfter) {
     const Planted& c = GetParam();
     const std::string name = Name("JQ_CLIPBOARD_DATA_unfit");
-    auto holder = SharedMemory::Hold(name, 4096);
+    auto holder = Held(name, 4096);
     ASSERT_NE(holder, nullptr);
-    const std::filesystem::path path = SharedMemory::HeldPath(name);
+    const std::filesystem::path path = SharedMemory::FilePath(name);
     std::memcpy(holder->data(), "held", 4);
     if (!PlantFile(path, c.mode, c.size, c.otherOwner, c.fifo))
         GTEST_SKIP() << "only the system's administrator can give a file away";
     // Nothing of it is copied; a private file too small to hold is copied as it is.
     const bool privateFile = c.mode == 0600 && !c.otherOwner && !c.fifo;
     EXPECT_EQ(HeldCopy(name, 4), privateFile ? std::string(4, kPlantedByte) : std::string());
-    EXPECT_EQ(SharedMemory::Hold(name, 4096), nullptr);
+    EXPECT_EQ(Held(name, 4096), nullptr);
     holder.reset();
     PlantFile(path, c.mode, c.size, c.otherOwner, c.fifo);
-    auto fresh = SharedMemory::Hold(name, 4096);
+    auto fresh = Held(name, 4096);
     ASSERT_NE(fresh, nullptr);
     const auto made = HeldStatus(name);
     ASSERT_TRUE(made.has_value());
@@ -515,10 +587,10 @@ INSTANTIATE_TEST_SUITE_P(HeldSharedMemory, UnfitHeldObject,
 TEST_P(UnfitHeldObject, HoldersFileIsTestedAsObjectsAre) {
     const Planted& c = GetParam();
     const std::string name = Name("JQ_CLIPBOARD_DATA_holders");
-    const std::filesystem::path holders = SharedMemory::HeldPath(name).string() + ".holders";
+    const std::filesystem::path holders = SharedMemory::FilePath(name).string() + ".holders";
     if (!PlantFile(holders, c.mode, c.size, c.otherOwner, c.fifo))
         GTEST_SKIP() << "only the system's administrator can give a file away";
-    auto holder = SharedMemory::Hold(name, 4096);
+    auto holder = Held(name, 4096);
     struct stat st {};
     ASSERT_EQ(lstat(holders.c_str(), &st), 0);
     if (c.otherOwner) {
@@ -549,7 +621,7 @@ TEST_P(UnfitHeldObject, NothingAtTheSystemWideNameStopsIt) {
         std::filesystem::remove(shm);
         GTEST_SKIP() << "only the system's administrator can give a file away";
     }
-    auto holder = SharedMemory::Hold(name, 4096);
+    auto holder = Held(name, 4096);
     ASSERT_NE(holder, nullptr);
     ASSERT_TRUE(holder->WriteWhole(reinterpret_cast<const uint8_t*>("mine"), 4));
     EXPECT_EQ(HeldCopy(name, 4), "mine");
@@ -557,17 +629,17 @@ TEST_P(UnfitHeldObject, NothingAtTheSystemWideNameStopsIt) {
     std::filesystem::remove(shm);
 }
 
-// A held object that a holder made sparse, as one that never gave its pages their room would
-// have: its file and its holders' lock file, with a holder's lock kept through `holder`.
-bool PlantSparseHeld(const std::string& name, size_t size, int& holder) {
-    const std::filesystem::path path = SharedMemory::HeldPath(name);
+// An object that a holder made sparse, as one that never gave its pages their room would have:
+// its file and its holders' lock file, with a holder's lock kept through `holder`.
+bool PlantSparseHeld(const std::string& name, SharedMemory::Where where, size_t size, int& holder) {
+    const std::filesystem::path path = ObjectFile(name, where);
     std::filesystem::remove(path);
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     const bool made =
         fd >= 0 && fchmod(fd, 0600) == 0 && ftruncate(fd, static_cast<off_t>(size)) == 0;
     if (fd >= 0)
         close(fd);
-    holder = open((path.string() + ".holders").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    holder = open(HoldersFile(name, where).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     struct flock lock {};
     lock.l_type = F_RDLCK;
     lock.l_whence = SEEK_SET;
@@ -581,37 +653,27 @@ bool PlantSparseHeld(const std::string& name, size_t size, int& holder) {
 // it is tried.
 std::string MapEveryWay(const std::function<void(const std::string&)>& tell) {
     constexpr size_t kSize = 8192;
-    const std::string hand = Name("JQVER333_CODE_full");
-    const std::string held = Name("JQ_CLIPBOARD_DATA_full");
+    const std::string name = Name("JQVER333_CODE_full");
     int holder = -1;
+    const auto joinSparse = [&](SharedMemory::Where where) {
+        return PlantSparseHeld(name, where, kSize, holder) ? SharedMemory::Hold(name, kSize, where)
+                                                           : nullptr;
+    };
     const struct {
         const char* label;
         std::function<std::unique_ptr<SharedMemory>()> map;
     } ways[] = {
-        {"made", [&] { return SharedMemory::Create(hand, 515258); }},
+        {"made", [&] { return SharedMemory::Hold(name, 515258, kSystem); }},
         {"made in the runtime folder",
-         [&] { return SharedMemory::Create(hand, kSize, SharedMemory::Where::kRuntimeFolder); }},
-        {"grown",
+         [&] { return SharedMemory::Hold(name, kSize, kRuntimeFolder); }},
+        {"made over one left behind",
          [&] {
-             close(RawObject(hand, 0600, 10));
-             return SharedMemory::Create(hand, kSize);
+             close(RawObject(name, 0600, kSize));
+             return SharedMemory::Hold(name, kSize, kSystem);
          }},
-        {"taken over sparse",
-         [&] {
-             close(RawObject(hand, 0600, kSize));
-             return SharedMemory::Create(hand, kSize);
-         }},
-        {"opened sparse",
-         [&] {
-             close(RawObject(hand, 0600, kSize));
-             return SharedMemory::Open(hand, kSize);
-         }},
-        {"held anew", [&] { return SharedMemory::Hold(held, 19848378); }},
-        {"joined sparse",
-         [&] {
-             return PlantSparseHeld(held, kSize, holder) ? SharedMemory::Hold(held, kSize)
-                                                         : nullptr;
-         }},
+        {"held anew", [&] { return SharedMemory::Hold(name, 19848378, kRuntimeFolder); }},
+        {"joined sparse", [&] { return joinSparse(kSystem); }},
+        {"joined sparse in the runtime folder", [&] { return joinSparse(kRuntimeFolder); }},
     };
     std::string results;
     for (const auto& way : ways) {
@@ -621,12 +683,10 @@ std::string MapEveryWay(const std::function<void(const std::string&)>& tell) {
             std::memset(memory->data(), 1, memory->size());
         results += std::string(way.label) + (memory != nullptr ? ": mapped; " : ": refused; ");
         memory.reset();
-        SharedMemory::Remove(hand);
         if (holder >= 0)
             close(holder);
         holder = -1;
-        std::filesystem::remove(SharedMemory::HeldPath(held));
-        std::filesystem::remove(SharedMemory::HeldPath(held).string() + ".holders");
+        const Cleanup cleanup{name};
     }
     return results;
 }
@@ -648,10 +708,12 @@ TEST(SharedMemory, AFullDiskRefusesEveryMappingUntilThereIsRoom) {
     // A bus error ends the child by its signal, or under the sanitizer with status 1.
     ASSERT_TRUE(run.EndedWell()) << "ended in the last way tried, status " << run.status << ":\n"
                                  << run.said;
-    const std::vector<std::string> ways = {"made",          "made in the runtime folder",
-                                           "grown",         "taken over sparse",
-                                           "opened sparse", "held anew",
-                                           "joined sparse"};
+    const std::vector<std::string> ways = {"made",
+                                           "made in the runtime folder",
+                                           "made over one left behind",
+                                           "held anew",
+                                           "joined sparse",
+                                           "joined sparse in the runtime folder"};
     std::string refused, mapped;
     for (const std::string& way : ways) {
         refused += way + ": refused; ";
@@ -659,6 +721,42 @@ TEST(SharedMemory, AFullDiskRefusesEveryMappingUntilThereIsRoom) {
     }
     EXPECT_NE(run.said.find("full " + refused + "\n"), std::string::npos) << run.said;
     EXPECT_NE(run.said.find("room " + mapped + "\n"), std::string::npos) << run.said;
+}
+
+// Where the file system reserves no room, joining an object writes nothing into what it holds:
+// a holder may be writing there at that moment. The object's bytes and its time of change stay
+// as they were; one made or grown gets zeros past its end.
+TEST(SharedMemory, WithoutReservationAJoinWritesNothingIntoTheObject) {
+    const std::filesystem::path runtime = RuntimeFolder();
+    ASSERT_FALSE(runtime.empty());
+    const FullFoldersRun run = RunWithFoldersFull(
+        {"/dev/shm", runtime},
+        [&](const auto& say) {
+            for (const auto where : {kSystem, kRuntimeFolder}) {
+                const std::string name = Name("VOVUR357_ODAV_ramfs");
+                auto first = SharedMemory::Hold(name, 8192, where);
+                if (first == nullptr) {
+                    say("not made");
+                    continue;
+                }
+                std::memcpy(first->data(), "held", 4);
+                // Changed long ago, so that any write since shows.
+                const timespec old[2] = {{1000, 0}, {1000, 0}};
+                utimensat(AT_FDCWD, ObjectFile(name, where).c_str(), old, 0);
+                auto second = SharedMemory::Hold(name, 8192, where);
+                struct stat st {};
+                lstat(ObjectFile(name, where).c_str(), &st);
+                say(std::string(second != nullptr ? "joined" : "refused") +
+                    (st.st_mtim.tv_sec == 1000 ? " untouched " : " written ") +
+                    std::string(reinterpret_cast<const char*>(first->data()), 4) + " " +
+                    std::to_string(second != nullptr ? second->data()[8191] : -1));
+            }
+        },
+        Folders::kWithoutReservation);
+    if (!run.skipped.empty())
+        GTEST_SKIP() << "no folder without reservation can be made here: " << run.skipped;
+    ASSERT_TRUE(run.EndedWell()) << run.status << ":\n" << run.said;
+    EXPECT_EQ(run.said, "joined untouched held 0\njoined untouched held 0\n");
 }
 
 }  // namespace

@@ -29,7 +29,7 @@
 
 #include "JQ/workspace/engine/commands/code_handoff_command.h"
 #include "JQ/workspace/engine/commands/special_curve_commands.h"
-#include "platform/qt/tests/window_pictures.h"
+#include "platform/qt/testing/window_pictures.h"
 #include "wedm/code_handoff.h"
 #include "wedm/dorvel.h"
 #include "wedm/fee_handoff.h"

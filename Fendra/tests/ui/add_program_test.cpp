@@ -25,8 +25,8 @@ constexpr uint32_t kSequence = 41;
 
 // A sound block of the sequence, with the mark that says it is still being written.
 std::unique_ptr<wedm::SharedMemory> BlockBeingWritten() {
-    auto mapping =
-        wedm::SharedMemory::Create(wedm::fee::kFeeMappingName, wedm::fee::kFeeMappingSize);
+    auto mapping = wedm::SharedMemory::Hold(wedm::fee::kFeeMappingName, wedm::fee::kFeeMappingSize,
+                                            wedm::SharedMemory::Where::kSystem);
     if (!mapping)
         return nullptr;
     wedm::fee::Block block;

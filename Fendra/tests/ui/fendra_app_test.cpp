@@ -152,8 +152,8 @@ TEST(FendraProgram, AddModeTakesABlockOfValuesNoFeeCanHaveAsABadBlock) {
     test::App();
     const fs::path program = test::FreshFolder("add_values");
     setenv("WEDM_PROGRAM_DIR", program.c_str(), 1);
-    auto mapping =
-        wedm::SharedMemory::Create(wedm::fee::kFeeMappingName, wedm::fee::kFeeMappingSize);
+    auto mapping = wedm::SharedMemory::Hold(wedm::fee::kFeeMappingName, wedm::fee::kFeeMappingSize,
+                                            wedm::SharedMemory::Where::kSystem);
     ASSERT_NE(mapping, nullptr);
     constexpr double kInf = std::numeric_limits<double>::infinity();
     struct Case {

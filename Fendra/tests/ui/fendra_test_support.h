@@ -11,7 +11,7 @@
 #include <string>
 
 #include "Fendra/fee_store.h"
-#include "platform/qt/test_application.h"
+#include "platform/qt/testing/test_application.h"
 
 namespace fendra::test {
 

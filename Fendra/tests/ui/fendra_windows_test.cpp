@@ -165,7 +165,8 @@ TEST_F(FendraWindows, FeeListChecksSortsAndDeletes) {
 
 TEST_F(FendraWindows, AddWindowSaysWhatHappened) {
     const std::string name = "fendra_add_test_" + std::to_string(getpid());
-    auto mapping = wedm::SharedMemory::Create(name, wedm::fee::kFeeMappingSize);
+    auto mapping = wedm::SharedMemory::Hold(name, wedm::fee::kFeeMappingSize,
+                                            wedm::SharedMemory::Where::kSystem);
     ASSERT_NE(mapping, nullptr);
     auto handOver = [&mapping](std::u16string customer, int method, uint32_t sequence) {
         wedm::fee::Block block;

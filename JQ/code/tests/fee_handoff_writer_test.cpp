@@ -12,11 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/planted_name.h"
 #include "platform/shared_memory.h"
+#include "platform/testing/planted_name.h"
 
 namespace jq {
 namespace {
+
+constexpr auto kSystem = wedm::SharedMemory::Where::kSystem;
 
 TEST(FeeHandoffWriter, EachBlockCarriesTheNextSequenceNumber) {
     const std::string name = "fee_writer_test_" + std::to_string(getpid());
@@ -33,10 +35,12 @@ TEST(FeeHandoffWriter, EachBlockCarriesTheNextSequenceNumber) {
     EXPECT_NE(first, second);
 
     // The mapping is the user's, sized for the largest block, and holds the second block.
-    const auto mapping = wedm::SharedMemory::Open(name, wedm::fee::kFeeMappingSize);
-    ASSERT_NE(mapping, nullptr);
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(wedm::SharedMemory::CopyWhole(name, SIZE_MAX, bytes, kSystem),
+              wedm::SharedMemory::CopyResult::kCopied);
+    EXPECT_EQ(bytes.size(), wedm::fee::kFeeMappingSize);
     wedm::fee::Block back;
-    wedm::fee::BlockReader reader(mapping->data(), mapping->size());
+    wedm::fee::BlockReader reader(bytes.data(), bytes.size());
     ASSERT_TRUE(reader.Read(back));
     EXPECT_EQ(back.feeMethod, 1);
     EXPECT_EQ(back.customer, u"O'Brien");
@@ -60,10 +64,9 @@ class FeeHandoffBesideAPlant : public ::testing::TestWithParam<wedm::PlantRow> {
 TEST_P(FeeHandoffBesideAPlant, GoesToTheRuntimeFolder) {
     const std::string name = "fee_writer_plant_" + std::to_string(getpid());
     const std::vector<uint8_t> planted(64, 'P');
-    const wedm::PlantRemover remover{name};
-    const std::string why = wedm::PlantAtName(name, GetParam().plant, planted);
-    if (!why.empty())
-        GTEST_SKIP() << why;
+    const wedm::PlantedName plant(name, GetParam().plant, planted);
+    if (!plant.why().empty())
+        GTEST_SKIP() << plant.why();
     std::vector<uint8_t> bytes;
     {
         FeeHandoffWriter writer(name);
@@ -71,18 +74,20 @@ TEST_P(FeeHandoffBesideAPlant, GoesToTheRuntimeFolder) {
         block.customer = u"甲公司";
         const uint32_t sequence = writer.Write(block);
         ASSERT_NE(sequence, 0u);
-        ASSERT_TRUE(wedm::SharedMemory::ReadCopy(name, wedm::fee::kFeeMappingSize, bytes,
-                                                 wedm::SharedMemory::Where::kRuntimeFolder));
+        ASSERT_EQ(wedm::SharedMemory::CopyWhole(name, wedm::fee::kFeeMappingSize, bytes,
+                                                wedm::SharedMemory::Where::kRuntimeFolder),
+                  wedm::SharedMemory::CopyResult::kCopied);
         wedm::fee::Block back;
         ASSERT_TRUE(wedm::fee::BlockReader(bytes.data(), bytes.size()).Read(back));
         EXPECT_EQ(back.customer, u"甲公司");
         EXPECT_EQ(back.sequence, sequence);
-        EXPECT_FALSE(wedm::SharedMemory::ReadCopy(name, wedm::fee::kFeeMappingSize, bytes));
+        EXPECT_EQ(wedm::SharedMemory::CopyWhole(name, wedm::fee::kFeeMappingSize, bytes, kSystem),
+                  wedm::SharedMemory::CopyResult::kMissing);
     }
     // The writer takes its object with it, as it does the shared memory.
-    EXPECT_FALSE(std::filesystem::exists(wedm::SharedMemory::HeldPath(name)));
+    EXPECT_FALSE(std::filesystem::exists(wedm::SharedMemory::FilePath(name)));
     if (GetParam().plant == wedm::Plant::kFile) {
-        std::ifstream in(wedm::PlantPath(name), std::ios::binary);
+        std::ifstream in(plant.path(), std::ios::binary);
         EXPECT_EQ(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}), planted);
     }
 }

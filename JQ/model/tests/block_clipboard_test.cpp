@@ -45,7 +45,8 @@ class MessageRecorder : public testing::FakeWorkspace {
 // The clipboard as another instance sees it: its length field and records.
 std::vector<std::uint8_t> ClipboardBuffer() {
     std::vector<std::uint8_t> copy;
-    if (wedm::SharedMemory::CopyHeld(kClipboardName, kClipboardSize, copy) !=
+    if (wedm::SharedMemory::CopyWhole(kClipboardName, kClipboardSize, copy,
+                                      wedm::SharedMemory::Where::kRuntimeFolder) !=
             wedm::SharedMemory::CopyResult::kCopied ||
         copy.size() < 4) {
         return {};
@@ -56,7 +57,7 @@ std::vector<std::uint8_t> ClipboardBuffer() {
 
 // Where the clipboard lives: a file of the user's private runtime folder.
 fs::path ClipboardPath() {
-    return wedm::SharedMemory::HeldPath(kClipboardName);
+    return wedm::SharedMemory::FilePath(kClipboardName);
 }
 
 class BlockClipboardTest : public ::testing::Test {
@@ -242,7 +243,8 @@ std::map<double, std::size_t> Radii(const CLayer& layer) {
 TEST_F(BlockClipboardTest, APasteThatMeetsACopyAtWorkTakesTheWholeNewBlock) {
     auto before = CirclesOfRadius(1, 300);
     ASSERT_EQ(before->CopyBlockToClipboard(), 1);
-    auto copier = wedm::SharedMemory::Hold(kClipboardName, kClipboardSize);
+    auto copier = wedm::SharedMemory::Hold(kClipboardName, kClipboardSize,
+                                           wedm::SharedMemory::Where::kRuntimeFolder);
     ASSERT_NE(copier, nullptr);
     wedm::EntityWriter w;
     for (int i = 0; i < 500; ++i) {
@@ -358,7 +360,8 @@ TEST_F(BlockClipboardTest, PasteWithoutAClipboardAddsNothing) {
 }
 
 TEST_F(BlockClipboardTest, MalformedClipboardIsRefused) {
-    auto memory = wedm::SharedMemory::Hold(kClipboardName, kClipboardSize);
+    auto memory = wedm::SharedMemory::Hold(kClipboardName, kClipboardSize,
+                                           wedm::SharedMemory::Where::kRuntimeFolder);
     ASSERT_NE(memory, nullptr);
     wedm::EntityWriter w;
     w.Point(1, 1);

@@ -18,7 +18,7 @@
 
 #include "JQ/code/ui/folder_chooser.h"
 #include "JQ/workspace/tests/qt_test_support.h"
-#include "platform/scripted_notifier.h"
+#include "platform/testing/scripted_notifier.h"
 
 namespace jq {
 namespace {

@@ -247,7 +247,7 @@ class JqProcess {
 };
 
 bool ClipboardExists() {
-    return fs::exists(wedm::SharedMemory::HeldPath(kClipboardName));
+    return fs::exists(wedm::SharedMemory::FilePath(kClipboardName));
 }
 
 // Two programs copy in turn; the clipboard stays while either runs, and ends with the last.
@@ -329,7 +329,7 @@ TEST(BlockClipboardBetweenPrograms, PastesWhileOthersCopyAreNeverAMix) {
 // Puts a file with a line from (0,0) to (40,0) in the clipboard's place, with that owner and
 // mode; false when only the system's administrator could have given it away.
 bool PlantClipboard(uid_t owner, mode_t mode) {
-    const fs::path path = wedm::SharedMemory::HeldPath(kClipboardName);
+    const fs::path path = wedm::SharedMemory::FilePath(kClipboardName);
     fs::remove(path);
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
     EXPECT_GE(fd, 0);
@@ -380,19 +380,20 @@ TEST_P(PlantedClipboard, IsNeverPasted) {
     DrawCircle(30, 0, 5);
     CopyAll();
     if (!PlantClipboard(Owner(), GetParam().mode)) {
-        fs::remove(wedm::SharedMemory::HeldPath(kClipboardName));
+        fs::remove(wedm::SharedMemory::FilePath(kClipboardName));
         GTEST_SKIP() << "only the system's administrator can give a file away";
     }
     Paste();
     EXPECT_EQ(Prompt(), kEmpty);
     EXPECT_EQ(Drawing(), "C 30,0,5;");
-    fs::remove(wedm::SharedMemory::HeldPath(kClipboardName));
+    fs::remove(wedm::SharedMemory::FilePath(kClipboardName));
 }
 
 // The same object put in the clipboard's place while another program holds it: this program's
 // copy cannot store its block there, and says so, by the menu and by the key alike.
 TEST_P(PlantedClipboard, KeepsACopyFromBeingStoredAndTheCopySaysSo) {
-    auto other = wedm::SharedMemory::Hold(kClipboardName, kClipboardSize);
+    auto other = wedm::SharedMemory::Hold(kClipboardName, kClipboardSize,
+                                          wedm::SharedMemory::Where::kRuntimeFolder);
     ASSERT_NE(other, nullptr);
     if (!PlantClipboard(Owner(), GetParam().mode)) {
         GTEST_SKIP() << "only the system's administrator can give a file away";
@@ -416,7 +417,7 @@ TEST_P(PlantedClipboard, KeepsACopyFromBeingStoredAndTheCopySaysSo) {
         EXPECT_NE(Prompt(), u"块未建立!");
     }
     other.reset();
-    fs::remove(wedm::SharedMemory::HeldPath(kClipboardName));
+    fs::remove(wedm::SharedMemory::FilePath(kClipboardName));
 }
 
 INSTANTIATE_TEST_SUITE_P(BlockClipboardInTheProgram, PlantedClipboard,
@@ -428,7 +429,7 @@ INSTANTIATE_TEST_SUITE_P(BlockClipboardInTheProgram, PlantedClipboard,
 // The user's runtime folder open to others: nothing of the clipboard is kept there, and the
 // copy says it failed.
 TEST_F(BlockClipboardInTheProgram, ACopyWithoutAPrivateFolderSaysSo) {
-    const fs::path folder = wedm::SharedMemory::HeldPath(kClipboardName).parent_path();
+    const fs::path folder = wedm::SharedMemory::FilePath(kClipboardName).parent_path();
     ASSERT_FALSE(folder.empty());
     DrawCircle(30, 0, 5);
     ChooseFromMenu(QStringLiteral("图块(&L)"), QStringLiteral("全部选定"));

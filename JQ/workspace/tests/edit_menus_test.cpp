@@ -179,7 +179,8 @@ TEST_F(EditMenus, AHostileBlockIsToldAndThePasteAddsTheRest) {
     NewLine(View().editStep, 40, 10, View().currentLayer->lines, 0, 10);
     View().CommitEditStep();
     // Held as the other program holds it.
-    auto memory = wedm::SharedMemory::Hold(kClipboardName, kClipboardSize);
+    auto memory = wedm::SharedMemory::Hold(kClipboardName, kClipboardSize,
+                                           wedm::SharedMemory::Where::kRuntimeFolder);
     ASSERT_NE(memory, nullptr);
     wedm::EntityWriter w;
     w.Line(0, 0, 30, 0);
@@ -206,7 +207,6 @@ TEST_F(EditMenus, AHostileBlockIsToldAndThePasteAddsTheRest) {
     EXPECT_EQ(View().currentLayer->lines.GetTail()->hidden, 1);
     Choose(command_id::kZoomToFit);
     Widget().repaint();
-    wedm::SharedMemory::Remove(kClipboardName);
 }
 
 TEST_F(EditMenus, TextMarkTakesChineseFromTheInputMethod) {

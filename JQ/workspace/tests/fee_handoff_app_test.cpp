@@ -16,9 +16,9 @@
 #include "JQ/code/ui/fee_dialog.h"
 #include "JQ/workspace/engine/commands/fee_commands.h"
 #include "JQ/workspace/tests/program_fixture.h"
-#include "platform/display_process.h"
-#include "platform/planted_name.h"
-#include "platform/qt/test_application.h"
+#include "platform/qt/testing/test_application.h"
+#include "platform/testing/display_process.h"
+#include "platform/testing/planted_name.h"
 #include "wedm/fee_handoff.h"
 
 namespace jq {
@@ -45,9 +45,9 @@ TEST_F(FeeHandoffInTheProgram, APlantAtTheNameChangesNothingForTheUser) {
     const wedm::Plant plant = geteuid() == 0 ? wedm::Plant::kFile : wedm::Plant::kFolder;
     wedm::fee::Block planted;
     planted.customer = u"乙公司";
-    const wedm::PlantRemover remover{wedm::fee::kFeeMappingName};
-    ASSERT_EQ(wedm::PlantAtName(wedm::fee::kFeeMappingName, plant, wedm::fee::WriteBlock(planted)),
-              "");
+    const wedm::PlantedName planting(wedm::fee::kFeeMappingName, plant,
+                                     wedm::fee::WriteBlock(planted));
+    ASSERT_EQ(planting.why(), "");
     testing::AddSquare(View().codeList, 0.0, 10.0);
     std::vector<QString> shown;
     testing::WhenModal([&shown](QWidget* dialog) {

@@ -19,7 +19,7 @@
 #include "JQ/workspace/tests/program_fixture.h"
 #include "platform/file_io.h"
 #include "platform/qt/page_opener.h"
-#include "platform/qt/test_application.h"
+#include "platform/qt/testing/test_application.h"
 #include "wedm/fee_page.h"
 
 namespace jq {

@@ -9,7 +9,7 @@
 #include <tuple>
 
 #include "JQ/workspace/tests/frame_fixture.h"
-#include "platform/file_events.h"
+#include "platform/testing/file_events.h"
 
 namespace jq {
 namespace {

@@ -16,7 +16,7 @@
 #include "JQ/workspace/engine/print_commands.h"
 #include "JQ/workspace/tests/program_fixture.h"
 #include "JQ/workspace/tests/qt_test_support.h"
-#include "platform/qt/tests/folder_browser_driver.h"
+#include "platform/qt/testing/folder_browser_driver.h"
 
 namespace jq {
 namespace {

@@ -42,7 +42,7 @@
 #include "JQ/workspace/tests/program_fixture.h"
 #include "JQ/workspace/tests/qt_test_support.h"
 #include "JQ/workspace/wedm_view_widget.h"
-#include "platform/qt/tests/folder_browser_driver.h"
+#include "platform/qt/testing/folder_browser_driver.h"
 
 namespace jq {
 namespace {

@@ -15,7 +15,7 @@
 #include "JQ/workspace/jq_wedm_doc.h"
 #include "JQ/workspace/tests/program_fixture.h"
 #include "JQ/workspace/tests/qt_test_support.h"
-#include "platform/qt/tests/message_box_keys.h"
+#include "platform/qt/testing/message_box_keys.h"
 
 namespace jq {
 namespace {

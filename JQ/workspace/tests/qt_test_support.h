@@ -24,7 +24,7 @@
 #include "JQ/model/layer_list.h"
 #include "JQ/workspace/jq_wedm_app.h"
 #include "Tessik/ado_database.h"
-#include "platform/qt/test_application.h"
+#include "platform/qt/testing/test_application.h"
 
 namespace jq::testing {
 

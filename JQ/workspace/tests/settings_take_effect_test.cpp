@@ -45,7 +45,7 @@
 #include "JQ/workspace/tests/program_fixture.h"
 #include "JQ/workspace/tests/qt_test_support.h"
 #include "platform/folders.h"
-#include "platform/qt/tests/folder_browser_driver.h"
+#include "platform/qt/testing/folder_browser_driver.h"
 #include "wedm/code_handoff.h"
 
 namespace jq {

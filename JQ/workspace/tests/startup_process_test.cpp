@@ -27,10 +27,10 @@
 #include "JQ/model/element_factory.h"
 #include "JQ/model/layer_list.h"
 #include "JQ/model/tests/dxf_test_support.h"
-#include "platform/display_process.h"
 #include "platform/folders.h"
-#include "platform/full_folders.h"
 #include "platform/shared_memory.h"
+#include "platform/testing/display_process.h"
+#include "platform/testing/full_folders.h"
 #include "wedm/entity_stream.h"
 
 extern char** environ;
@@ -397,7 +397,7 @@ TEST_F(JqOnDisplay, ACopyWithoutRoomForTheClipboardSaysSoAndTheProgramGoesOn) {
     ASSERT_TRUE(wedm::MakeRoom(jq.Pid(), runtime));
     ASSERT_TRUE(windows.Press(window, "ctrl+c"));
     const fs::path clipboard = fs::path("/proc") / std::to_string(jq.Pid()) / "root" /
-                               wedm::SharedMemory::HeldPath(kClipboardName).relative_path();
+                               wedm::SharedMemory::FilePath(kClipboardName).relative_path();
     std::int32_t copied = 0;
     for (const auto end = Clock::now() + std::chrono::seconds(60);
          copied <= 100 && jq.Running() && Clock::now() < end;) {

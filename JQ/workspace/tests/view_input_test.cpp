@@ -10,16 +10,16 @@
 
 #include <array>
 
+#include "JQ/settings/quick_menu.h"
 #include "JQ/settings/sys_settings.h"
 #include "JQ/workspace/engine/command_registry.h"
 #include "JQ/workspace/key_translation.h"
 #include "JQ/workspace/main_frame.h"
-#include "JQ/settings/quick_menu.h"
 #include "JQ/workspace/talk_pane_widget.h"
 #include "JQ/workspace/tests/qt_test_support.h"
 #include "JQ/workspace/wedm_view_widget.h"
 #include "platform/qt/profile_store.h"
-#include "platform/scripted_notifier.h"
+#include "platform/testing/scripted_notifier.h"
 
 namespace jq {
 namespace {

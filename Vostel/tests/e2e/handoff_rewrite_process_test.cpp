@@ -62,8 +62,9 @@ TEST(HandoffRewriteProcess, VostelStartedWhileTheJobIsRewrittenListsOneJob) {
     fs::create_symlink(built, program / "Vostel");
     const Block jobs[2] = {Job(false), Job(true)};
     const std::string key = std::to_string(getpid()) + ".1";
-    auto mapping = wedm::SharedMemory::Create(wedm::handoff::CodeMappingName(key),
-                                              wedm::handoff::kCodeMappingSize);
+    auto mapping = wedm::SharedMemory::Hold(wedm::handoff::CodeMappingName(key),
+                                            wedm::handoff::kCodeMappingSize,
+                                            wedm::SharedMemory::Where::kSystem);
     ASSERT_NE(mapping, nullptr);
 
     // What a Vostel given each job alone shows.

@@ -51,7 +51,7 @@
 #include "Vostel/ui/port_dialog.h"
 #include "Vostel/ui/vostel_app.h"
 #include "platform/folders.h"
-#include "platform/scripted_notifier.h"
+#include "platform/testing/scripted_notifier.h"
 
 namespace {
 

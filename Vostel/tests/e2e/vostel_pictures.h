@@ -10,7 +10,7 @@
 #include <string>
 
 #include "JQ/workspace/tests/qt_test_support.h"
-#include "platform/qt/tests/window_pictures.h"
+#include "platform/qt/testing/window_pictures.h"
 
 namespace vostel::e2e {
 

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "Vostel/tests/job_file.h"
-#include "platform/display_process.h"
-#include "platform/qt/test_application.h"
+#include "platform/qt/testing/test_application.h"
+#include "platform/testing/display_process.h"
 
 namespace {
 

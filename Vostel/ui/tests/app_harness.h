@@ -35,9 +35,9 @@
 #include "JQ/workspace/engine/commands/tests/wire_cut_harness.h"
 #include "Vostel/tests/simulated_controller.h"
 #include "Vostel/ui/vostel_app.h"
-#include "platform/qt/test_application.h"
-#include "platform/qt/tests/event_loop.h"
-#include "platform/scripted_notifier.h"
+#include "platform/qt/testing/event_loop.h"
+#include "platform/qt/testing/test_application.h"
+#include "platform/testing/scripted_notifier.h"
 #include "wedm/profile_host.h"
 
 namespace vostel::apptest {

@@ -85,7 +85,8 @@ struct Rewriter {
     std::thread thread;
 
     explicit Rewriter(const std::string& name)
-        : mapping(wedm::SharedMemory::Create(name, wedm::handoff::kCodeMappingSize)) {}
+        : mapping(wedm::SharedMemory::Hold(name, wedm::handoff::kCodeMappingSize,
+                                           wedm::SharedMemory::Where::kSystem)) {}
 
     void Start(const Block& a, const Block& b) {
         thread = std::thread([this, &a, &b] {
@@ -184,7 +185,8 @@ TEST(HandoffRewriteTest, LinkWindowStartedDuringRewritesListsOneJob) {
     // The lists of a window given each job alone.
     std::vector<QStringList> alone;
     for (const Block* job : {&a, &b}) {
-        auto mapping = wedm::SharedMemory::Create(name, wedm::handoff::kCodeMappingSize);
+        auto mapping = wedm::SharedMemory::Hold(name, wedm::handoff::kCodeMappingSize,
+                                                wedm::SharedMemory::Where::kSystem);
         ASSERT_TRUE(jq::WriteCodeHandoffMapping(*mapping, *job));
         auto program = StartVostel({"Vostel", parameter}, link.services);
         ASSERT_NE(program, nullptr);

@@ -11,7 +11,7 @@
 #include "Vostel/ui/link_pages.h"
 #include "Vostel/ui/tests/app_harness.h"
 #include "platform/shared_memory.h"
-#include "platform/tests/fifo_guard.h"
+#include "platform/testing/fifo_guard.h"
 
 namespace vostel {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "curve_preview/ui/curve_picture.h"
 #include "curve_preview/ui/picture_drawing.h"
-#include "platform/qt/test_application.h"
+#include "platform/qt/testing/test_application.h"
 
 namespace curves {
 namespace {

@@ -16,8 +16,8 @@
 #include <functional>
 
 #include "platform/qt/folder_browser.h"
-#include "platform/qt/test_application.h"
-#include "platform/qt/tests/folder_browser_driver.h"
+#include "platform/qt/testing/folder_browser_driver.h"
+#include "platform/qt/testing/test_application.h"
 
 namespace wedm {
 namespace {

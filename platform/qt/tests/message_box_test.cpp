@@ -8,8 +8,8 @@
 #include <QPushButton>
 
 #include "platform/qt/message_box.h"
-#include "platform/qt/test_application.h"
-#include "platform/qt/tests/message_box_keys.h"
+#include "platform/qt/testing/message_box_keys.h"
+#include "platform/qt/testing/test_application.h"
 
 namespace wedm {
 namespace {

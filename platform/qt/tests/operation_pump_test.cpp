@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/qt/operation_pump.h"
-#include "platform/qt/tests/test_application.h"
+#include "platform/qt/testing/test_application.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ using namespace std::chrono_literals;
 using wedm::OperationPump;
 
 void MakeApp() {
-    wedm::test::Application();
+    wedm::TestApplication();
 }
 
 // Counts the events that get through to it.

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_events.h"
 #include "platform/file_io.h"
 #include "platform/memory_profile.h"
+#include "platform/testing/file_events.h"
 
 namespace wedm {
 namespace {

@@ -8,7 +8,7 @@
 #include "JQ/code/ui/folder_chooser.h"
 #include "JQ/code/ui/tests/ui_test_support.h"
 #include "JQ/settings/sys_settings.h"
-#include "platform/scripted_notifier.h"
+#include "platform/testing/scripted_notifier.h"
 
 namespace jq {
 namespace {

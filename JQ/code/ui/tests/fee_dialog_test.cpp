@@ -24,11 +24,11 @@
 #include "JQ/model/testing/fake_workspace.h"
 #include "platform/file_io.h"
 #include "platform/folders.h"
-#include "platform/full_folders.h"
 #include "platform/memory_profile.h"
 #include "platform/qt/page_opener.h"
-#include "platform/qt/test_application.h"
+#include "platform/qt/testing/test_application.h"
 #include "platform/shared_memory.h"
+#include "platform/testing/full_folders.h"
 #include "wedm/fee_handoff.h"
 #include "wedm/fee_page.h"
 
@@ -86,8 +86,10 @@ class FeeDialogTest : public ::testing::Test {
     wedm::fee::Block HandedOver() {
         std::vector<uint8_t> bytes;
         wedm::fee::Block block;
-        EXPECT_TRUE(wedm::SharedMemory::ReadCopy(wedm::fee::kFeeMappingName,
-                                                 wedm::fee::kFeeMappingSize, bytes));
+        EXPECT_EQ(
+            wedm::SharedMemory::CopyWhole(wedm::fee::kFeeMappingName, wedm::fee::kFeeMappingSize,
+                                          bytes, wedm::SharedMemory::Where::kSystem),
+            wedm::SharedMemory::CopyResult::kCopied);
         EXPECT_TRUE(wedm::fee::BlockReader(bytes.data(), bytes.size()).Read(block));
         return block;
     }

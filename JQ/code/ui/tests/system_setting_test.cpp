@@ -19,7 +19,7 @@
 #include "JQ/code/ui/code_setting.h"
 #include "JQ/code/ui/tests/ui_test_support.h"
 #include "JQ/settings/sys_settings.h"
-#include "platform/scripted_notifier.h"
+#include "platform/testing/scripted_notifier.h"
 
 namespace jq {
 namespace {

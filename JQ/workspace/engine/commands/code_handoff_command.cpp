@@ -64,10 +64,14 @@ HandoffResult WriteSharedCode(CJQWedmView& view, const wedm::handoff::Block& blo
         view.MessageBox(u"代码量太大，已放弃处理！", wedm::kMbIconInformation);
         return HandoffResult::kRefused;
     }
+    if (handoff.mapping && !handoff.mapping->StillNamed()) {
+        handoff.mapping.reset();
+    }
     if (!handoff.mapping) {
         errno = 0;
-        handoff.mapping = wedm::SharedMemory::Create(wedm::handoff::CodeMappingName(handoff.key),
-                                                     wedm::handoff::kCodeMappingSize);
+        handoff.mapping = wedm::SharedMemory::Hold(wedm::handoff::CodeMappingName(handoff.key),
+                                                   wedm::handoff::kCodeMappingSize,
+                                                   wedm::SharedMemory::Where::kSystem);
         if (!handoff.mapping) {
             return HandoffResult::kFailed;
         }

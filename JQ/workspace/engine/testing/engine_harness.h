@@ -19,7 +19,7 @@
 #include "JQ/workspace/engine/wedm_view.h"
 #include "JQ/workspace/engine/workspace_assembly.h"
 #include "platform/memory_profile.h"
-#include "platform/scripted_notifier.h"
+#include "platform/testing/scripted_notifier.h"
 
 namespace jq::testing {
 

@@ -10,7 +10,7 @@
 #include "JQ/settings/sys_settings.h"
 #include "JQ/workspace/engine/command_line.h"
 #include "JQ/workspace/engine/evaluator.h"
-#include "platform/scripted_notifier.h"
+#include "platform/testing/scripted_notifier.h"
 
 namespace jq {
 namespace {

@@ -227,7 +227,8 @@ TEST(BlockCommands, CorruptClipboardAddsNothing) {
     EditHarness h;
     Block(h);
     h.Start(id::kBlockCopy);
-    auto memory = wedm::SharedMemory::Hold(kClipboardName, kClipboardSize);
+    auto memory = wedm::SharedMemory::Hold(kClipboardName, kClipboardSize,
+                                           wedm::SharedMemory::Where::kRuntimeFolder);
     ASSERT_NE(memory, nullptr);
     EditHarness target;
     const std::string empty = target.Drawing();

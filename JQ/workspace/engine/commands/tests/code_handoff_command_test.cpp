@@ -18,8 +18,9 @@
 #include "JQ/workspace/engine/commands/code_handoff_command.h"
 #include "JQ/workspace/engine/commands/tests/wire_cut_harness.h"
 #include "platform/folders.h"
-#include "platform/full_folders.h"
 #include "platform/shared_memory.h"
+#include "platform/testing/full_folders.h"
+#include "platform/testing/planted_name.h"
 #include "platform/text_codec.h"
 #include "wedm/code_handoff.h"
 
@@ -56,6 +57,14 @@ wedm::handoff::Parameter LastParameter(const WireCutHarness& h) {
     return wedm::handoff::ParseParameter(h.ui.started.back().second);
 }
 
+// What the link program copies of the hand-off object; empty when there is none.
+std::vector<std::uint8_t> Copy(const std::string& name) {
+    std::vector<std::uint8_t> bytes;
+    wedm::SharedMemory::CopyWhole(name, wedm::handoff::kCodeMappingSize, bytes,
+                                  wedm::SharedMemory::Where::kSystem);
+    return bytes;
+}
+
 // Reads the mapping named by the parameter in a child process as the link
 // program does; the exit status says whether it holds the expected block.
 int ReadInChild(const wedm::handoff::Parameter& parameter, const Block& expected) {
@@ -64,14 +73,13 @@ int ReadInChild(const wedm::handoff::Parameter& parameter, const Block& expected
         if (parameter.source != wedm::handoff::Source::kMapping) {
             _exit(1);
         }
-        auto mapping = wedm::SharedMemory::Open(wedm::handoff::CodeMappingName(parameter.key),
-                                                wedm::handoff::kCodeMappingSize);
-        if (!mapping) {
+        const std::vector<std::uint8_t> bytes = Copy(wedm::handoff::CodeMappingName(parameter.key));
+        if (bytes.empty()) {
             _exit(2);
         }
         Block read;
         std::string error;
-        wedm::handoff::BlockReader reader(mapping->data(), mapping->size());
+        wedm::handoff::BlockReader reader(bytes.data(), bytes.size());
         if (!reader.Read(wedm::handoff::Form::kMapping, read, error)) {
             _exit(3);
         }
@@ -125,9 +133,9 @@ TEST(CodeHandoffTest, MappingGoesWithTheView) {
         MakeCode(h, 3);
         h.Start(command_id::kSendCodeToConsole);
         name = wedm::handoff::CodeMappingName(LastParameter(h).key);
-        EXPECT_NE(wedm::SharedMemory::Open(name, 1), nullptr);
+        EXPECT_FALSE(Copy(name).empty());
     }
-    EXPECT_EQ(wedm::SharedMemory::Open(name, 1), nullptr);
+    EXPECT_TRUE(Copy(name).empty());
 }
 
 // Two windows of one user, in one program and in two: the link program each
@@ -176,52 +184,30 @@ TEST(CodeHandoffTest, EachWindowHandsOverItsOwnJob) {
         secondName = wedm::handoff::CodeMappingName(secondKey.key);
         EXPECT_EQ(ReadInChild(secondKey, BuildHandoffBlock(second.view.codeList, ExePath(), 0)), 0);
     }
-    EXPECT_EQ(wedm::SharedMemory::Open(secondName, 1), nullptr);
+    EXPECT_TRUE(Copy(secondName).empty());
     const Block myBlock = BuildHandoffBlock(first.view.codeList, ExePath(), 0);
     EXPECT_EQ(ReadInChild(mine, myBlock), 0);
 
     // The other program's job is its own 4B code, not this window's.
-    auto otherMapping = wedm::SharedMemory::Open(wedm::handoff::CodeMappingName(theirs.key), 1);
-    ASSERT_NE(otherMapping, nullptr);
+    const std::vector<std::uint8_t> theirBytes = Copy(wedm::handoff::CodeMappingName(theirs.key));
+    ASSERT_FALSE(theirBytes.empty());
     Block read;
     std::string error;
-    wedm::handoff::BlockReader reader(otherMapping->data(), otherMapping->size());
+    wedm::handoff::BlockReader reader(theirBytes.data(), theirBytes.size());
     ASSERT_TRUE(reader.Read(wedm::handoff::Form::kMapping, read, error)) << error;
     EXPECT_EQ(read.codeKind, 4);
     EXPECT_EQ(read.records.size(), myBlock.records.size());
-    otherMapping.reset();
 
     // The other program closes its window; this window's hand-off stays.
     ASSERT_EQ(write(toChild[1], "x", 1), 1);
     int status = -1;
     waitpid(other, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(wedm::SharedMemory::Open(wedm::handoff::CodeMappingName(theirs.key), 1), nullptr);
+    EXPECT_TRUE(Copy(wedm::handoff::CodeMappingName(theirs.key)).empty());
     EXPECT_EQ(ReadInChild(mine, myBlock), 0);
     for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]}) {
         close(fd);
     }
-}
-
-// Takes the shared memory's name before the window can: another user's object
-// when the test runs as root, else something that is no object at all.
-void TakeName(const std::string& name) {
-    const std::string path = "/dev/shm" + wedm::SharedMemory::SystemName(name);
-    if (geteuid() != 0) {
-        std::filesystem::create_directory(path);
-        return;
-    }
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (setuid(65534) != 0) {
-            _exit(1);
-        }
-        const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
-        _exit(fd >= 0 && ftruncate(fd, 4096) == 0 ? 0 : 2);
-    }
-    int status = -1;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST(CodeHandoffTest, TakenMappingNameFallsBackToTheFile) {
@@ -231,8 +217,11 @@ TEST(CodeHandoffTest, TakenMappingNameFallsBackToTheFile) {
     h.settings.tmp = 1;
     h.Start(command_id::kSendCodeToConsole);
     const std::string key = LastParameter(h).key;
-    const std::string name = wedm::handoff::CodeMappingName(key);
-    TakeName(name);
+    // Another user's object where the system lets the test plant one, else a folder.
+    const wedm::PlantedName plant(wedm::handoff::CodeMappingName(key),
+                                  geteuid() == 0 ? wedm::Plant::kFile : wedm::Plant::kFolder,
+                                  std::vector<std::uint8_t>(4096));
+    ASSERT_EQ(plant.why(), "");
     h.settings.tmp = 0;
     h.view.codeList.ClearCode();
     h.Start(command_id::kSendCodeToConsole);
@@ -242,7 +231,6 @@ TEST(CodeHandoffTest, TakenMappingNameFallsBackToTheFile) {
     Block read;
     ASSERT_TRUE(ReadFileForm(parameter, read));
     EXPECT_TRUE(read.records.empty());
-    std::filesystem::remove("/dev/shm" + wedm::SharedMemory::SystemName(name));
 }
 
 TEST(CodeHandoffTest, FileFormGoesToTheRuntimeFolderAndGoesWithTheView) {

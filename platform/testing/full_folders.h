@@ -39,11 +39,16 @@ inline std::string Failed(const std::string& what) {
 
 }  // namespace full_folders_detail
 
+// What is mounted over the folders: a file system of 32 MiB, room for the largest object once
+// the filler goes, filled by kFillerName; or one that reserves no room (ramfs), as some file
+// systems cannot, left empty.
+enum class Folders { kFull, kWithoutReservation };
+
 // Called in a child just forked, before anything else: enters the namespaces and mounts over
-// each folder (made when missing) a file system of 32 MiB, room for the largest object once the
-// filler goes, mode 0700, filled by kFillerName.
+// each folder (made when missing) a file system of that kind, mode 0700.
 // False, with the reason in `why`, where the system allows no such namespace.
-inline bool MakeFoldersFull(const std::vector<std::filesystem::path>& folders, std::string& why) {
+inline bool MountOverFolders(const std::vector<std::filesystem::path>& folders, Folders kind,
+                             std::string& why) {
     using full_folders_detail::Failed;
     using full_folders_detail::WriteText;
     const uid_t uid = geteuid();
@@ -70,11 +75,14 @@ inline bool MakeFoldersFull(const std::vector<std::filesystem::path>& folders, s
     for (const std::filesystem::path& folder : folders) {
         std::error_code ignored;
         std::filesystem::create_directories(folder, ignored);
-        if (mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=32m,mode=0700") !=
-            0) {
+        const bool full = kind == Folders::kFull;
+        if (mount(full ? "tmpfs" : "ramfs", folder.c_str(), full ? "tmpfs" : "ramfs",
+                  MS_NOSUID | MS_NODEV, full ? "size=32m,mode=0700" : "mode=0700") != 0) {
             why = Failed("no file system mounted over " + folder.string());
             return false;
         }
+        if (!full)
+            continue;
         const int fd =
             open((folder / kFillerName).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) {
@@ -84,9 +92,9 @@ inline bool MakeFoldersFull(const std::vector<std::filesystem::path>& folders, s
         static const char kBlock[65536] = {};
         while (write(fd, kBlock, sizeof kBlock) > 0) {
         }
-        const bool full = errno == ENOSPC;
+        const bool filled = errno == ENOSPC;
         close(fd);
-        if (!full) {
+        if (!filled) {
             why = Failed(folder.string() + " not filled");
             return false;
         }
@@ -116,7 +124,7 @@ inline pid_t StartWithFoldersFull(std::vector<std::string> args, std::vector<std
     const pid_t pid = fork();
     if (pid == 0) {
         std::string failure;
-        if (MakeFoldersFull(folders, failure)) {
+        if (MountOverFolders(folders, Folders::kFull, failure)) {
             execve(argv[0], argv.data(), envp.data());
             failure = full_folders_detail::Failed(std::string("not started: ") + argv[0]);
         }
@@ -146,11 +154,13 @@ struct FullFoldersRun {
     bool EndedWell() const { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
 };
 
-// Runs `act` in a forked child whose folders are full; `act` tells the parent lines through
-// its argument, each as it goes, so that the last one names the step a crash ended.
+// Runs `act` in a forked child whose folders are of that kind (full by default); `act` tells the
+// parent lines through its argument, each as it goes, so that the last one names the step a
+// crash ended.
 inline FullFoldersRun RunWithFoldersFull(
     const std::vector<std::filesystem::path>& folders,
-    const std::function<void(const std::function<void(const std::string&)>& say)>& act) {
+    const std::function<void(const std::function<void(const std::string&)>& say)>& act,
+    Folders kind = Folders::kFull) {
     FullFoldersRun run;
     int told[2];
     if (pipe2(told, O_CLOEXEC) != 0) {
@@ -165,7 +175,7 @@ inline FullFoldersRun RunWithFoldersFull(
             (void)!write(told[1], line.data(), line.size());
         };
         std::string why;
-        if (!MakeFoldersFull(folders, why)) {
+        if (!MountOverFolders(folders, kind, why)) {
             say("skip " + why);
             _exit(0);
         }
