@@ -85,10 +85,10 @@ class FolderBrowser : public QDialog {
         // Once the tree has taken a change in, the start folder is kept in sight until the user
         // takes over; after that the noted row goes back to where it was, so that the row under
         // the mouse is the one the user meant.
-        connect(model_, &QAbstractItemModel::rowsInserted, this, &FolderBrowser::FoldersArrived);
-        connect(model_, &QAbstractItemModel::rowsRemoved, this, &FolderBrowser::FoldersArrived);
-        connect(model_, &QAbstractItemModel::layoutChanged, this, &FolderBrowser::FoldersArrived);
-        connect(model_, &QFileSystemModel::directoryLoaded, this, &FolderBrowser::FoldersArrived);
+        connect(model_, &QAbstractItemModel::rowsInserted, this, &FolderBrowser::FoldersChanged);
+        connect(model_, &QAbstractItemModel::rowsRemoved, this, &FolderBrowser::FoldersChanged);
+        connect(model_, &QAbstractItemModel::layoutChanged, this, &FolderBrowser::FoldersChanged);
+        connect(model_, &QFileSystemModel::directoryLoaded, this, &FolderBrowser::FoldersChanged);
         resize(340, 420);
     }
 
@@ -120,7 +120,8 @@ class FolderBrowser : public QDialog {
         topRowY_ = tree_->visualRect(topRow_).top();
     }
 
-    void FoldersArrived() {
+    // Folders came, went or were sorted anew.
+    void FoldersChanged() {
         if (!touched_) {
             // The view lays the new rows out later: scroll once it has.
             QTimer::singleShot(0, this, [this] {

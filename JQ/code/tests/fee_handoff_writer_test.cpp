@@ -4,12 +4,14 @@
 #include "JQ/code/fee_handoff_writer.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/shared_memory.h"
@@ -55,6 +57,47 @@ TEST(FeeHandoffWriter, EachBlockCarriesTheNextSequenceNumber) {
     block.thumb.height = 127;
     block.thumb.bits.assign(wedm::fee::ThumbBitBytes(255, 127), 0xFF);
     EXPECT_NE(writer.Write(block), 0u);
+}
+
+// What the fee program copies of the object: the block's customer and sequence number, or
+// nothing.
+std::pair<std::u16string, uint32_t> HandedOver(const std::string& name) {
+    std::vector<uint8_t> bytes;
+    wedm::fee::Block back;
+    if (wedm::SharedMemory::CopyWhole(name, wedm::fee::kFeeMappingSize, bytes, kSystem) !=
+            wedm::SharedMemory::CopyResult::kCopied ||
+        !wedm::fee::BlockReader(bytes.data(), bytes.size()).Read(back))
+        return {};
+    return {back.customer, back.sequence};
+}
+
+// Two runs hand fees over through one object: the run that ends first takes nothing from the
+// other, and an object removed from outside (as the system removes the user's objects at the
+// last logout) is held anew before the next block, which the fee program then finds.
+TEST(FeeHandoffWriter, TheNextBlockIsFoundAfterAnotherRunEndedOrTheObjectWasRemoved) {
+    const std::string name = "fee_writer_runs_" + std::to_string(getpid());
+    wedm::fee::Block block;
+    for (const bool removed : {false, true}) {
+        SCOPED_TRACE(removed ? "removed from outside" : "another run ended");
+        FeeHandoffWriter mine(name);
+        block.customer = u"甲";
+        ASSERT_NE(mine.Write(block), 0u);
+        if (removed) {
+            const std::string object = wedm::SharedMemory::SystemName(name);
+            ASSERT_EQ(shm_unlink(object.c_str()), 0);
+            ASSERT_EQ(shm_unlink((object + wedm::SharedMemory::kHoldersSuffix).c_str()), 0);
+        } else {
+            FeeHandoffWriter other(name);
+            block.customer = u"乙";
+            ASSERT_NE(other.Write(block), 0u);
+        }
+        EXPECT_EQ(HandedOver(name).first, removed ? u"" : u"乙");
+        block.customer = u"丙";
+        const uint32_t sequence = mine.Write(block);
+        ASSERT_NE(sequence, 0u);
+        EXPECT_EQ(HandedOver(name), std::make_pair(std::u16string(u"丙"), sequence));
+    }
+    EXPECT_EQ(HandedOver(name).second, 0u);
 }
 
 class FeeHandoffBesideAPlant : public ::testing::TestWithParam<wedm::PlantRow> {};

@@ -2,6 +2,7 @@
 // process equals the code, the file form, the fallbacks and the refusal.
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -125,6 +126,20 @@ TEST_P(SharedHandoffTest, LinkProgramReadsTheCode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SharedHandoffTest, ::testing::Values(3, 4, 5));
+
+// An object removed from outside (the system removes the user's objects at the last logout) is
+// made anew at the next F8, and the link program finds the code.
+TEST(CodeHandoffTest, AnObjectRemovedFromOutsideIsMadeAnewAtTheNextHandOff) {
+    WireCutHarness h;
+    MakeCode(h, 3);
+    h.view.OnKeyDown(virtual_key::kF8);
+    const std::string name =
+        wedm::SharedMemory::SystemName(wedm::handoff::CodeMappingName(LastParameter(h).key));
+    ASSERT_EQ(shm_unlink(name.c_str()), 0);
+    ASSERT_EQ(shm_unlink((name + wedm::SharedMemory::kHoldersSuffix).c_str()), 0);
+    h.view.OnKeyDown(virtual_key::kF8);
+    EXPECT_EQ(ReadInChild(LastParameter(h), BuildHandoffBlock(h.view.codeList, ExePath(), 0)), 0);
+}
 
 TEST(CodeHandoffTest, MappingGoesWithTheView) {
     std::string name;
