@@ -432,6 +432,7 @@ std::string HeldCopy(const std::string& name, size_t count) {
 // Holders in one process count one by one, as holders in several processes do.
 TEST(HeldSharedMemory, EndsWithItsLastHolder) {
     const std::string name = Name("JQ_CLIPBOARD_DATA_held");
+    const Cleanup cleanup{name};
     auto first = Held(name, 4096);
     ASSERT_NE(first, nullptr);
     auto second = Held(name, 4096);
@@ -457,6 +458,7 @@ TEST(HeldSharedMemory, EndsWithItsLastHolder) {
 // afresh. Ending as programs end, it takes the object with it.
 TEST(HeldSharedMemory, AHolderThatWasKilledLeavesNothingToRead) {
     const std::string name = Name("JQ_CLIPBOARD_DATA_killed");
+    const Cleanup cleanup{name};
     const struct {
         const char* label;
         bool killed;
@@ -551,6 +553,7 @@ class UnfitHeldObject : public ::testing::TestWithParam<Planted> {};
 TEST_P(UnfitHeldObject, IsRefusedWhileHeldAndReplacedAfter) {
     const Planted& c = GetParam();
     const std::string name = Name("JQ_CLIPBOARD_DATA_unfit");
+    const Cleanup cleanup{name};
     auto holder = Held(name, 4096);
     ASSERT_NE(holder, nullptr);
     const std::filesystem::path path = SharedMemory::FilePath(name);
@@ -587,6 +590,7 @@ INSTANTIATE_TEST_SUITE_P(HeldSharedMemory, UnfitHeldObject,
 TEST_P(UnfitHeldObject, HoldersFileIsTestedAsObjectsAre) {
     const Planted& c = GetParam();
     const std::string name = Name("JQ_CLIPBOARD_DATA_holders");
+    const Cleanup cleanup{name};
     const std::filesystem::path holders = SharedMemory::FilePath(name).string() + ".holders";
     if (!PlantFile(holders, c.mode, c.size, c.otherOwner, c.fifo))
         GTEST_SKIP() << "only the system's administrator can give a file away";
@@ -604,7 +608,6 @@ TEST_P(UnfitHeldObject, HoldersFileIsTestedAsObjectsAre) {
         EXPECT_EQ(HeldCopy(name, 3), "new");
     }
     holder.reset();
-    std::filesystem::remove(holders);
 }
 
 // Whatever any user puts at the system-wide shared memory name the held object would have
@@ -612,21 +615,17 @@ TEST_P(UnfitHeldObject, HoldersFileIsTestedAsObjectsAre) {
 TEST_P(UnfitHeldObject, NothingAtTheSystemWideNameStopsIt) {
     const Planted& c = GetParam();
     const std::string name = Name("JQ_CLIPBOARD_DATA_shm");
-    const std::filesystem::path shm =
-        std::filesystem::path("/dev/shm") / SharedMemory::SystemName(name).substr(1);
+    const Cleanup cleanup{name};
+    const std::filesystem::path shm = ObjectFile(name, kSystem);
     std::error_code error;
     if (!std::filesystem::is_directory("/dev/shm", error))
         GTEST_SKIP() << "no /dev/shm here";
-    if (!PlantFile(shm, c.mode, c.size, c.otherOwner, c.fifo)) {
-        std::filesystem::remove(shm);
+    if (!PlantFile(shm, c.mode, c.size, c.otherOwner, c.fifo))
         GTEST_SKIP() << "only the system's administrator can give a file away";
-    }
     auto holder = Held(name, 4096);
     ASSERT_NE(holder, nullptr);
     ASSERT_TRUE(holder->WriteWhole(reinterpret_cast<const uint8_t*>("mine"), 4));
     EXPECT_EQ(HeldCopy(name, 4), "mine");
-    holder.reset();
-    std::filesystem::remove(shm);
 }
 
 // An object that a holder made sparse, as one that never gave its pages their room would have:
