@@ -456,7 +456,7 @@ TEST_F(DialogTest, FolderShowsNamesInColumnsAndSearchResultsAsAReport) {
     CFileList* list = dialog->List();
     // What the operator sees at the list's top left corner.
     const auto seenAtTop = [&] {
-        return dialog->childAt(list->Frame()->mapTo(dialog.get(), QPoint(8, 6)));
+        return dialog->childAt(list->Pages()->mapTo(dialog.get(), QPoint(8, 6)));
     };
     QAbstractItemView* names = list->ShownView();
     ASSERT_NE(names, static_cast<QAbstractItemView*>(list));
@@ -516,14 +516,14 @@ TEST_F(DialogTest, AssistiveToolsAreOfferedTheEntriesShownWhereTheyAreDrawn) {
     const auto expectOffered = [&](const char* state) {
         SCOPED_TRACE(state);
         QAbstractItemView* shown = list->ShownView();
-        for (auto* view : list->Frame()->findChildren<QAbstractItemView*>(
+        for (auto* view : list->Pages()->findChildren<QAbstractItemView*>(
                  QString(), Qt::FindDirectChildrenOnly)) {
             EXPECT_EQ(bool(QAccessible::queryAccessibleInterface(view)->state().invisible),
                       view != shown);
         }
         QStringList offered;
         for (const AccessibleEntry& entry : AccessibleEntries(dialog.get())) {
-            if (entry.view == nullptr || !list->Frame()->isAncestorOf(entry.view)) {
+            if (entry.view == nullptr || !list->Pages()->isAncestorOf(entry.view)) {
                 continue;
             }
             EXPECT_FALSE(entry.hidden) << entry.name.toStdString();
@@ -656,7 +656,7 @@ TEST_F(DialogTest, ListOperationsAskBeforeReplacingAnything) {
     list->SelectByName(u"plate.jq");
     list->StartRename();
     QApplication::processEvents();
-    QWidget* editor = list->Frame()->findChild<QLineEdit*>();
+    QWidget* editor = list->Pages()->findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr);
     auto* edit = qobject_cast<QLineEdit*>(editor);
     edit->setText(QStringLiteral("plate.txt"));
@@ -670,7 +670,7 @@ TEST_F(DialogTest, ListOperationsAskBeforeReplacingAnything) {
     list->SelectByName(u"plate.jq");
     list->StartRename();
     QApplication::processEvents();
-    edit = list->Frame()->findChild<QLineEdit*>();
+    edit = list->Pages()->findChild<QLineEdit*>();
     edit->setText(QStringLiteral("flange.jq"));
     QTest::keyClick(edit, Qt::Key_Return);
     QApplication::processEvents();
@@ -753,7 +753,7 @@ TEST_F(DialogTest, RightClickActsOnTheRowUnderThePointer) {
                QStringLiteral("重命名(&M)"));
     EXPECT_EQ(dialog->NameField()->text(), QStringLiteral("plate.jq"));
     // Rename offers the name without its extension: typing a new name keeps the type.
-    auto* edit = list->Frame()->findChild<QLineEdit*>();
+    auto* edit = list->Pages()->findChild<QLineEdit*>();
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->selectedText(), QStringLiteral("plate"));
     Screenshot(*dialog, "dorvel_rename.png");
@@ -787,7 +787,7 @@ TEST_F(DialogTest, FileRenamedBeforeItsPreviewIsReadIsPreviewedByItsNewName) {
     list->SelectByName(u"plate.jq");
     QApplication::processEvents();
     list->StartRename();
-    auto* edit = list->Frame()->findChild<QLineEdit*>();
+    auto* edit = list->Pages()->findChild<QLineEdit*>();
     ASSERT_NE(edit, nullptr);
     edit->setText(QStringLiteral("bolt.jq"));
     QTest::keyClick(edit, Qt::Key_Return);

@@ -177,7 +177,7 @@ CDlgFile::CDlgFile(const DialogRequest& request, wedm::Notifier& notifier,
     top->addWidget(combo_, 1);
     top->addWidget(tool_);
     grid->addLayout(top, 0, 0, 1, 4);
-    grid->addWidget(list_->Frame(), 1, 0, 1, 3);
+    grid->addWidget(list_->Pages(), 1, 0, 1, 3);
     grid->addWidget(tabs_, 1, 3, 3, 1);
     QLabel* nameLabel = Label(3017, QStringLiteral("文件名(&N)"), this);
     nameLabel->setBuddy(nameField_);

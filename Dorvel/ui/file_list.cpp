@@ -156,7 +156,7 @@ CFileList::CFileList(wedm::Notifier& notifier, QWidget* parent)
     ShowAsList(true);
 }
 
-QWidget* CFileList::Frame() const {
+QWidget* CFileList::Pages() const {
     return stack_;
 }
 
