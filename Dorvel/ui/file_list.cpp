@@ -587,6 +587,7 @@ void CFileList::DeleteSelection() {
     if (searchResults != 0) {
         for (QTreeWidgetItem* item : items) {
             if (!QFileInfo::exists(Q(PathOf(item))) && !QFileInfo(Q(PathOf(item))).isSymLink()) {
+                emit EntryLeaving(item);
                 delete item;
             }
         }

@@ -85,6 +85,8 @@ class CFileList : public QTreeWidget {
     void ItemChosen(QTreeWidgetItem* item);
     // An entry was renamed on disk; its label and path are the new ones.
     void Renamed(QTreeWidgetItem* item);
+    // A found file deleted from the disk is about to be taken out of the search results.
+    void EntryLeaving(QTreeWidgetItem* item);
 
   protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
