@@ -456,7 +456,7 @@ TEST_F(DialogTest, FolderShowsNamesInColumnsAndSearchResultsAsAReport) {
     CFileList* list = dialog->List();
     // What the operator sees at the list's top left corner.
     const auto seenAtTop = [&] {
-        return dialog->childAt(list->Frame()->mapTo(dialog.get(), QPoint(8, 6)));
+        return dialog->childAt(list->Pages()->mapTo(dialog.get(), QPoint(8, 6)));
     };
     QAbstractItemView* names = list->ShownView();
     ASSERT_NE(names, static_cast<QAbstractItemView*>(list));
@@ -516,14 +516,14 @@ TEST_F(DialogTest, AssistiveToolsAreOfferedTheEntriesShownWhereTheyAreDrawn) {
     const auto expectOffered = [&](const char* state) {
         SCOPED_TRACE(state);
         QAbstractItemView* shown = list->ShownView();
-        for (auto* view : list->Frame()->findChildren<QAbstractItemView*>(
+        for (auto* view : list->Pages()->findChildren<QAbstractItemView*>(
                  QString(), Qt::FindDirectChildrenOnly)) {
             EXPECT_EQ(bool(QAccessible::queryAccessibleInterface(view)->state().invisible),
                       view != shown);
         }
         QStringList offered;
         for (const AccessibleEntry& entry : AccessibleEntries(dialog.get())) {
-            if (entry.view == nullptr || !list->Frame()->isAncestorOf(entry.view)) {
+            if (entry.view == nullptr || !list->Pages()->isAncestorOf(entry.view)) {
                 continue;
             }
             EXPECT_FALSE(entry.hidden) << entry.name.toStdString();
@@ -656,7 +656,7 @@ TEST_F(DialogTest, ListOperationsAskBeforeReplacingAnything) {
     list->SelectByName(u"plate.jq");
     list->StartRename();
     QApplication::processEvents();
-    QWidget* editor = list->Frame()->findChild<QLineEdit*>();
+    QWidget* editor = list->Pages()->findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr);
     auto* edit = qobject_cast<QLineEdit*>(editor);
     edit->setText(QStringLiteral("plate.txt"));
@@ -670,7 +670,7 @@ TEST_F(DialogTest, ListOperationsAskBeforeReplacingAnything) {
     list->SelectByName(u"plate.jq");
     list->StartRename();
     QApplication::processEvents();
-    edit = list->Frame()->findChild<QLineEdit*>();
+    edit = list->Pages()->findChild<QLineEdit*>();
     edit->setText(QStringLiteral("flange.jq"));
     QTest::keyClick(edit, Qt::Key_Return);
     QApplication::processEvents();
@@ -753,7 +753,7 @@ TEST_F(DialogTest, RightClickActsOnTheRowUnderThePointer) {
                QStringLiteral("重命名(&M)"));
     EXPECT_EQ(dialog->NameField()->text(), QStringLiteral("plate.jq"));
     // Rename offers the name without its extension: typing a new name keeps the type.
-    auto* edit = list->Frame()->findChild<QLineEdit*>();
+    auto* edit = list->Pages()->findChild<QLineEdit*>();
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->selectedText(), QStringLiteral("plate"));
     Screenshot(*dialog, "dorvel_rename.png");
@@ -787,7 +787,7 @@ TEST_F(DialogTest, FileRenamedBeforeItsPreviewIsReadIsPreviewedByItsNewName) {
     list->SelectByName(u"plate.jq");
     QApplication::processEvents();
     list->StartRename();
-    auto* edit = list->Frame()->findChild<QLineEdit*>();
+    auto* edit = list->Pages()->findChild<QLineEdit*>();
     ASSERT_NE(edit, nullptr);
     edit->setText(QStringLiteral("bolt.jq"));
     QTest::keyClick(edit, Qt::Key_Return);
@@ -886,10 +886,12 @@ TEST_F(DialogTest, FolderChangeClearsThePreviewAndInfo) {
 }
 
 // A folder chosen shows no preview, however it comes to be chosen: by a click on its row or
-// the arrow keys, as the new folder the tool bar makes, or as nothing chosen when a refresh
-// over search results no longer lists the file chosen among them. The picture, the file's type,
-// date and drawing info go, and the status line tells the list's count in place of the file's size.
-// A file that such a refresh chooses again is previewed as choosing it previews it.
+// the arrow keys, or as the new folder the tool bar makes. A file chosen that leaves the list
+// shows as much: when a refresh over search results no longer lists it, when it is deleted
+// from its row's menu, among the folder's files or among search results, and when another
+// program deletes it. The picture, the file's type, date and drawing info go, the name field
+// is emptied and the status line tells the list's count in place of the file's size. A file
+// that such a refresh chooses again is previewed as choosing it previews it.
 TEST_F(DialogTest, AFolderChosenAfterADrawingShowsNoPreview) {
     const auto refreshOverResultsAfterChoosing = [](const char* found) {
         return [found](CDlgFile& dialog) {
@@ -904,14 +906,23 @@ TEST_F(DialogTest, AFolderChosenAfterADrawingShowsNoPreview) {
             RightClick(dialog, below, QStringLiteral("刷新(&E)"));
         };
     };
+    const auto deleteFromTheRowsMenu = [](const char* file) {
+        return [file](CDlgFile& dialog) {
+            CFileList& list = *dialog.List();
+            RightClick(dialog, list.EntryRect(Row(list, QString::fromUtf8(file))).center(),
+                       QStringLiteral("删除"));
+            ASSERT_EQ(Row(list, QString::fromUtf8(file)), nullptr);
+        };
+    };
     struct Case {
         const char* name;
         std::function<void(CDlgFile&)> choose;
         QString chosen;  // the row chosen afterwards; none when empty
         bool preview;
-        // The name field: emptied for a folder; a name not listed stays, as after a click
-        // beside the rows.
+        // The name field: emptied for a folder and for a file no longer listed.
         QString nameField;
+        // What the status line tells without a preview.
+        QString status = QStringLiteral("个项目");
     };
     const Case cases[] = {
         {"a click on a folder row", [](CDlgFile& dialog) { ClickRow(*dialog.List(), "sub"); },
@@ -931,12 +942,40 @@ TEST_F(DialogTest, AFolderChosenAfterADrawingShowsNoPreview) {
          },
          QStringLiteral("新文件夹 (1)"), false, QString()},
         {"a refresh over results no longer listing the file",
-         refreshOverResultsAfterChoosing("inner.jq"), QString(), false, QStringLiteral("inner.jq")},
+         refreshOverResultsAfterChoosing("inner.jq"), QString(), false, QString()},
         {"a refresh over results listing the file", refreshOverResultsAfterChoosing("flange.jq"),
          QStringLiteral("flange.jq"), true, QStringLiteral("flange.jq")},
+        {"the file deleted from its row's menu", deleteFromTheRowsMenu("plate.jq"), QString(),
+         false, QString()},
+        {"a found file deleted from its row's menu",
+         [&](CDlgFile& dialog) {
+             dialog.Tabs()->setCurrentIndex(1);
+             QTest::mouseClick(dialog.Find()->button, Qt::LeftButton);
+             ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog.Find()->Searching(); }, 30000));
+             ClickRow(*dialog.List(), QStringLiteral("inner.jq"));
+             ASSERT_TRUE(dialog.WaitForPreview());
+             deleteFromTheRowsMenu("inner.jq")(dialog);
+         },
+         QString(), false, QString(), QStringLiteral("搜索到")},
+        {"the file deleted by another program",
+         [this](CDlgFile& dialog) {
+             fs::remove(folder.path / "plate.jq");
+             // The folder's watcher refreshes the list.
+             ASSERT_TRUE(QTest::qWaitFor(
+                 [&] { return Row(*dialog.List(), QStringLiteral("plate.jq")) == nullptr; },
+                 10000));
+         },
+         QString(), false, QString()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // The drawings a case before deleted are there again.
+        if (!fs::exists(folder.path / "plate.jq")) {
+            WriteRealDrawing("plate.jq", {u"垫板", u"李工", u"客户乙", u"Cr12", u""}, 60);
+        }
+        if (!fs::exists(folder.path / "sub" / "inner.jq")) {
+            WriteRealDrawing("sub/inner.jq", {u"内件", u"", u"", u"", u""}, 10);
+        }
         auto dialog = Open(true);
         CFileList* list = dialog->List();
         ClickRow(*list, "plate.jq");
@@ -957,7 +996,7 @@ TEST_F(DialogTest, AFolderChosenAfterADrawingShowsNoPreview) {
         } else {
             EXPECT_EQ(DarkPixels(*dialog->Preview()), 0);
             EXPECT_EQ(Text(*dialog, 3034), u' ' + list->StatusText());
-            EXPECT_TRUE(list->StatusText().contains(QStringLiteral("个项目")));
+            EXPECT_TRUE(list->StatusText().contains(c.status)) << list->StatusText().toStdString();
             EXPECT_EQ(Text(*dialog, 3035), QString());
             EXPECT_EQ(Text(*dialog, 3036), QString());
             EXPECT_EQ(InfoText(*dialog, 3027), QString());

@@ -177,7 +177,7 @@ CDlgFile::CDlgFile(const DialogRequest& request, wedm::Notifier& notifier,
     top->addWidget(combo_, 1);
     top->addWidget(tool_);
     grid->addLayout(top, 0, 0, 1, 4);
-    grid->addWidget(list_->Frame(), 1, 0, 1, 3);
+    grid->addWidget(list_->Pages(), 1, 0, 1, 3);
     grid->addWidget(tabs_, 1, 3, 3, 1);
     QLabel* nameLabel = Label(3017, QStringLiteral("文件名(&N)"), this);
     nameLabel->setBuddy(nameField_);
@@ -231,6 +231,16 @@ CDlgFile::CDlgFile(const DialogRequest& request, wedm::Notifier& notifier,
         if (list_->indexOfTopLevelItem(item) == lastSelected_) {
             lastSelected_ = -1;
             OnItemSelected(item);
+        }
+    });
+    // Found files deleted go from the list one by one: the chosen one has left, and the rows
+    // below move up.
+    connect(list_, &CFileList::EntryLeaving, this, [this](QTreeWidgetItem* item) {
+        const int index = list_->indexOfTopLevelItem(item);
+        if (index == lastSelected_) {
+            ChosenEntryLeft();
+        } else if (index >= 0 && index < lastSelected_) {
+            --lastSelected_;
         }
     });
     connect(nameField_, &QLineEdit::textEdited, list_, &CFileList::FindAsYouType);
@@ -413,13 +423,36 @@ void CDlgFile::NewFolder() {
 void CDlgFile::RefreshList() {
     // Over search results too: the shown folder comes back in place of the results.
     // The rows are new: a row at the index last chosen may hold another file now.
+    const bool chosen = lastSelected_ >= 0;
     lastSelected_ = -1;
     list_->LoadFolder(list_->Folder(), list_->Pattern());
-    // The entry chosen comes back chosen and shown as choosing it shows it; an entry that
-    // is not listed now takes its preview with it.
+    // The entry chosen comes back chosen and shown as choosing it shows it; one that is not
+    // listed now (deleted, renamed or moved, here or by another program) has left.
     if (list_->SelectByName(name_) < 0) {
-        BlankPreview();
+        if (chosen) {
+            ChosenEntryLeft();
+        } else {
+            BlankPreview();
+        }
     }
+}
+
+void CDlgFile::ShowNoFile() {
+    // Nothing of a file chosen before stays on show, and the status line tells the list's
+    // count again in place of the file's size.
+    BlankPreview();
+    list_->SetStatusText(nullptr);
+}
+
+void CDlgFile::ChosenEntryLeft() {
+    // Its name would open or overwrite what the list no longer shows; a name typed over it
+    // is the operator's and stays.
+    if (EqualNoCase(U(nameField_->text().trimmed()), name_)) {
+        nameField_->clear();
+    }
+    name_.clear();
+    lastSelected_ = -1;
+    ShowNoFile();
 }
 
 void CDlgFile::ChooseType(int index) {
@@ -459,10 +492,7 @@ void CDlgFile::OnItemSelected(QTreeWidgetItem* item) {
     }
     const std::u16string name = U(item->text(0));
     if (list_->IsFolderItem(item)) {
-        // A folder has no preview: nothing of a file chosen before stays on show, and the
-        // status line tells the list's count again in place of the file's size.
-        BlankPreview();
-        list_->SetStatusText(nullptr);
+        ShowNoFile();
         nameField_->clear();
     } else {
         if (box_ != nullptr) {

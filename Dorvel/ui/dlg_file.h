@@ -109,6 +109,8 @@ class CDlgFile : public QDialog {
     bool StopAll(const QString& text);
     void StartPreview(const std::u16string& path);
     void BlankPreview();
+    void ShowNoFile();
+    void ChosenEntryLeft();
     void PreviewLoop();
     void ShowFavouritesMenu();
     void EnableUp();

@@ -156,7 +156,7 @@ CFileList::CFileList(wedm::Notifier& notifier, QWidget* parent)
     ShowAsList(true);
 }
 
-QWidget* CFileList::Frame() const {
+QWidget* CFileList::Pages() const {
     return stack_;
 }
 
@@ -587,6 +587,7 @@ void CFileList::DeleteSelection() {
     if (searchResults != 0) {
         for (QTreeWidgetItem* item : items) {
             if (!QFileInfo::exists(Q(PathOf(item))) && !QFileInfo(Q(PathOf(item))).isSymLink()) {
+                emit EntryLeaving(item);
                 delete item;
             }
         }

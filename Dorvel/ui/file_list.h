@@ -58,8 +58,8 @@ class CFileList : public QTreeWidget {
     int FolderCount() const { return folderCount_; }
     QString StatusText() const { return status_; }
     std::vector<std::u16string> SelectedPaths() const;
-    // The stack of the two views, which the dialog lays out in the list's place.
-    QWidget* Frame() const;
+    // The stack whose pages are the two views, which the dialog lays out in the list's place.
+    QWidget* Pages() const;
     // The view the entries are shown in now: the names' list, or the report of search
     // results (the list itself); an entry's rectangle in its viewport.
     QAbstractItemView* ShownView() const;
@@ -85,6 +85,8 @@ class CFileList : public QTreeWidget {
     void ItemChosen(QTreeWidgetItem* item);
     // An entry was renamed on disk; its label and path are the new ones.
     void Renamed(QTreeWidgetItem* item);
+    // A found file deleted from the disk is about to be taken out of the search results.
+    void EntryLeaving(QTreeWidgetItem* item);
 
   protected:
     void contextMenuEvent(QContextMenuEvent* event) override;

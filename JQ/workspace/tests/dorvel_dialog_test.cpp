@@ -238,6 +238,9 @@ void ChooseFromMenuAt(QWidget* dialog, QTreeWidget* list, QPoint at, const QStri
         if (menu == nullptr) {
             return;
         }
+        // The window system's word that the menu is up comes first, as the operator sees it
+        // before choosing; it would otherwise take the focus from an editor the entry opens.
+        QApplication::processEvents();
         QTest::mouseRelease(menu, Qt::RightButton, Qt::NoModifier, QPoint(1, 1));
         Shoot(dialog, menu, shot);
         for (QAction* action : menu->actions()) {
@@ -822,6 +825,115 @@ TEST_F(DorvelDialogInProgram, NewFolderAfterAPreviewShowsWhatChoosingAFolderShow
         SCOPED_TRACE("after a refresh over search results");
         ExpectNoPreview(afterRefresh, count);
         EXPECT_EQ(afterRefresh.preview, afterFolderClick.preview);
+    }
+}
+
+// In the dialog of 文件 → 打开, b.jq previewed at its row leaves the list: deleted, cut and
+// pasted into a subfolder, or deleted, moved or renamed by another program (the folder's
+// watcher refreshes the list). Nothing of it stays beside the list: the name field is empty,
+// the preview shows no picture, type, date or drawing info, and the status line tells the
+// list's count, as when a folder is chosen. Renamed from its row's menu, the row stays
+// chosen under its new name, and the name field and the preview follow it.
+TEST_F(DorvelDialogInProgram, AFileThatLeavesTheListLeavesTheNameFieldAndThePreview) {
+    const auto fromRowMenu = [](const char* entry) {
+        return [entry](QWidget* dialog, const fs::path&) {
+            ChooseFromRowMenu(dialog, QStringLiteral("b.jq"), QString::fromUtf8(entry),
+                              fs::path(ShotPath("dorvel_leaving_menu.png").toStdString()));
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<void(QWidget*, const fs::path&)> act;
+        QString listed;  // the name b.jq is listed by afterwards, if any
+        QString nameField;
+        QString status;  // without a preview: the status line; with one: the drawing's size
+    };
+    const QString twoItems = QStringLiteral(" 2个项目（包含1个文件夹和1个匹配文件）");
+    const Case cases[] = {
+        {"删除 from its row's menu", fromRowMenu("删除"), QString(), QString(), twoItems},
+        {"重命名 to d.jq from its row's menu",
+         [](QWidget* dialog, const fs::path&) {
+             ChooseFromRowMenu(dialog, QStringLiteral("b.jq"), QStringLiteral("重命名(&M)"),
+                               fs::path(ShotPath("dorvel_leaving_menu.png").toStdString()));
+             auto* edit = ListOf(dialog)->parentWidget()->findChild<QLineEdit*>();
+             ASSERT_NE(edit, nullptr);
+             QTest::keyClicks(edit, QStringLiteral("d"));
+             QTest::keyClick(edit, Qt::Key_Return);
+         },
+         QStringLiteral("d.jq"), QStringLiteral("d.jq"), QStringLiteral("尺寸:20.00")},
+        {"剪切, then 粘贴 in the folder old and back",
+         [](QWidget* dialog, const fs::path& drawings) {
+             ChooseFromRowMenu(dialog, QStringLiteral("b.jq"), QStringLiteral("剪切(&T)"),
+                               fs::path(ShotPath("dorvel_leaving_menu.png").toStdString()));
+             OpenRow(dialog, QStringLiteral("old"));
+             QTreeWidget* list = ListOf(dialog);
+             ChooseFromMenuAt(dialog, list, ShownView(list)->viewport()->rect().center(),
+                              QStringLiteral("粘贴(&P)"),
+                              fs::path(ShotPath("dorvel_paste_menu.png").toStdString()));
+             EXPECT_EQ(Rows(dialog), QStringList({QStringLiteral("b.jq")}));
+             EXPECT_TRUE(fs::exists(drawings / "old" / "b.jq"));
+             ClickButton(dialog, 3021);  // back
+         },
+         QString(), QString(), twoItems},
+        {"deleted by another program",
+         [](QWidget*, const fs::path& drawings) { fs::remove(drawings / "b.jq"); }, QString(),
+         QString(), twoItems},
+        {"moved into old by another program",
+         [](QWidget*, const fs::path& drawings) {
+             fs::rename(drawings / "b.jq", drawings / "old" / "b.jq");
+         },
+         QString(), QString(), twoItems},
+        {"renamed to e.jq by another program",
+         [](QWidget*, const fs::path& drawings) {
+             fs::rename(drawings / "b.jq", drawings / "e.jq");
+         },
+         QString(), QString(), QStringLiteral(" 3个项目（包含1个文件夹和2个匹配文件）")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t number = static_cast<std::size_t>(&c - cases);
+        fs::remove_all(drawings);
+        fs::create_directories(drawings / "old");
+        WriteDrawing(drawings / "a.jq", 40, {u"甲", u"", u"", u"", u""});
+        WriteDrawing(drawings / "b.jq", 20, {u"乙", u"", u"", u"", u""});
+        View().currentFolder = drawings.u16string() + u"/";
+        BesideTheList previewed;
+        BesideTheList seen;
+        QStringList rows;
+        QString chosen;
+        OpenFromTheFileMenu([&](QWidget* dialog) {
+            PreviewRow(dialog, QStringLiteral("b.jq"), QStringLiteral("尺寸:20.00"));
+            previewed = LookBeside(dialog);
+            c.act(dialog, drawings);
+            // Until the list shows b.jq no more, and a row it is listed by is previewed.
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    seen = LookBeside(dialog);
+                    rows = Rows(dialog);
+                    return !rows.contains(QStringLiteral("b.jq")) &&
+                           (c.listed.isEmpty() ||
+                            (seen.ink > 20 && seen.status.contains(c.status)));
+                },
+                10000));
+            chosen = SelectedLabel(dialog);
+            dialog->grab().save(
+                ShotPath(("dorvel_left_the_list_" + std::to_string(number) + ".png").c_str()));
+            ClickButton(dialog, 2);
+        });
+        EXPECT_EQ(previewed.name, QStringLiteral("b.jq"));
+        EXPECT_EQ(previewed.title, QStringLiteral("乙"));
+        EXPECT_EQ(seen.name, c.nameField);
+        EXPECT_EQ(chosen, c.listed);
+        if (c.listed.isEmpty()) {
+            ExpectNoPreview(seen, c.status);
+        } else {
+            EXPECT_TRUE(rows.contains(c.listed));
+            EXPECT_GT(seen.ink, 20);
+            EXPECT_TRUE(seen.status.contains(c.status)) << seen.status.toStdString();
+            EXPECT_EQ(seen.title, QStringLiteral("乙"));
+        }
+        EXPECT_FALSE(fs::exists(drawings / "b.jq"));
+        EXPECT_TRUE(fs::exists(drawings / "a.jq"));
     }
 }
 
