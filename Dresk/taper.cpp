@@ -2,13 +2,13 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <system_error>
 #include <utility>
 
 #include "wedm/number_text.h"
 #include "wedm/profile_values.h"
+#include "wedm/real_text.h"
 
 namespace dresk {
 namespace {
@@ -97,21 +97,10 @@ std::string FormatTaperInput(double value) {
 }
 
 std::optional<double> ParseTaperValue(std::string_view text) {
-    std::string_view number = TrimBlanks(text);
-    // from_chars takes a minus sign only.
-    if (number.size() > 1 && number[0] == '+' && number[1] != '-')
-        number.remove_prefix(1);
+    const std::string_view number = TrimBlanks(text);
     double value = 0.0;
-    const char* end = number.data() + number.size();
-    const auto [stop, error] = std::from_chars(number.data(), end, value);
-    if (number.empty() || stop != end ||
-        (error != std::errc() && error != std::errc::result_out_of_range))
+    if (number.empty() || wedm::ReadReal(number, value) != number.size())
         return std::nullopt;
-    if (error == std::errc::result_out_of_range) {
-        // Beyond the double's range: infinite, or zero when too small, as strtod reads it.
-        const std::string whole(number);
-        value = wedm::WithCNumericLocale([&] { return std::strtod(whole.c_str(), nullptr); });
-    }
     return value;
 }
 

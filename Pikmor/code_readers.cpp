@@ -95,7 +95,7 @@ bool NumberAfter(std::u16string_view line, std::size_t at, double& value) {
         ++at;
     }
     jq::TextScanner scan(line.substr(std::min(at, line.size())));
-    return scan.Double(value);
+    return scan.Double(value) && std::isfinite(value);
 }
 
 void ReadG9Line(std::u16string line, IsoState& s) {
@@ -130,7 +130,7 @@ bool ReadMotion(std::u16string_view line, int motion, IsoState& s, PreviewModel&
     const int count = motion >= 2 ? 4 : 2;
     const char16_t letters[4] = {u'X', u'Y', u'I', u'J'};
     for (int i = 0; i < count; ++i) {
-        if (!scan.Literal(letters[i]) || !scan.Double(v[i])) {
+        if (!scan.Literal(letters[i]) || !scan.Double(v[i]) || !std::isfinite(v[i])) {
             return false;
         }
     }

@@ -64,7 +64,7 @@ bool AddAutopRecord(char16_t kind, std::u16string_view values, PreviewModel& mod
     double v[6] = {};
     const int count = kind == u'A' ? 6 : kind == u'C' ? 3 : 4;
     for (int i = 0; i < count; ++i) {
-        if ((i > 0 && !scan.Literal(u',')) || !scan.Double(v[i])) {
+        if ((i > 0 && !scan.Literal(u',')) || !scan.Double(v[i]) || !std::isfinite(v[i])) {
             return false;
         }
     }
@@ -121,11 +121,14 @@ void AddYhRecord(const std::uint8_t* record, const std::uint8_t* pairs, std::siz
     double v[5];
     for (int i = 0; i < 5; ++i) {
         v[i] = FloatAt(record + 6 + 4 * i);
-        if (!Usable(v[i])) {
-            return;
-        }
     }
     const bool straight = kind == 0 || (v[3] > 0 && v[4] > 0);
+    // Only the values the record draws with must be usable: a line by its own values takes
+    // four, a circle three, and lines between points none (arcs between them the centre).
+    const int used = pairCount > 0 ? (straight ? 0 : 2) : (straight ? 4 : 3);
+    if (!std::all_of(v, v + used, Usable)) {
+        return;
+    }
     if (pairCount == 0) {
         if (straight) {
             AddLine(model.lines, v[0], v[1], v[2], v[3]);

@@ -1,9 +1,11 @@
 #include "Vostel/code_edit.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <optional>
+#include <string_view>
+
+#include "wedm/real_text.h"
 
 namespace vostel {
 namespace {
@@ -54,12 +56,10 @@ bool ReadLong(const std::string& s, size_t& at, long& value) {
 // A number as %lf reads it, finite.
 bool ReadDouble(const std::string& s, size_t& at, double& value) {
     SkipBlanks(s, at);
-    const char* begin = s.c_str() + at;
-    char* end = nullptr;
-    value = std::strtod(begin, &end);
-    if (end == begin || !std::isfinite(value))
+    const size_t used = wedm::ReadReal(std::string_view(s).substr(at), value);
+    if (used == 0 || !std::isfinite(value))
         return false;
-    at += static_cast<size_t>(end - begin);
+    at += used;
     return true;
 }
 

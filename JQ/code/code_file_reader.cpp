@@ -1,7 +1,6 @@
 // Reading .3b/.4b code files: the lines this program writes and the usual variants of
 // other 3B/4B files (line numbers, L4B prefixes, D4B fourth values, pauses).
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -11,6 +10,7 @@
 #include "JQ/model/text_file.h"
 #include "JQ/model/workspace_services.h"
 #include "platform/text_codec.h"
+#include "wedm/real_text.h"
 
 namespace jq {
 
@@ -99,8 +99,7 @@ double HeaderValue(const std::u16string& line, std::u16string_view name, double 
         number.push_back(static_cast<char>(c));
     }
     double value = 0.0;
-    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-    return error == std::errc() && end != number.data() && std::isfinite(value) ? value : fallback;
+    return wedm::ReadReal(number, value) > 0 && std::isfinite(value) ? value : fallback;
 }
 
 }  // namespace

@@ -3,10 +3,8 @@
 // file (read), and the export of the drawing's points in the text form.
 
 #include <algorithm>
-#include <charconv>
 #include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "JQ/model/element_factory.h"
@@ -16,11 +14,9 @@
 #include "JQ/model/layer_list.h"
 #include "JQ/model/text_file.h"
 #include "JQ/model/text_scanner.h"
-#include "JQ/model/workspace_services.h"
 #include "platform/file_io.h"
 #include "platform/folders.h"
 #include "wedm/lodrin.h"
-#include "wedm/notifier.h"
 #include "wedm/number_text.h"
 
 namespace jq {
@@ -57,49 +53,15 @@ bool WriteRecords(const List& list, Format format) {
 // What a record's values came to.
 enum class Values { kRead, kMissing, kUndrawable };
 
-bool IsNumberWordChar(char16_t c) {
-    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
-           c == u'.' || c == u'+' || c == u'-';
-}
-
-// Passes over a number that the C library's " %lf" reads but the scanner does not take: one
-// beyond the range of a double ("1e400") or not finite ("inf", "-nan", as a writer prints
-// them). False when the field holds no such number: its value is missing.
-bool PassOverUndrawableNumber(TextScanner& scanner) {
-    scanner.SkipWhiteSpace();
-    const std::u16string_view rest = scanner.Rest();
-    std::string word;
-    while (word.size() < rest.size() && IsNumberWordChar(rest[word.size()])) {
-        word.push_back(static_cast<char>(rest[word.size()]));
-    }
-    const std::size_t sign = word.starts_with('+') ? 1 : 0;
-    // Read wider than a double, so that a value too small for one (read as 0) is told apart.
-    long double value = 0;
-    const auto [end, error] = std::from_chars(word.data() + sign, word.data() + word.size(), value);
-    if (end != word.data() + word.size() ||
-        (error != std::errc() && error != std::errc::result_out_of_range) ||
-        (error == std::errc() && Usable(static_cast<double>(value)))) {
-        return false;
-    }
-    scanner = TextScanner(rest.substr(word.size()));
-    return true;
-}
-
 // Reads `count` numbers separated by commas. Values that are there but cannot be drawn
 // (beyond the drawing's range, not finite) are told apart from values missing.
 Values ScanValues(TextScanner& scanner, double* values, int count) {
     bool drawable = true;
     for (int i = 0; i < count; ++i) {
-        if (i > 0 && !scanner.Literal(u',')) {
+        if ((i > 0 && !scanner.Literal(u',')) || !scanner.Double(values[i])) {
             return Values::kMissing;
         }
-        if (scanner.Double(values[i])) {
-            drawable = drawable && Usable(values[i]);
-        } else if (PassOverUndrawableNumber(scanner)) {
-            drawable = false;
-        } else {
-            return Values::kMissing;
-        }
+        drawable = drawable && Usable(values[i]);
     }
     return drawable ? Values::kRead : Values::kUndrawable;
 }
@@ -207,7 +169,9 @@ std::size_t AddPairs(CLayer& layer, wedm::FileReader& in, const ElementRecord& r
     if (points.empty()) {
         return 0;
     }
-    const bool centreUsable = Usable(record.x) && Usable(record.y);
+    const bool straight = record.Straight();
+    // Lines join the points alone: only the round kind turns about the centre.
+    const bool centreUsable = straight || (Usable(record.x) && Usable(record.y));
     std::size_t undrawable = 0;
     std::uint8_t pair[4];
     for (std::uint16_t i = 0; i < record.count && in.ReadExact(pair, sizeof pair); ++i) {
@@ -215,7 +179,7 @@ std::size_t AddPairs(CLayer& layer, wedm::FileReader& in, const ElementRecord& r
         const Point& q = points[std::min<std::size_t>(GetU16Le(pair + 2), points.size() - 1)];
         if (!centreUsable || !Usable(p.x) || !Usable(p.y) || !Usable(q.x) || !Usable(q.y)) {
             ++undrawable;
-        } else if (record.Straight()) {
+        } else if (straight) {
             NewLine(step, q.x, q.y, layer.lines, p.x, p.y);
         } else {
             NewArcByPoints(step, p.x, p.y, q.x, q.y, layer.arcs, record.x, record.y);
@@ -287,14 +251,6 @@ int ReadBinaryPair(CLayer& layer, const std::u16string& crsPath, std::int32_t st
     }
     undrawable += ReadElementRecords(layer, elements, points, step);
     return 1;
-}
-
-// Told once after the read, as the other readers tell the elements they left out: the read
-// is whole, what could be drawn is drawn.
-void TellUndrawable(std::size_t undrawable) {
-    if (undrawable > 0) {
-        Workspace().ShowMessage(SkippedElementsText(undrawable), wedm::kMbIconInformation);
-    }
 }
 
 }  // namespace
@@ -372,7 +328,7 @@ int CLayer::ReadDatFile(const std::u16string& path, std::int32_t step, std::u16s
         }
     }
     if (textRecords && anyLine) {
-        TellUndrawable(undrawable);
+        TellElementsLeftOut(undrawable);
         return 1;
     }
     file.Close();
@@ -385,14 +341,14 @@ int CLayer::ReadDatFile(const std::u16string& path, std::int32_t step, std::u16s
         }
         SetWhy(why, u"");
     }
-    TellUndrawable(undrawable);
+    TellElementsLeftOut(undrawable);
     return 1;
 }
 
 int CLayer::ReadCrsFile(const std::u16string& crsPath, std::int32_t step, std::u16string* why) {
     std::size_t undrawable = 0;
     const int read = ReadBinaryPair(*this, crsPath, step, why, undrawable);
-    TellUndrawable(undrawable);
+    TellElementsLeftOut(undrawable);
     return read;
 }
 

@@ -12,12 +12,10 @@
 #include "JQ/model/geometry.h"
 #include "JQ/model/import_support.h"
 #include "JQ/model/layer.h"
-#include "JQ/model/workspace_services.h"
 #include "platform/file_io.h"
 #include "platform/folders.h"
 #include "platform/text_codec.h"
 #include "wedm/entity_stream.h"
-#include "wedm/notifier.h"
 
 namespace jq {
 
@@ -107,14 +105,6 @@ std::size_t AddRecords(CLayer& layer, const std::vector<wedm::EntityRecord>& rec
     return refused;
 }
 
-// Says once what a paste or a generated curve left out.
-void TellRefused(std::size_t refused) {
-    if (refused > 0) {
-        Workspace().ShowMessage(import_support::SkippedElementsText(refused),
-                                wedm::kMbIconInformation);
-    }
-}
-
 enum class Load { kLoaded, kCannotOpen, kMalformed };
 
 Load LoadStreamFile(const std::string& path, std::vector<wedm::EntityRecord>& records) {
@@ -170,7 +160,7 @@ int CLayer::ReadEntityBuffer(const std::uint8_t* buffer, std::size_t size, std::
         case Parse::kMalformed:
             return 0;
         case Parse::kComplete:
-            TellRefused(AddRecords(*this, records, step));
+            import_support::TellElementsLeftOut(AddRecords(*this, records, step));
             return 1;
         case Parse::kStreamFile: {
             const fs::path runtime = wedm::RuntimeFolder();
@@ -193,11 +183,11 @@ int CLayer::ReadEntityBuffer(const std::uint8_t* buffer, std::size_t size, std::
     // The records before the continuation stand even when its file is missing.
     std::size_t refused = AddRecords(*this, records, step);
     if (load == Load::kCannotOpen) {
-        TellRefused(refused);
+        import_support::TellElementsLeftOut(refused);
         return 0;
     }
     refused += AddRecords(*this, more, step);
-    TellRefused(refused);
+    import_support::TellElementsLeftOut(refused);
     return 1;
 }
 
@@ -206,7 +196,7 @@ int CLayer::ReadEntityStream(const std::string& path, std::int32_t step) {
     if (LoadStreamFile(path, records) != Load::kLoaded) {
         return 0;
     }
-    TellRefused(AddRecords(*this, records, step));
+    import_support::TellElementsLeftOut(AddRecords(*this, records, step));
     return 1;
 }
 

@@ -44,7 +44,8 @@ std::vector<Point> ReadPoints(wedm::FileReader& in, std::uint16_t count) {
     return points;
 }
 
-void AddArcOrCircle(CLayer& layer, const std::uint8_t* body, std::uint16_t kind,
+// False when the record's numbers cannot be drawn; a degenerate arc is the factories' refusal.
+bool AddArcOrCircle(CLayer& layer, const std::uint8_t* body, std::uint16_t kind,
                     std::int32_t step) {
     const double cx = GetFloat64Le(body);
     const double cy = GetFloat64Le(body + 8);
@@ -52,7 +53,7 @@ void AddArcOrCircle(CLayer& layer, const std::uint8_t* body, std::uint16_t kind,
     const double second = GetFloat64Le(body + 24);
     const double radius = GetFloat64Le(body + 32);
     if (!Usable(cx) || !Usable(cy) || !Usable(first) || !Usable(second) || !Usable(radius)) {
-        return;
+        return false;
     }
     double start = (kind == kCounterClockwise ? first : second) * kPi / 180.0;
     double end = (kind == kCounterClockwise ? second : first) * kPi / 180.0;
@@ -61,7 +62,7 @@ void AddArcOrCircle(CLayer& layer, const std::uint8_t* body, std::uint16_t kind,
     }
     if (std::fabs(std::fmod(start, kTwoPi) - std::fmod(end, kTwoPi)) < 1e-5) {
         NewCircle(step, radius, layer.circles, cx, cy);
-        return;
+        return true;
     }
     // Counter-clockwise by less than one turn, however far apart the angles.
     double sweep = std::fmod(end - start, kTwoPi);
@@ -69,6 +70,11 @@ void AddArcOrCircle(CLayer& layer, const std::uint8_t* body, std::uint16_t kind,
         sweep += kTwoPi;
     }
     NewArcByAngles(step, radius, start, start + sweep, layer.arcs, cx, cy);
+    return true;
+}
+
+bool UsablePoint(const Point& p) {
+    return Usable(p.x) && Usable(p.y);
 }
 
 }  // namespace
@@ -94,13 +100,15 @@ int CLayer::ReadGraFile(const std::u16string& path, std::int32_t step, std::u16s
     }
     std::uint8_t head[kElementHeadSize];
     std::uint8_t body[kElementBodySize];
+    // Elements whose numbers cannot be drawn, told once after the read.
+    std::size_t undrawable = 0;
     for (std::uint16_t e = 0; e < elementCount && in.ReadExact(head, sizeof head); ++e) {
         const std::uint16_t kind = GetU16Le(head + 4);
         if (kind == kCounterClockwise || kind == kClockwise) {
             if (!in.ReadExact(body, sizeof body)) {
                 break;
             }
-            AddArcOrCircle(*this, body, kind, step);
+            undrawable += AddArcOrCircle(*this, body, kind, step) ? 0 : 1;
         } else if (kind == kLine) {
             const std::uint16_t first = GetU16Le(head);
             const std::uint16_t second = GetU16Le(head + 2);
@@ -110,14 +118,17 @@ int CLayer::ReadGraFile(const std::u16string& path, std::int32_t step, std::u16s
             }
             const Point& a = points[std::min<std::size_t>(first, points.size()) - 1];
             const Point& b = points[std::min<std::size_t>(second, points.size()) - 1];
-            if (Usable(a.x) && Usable(a.y) && Usable(b.x) && Usable(b.y)) {
+            if (UsablePoint(a) && UsablePoint(b)) {
                 NewLine(step, b.x, b.y, lines, a.x, a.y);
+            } else {
+                ++undrawable;
             }
             if (!in.Seek(in.Tell() + static_cast<std::int64_t>(kElementBodySize))) {
                 break;
             }
         }
     }
+    TellElementsLeftOut(undrawable);
     return 1;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Helpers shared by the readers of outside drawing formats: little-endian
-// fields, the check that keeps unusable numbers out of the drawing, paths and
-// the texts that say why a file was not read.
+// fields, the check that keeps unusable numbers out of the drawing and the
+// notice of the elements it kept out, paths and the texts that say why a file
+// was not read.
 
 #include <bit>
 #include <cmath>
@@ -10,8 +11,10 @@
 #include <filesystem>
 #include <string>
 
+#include "JQ/model/workspace_services.h"
 #include "platform/text_codec.h"
 #include "wedm/entity_stream.h"
+#include "wedm/notifier.h"
 
 namespace jq::import_support {
 
@@ -42,6 +45,14 @@ inline std::u16string SkippedElementsText(std::size_t count) {
     return std::u16string(u"有")
         .append(number.begin(), number.end())
         .append(u"个图元不完整、倾斜或数值无效，未能读入。");
+}
+
+// Told once after a read, as every reader tells them: the read is whole, what could be drawn
+// is drawn.
+inline void TellElementsLeftOut(std::size_t count) {
+    if (count > 0) {
+        Workspace().ShowMessage(SkippedElementsText(count), wedm::kMbIconInformation);
+    }
 }
 
 inline double SnapNearZero(double v) {

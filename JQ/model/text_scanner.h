@@ -1,14 +1,16 @@
 #pragma once
 // Reads numbers out of a record line as the C library's formatted input does
-// with " %lf" and " %ld" (leading white space skipped), but independent of the
-// locale and refusing what does not fit: a number out of range, or not finite,
-// is not read.
+// with " %lf" and " %ld" (leading white space skipped), independent of the
+// locale. Reals follow the rule of every reader of drawing and code text
+// (wedm::ReadReal); an integer that does not fit is not read.
 
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "wedm/real_text.h"
 
 namespace jq {
 
@@ -30,25 +32,17 @@ class TextScanner {
         }
         return false;
     }
+    // A real as " %lf" reads it: a value too small for a double is zero, one too large an
+    // infinity, "inf" and "nan" are read too. False when no number starts here.
     bool Double(double& value) {
         SkipWhiteSpace();
-        std::string digits;
-        std::size_t end = pos_;
-        if (end < text_.size() && text_[end] == u'+') {
-            ++end;
+        std::string spelled;
+        for (std::size_t at = pos_; at < text_.size() && IsNumberChar(text_[at]); ++at) {
+            spelled.push_back(static_cast<char>(text_[at]));
         }
-        while (end < text_.size() && IsNumberChar(text_[end]) && digits.size() < kMaxDigits) {
-            digits.push_back(static_cast<char>(text_[end++]));
-        }
-        double parsed = 0.0;
-        const auto [stop, error] =
-            std::from_chars(digits.data(), digits.data() + digits.size(), parsed);
-        if (error != std::errc() || stop == digits.data() || parsed - parsed != 0.0) {
-            return false;
-        }
-        pos_ = end - (digits.data() + digits.size() - stop);
-        value = parsed;
-        return true;
+        const std::size_t used = wedm::ReadReal(spelled, value);
+        pos_ += used;
+        return used > 0;
     }
     bool Int32(std::int32_t& value) {
         SkipWhiteSpace();
@@ -89,9 +83,10 @@ class TextScanner {
     static bool IsWhiteSpace(char16_t c) {
         return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f';
     }
+    // What a real may be spelled with, "-nan(ind)" and "Infinity" among them.
     static bool IsNumberChar(char16_t c) {
-        return (c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'+' || c == u'e' ||
-               c == u'E';
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
+               c == u'.' || c == u'-' || c == u'+' || c == u'(' || c == u')' || c == u'_';
     }
 
     std::u16string_view text_;

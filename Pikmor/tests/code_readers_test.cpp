@@ -94,6 +94,8 @@ TEST_F(CodeReadersTest, IsoCentresFollowTheHeader) {
         {"%\r\nG92 X10000 Y0\r\nG02 X0 Y-10000 I0 J0\r\n", 0, 0, 1.5 * kPi, kTwoPi},
         // Millimetres after a G92 with a point; incremental after G91.
         {"%\r\nG92 X10.5 Y0\r\nG91\r\nG03 X-10.5 Y10.5 I-10.5 J0\r\n", 0, 0, 0, kPi / 2},
+        // Values too small for a double are zero.
+        {"%\r\nG92 X10000 Y1e-400\r\nG03 X0 Y10000 I0 J-1e-5000\r\n", 0, 0, 0, kPi / 2},
     };
     for (const auto& c : cases) {
         const PreviewModel model = Read("p.iso", c.text);
@@ -113,6 +115,13 @@ TEST_F(CodeReadersTest, IsoLinesAndTheLineThatDoesNotScan) {
     ASSERT_EQ(model.lines.size(), 2u);
     EXPECT_NEAR(model.lines[0].x1, 1.0, 1e-12);
     EXPECT_NEAR(model.lines[1].y2, 3.0, 1e-12);
+    // Values of no finite number set no point and scan as no line.
+    const PreviewModel infinite =
+        Read("i.iso", "%\r\nG92 Xinf Y1e400\r\nG01 X1000 Y0\r\nG01 X1 Ynan\r\nG01 X0 Y0\r\n");
+    ASSERT_EQ(infinite.lines.size(), 1u);
+    EXPECT_EQ(infinite.lines[0].x1, 0.0);
+    EXPECT_EQ(infinite.lines[0].y1, 0.0);
+    EXPECT_NEAR(infinite.lines[0].x2, 1.0, 1e-12);
 }
 
 TEST_F(CodeReadersTest, HostileValuesStaySound) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
+#include <utility>
 
 #include "JQ/model/element_factory.h"
 #include "JQ/model/layer_list.h"
@@ -52,6 +55,10 @@ TEST_F(DatReadersTest, RecordsByKind) {
         {"A1=0,0,10,0,0,10\r\n", 0, 0, 0, 0},
         // A small letter ends the reading.
         {"L1=0,0,1,0\r\nl2=0,0,2,0\r\nL3=0,0,3,0\r\n", 1, 0, 0, 0},
+        // Values too small for a double are zero, as the model's reader takes them; values
+        // beyond a double's range, or of no number, drop their line.
+        {"L1=1e-400,0,10,-1e-5000\r\nL2=0,0,inf,0\r\nL3=0,1e400,1,1\r\nL4=nan,0,1,1\r\n", 1, 0, 0,
+         0},
     };
     for (const auto& c : cases) {
         const PreviewModel model = testing::Load(folder.Write("rec.dat", c.text));
@@ -108,6 +115,49 @@ TEST_F(DatReadersTest, BinaryPairIsReadAsYh) {
     EXPECT_EQ(model.arcs[0].r, 3.0);
     EXPECT_NEAR(model.arcs[1].a1, 0.0, 1e-12);
     EXPECT_NEAR(model.arcs[1].a2, kPi / 2, 1e-12);
+}
+
+// A YH record is previewed when the values it draws with are usable: lines between points need
+// no centre, arcs between them do, and records without pairs need their own values.
+TEST_F(DatReadersTest, YhRecordsNeedOnlyTheValuesTheyDrawWith) {
+    constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    LittleEndianWriter points;
+    points.Zeros(2);
+    for (auto [x, y] : {std::pair{0.0f, 0.0f}, {10.0f, 0.0f}, {0.0f, 10.0f}}) {
+        points.F32(x).F32(y).Zeros(12);
+    }
+    folder.Write("used.crs", points);
+    const struct {
+        const char* what;
+        std::uint16_t kind;
+        float values[5];  // x, y, a, b, angle
+        bool pair;        // one pair: points 1 and 2
+        std::size_t lines, arcs;
+    } cases[] = {
+        {"straight pairs, centre of no number", 0, {kNan, kInf, kNan, kNan, kNan}, true, 1, 0},
+        {"round pairs, centre of no number", 1, {kNan, 0, 0, 0, 0}, true, 0, 0},
+        {"round pairs, other values unset", 1, {0, 0, kNan, kNan, kInf}, true, 0, 1},
+        {"a line by its values, angle unset", 0, {0, 0, 5, 5, kNan}, false, 1, 0},
+        {"a line by its values, end of no number", 0, {0, 0, 5, kNan, 0}, false, 0, 0},
+        {"a circle by its values, b unset", 1, {0, 0, 5, kNan, -1}, false, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LittleEndianWriter record;
+        record.U16(c.kind).U16(c.pair ? 1 : 0).Zeros(2);
+        for (float v : c.values) {
+            record.F32(v);
+        }
+        if (c.pair) {
+            record.U16(1).U16(2);
+        }
+        record.Zeros(50 - record.Size());
+        const PreviewModel model = testing::Load(folder.Write("used.dat", record));
+        EXPECT_EQ(model.lines.size(), c.lines);
+        EXPECT_EQ(model.arcs.size(), c.arcs);
+        testing::ExpectSound(model);
+    }
 }
 
 TEST_F(DatReadersTest, PointRecordsOnlyLookForThePairAndStayAutop) {

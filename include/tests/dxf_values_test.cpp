@@ -54,6 +54,11 @@ TEST(DxfValuesTest, RealsAreReadOnlyAsWholeValues) {
         {"inf", false, -7},
         {"nan", false, -7},
         {"1e400", false, -7},
+        {"-1e400", false, -7},
+        // Too small for a double: zero, as the C library reads it.
+        {"1e-400", true, 0},
+        {" -1e-5000 ", true, 0},
+        {"1e-310", true, 1e-310},
     };
     for (const Case& c : cases) {
         double value = -7.0;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "wedm/ascii_case.h"
+#include "wedm/real_text.h"
 
 namespace wedm::dxf {
 
@@ -119,10 +120,11 @@ inline bool NumberPart(std::string_view& value) {
 
 }  // namespace detail
 
-// A group value that is wholly a finite number, blanks around it aside, into `out`. False,
-// leaving `out` as it was, for anything else: a value with more than a number ("2,5" with its
-// decimal comma, "1.5x"), or none at all. An entity with such a value is left out, never
-// drawn with a number made from the front of it.
+// A group value that is wholly a finite number, blanks around it aside, into `out`, read as
+// every reader of drawing text reads a number (wedm::ReadReal: one too small for a double is
+// zero). False, leaving `out` as it was, for anything else: a value with more than a number
+// ("2,5" with its decimal comma, "1.5x"), one too large for a double, or none at all. An entity
+// with such a value is left out, never drawn with a number made from the front of it.
 inline bool ParseReal(std::string_view value, double& out) {
     double parsed = 0.0;
     // Most values are plain decimals without padding: read at once.
@@ -138,11 +140,11 @@ inline bool ParseReal(std::string_view value, double& out) {
     const char* const end = value.data() + value.size();
     const char* stop = ReadPlainDecimal(value.data(), end, parsed);
     if (stop == nullptr) {
-        const auto [numberEnd, error] = std::from_chars(value.data(), end, parsed);
-        if (error != std::errc()) {
+        const std::size_t used = ReadReal(value, parsed);
+        if (used == 0) {
             return false;
         }
-        stop = numberEnd;
+        stop = value.data() + used;
     }
     if (stop != end || !std::isfinite(parsed)) {
         return false;

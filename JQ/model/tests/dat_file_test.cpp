@@ -11,11 +11,12 @@
 #include "JQ/model/layer_list.h"
 #include "JQ/model/testing/fake_workspace.h"
 #include "JQ/model/tests/drawing_file_fixture.h"
-#include "wedm/notifier.h"
 
 namespace jq {
 namespace {
 
+using testing::ExpectLeftOutTold;
+using testing::LeftOutNotice;
 using testing::LittleEndianWriter;
 using namespace std::string_view_literals;
 
@@ -74,12 +75,6 @@ TEST_F(DatFileTest, WrittenDrawingReadsBack) {
     EXPECT_NEAR(arc.a2, written.a2, 1e-5);
 }
 
-// The notice of elements left out, as every reader gives it.
-std::u16string LeftOutNotice(int count) {
-    return u"有" + std::u16string(1, static_cast<char16_t>(u'0' + count)) +
-           u"个图元不完整、倾斜或数值无效，未能读入。";
-}
-
 // Each case's records, what they add and how many of them are told as left out: those whose
 // values are all there but cannot be drawn, never those with values missing.
 TEST_F(DatFileTest, TextRecords) {
@@ -87,7 +82,7 @@ TEST_F(DatFileTest, TextRecords) {
         const char* what;
         std::string_view text;
         std::size_t dots, lines, circles, arcs;
-        int told;
+        std::size_t told;
     } cases[] = {
         {"points snap near zero", "P   1=   0.0000001,  -2.5\r\nP 2=1,1\r\n"sv, 2, 0, 0, 0, 0},
         {"blanks around commas", "L 1 =  1 , 2 ,3,  4\r\n", 0, 1, 0, 0, 0},
@@ -111,8 +106,10 @@ TEST_F(DatFileTest, TextRecords) {
         // A value that cannot be drawn does not make a record whole.
         {"values missing beside values that cannot be drawn",
          "L 1=1e400,0,1\r\nP 1=inf\r\nC 1=1e10,0,\r\nA 1=0,0,5,0,1e10,x5\r\n", 0, 0, 0, 0, 0},
-        {"a value too small for a double is none beyond the range", "L 1=1e-400,0,1,1\r\n", 0, 0, 0,
-         0, 0},
+        // As the C library reads it: zero, or the denormal it rounds to.
+        {"values too small for a double read as zero",
+         "L 1=1e-400,0,1,1\r\nL 2=0,-1e-5000,1,1\r\nP 1=1e-310,2\r\nC 1=5,5,2e-400\r\n", 1, 2, 0, 0,
+         0},
         {"before a line of another kind", "L 1=0,0,1,1\r\nL 2=1e10,0,1,1\r\nEND\r\n", 0, 1, 0, 0,
          1},
         {"a short line ends the file", "L 1=0,0,1,1\r\n\r\nL 2=0,0,2,2\r\n", 0, 1, 0, 0, 0},
@@ -134,14 +131,20 @@ TEST_F(DatFileTest, TextRecords) {
         EXPECT_EQ(fresh.lines.GetCount(), c.lines);
         EXPECT_EQ(fresh.circles.GetCount(), c.circles);
         EXPECT_EQ(fresh.arcs.GetCount(), c.arcs);
-        if (c.told == 0) {
-            EXPECT_TRUE(workspace.shownMessages.empty());
-        } else {
-            ASSERT_EQ(workspace.shownMessages.size(), 1u);
-            EXPECT_EQ(workspace.shownMessages[0].first, LeftOutNotice(c.told));
-            EXPECT_EQ(workspace.shownMessages[0].second, wedm::kMbIconInformation);
-        }
+        ExpectLeftOutTold(workspace.shownMessages, c.told);
     }
+}
+
+TEST_F(DatFileTest, ValuesTooSmallForADoubleAreZero) {
+    ASSERT_EQ(
+        layer.ReadDatFile(scratch.Write("tiny.dat", "L 1=1e-400,-1e-5000,3,0.0e-99999\r\n"), 0), 1);
+    ASSERT_EQ(layer.lines.GetCount(), 1u);
+    const CLine& line = *layer.lines.GetHead();
+    EXPECT_EQ(line.x1, 0.0);
+    EXPECT_EQ(line.y1, 0.0);
+    EXPECT_EQ(line.x2, 3.0);
+    EXPECT_EQ(line.y2, 0.0);
+    EXPECT_TRUE(workspace.shownMessages.empty());
 }
 
 // Opened as a drawing, such a file is whole: the notice is the reader's only word.
@@ -308,6 +311,80 @@ TEST_F(DatFileTest, BinaryElementsThatCannotBeDrawnAreTold) {
         1);
     EXPECT_TRUE(none.lines.IsEmpty());
     EXPECT_TRUE(workspace.shownMessages.empty());
+}
+
+// Each record is drawn when the values it draws with can be drawn, whatever its others hold:
+// lines between points take only the points, arcs between them the centre too, and records
+// without pairs their own values. What is left out is told; nothing else is.
+TEST_F(DatFileTest, BinaryRecordsNeedOnlyTheValuesTheyDrawWith) {
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+    // Points 1 and 2 lie 10 from the origin, the centre of the round records.
+    scratch.Write("used.crs", CrsFile({{0, 0}, {10, 0}, {0, 10}, {kNan, 0}}));
+    const struct {
+        const char* what;
+        Record record;
+        std::size_t lines, circles, arcs;
+        std::size_t told;
+    } cases[] = {
+        {"straight pairs with a centre of no number",
+         {0, kNan, kNan, 0, 0, 0, {{0, 1}, {1, 2}}},
+         2,
+         0,
+         0,
+         0},
+        {"straight pairs, every own value unset",
+         {0, kNan, kInf, kNan, kNan, kNan, {{0, 1}}},
+         1,
+         0,
+         0,
+         0},
+        {"straight by b and angle, centre beyond the range",
+         {3, 2e9f, kInf, 0, 1, 1, {{1, 2}}},
+         1,
+         0,
+         0,
+         0},
+        {"straight pairs to a point of no number",
+         {0, 0, 0, 0, 0, 0, {{0, 3}, {3, 1}, {1, 2}}},
+         1,
+         0,
+         0,
+         2},
+        {"round pairs around a centre of no number",
+         {1, kNan, 0, 0, 0, 0, {{1, 2}, {2, 0}}},
+         0,
+         0,
+         0,
+         2},
+        {"round pairs around a centre beyond the range",
+         {1, 0, 2e9f, 0, 0, 0, {{1, 2}}},
+         0,
+         0,
+         0,
+         1},
+        {"round pairs with their other values unset",
+         {1, 0, 0, kNan, kNan, kInf, {{1, 2}}},
+         0,
+         0,
+         1,
+         0},
+        {"a line by its values, angle unset", {0, 1, 1, 4, 5, kNan, {}}, 1, 0, 0, 0},
+        {"a line by its values, end beyond the range", {0, 1, 1, 4, 2e9f, 0, {}}, 0, 0, 0, 1},
+        {"a circle by its values, b unset", {3, 2, 2, 3, kNan, -1, {}}, 0, 1, 0, 0},
+        {"a circle of no radius", {3, 2, 2, kNan, 0, -1, {}}, 0, 0, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        workspace.shownMessages.clear();
+        CLayer fresh;
+        fresh.arcs.pairedCircles = &fresh.circles;
+        ASSERT_EQ(fresh.ReadDatFile(scratch.Write("used.dat", ElementFile({c.record})), 0), 1);
+        EXPECT_EQ(fresh.lines.GetCount(), c.lines);
+        EXPECT_EQ(fresh.circles.GetCount(), c.circles);
+        EXPECT_EQ(fresh.arcs.GetCount(), c.arcs);
+        ExpectLeftOutTold(workspace.shownMessages, c.told);
+    }
 }
 
 TEST_F(DatFileTest, LyingCountsAreBoundedByTheRecord) {

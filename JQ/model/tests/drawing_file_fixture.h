@@ -1,6 +1,7 @@
 #pragma once
 // Test helpers for the drawing readers: a little-endian byte writer for binary
-// fixtures and a private scratch folder per test.
+// fixtures, a private scratch folder per test and what a reader tells of the
+// elements it left out.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -15,9 +16,11 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/text_codec.h"
+#include "wedm/notifier.h"
 
 namespace jq::testing {
 
@@ -114,6 +117,25 @@ inline std::string FrozenViewDrawing() {
     f.Open().F64(0).F64(-kRadius).F64(0).F64(0).F64(endX).F64(endY).Close();
     f.Open().Close();
     return f.Bytes();
+}
+
+// The notice of elements left out, as every reader gives it.
+inline std::u16string LeftOutNotice(std::size_t count) {
+    const std::string number = std::to_string(count);
+    return u"有" + std::u16string(number.begin(), number.end()) +
+           u"个图元不完整、倾斜或数值无效，未能读入。";
+}
+
+// The messages a read showed: that notice once, or nothing when it left nothing out.
+inline void ExpectLeftOutTold(const std::vector<std::pair<std::u16string, std::int32_t>>& shown,
+                              std::size_t count) {
+    if (count == 0) {
+        EXPECT_TRUE(shown.empty());
+        return;
+    }
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].first, LeftOutNotice(count));
+    EXPECT_EQ(shown[0].second, wedm::kMbIconInformation);
 }
 
 // A folder of its own for each test, removed afterwards.

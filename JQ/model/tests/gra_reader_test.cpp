@@ -2,16 +2,19 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "JQ/model/geometry.h"
 #include "JQ/model/layer.h"
+#include "JQ/model/layer_list.h"
 #include "JQ/model/testing/fake_workspace.h"
 #include "JQ/model/tests/drawing_file_fixture.h"
 
 namespace jq {
 namespace {
 
+using testing::ExpectLeftOutTold;
 using testing::LittleEndianWriter;
 
 struct GraPoint {
@@ -153,19 +156,98 @@ TEST_F(GraReaderTest, TruncatedFileKeepsWhatWasWhole) {
     EXPECT_EQ(layer.arcs.GetCount(), 1u);
 }
 
-TEST_F(GraReaderTest, UnusableNumbersAddNothing) {
+// Elements whose numbers cannot be drawn are left out and told once, with their count; what the
+// format itself leaves out (short lines, degenerate arcs, the elements after point number 0)
+// is not told.
+TEST_F(GraReaderTest, ElementsThatCannotBeDrawnAreTold) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    ASSERT_EQ(Read(GraFile({{0, 0}, {nan, 1}, {1e300, 0}}, {Line(1, 2),
-                                                            Line(1, 3),
-                                                            Arc(1, 0, inf),
-                                                            Arc(1, 0, 90, nan),
-                                                            {1, 0, 0, nan, 0, 0, 90, 1},
-                                                            Arc(1, 0, 90, -3)})),
-              1);
-    EXPECT_TRUE(layer.lines.IsEmpty());
-    EXPECT_TRUE(layer.arcs.IsEmpty());
-    EXPECT_TRUE(layer.circles.IsEmpty());
+    const struct {
+        const char* what;
+        std::vector<GraPoint> points;
+        std::vector<GraElement> elements;
+        std::size_t lines, circles, arcs;
+        std::size_t told;
+    } cases[] = {
+        {"a line to a point at 1.7e308",
+         {{0, 0}, {1.7e308, 0}, {10, 0}},
+         {Line(1, 2), Line(1, 3)},
+         1,
+         0,
+         0,
+         1},
+        {"lines to infinite points and points of no number",
+         {{inf, 0}, {0, -inf}, {nan, nan}, {0, 0}, {5, 5}},
+         {Line(1, 4), Line(4, 2), Line(3, 5), Line(4, 5)},
+         1,
+         0,
+         0,
+         3},
+        {"a number beyond the table is its last point, of no number",
+         {{0, 0}, {0, nan}},
+         {Line(1, 9)},
+         0,
+         0,
+         0,
+         1},
+        {"arcs whose centre, radius or angle is none",
+         {},
+         {{1, 0, 0, 1.7e308, 0, 0, 90, 1},
+          {2, 0, 0, 0, nan, 90, 0, 1},
+          Arc(1, 0, 90, inf),
+          Arc(1, 0, 90, -1e300),
+          Arc(1, 0, inf),
+          Arc(1, 30, 30, nan),
+          Arc(1, 0, 90),
+          Arc(2, 30, 30)},
+         0,
+         1,
+         1,
+         6},
+        {"what the format leaves out",
+         {{0, 0}, {0.001, 0}, {10, 0}, {nan, 0}},
+         {Line(1, 2), Arc(1, 0, 90, -3), Arc(1, 0, 90, 0), Arc(1, 0, 0, 0), Line(0, 3), Line(1, 4),
+          Arc(1, 0, 90, nan)},
+         0,
+         0,
+         0,
+         0},
+        {"numbers of every kind in one file",
+         {{0, 0}, {nan, 1}, {1e300, 0}},
+         {Line(1, 2),
+          Line(1, 3),
+          Arc(1, 0, inf),
+          Arc(1, 0, 90, nan),
+          {1, 0, 0, nan, 0, 0, 90, 1},
+          Arc(1, 0, 90, -3)},
+         0,
+         0,
+         0,
+         5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        workspace.shownMessages.clear();
+        CLayer fresh;
+        fresh.arcs.pairedCircles = &fresh.circles;
+        ASSERT_EQ(fresh.ReadGraFile(scratch.Write("x.gra", GraFile(c.points, c.elements)), 0), 1);
+        EXPECT_EQ(fresh.lines.GetCount(), c.lines);
+        EXPECT_EQ(fresh.circles.GetCount(), c.circles);
+        EXPECT_EQ(fresh.arcs.GetCount(), c.arcs);
+        ExpectLeftOutTold(workspace.shownMessages, c.told);
+    }
+}
+
+// Opened as a drawing, such a file is whole: the notice is the reader's only word.
+TEST_F(GraReaderTest, UndrawableElementsLeaveTheReadWhole) {
+    const std::u16string path = scratch.Write(
+        "issue.GRA", GraFile({{0, 0}, {10, 0}, {1.7e308, 0}}, {Line(1, 2), Line(2, 3)}));
+    CLayerList drawing;
+    CLayer* zero = drawing.AddLayer(u"0", 1, 0xFFFFFF, 0);
+    EXPECT_EQ(drawing.OpenDrawingByType(path, zero, &why), FileRead::kWhole);
+    EXPECT_EQ(why, u"");
+    EXPECT_EQ(zero->lines.GetCount(), 1u);
+    ExpectLeftOutTold(workspace.shownMessages, 1);
 }
 
 TEST_F(GraReaderTest, ClaimedCountsBeyondTheFileAreHarmless) {
