@@ -16,6 +16,7 @@
 #include "Vostel/code_handoff_reader.h"
 #include "platform/folders.h"
 #include "platform/shared_memory.h"
+#include "platform/testing/fifo_guard.h"
 
 namespace vostel {
 namespace {
@@ -252,18 +253,17 @@ TEST(HandoffTest, FifoInPlaceOfTheFileIsRefusedWithoutBlocking) {
     const std::filesystem::path file = folder / name;
     std::filesystem::remove(file);
     ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
-    // Run in a child so that a reader hanging in open fails the test instead of the run.
-    const pid_t pid = fork();
-    if (pid == 0) {
-        alarm(5);
+    {
         CBCodeList list;
         RecordingNotifier notifier;
-        const bool read = ReadCodeTempFile(list, false, &notifier, name);
-        _exit(!read && notifier.texts.size() == 1 && notifier.texts[0] == kBadHandoffText ? 0 : 1);
+        bool read = true;
+        EXPECT_TRUE(wedm::test::EndsWithoutBlockingOn(file, [&] {
+            read = ReadCodeTempFile(list, false, &notifier, name);
+        })) << "the reader waited for a writer";
+        EXPECT_FALSE(read);
+        ASSERT_EQ(notifier.texts.size(), 1u);
+        EXPECT_EQ(notifier.texts[0], kBadHandoffText);
     }
-    int status = -1;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     std::filesystem::remove(file);
 
     // A folder in the file's place is refused too.
@@ -291,20 +291,18 @@ TEST_P(SharedObjectFifoTest, FifoInPlaceOfTheSharedObjectIsRefusedWithoutBlockin
     if (foreign) {
         ASSERT_EQ(chown(object.c_str(), 65534, 65534), 0);
     }
-    const pid_t pid = fork();
-    if (pid == 0) {
-        alarm(5);
-        CBCodeList list;
-        RecordingNotifier notifier;
-        const bool read = ReadHandoff(
+    CBCodeList list;
+    RecordingNotifier notifier;
+    bool read = true;
+    const bool ended = wedm::test::EndsWithoutBlockingOn(object, [&] {
+        read = ReadHandoff(
             wedm::handoff::ParseParameter(u"##" + std::u16string(key.begin(), key.end())), list,
             false, &notifier);
-        _exit(!read && list.Empty() ? 0 : 1);
-    }
-    int status = -1;
-    waitpid(pid, &status, 0);
+    });
     std::filesystem::remove(object);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(ended) << "the reader waited for a writer";
+    EXPECT_FALSE(read);
+    EXPECT_TRUE(list.Empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(HandoffTest, SharedObjectFifoTest, ::testing::Values(false, true),

@@ -5,7 +5,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -14,7 +13,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -22,60 +20,36 @@
 #include "Vostel/serial_link.h"
 #include "Vostel/transfer_session.h"
 #include "platform/testing/scripted_notifier.h"
+#include "pty_pair.h"
 #include "simulated_controller.h"
 
 namespace vostel {
 namespace {
 
+using testing_support::PtyPair;
 using testing_support::VirtualClock;
 
-// The controller's end of the pair: collects the lines it reads; can stop reading.
+// The controller's end of the pair: reads while the link writes; can stop reading.
 class SerialController {
   public:
-    explicit SerialController(int master) : master_(master) {
+    explicit SerialController(PtyPair& pty) : pty_(pty) {
         reader_ = std::thread([this] { Read(); });
     }
-    ~SerialController() {
-        done_ = true;
-        reader_.join();
-    }
+    ~SerialController() { StopReading(); }
     void Pause(bool paused) { paused_ = paused; }
-    // Lines so far, split at the terminator.
+    // All the link wrote, split at the terminator; once its transfer has ended.
     std::vector<std::string> Lines(std::string_view terminator) {
-        std::lock_guard lock(mutex_);
-        std::vector<std::string> lines;
-        size_t at = 0;
-        for (;;) {
-            const size_t end = terminator.empty() ? std::string::npos : bytes_.find(terminator, at);
-            if (end == std::string::npos)
-                break;
-            lines.push_back(bytes_.substr(at, end - at));
-            at = end + terminator.size();
-        }
-        return lines;
-    }
-    bool Has(std::string_view text) {
-        std::lock_guard lock(mutex_);
-        return bytes_.find(text) != std::string::npos;
-    }
-    size_t Size() {
-        std::lock_guard lock(mutex_);
-        return bytes_.size();
-    }
-    // Waits until the text arrived (the pseudo terminal passes bytes on in its own time, so a
-    // busy machine may hold them back), then until no byte arrived for a while.
-    void Drain(std::string_view until = {}) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!Has(until) && std::chrono::steady_clock::now() < limit)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        size_t last = SIZE_MAX;
-        while (Size() != last) {
-            last = Size();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        StopReading();
+        bytes_ += pty_.Received();
+        return testing_support::Lines(bytes_, terminator);
     }
 
   private:
+    void StopReading() {
+        done_ = true;
+        if (reader_.joinable())
+            reader_.join();
+    }
     void Read() {
         char buffer[4096];
         while (!done_) {
@@ -83,42 +57,21 @@ class SerialController {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 continue;
             }
-            pollfd p{master_, POLLIN, 0};
+            // Wakes now and then to see whether it is still to read.
+            pollfd p{pty_.master, POLLIN, 0};
             if (poll(&p, 1, 5) <= 0)
                 continue;
-            const ssize_t n = read(master_, buffer, sizeof buffer);
-            if (n > 0) {
-                std::lock_guard lock(mutex_);
+            const ssize_t n = read(pty_.master, buffer, sizeof buffer);
+            if (n > 0)
                 bytes_.append(buffer, static_cast<size_t>(n));
-            }
         }
     }
 
-    int master_;
+    PtyPair& pty_;
     std::thread reader_;
     std::atomic<bool> done_{false};
     std::atomic<bool> paused_{false};
-    std::mutex mutex_;
     std::string bytes_;
-};
-
-struct Pty {
-    int master = -1, slave = -1;
-    std::string path;
-    Pty() {
-        char name[256] = {};
-        EXPECT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
-        path = name;
-        // Raw on the controller's side too, so that nothing is translated on the way.
-        termios t{};
-        tcgetattr(master, &t);
-        cfmakeraw(&t);
-        tcsetattr(master, TCSANOW, &t);
-    }
-    ~Pty() {
-        close(master);
-        close(slave);
-    }
 };
 
 wedm::handoff::Block SerialJob(uint8_t kind, int extraLines) {
@@ -235,10 +188,10 @@ std::optional<WireFields> ParseWireLine(const std::string& text) {
 
 TEST_P(SerialTransferTest, ControllerReadsEveryLineWithTheLineSetUp) {
     const SerialCase c = GetParam();
-    Pty pty;
+    PtyPair pty;
     TermiosSerialLine line;
     int error = 0;
-    ASSERT_TRUE(line.Open(pty.path, error)) << error;
+    ASSERT_TRUE(line.Open(pty.device, error)) << error;
     LinkSettings settings;
     settings.type = kSerialMode;
     settings.timeout = c.baud;
@@ -273,7 +226,7 @@ TEST_P(SerialTransferTest, ControllerReadsEveryLineWithTheLineSetUp) {
     list.iso.pause = u"M00";
     list.iso.end = u"M02";
     list.isoIncremental = 1;
-    SerialController controller(pty.master);
+    SerialController controller(pty);
     VirtualClock clock;
     wedm::ScriptedNotifier notifier;
     LinkParameters parameters;
@@ -286,9 +239,6 @@ TEST_P(SerialTransferTest, ControllerReadsEveryLineWithTheLineSetUp) {
     EXPECT_TRUE(workerEnded);
     EXPECT_TRUE(notifier.shown.empty());
     EXPECT_EQ(run.status.rfind(u" NC=", 0), 0u);
-    controller.Drain(c.kind == 6   ? "++++JQ.ISO\r\n"
-                     : c.kind == 3 ? "++++JQ.3B\r\n"
-                                   : "++++JQ.4B\r\n");
     const auto lines = controller.Lines("\r\n");
     if (c.kind == 6) {
         const std::vector<std::string> expected = {"G92 X1.000 Y2.000",   "G01 X5.000 Y0.000",
@@ -340,18 +290,18 @@ INSTANTIATE_TEST_SUITE_P(Lines, SerialTransferTest, ::testing::ValuesIn(SerialCa
 // or doubled; Cancel ends the transfer.
 TEST(SerialTimeoutTest, StalledControllerGivesTheQuestionAndBothAnswersHold) {
     for (int answer : {wedm::kIdOk, wedm::kIdCancel}) {
-        Pty pty;
+        PtyPair pty;
         LinkSettings settings;
         settings.type = kSerialMode;
         settings.timeout = 115200;
         settings.date = 2;
         settings.fill = 0;
         TermiosSerialLine line;
-        ASSERT_TRUE(OpenLine(line, pty.path, settings));
+        ASSERT_TRUE(OpenLine(line, pty.device, settings));
         CBCodeList list;
         const int extra = 20000;
         ASSERT_TRUE(LoadSerialJob(list, extra));
-        SerialController controller(pty.master);
+        SerialController controller(pty);
         controller.Pause(true);
         VirtualClock clock;
         // The question comes while the controller reads nothing; it reads again after it.
@@ -378,8 +328,6 @@ TEST(SerialTimeoutTest, StalledControllerGivesTheQuestionAndBothAnswersHold) {
         EXPECT_GE(notifier.asked.load(), 1);
         // Lines went out before the controller stalled: the resume question.
         EXPECT_EQ(notifier.text, kResumeText);
-        // Cancelled, the transfer sends no trailer.
-        controller.Drain(answer == wedm::kIdOk ? "++++JQ.3B\n" : "");
         const auto lines = controller.Lines("\n");
         if (answer == wedm::kIdOk) {
             // Every record once, in order, then the end and the trailer.
@@ -401,13 +349,13 @@ TEST(SerialTimeoutTest, StalledControllerGivesTheQuestionAndBothAnswersHold) {
 // The device gone before the first line: the loss is said at once (never a time-out), and
 // Cancel ends the transfer like the end record, with nothing more asked.
 TEST(SerialLineTest, LostDeviceIsSaidAndCancelEndsTheTransfer) {
-    Pty pty;
+    PtyPair pty;
     LinkSettings settings;
     settings.type = kSerialMode;
     settings.timeout = 9600;
-    settings.comDevice = pty.path;
+    settings.comDevice = pty.device;
     TermiosSerialLine line;
-    ASSERT_TRUE(OpenLine(line, pty.path, settings));
+    ASSERT_TRUE(OpenLine(line, pty.device, settings));
     close(pty.master);
     pty.master = -1;
     CBCodeList list;
@@ -422,7 +370,7 @@ TEST(SerialLineTest, LostDeviceIsSaidAndCancelEndsTheTransfer) {
     EXPECT_TRUE(run.ended);
     ASSERT_EQ(notifier.shown.size(), 1u);
     EXPECT_EQ(notifier.shown[0].first,
-              SerialDeviceLostText(std::u16string(pty.path.begin(), pty.path.end())));
+              SerialDeviceLostText(std::u16string(pty.device.begin(), pty.device.end())));
     EXPECT_EQ(run.status.rfind(u" NC=", 0), 0u);
 }
 

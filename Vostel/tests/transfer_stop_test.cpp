@@ -16,6 +16,7 @@
 #include "Vostel/code_handoff_reader.h"
 #include "Vostel/transfer_session.h"
 #include "frozen_check.h"
+#include "held_clock.h"
 #include "platform/shared_memory.h"
 #include "platform/testing/scripted_notifier.h"
 #include "simulated_controller.h"
@@ -178,18 +179,21 @@ TEST(TransferStopTest, QuestionsAfterTheStopAreNotShownUntilTheNextStart) {
 // operator's stop, the end record not counted as sent.
 TEST(TransferStopTest, StopWithinTheSecondAfterTheStopCodeEndsTheWait) {
     Stand stand({"end only", {kSegment}, -1});
-    SystemLinkClock clock;
+    // The link's time stands still from the second D on, so the stop falls in the second.
+    HeldClock clock;
     ControllerCore core(stand.config, clock);
     // The board counts the D symbols put on its data lines.
     struct Board : SimUsbBoard {
         using SimUsbBoard::SimUsbBoard;
         int WritePort(int index, int group, int value) override {
-            if (value == 0x40)
-                ++stopSymbols;
+            if (value == 0x40 && ++stopSymbols == 2)
+                held->HoldAfter(0);
             return SimUsbBoard::WritePort(index, group, value);
         }
+        HeldClock* held = nullptr;
         std::atomic<int> stopSymbols{0};
     } board(core, 3, 1, 5);
+    board.held = &clock;
     wedm::ScriptedNotifier boxes;
     bool workerEnded = false;
     TransferSession session(stand.list, stand.settings, stand.parameters, {nullptr, &board}, clock,

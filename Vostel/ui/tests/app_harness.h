@@ -16,11 +16,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <poll.h>
-#include <pty.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -33,6 +28,7 @@
 #include <vector>
 
 #include "JQ/workspace/engine/commands/tests/wire_cut_harness.h"
+#include "Vostel/tests/pty_pair.h"
 #include "Vostel/tests/simulated_controller.h"
 #include "Vostel/ui/vostel_app.h"
 #include "platform/qt/testing/event_loop.h"
@@ -258,58 +254,12 @@ inline void TypeIntoCodeEdit(const QString& text) {
     });
 }
 
-// A pseudo-terminal for a serial device: the link writes the device, the controller reads
-// the other end.
-struct PtyPort {
-    int master = -1, slave = -1;
-    std::string device;
-
-    PtyPort() {
-        char name[256] = {};
-        if (openpty(&master, &slave, name, nullptr, nullptr) != 0)
-            return;
-        termios raw{};
-        tcgetattr(master, &raw);
-        cfmakeraw(&raw);
-        tcsetattr(master, TCSANOW, &raw);
-        device = name;
-    }
-    ~PtyPort() {
-        close(master);
-        close(slave);
-    }
-    PtyPort(const PtyPort&) = delete;
-    PtyPort& operator=(const PtyPort&) = delete;
-
-    // The device as the only one the system lists.
+// A pseudo-terminal for a serial device, the only one the system lists.
+struct PtyPort : PtyPair {
     void Offer(LinkServices& services) const {
         services.serialDevices = [d = device] { return std::vector<std::string>{d}; };
     }
-    // What arrived, once nothing more comes.
-    std::string Received() const {
-        std::string received;
-        char buffer[4096];
-        for (;;) {
-            pollfd p{master, POLLIN, 0};
-            if (poll(&p, 1, 50) <= 0)
-                break;
-            const ssize_t n = read(master, buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            received.append(buffer, static_cast<size_t>(n));
-        }
-        return received;
-    }
 };
-
-// The lines that arrived, split at the terminator.
-inline std::vector<std::string> Lines(const std::string& received, const std::string& end) {
-    std::vector<std::string> lines;
-    for (size_t at = 0, next; (next = received.find(end, at)) != std::string::npos;
-         at = next + end.size())
-        lines.push_back(received.substr(at, next - at));
-    return lines;
-}
 
 // The main program's job of that kind in the link window, its serial page shown.
 struct SerialJob {

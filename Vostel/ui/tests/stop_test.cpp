@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "Vostel/tests/frozen_check.h"
+#include "Vostel/tests/held_clock.h"
 #include "Vostel/tests/job_file.h"
 #include "Vostel/ui/port_dialog.h"
 #include "Vostel/ui/tests/app_harness.h"
@@ -28,7 +29,8 @@ const R kSegment{'X', 'L' * 256 + '1', 5000, 0, 5000, 0};
 constexpr char16_t kHelp[] = u" 按F1获得帮助。";
 
 // The USB pin board with the controller behind it, a pin read taking a moment as on the
-// real board; it counts the D symbols put on its data lines.
+// real board; it counts the D symbols put on its data lines, and can hold the link's time
+// still a while after the second of them.
 struct PacedBoard : SimUsbBoard {
     using SimUsbBoard::SimUsbBoard;
     int CheckPin(int index, int pin) override {
@@ -36,10 +38,12 @@ struct PacedBoard : SimUsbBoard {
         return SimUsbBoard::CheckPin(index, pin);
     }
     int WritePort(int index, int group, int value) override {
-        if (group == kDataGroup && value == 0x40)
-            ++stopSymbols;
+        if (group == kDataGroup && value == 0x40 && ++stopSymbols == 2 && holdAfterStopCode >= 0)
+            clock->HoldAfter(holdAfterStopCode);
         return SimUsbBoard::WritePort(index, group, value);
     }
+    HeldClock* clock = nullptr;
+    int holdAfterStopCode = -1;  // ms; -1 never
     std::atomic<int> stopSymbols{0};
 };
 
@@ -73,7 +77,7 @@ bool StopWhenTheQuestionArrives(QWidget& window, const std::function<void()>& st
 // The link program on a job handed over in the run-time folder, sending in real time to a
 // controller behind a USB pin board.
 struct Station {
-    SystemLinkClock clock;
+    HeldClock clock;
     ControllerConfig config;
     std::unique_ptr<ControllerCore> core;
     std::unique_ptr<PacedBoard> board;
@@ -89,6 +93,7 @@ struct Station {
         core = std::make_unique<ControllerCore>(config, clock);
         core->ArmSilence();
         board = std::make_unique<PacedBoard>(*core, 0, 1, 5);
+        board->clock = &clock;
         services.clock = &clock;
         services.usb = board.get();
         services.notifier = &boxes;
@@ -151,25 +156,28 @@ struct Station {
 };
 
 // Stops within the second after the stop code "DD" of a special-surface record, and after
-// it, when its box has been answered and the next records go.
+// it, when its box has been answered and the next records go. The link's time stands at the
+// moment until the stop, so the stop falls on it however long the window takes.
 TEST(StopTest, StopAtAnyMomentAfterASpecialSurfaceStopCode) {
     Station station({R{'A'}, kSegment, R{'D'}, kSegment});
     for (int ms : {0, 30, 120, 300, 500, 700, 850, 950, 990, 1030, 1100}) {
         const std::string moment = std::to_string(ms) + " ms after DD";
+        station.clock.Release();
         station.board->stopSymbols = 0;
+        station.board->holdAfterStopCode = ms;
         const size_t boxesBefore = station.boxes.shown.size();
         ASSERT_NO_FATAL_FAILURE(station.Start());
-        station.Pump(20000, [&] { return station.board->stopSymbols >= 2; });
-        ASSERT_GE(station.board->stopSymbols, 2) << moment;
-        station.Pump(ms);
+        station.Pump(60000, [&] { return station.clock.Held(); });
+        ASSERT_TRUE(station.clock.Held()) << moment;
         if (!station.StopNow(moment))
             continue;
-        // Stopped well within the second, the record's box is never shown: a task the worker
+        // Stopped within the second, the record's box is never shown: a task the worker
         // posted before the stop has run once the window has dealt with what waits for it.
         QCoreApplication::processEvents();
-        for (size_t i = boxesBefore; ms <= 700 && i < station.boxes.shown.size(); ++i)
+        for (size_t i = boxesBefore; ms < 1000 && i < station.boxes.shown.size(); ++i)
             EXPECT_NE(station.boxes.shown[i].first, kSpecialSurfaceText) << moment;
     }
+    station.clock.Release();
     Screenshot(station.Dialog(), "vostel_stopped_after_special_surface");
 }
 
