@@ -352,7 +352,13 @@ bool SharedMemory::WriteWhole(const uint8_t* bytes, size_t count) {
 
 SharedMemory::SharedMemory(std::string path, bool file, int fd, uint8_t* data, size_t size,
                            int holders)
-    : path_(std::move(path)), file_(file), fd_(fd), data_(data), size_(size), holderFd_(holders) {}
+    : path_(std::move(path)),
+      file_(file),
+      fd_(fd),
+      data_(data),
+      size_(size),
+      holderFd_(holders),
+      holderPid_(getpid()) {}
 
 SharedMemory::~SharedMemory() {
     munmap(data_, size_);
@@ -361,6 +367,12 @@ SharedMemory::~SharedMemory() {
     // the next one to look finds it held by nobody and removes it.
     if (holderFd_ < 0)
         return;
+    // A child forked from the holder shares the holder's locks: letting go of them there would
+    // take the object from the parent.
+    if (getpid() != holderPid_) {
+        close(holderFd_);
+        return;
+    }
     // Holders of a lock file that was removed from under them have nothing left to remove: what
     // stands at the names now is others'.
     if (TakeTurn(holderFd_) && HasName(holderFd_) && LockByte(holderFd_, F_WRLCK, kHoldersByte))

@@ -23,6 +23,8 @@
 // read lock (CopyWhole), so a copy never holds part of one write and part of another, in any
 // process or thread.
 
+#include <sys/types.h>
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -119,6 +121,8 @@ class SharedMemory {
     size_t size_;
     // The holders' lock file, on which this holder keeps its shared lock.
     int holderFd_;
+    // The process that holds it; a child forked from it holds nothing of its own.
+    pid_t holderPid_;
 };
 
 }  // namespace wedm

@@ -165,6 +165,31 @@ INSTANTIATE_TEST_SUITE_P(
                       Order{"InTheRuntimeFolderTheSecondEndsFirst", kRuntimeFolder, true}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// A child forked from a holder that lets go of what it inherited (as a child that ends through
+// exit() runs the destructors) takes nothing from the parent, which goes on holding.
+TEST(SharedMemory, AForkedChildLettingGoTakesNothingFromTheHolder) {
+    for (const auto where : {kSystem, kRuntimeFolder}) {
+        const std::string name = Name("VOVUR357_ODAV_fork");
+        const Cleanup cleanup{name};
+        auto mine = SharedMemory::Hold(name, 4096, where);
+        ASSERT_NE(mine, nullptr);
+        ASSERT_TRUE(mine->WriteWhole(reinterpret_cast<const uint8_t*>("kept"), 4));
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            mine.reset();
+            _exit(0);
+        }
+        ASSERT_EQ(waitpid(child, nullptr, 0), child);
+        EXPECT_EQ(CopyOf(name, 4, where), "kept");
+        // Still a holder: another's leaving leaves the object to it.
+        SharedMemory::Hold(name, 4096, where).reset();
+        EXPECT_EQ(CopyOf(name, 4, where), "kept");
+        mine.reset();
+        EXPECT_EQ(CopyOf(name, 4, where), "");
+    }
+}
+
 // An object removed from under its holders, as the system removes the user's objects at the
 // last logout: the holders see it, and a new holder makes one anew that outlives them.
 TEST(SharedMemory, AnObjectRemovedFromOutsideIsSeenAndMadeAnew) {
