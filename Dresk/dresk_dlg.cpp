@@ -76,6 +76,7 @@ CDreskDlg::CDreskDlg(CProfileHost& profile, QWidget* parent) : QDialog(parent), 
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     inputs_ = LoadTaperInputs(profile_);
+    loaded_ = inputs_;
     angle->setText(ShownInput(inputs_.A));
     height->setText(ShownInput(inputs_.H));
     height2->setText(ShownInput(inputs_.h));
@@ -138,7 +139,7 @@ void CDreskDlg::OnOK() {
 
 void CDreskDlg::done(int result) {
     if (modified_) {
-        SaveTaperInputs(profile_, inputs_);
+        SaveChangedTaperInputs(profile_, inputs_, loaded_);
         modified_ = false;
     }
     QDialog::done(result);

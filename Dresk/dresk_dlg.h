@@ -33,7 +33,7 @@ class CDreskDlg : public QDialog {
     void ShowAbout();
 
   protected:
-    // Closing writes the inputs back when one was edited.
+    // Closing writes back the inputs that were edited.
     void done(int result) override;
     // The window's own menu of the about item: there is no system menu to add it to.
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -45,6 +45,8 @@ class CDreskDlg : public QDialog {
 
     CProfileHost& profile_;
     TaperInputs inputs_;
+    // As the profile gave them: closing writes only the inputs that differ.
+    TaperInputs loaded_;
     bool initialised_ = false;
     bool modified_ = false;
     QLineEdit* resultD_ = nullptr;

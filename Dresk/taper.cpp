@@ -117,4 +117,18 @@ bool SaveTaperInputs(CProfileHost& profile, const TaperInputs& in) {
     return SaveDouble(profile, TaperInput::kHeight2, in.h) && angle && height;
 }
 
+bool SaveChangedTaperInputs(CProfileHost& profile, const TaperInputs& in,
+                            const TaperInputs& loaded) {
+    bool saved = true;
+    const auto save = [&](TaperInput which, double value, double was) {
+        if (value != was) {
+            saved = SaveDouble(profile, which, value) && saved;
+        }
+    };
+    save(TaperInput::kAngle, in.A, loaded.A);
+    save(TaperInput::kHeight, in.H, loaded.H);
+    save(TaperInput::kHeight2, in.h, loaded.h);
+    return saved;
+}
+
 }  // namespace dresk

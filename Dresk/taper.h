@@ -57,5 +57,9 @@ std::optional<double> ParseTaperValue(std::string_view text);
 // input is not written and the stored value stays.
 TaperInputs LoadTaperInputs(CProfileHost& profile);
 bool SaveTaperInputs(CProfileHost& profile, const TaperInputs& in);
+// Writes only the inputs that differ from those loaded, so that a value another run of the
+// program stored meanwhile stays unless this run changed it too.
+bool SaveChangedTaperInputs(CProfileHost& profile, const TaperInputs& in,
+                            const TaperInputs& loaded);
 
 }  // namespace dresk

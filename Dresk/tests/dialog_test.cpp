@@ -311,6 +311,62 @@ TEST_F(DreskDialog, AReopenedDialogShowsTheStoredInputsAsTheyAreComputedWith) {
     }
 }
 
+// Two runs of the calculator side by side: each stores at its close only the inputs it edited,
+// so an input the other run edited keeps that run's value; one both edited keeps the value of
+// the run closed last.
+TEST_F(DreskDialog, TwoRunsKeepTheInputsEachEdited) {
+    struct Case {
+        const char* name;
+        const char* angleA;  // null: not edited
+        const char* heightA;
+        const char* angleB;
+        const char* heightB;
+        bool aClosesFirst;
+        const char* angle;  // shown by the next start
+        const char* height;
+    };
+    const Case cases[] = {
+        {"each edits its own, a closes first", nullptr, "250", "2", nullptr, true, "2.000",
+         "250.000"},
+        {"each edits its own, b closes first", nullptr, "250", "2", nullptr, false, "2.000",
+         "250.000"},
+        {"both edit the angle, b closes last", "3", nullptr, "2", nullptr, true, "2.000",
+         "300.000"},
+        {"both edit the angle, a closes last", "3", nullptr, "2", nullptr, false, "3.000",
+         "300.000"},
+        {"b types back what it showed", "3", "250", "1", nullptr, true, "3.000", "250.000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(wedm::ProfileStore::FilePath("Dresk"));
+        {
+            wedm::ProfileStore profileA("Dresk");
+            wedm::ProfileStore profileB("Dresk");
+            CDreskDlg a(profileA);
+            CDreskDlg b(profileB);
+            a.show();
+            b.show();
+            const auto edit = [](CDreskDlg& dialog, const char* angle, const char* height) {
+                if (angle != nullptr) {
+                    Retype(dialog, CDreskDlg::kIdAngle, angle);
+                }
+                if (height != nullptr) {
+                    Retype(dialog, CDreskDlg::kIdHeight, height);
+                }
+            };
+            edit(a, c.angleA, c.heightA);
+            edit(b, c.angleB, c.heightB);
+            Click(c.aClosesFirst ? a : b, CDreskDlg::kIdCancel);
+            Click(c.aClosesFirst ? b : a, CDreskDlg::kIdCancel);
+        }
+        wedm::ProfileStore profile("Dresk");
+        CDreskDlg next(profile);
+        EXPECT_EQ(Edit(next, CDreskDlg::kIdAngle)->text(), c.angle);
+        EXPECT_EQ(Edit(next, CDreskDlg::kIdHeight)->text(), c.height);
+        EXPECT_EQ(Edit(next, CDreskDlg::kIdHeight2)->text(), "80.000");
+    }
+}
+
 // The about box from the menu of a right click on the window: its version line beside the
 // program's icon.
 TEST_F(DreskDialog, AboutBoxFromTheMenuNamesTheVersionBesideTheIcon) {

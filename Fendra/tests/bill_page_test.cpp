@@ -4,6 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "platform/file_io.h"
+#include "platform/folders.h"
+#include "wedm/fee_page.h"
+
 namespace fendra {
 namespace {
 
@@ -61,6 +70,54 @@ TEST(BillPage, OddTemplatesAndRecords) {
     // Nothing checked: no page.
     in.checked.clear();
     EXPECT_TRUE(BuildBill(u"<html></html>", in).empty());
+}
+
+std::set<std::filesystem::path> BillFilesInTheRuntimeFolder() {
+    std::set<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::directory_iterator(wedm::RuntimeFolder())) {
+        if (entry.path().extension() == ".htm" || entry.path().extension() == ".bmp")
+            found.insert(entry.path());
+    }
+    return found;
+}
+
+// Two runs of the program side by side, each with its bills in the one runtime folder: their
+// files never share a name, and one run's end takes only its own; the other's bill stays whole
+// for the browser and the run goes on making bills.
+TEST(BillFiles, TwoRunsKeepTheirOwnBills) {
+    const std::u16string withPicture =
+        u"<html><div id=\"jq356\"><img src=\"road.bmp\">idName</div></html>";
+    const std::set<std::filesystem::path> before = BillFilesInTheRuntimeFolder();
+    auto first = std::make_unique<BillFiles>();
+    BillFiles second;
+    const std::filesystem::path ofFirst = first->Write(withPicture, Input());
+    const std::filesystem::path ofSecond = second.Write(withPicture, Input());
+    ASSERT_FALSE(ofFirst.empty());
+    ASSERT_FALSE(ofSecond.empty());
+    EXPECT_NE(ofFirst, ofSecond);
+    // A page and a picture for each of the two checked records, in each run.
+    const std::set<std::filesystem::path> withBoth = BillFilesInTheRuntimeFolder();
+    EXPECT_EQ(withBoth.size(), before.size() + 6);
+
+    const auto bill = [&ofSecond] {
+        const auto bytes = wedm::FileReader::ReadWholeFile(ofSecond);
+        return bytes ? std::vector<uint8_t>(bytes->begin(), bytes->end()) : std::vector<uint8_t>();
+    };
+    const std::vector<uint8_t> secondBill = bill();
+    ASSERT_FALSE(secondBill.empty());
+    first.reset();
+    const std::set<std::filesystem::path> afterFirst = BillFilesInTheRuntimeFolder();
+    EXPECT_EQ(afterFirst.size(), before.size() + 3);
+    EXPECT_EQ(afterFirst.count(ofFirst), 0u);
+    EXPECT_EQ(bill(), secondBill);
+    const std::u16string page = wedm::fee::TemplateText(secondBill);
+    for (std::size_t at = page.find(u"src=\""); at != std::u16string::npos;
+         at = page.find(u"src=\"", at + 1)) {
+        const std::size_t end = page.find(u'"', at + 5);
+        const std::u16string picture = page.substr(at + 5, end - at - 5);
+        EXPECT_EQ(afterFirst.count(wedm::RuntimeFolder() / std::filesystem::path(picture)), 1u);
+    }
+    EXPECT_FALSE(second.Write(withPicture, Input()).empty());
 }
 
 }  // namespace

@@ -8,7 +8,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace fendra {
 namespace {
@@ -56,6 +59,43 @@ class FeeStoreTest : public ::testing::Test {
     fs::path path;
     std::unique_ptr<FeeStore> store;
 };
+
+// Two runs of the program on the one database: what one stores the other lists at once, and
+// one run's end takes nothing from the other, which goes on storing.
+TEST_F(FeeStoreTest, TwoRunsShareTheDatabase) {
+    for (const bool firstEndsFirst : {true, false}) {
+        SCOPED_TRACE(firstEndsFirst);
+        store.reset();
+        fs::remove(path);
+        auto first = FeeStore::Open(path, u"secret");
+        auto second = FeeStore::Open(path, u"secret");
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        const auto add = [](FeeStore& run, const std::u16string& name) {
+            return run.AddRecord(u"甲公司", 0, Record(name, 100), [] { return false; });
+        };
+        ASSERT_EQ(add(*first, u"A"), AddResult::kStored);
+        ASSERT_EQ(add(*second, u"B"), AddResult::kStored);
+        const std::optional<Customer> customer = second->FindCustomer(u"甲公司");
+        ASSERT_TRUE(customer);
+        EXPECT_EQ(first->CountFees(customer->id), 2);
+
+        std::unique_ptr<FeeStore>& ending = firstEndsFirst ? first : second;
+        std::unique_ptr<FeeStore>& staying = firstEndsFirst ? second : first;
+        ending.reset();
+        EXPECT_EQ(staying->CountFees(customer->id), 2);
+        ASSERT_EQ(add(*staying, u"C"), AddResult::kStored);
+        staying.reset();
+
+        store = FeeStore::Open(path, u"secret");
+        ASSERT_NE(store, nullptr);
+        std::vector<std::u16string> names;
+        for (const FeeRecord& r :
+             store->LoadFees(store->FeeIds(customer->id, 0, SortColumn::kNone, true), false))
+            names.push_back(r.partName);
+        EXPECT_EQ(names, (std::vector<std::u16string>{u"A", u"B", u"C"}));
+    }
+}
 
 TEST_F(FeeStoreTest, MadePrivateWithItsTables) {
     struct stat st {};

@@ -25,12 +25,25 @@ std::u16string EntryName(int index) {
     return u"File" + QString::number(index + 1).toStdU16String();
 }
 
+// The path at the top of the list, once.
+void PutOnTop(QStringList& list, const QString& path) {
+    list.removeAll(path);
+    list.prepend(path);
+}
+
+// The paths of `more` that `list` lacks, after those of `list`.
+void AppendMissing(QStringList& list, const QStringList& more) {
+    for (const QString& path : more) {
+        if (!list.contains(path)) {
+            list.append(path);
+        }
+    }
+}
+
 }  // namespace
 
 CJQWedmDoc::CJQWedmDoc(CProfileHost* profile, QObject* parent)
-    : QObject(parent), profile_(profile) {
-    LoadRecentFiles();
-}
+    : QObject(parent), profile_(profile), recentFiles_(StoredRecentFiles()) {}
 
 CJQWedmDoc::~CJQWedmDoc() {
     WritePendingRecentFiles();
@@ -61,8 +74,8 @@ void CJQWedmDoc::SetTitle(const QString& title) {
 }
 
 void CJQWedmDoc::AddRecentFile(const QString& path) {
-    recentFiles_.removeAll(path);
-    recentFiles_.prepend(path);
+    PutOnTop(recentFiles_, path);
+    PutOnTop(unwrittenFiles_, path);
     while (recentFiles_.size() > kRecentFileCount) {
         recentFiles_.removeLast();
     }
@@ -88,13 +101,39 @@ void CJQWedmDoc::AddRecentFile(const QString& path) {
 void CJQWedmDoc::WritePendingRecentFiles() {
     if (recentFilesPending_) {
         recentFilesPending_ = false;
+        MergeRecentFiles();
         SaveRecentFiles();
+        unwrittenFiles_.clear();
     }
 }
 
-void CJQWedmDoc::LoadRecentFiles() {
+void CJQWedmDoc::RefreshRecentFiles() {
+    MergeRecentFiles();
+}
+
+// Another run of the program writes the list too: its files stay below the ones opened here
+// since the last write. What this run listed before comes last, for a list that could not be
+// written.
+void CJQWedmDoc::MergeRecentFiles() {
     if (profile_ == nullptr) {
         return;
+    }
+    QStringList merged = unwrittenFiles_;
+    AppendMissing(merged, StoredRecentFiles());
+    AppendMissing(merged, recentFiles_);
+    while (merged.size() > kRecentFileCount) {
+        merged.removeLast();
+    }
+    if (merged != recentFiles_) {
+        recentFiles_ = merged;
+        emit RecentFilesChanged();
+    }
+}
+
+QStringList CJQWedmDoc::StoredRecentFiles() const {
+    QStringList stored;
+    if (profile_ == nullptr) {
+        return stored;
     }
     std::vector<char16_t> buffer(kPathCapacity);
     for (int i = 0; i < kRecentFileCount; ++i) {
@@ -102,10 +141,11 @@ void CJQWedmDoc::LoadRecentFiles() {
         const int32_t length = profile_->GetProfileString(kRecentSection, entry.c_str(), u"",
                                                           buffer.data(), kPathCapacity);
         if (length > 0) {
-            recentFiles_.append(QString::fromStdU16String(wedm::FileNameFromProfileText(
+            stored.append(QString::fromStdU16String(wedm::FileNameFromProfileText(
                 std::u16string_view(buffer.data(), static_cast<std::size_t>(length)))));
         }
     }
+    return stored;
 }
 
 void CJQWedmDoc::SaveRecentFiles() const {

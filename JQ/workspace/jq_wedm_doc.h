@@ -34,6 +34,8 @@ class CJQWedmDoc : public QObject {
     const QString& Title() const { return title_; }
     bool ReadOnly() const { return readOnly != 0; }
     const QStringList& RecentFiles() const { return recentFiles_; }
+    // Takes in the files another run of the program has put in the profile's list since.
+    void RefreshRecentFiles();
 
     std::int32_t readOnly = 0;
     // The drawing is what came whole of a damaged file: it is not that file yet, so it is
@@ -47,7 +49,8 @@ class CJQWedmDoc : public QObject {
 
   private:
     void AddRecentFile(const QString& path);
-    void LoadRecentFiles();
+    QStringList StoredRecentFiles() const;
+    void MergeRecentFiles();
     void SaveRecentFiles() const;
     void WritePendingRecentFiles();
 
@@ -55,6 +58,9 @@ class CJQWedmDoc : public QObject {
     bool recentFilesPending_ = false;
     QString title_;
     QStringList recentFiles_;
+    // Opened since the list was last written, newest first: these go on top of the list
+    // another run may have written meanwhile.
+    QStringList unwrittenFiles_;
 };
 
 }  // namespace jq

@@ -321,8 +321,12 @@ void CMainFrame::BuildMenuBar() {
             } else if (item.id == frame_command::kRecentFiles) {
                 recentMenu_ = menu->addMenu(Q(item.text));
                 recentMenu_->setObjectName(QStringLiteral("recentFiles"));
-                connect(recentMenu_, &QMenu::aboutToShow, this,
-                        [this] { FillRecentFiles(recentMenu_); });
+                // Filled as it opens and as the menu that holds it opens, so that it stands
+                // enabled once the list has files, those another run opened meanwhile too.
+                for (QMenu* opened : {menu, recentMenu_}) {
+                    connect(opened, &QMenu::aboutToShow, this,
+                            [this] { FillRecentFiles(recentMenu_); });
+                }
             } else if (!item.text.empty() || registry_.Find(item.id) != nullptr) {
                 menu->addAction(ActionFor(item.id));
             }
@@ -338,6 +342,7 @@ void CMainFrame::BuildMenuBar() {
 }
 
 void CMainFrame::FillRecentFiles(QMenu* menu) {
+    document_->RefreshRecentFiles();
     menu->clear();
     int number = 1;
     for (const QString& path : document_->RecentFiles()) {

@@ -303,6 +303,7 @@ bool CVostelDlg::Initialise(const wedm::handoff::Parameter& parameter) {
         startButton->setFocus();
     }
     const int page = ProfileInt(services_.profile, u"CurPage", 0);
+    storedPage_ = page;
     SelectTab(page >= kAnswerTab && page <= kAboutTab ? page : kAnswerTab);
     ShowTab(tabs->currentIndex());
     initialised_ = true;
@@ -332,14 +333,20 @@ void CVostelDlg::ReadProfile() {
     parameters_.jumpPause = ProfileInt(p, u"JumpPause", 0) != 0;
     parameters_.waitTime = ProfileInt(p, u"WaitTime", 8);
     parameters_.mutip = ProfileText(p, kSetting, u"Mutip", u"B%d B0 B0 GX L1");
+    storedParameters_ = parameters_;
+    storedZero_ = ProfileInt(p, u"NoZero", -1);
 }
 
 void CVostelDlg::WriteProfile() {
     CProfileHost* p = services_.profile;
     if (!p || !answerPage)
         return;
+    const auto keep = [p](const char16_t* entry, int value, int stored) {
+        if (value != stored)
+            p->WriteProfileInt(kSetting, entry, value);
+    };
     const int tab = CurrentTab();
-    p->WriteProfileInt(kSetting, u"CurPage", tab <= kComXTab ? tab : 1);
+    keep(u"CurPage", tab <= kComXTab ? tab : 1, storedPage_);
     // The port is stored when the operator chooses it, never here: showing a page must not
     // change it for good. A page without a preset keeps the name it had.
     for (const LinkPage* page :
@@ -353,15 +360,17 @@ void CVostelDlg::WriteProfile() {
         p->WriteProfileString(section, u"Name", page->PresetName().c_str());
     }
     if (settingPage->modified) {
-        p->WriteProfileInt(kSetting, u"NoZero", settings_.zero);
-        p->WriteProfileInt(kSetting, u"Minimize", parameters_.minimize);
-        p->WriteProfileInt(kSetting, u"EndExit", parameters_.endExit);
-        p->WriteProfileInt(kSetting, u"DisablePic", parameters_.disablePicture);
-        p->WriteProfileInt(kSetting, u"JumpPause", parameters_.jumpPause);
-        p->WriteProfileInt(kSetting, u"AutoPort", parameters_.autoPort);
-        p->WriteProfileInt(kSetting, u"Pause in item", parameters_.pauseInItem);
-        p->WriteProfileString(kSetting, u"Mutip", parameters_.mutip.c_str());
-        p->WriteProfileInt(kSetting, u"WaitTime", parameters_.waitTime);
+        const LinkParameters& stored = storedParameters_;
+        keep(u"NoZero", settings_.zero, storedZero_);
+        keep(u"Minimize", parameters_.minimize, stored.minimize);
+        keep(u"EndExit", parameters_.endExit, stored.endExit);
+        keep(u"DisablePic", parameters_.disablePicture, stored.disablePicture);
+        keep(u"JumpPause", parameters_.jumpPause, stored.jumpPause);
+        keep(u"AutoPort", parameters_.autoPort, stored.autoPort);
+        keep(u"Pause in item", parameters_.pauseInItem, stored.pauseInItem);
+        if (parameters_.mutip != stored.mutip)
+            p->WriteProfileString(kSetting, u"Mutip", parameters_.mutip.c_str());
+        keep(u"WaitTime", parameters_.waitTime, stored.waitTime);
     }
 }
 

@@ -159,6 +159,11 @@ class CVostelDlg : public QDialog {
     };
     ModeValues modes_[3];
     std::string storedDevice_;
+    // Section Setting as the profile gave it: at the end only what changed here is written,
+    // so that what another run of the program stored meanwhile stays.
+    LinkParameters storedParameters_;
+    int storedZero_ = -1;
+    int storedPage_ = -1;
     std::unique_ptr<TransferSession> session_;
     LinkPortList ports_;
     TermiosSerialLine serial_;

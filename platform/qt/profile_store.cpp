@@ -74,7 +74,20 @@ ProfileStore::~ProfileStore() = default;
 
 QVariant ProfileStore::Read(const char16_t* section, const char16_t* entry) const {
     const QString key = Key(section, entry);
-    return key.isEmpty() || !settings_ ? QVariant() : settings_->value(key);
+    if (key.isEmpty() || !settings_) {
+        return {};
+    }
+    Refresh();
+    return settings_->value(key);
+}
+
+void ProfileStore::Refresh() const {
+    // Writes held back by a batch would go out with the re-read; a FIFO in the file's place
+    // would hold the read for ever.
+    if (unwritten_ || ExistsButNotRegular(file_)) {
+        return;
+    }
+    settings_->sync();
 }
 
 ProfileStore::Batch::Batch(CProfileHost* profile) : store_(dynamic_cast<ProfileStore*>(profile)) {

@@ -3,7 +3,9 @@
 // $XDG_CONFIG_HOME/trevan/<Program>.ini (~/.config when the variable is unset), one INI group
 // per section. Integers and strings are stored as text, binaries (and so 8-byte doubles) as
 // byte arrays. Every write is flushed to disk before it reports success, except
-// inside a Batch, whose writes reach the disk together when it ends.
+// inside a Batch, whose writes reach the disk together when it ends. Every read sees what
+// another run of the program has stored meanwhile, and a write changes only its own value in
+// the file, so runs side by side keep each other's values.
 
 #include <cstdint>
 #include <filesystem>
@@ -59,6 +61,8 @@ class ProfileStore : public CProfileHost {
 
   private:
     QVariant Read(const char16_t* section, const char16_t* entry) const;
+    // Takes in what another run wrote to the file since it was last read.
+    void Refresh() const;
     int32_t Store(const char16_t* section, const char16_t* entry, const QVariant& value);
     int32_t Flush();
 

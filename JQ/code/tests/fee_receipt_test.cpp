@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 
 #include "platform/file_io.h"
@@ -162,6 +163,50 @@ TEST(FeeReceipts, AReceiptThatCannotBeWrittenIsNotCounted) {
     // The next receipt goes on where the page stood.
     EXPECT_EQ(receipts.Write(kTemplate, 0, Job(u"C", 1, 1), thumb), page);
     EXPECT_DOUBLE_EQ(receipts.Total(), 3.0);
+}
+
+// Two runs of the program side by side, each with its receipts in the one runtime folder: their
+// files never share a name, one run's end takes only its own, and the other's page stays whole
+// and takes its next receipt.
+TEST(FeeReceipts, TwoRunsKeepTheirOwnPages) {
+    const wedm::fee::Thumb thumb{20, 2, std::vector<uint8_t>(8, 0xF0)};
+    const std::set<std::filesystem::path> before = PageFiles();
+    const auto madeSince = [](const std::set<std::filesystem::path>& earlier) {
+        std::set<std::filesystem::path> made;
+        for (const auto& file : PageFiles()) {
+            if (earlier.count(file) == 0)
+                made.insert(file);
+        }
+        return made;
+    };
+    auto first = std::make_unique<FeeReceipts>();
+    FeeReceipts second;
+    const std::filesystem::path ofFirst = first->Write(kPictureTemplate, 0, Job(u"A", 1, 1), thumb);
+    const std::set<std::filesystem::path> firstFiles = madeSince(before);
+    std::set<std::filesystem::path> withFirst = before;
+    withFirst.insert(firstFiles.begin(), firstFiles.end());
+    const std::filesystem::path ofSecond =
+        second.Write(kPictureTemplate, 0, Job(u"B", 2, 1), thumb);
+    const std::set<std::filesystem::path> secondFiles = madeSince(withFirst);
+    ASSERT_FALSE(ofFirst.empty());
+    ASSERT_FALSE(ofSecond.empty());
+    EXPECT_NE(ofFirst, ofSecond);
+    EXPECT_EQ(firstFiles.size(), 2u);  // the page and its picture
+    EXPECT_EQ(secondFiles.size(), 2u);
+
+    first.reset();
+    std::set<std::filesystem::path> withSecond = before;
+    withSecond.insert(secondFiles.begin(), secondFiles.end());
+    EXPECT_EQ(PageFiles(), withSecond);
+    EXPECT_EQ(second.Write(kPictureTemplate, 0, Job(u"C", 3, 1), thumb), ofSecond);
+    const auto bytes = wedm::FileReader::ReadWholeFile(ofSecond);
+    ASSERT_TRUE(bytes);
+    const std::u16string page =
+        wedm::fee::TemplateText(std::vector<uint8_t>(bytes->begin(), bytes->end()));
+    EXPECT_NE(page.find(u".bmp\">B "), std::u16string::npos);
+    EXPECT_NE(page.find(u".bmp\">C "), std::u16string::npos);
+    for (const auto& file : secondFiles)
+        EXPECT_TRUE(std::filesystem::exists(file)) << file;
 }
 
 }  // namespace

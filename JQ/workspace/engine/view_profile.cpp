@@ -10,13 +10,19 @@ void CJQWedmView::OnInitialUpdate(CProfileHost& profile_) {
     profile = &profile_;
     currentFolder = ReadLastDir(profile_);
     snapMask = ReadCaptureWord(profile_);
+    storedFolder_ = currentFolder;
+    storedSnapMask_ = snapMask;
     NewDrawing();
     LoadBaseRatio(profile_, settings);
 }
 
 void CJQWedmView::OnDestroy(CProfileHost& profile_) {
-    WriteLastDir(profile_, currentFolder);
-    WriteCaptureWord(profile_, snapMask);
+    if (currentFolder != storedFolder_) {
+        WriteLastDir(profile_, currentFolder);
+    }
+    if (snapMask != storedSnapMask_) {
+        WriteCaptureWord(profile_, snapMask);
+    }
 }
 
 }  // namespace jq

@@ -64,7 +64,8 @@ class CJQWedmView : public WorkspaceServices {
     // profile, keeps the profile for the commands and starts a new drawing (the
     // caller then opens a file named on the command line).
     void OnInitialUpdate(CProfileHost& profile);
-    // Keeps the folder and the snap word in the profile.
+    // Keeps the folder and the snap word in the profile, each only when it changed here:
+    // another run of the program may have stored its own meanwhile.
     void OnDestroy(CProfileHost& profile);
     // First showing: the back buffer exists from now on.
     void OnShowWindow(bool shown);
@@ -281,6 +282,9 @@ class CJQWedmView : public WorkspaceServices {
     std::map<std::int32_t, std::unique_ptr<InteractiveCommand>> handlers_;
     std::map<int, std::function<void(CJQWedmView&)>> keyActions_;
     WorkspaceServices* previousServices_ = nullptr;
+    // The folder and the snap word as the profile gave them.
+    std::u16string storedFolder_;
+    std::int32_t storedSnapMask_ = 31;
 };
 
 }  // namespace jq

@@ -7,15 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
-#include <QProcessEnvironment>
-
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +23,7 @@
 
 #include "JQ/model/block_clipboard.h"
 #include "JQ/workspace/talk_pane_widget.h"
+#include "JQ/workspace/tests/instance_process.h"
 #include "JQ/workspace/tests/program_fixture.h"
 #include "platform/shared_memory.h"
 #include "wedm/entity_stream.h"
@@ -104,7 +101,7 @@ class ClipboardInstance : public ClipboardProgram {
         const char* role = std::getenv(kRoleVariable);
         return role != nullptr ? role : "none";
     }
-    static void Reply(const std::string& text) { std::cout << "reply: " << text << std::endl; }
+    static void Reply(const std::string& text) { testing::ReplyToParent(text); }
     // Whether the parent has written "stop" (read without waiting).
     static bool ToldToStop() {
         pollfd in{0, POLLIN, 0};
@@ -187,63 +184,11 @@ TEST_F(ClipboardInstance, DISABLED_AnswersItsParent) {
 }
 
 // The parent's side: a JQ process and the lines it answers.
-class JqProcess {
+class JqProcess : public testing::InstanceProcess {
   public:
-    explicit JqProcess(const char* role) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(kRoleVariable), QString::fromLatin1(role));
-        process_.setProcessEnvironment(environment);
-        process_.start(testing::Q(fs::read_symlink("/proc/self/exe")),
-                       {QStringLiteral("--gtest_filter=ClipboardInstance.*"),
-                        QStringLiteral("--gtest_also_run_disabled_tests")});
-        ready_ = NextReply() == "ready";
-    }
-    ~JqProcess() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished();
-        }
-    }
-    bool ready() const { return ready_; }
-
-    std::string Ask(const std::string& line) {
-        Tell(line);
-        return NextReply();
-    }
-    void Tell(const std::string& line) {
-        process_.write((line + "\n").c_str());
-        process_.waitForBytesWritten();
-    }
-    // Ends as the operator ends it; true when the program ended well.
-    bool Exit() {
-        return Ask("exit") == "bye" && process_.waitForFinished(60000) &&
-               process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
-    }
-    void Kill() {
-        process_.kill();
-        process_.waitForFinished();
-    }
-
-    // The next line the program answered, skipping the test runner's own lines.
-    std::string NextReply() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < deadline) {
-            while (process_.canReadLine()) {
-                const std::string line = process_.readLine().trimmed().toStdString();
-                if (line.rfind("reply: ", 0) == 0) {
-                    return line.substr(7);
-                }
-            }
-            if (!process_.waitForReadyRead(1000) && process_.state() == QProcess::NotRunning) {
-                break;
-            }
-        }
-        return "no answer; " + process_.readAllStandardError().toStdString();
-    }
-
-  private:
-    QProcess process_;
-    bool ready_ = false;
+    explicit JqProcess(const char* role)
+        : InstanceProcess(QStringLiteral("ClipboardInstance.*"),
+                          {{QString::fromLatin1(kRoleVariable), QString::fromLatin1(role)}}) {}
 };
 
 bool ClipboardExists() {

@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <functional>
 #include <thread>
 
 #include "JQ/code/code_handoff.h"
@@ -681,6 +682,77 @@ TEST(VostelAppTest, ClosingOnTheBackgroundPageStoresTheSynchronousPage) {
     EXPECT_EQ(profile.GetProfileInt(u"Setting", u"CurPage", -1), 1);
     auto again = StartVostel({"Vostel", "#:"}, link.services);
     EXPECT_EQ(again->dialog->CurrentTab(), kSynchroTab);
+}
+
+// The operator's click on a tab of the window.
+void ClickTab(CVostelDlg& dialog, int tab) {
+    QTest::mouseClick(dialog.tabs, Qt::LeftButton, {}, dialog.tabs->tabRect(tab).center());
+    ASSERT_EQ(dialog.CurrentTab(), tab);
+}
+
+// Two runs of the link program side by side: each stores when it ends only what it changed,
+// so a setting or page the other run stored stays; one both changed is that of the run that
+// ended last.
+TEST(VostelAppTest, TwoRunsKeepTheSettingsEachChanged) {
+    using Change = std::function<void(CVostelDlg&)>;
+    // A box of the background page clicked, then back to the page the window opened on.
+    const auto setting = [](QCheckBox* CSetting::*box) {
+        return Change([box](CVostelDlg& dialog) {
+            ClickTab(dialog, kSettingTab);
+            QCheckBox* clicked = dialog.settingPage->*box;
+            QTest::mouseClick(clicked, Qt::LeftButton, {}, QPoint(6, clicked->height() / 2));
+            ClickTab(dialog, kAnswerTab);
+        });
+    };
+    const auto page = [](int tab) { return Change([tab](CVostelDlg& d) { ClickTab(d, tab); }); };
+    struct Case {
+        const char* name;
+        Change a;
+        Change b;
+        bool aEndsFirst;
+        int endExit;  // stored once both ended
+        int minimize;
+        int page;
+    };
+    const Case cases[] = {
+        {"each a setting, a ends first", setting(&CSetting::endExit), setting(&CSetting::minimize),
+         true, 1, 1, kAnswerTab},
+        {"each a setting, b ends first", setting(&CSetting::endExit), setting(&CSetting::minimize),
+         false, 1, 1, kAnswerTab},
+        {"a another page, b a setting", page(kComXTab), setting(&CSetting::minimize), true, 0, 1,
+         kComXTab},
+        {"both another page, b ends last", page(kComXTab), page(kSynchroTab), true, 0, 0,
+         kSynchroTab},
+        {"both another page, a ends last", page(kComXTab), page(kSynchroTab), false, 0, 0,
+         kComXTab},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Link link;
+        std::filesystem::remove(wedm::ProfileStore::FilePath("Vostel"));
+        {
+            wedm::ProfileStore profileA("Vostel");
+            wedm::ProfileStore profileB("Vostel");
+            LinkServices servicesA = link.services;
+            LinkServices servicesB = link.services;
+            servicesA.profile = &profileA;
+            servicesB.profile = &profileB;
+            auto a = StartVostel({"Vostel", "#:"}, servicesA);
+            auto b = StartVostel({"Vostel", "#:"}, servicesB);
+            a->dialog->show();
+            b->dialog->show();
+            c.a(*a->dialog);
+            c.b(*b->dialog);
+            (c.aEndsFirst ? a : b)->dialog->reject();
+            (c.aEndsFirst ? b : a)->dialog->reject();
+        }
+        EXPECT_TRUE(link.notifier.shown.empty())
+            << QString::fromStdU16String(link.notifier.LastText()).toStdString();
+        wedm::ProfileStore profile("Vostel");
+        EXPECT_EQ(profile.GetProfileInt(u"Setting", u"EndExit", 0), c.endExit);
+        EXPECT_EQ(profile.GetProfileInt(u"Setting", u"Minimize", 0), c.minimize);
+        EXPECT_EQ(profile.GetProfileInt(u"Setting", u"CurPage", 0), c.page);
+    }
 }
 
 }  // namespace

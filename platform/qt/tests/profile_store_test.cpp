@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -238,6 +240,81 @@ TEST_F(ProfileStoreTest, SomethingElseInTheProfilesPlaceIsRefusedAtOnce) {
     ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
     EXPECT_EQ(jq.WriteProfileInt(u"Code", u"Type", 3), 0);
     fs::remove(file);
+}
+
+// Runs `work` on the profile of another run of the program: a process of its own.
+void InAnotherRun(const std::function<void(ProfileStore&)>& work) {
+    const pid_t other = fork();
+    if (other == 0) {
+        {
+            ProfileStore jq("JQ");
+            work(jq);
+        }
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    ASSERT_GT(other, 0);
+    int status = -1;
+    ASSERT_EQ(waitpid(other, &status, 0), other);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// Two runs side by side: what the other stores while this one runs is what this one reads
+// from then on, and stays in the file when this one stores a value of its own.
+TEST_F(ProfileStoreTest, ValuesAnotherRunStoresAreReadAndKept) {
+    const double before = 1.0;
+    const double after = 0.0125;
+    struct Case {
+        const char* name;
+        std::function<void(ProfileStore&)> other;
+        std::function<void(CProfileHost&)> expect;
+    };
+    const Case cases[] = {
+        {"int", [](ProfileStore& p) { p.WriteProfileInt(u"Code", u"Type", 14); },
+         [](CProfileHost& p) { EXPECT_EQ(p.GetProfileInt(u"Code", u"Type", 0), 14); }},
+        {"string", [](ProfileStore& p) { p.WriteProfileString(u"Settings", u"ie", u"firefox"); },
+         [](CProfileHost& p) { EXPECT_EQ(String(p, u"Settings", u"ie"), u"firefox"); }},
+        {"binary",
+         [after](ProfileStore& p) {
+             p.WriteProfileBinary(u"Code", u"Offset", reinterpret_cast<const uint8_t*>(&after),
+                                  sizeof after);
+         },
+         [after](CProfileHost& p) {
+             const std::vector<uint8_t> bytes = Binary(p, u"Code", u"Offset");
+             ASSERT_EQ(bytes.size(), sizeof after);
+             EXPECT_EQ(std::memcmp(bytes.data(), &after, sizeof after), 0);
+         }},
+        {"removed entry",
+         [](ProfileStore& p) { p.WriteProfileString(u"CodeView", u"cx", nullptr); },
+         [](CProfileHost& p) { EXPECT_EQ(p.GetProfileInt(u"CodeView", u"cx", -1), -1); }},
+        {"removed section",
+         [](ProfileStore& p) { p.WriteProfileString(u"Code", nullptr, nullptr); },
+         [](CProfileHost& p) {
+             EXPECT_EQ(p.GetProfileInt(u"Code", u"Type", -1), -1);
+             EXPECT_TRUE(Binary(p, u"Code", u"Offset").empty());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(ProfileStore::FilePath("JQ"));
+        ProfileStore jq("JQ");
+        jq.WriteProfileInt(u"Code", u"Type", 2);
+        jq.WriteProfileString(u"Settings", u"ie", u"IExplore.exe");
+        jq.WriteProfileBinary(u"Code", u"Offset", reinterpret_cast<const uint8_t*>(&before),
+                              sizeof before);
+        jq.WriteProfileInt(u"CodeView", u"cx", 640);
+        // Read here before the other run stores.
+        EXPECT_EQ(jq.GetProfileInt(u"Code", u"Type", 0), 2);
+        EXPECT_EQ(String(jq, u"Settings", u"ie"), u"IExplore.exe");
+        EXPECT_EQ(Binary(jq, u"Code", u"Offset").size(), sizeof before);
+        EXPECT_EQ(jq.GetProfileInt(u"CodeView", u"cx", -1), 640);
+
+        InAnotherRun(c.other);
+        c.expect(jq);
+        ASSERT_EQ(jq.WriteProfileInt(u"Settings", u"Capture", 9), 1);
+        ProfileStore next("JQ");
+        c.expect(next);
+        EXPECT_EQ(next.GetProfileInt(u"Settings", u"Capture", 0), 9);
+    }
 }
 
 }  // namespace

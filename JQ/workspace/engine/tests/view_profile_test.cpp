@@ -117,5 +117,56 @@ TEST(ViewProfileTest, StoredValuesComeBackAndAreKeptOnDestroy) {
     }
 }
 
+// Two runs of the program side by side on one profile: each keeps at its end only what it
+// changed, so a value the other changed is not put back to the one this run started with; a
+// value both changed is the one of the run that ended last.
+TEST(ViewProfileTest, TwoRunsKeepWhatEachChanged) {
+    constexpr std::int32_t kSame = -1;
+    const struct Case {
+        const char* name;
+        const char16_t* folderA;  // null: kept as read
+        std::int32_t snapA;
+        const char16_t* folderB;
+        std::int32_t snapB;
+        bool aEndsFirst;
+        const char16_t* folder;  // stored once both ended
+        std::int32_t snap;
+    } cases[] = {
+        {"neither changes", nullptr, kSame, nullptr, kSame, true, u"/start", 9},
+        {"a changes, ends first", u"/a", 3, nullptr, kSame, true, u"/a", 3},
+        {"a changes, ends last", u"/a", 3, nullptr, kSame, false, u"/a", 3},
+        {"each changes one", nullptr, 3, u"/b", kSame, true, u"/b", 3},
+        {"both change, b ends last", u"/a", 3, u"/b", 17, true, u"/b", 17},
+        {"both change, a ends last", u"/a", 3, u"/b", 17, false, u"/a", 3},
+        {"b ends on the values it read", u"/a", 3, u"/start", 9, true, u"/a", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryProfile profile;
+        profile.strings[u"Settings/LastDir"] = u"/start";
+        profile.ints[u"Settings/Capture"] = 9;
+        testing::EngineHarness a;
+        testing::EngineHarness b;
+        a.view.OnInitialUpdate(profile);
+        b.view.OnInitialUpdate(profile);
+        const auto change = [](CJQWedmView& view, const char16_t* folder, std::int32_t snap) {
+            if (folder != nullptr) {
+                view.currentFolder = folder;
+            }
+            if (snap != kSame) {
+                view.snapMask = snap;
+            }
+        };
+        change(a.view, c.folderA, c.snapA);
+        change(b.view, c.folderB, c.snapB);
+        CJQWedmView& first = c.aEndsFirst ? a.view : b.view;
+        CJQWedmView& last = c.aEndsFirst ? b.view : a.view;
+        first.OnDestroy(profile);
+        last.OnDestroy(profile);
+        EXPECT_EQ(profile.strings[u"Settings/LastDir"], c.folder);
+        EXPECT_EQ(profile.ints[u"Settings/Capture"], c.snap);
+    }
+}
+
 }  // namespace
 }  // namespace jq
