@@ -39,9 +39,9 @@
 #include "JQ/workspace/menu_layout.h"
 #include "JQ/workspace/tests/instance_process.h"
 #include "JQ/workspace/tests/program_fixture.h"
-#include "platform/file_events.h"
 #include "platform/folders.h"
 #include "platform/qt/profile_store.h"
+#include "platform/testing/file_events.h"
 #include "wedm/code_handoff.h"
 #include "wedm/profile_values.h"
 
