@@ -149,6 +149,18 @@ inline std::vector<pid_t> LeftRunning(const std::string& variable,
     return running;
 }
 
+// Polls until the condition holds or the limit passes; whether it held.
+inline bool Eventually(const std::function<bool()>& holds,
+                       std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!holds()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        poll(nullptr, 0, 20);
+    }
+    return true;
+}
+
 // A virtual display of our own: Xvfb picks a free display number and writes it to a pipe once
 // it accepts clients. Given a folder, Xvfb keeps its screen there.
 class VirtualDisplay {
@@ -305,9 +317,10 @@ class DisplayWindows {
         return {at->dst_x, at->dst_y, size->width, size->height};
     }
 
-    // Types the keys ("Return", "Escape", "space", "Down", a letter, each after "alt+" or "ctrl+")
-    // on the window when it is on the screen and no modal window blocks it: no modal window lies
-    // over it and, unless it is modal itself, none is shown at all. Whether they went.
+    // Types the keys ("Return", "Escape", "space", "Tab", "Down", a letter or digit, each after
+    // "alt+" or "ctrl+") on the window when it is on the screen and no modal window blocks it:
+    // no modal window lies over it and, unless it is modal itself, none is shown at all.
+    // Whether they went.
     bool Press(const std::string& window, const std::string& keys) {
         const xcb_window_t id = Id(window);
         uint16_t state = 0;
@@ -320,8 +333,11 @@ class DisplayWindows {
                 state |= modifier;
             }
         }
-        const std::map<std::string, uint32_t> named = {
-            {"Return", 0xff0d}, {"Escape", 0xff1b}, {"space", 0x20}, {"Down", 0xff54}};
+        const std::map<std::string, uint32_t> named = {{"Return", 0xff0d},
+                                                       {"Escape", 0xff1b},
+                                                       {"space", 0x20},
+                                                       {"Tab", 0xff09},
+                                                       {"Down", 0xff54}};
         const uint32_t symbol = named.count(key) != 0 ? named.at(key)
                                 : key.size() == 1     ? static_cast<uint8_t>(key[0])
                                                       : 0;

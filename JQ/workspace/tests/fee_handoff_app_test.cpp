@@ -1,13 +1,31 @@
-// "添加记录" in the running program where another user has taken the fee hand-off's name first:
-// the fee program is started all the same and stores the job, never what was planted.
+// "添加记录" in the running program. Where another user has taken the fee hand-off's name first,
+// the fee program is started all the same and stores the job, never what was planted. Two runs
+// of JQ of one user, each its own process, hand their jobs over, and the one left after the
+// other ended still does. Where there is no room for the hand-off a box says so, the program
+// goes on, and once there is room the job is stored.
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,9 +33,13 @@
 #include "JQ/code/tests/fee_code_fixture.h"
 #include "JQ/code/ui/fee_dialog.h"
 #include "JQ/workspace/engine/commands/fee_commands.h"
+#include "JQ/workspace/menu_layout.h"
 #include "JQ/workspace/tests/program_fixture.h"
+#include "platform/folders.h"
 #include "platform/qt/testing/test_application.h"
+#include "platform/shared_memory.h"
 #include "platform/testing/display_process.h"
+#include "platform/testing/full_folders.h"
 #include "platform/testing/planted_name.h"
 #include "wedm/fee_handoff.h"
 
@@ -36,6 +58,15 @@ class FeeHandoffInTheProgram : public testing::ProgramFixture {
         fs::create_symlink(fs::path(std::getenv("WEDM_TEST_BIN_DIR")) / "Fendra",
                            folder / "Fendra");
         Start();
+    }
+
+    // The jobs the program folder's User.mdb keeps for the customer; -1 when it cannot be read.
+    std::int64_t Stored(const std::u16string& customer) {
+        auto store = fendra::FeeStore::Open(folder / fendra::kDatabaseName, u"");
+        if (store == nullptr)
+            return -1;
+        const auto found = store->FindCustomer(customer);
+        return found ? store->CountFees(found->id) : 0;
     }
 };
 
@@ -78,6 +109,367 @@ TEST_F(FeeHandoffInTheProgram, APlantAtTheNameChangesNothingForTheUser) {
     ASSERT_TRUE(customer);
     EXPECT_EQ(store->CountFees(customer->id), 1);
     EXPECT_FALSE(store->FindCustomer(u"乙公司"));
+}
+
+using wedm::DisplayWindows;
+using wedm::Eventually;
+using wedm::VirtualDisplay;
+
+constexpr char kUntitled[] = "无标题 - JQ线切割编程系统";
+constexpr char kFeeTitle[] = "计算加工费";
+// The fee program's window while it adds a job.
+constexpr char kAddTitle[] = "添加记录";
+// Marks the processes a test started.
+constexpr char kMarkerName[] = "JQ_FEE_TEST_RUN";
+
+// What a user presses in JQ to reach the fee dialog's controls and the menus' entries.
+struct Keys {
+    int toFee = -1;       // Down presses in the 加工 menu, which opens on its first entry
+    int toExit = -1;      // the same in the 文件 menu to 退出
+    int toCustomer = -1;  // Tab presses from the fee dialog's first focus to 用户单位
+    int toAdd = -1;       // and on from there to 添加记录
+};
+
+// JQ started with no drawing as its own process on a display of its own, typed into as its
+// user types; with full folders, where those have no room left (full_folders.h). `skipped` says
+// why when the display or the folders cannot be had. Each step that fails says why.
+class JqProcess {
+  public:
+    JqProcess(const std::map<std::string, std::string>& changes, const Keys& keys,
+              const std::vector<fs::path>& fullFolders = {})
+        : keys_(keys) {
+        if (display_.Name().empty()) {
+            skipped = "Xvfb did not start";
+            return;
+        }
+        windows_ = std::make_unique<DisplayWindows>(display_.Name());
+        if (!windows_->Connected()) {
+            skipped = "no connection to Xvfb";
+            return;
+        }
+        std::vector<std::string> args = {
+            (fs::path(std::getenv("WEDM_TEST_BIN_DIR")) / "JQ").string()};
+        std::vector<std::string> env = wedm::DisplayEnvironment(display_.Name(), changes);
+        if (!fullFolders.empty()) {
+            pid_ = wedm::StartWithFoldersFull(args, env, fullFolders, skipped);
+            if (!skipped.empty())
+                skipped = "no folder can be made full here: " + skipped;
+            return;
+        }
+        std::vector<char*> argv = wedm::Pointers(args);
+        std::vector<char*> envp = wedm::Pointers(env);
+        if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
+            pid_ = -1;
+    }
+    ~JqProcess() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    JqProcess(const JqProcess&) = delete;
+    JqProcess& operator=(const JqProcess&) = delete;
+
+    bool Running() {
+        int status = 0;
+        if (pid_ > 0 && waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            status_ = status;
+        }
+        return pid_ > 0;
+    }
+    pid_t Pid() const { return pid_; }
+
+    // Waits until its main window is up and has dealt with all that came before.
+    bool Up() {
+        if (!Shown(kUntitled, 1))
+            return Failed("no main window");
+        main_ = windows_->Named(kUntitled).front();
+        return windows_->Answers(main_) || Failed("the main window does not answer");
+    }
+
+    // Opens the fee dialog from the 加工 menu, types the customer over the one shown and
+    // presses 添加记录: the dialog's window, empty when a step failed.
+    std::string Add(const std::string& customer) {
+        if (!Choose("alt+m", keys_.toFee) || !Shown(kFeeTitle, 1)) {
+            Failed("no fee dialog");
+            return {};
+        }
+        const std::string dialog = windows_->Named(kFeeTitle).front();
+        bool typed = Press(dialog, "Tab", keys_.toCustomer);
+        for (const char c : customer)
+            typed = typed && Press(dialog, std::string(1, c), 1);
+        if (!typed || !Press(dialog, "Tab", keys_.toAdd) || !Press(dialog, "space", 1)) {
+            Failed("the keys did not reach the fee dialog");
+            return {};
+        }
+        return dialog;
+    }
+
+    // Answers with Return the box the dialog shows over itself, titled as the dialog is; whether
+    // the box came and went while the dialog stayed.
+    bool AnswerBox() {
+        if (!Shown(kFeeTitle, 2))
+            return Failed("no box over the fee dialog");
+        return (windows_->Press(windows_->Named(kFeeTitle).back(), "Return") &&
+                Shown(kFeeTitle, 1)) ||
+               Failed("the box stays");
+    }
+
+    // Waits until the fee program's window, which says whether the job was added, comes and
+    // goes: the fee program has stored the job and ends.
+    bool FeeProgramCameAndWent() {
+        return (Shown(kAddTitle, 1) || Failed("no window of the fee program")) &&
+               (Shown(kAddTitle, 0) || Failed("the fee program's window stays"));
+    }
+
+    // Closes the fee dialog with Esc.
+    bool Close(const std::string& dialog) {
+        return (windows_->Press(dialog, "Escape") && Shown(kFeeTitle, 0)) ||
+               Failed("the fee dialog stays");
+    }
+
+    // 文件 → 退出: whether the program ended by itself, and well.
+    bool Exit() {
+        if (!Choose("alt+f", keys_.toExit))
+            return Failed("退出 not reached");
+        if (!Eventually([this] { return !Running(); }))
+            return Failed("still running after 退出");
+        return (WIFEXITED(status_) && WEXITSTATUS(status_) == 0) ||
+               Failed("ended with status " + std::to_string(status_));
+    }
+
+    std::string skipped;
+
+  private:
+    bool Failed(const std::string& why) {
+        ADD_FAILURE() << "JQ on " << display_.Name() << ": " << why;
+        return false;
+    }
+
+    // Waits until `count` windows whose names hold `name` are on the screen while the program
+    // runs.
+    bool Shown(const std::string& name, std::size_t count) {
+        return Eventually([&] { return !Running() || windows_->Named(name).size() == count; }) &&
+               Running();
+    }
+
+    bool Press(const std::string& window, const std::string& key, int times) {
+        for (int i = 0; i < times; ++i) {
+            if (!windows_->Press(window, key))
+                return false;
+        }
+        return true;
+    }
+
+    // Opens a menu by its key on the main window and chooses the entry that many Down presses
+    // away from its first.
+    bool Choose(const std::string& menu, int downs) {
+        return Press(main_, menu, 1) && Press(main_, "Down", downs) && Press(main_, "Return", 1);
+    }
+
+    VirtualDisplay display_;
+    std::unique_ptr<DisplayWindows> windows_;
+    Keys keys_;
+    pid_t pid_ = -1;
+    int status_ = -1;
+    std::string main_;
+};
+
+// Runs of JQ as processes of their own beside the JQ of this process, all in one program
+// folder, whose User.mdb the fee program keeps, and one runtime folder and shared-memory scope:
+// the same user's. This process's JQ shows the same menus and fee dialog and counts the keys.
+class FeeHandoffBetweenPrograms : public FeeHandoffInTheProgram {
+  protected:
+    void SetUp() override {
+        FeeHandoffInTheProgram::SetUp();
+        if (HasFatalFailure())
+            return;
+        if (!wedm::OnPath("Xvfb"))
+            GTEST_SKIP() << "no Xvfb";
+        // The runs share a profile of their own, a first start as this process's JQ is.
+        fs::create_directories(folder / "config");
+        keys.toFee = DownsTo(Qt::Key_M, command_id::kFeeDialog);
+        keys.toExit = DownsTo(Qt::Key_F, frame_command::kAppExit);
+        CountTabs();
+        ASSERT_GE(keys.toFee, 0);
+        ASSERT_GE(keys.toExit, 0);
+        ASSERT_GE(keys.toCustomer, 0);
+        ASSERT_GE(keys.toAdd, 1);
+        before_ = Objects();
+    }
+    void TearDown() override {
+        // What a failed run left: the fee programs it started, and the objects of runs ended
+        // by a signal.
+        for (const pid_t pid : wedm::ProcessesWith(Marker()))
+            kill(pid, SIGKILL);
+        wedm::LeftRunning(Marker());
+        for (const fs::path& left : Left()) {
+            std::error_code ignored;
+            fs::remove(left, ignored);
+        }
+        FeeHandoffInTheProgram::TearDown();
+    }
+
+    // The runs' environment; the marker, which the fee programs they start inherit, is in
+    // no other process's, Xvfb's and this one's included.
+    std::map<std::string, std::string> Changes() const {
+        return {{"WEDM_PROGRAM_DIR", folder.string()},
+                {"XDG_CONFIG_HOME", (folder / "config").string()},
+                {kMarkerName, folder.string()}};
+    }
+    std::string Marker() const { return std::string(kMarkerName) + "=" + folder.string(); }
+
+    // 添加记录 for the customer in the run's fee dialog, closed once the job is stored.
+    void HandOver(JqProcess& jq, const std::string& customer) {
+        const std::string dialog = jq.Add(customer);
+        ASSERT_FALSE(dialog.empty());
+        const std::u16string name(customer.begin(), customer.end());
+        ASSERT_TRUE(jq.FeeProgramCameAndWent());
+        EXPECT_EQ(Stored(name), 1) << customer;
+        ASSERT_TRUE(jq.Close(dialog));
+    }
+
+    // What came into /dev/shm (of this run's scope) and the runtime folder since the start.
+    std::vector<fs::path> Left() const {
+        std::vector<fs::path> left;
+        for (const fs::path& object : Objects()) {
+            if (before_.count(object) == 0)
+                left.push_back(object);
+        }
+        return left;
+    }
+
+    Keys keys;
+
+  private:
+    std::set<fs::path> Objects() const {
+        std::set<fs::path> objects;
+        // Every system-wide object of this user and scope ends so, its holders' file after it.
+        const std::string ours = wedm::SharedMemory::SystemName("");
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator("/dev/shm", error)) {
+            if (entry.path().filename().string().find(ours.substr(1)) != std::string::npos)
+                objects.insert(entry.path());
+        }
+        for (const auto& entry : fs::directory_iterator(wedm::RuntimeFolder(), error))
+            objects.insert(entry.path());
+        return objects;
+    }
+
+    // Down presses from the first entry of the menu its Alt key opens to the command's, pressed
+    // on this process's menu until they reach it; -1 when they do not.
+    int DownsTo(Qt::Key menuKey, std::int32_t command) {
+        QAction* target = frame->Action(command);
+        // A menu's key works in the active window, typed where the user types. The platform
+        // here leaves a closed menu the active window.
+        frame->activateWindow();
+        if (!QTest::qWaitFor([this] { return QApplication::activeWindow() == frame; }))
+            return -1;
+        Widget().setFocus();
+        QTest::keyClick(&Widget(), menuKey, Qt::AltModifier);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr || target == nullptr)
+            return -1;
+        int downs = 0;
+        for (const int most = static_cast<int>(menu->actions().size());
+             menu->activeAction() != target && downs <= most; ++downs) {
+            QTest::keyClick(menu, Qt::Key_Down);
+        }
+        const bool reached = menu->activeAction() == target;
+        QTest::keyClick(menu, Qt::Key_Escape);
+        QTest::keyClick(frame->menuBar(), Qt::Key_Escape);
+        testing::LetEventsRun();
+        return reached ? downs : -1;
+    }
+
+    // Tab presses in the fee dialog from its first focus to the customer and on to 添加记录,
+    // pressed on this process's dialog until they reach them.
+    void CountTabs() {
+        testing::WhenModal([this](QWidget* dialog) {
+            // The first focus comes with the dialog's activation.
+            if (!QTest::qWaitFor([dialog] { return dialog->focusWidget() != nullptr; })) {
+                ADD_FAILURE() << "the fee dialog has no focus";
+                QTest::keyClick(dialog, Qt::Key_Escape);
+                return;
+            }
+            const auto tabsTo = [dialog](QWidget* control) {
+                int tabs = 0;
+                for (const int most = static_cast<int>(dialog->findChildren<QWidget*>().size());
+                     control != nullptr && dialog->focusWidget() != control && tabs <= most;
+                     ++tabs) {
+                    QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
+                }
+                return control != nullptr && dialog->focusWidget() == control ? tabs : -1;
+            };
+            keys.toCustomer =
+                tabsTo(dialog->findChild<QLineEdit*>(QString::number(CDlgCost::kIdcCustomer)));
+            keys.toAdd =
+                tabsTo(dialog->findChild<QPushButton*>(QString::number(CDlgCost::kIdcAdd)));
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        Choose(command_id::kFeeDialog);
+    }
+
+    std::set<fs::path> before_;
+};
+
+// Two runs of JQ hand their jobs over, then one of them ends with 文件 → 退出: the other's next
+// job reaches the fee program all the same. Rows: the first started ends first; the second does.
+class TwoRunsOfJq : public FeeHandoffBetweenPrograms, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TwoRunsOfJq, TheRunLeftHandsOverAfterTheOtherEnded) {
+    const bool firstEndsFirst = GetParam();
+    JqProcess first(Changes(), keys);
+    if (!first.skipped.empty())
+        GTEST_SKIP() << first.skipped;
+    ASSERT_TRUE(first.Up());
+    JqProcess second(Changes(), keys);
+    if (!second.skipped.empty())
+        GTEST_SKIP() << second.skipped;
+    ASSERT_TRUE(second.Up());
+    ASSERT_NO_FATAL_FAILURE(HandOver(first, "ann"));
+    ASSERT_NO_FATAL_FAILURE(HandOver(second, "bob"));
+
+    JqProcess& ending = firstEndsFirst ? first : second;
+    JqProcess& staying = firstEndsFirst ? second : first;
+    ASSERT_TRUE(ending.Exit());
+    ASSERT_NO_FATAL_FAILURE(HandOver(staying, "cid"));
+    ASSERT_TRUE(staying.Exit());
+
+    // Each job once, nothing running and nothing left behind.
+    EXPECT_TRUE(wedm::LeftRunning(Marker()).empty());
+    for (const std::u16string customer : {u"ann", u"bob", u"cid"})
+        EXPECT_EQ(Stored(customer), 1) << std::string(customer.begin(), customer.end());
+    EXPECT_EQ(Left(), std::vector<fs::path>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(WhichEndsFirst, TwoRunsOfJq, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "TheFirstStartedEndsFirst" : "TheSecondEndsFirst");
+});
+
+// Where /dev/shm and the runtime folder have no room, 添加记录 shows a box over the fee dialog,
+// stores nothing and the program goes on; once there is room the next one stores the job.
+TEST_F(FeeHandoffBetweenPrograms, WithoutRoomABoxSaysSoAndTheJobIsStoredOnceThereIsRoom) {
+    const fs::path runtime = wedm::RuntimeFolder();
+    ASSERT_FALSE(runtime.empty());
+    JqProcess jq(Changes(), keys, {"/dev/shm", runtime});
+    if (!jq.skipped.empty())
+        GTEST_SKIP() << jq.skipped;
+    ASSERT_TRUE(jq.Up());
+    const std::string dialog = jq.Add("dan");
+    ASSERT_FALSE(dialog.empty());
+    ASSERT_TRUE(jq.AnswerBox());
+    ASSERT_TRUE(jq.Close(dialog));
+    EXPECT_EQ(Stored(u"dan"), 0);
+
+    ASSERT_TRUE(wedm::MakeRoom(jq.Pid(), "/dev/shm"));
+    ASSERT_TRUE(wedm::MakeRoom(jq.Pid(), runtime));
+    ASSERT_NO_FATAL_FAILURE(HandOver(jq, "dan"));
+    ASSERT_TRUE(jq.Exit());
+    EXPECT_TRUE(wedm::LeftRunning(Marker()).empty());
+    EXPECT_EQ(Stored(u"dan"), 1);
+    EXPECT_EQ(Left(), std::vector<fs::path>{});
 }
 
 }  // namespace

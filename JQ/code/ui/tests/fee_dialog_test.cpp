@@ -1,10 +1,9 @@
 // The machining-fee dialog driven through its controls: the shown values of both methods,
-// the page's edits, switching methods, the copies, what "退出" and Esc keep, and "添加记录"
-// where there is no room for the hand-off.
+// the page's edits, switching methods, the copies, what "退出" and Esc keep, and what
+// "添加记录" hands over.
 
 #include "JQ/code/ui/fee_dialog.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
 #include <QCheckBox>
 #include <QLabel>
@@ -28,7 +27,6 @@
 #include "platform/qt/page_opener.h"
 #include "platform/qt/testing/test_application.h"
 #include "platform/shared_memory.h"
-#include "platform/testing/full_folders.h"
 #include "wedm/fee_handoff.h"
 #include "wedm/fee_page.h"
 
@@ -314,52 +312,6 @@ TEST_F(FeeDialogTest, AReceiptNoBrowserCanShowOrThatCannotBeWrittenIsTold) {
         std::filesystem::remove(runtime / (std::to_string(n) + ".bmp"));
     wedm::SetPageOpener(nullptr);
     std::filesystem::remove(receiptTemplate);
-}
-
-// Set for the child of the test below, whose /dev/shm and runtime folder are full.
-constexpr char kFoldersFull[] = "WEDM_FEE_FOLDERS_FULL";
-
-// Run only by the test below: "添加记录" says it could not hand the job over and starts
-// nothing, and the dialog goes on; once there is room it hands the job over.
-TEST_F(FeeDialogTest, DISABLED_WithoutRoomTheJobIsHandedOverOnlyOnceThereIsRoom) {
-    if (std::getenv(kFoldersFull) == nullptr)
-        GTEST_SKIP() << "started only with its folders full";
-    RecordStarts();
-    Type(CDlgCost::kIdcCustomer, "Acme");
-    wedm::MessageBoxes boxes;
-    auto* add = Control<QPushButton>(Dialog(), CDlgCost::kIdcAdd);
-    QTest::mouseClick(add, Qt::LeftButton);
-    ASSERT_EQ(boxes.texts.size(), 1u);
-    EXPECT_EQ(boxes.texts[0], QString::fromUtf16(u"无法传递加工费记录，未能添加！"));
-    EXPECT_TRUE(starts.empty());
-    EXPECT_TRUE(Dialog().isVisible());
-
-    ASSERT_TRUE(wedm::MakeRoom(getpid(), "/dev/shm"));
-    ASSERT_TRUE(wedm::MakeRoom(getpid(), wedm::RuntimeFolder()));
-    QTest::mouseClick(add, Qt::LeftButton);
-    EXPECT_EQ(boxes.texts.size(), 1u);
-    ASSERT_EQ(starts.size(), 1u);
-    const wedm::fee::Block block = HandedOver();
-    EXPECT_EQ(block.customer, u"Acme");
-    EXPECT_EQ(wedm::fee::Widen(std::to_string(block.sequence)), starts[0][1]);
-}
-
-TEST(FeeDialogWithoutRoom, TheJobIsHandedOverOnlyOnceThereIsRoom) {
-    std::vector<std::string> env;
-    for (char** variable = environ; *variable != nullptr; ++variable)
-        env.emplace_back(*variable);
-    env.push_back(std::string(kFoldersFull) + "=1");
-    std::string why;
-    const pid_t child = wedm::StartWithFoldersFull(
-        {std::filesystem::read_symlink("/proc/self/exe").string(),
-         "--gtest_filter=FeeDialogTest.DISABLED_WithoutRoomTheJobIsHandedOverOnlyOnceThereIsRoom",
-         "--gtest_also_run_disabled_tests"},
-        env, {"/dev/shm", wedm::RuntimeFolder()}, why);
-    if (child < 0)
-        GTEST_SKIP() << "no folder can be made full here: " << why;
-    int status = -1;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 }  // namespace
