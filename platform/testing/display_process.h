@@ -1,6 +1,7 @@
 #pragma once
 // For tests that run a program as its own process on a virtual X display of their own: the
-// environment and argument lists of posix_spawn, a program run to its end, Xvfb, whose screen
+// environment and argument lists of posix_spawn, a program run to its end or started to run
+// beside the test (with full folders where asked), Xvfb, whose screen
 // can be kept in a file as an XWD image and read back, and the program's windows on it, found,
 // named and typed into through an X connection of the test's own.
 
@@ -26,7 +27,10 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "platform/testing/full_folders.h"
 
 extern char** environ;
 
@@ -91,6 +95,50 @@ inline std::string Output(std::vector<std::string> args, const std::vector<std::
     }
     return out;
 }
+
+// A program (args[0], a path) started as its own process with the environment, with the folders
+// full where any are named; ended by SIGTERM when this goes, if it still runs. `skipped` says
+// why the folders could not be made full.
+class StartedProgram {
+  public:
+    StartedProgram(std::vector<std::string> args, std::vector<std::string> env,
+                   const std::vector<std::filesystem::path>& fullFolders = {}) {
+        if (!fullFolders.empty()) {
+            pid_ = StartWithFoldersFull(std::move(args), std::move(env), fullFolders, skipped);
+            return;
+        }
+        std::vector<char*> argv = Pointers(args);
+        std::vector<char*> envp = Pointers(env);
+        if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
+            pid_ = -1;
+    }
+    ~StartedProgram() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    StartedProgram(const StartedProgram&) = delete;
+    StartedProgram& operator=(const StartedProgram&) = delete;
+
+    // Whether it still runs; once it has ended, how (Status, from waitpid).
+    bool Running() {
+        int status = 0;
+        if (pid_ > 0 && waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            status_ = status;
+        }
+        return pid_ > 0;
+    }
+    pid_t Pid() const { return pid_; }
+    int Status() const { return status_; }
+
+    std::string skipped;
+
+  private:
+    pid_t pid_ = -1;
+    int status_ = -1;
+};
 
 // The environment of a program started on the display: this process's with the changes, drawn
 // there by Qt's xcb platform, with no session bus. Without a bus libdbus would start one for the

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -147,38 +146,17 @@ class JqProcess {
             skipped = "no connection to Xvfb";
             return;
         }
-        std::vector<std::string> args = {
-            (fs::path(std::getenv("WEDM_TEST_BIN_DIR")) / "JQ").string()};
-        std::vector<std::string> env = wedm::DisplayEnvironment(display_.Name(), changes);
-        if (!fullFolders.empty()) {
-            pid_ = wedm::StartWithFoldersFull(args, env, fullFolders, skipped);
-            if (!skipped.empty())
-                skipped = "no folder can be made full here: " + skipped;
-            return;
-        }
-        std::vector<char*> argv = wedm::Pointers(args);
-        std::vector<char*> envp = wedm::Pointers(env);
-        if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
-            pid_ = -1;
-    }
-    ~JqProcess() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
+        program_ = std::make_unique<wedm::StartedProgram>(
+            std::vector<std::string>{(fs::path(std::getenv("WEDM_TEST_BIN_DIR")) / "JQ").string()},
+            wedm::DisplayEnvironment(display_.Name(), changes), fullFolders);
+        if (!program_->skipped.empty())
+            skipped = "no folder can be made full here: " + program_->skipped;
     }
     JqProcess(const JqProcess&) = delete;
     JqProcess& operator=(const JqProcess&) = delete;
 
-    bool Running() {
-        int status = 0;
-        if (pid_ > 0 && waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = -1;
-            status_ = status;
-        }
-        return pid_ > 0;
-    }
-    pid_t Pid() const { return pid_; }
+    bool Running() { return program_ && program_->Running(); }
+    pid_t Pid() const { return program_ ? program_->Pid() : -1; }
 
     // Waits until its main window is up and has dealt with all that came before.
     bool Up() {
@@ -235,8 +213,9 @@ class JqProcess {
             return Failed("退出 not reached");
         if (!Eventually([this] { return !Running(); }))
             return Failed("still running after 退出");
-        return (WIFEXITED(status_) && WEXITSTATUS(status_) == 0) ||
-               Failed("ended with status " + std::to_string(status_));
+        const int status = program_->Status();
+        return (WIFEXITED(status) && WEXITSTATUS(status) == 0) ||
+               Failed("ended with status " + std::to_string(status));
     }
 
     std::string skipped;
@@ -271,8 +250,8 @@ class JqProcess {
     VirtualDisplay display_;
     std::unique_ptr<DisplayWindows> windows_;
     Keys keys_;
-    pid_t pid_ = -1;
-    int status_ = -1;
+    // Declared after the display: the program ends before its display goes.
+    std::unique_ptr<wedm::StartedProgram> program_;
     std::string main_;
 };
 

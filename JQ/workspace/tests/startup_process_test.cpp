@@ -145,24 +145,9 @@ class ProgramOnDisplay {
   public:
     ProgramOnDisplay(const std::vector<std::string>& env, DisplayWindows& windows,
                      const fs::path& file, const std::vector<fs::path>& fullFolders = {})
-        : windows_(windows) {
-        const fs::path program = fs::path(std::getenv("WEDM_TEST_BIN_DIR")) / "JQ";
-        std::vector<std::string> args = {program.string(), file.string()};
-        if (!fullFolders.empty()) {
-            pid_ = wedm::StartWithFoldersFull(args, env, fullFolders, skipped);
-            return;
-        }
-        std::vector<char*> argv = Pointers(args);
-        std::vector<std::string> envCopy = env;
-        std::vector<char*> envp = Pointers(envCopy);
-        posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv.data(), envp.data());
-    }
-    ~ProgramOnDisplay() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
+        : windows_(windows),
+          program_({(fs::path(std::getenv("WEDM_TEST_BIN_DIR")) / "JQ").string(), file.string()},
+                   env, fullFolders) {}
 
     // The program's windows on the screen whose names hold `part`, by their names.
     std::map<std::string, std::string> Windows(const std::string& part = kAppTitle) const {
@@ -176,7 +161,7 @@ class ProgramOnDisplay {
     // Waits until the windows on the screen (those whose names hold `part`) are those named;
     // their ids by name.
     std::map<std::string, std::string> WaitFor(const std::vector<std::string>& names,
-                                               const std::string& part = kAppTitle) const {
+                                               const std::string& part = kAppTitle) {
         const auto end = Clock::now() + std::chrono::seconds(60);
         std::map<std::string, std::string> shown;
         while (Clock::now() < end && Running()) {
@@ -193,17 +178,13 @@ class ProgramOnDisplay {
         return shown;
     }
 
-    bool Running() const {
-        int status = 0;
-        return pid_ > 0 && waitpid(pid_, &status, WNOHANG) == 0;
-    }
-    pid_t Pid() const { return pid_; }
-
-    std::string skipped;
+    bool Running() { return program_.Running(); }
+    pid_t Pid() const { return program_.Pid(); }
+    const std::string& Skipped() const { return program_.skipped; }
 
   private:
     DisplayWindows& windows_;
-    pid_t pid_ = -1;
+    wedm::StartedProgram program_;
 };
 
 // Pixels that differ between two pictures of the same size; all of them when the sizes differ.
@@ -374,8 +355,8 @@ TEST_F(JqOnDisplay, ACopyWithoutRoomForTheClipboardSaysSoAndTheProgramGoesOn) {
     const fs::path runtime = wedm::RuntimeFolder();
     ASSERT_FALSE(runtime.empty());
     ProgramOnDisplay jq(env, windows, plate, {runtime});
-    if (!jq.skipped.empty()) {
-        GTEST_SKIP() << "no folder can be made full here: " << jq.skipped;
+    if (!jq.Skipped().empty()) {
+        GTEST_SKIP() << "no folder can be made full here: " << jq.Skipped();
     }
     std::map<std::string, std::string> shown = jq.WaitFor({title});
     ASSERT_EQ(shown.count(title), 1u);
