@@ -32,7 +32,8 @@ bench: build/release
 	  if [ -f "$$b" ] && [ -x "$$b" ]; then echo "== $$b"; "$$b"; fi; \
 	done
 
-# Each reader's libFuzzer target for FUZZ_SECONDS seconds, with a corpus kept in build/fuzz.
+# Each reader's libFuzzer target for FUZZ_SECONDS seconds, with a corpus kept in build/fuzz,
+# starting also from the damaged drawings the tests have (build/fuzz/seeds, written afresh).
 # FUZZ_SEEDS names folders of further seed files (read, never written) given to every target.
 FUZZ_SECONDS ?= 60
 FUZZ_SEEDS ?=
@@ -40,10 +41,13 @@ fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DWEDM_FUZZ=ON -DWEDM_SANITIZE=ON \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build build/fuzz --target fuzz_all -j $(JOBS)
+	rm -rf build/fuzz/seeds
+	build/fuzz/write_seeds build/fuzz/seeds
 	@set -e; for f in build/fuzz/fuzz/*_fuzz; do \
-	  c=build/fuzz/corpus/$$(basename $$f); mkdir -p $$c; \
+	  c=build/fuzz/corpus/$$(basename $$f); s=build/fuzz/seeds/$$(basename $$f); \
+	  mkdir -p $$c $$s; \
 	  echo "== $$f"; $$f -max_total_time=$(FUZZ_SECONDS) -timeout=10 -artifact_prefix=build/fuzz/ \
-	    $$c $(FUZZ_SEEDS); \
+	    $$c $$s $(FUZZ_SEEDS); \
 	done
 
 format:

@@ -1,6 +1,5 @@
 #pragma once
-// Little-endian fields of the binary drawing formats, and the check that keeps numbers no
-// drawing can hold out of a preview.
+// Little-endian fields of the binary drawing formats.
 
 #include <cmath>
 #include <cstdint>
@@ -24,14 +23,10 @@ inline double DoubleAt(const std::uint8_t* p) {
     return value;
 }
 
-// Beyond this a coordinate, radius or angle is garbage.
-inline bool Usable(double v) {
-    return std::isfinite(v) && std::fabs(v) <= 1e9;
-}
-
-// A point coordinate as the readers keep it: within 1e-10 of 0, or unusable, it is 0.
+// A point coordinate as the readers keep it: within 1e-10 of 0 it is 0. One that cannot be
+// drawn is kept as read, so that the elements using the point are left out.
 inline double PointCoordinate(double v) {
-    return std::fabs(v) < 1e-10 || !Usable(v) ? 0.0 : v;
+    return std::fabs(v) < 1e-10 ? 0.0 : v;
 }
 
 }  // namespace pikmor::binary

@@ -12,6 +12,7 @@
 #include "JQ/model/text_scanner.h"
 #include "Pikmor/readers.h"
 #include "Pikmor/text_file.h"
+#include "wedm/drawable.h"
 
 namespace pikmor {
 
@@ -95,7 +96,7 @@ bool NumberAfter(std::u16string_view line, std::size_t at, double& value) {
         ++at;
     }
     jq::TextScanner scan(line.substr(std::min(at, line.size())));
-    return scan.Double(value) && std::isfinite(value);
+    return scan.Double(value);
 }
 
 void ReadG9Line(std::u16string line, IsoState& s) {
@@ -130,7 +131,7 @@ bool ReadMotion(std::u16string_view line, int motion, IsoState& s, PreviewModel&
     const int count = motion >= 2 ? 4 : 2;
     const char16_t letters[4] = {u'X', u'Y', u'I', u'J'};
     for (int i = 0; i < count; ++i) {
-        if (!scan.Literal(letters[i]) || !scan.Double(v[i]) || !std::isfinite(v[i])) {
+        if (!scan.Literal(letters[i]) || !scan.Double(v[i])) {
             return false;
         }
     }
@@ -141,9 +142,12 @@ bool ReadMotion(std::u16string_view line, int motion, IsoState& s, PreviewModel&
     }
     const double tx = s.incremental ? s.x + v[0] : v[0];
     const double ty = s.incremental ? s.y + v[1] : v[1];
-    if (motion == 1) {
+    // The wire goes where the code says; what cannot be drawn of its way is left out, and the
+    // rest is drawn from where the code puts it.
+    const bool drawable = wedm::AllDrawable({s.x, s.y, tx, ty});
+    if (motion == 1 && drawable) {
         AddLine(model.lines, s.x, s.y, tx, ty);
-    } else if (motion >= 2) {
+    } else if (motion >= 2 && drawable) {
         double cx = v[2];
         double cy = v[3];
         if (s.centreMode == 1 || (s.centreMode == 0 && s.incremental)) {
@@ -154,10 +158,12 @@ bool ReadMotion(std::u16string_view line, int motion, IsoState& s, PreviewModel&
             cy = s.y - v[3];
         }
         const bool clockwise = (motion == 2) != s.g02Reversed;
-        if (clockwise) {
-            AddArcByCentrePoints(model.arcs, cx, cy, tx, ty, s.x, s.y);
-        } else {
-            AddArcByCentrePoints(model.arcs, cx, cy, s.x, s.y, tx, ty);
+        if (wedm::AllDrawable({cx, cy})) {
+            if (clockwise) {
+                AddArcByCentrePoints(model.arcs, cx, cy, tx, ty, s.x, s.y);
+            } else {
+                AddArcByCentrePoints(model.arcs, cx, cy, s.x, s.y, tx, ty);
+            }
         }
     }
     s.x = tx;

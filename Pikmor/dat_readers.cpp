@@ -11,12 +11,13 @@
 #include <system_error>
 #include <vector>
 
-#include "JQ/model/text_scanner.h"
 #include "Pikmor/binary_fields.h"
 #include "Pikmor/readers.h"
 #include "Pikmor/text_file.h"
 #include "platform/file_io.h"
 #include "platform/text_codec.h"
+#include "wedm/dat_record.h"
+#include "wedm/drawable.h"
 
 namespace pikmor {
 
@@ -58,42 +59,34 @@ fs::path Companion(const std::u16string& path, const char* extension) {
     return wanted;
 }
 
-// One Autop record after its "="; false when the line does not scan whole.
-bool AddAutopRecord(char16_t kind, std::u16string_view values, PreviewModel& model) {
-    jq::TextScanner scan(values);
-    double v[6] = {};
-    const int count = kind == u'A' ? 6 : kind == u'C' ? 3 : 4;
-    for (int i = 0; i < count; ++i) {
-        if ((i > 0 && !scan.Literal(u',')) || !scan.Double(v[i]) || !std::isfinite(v[i])) {
-            return false;
-        }
+// One Autop record after its "="; a record whose values cannot all be read or drawn adds
+// nothing, as opening the file leaves it out.
+void AddAutopRecord(char16_t kind, std::u16string_view values, PreviewModel& model) {
+    wedm::dat::RecordValues record;
+    if (!wedm::dat::ReadRecordValues(kind, values, record) ||
+        !wedm::AllDrawable(record.v, static_cast<std::size_t>(wedm::dat::ValueCount(kind)))) {
+        return;
     }
+    const double* v = record.v;
     switch (kind) {
-        case u'A': {
-            if (!scan.Literal(u',') || scan.Rest().empty()) {
-                return false;
-            }
-            if (scan.Rest().front() == u'N') {
+        case u'A':
+            if (record.counterClockwise) {
                 AddArcByCentrePoints(model.arcs, v[0], v[1], v[2], v[3], v[4], v[5]);
             } else {
                 AddArcByCentrePoints(model.arcs, v[0], v[1], v[4], v[5], v[2], v[3]);
             }
-            return true;
-        }
+            return;
         case u'C':
-            if (v[2] >= 0.001 && kTwoPi * v[2] >= 0.001) {
-                AddArcByAngles(model.arcs, v[0], v[1], v[2], 0.0, kTwoPi);
-            }
-            return true;
+            AddArcByAngles(model.arcs, v[0], v[1], v[2], 0.0, kTwoPi);
+            return;
         default:
             AddLine(model.lines, v[0], v[1], v[2], v[3]);
-            return true;
+            return;
     }
 }
 
 using binary::FloatAt;
 using binary::U16At;
-using binary::Usable;
 
 std::vector<CDot> ReadYhPoints(wedm::FileReader& file, const StopRequest& stop) {
     std::vector<CDot> points;
@@ -123,10 +116,10 @@ void AddYhRecord(const std::uint8_t* record, const std::uint8_t* pairs, std::siz
         v[i] = FloatAt(record + 6 + 4 * i);
     }
     const bool straight = kind == 0 || (v[3] > 0 && v[4] > 0);
-    // Only the values the record draws with must be usable: a line by its own values takes
+    // Only the values the record draws with must be drawable: a line by its own values takes
     // four, a circle three, and lines between points none (arcs between them the centre).
     const int used = pairCount > 0 ? (straight ? 0 : 2) : (straight ? 4 : 3);
-    if (!std::all_of(v, v + used, Usable)) {
+    if (!wedm::AllDrawable(v, static_cast<std::size_t>(used))) {
         return;
     }
     if (pairCount == 0) {
@@ -140,6 +133,9 @@ void AddYhRecord(const std::uint8_t* record, const std::uint8_t* pairs, std::siz
     for (std::size_t i = 0; i < pairCount && !points.empty(); ++i) {
         const CDot& a = points[std::min<std::size_t>(U16At(pairs + 4 * i), points.size() - 1)];
         const CDot& b = points[std::min<std::size_t>(U16At(pairs + 4 * i + 2), points.size() - 1)];
+        if (!wedm::AllDrawable({a.x, a.y, b.x, b.y})) {
+            continue;
+        }
         if (straight) {
             AddLine(model.lines, a.x, a.y, b.x, b.y);
         } else {
@@ -170,7 +166,6 @@ void ReadAutopFile(const std::u16string& path, PreviewModel& model, const StopRe
         text = true;
         const std::size_t equals = line.find(u'=');
         if (equals != std::u16string::npos) {
-            // A line that does not scan whole is dropped, never drawn from half its values.
             AddAutopRecord(kind, std::u16string_view(line).substr(equals + 1), model);
         }
     }

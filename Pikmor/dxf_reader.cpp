@@ -27,6 +27,7 @@
 #include "platform/processors.h"
 #include "platform/text_codec.h"
 #include "wedm/ascii_case.h"
+#include "wedm/drawable.h"
 #include "wedm/dxf_values.h"
 #include "wedm/fit_point_spline.h"
 
@@ -200,12 +201,11 @@ class DxfPreviewReader {
     bool NameCutOff() const { return wedm::dxf::IsCutName(file_.Token(), file_.LastLineUnended()); }
 
     // The value just read when it is wholly a number, as the import reads it; false, leaving
-    // `out` as it was, for anything else and for a number beyond 1e9: no drawing is that
-    // large. An entity with such a value is left out, as the import leaves it out, never drawn
-    // from half a number.
+    // `out` as it was, for anything else and for a number no drawing can hold. An entity with such
+    // a value is left out, as the import leaves it out, never drawn from half a number.
     bool Real(double& out) const {
         double parsed = 0.0;
-        if (!file_.Real(parsed) || !(std::fabs(parsed) <= 1e9)) {
+        if (!file_.Real(parsed) || !wedm::Drawable(parsed)) {
             return false;
         }
         out = parsed;
@@ -342,7 +342,7 @@ class DxfPreviewReader {
         const double b = a * v[4];
         // An ellipse without a major axis or with a zero ratio has no arcs to fit; one with an
         // axis beyond what a drawing holds is left out, as the import leaves it out.
-        if (!(a >= 1e-6) || !(b >= 1e-6) || !(a <= 1e9) || !(b <= 1e9)) {
+        if (!(a >= 1e-6) || !(b >= 1e-6) || !wedm::AllDrawable({a, b})) {
             return;
         }
         double t1 = v[5];
@@ -511,8 +511,7 @@ class DxfPreviewReader {
         const bool fromFirst = (z > 0) == (bulge > 0);
         const Vertex& start = fromFirst ? p1 : p2;
         const Vertex& end = fromFirst ? p2 : p1;
-        if (!(std::fabs(cx) <= 1e9) || !(std::fabs(cy) <= 1e9) ||
-            !(std::hypot(start.x - cx, start.y - cy) <= 1e9)) {
+        if (!wedm::AllDrawable({cx, cy, std::hypot(start.x - cx, start.y - cy)})) {
             return false;
         }
         AddArcByCentrePoints(model_.arcs, cx, cy, start.x, start.y, end.x, end.y);
@@ -662,7 +661,7 @@ class DxfPreviewReader {
         const double* bases = basis_.bases.data();
         const auto add = [&](double x, double y) {
             points.push_back({std::fabs(x) < 1e-10 ? 0.0 : x, std::fabs(y) < 1e-10 ? 0.0 : y});
-            return std::fabs(x) <= 1e9 && std::fabs(y) <= 1e9;
+            return wedm::AllDrawable({x, y});
         };
         bool usable = true;
         for (const SampleBasis& sample : basis_.samples) {

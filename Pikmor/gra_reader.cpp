@@ -11,6 +11,7 @@
 #include "Pikmor/readers.h"
 #include "platform/file_io.h"
 #include "platform/text_codec.h"
+#include "wedm/drawable.h"
 
 namespace pikmor {
 
@@ -22,7 +23,6 @@ constexpr std::size_t kBodySize = 40;
 
 using binary::DoubleAt;
 using binary::U16At;
-using binary::Usable;
 
 }  // namespace
 
@@ -63,7 +63,9 @@ void ReadGraFile(const std::u16string& path, PreviewModel& model, const StopRequ
             }
             const CDot& a = points[std::min<std::size_t>(first, points.size()) - 1];
             const CDot& b = points[std::min<std::size_t>(second, points.size()) - 1];
-            AddLine(model.lines, a.x, a.y, b.x, b.y);
+            if (wedm::AllDrawable({a.x, a.y, b.x, b.y})) {
+                AddLine(model.lines, a.x, a.y, b.x, b.y);
+            }
         } else if (kind == 1 || kind == 2) {
             if (!file.ReadExact(record + kHeadSize, kBodySize)) {
                 break;
@@ -72,7 +74,7 @@ void ReadGraFile(const std::u16string& path, PreviewModel& model, const StopRequ
             for (int k = 0; k < 5; ++k) {
                 v[k] = DoubleAt(record + kHeadSize + 8 * k);
             }
-            if (!std::all_of(v, v + 5, Usable)) {
+            if (!wedm::AllDrawable(v, 5)) {
                 continue;
             }
             double start = (kind == 1 ? v[2] : v[3]) * kPi / 180.0;

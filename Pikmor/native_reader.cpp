@@ -15,6 +15,7 @@
 #include "Pikmor/readers.h"
 #include "platform/file_io.h"
 #include "platform/text_codec.h"
+#include "wedm/drawable.h"
 
 namespace pikmor {
 
@@ -127,18 +128,14 @@ std::size_t ReservedAfterMarks(int version) {
     }
 }
 
-// Numbers no drawing holds leave their record out, as the main program's reader does.
-bool Usable(const double* v, std::size_t n) {
-    return std::all_of(v, v + n, binary::Usable);
-}
-
 // Records of N doubles from the position up to `end`.
 template <std::size_t N, class Make>
 void ReadRecords(Cursor& in, std::size_t end, const StopRequest& stop, Make make) {
     double v[N];
     while (in.Position() + sizeof v <= end && !stop()) {
         in.Read(v, sizeof v);
-        if (Usable(v, N)) {
+        // Numbers no drawing holds leave their record out, as the main program's reader does.
+        if (wedm::AllDrawable(v, N)) {
             make(v);
         }
     }

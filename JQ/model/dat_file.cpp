@@ -13,9 +13,9 @@
 #include "JQ/model/layer.h"
 #include "JQ/model/layer_list.h"
 #include "JQ/model/text_file.h"
-#include "JQ/model/text_scanner.h"
 #include "platform/file_io.h"
 #include "platform/folders.h"
+#include "wedm/dat_record.h"
 #include "wedm/lodrin.h"
 #include "wedm/number_text.h"
 
@@ -50,43 +50,16 @@ bool WriteRecords(const List& list, Format format) {
     return ok;
 }
 
-// What a record's values came to.
-enum class Values { kRead, kMissing, kUndrawable };
-
-// Reads `count` numbers separated by commas. Values that are there but cannot be drawn
-// (beyond the drawing's range, not finite) are told apart from values missing.
-Values ScanValues(TextScanner& scanner, double* values, int count) {
-    bool drawable = true;
-    for (int i = 0; i < count; ++i) {
-        if ((i > 0 && !scanner.Literal(u',')) || !scanner.Double(values[i])) {
-            return Values::kMissing;
-        }
-        drawable = drawable && Usable(values[i]);
+// One record line of the text form (kind A, C, L or P); false, adding nothing, when its values
+// cannot all be read or cannot be drawn.
+bool AddTextRecord(CLayer& layer, char16_t kind, std::u16string_view values, std::int32_t step) {
+    wedm::dat::RecordValues record;
+    if (!wedm::dat::ReadRecordValues(kind, values, record)) {
+        return false;
     }
-    return drawable ? Values::kRead : Values::kUndrawable;
-}
-
-int ValueCount(char16_t kind) {
-    switch (kind) {
-        case u'L':
-            return 4;
-        case u'C':
-            return 3;
-        case u'A':
-            return 6;
-        default:
-            return 2;
-    }
-}
-
-// One record line of the text form (kind A, C, L or P); a record with values missing or
-// that cannot be drawn adds nothing.
-Values AddTextRecord(CLayer& layer, char16_t kind, std::u16string_view values, std::int32_t step) {
-    TextScanner scanner(values);
-    double v[6] = {};
-    const Values read = ScanValues(scanner, v, ValueCount(kind));
-    if (read != Values::kRead) {
-        return read;
+    const double* v = record.v;
+    if (!AllUsable(v, static_cast<std::size_t>(wedm::dat::ValueCount(kind)))) {
+        return false;
     }
     switch (kind) {
         case u'L':
@@ -95,22 +68,18 @@ Values AddTextRecord(CLayer& layer, char16_t kind, std::u16string_view values, s
         case u'C':
             NewArcByAngles(step, v[2], 0.0, kTwoPi, layer.arcs, v[0], v[1]);
             break;
-        case u'A': {
-            // The letter after the last comma: N counter-clockwise (what is
-            // always written, also when it is missing), anything else clockwise.
-            const char16_t direction = scanner.Literal(u',') ? scanner.NextNonBlank() : u'N';
-            if (direction == u'N' || direction == u'\0') {
+        case u'A':
+            if (record.counterClockwise) {
                 NewArcByPoints(step, v[2], v[3], v[4], v[5], layer.arcs, v[0], v[1]);
             } else {
                 NewArcByPoints(step, v[4], v[5], v[2], v[3], layer.arcs, v[0], v[1]);
             }
             break;
-        }
         default:
             NewDot(layer.dots, SnapNearZero(v[0]), SnapNearZero(v[1]), step);
             break;
     }
-    return Values::kRead;
+    return true;
 }
 
 // ---- binary pair ----
@@ -322,8 +291,7 @@ int CLayer::ReadDatFile(const std::u16string& path, std::int32_t step, std::u16s
         // A record line without "=" holds no values.
         const std::size_t equals = line.find(u'=');
         if (equals != std::u16string::npos &&
-            AddTextRecord(*this, kind, std::u16string_view(line).substr(equals + 1), step) ==
-                Values::kUndrawable) {
+            !AddTextRecord(*this, kind, std::u16string_view(line).substr(equals + 1), step)) {
             ++undrawable;
         }
     }

@@ -13,6 +13,7 @@
 
 #include "JQ/model/workspace_services.h"
 #include "platform/text_codec.h"
+#include "wedm/drawable.h"
 #include "wedm/entity_stream.h"
 #include "wedm/notifier.h"
 
@@ -21,21 +22,13 @@ namespace jq::import_support {
 inline constexpr char16_t kCannotOpen[] = u"无法打开文件！";
 inline constexpr char16_t kNotReadable[] = u"文件格式错误，无法读取！";
 
-// Beyond this a coordinate (mm), radius or angle (degrees) is taken as garbage:
-// no machine works at that size and the geometry would overflow.
-inline constexpr double kLargestValue = 1e9;
-
+// Whether a value read can be drawn, by the rule the preview keeps too.
 inline bool Usable(double v) {
-    return std::isfinite(v) && std::fabs(v) <= kLargestValue;
+    return wedm::Drawable(v);
 }
 
 inline bool AllUsable(const double* values, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!Usable(values[i])) {
-            return false;
-        }
-    }
-    return true;
+    return wedm::AllDrawable(values, count);
 }
 
 // Told once after a read that left elements out.

@@ -115,13 +115,15 @@ TEST_F(CodeReadersTest, IsoLinesAndTheLineThatDoesNotScan) {
     ASSERT_EQ(model.lines.size(), 2u);
     EXPECT_NEAR(model.lines[0].x1, 1.0, 1e-12);
     EXPECT_NEAR(model.lines[1].y2, 3.0, 1e-12);
-    // Values of no finite number set no point and scan as no line.
-    const PreviewModel infinite =
-        Read("i.iso", "%\r\nG92 Xinf Y1e400\r\nG01 X1000 Y0\r\nG01 X1 Ynan\r\nG01 X0 Y0\r\n");
+    // The wire goes where values of no drawable number put it: the moves to and from there are
+    // left out, never drawn from a made-up point, and the moves after them are drawn.
+    const PreviewModel infinite = Read("i.iso",
+                                       "%\r\nG92 Xinf Y1e400\r\nG01 X1000 Y0\r\nG01 X1 Ynan\r\n"
+                                       "G01 X0 Y0\r\nG01 X2000 Y0\r\nG01 X2000 Y1e300\r\n");
     ASSERT_EQ(infinite.lines.size(), 1u);
     EXPECT_EQ(infinite.lines[0].x1, 0.0);
     EXPECT_EQ(infinite.lines[0].y1, 0.0);
-    EXPECT_NEAR(infinite.lines[0].x2, 1.0, 1e-12);
+    EXPECT_NEAR(infinite.lines[0].x2, 2.0, 1e-12);
 }
 
 TEST_F(CodeReadersTest, HostileValuesStaySound) {

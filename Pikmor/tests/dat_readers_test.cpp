@@ -50,9 +50,13 @@ TEST_F(DatReadersTest, RecordsByKind) {
         // Counter-clockwise from the first point to the second, or the other way.
         {"A1=0,0,10,0,0,10,N\r\n", 0, 1, 0, kPi / 2},
         {"A1=0,0,10,0,0,10,S\r\n", 0, 1, kPi / 2, kTwoPi},
-        // A line whose numbers do not all scan is dropped; one without "=" adds nothing.
-        {"L1=0,0,10\r\nL2=1,2,x,4\r\nL3 0,0,1,1\r\nC1=0,0,3\r\n", 0, 1, 0, kTwoPi},
-        {"A1=0,0,10,0,0,10\r\n", 0, 0, 0, 0},
+        // A line whose values are not all wholly numbers is dropped, never drawn from the
+        // number at a field's front; one without "=" adds nothing.
+        {"L1=0,0,10\r\nL2=1,2,x,4\r\nL3 0,0,1,1\r\nL4=0,0,50,0x1p5\r\nL5=1.5e,0,1,1\r\n"
+         "L6=+-1,0,1,1\r\nC1=0,0,3\r\n",
+         0, 1, 0, kTwoPi},
+        // An arc without its letter runs counter-clockwise, as opening the file takes it.
+        {"A1=0,0,10,0,0,10\r\n", 0, 1, 0, kPi / 2},
         // A small letter ends the reading.
         {"L1=0,0,1,0\r\nl2=0,0,2,0\r\nL3=0,0,3,0\r\n", 1, 0, 0, 0},
         // Values too small for a double are zero, as the model's reader takes them; values

@@ -25,6 +25,7 @@
 
 #include "JQ/model/element_factory.h"
 #include "JQ/model/layer_list.h"
+#include "JQ/model/testing/damaged_drawings.h"
 #include "JQ/model/testing/fake_workspace.h"
 #include "platform/qt/testing/test_application.h"
 #include "reader_test_support.h"
@@ -318,6 +319,47 @@ TEST_F(PicBoxTest, AHostileDrawingEndsItsPreviewAndTheNextOneShows) {
         black += (shown.pixel(80, y) & 0xFFFFFF) == 0 ? 1 : 0;
     }
     EXPECT_GE(black, 3);
+}
+
+// A YH pair and a PM-A95 drawing whose point table holds points of no drawable number, shown as
+// the file dialog shows them: the one line between usable points is drawn, and no line runs to
+// a point the preview made up.
+TEST_F(PicBoxTest, PointsThatCannotBeDrawnDrawNoLines) {
+    wedm::PicBoxHead* head = Bind(QSize(160, 120));
+    head->silent = 0;
+    const auto [yhElements, yhPoints] = jq::testing::YhBadPoints();
+    folder.Write("bad.CRS", yhPoints);
+    const struct {
+        std::u16string path;
+        QString type;
+    } files[] = {
+        {folder.Write("bad.dat", yhElements), " YH 图形文件"},
+        {folder.Write("bad.gra", jq::testing::GraBadPoints()), " PM 图形文件"},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.type.toStdString());
+        EXPECT_EQ(DrawOnThread(f.path, head), 1);
+        EXPECT_EQ(host->Text(wedm::kIdcPreviewType), f.type);
+        EXPECT_EQ(head->sizeText, u"40.00*0.00");
+        EXPECT_EQ(head->lengthText, u"40.00");
+        // Every black pixel lies on the line's row.
+        const QImage shown = head->widget->grab().toImage();
+        int top = shown.height();
+        int bottom = -1;
+        int black = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                if ((shown.pixel(x, y) & 0xFFFFFF) == 0) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                    ++black;
+                }
+            }
+        }
+        EXPECT_GE(black, 40);
+        EXPECT_LE(bottom - top, 1);
+    }
+    Screenshot("pikmor_preview_bad_points.png");
 }
 
 TEST_F(PicBoxTest, PicturesShowInPictureMode) {

@@ -76,7 +76,8 @@ TEST_F(DatFileTest, WrittenDrawingReadsBack) {
 }
 
 // Each case's records, what they add and how many of them are told as left out: those whose
-// values are all there but cannot be drawn, never those with values missing.
+// values cannot all be read (missing, or not wholly numbers) and those whose values cannot be
+// drawn, in one count.
 TEST_F(DatFileTest, TextRecords) {
     const struct {
         const char* what;
@@ -88,7 +89,21 @@ TEST_F(DatFileTest, TextRecords) {
         {"blanks around commas", "L 1 =  1 , 2 ,3,  4\r\n", 0, 1, 0, 0, 0},
         {"no equals sign", "L 1 1,2,3,4\r\nC 1=0,0,5\r\n", 0, 0, 1, 0, 0},
         {"values missing", "L 1=1,2,3\r\nC 1=0,0\r\nA 1=0,0,1,0\r\nP 1=5\r\nL 2=0,0,1,1\r\n", 0, 1,
-         0, 0, 0},
+         0, 0, 4},
+        // Never the number at a field's front: the record is told, the rest drawn.
+        {"values that are more than a number",
+         "L 1=0,0,10,0\r\n"
+         "L 3=0,0,50,0x1p5\r\n"
+         "L 4=1.5e,0,1,1\r\n"
+         "L 5=+-1,0,1,1\r\n"
+         "L 6=0,0,1 2,1\r\n"
+         "C 1=0,0,5mm\r\n"
+         "C 2=0x10,0,5\r\n"
+         "A 1=0,0,5,0,0,5.0.1,N\r\n"
+         "P 1=1,2;\r\n"
+         "P 2=1,,2\r\n"
+         "C 3= 5 , 5 , 2 \r\n",
+         0, 1, 1, 0, 9},
         {"unusable numbers", "L 1=nan,0,1,1\r\nL 2=1e400,0,1,1\r\nC 1=0,0,1e30\r\nP 1=0,inf\r\n", 0,
          0, 0, 0, 4},
         {"values that cannot be drawn among good records of each kind",
@@ -103,9 +118,9 @@ TEST_F(DatFileTest, TextRecords) {
          "A 3=+INF,0,5,0,0,5,S\r\n"
          "L 3=0,-nan,10,10\r\n",
          1, 1, 1, 1, 6},
-        // A value that cannot be drawn does not make a record whole.
+        // Each record is told once, whatever is wrong with it.
         {"values missing beside values that cannot be drawn",
-         "L 1=1e400,0,1\r\nP 1=inf\r\nC 1=1e10,0,\r\nA 1=0,0,5,0,1e10,x5\r\n", 0, 0, 0, 0, 0},
+         "L 1=1e400,0,1\r\nP 1=inf\r\nC 1=1e10,0,\r\nA 1=0,0,5,0,1e10,x5\r\n", 0, 0, 0, 0, 4},
         // As the C library reads it: zero, or the denormal it rounds to.
         {"values too small for a double read as zero",
          "L 1=1e-400,0,1,1\r\nL 2=0,-1e-5000,1,1\r\nP 1=1e-310,2\r\nC 1=5,5,2e-400\r\n", 1, 2, 0, 0,

@@ -1,7 +1,6 @@
 #pragma once
-// Test helpers for the drawing readers: a little-endian byte writer for binary
-// fixtures, a private scratch folder per test and what a reader tells of the
-// elements it left out.
+// Test helpers for the drawing readers: the byte builders of drawing_bytes.h, a private
+// scratch folder per test and what a reader tells of the elements it left out.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -19,105 +18,11 @@
 #include <utility>
 #include <vector>
 
+#include "JQ/model/testing/drawing_bytes.h"
 #include "platform/text_codec.h"
 #include "wedm/notifier.h"
 
 namespace jq::testing {
-
-class LittleEndianWriter {
-  public:
-    LittleEndianWriter& U16(std::uint16_t v) { return Uint(v, 2); }
-    LittleEndianWriter& F32(float v) { return Uint(std::bit_cast<std::uint32_t>(v), 4); }
-    LittleEndianWriter& F64(double v) { return Uint(std::bit_cast<std::uint64_t>(v), 8); }
-    LittleEndianWriter& Zeros(std::size_t count) {
-        // Grown, not filled by insert: GCC 12 misreads the insert into an empty vector as
-        // writing out of bounds.
-        bytes_.resize(bytes_.size() + count);
-        return *this;
-    }
-    LittleEndianWriter& Bytes(std::initializer_list<std::uint8_t> bytes) {
-        bytes_.insert(bytes_.end(), bytes);
-        return *this;
-    }
-    std::size_t Size() const { return bytes_.size(); }
-    // Cuts the bytes to `size`; never adds any.
-    void Truncate(std::size_t size) {
-        bytes_.erase(bytes_.begin() + static_cast<std::ptrdiff_t>(std::min(size, bytes_.size())),
-                     bytes_.end());
-    }
-    const std::vector<std::uint8_t>& Data() const { return bytes_; }
-
-  private:
-    LittleEndianWriter& Uint(std::uint64_t v, int size) {
-        for (int i = 0; i < size; ++i) {
-            bytes_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-        }
-        return *this;
-    }
-    std::vector<std::uint8_t> bytes_;
-};
-
-// Little-endian builder of drawing files with back-patched end offsets.
-class FileBuilder {
-  public:
-    FileBuilder& Raw(const std::string& bytes) {
-        bytes_ += bytes;
-        return *this;
-    }
-    FileBuilder& Tag(const std::string& tag) { return Raw(tag + std::string(1, '\0')); }
-    FileBuilder& I32(std::int32_t value) { return Put(&value, 4); }
-    FileBuilder& F64(double value) { return Put(&value, 8); }
-    FileBuilder& Text(const std::u16string& text, bool utf16) {
-        if (utf16) {
-            return Raw(wedm::Utf16ToUtf16Le(text, false) + std::string(2, '\0'));
-        }
-        return Raw(wedm::Utf16ToAnsi(text) + std::string(1, '\0'));
-    }
-    // Opens a section: a placeholder for its end offset.
-    FileBuilder& Open() {
-        open_.push_back(bytes_.size());
-        return I32(0);
-    }
-    FileBuilder& Close() {
-        const std::uint32_t end = static_cast<std::uint32_t>(bytes_.size());
-        std::memcpy(&bytes_[open_.back()], &end, 4);
-        open_.pop_back();
-        return *this;
-    }
-    const std::string& Bytes() const { return bytes_; }
-
-  private:
-    FileBuilder& Put(const void* data, std::size_t size) {
-        bytes_.append(static_cast<const char*>(data), size);
-        return *this;
-    }
-    std::string bytes_;
-    std::vector<std::size_t> open_;
-};
-
-// A native drawing of 182 bytes as an outside source may send it: one layer "0" with a
-// chord and an arc whose centre lies 1e20 away and whose sweep is a few rounding units of its
-// angle. Fitted into any view, the arc's radius comes to some 1e17 pixels and a step of one
-// pixel of arc no longer moves its angle.
-inline std::string FrozenViewDrawing() {
-    constexpr double kRadius = 1e20;
-    constexpr double kSweep = 1e-15;
-    const double endX = -kRadius * std::sin(kSweep);
-    const double endY = kRadius * std::cos(kSweep) - kRadius;
-    FileBuilder f;
-    f.Tag("*.JQ333").Open();
-    for (int i = 0; i < 5; ++i) {
-        f.Text(u"", true);
-    }
-    f.Close().Open().Close().Raw(std::string(28, '\0'));
-    f.Open().Text(u"0", true).Close().I32(1).I32(1).I32(0xFFFFFF).F64(0);
-    f.Open().Close();
-    f.Open().F64(0).F64(0).F64(endX).F64(endY).Close();
-    f.Open().Close();
-    f.Open().F64(0).F64(-kRadius).F64(0).F64(0).F64(endX).F64(endY).Close();
-    f.Open().Close();
-    return f.Bytes();
-}
 
 // The notice of elements left out, as every reader gives it.
 inline std::u16string LeftOutNotice(std::size_t count) {

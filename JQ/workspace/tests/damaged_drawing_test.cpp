@@ -35,6 +35,7 @@
 
 #include "JQ/code/ui/folder_chooser.h"
 #include "JQ/model/element_factory.h"
+#include "JQ/model/testing/damaged_drawings.h"
 #include "JQ/model/tests/drawing_file_fixture.h"
 #include "JQ/workspace/batch_dialog.h"
 #include "JQ/workspace/jq_wedm_doc.h"
@@ -47,9 +48,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::AnswerFileDialog;
+using testing::AutopPlate;
+using testing::GraPlate;
 using testing::InkNear;
 using testing::LetEventsRun;
 using testing::Q;
+using testing::YhPlate;
 
 constexpr char kDamaged[] = "文件已损坏，只读入了损坏处之前的内容！";
 constexpr char kSaveQuestion[] = "文件未保存，要现在保存吗？";
@@ -376,95 +380,8 @@ TEST_F(DamagedDrawing, OpenFromTheMenuShowsWhatCameWholeTitledWithThePath) {
     ExpectOpenedCutPlate(cut, told);
 }
 
-// The same plate in each outside format, with elements whose values no drawing can hold: its
-// frame, a circle of radius 25 about the origin and an arc about (50, 0) can be drawn; what
-// cannot lies along the line through the middle.
-
-// Autop text; two values of the circle are too small for a double and read as zero.
-std::string AutopPlate() {
-    return "L   1=-100.00000,-60.00000,100.00000,-60.00000\r\n"
-           "L   2=1.7e308,0.00000,-1.7e308,0.00000\r\n"
-           "L   3=100.00000,-60.00000,100.00000,60.00000\r\n"
-           "L   4=100.00000,60.00000,-100.00000,60.00000\r\n"
-           "L   5=-100.00000,60.00000,-100.00000,-60.00000\r\n"
-           "C   1=0.00000,0.00000,1e400\r\n"
-           "C   2=1e-400,-1e-5000,25.00000\r\n"
-           "A   1=50.00000,0.00000,60.00000,0.00000,50.00000,10.00000,N\r\n"
-           "P   1=inf,0.00000\r\n";
-}
-
-std::string BytesOf(const testing::LittleEndianWriter& writer) {
-    return {writer.Data().begin(), writer.Data().end()};
-}
-
-// The binary pair: the frame is one record of straight pairs whose centre a writer left unset,
-// which lines between points never use; the arc around a centre beyond any drawing is left out.
-std::pair<std::string, std::string> YhPlate() {
-    constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
-    constexpr float kInf = std::numeric_limits<float>::infinity();
-    testing::LittleEndianWriter points;
-    points.Zeros(2);
-    for (const auto& [x, y] : std::vector<std::pair<float, float>>{{-100, -60},
-                                                                   {100, -60},
-                                                                   {100, 60},
-                                                                   {-100, 60},
-                                                                   {60, 0},
-                                                                   {50, 10},
-                                                                   {-100, 0},
-                                                                   {100, 0}}) {
-        points.F32(x).F32(y).Zeros(12);
-    }
-    testing::LittleEndianWriter elements;
-    const auto record = [&](std::uint16_t type, std::vector<float> values,
-                            std::vector<std::pair<std::uint16_t, std::uint16_t>> pairs) {
-        const std::size_t start = elements.Size();
-        elements.U16(type).U16(static_cast<std::uint16_t>(pairs.size())).Zeros(2);
-        for (const float v : values) {
-            elements.F32(v);
-        }
-        for (const auto& [first, second] : pairs) {
-            elements.U16(first).U16(second);
-        }
-        elements.Zeros(start + 50 - elements.Size());
-    };
-    record(0, {kNan, kNan, kNan, kNan, kNan}, {{0, 1}, {1, 2}, {2, 3}, {3, 0}});
-    record(1, {50, 0, 0, 0, 0}, {{4, 5}});
-    record(1, {kInf, 0, 0, 0, 0}, {{6, 7}});
-    record(3, {0, 0, 25, kNan, -1}, {});
-    return {BytesOf(elements), BytesOf(points)};
-}
-
-// PM-A95: a line to a point at 1.7e308 and one from a point of no number, an arc about a centre
-// of no number and one of infinite radius are left out.
-std::string GraPlate() {
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double inf = std::numeric_limits<double>::infinity();
-    const std::vector<std::pair<double, double>> points = {{-100, -60}, {100, -60}, {100, 60},
-                                                           {-100, 60},  {-100, 0},  {1.7e308, 0},
-                                                           {nan, 0},    {100, 0}};
-    testing::LittleEndianWriter w;
-    w.Zeros(4).U16(static_cast<std::uint16_t>(points.size())).U16(10).Zeros(20);
-    for (const auto& [x, y] : points) {
-        w.F64(x).F64(y);
-    }
-    const auto line = [&](std::uint16_t first, std::uint16_t second) {
-        w.U16(first).U16(second).U16(0).Zeros(40);
-    };
-    const auto arc = [&](std::uint16_t kind, double cx, double cy, double a1, double a2, double r) {
-        w.U16(0).U16(0).U16(kind).F64(cx).F64(cy).F64(a1).F64(a2).F64(r);
-    };
-    line(1, 2);
-    line(5, 6);
-    line(2, 3);
-    line(3, 4);
-    line(4, 1);
-    line(7, 8);
-    arc(1, 0, 0, 0, 360, 25);
-    arc(1, 50, 0, 0, 90, 10);
-    arc(2, nan, 0, 90, 0, 30);
-    arc(1, 0, 0, 0, 90, inf);
-    return BytesOf(w);
-}
+// The same plate in each outside format (damaged_drawings.h), with elements whose values no
+// drawing can hold.
 
 // Each such drawing opened from File > Open: the elements that can be drawn are shown, titled
 // with the path, and the box counts those left out, once. Nothing of the file is missing, so
@@ -480,6 +397,9 @@ TEST_F(DamagedDrawing, OutsideDrawingsTellTheElementsTheyCannotDraw) {
     } cases[] = {
         {"dat_values_open", folder / "plate values.dat", AutopPlate(),
          "有3个图元不完整、倾斜或数值无效，未能读入。"},
+        // Values that are more than a number are told with them, never read as their front.
+        {"dat_partial_values_open", folder / "plate partial values.dat",
+         testing::AutopPlatePartialValues(), "有3个图元不完整、倾斜或数值无效，未能读入。"},
         {"crs_pair_values_open", folder / "plate pair.dat", yhElements,
          "有1个图元不完整、倾斜或数值无效，未能读入。"},
         {"gra_values_open", folder / "plate values.gra", GraPlate(),

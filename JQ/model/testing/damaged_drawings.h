@@ -1,0 +1,217 @@
+#pragma once
+// Drawings in each outside format whose records hold values that cannot be drawn, or that are
+// not wholly numbers, beside records that can: what the tests open and preview, and what the
+// fuzzing targets start from. Plain C++: no test framework.
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "JQ/model/testing/drawing_bytes.h"
+
+namespace jq::testing {
+
+inline std::string BytesOf(const LittleEndianWriter& writer) {
+    return {writer.Data().begin(), writer.Data().end()};
+}
+
+// The plate of the damaged-drawing tests, in each outside format: its frame (200 x 120 about
+// the origin), a circle of radius 25 about the origin and an arc about (50, 0) can be drawn;
+// what cannot lies along the line through the middle.
+
+// Autop text; two values of the circle are too small for a double and read as zero.
+inline std::string AutopPlate() {
+    return "L   1=-100.00000,-60.00000,100.00000,-60.00000\r\n"
+           "L   2=1.7e308,0.00000,-1.7e308,0.00000\r\n"
+           "L   3=100.00000,-60.00000,100.00000,60.00000\r\n"
+           "L   4=100.00000,60.00000,-100.00000,60.00000\r\n"
+           "L   5=-100.00000,60.00000,-100.00000,-60.00000\r\n"
+           "C   1=0.00000,0.00000,1e400\r\n"
+           "C   2=1e-400,-1e-5000,25.00000\r\n"
+           "A   1=50.00000,0.00000,60.00000,0.00000,50.00000,10.00000,N\r\n"
+           "P   1=inf,0.00000\r\n";
+}
+
+// The same plate whose middle records hold values that are more than a number: each is told,
+// never drawn from the number at its front.
+inline std::string AutopPlatePartialValues() {
+    return "L   1=-100.00000,-60.00000,100.00000,-60.00000\r\n"
+           "L   2=-100.00000,0.00000,100.00000,0x1p5\r\n"
+           "L   3=100.00000,-60.00000,100.00000,60.00000\r\n"
+           "L   4=100.00000,60.00000,-100.00000,60.00000\r\n"
+           "L   5=-100.00000,60.00000,-100.00000,-60.00000\r\n"
+           "C   1=0.00000,1.5e,40.00000\r\n"
+           "C   2=0.00000,0.00000,25.00000\r\n"
+           "A   1=50.00000,0.00000,60.00000,0.00000,50.00000,10.00000\r\n"
+           "L   6=+-1,0.00000,80.00000,0.00000\r\n";
+}
+
+// One line whose values are finite but whose length and direction overflow, among good records.
+inline std::string AutopOverflowingLine() {
+    return "L 1=0,0,40,0\r\n"
+           "L 2=1.7e308,1.7e308,-1.7e308,-1.7e308\r\n"
+           "C 1=20,10,5\r\n";
+}
+
+// A YH element record of `type` with its five values and point pairs (numbered from 0).
+inline void YhRecord(LittleEndianWriter& elements, std::uint16_t type, std::vector<float> values,
+                     std::vector<std::pair<std::uint16_t, std::uint16_t>> pairs) {
+    const std::size_t start = elements.Size();
+    elements.U16(type).U16(static_cast<std::uint16_t>(pairs.size())).Zeros(2);
+    for (const float v : values) {
+        elements.F32(v);
+    }
+    for (const auto& [first, second] : pairs) {
+        elements.U16(first).U16(second);
+    }
+    elements.Zeros(start + 50 - elements.Size());
+}
+
+inline std::string YhPoints(const std::vector<std::pair<float, float>>& points) {
+    LittleEndianWriter crs;
+    crs.Zeros(2);
+    for (const auto& [x, y] : points) {
+        crs.F32(x).F32(y).Zeros(12);
+    }
+    return BytesOf(crs);
+}
+
+// The YH pair as {element file, point file}: the frame is one record of straight pairs whose
+// centre a writer left unset, which lines between points never use; the arc around a centre
+// beyond any drawing is left out.
+inline std::pair<std::string, std::string> YhPlate() {
+    constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    LittleEndianWriter elements;
+    YhRecord(elements, 0, {kNan, kNan, kNan, kNan, kNan}, {{0, 1}, {1, 2}, {2, 3}, {3, 0}});
+    YhRecord(elements, 1, {50, 0, 0, 0, 0}, {{4, 5}});
+    YhRecord(elements, 1, {kInf, 0, 0, 0, 0}, {{6, 7}});
+    YhRecord(elements, 3, {0, 0, 25, kNan, -1}, {});
+    return {BytesOf(elements), YhPoints({{-100, -60},
+                                         {100, -60},
+                                         {100, 60},
+                                         {-100, 60},
+                                         {60, 0},
+                                         {50, 10},
+                                         {-100, 0},
+                                         {100, 0}})};
+}
+
+// Points (0, 0), (40, 0), (40, 20), (NaN, 15), (1e10, 5) joined 1-2, 3-4 and 2-5 (numbered
+// from 1): one line can be drawn; the two to points of no drawable number cannot.
+inline std::vector<std::pair<double, double>> BadPointsTable() {
+    return {{0, 0}, {40, 0}, {40, 20}, {std::numeric_limits<double>::quiet_NaN(), 15}, {1e10, 5}};
+}
+inline std::vector<std::pair<std::uint16_t, std::uint16_t>> BadPointsJoins() {
+    return {{1, 2}, {3, 4}, {2, 5}};
+}
+
+// That table as a YH pair {element file, point file}.
+inline std::pair<std::string, std::string> YhBadPoints() {
+    std::vector<std::pair<float, float>> points;
+    for (const auto& [x, y] : BadPointsTable()) {
+        points.emplace_back(static_cast<float>(x), static_cast<float>(y));
+    }
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> pairs;
+    for (const auto& [first, second] : BadPointsJoins()) {
+        pairs.emplace_back(static_cast<std::uint16_t>(first - 1),
+                           static_cast<std::uint16_t>(second - 1));
+    }
+    LittleEndianWriter elements;
+    YhRecord(elements, 0, {0, 0, 0, 0, 0}, pairs);
+    return {BytesOf(elements), YhPoints(points)};
+}
+
+// A PM-A95 drawing of the points and elements given; an element is a line between two points
+// (numbered from 1) or an arc {kind, cx, cy, first angle, second angle, radius}.
+struct GraArc {
+    std::uint16_t kind;
+    double cx, cy, first, second, r;
+};
+inline std::string Gra(const std::vector<std::pair<double, double>>& points,
+                       const std::vector<std::pair<std::uint16_t, std::uint16_t>>& lines,
+                       const std::vector<GraArc>& arcs) {
+    LittleEndianWriter w;
+    w.Zeros(4)
+        .U16(static_cast<std::uint16_t>(points.size()))
+        .U16(static_cast<std::uint16_t>(lines.size() + arcs.size()))
+        .Zeros(20);
+    for (const auto& [x, y] : points) {
+        w.F64(x).F64(y);
+    }
+    for (const auto& [first, second] : lines) {
+        w.U16(first).U16(second).U16(0).Zeros(40);
+    }
+    for (const GraArc& a : arcs) {
+        w.U16(0).U16(0).U16(a.kind).F64(a.cx).F64(a.cy).F64(a.first).F64(a.second).F64(a.r);
+    }
+    return BytesOf(w);
+}
+
+// PM-A95: a line to a point at 1.7e308 and one from a point of no number, an arc about a centre
+// of no number and one of infinite radius are left out.
+inline std::string GraPlate() {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    return Gra({{-100, -60},
+                {100, -60},
+                {100, 60},
+                {-100, 60},
+                {-100, 0},
+                {1.7e308, 0},
+                {nan, 0},
+                {100, 0}},
+               {{1, 2}, {5, 6}, {2, 3}, {3, 4}, {4, 1}, {7, 8}},
+               {{1, 0, 0, 0, 360, 25},
+                {1, 50, 0, 0, 90, 10},
+                {2, nan, 0, 90, 0, 30},
+                {1, 0, 0, 0, 90, inf}});
+}
+
+inline std::string GraBadPoints() {
+    return Gra(BadPointsTable(), BadPointsJoins(), {});
+}
+
+// DXF: a line and a circle that can be drawn, and a line, a circle and an arc whose values
+// cannot.
+inline std::string DxfPlate() {
+    std::string text = "0\nSECTION\n2\nENTITIES\n";
+    const auto entity = [&](const char* kind, std::initializer_list<const char*> groups) {
+        text += std::string("0\n") + kind + "\n8\n0\n";
+        for (const char* g : groups) {
+            text += g;
+            text += '\n';
+        }
+    };
+    entity("LINE", {"10", "-100", "20", "-60", "11", "100", "21", "-60"});
+    entity("LINE", {"10", "-1e300", "20", "0", "11", "100", "21", "0"});
+    entity("CIRCLE", {"10", "0", "20", "0", "40", "25"});
+    entity("CIRCLE", {"10", "nan", "20", "0", "40", "30"});
+    entity("ARC", {"10", "50", "20", "0", "40", "1e10", "50", "0", "51", "90"});
+    return text + "0\nENDSEC\n0\nEOF\n";
+}
+
+// 3B code: a line, a record counted along an axis without its B value, which is no line, and a
+// quarter arc.
+inline std::string Code3BPlate() {
+    return "B10000B0B10000GXL1\r\n"
+           "B0B5000B5000GXL2\r\n"
+           "B0B10000B10000GYNR4\r\n";
+}
+
+// ISO code in millimetres: a line, a move to no drawable place and the move from there, which
+// cannot be drawn, and two lines from where the code goes on.
+inline std::string IsoPlate() {
+    return "%\r\n"
+           "G92X0.000Y0.000\r\n"
+           "G01X10.000Y0.000\r\n"
+           "G01X1e300Y0.000\r\n"
+           "G01X20.000Y5.000\r\n"
+           "G01X10.000Y0.000\r\n"
+           "G01X10.000Y10.000\r\n"
+           "M02\r\n";
+}
+
+}  // namespace jq::testing

@@ -1,0 +1,63 @@
+// Writes the damaged drawings the tests open and preview as starting inputs of the reader
+// targets, one folder per target under the folder given, so that every reader's checks run on
+// them first.
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "JQ/model/testing/damaged_drawings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A YH pair as the pair targets take it: the number of points, the point file, the element file.
+std::string PairInput(const std::pair<std::string, std::string>& pair) {
+    const std::size_t points = (pair.second.size() - 2) / 20;
+    return std::string(1, static_cast<char>(points)) + pair.second + pair.first;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s seed-folder\n", argv[0]);
+        return 2;
+    }
+    using namespace jq::testing;
+    const std::vector<std::string> autop = {AutopPlate(), AutopPlatePartialValues(),
+                                            AutopOverflowingLine()};
+    const std::vector<std::string> pairs = {PairInput(YhPlate()), PairInput(YhBadPoints())};
+    const std::vector<std::string> gra = {GraPlate(), GraBadPoints()};
+    const struct {
+        const char* target;
+        std::vector<std::string> seeds;
+    } targets[] = {
+        {"dat_text_fuzz", autop},
+        {"pikmor_autop_fuzz", autop},
+        {"crs_dat_fuzz", pairs},
+        {"pikmor_yh_fuzz", pairs},
+        {"gra_reader_fuzz", gra},
+        {"pikmor_gra_fuzz", gra},
+        {"native_file_fuzz", {FrozenViewDrawing()}},
+        {"pikmor_native_fuzz", {FrozenViewDrawing()}},
+        {"dxf_reader_fuzz", {DxfPlate()}},
+        {"pikmor_dxf_fuzz", {DxfPlate()}},
+        {"code_as_drawing_fuzz", {Code3BPlate()}},
+        {"pikmor_code3b_fuzz", {Code3BPlate()}},
+        {"pikmor_iso_fuzz", {IsoPlate()}},
+    };
+    for (const auto& t : targets) {
+        const fs::path folder = fs::path(argv[1]) / t.target;
+        fs::create_directories(folder);
+        for (std::size_t i = 0; i < t.seeds.size(); ++i) {
+            std::ofstream(folder / ("damaged_" + std::to_string(i)), std::ios::binary)
+                << t.seeds[i];
+        }
+    }
+    return 0;
+}
