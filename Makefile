@@ -42,7 +42,7 @@ fuzz: deps
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build build/fuzz --target fuzz_all -j $(JOBS)
 	rm -rf build/fuzz/seeds
-	build/fuzz/write_seeds build/fuzz/seeds
+	build/fuzz/fuzz/write_seeds build/fuzz/seeds
 	@set -e; for f in build/fuzz/fuzz/*_fuzz; do \
 	  c=build/fuzz/corpus/$$(basename $$f); s=build/fuzz/seeds/$$(basename $$f); \
 	  mkdir -p $$c $$s; \
