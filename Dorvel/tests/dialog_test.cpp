@@ -1008,6 +1008,34 @@ TEST_F(DialogTest, AFolderChosenAfterADrawingShowsNoPreview) {
     }
 }
 
+// A name typed over the chosen entry, a file or a folder, is the operator's: the folder's
+// changes made by another program refresh the list, which chooses the entry again, and the name
+// field keeps what was typed. 创建新文件夹, the operator's own choice, still names nothing.
+TEST_F(DialogTest, RefreshKeepsANameTypedOverTheChosenEntry) {
+    for (const char* entry : {"plate.jq", "sub"}) {
+        SCOPED_TRACE(entry);
+        auto dialog = Open(true);
+        ClickRow(*dialog->List(), QString::fromUtf8(entry));
+        ASSERT_TRUE(dialog->WaitForPreview());
+        QLineEdit* name = dialog->NameField();
+        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(name, QStringLiteral("typed"));
+        for (const char* added : {"added.jq", "hidden.txt"}) {
+            std::ofstream(folder.path / added) << "x";
+            dialog->RefreshList();
+            ASSERT_TRUE(dialog->WaitForPreview());
+            EXPECT_EQ(name->text(), QStringLiteral("typed")) << added;
+            const auto selected = dialog->List()->selectedItems();
+            ASSERT_EQ(selected.size(), 1);
+            EXPECT_EQ(selected.first()->text(0), QString::fromUtf8(entry));
+            fs::remove(folder.path / added);
+        }
+        dialog->NewFolder();
+        EXPECT_EQ(name->text(), QString());
+        fs::remove_all(folder.path / "新文件夹 (1)");
+    }
+}
+
 // A drawing cut short is previewed as opening it keeps it: every element that came whole.
 // The cut file and a whole file of what the import kept of it, each clicked at its row, give
 // the same picture.

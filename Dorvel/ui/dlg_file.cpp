@@ -416,11 +416,16 @@ void CDlgFile::NewFolder() {
         return;
     }
     name_ = *made;
-    RefreshList();
+    // The new folder is chosen as a click on it chooses it.
+    Reload(false);
     list_->setFocus();
 }
 
 void CDlgFile::RefreshList() {
+    Reload(true);
+}
+
+void CDlgFile::Reload(bool keepNameField) {
     // Over search results too: the shown folder comes back in place of the results.
     // The rows are new: a row at the index last chosen may hold another file now.
     const bool chosen = lastSelected_ >= 0;
@@ -428,7 +433,10 @@ void CDlgFile::RefreshList() {
     list_->LoadFolder(list_->Folder(), list_->Pattern());
     // The entry chosen comes back chosen and shown as choosing it shows it; one that is not
     // listed now (deleted, renamed or moved, here or by another program) has left.
-    if (list_->SelectByName(name_) < 0) {
+    keepNameField_ = keepNameField;
+    const int found = list_->SelectByName(name_);
+    keepNameField_ = false;
+    if (found < 0) {
         if (chosen) {
             ChosenEntryLeft();
         } else {
@@ -453,6 +461,22 @@ void CDlgFile::ChosenEntryLeft() {
     name_.clear();
     lastSelected_ = -1;
     ShowNoFile();
+}
+
+void CDlgFile::ShowAgain() {
+    // The stop emptied the box and took the status line, and the folder was not watched: what
+    // changed in it shows now, the entry chosen is chosen and previewed again, and the status
+    // line tells the list. Search results stay, with their chosen file drawn again.
+    if (list_->searchResults == 0) {
+        RefreshList();
+        return;
+    }
+    list_->SetStatusText(nullptr);
+    QTreeWidgetItem* item = list_->topLevelItem(lastSelected_);
+    if (box_ != nullptr && item != nullptr && !list_->IsFolderItem(item)) {
+        box_->stop = 0;
+        StartPreview(list_->PathOf(item));
+    }
 }
 
 void CDlgFile::ChooseType(int index) {
@@ -493,13 +517,17 @@ void CDlgFile::OnItemSelected(QTreeWidgetItem* item) {
     const std::u16string name = U(item->text(0));
     if (list_->IsFolderItem(item)) {
         ShowNoFile();
-        nameField_->clear();
+        if (!keepNameField_) {
+            nameField_->clear();
+        }
     } else {
         if (box_ != nullptr) {
             box_->stop = 0;
         }
         StartPreview(list_->PathOf(item));
-        nameField_->setText(Q(name));
+        if (!keepNameField_) {
+            nameField_->setText(Q(name));
+        }
     }
     name_ = name;
     lastSelected_ = index;
@@ -665,12 +693,13 @@ void CDlgFile::accept() {
         QMetaObject::invokeMethod(this, &CDlgFile::accept, Qt::QueuedConnection);
         return;
     }
-    // The list and the preview go on when the dialog stays open.
-    // A preview of a folder left behind stays stopped until a file is chosen here.
-    const auto resume = [this] {
+    // The list, its watch of the folder and the preview go on when the dialog stays open; a
+    // folder to be shown next is loaded by its caller.
+    const auto resume = [this](bool stays) {
         list_->stop = 0;
-        if (box_ != nullptr && lastSelected_ >= 0) {
-            box_->stop = 0;
+        list_->ResumeWatching();
+        if (stays) {
+            ShowAgain();
         }
     };
     const std::u16string name = U(nameField_->text().trimmed());
@@ -680,16 +709,16 @@ void CDlgFile::accept() {
     if (!name.empty() && selected != nullptr && EqualNoCase(name, U(selected->text(0)))) {
         chosen = list_->PathOf(selected);
         if (list_->IsFolderItem(selected)) {
-            resume();
+            resume(false);
             GoToFolder(chosen, pattern_);
             return;
         }
     } else if (name.empty()) {
         if (selected != nullptr && list_->IsFolderItem(selected)) {
-            resume();
+            resume(false);
             GoToFolder(list_->PathOf(selected), pattern_);
         } else {
-            resume();
+            resume(true);
         }
         return;
     } else {
@@ -698,7 +727,7 @@ void CDlgFile::accept() {
                 ? name
                 : JoinPath(IsDirectory(folder_) ? folder_ : U(QDir::currentPath()), name);
         if (IsDirectory(typed)) {
-            resume();
+            resume(false);
             nameField_->clear();
             GoToFolder(typed, pattern_);
             return;
@@ -712,7 +741,7 @@ void CDlgFile::accept() {
     }
     // The caller's buffer must hold the path and its terminator.
     if (chosen.size() + 1 > request_.capacity) {
-        resume();
+        resume(true);
         notifier_.Show(u"文件路径太长，请选择较短的文件夹或文件名。", wedm::kMbIconExclamation);
         return;
     }
@@ -720,11 +749,11 @@ void CDlgFile::accept() {
         if (!request_.openMode &&
             notifier_.Show(u"文件已存在，要覆盖原文件吗？",
                            wedm::kMbYesNo | wedm::kMbIconQuestion) != wedm::kIdYes) {
-            resume();
+            resume(true);
             return;
         }
     } else if (request_.openMode) {
-        resume();
+        resume(true);
         notifier_.Show(u"文件不存在，请检查所给的文件名是否正确。", wedm::kMbIconInformation);
         return;
     }

@@ -111,6 +111,8 @@ class CDlgFile : public QDialog {
     void BlankPreview();
     void ShowNoFile();
     void ChosenEntryLeft();
+    void Reload(bool keepNameField);
+    void ShowAgain();
     void PreviewLoop();
     void ShowFavouritesMenu();
     void EnableUp();
@@ -143,6 +145,8 @@ class CDlgFile : public QDialog {
     // Saving: the info panel shows a previewed file's texts instead of those being saved.
     bool infoShowsFile_ = false;
     int lastSelected_ = -1;
+    // Set while a reload chooses the chosen entry again: the name field is the operator's.
+    bool keepNameField_ = false;
     // Drives and shares come and go: the mounts are compared now and then.
     QTimer mountTimer_;
     std::vector<std::u16string> mountPaths_;

@@ -452,6 +452,11 @@ void CFileList::AddFound(const std::vector<FoundFile>& files) {
     addTopLevelItems(items);
 }
 
+void CFileList::ShowFoundCount() {
+    const QString found = QStringLiteral("搜索到%1个匹配文件").arg(topLevelItemCount());
+    SetStatusText(&found);
+}
+
 bool CFileList::Ask(const std::u16string& text) {
     return notifier_.Show(text, wedm::kMbYesNo | wedm::kMbIconQuestion) == wedm::kIdYes;
 }
@@ -585,11 +590,17 @@ void CFileList::DeleteSelection() {
         }
     }
     if (searchResults != 0) {
+        bool left = false;
         for (QTreeWidgetItem* item : items) {
             if (!QFileInfo::exists(Q(PathOf(item))) && !QFileInfo(Q(PathOf(item))).isSymLink()) {
                 emit EntryLeaving(item);
                 delete item;
+                left = true;
             }
+        }
+        // A search still running tells its own count as it goes.
+        if (left && idle == 1) {
+            ShowFoundCount();
         }
     } else {
         emit RefreshRequested();

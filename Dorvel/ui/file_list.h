@@ -49,6 +49,8 @@ class CFileList : public QTreeWidget {
     void BeginSearch();
     void AddFound(const std::vector<FoundFile>& files);
     void EndSearch() { idle = 1; }
+    // The status line tells how many found files are listed.
+    void ShowFoundCount();
 
     bool IsFolderItem(const QTreeWidgetItem* item) const;
     std::u16string PathOf(const QTreeWidgetItem* item) const;
@@ -72,6 +74,7 @@ class CFileList : public QTreeWidget {
     void DeleteSelection();
     void ShowProperties();
     void StopWatching();
+    void ResumeWatching() { Watch(folder_); }
 
     std::atomic<int> stop{0};
     std::atomic<int> idle{1};

@@ -397,8 +397,7 @@ void CDlgFind::Finish() {
     list_.EndSearch();
     // A search stopped by the dialog's OK or Cancel leaves the closing dialog alone.
     if (stopRequested_ != 0 || list_.stop == 0) {
-        const QString found = QStringLiteral("搜索到%1个匹配文件").arg(list_.topLevelItemCount());
-        list_.SetStatusText(&found);
+        list_.ShowFoundCount();
         progress->setRange(0, 1);
         progress->setValue(0);
         button->setText(QStringLiteral("开始搜索"));

@@ -937,6 +937,267 @@ TEST_F(DorvelDialogInProgram, AFileThatLeavesTheListLeavesTheNameFieldAndThePrev
     }
 }
 
+// Types over the name field as the operator does: a click into it, Ctrl+A, the text.
+void TypeName(QWidget* dialog, const QString& text) {
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("3037"));
+    ASSERT_NE(name, nullptr);
+    QTest::mouseClick(name, Qt::LeftButton, Qt::NoModifier, name->rect().center());
+    QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(name, Qt::Key_Backspace);
+    QTest::keyClicks(name, text);
+    ASSERT_EQ(name->text(), text);
+}
+
+// Marks the list's rows; a reload of the list makes new rows, which bear no mark.
+constexpr int kMarkRole = Qt::UserRole + 100;
+void MarkRows(QWidget* dialog) {
+    QTreeWidget* list = ListOf(dialog);
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        list->topLevelItem(i)->setData(0, kMarkRole, true);
+    }
+}
+bool RowsReloaded(QWidget* dialog) {
+    QTreeWidget* list = ListOf(dialog);
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        if (list->topLevelItem(i)->data(0, kMarkRole).toBool()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Clicks the button of that number on the dialog and answers the message box it brings up
+// with the button `answer`, after `meanwhile` ran while the box is up; the box's text, or
+// nothing when none came up.
+QString ClickAndAnswer(QWidget* dialog, int button, int answer,
+                       const std::function<void()>& meanwhile = {}) {
+    QString asked;
+    bool answered = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (answered || box == nullptr || !box->isVisible() ||
+            box->objectName() != QStringLiteral("CDlgMsg")) {
+            return;
+        }
+        answered = true;
+        if (auto* text = box->findChild<QLabel*>(QStringLiteral("2023"))) {
+            asked = text->text();
+        }
+        if (meanwhile) {
+            meanwhile();
+        }
+        auto* reply = box->findChild<QAbstractButton*>(QString::number(answer));
+        if (reply == nullptr) {
+            ADD_FAILURE() << "no button " << answer << ": " << DialogTexts(box);
+            box->close();
+            return;
+        }
+        QTest::mouseClick(reply, Qt::LeftButton, Qt::NoModifier, reply->rect().center());
+    });
+    watch.start(5);
+    ClickButton(dialog, button);
+    // A busy list may put the dialog's answer off to the next turn of its loop.
+    static_cast<void>(
+        QTest::qWaitFor([&] { return answered || !dialog->isVisible() || answer == 0; }, 10000));
+    return asked;
+}
+
+// 文件 → 另存为 of a.jq proposes its name; a.jq clicked in the list is chosen, and "newpart"
+// typed over its name is the operator's: while another program adds a drawing, a file the type
+// hides and removes the drawing again, the list follows the folder and the name field keeps
+// "newpart". 保存 saves newpart.jq, asking nothing, and a.jq stays as it was.
+TEST_F(DorvelDialogInProgram, ANameTypedOverTheChosenFileStaysWhileTheFolderChanges) {
+    WriteDrawing(drawings / "a.jq", 40, {u"甲", u"", u"", u"", u""});
+    const std::string before = Bytes(drawings / "a.jq");
+    app->settings.modified = 0;
+    Widget().OpenDrawingFile(Q(drawings / "a.jq"));
+    LetEventsRun();
+    ASSERT_EQ(View().layers.path, (drawings / "a.jq").u16string());
+    app->settings.modified = 0;
+    QString proposed;
+    QString chosenAtStart;
+    std::vector<std::pair<std::string, QString>> typedAfter;
+    QStringList rowsAfter;
+    QString askedAtSave = QStringLiteral("(not clicked)");
+    bool closed = false;
+    WhenModal([&](QWidget* dialog) {
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("3037"));
+        proposed = name->text();
+        ClickRow(dialog, QStringLiteral("a.jq"));
+        chosenAtStart = name->text();
+        TypeName(dialog, QStringLiteral("newpart"));
+        const auto change = [&](const char* what, const std::function<void()>& act,
+                                const std::function<bool()>& done) {
+            MarkRows(dialog);
+            act();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return RowsReloaded(dialog) && done(); }, 10000))
+                << what;
+            LetEventsRun();
+            typedAfter.emplace_back(what, name->text());
+        };
+        change(
+            "b.jq added", [&] { WriteDrawing(drawings / "b.jq", 20, {}); },
+            [&] { return Rows(dialog).contains(QStringLiteral("b.jq")); });
+        change(
+            "note.txt added", [&] { std::ofstream(drawings / "note.txt") << "x"; },
+            [] { return true; });
+        change(
+            "b.jq removed", [&] { fs::remove(drawings / "b.jq"); },
+            [&] { return !Rows(dialog).contains(QStringLiteral("b.jq")); });
+        rowsAfter = Rows(dialog);
+        dialog->grab().save(ShotPath("dorvel_typed_name_kept.png"));
+        askedAtSave = ClickAndAnswer(dialog, 1, wedm::kIdNo);
+        closed = !dialog->isVisible();
+        if (!closed) {
+            ClickButton(dialog, 2);
+        }
+    });
+    ChooseFromMenu(QStringLiteral("文件(&F)"), QStringLiteral("另存为(&A)..."));
+
+    EXPECT_EQ(proposed, QStringLiteral("a"));
+    EXPECT_EQ(chosenAtStart, QStringLiteral("a.jq"));
+    ASSERT_EQ(typedAfter.size(), 3u);
+    for (const auto& [what, typed] : typedAfter) {
+        EXPECT_EQ(typed, QStringLiteral("newpart")) << what;
+    }
+    EXPECT_EQ(rowsAfter, QStringList({QStringLiteral("a.jq")}));
+    EXPECT_EQ(askedAtSave, QString());
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(fs::exists(drawings / "newpart.jq"));
+    EXPECT_EQ(Bytes(drawings / "a.jq"), before);
+    EXPECT_EQ(View().layers.path, (drawings / "newpart.jq").u16string());
+}
+
+// A dialog that stays open after its button was refused shows what it showed before the click
+// and goes on following the folder: after 打开 with an empty name, 打开 of a name that does not
+// exist (its message answered) and 保存 answered 否 at the overwrite question, b.jq, chosen, is
+// previewed again with its size on the status line, or, nothing chosen, the status line tells
+// the list's count. Deleted by another program, then or while the overwrite question is up,
+// b.jq leaves the list, the preview and the name field (a name typed over it stays), and the
+// status line tells the list's count.
+TEST_F(DorvelDialogInProgram, ARefusedOpenOrSaveStillFollowsTheFolder) {
+    struct Case {
+        const char* name;
+        QString menuEntry;
+        bool chooseB;   // b.jq clicked at its row first
+        QString typed;  // typed over the name field before the button; null: nothing typed
+        int answer;     // the button the message is answered with; 0: no message
+        QString asked;
+        QString nameAfter;
+        bool removedWhileAsked = false;  // b.jq deleted while the message is up
+    };
+    const QString missing = QStringLiteral("文件不存在，请检查所给的文件名是否正确。");
+    const Case cases[] = {
+        {"打开 with an empty name", QStringLiteral("打开(&O)..."), true, QStringLiteral(""), 0,
+         QString(), QString()},
+        {"打开 of a name that does not exist", QStringLiteral("打开(&O)..."), true,
+         QStringLiteral("nosuch"), wedm::kIdOk, missing, QStringLiteral("nosuch")},
+        {"打开 of a name that does not exist, nothing chosen", QStringLiteral("打开(&O)..."), false,
+         QStringLiteral("nosuch"), wedm::kIdOk, missing, QStringLiteral("nosuch")},
+        {"保存 answered 否 at the overwrite question", QStringLiteral("另存为(&A)..."), true,
+         QString(), wedm::kIdNo, QStringLiteral("文件已存在，要覆盖原文件吗？"), QString()},
+        {"保存 answered 否, b.jq deleted while asked", QStringLiteral("另存为(&A)..."), true,
+         QString(), wedm::kIdNo, QStringLiteral("文件已存在，要覆盖原文件吗？"), QString(), true},
+    };
+    const QString twoItems = QStringLiteral(" 2个项目（包含0个文件夹和2个匹配文件）");
+    const QString oneItem = QStringLiteral(" 1个项目（包含0个文件夹和1个匹配文件）");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t number = static_cast<std::size_t>(&c - cases);
+        fs::remove_all(drawings);
+        fs::create_directories(drawings);
+        WriteDrawing(drawings / "a.jq", 40, {u"甲", u"", u"", u"", u""});
+        WriteDrawing(drawings / "b.jq", 20, {u"乙", u"", u"", u"", u""});
+        View().currentFolder = drawings.u16string() + u"/";
+        app->settings.modified = 0;
+        QString asked = QStringLiteral("(not clicked)");
+        bool shownAgain = false;
+        BesideTheList refused;
+        BesideTheList seen;
+        QStringList rows;
+        QString chosen;
+        WhenModal([&](QWidget* dialog) {
+            if (c.chooseB) {
+                PreviewRow(dialog, QStringLiteral("b.jq"), QStringLiteral("尺寸:20.00"));
+            }
+            if (!c.typed.isNull()) {
+                TypeName(dialog, c.typed);
+            }
+            asked = ClickAndAnswer(dialog, 1, c.answer, [&] {
+                if (c.removedWhileAsked) {
+                    fs::remove(drawings / "b.jq");
+                }
+            });
+            if (!dialog->isVisible()) {
+                return;
+            }
+            shownAgain =
+                c.removedWhileAsked ||
+                QTest::qWaitFor(
+                    [&] {
+                        refused = LookBeside(dialog);
+                        return c.chooseB ? refused.ink > 20 &&
+                                               refused.status.contains(QStringLiteral("尺寸:20.00"))
+                                         : refused.status == twoItems;
+                    },
+                    10000);
+            fs::remove(drawings / "b.jq");
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    rows = Rows(dialog);
+                    return !rows.contains(QStringLiteral("b.jq"));
+                },
+                10000));
+            LetEventsRun();
+            seen = LookBeside(dialog);
+            chosen = SelectedLabel(dialog);
+            dialog->grab().save(ShotPath(
+                ("dorvel_refused_then_removed_" + std::to_string(number) + ".png").c_str()));
+            ClickButton(dialog, 2);
+        });
+        ChooseFromMenu(QStringLiteral("文件(&F)"), c.menuEntry);
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_TRUE(shownAgain) << refused.status.toStdString() << " ink " << refused.ink;
+        EXPECT_EQ(rows, QStringList({QStringLiteral("a.jq")}));
+        EXPECT_EQ(chosen, QString());
+        EXPECT_EQ(seen.name, c.nameAfter);
+        ExpectNoPreview(seen, oneItem);
+        EXPECT_TRUE(fs::exists(drawings / "a.jq"));
+    }
+}
+
+// Among the results of a search, a found drawing deleted from its row's menu leaves them, and
+// the status line tells the rows that remain.
+TEST_F(DorvelDialogInProgram, DeletingAFoundFileTellsTheResultsThatRemain) {
+    fs::create_directories(drawings / "old");
+    for (const char* name : {"a.jq", "b.jq", "old/c.jq", "old/d.jq"}) {
+        WriteDrawing(drawings / name, 20, {});
+    }
+    QString found;
+    QStringList rowsAfter;
+    BesideTheList seen;
+    OpenFromTheFileMenu([&](QWidget* dialog) {
+        SearchFromTheTab(dialog);
+        found = LookBeside(dialog).status;
+        PreviewRow(dialog, QStringLiteral("c.jq"), QStringLiteral("尺寸:20.00"));
+        ChooseFromRowMenu(dialog, QStringLiteral("c.jq"), QStringLiteral("删除"),
+                          fs::path(ShotPath("dorvel_delete_found_menu.png").toStdString()));
+        LetEventsRun();
+        rowsAfter = Rows(dialog);
+        rowsAfter.sort();
+        seen = LookBeside(dialog);
+        dialog->grab().save(ShotPath("dorvel_found_file_deleted.png"));
+        ClickButton(dialog, 2);
+    });
+    EXPECT_EQ(found, QStringLiteral(" 搜索到4个匹配文件"));
+    EXPECT_FALSE(fs::exists(drawings / "old" / "c.jq"));
+    EXPECT_EQ(rowsAfter, QStringList({QStringLiteral("a.jq"), QStringLiteral("b.jq"),
+                                      QStringLiteral("d.jq")}));
+    ExpectNoPreview(seen, QStringLiteral(" 搜索到3个匹配文件"));
+    EXPECT_EQ(seen.name, QString());
+}
+
 TEST_F(DorvelDialog, MissingLibraryIsReported) {
     fs::remove(programFolder / "libDorvel.so");
     frame->View().OnFileOpen();
