@@ -33,7 +33,8 @@ namespace {
 
 // The hand-offs and the block clipboard of runs that ended without letting go (killed, or lost
 // with the machine's power) go; those that a running program holds stay. Each window's code
-// object bears its run's process id, which a later run seldom has: none would hold it again.
+// object bears its run's process id, so no later run would come to hold it by name: they are
+// looked for whatever id they bear.
 void RemoveSharedObjectsLeftBehind() {
     using Where = wedm::SharedMemory::Where;
     wedm::SharedMemory::RemoveUnheld(wedm::handoff::kCodeMappingName, Where::kSystem);
