@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <thread>
 #include <utility>
 
@@ -328,6 +329,22 @@ void RemoveWithHolders(const Place& object) {
     RemoveAt(HoldersPlace(object));
 }
 
+// Removes the object at `object` and its lock file when no holder is alive. One without its
+// lock file is held by nobody who can be found: the lock file is made to take the turn on.
+void RemoveIfUnheld(const Place& object) {
+    const int holders = OpenHoldersTurn(object, true);
+    if (holders < 0)
+        return;
+    bool failed = false;
+    if (NoHolderAlive(holders, failed))
+        RemoveWithHolders(object);
+    LetGo(holders);
+}
+
+// Where the system keeps its shared memory objects, as files named as the objects without
+// their leading slash.
+constexpr char kSystemObjects[] = "/dev/shm";
+
 }  // namespace
 
 SharedMemory::WriteLock::WriteLock(SharedMemory& memory)
@@ -381,7 +398,39 @@ SharedMemory::~SharedMemory() {
 }
 
 bool SharedMemory::StillNamed() const {
-    return HasName(fd_);
+    return HasName(fd_) && (holderFd_ < 0 || HasName(holderFd_));
+}
+
+void SharedMemory::RemoveUnheld(std::string_view name, Where where) {
+    if (!ValidName(name))
+        return;
+    const std::filesystem::path folder =
+        where == Where::kSystem ? std::filesystem::path(kSystemObjects) : RuntimeFolder();
+    if (folder.empty())
+        return;
+    // The user id and scope that end every name of this run's objects, lock files' before
+    // their suffix.
+    const std::string tail = SystemName("").substr(1);
+    const std::string_view suffix = kHoldersSuffix;
+    std::set<std::string> found;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        std::string file = entry->path().filename().string();
+        if (file.ends_with(suffix))
+            file.resize(file.size() - suffix.size());
+        if (file.size() < name.size() + tail.size() || !file.starts_with(name) ||
+            !file.ends_with(tail))
+            continue;
+        const std::string key = file.substr(name.size(), file.size() - name.size() - tail.size());
+        // Not a name that merely begins alike.
+        if (key.empty() || key.front() == '.')
+            found.insert(std::string(name) + key);
+    }
+    for (const std::string& object : found) {
+        if (const std::optional<Place> place = ObjectPlace(object, where))
+            RemoveIfUnheld(*place);
+    }
 }
 
 std::unique_ptr<SharedMemory> SharedMemory::Map(std::string path, bool file, int fd, size_t size) {

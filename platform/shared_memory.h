@@ -99,9 +99,15 @@ class SharedMemory {
     // written, when they do not fit or the lock was not had (errno EWOULDBLOCK).
     bool WriteWhole(const uint8_t* bytes, size_t count);
 
-    // Whether the object still has its name. Another program or the system (at the user's last
-    // logout) may remove it; what is written then reaches no reader, so a writer holds anew.
+    // Whether the object and its holders' lock file still have their names. Another program or
+    // the system (at the user's last logout) may remove either; what is written then reaches no
+    // reader, which finds an object by both, so a writer holds anew.
     bool StillNamed() const;
+
+    // Removes the user's objects named name, or name and a key ("JQVER333_CODE.4711.1"), with
+    // their lock files, where no holder is alive: those left by programs that ended without
+    // letting go, whatever key they were made under. Only this run's scope is looked at.
+    static void RemoveUnheld(std::string_view name, Where where);
 
     uint8_t* data() { return data_; }
     const uint8_t* data() const { return data_; }

@@ -91,6 +91,12 @@ int CLayerList::CopyBlockToClipboard() {
     });
     wedm::PutInt32Le(block.data(), static_cast<std::int32_t>(at));
     auto memory = std::static_pointer_cast<wedm::SharedMemory>(clipboardMapping);
+    // One removed from outside reaches no paste any more: it goes before it is held anew, so
+    // that its leaving takes nothing of the new one.
+    if (memory != nullptr && !memory->StillNamed()) {
+        memory.reset();
+        clipboardMapping.reset();
+    }
     if (memory == nullptr) {
         memory = wedm::SharedMemory::Hold(kClipboardName, kClipboardSize,
                                           wedm::SharedMemory::Where::kRuntimeFolder);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "JQ/model/block_clipboard.h"
 #include "JQ/workspace/command_icons.h"
 #include "JQ/workspace/engine/command_registry.h"
 #include "JQ/workspace/main_frame.h"
@@ -13,7 +14,10 @@
 #include "Tessik/ado_database.h"
 #include "platform/folders.h"
 #include "platform/qt/chinese_qt_texts.h"
+#include "platform/shared_memory.h"
 #include "platform/text_codec.h"
+#include "wedm/code_handoff.h"
+#include "wedm/fee_handoff.h"
 
 namespace jq {
 
@@ -24,6 +28,22 @@ void PrepareApplication(QApplication& application) {
     // The program's own picture (icons/128.svg) on each of its windows and in the about box.
     QApplication::setWindowIcon(CommandIcon(128));
 }
+
+namespace {
+
+// The hand-offs and the block clipboard of runs that ended without letting go (killed, or lost
+// with the machine's power) go; those that a running program holds stay. Each window's code
+// object bears its run's process id, so no later run would come to hold it by name: they are
+// looked for whatever id they bear.
+void RemoveSharedObjectsLeftBehind() {
+    using Where = wedm::SharedMemory::Where;
+    wedm::SharedMemory::RemoveUnheld(wedm::handoff::kCodeMappingName, Where::kSystem);
+    wedm::SharedMemory::RemoveUnheld(wedm::fee::kFeeMappingName, Where::kSystem);
+    wedm::SharedMemory::RemoveUnheld(wedm::fee::kFeeMappingName, Where::kRuntimeFolder);
+    wedm::SharedMemory::RemoveUnheld(kClipboardName, Where::kRuntimeFolder);
+}
+
+}  // namespace
 
 CAdoDatabase& TheDatabase() {
     static CAdoDatabase database;
@@ -40,6 +60,7 @@ CJQWedmApp::CJQWedmApp(std::u16string commandLine_) : commandLine(std::move(comm
 CJQWedmApp::~CJQWedmApp() = default;
 
 bool CJQWedmApp::InitInstance() {
+    RemoveSharedObjectsLeftBehind();
     // Without the database the record keeps its start values and the
     // program runs on them.
     const std::u16string programFolder = wedm::ProgramFolder().u16string() + u'/';

@@ -365,9 +365,9 @@ class DisplayWindows {
         return {at->dst_x, at->dst_y, size->width, size->height};
     }
 
-    // Types the keys ("Return", "Escape", "space", "Tab", "Down", a letter or digit, each after
-    // "alt+" or "ctrl+") on the window when it is on the screen and no modal window blocks it:
-    // no modal window lies over it and, unless it is modal itself, none is shown at all.
+    // Types the keys ("Return", "Escape", "space", "Tab", "Down", "F8", a letter or digit, each
+    // after "alt+" or "ctrl+") on the window when it is on the screen and no modal window blocks
+    // it: no modal window lies over it and, unless it is modal itself, none is shown at all.
     // Whether they went.
     bool Press(const std::string& window, const std::string& keys) {
         const xcb_window_t id = Id(window);
@@ -381,11 +381,9 @@ class DisplayWindows {
                 state |= modifier;
             }
         }
-        const std::map<std::string, uint32_t> named = {{"Return", 0xff0d},
-                                                       {"Escape", 0xff1b},
-                                                       {"space", 0x20},
-                                                       {"Tab", 0xff09},
-                                                       {"Down", 0xff54}};
+        const std::map<std::string, uint32_t> named = {{"Return", 0xff0d}, {"Escape", 0xff1b},
+                                                       {"space", 0x20},    {"Tab", 0xff09},
+                                                       {"Down", 0xff54},   {"F8", 0xffc5}};
         const uint32_t symbol = named.count(key) != 0 ? named.at(key)
                                 : key.size() == 1     ? static_cast<uint8_t>(key[0])
                                                       : 0;

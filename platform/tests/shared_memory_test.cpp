@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -212,6 +213,57 @@ TEST(SharedMemory, AnObjectRemovedFromOutsideIsSeenAndMadeAnew) {
     EXPECT_FALSE(Exists(ObjectFile(name, kSystem)));
 }
 
+// What was removed from outside while a holder lived.
+struct Removed {
+    const char* label;
+    SharedMemory::Where where;
+    bool object;  // the object alone
+};
+
+void PrintTo(const Removed& removed, std::ostream* out) {
+    *out << removed.label;
+}
+
+class RemovedAlone : public ::testing::TestWithParam<Removed> {};
+
+// The object or its lock file alone removed from under a holder: the holder sees it, a new
+// holder serves readers at once (the object made anew beside the holders still alive, or the
+// lock file and object made anew), and the first holder, holding anew, joins it.
+TEST_P(RemovedAlone, TheNextHolderServesReadersAndTheFirstJoinsIt) {
+    const Removed& c = GetParam();
+    const std::string name = Name("VOVUR357_ODAV_alone");
+    const Cleanup cleanup{name};
+    auto first = SharedMemory::Hold(name, 4096, c.where);
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(first->WriteWhole(reinterpret_cast<const uint8_t*>("old"), 3));
+    ASSERT_TRUE(
+        std::filesystem::remove(c.object ? ObjectFile(name, c.where) : HoldersFile(name, c.where)));
+    EXPECT_FALSE(first->StillNamed());
+    EXPECT_EQ(CopyOf(name, 3, c.where), "");
+    auto next = SharedMemory::Hold(name, 4096, c.where);
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(next->StillNamed());
+    ASSERT_TRUE(next->WriteWhole(reinterpret_cast<const uint8_t*>("new"), 3));
+    EXPECT_EQ(CopyOf(name, 3, c.where), "new");
+    first.reset();
+    EXPECT_EQ(CopyOf(name, 3, c.where), "new");
+    first = SharedMemory::Hold(name, 4096, c.where);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(std::memcmp(first->data(), "new", 3), 0);
+    next.reset();
+    EXPECT_EQ(CopyOf(name, 3, c.where), "new");
+    first.reset();
+    EXPECT_FALSE(Exists(ObjectFile(name, c.where)));
+    EXPECT_FALSE(Exists(HoldersFile(name, c.where)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SharedMemory, RemovedAlone,
+    ::testing::Values(Removed{"TheObject", kSystem, true}, Removed{"TheLockFile", kSystem, false},
+                      Removed{"TheObjectInTheRuntimeFolder", kRuntimeFolder, true},
+                      Removed{"TheLockFileInTheRuntimeFolder", kRuntimeFolder, false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 // Gives the object or file to another user; false where only the administrator may.
 bool GiveAway(int fd) {
     return fchown(fd, geteuid() + 1, static_cast<gid_t>(-1)) == 0;
@@ -309,6 +361,58 @@ INSTANTIATE_TEST_SUITE_P(SharedMemory, EitherKind,
                          ::testing::Values(Kind{"System", kSystem},
                                            Kind{"RuntimeFolder", kRuntimeFolder}),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// Objects of one name with keys of their own, as each window's code hand-off bears its run's
+// process id: those whose holders were killed go with their lock files, whatever their key,
+// one alive keeps its own, and a name that only begins alike is not looked at.
+TEST_P(EitherKind, RemoveUnheldTakesWhatNoHolderKeepsWhateverItsKey) {
+    const SharedMemory::Where where = GetParam().where;
+    const std::string name = Name("JQVER333_CODE_left");
+    const std::string alike = name + "x.1";
+    const std::vector<std::string> dead = {name, name + ".111.1", name + ".111.2"};
+    const std::string alive = name + ".222.1";
+    const Cleanup cleanups[] = {{dead[0]}, {dead[1]}, {dead[2]}, {alive}, {alike}};
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::vector<std::unique_ptr<SharedMemory>> held;
+        for (const std::string& each : dead) {
+            held.push_back(SharedMemory::Hold(each, 4096, where));
+            if (held.back() == nullptr)
+                _exit(1);
+        }
+        held.push_back(SharedMemory::Hold(alike, 4096, where));
+        if (held.back() == nullptr || write(ready[1], "x", 1) != 1)
+            _exit(2);
+        for (;;)
+            pause();
+    }
+    char x = 0;
+    ASSERT_EQ(read(ready[0], &x, 1), 1);
+    kill(child, SIGKILL);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    close(ready[0]);
+    close(ready[1]);
+    auto mine = SharedMemory::Hold(alive, 4096, where);
+    ASSERT_NE(mine, nullptr);
+    ASSERT_TRUE(mine->WriteWhole(reinterpret_cast<const uint8_t*>("mine"), 4));
+    // One of them has lost its lock file as well.
+    ASSERT_TRUE(std::filesystem::remove(HoldersFile(dead[2], where)));
+
+    SharedMemory::RemoveUnheld(name, where);
+    for (const std::string& each : dead) {
+        EXPECT_FALSE(Exists(ObjectFile(each, where))) << each;
+        EXPECT_FALSE(Exists(HoldersFile(each, where))) << each;
+    }
+    EXPECT_TRUE(mine->StillNamed());
+    EXPECT_EQ(CopyOf(alive, 4, where), "mine");
+    EXPECT_TRUE(Exists(ObjectFile(alike, where)));
+    EXPECT_TRUE(Exists(HoldersFile(alike, where)));
+    mine.reset();
+    EXPECT_FALSE(Exists(ObjectFile(alive, where)));
+}
 
 bool AllAre(const std::vector<uint8_t>& bytes, uint8_t value) {
     return std::all_of(bytes.begin(), bytes.end(), [value](uint8_t c) { return c == value; });

@@ -72,26 +72,34 @@ std::pair<std::u16string, uint32_t> HandedOver(const std::string& name) {
 }
 
 // Two runs hand fees over through one object: the run that ends first takes nothing from the
-// other, and an object removed from outside (as the system removes the user's objects at the
-// last logout) is held anew before the next block, which the fee program then finds.
+// other, and an object or its lock file removed from outside (as the system removes the user's
+// objects at the last logout) is held anew before the next block, which the fee program then
+// finds.
 TEST(FeeHandoffWriter, TheNextBlockIsFoundAfterAnotherRunEndedOrTheObjectWasRemoved) {
     const std::string name = "fee_writer_runs_" + std::to_string(getpid());
+    const std::string object = wedm::SharedMemory::SystemName(name);
+    const std::string holders = object + wedm::SharedMemory::kHoldersSuffix;
+    const struct {
+        const char* label;
+        std::vector<std::string> removed;  // none: another run wrote and ended
+    } cases[] = {{"another run ended", {}},
+                 {"removed from outside", {object, holders}},
+                 {"its lock file removed alone", {holders}},
+                 {"the object removed alone", {object}}};
     wedm::fee::Block block;
-    for (const bool removed : {false, true}) {
-        SCOPED_TRACE(removed ? "removed from outside" : "another run ended");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
         FeeHandoffWriter mine(name);
         block.customer = u"甲";
         ASSERT_NE(mine.Write(block), 0u);
-        if (removed) {
-            const std::string object = wedm::SharedMemory::SystemName(name);
-            ASSERT_EQ(shm_unlink(object.c_str()), 0);
-            ASSERT_EQ(shm_unlink((object + wedm::SharedMemory::kHoldersSuffix).c_str()), 0);
-        } else {
+        for (const std::string& each : c.removed)
+            ASSERT_EQ(shm_unlink(each.c_str()), 0) << each;
+        if (c.removed.empty()) {
             FeeHandoffWriter other(name);
             block.customer = u"乙";
             ASSERT_NE(other.Write(block), 0u);
         }
-        EXPECT_EQ(HandedOver(name).first, removed ? u"" : u"乙");
+        EXPECT_EQ(HandedOver(name).first, c.removed.empty() ? u"乙" : u"");
         block.customer = u"丙";
         const uint32_t sequence = mine.Write(block);
         ASSERT_NE(sequence, 0u);

@@ -295,13 +295,47 @@ class BlockClipboardInTheProgram : public ClipboardProgram {
     BlockClipboardInTheProgram() : ClipboardProgram("clipboard_") {}
 };
 
-// What an earlier run left, as a program killed while it held the clipboard leaves it.
+// What an earlier run left, as a program killed while it held the clipboard leaves it: its
+// holders' lock file stays too, locked by no one.
 TEST_F(BlockClipboardInTheProgram, ABlockFromAnEarlierRunIsNotPasted) {
     ASSERT_TRUE(PlantClipboard(geteuid(), 0600));
+    const fs::path holders =
+        wedm::SharedMemory::FilePath(kClipboardName).string() + wedm::SharedMemory::kHoldersSuffix;
+    const int fd = open(holders.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    close(fd);
     Paste();
     EXPECT_EQ(Prompt(), kEmpty);
     EXPECT_EQ(Drawing(), "");
     EXPECT_FALSE(ClipboardExists());
+    EXPECT_FALSE(fs::exists(holders));
+}
+
+// The clipboard's file alone removed from outside while another program holds it, its lock
+// file staying: the next copy, of a program that never copied and again of one that holds the
+// clipboard since, stores the block in one made anew and says nothing, and the paste takes it.
+TEST_F(BlockClipboardInTheProgram, AClipboardRemovedWhileHeldIsMadeAnewByTheNextCopy) {
+    auto other = wedm::SharedMemory::Hold(kClipboardName, kClipboardSize,
+                                          wedm::SharedMemory::Where::kRuntimeFolder);
+    ASSERT_NE(other, nullptr);
+    DrawCircle(30, 0, 5);
+    for (const char* copier : {"never copied before", "holds it since its last copy"}) {
+        SCOPED_TRACE(copier);
+        ASSERT_TRUE(fs::remove(wedm::SharedMemory::FilePath(kClipboardName)));
+        const int circles = Radii()[5];
+        {
+            wedm::MessageBoxes boxes;
+            CopyAll();
+            LetEventsRun();
+            EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front().toStdString();
+        }
+        EXPECT_TRUE(ClipboardExists());
+        Paste();
+        EXPECT_NE(Prompt(), kEmpty);
+        // Every circle was copied, and is there twice now.
+        EXPECT_EQ(Radii()[5], 2 * circles);
+    }
+    other.reset();
 }
 
 struct Planted {

@@ -1,12 +1,16 @@
 // "添加记录" in the running program. Where another user has taken the fee hand-off's name first,
-// the fee program is started all the same and stores the job, never what was planted. Two runs
-// of JQ of one user, each its own process, hand their jobs over, and the one left after the
-// other ended still does. Where there is no room for the hand-off a box says so, the program
-// goes on, and once there is room the job is stored.
+// the fee program is started all the same and stores the job, never what was planted; where the
+// hand-off or its lock file was removed from outside, the next job is stored all the same. Two
+// runs of JQ of one user, each its own process, hand their jobs over, and the one left after the
+// other ended still does, through the object it held. Where there is no room for the hand-off a
+// box says so, the program goes on, and once there is room the job is stored. A run killed after
+// it handed code to the link program leaves its hand-off to the next run to start, which
+// removes it.
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +28,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,6 +36,7 @@
 #include "Fendra/fee_store.h"
 #include "JQ/code/tests/fee_code_fixture.h"
 #include "JQ/code/ui/fee_dialog.h"
+#include "JQ/workspace/engine/commands/code_handoff_command.h"
 #include "JQ/workspace/engine/commands/fee_commands.h"
 #include "JQ/workspace/menu_layout.h"
 #include "JQ/workspace/tests/program_fixture.h"
@@ -40,6 +46,7 @@
 #include "platform/testing/display_process.h"
 #include "platform/testing/full_folders.h"
 #include "platform/testing/planted_name.h"
+#include "wedm/code_handoff.h"
 #include "wedm/fee_handoff.h"
 
 namespace jq {
@@ -57,6 +64,32 @@ class FeeHandoffInTheProgram : public testing::ProgramFixture {
         fs::create_symlink(fs::path(std::getenv("WEDM_TEST_BIN_DIR")) / "Fendra",
                            folder / "Fendra");
         Start();
+    }
+
+    // 添加记录 in the fee dialog of 加工 → 计算加工费... for the customer, then 退出: the texts of
+    // the boxes shown meanwhile, which would say the job could not be handed over. The fee
+    // program started for the job has stored it and ended by then.
+    std::vector<QString> AddJob(const std::u16string& text) {
+        std::vector<QString> shown;
+        testing::WhenModal([&shown, text](QWidget* dialog) {
+            ASSERT_NE(qobject_cast<CDlgCost*>(dialog), nullptr) << testing::DialogTexts(dialog);
+            auto* customer = dialog->findChild<QLineEdit*>(QString::number(CDlgCost::kIdcCustomer));
+            QTest::mouseClick(customer, Qt::LeftButton, {}, customer->rect().center());
+            customer->selectAll();
+            // Typed as an input method gives Chinese text: no key of its own.
+            for (const QChar c : QString::fromStdU16String(text))
+                QTest::sendKeyEvent(QTest::Click, customer, Qt::Key_unknown, QString(c),
+                                    Qt::NoModifier);
+            wedm::MessageBoxes boxes;
+            auto* add = dialog->findChild<QPushButton*>(QString::number(CDlgCost::kIdcAdd));
+            QTest::mouseClick(add, Qt::LeftButton, {}, add->rect().center());
+            shown = boxes.texts;
+            auto* exit = dialog->findChild<QPushButton*>(QStringLiteral("1"));
+            QTest::mouseClick(exit, Qt::LeftButton, {}, exit->rect().center());
+        });
+        ChooseFromMenu(QStringLiteral("加工(&M)"), QStringLiteral("计算加工费..."));
+        EXPECT_TRUE(wedm::LeftRunning("WEDM_PROGRAM_DIR=" + folder.string()).empty());
+        return shown;
     }
 
     // The jobs the program folder's User.mdb keeps for the customer; -1 when it cannot be read.
@@ -79,35 +112,43 @@ TEST_F(FeeHandoffInTheProgram, APlantAtTheNameChangesNothingForTheUser) {
                                      wedm::fee::WriteBlock(planted));
     ASSERT_EQ(planting.why(), "");
     testing::AddSquare(View().codeList, 0.0, 10.0);
-    std::vector<QString> shown;
-    testing::WhenModal([&shown](QWidget* dialog) {
-        ASSERT_NE(qobject_cast<CDlgCost*>(dialog), nullptr) << testing::DialogTexts(dialog);
-        auto* customer = dialog->findChild<QLineEdit*>(QString::number(CDlgCost::kIdcCustomer));
-        QTest::mouseClick(customer, Qt::LeftButton, {}, customer->rect().center());
-        customer->selectAll();
-        // Typed as an input method gives Chinese text: no key of its own.
-        for (const QChar c : QString::fromUtf16(u"甲公司"))
-            QTest::sendKeyEvent(QTest::Click, customer, Qt::Key_unknown, QString(c),
-                                Qt::NoModifier);
-        // A box would say the job could not be handed over.
-        wedm::MessageBoxes boxes;
-        auto* add = dialog->findChild<QPushButton*>(QString::number(CDlgCost::kIdcAdd));
-        QTest::mouseClick(add, Qt::LeftButton, {}, add->rect().center());
-        shown = boxes.texts;
-        auto* exit = dialog->findChild<QPushButton*>(QStringLiteral("1"));
-        QTest::mouseClick(exit, Qt::LeftButton, {}, exit->rect().center());
-    });
-    ChooseFromMenu(QStringLiteral("加工(&M)"), QStringLiteral("计算加工费..."));
+    const std::vector<QString> shown = AddJob(u"甲公司");
     EXPECT_TRUE(shown.empty()) << shown.front().toStdString();
 
-    // The fee program started for the job stores it and ends by itself.
-    EXPECT_TRUE(wedm::LeftRunning("WEDM_PROGRAM_DIR=" + folder.string()).empty());
+    // The fee program started for the job stored it and ended by itself.
     auto store = fendra::FeeStore::Open(folder / fendra::kDatabaseName, u"");
     ASSERT_NE(store, nullptr);
     const auto customer = store->FindCustomer(u"甲公司");
     ASSERT_TRUE(customer);
     EXPECT_EQ(store->CountFees(customer->id), 1);
     EXPECT_FALSE(store->FindCustomer(u"乙公司"));
+}
+
+// The hand-off's lock file, or the object, alone removed from outside after a job was handed
+// over: the next 添加记录 stores its job all the same, and says nothing.
+TEST_F(FeeHandoffInTheProgram, AfterItsLockFileOrObjectWasRemovedTheNextJobIsStored) {
+    testing::AddSquare(View().codeList, 0.0, 10.0);
+    std::vector<QString> shown = AddJob(u"甲公司");
+    ASSERT_TRUE(shown.empty()) << shown.front().toStdString();
+    ASSERT_EQ(Stored(u"甲公司"), 1);
+    // Where the run's hand-off lives: at its system-wide name, or in the runtime folder where
+    // another user took that name.
+    const fs::path system =
+        fs::path("/dev/shm") / wedm::SharedMemory::SystemName(wedm::fee::kFeeMappingName).substr(1);
+    const fs::path object =
+        fs::exists(system) ? system : wedm::SharedMemory::FilePath(wedm::fee::kFeeMappingName);
+    const struct {
+        std::u16string customer;
+        fs::path removed;
+    } cases[] = {{u"乙公司", object.string() + wedm::SharedMemory::kHoldersSuffix},
+                 {u"丙公司", object}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.removed.string());
+        ASSERT_TRUE(fs::remove(c.removed));
+        shown = AddJob(c.customer);
+        EXPECT_TRUE(shown.empty()) << shown.front().toStdString();
+        EXPECT_EQ(Stored(c.customer), 1);
+    }
 }
 
 using wedm::DisplayWindows;
@@ -205,6 +246,15 @@ class JqProcess {
     bool Close(const std::string& dialog) {
         return (windows_->Press(dialog, "Escape") && Shown(kFeeTitle, 0)) ||
                Failed("the fee dialog stays");
+    }
+
+    // F8 on the main window: the code, none here, goes to the link program.
+    bool SendCode() { return windows_->Press(main_, "F8") || Failed("F8 did not reach JQ"); }
+
+    // Ends it by SIGKILL, as a crash or the system's out-of-memory killer does.
+    bool Kill() {
+        return (kill(Pid(), SIGKILL) == 0 && Eventually([this] { return !Running(); })) ||
+               Failed("not killed");
     }
 
     // 文件 → 退出: whether the program ended by itself, and well.
@@ -393,8 +443,29 @@ class FeeHandoffBetweenPrograms : public FeeHandoffInTheProgram {
     std::set<fs::path> before_;
 };
 
-// Two runs of JQ hand their jobs over, then one of them ends with 文件 → 退出: the other's next
-// job reaches the fee program all the same. Rows: the first started ends first; the second does.
+// The file's number, while a file stands at the path.
+std::optional<ino_t> Inode(const fs::path& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return st.st_ino;
+}
+
+// The customer of the job in the fee hand-off as the fee program copies it; empty for none.
+std::u16string HandedOver() {
+    std::vector<std::uint8_t> bytes;
+    wedm::fee::Block block;
+    if (wedm::SharedMemory::CopyWhole(wedm::fee::kFeeMappingName, wedm::fee::kFeeMappingSize, bytes,
+                                      wedm::SharedMemory::Where::kSystem) !=
+            wedm::SharedMemory::CopyResult::kCopied ||
+        !wedm::fee::BlockReader(bytes.data(), bytes.size()).Read(block))
+        return {};
+    return block.customer;
+}
+
+// Two runs of JQ hand their jobs over, then one of them ends with 文件 → 退出: the object both
+// held stays with the other, holding the last job until the next, which reaches the fee program
+// all the same. Rows: the first started ends first; the second does.
 class TwoRunsOfJq : public FeeHandoffBetweenPrograms, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(TwoRunsOfJq, TheRunLeftHandsOverAfterTheOtherEnded) {
@@ -409,11 +480,19 @@ TEST_P(TwoRunsOfJq, TheRunLeftHandsOverAfterTheOtherEnded) {
     ASSERT_TRUE(second.Up());
     ASSERT_NO_FATAL_FAILURE(HandOver(first, "ann"));
     ASSERT_NO_FATAL_FAILURE(HandOver(second, "bob"));
+    const fs::path object =
+        fs::path("/dev/shm") / wedm::SharedMemory::SystemName(wedm::fee::kFeeMappingName).substr(1);
+    const std::optional<ino_t> held = Inode(object);
+    ASSERT_TRUE(held);
 
     JqProcess& ending = firstEndsFirst ? first : second;
     JqProcess& staying = firstEndsFirst ? second : first;
     ASSERT_TRUE(ending.Exit());
+    // The run left holds the object both held, which a reader still finds with the last job.
+    EXPECT_EQ(Inode(object), held);
+    EXPECT_EQ(HandedOver(), u"bob");
     ASSERT_NO_FATAL_FAILURE(HandOver(staying, "cid"));
+    EXPECT_EQ(Inode(object), held);
     ASSERT_TRUE(staying.Exit());
 
     // Each job once, nothing running and nothing left behind.
@@ -426,6 +505,59 @@ TEST_P(TwoRunsOfJq, TheRunLeftHandsOverAfterTheOtherEnded) {
 INSTANTIATE_TEST_SUITE_P(WhichEndsFirst, TwoRunsOfJq, ::testing::Bool(), [](const auto& info) {
     return std::string(info.param ? "TheFirstStartedEndsFirst" : "TheSecondEndsFirst");
 });
+
+// The code hand-off objects of a run, the object and its holders' lock file, as /dev/shm shows
+// them.
+std::set<fs::path> CodeObjectsOf(pid_t run) {
+    const std::string begins =
+        std::string(wedm::handoff::kCodeMappingName) + "." + std::to_string(run) + ".";
+    // Every name of this user and scope bears this, its lock file's before the suffix.
+    const std::string ours = wedm::SharedMemory::SystemName("").substr(1);
+    std::set<fs::path> objects;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/dev/shm", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(begins) && name.find(ours) != std::string::npos)
+            objects.insert(entry.path());
+    }
+    return objects;
+}
+
+// Two runs hand code to the link program (a stand-in here) with F8; one of them is killed and
+// leaves its code object and lock file. The next run to start removes them, whatever process
+// id their name bears, and keeps those of the run still running, which go when it ends.
+TEST_F(FeeHandoffBetweenPrograms,
+       TheNextRunRemovesTheCodeHandOffOfAKilledRunAndKeepsThoseOfALiveOne) {
+    fs::create_symlink(JQ_ARGV_RECORDER, folder / fs::path(std::u16string(kLinkProgram)));
+    JqProcess live(Changes(), keys);
+    if (!live.skipped.empty())
+        GTEST_SKIP() << live.skipped;
+    ASSERT_TRUE(live.Up());
+    JqProcess killed(Changes(), keys);
+    if (!killed.skipped.empty())
+        GTEST_SKIP() << killed.skipped;
+    ASSERT_TRUE(killed.Up());
+    const pid_t killedPid = killed.Pid();
+    for (JqProcess* run : {&live, &killed}) {
+        ASSERT_TRUE(run->SendCode());
+        const pid_t pid = run->Pid();
+        ASSERT_TRUE(Eventually([pid] { return CodeObjectsOf(pid).size() == 2; }))
+            << "no code object of " << pid;
+    }
+    const std::set<fs::path> liveObjects = CodeObjectsOf(live.Pid());
+    ASSERT_TRUE(killed.Kill());
+    ASSERT_EQ(CodeObjectsOf(killedPid).size(), 2u);
+
+    JqProcess next(Changes(), keys);
+    if (!next.skipped.empty())
+        GTEST_SKIP() << next.skipped;
+    ASSERT_TRUE(next.Up());
+    EXPECT_EQ(CodeObjectsOf(killedPid), std::set<fs::path>{});
+    EXPECT_EQ(CodeObjectsOf(live.Pid()), liveObjects);
+    ASSERT_TRUE(live.Exit());
+    ASSERT_TRUE(next.Exit());
+    EXPECT_EQ(Left(), std::vector<fs::path>{});
+}
 
 // Where /dev/shm and the runtime folder have no room, 添加记录 shows a box over the fee dialog,
 // stores nothing and the program goes on; once there is room the next one stores the job.

@@ -127,18 +127,31 @@ TEST_P(SharedHandoffTest, LinkProgramReadsTheCode) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SharedHandoffTest, ::testing::Values(3, 4, 5));
 
-// An object removed from outside (the system removes the user's objects at the last logout) is
-// made anew at the next F8, and the link program finds the code.
+// An object or its lock file removed from outside (the system removes the user's objects at
+// the last logout) is made anew at the next F8, and the link program finds the code.
 TEST(CodeHandoffTest, AnObjectRemovedFromOutsideIsMadeAnewAtTheNextHandOff) {
-    WireCutHarness h;
-    MakeCode(h, 3);
-    h.view.OnKeyDown(virtual_key::kF8);
-    const std::string name =
-        wedm::SharedMemory::SystemName(wedm::handoff::CodeMappingName(LastParameter(h).key));
-    ASSERT_EQ(shm_unlink(name.c_str()), 0);
-    ASSERT_EQ(shm_unlink((name + wedm::SharedMemory::kHoldersSuffix).c_str()), 0);
-    h.view.OnKeyDown(virtual_key::kF8);
-    EXPECT_EQ(ReadInChild(LastParameter(h), BuildHandoffBlock(h.view.codeList, ExePath(), 0)), 0);
+    const struct {
+        const char* label;
+        bool object;
+        bool holders;
+    } cases[] = {{"both", true, true},
+                 {"the object alone", true, false},
+                 {"the lock file alone", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        WireCutHarness h;
+        MakeCode(h, 3);
+        h.view.OnKeyDown(virtual_key::kF8);
+        const std::string name =
+            wedm::SharedMemory::SystemName(wedm::handoff::CodeMappingName(LastParameter(h).key));
+        if (c.object)
+            ASSERT_EQ(shm_unlink(name.c_str()), 0);
+        if (c.holders)
+            ASSERT_EQ(shm_unlink((name + wedm::SharedMemory::kHoldersSuffix).c_str()), 0);
+        h.view.OnKeyDown(virtual_key::kF8);
+        EXPECT_EQ(ReadInChild(LastParameter(h), BuildHandoffBlock(h.view.codeList, ExePath(), 0)),
+                  0);
+    }
 }
 
 TEST(CodeHandoffTest, MappingGoesWithTheView) {
