@@ -585,6 +585,28 @@ TEST_F(DialogTest, StopAndCancelEndARunningSearch) {
     EXPECT_FALSE(find->Searching());
 }
 
+// A refused 打开 stops a running search as the stop button does: the form, the combos and the
+// status line show a search that ended, over the files found so far.
+TEST_F(DialogTest, ARefusedOpenEndsARunningSearchAsAStop) {
+    GenerateDrawingTree(folder.path / "many", 2000);
+    auto dialog = Open(true);
+    CDlgFind* find = dialog->Find();
+    for (const char16_t* typed : {u"", u"nosuch.jq"}) {
+        SCOPED_TRACE(Q(typed).toStdString());
+        QTest::mouseClick(find->button, Qt::LeftButton);
+        ASSERT_TRUE(find->Searching());
+        dialog->NameField()->setText(Q(typed));
+        dialog->accept();
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_FALSE(find->Searching());
+        EXPECT_EQ(find->button->text(), QStringLiteral("开始搜索"));
+        EXPECT_TRUE(dialog->FolderCombo()->isEnabled());
+        EXPECT_TRUE(dialog->TypeCombo()->isEnabled());
+        EXPECT_EQ(Text(*dialog, 3034),
+                  QStringLiteral(" 搜索到%1个匹配文件").arg(dialog->List()->topLevelItemCount()));
+    }
+}
+
 TEST_F(DialogTest, PseudoFoldersSortingAndMounts) {
     places.shares = {{u"nas", folder.Text() + u"/sub"}};
     std::ofstream(folder.path / "desk" / "d.jq") << "x";

@@ -698,6 +698,7 @@ void CDlgFile::accept() {
     const auto resume = [this](bool stays) {
         list_->stop = 0;
         list_->ResumeWatching();
+        find_->EndAbortedSearch();
         if (stays) {
             ShowAgain();
         }

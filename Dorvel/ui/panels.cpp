@@ -343,6 +343,7 @@ void CDlgFind::OnSearchButton() {
         }
     }
     stopRequested_ = 0;
+    aborted_ = false;
     done_ = 0;
     folders_ = 0;
     active_ = true;
@@ -397,11 +398,24 @@ void CDlgFind::Finish() {
     list_.EndSearch();
     // A search stopped by the dialog's OK or Cancel leaves the closing dialog alone.
     if (stopRequested_ != 0 || list_.stop == 0) {
-        list_.ShowFoundCount();
-        progress->setRange(0, 1);
-        progress->setValue(0);
-        button->setText(QStringLiteral("开始搜索"));
-        emit SearchEnded();
+        ShowEnded();
+    } else {
+        aborted_ = true;
+    }
+}
+
+void CDlgFind::ShowEnded() {
+    list_.ShowFoundCount();
+    progress->setRange(0, 1);
+    progress->setValue(0);
+    button->setText(QStringLiteral("开始搜索"));
+    emit SearchEnded();
+}
+
+void CDlgFind::EndAbortedSearch() {
+    if (aborted_) {
+        aborted_ = false;
+        ShowEnded();
     }
 }
 

@@ -116,6 +116,8 @@ class CDlgFind : public QWidget {
     bool Searching() const { return active_; }
     // Stops and waits for the worker (the dialog is closing).
     void Abort();
+    // The dialog stays open after all: a search it stopped ends as a stopped search does.
+    void EndAbortedSearch();
 
     QLineEdit* name = nullptr;
     QLineEdit* writer = nullptr;
@@ -136,6 +138,7 @@ class CDlgFind : public QWidget {
   private:
     void Drain();
     void Finish();
+    void ShowEnded();
 
     CFileList& list_;
     std::u16string startFolder_;
@@ -144,6 +147,8 @@ class CDlgFind : public QWidget {
     std::atomic<int> done_{0};
     std::atomic<int> folders_{0};
     bool active_ = false;
+    // Stopped by the dialog's closing, with the form left as it was.
+    bool aborted_ = false;
     std::thread worker_;
     std::mutex mutex_;
     std::vector<FoundFile> pending_;
