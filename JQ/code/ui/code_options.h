@@ -45,8 +45,9 @@ class CDlgCut : public QWidget {
 
     // Shows the values in the edits again.
     void Refresh();
-    // Takes the page's choices, stores them in the profile when something changed and hands
-    // them to the code list.
+    // Takes the page's choices, stores those that differ from what the page opened with when
+    // something changed (another run may have stored the others meanwhile) and hands them to
+    // the code list.
     void Apply(CBCodeList& code);
 
     double cornerRadius = 0.0;
@@ -62,7 +63,15 @@ class CDlgCut : public QWidget {
     int changed = 0;
 
   private:
+    // The nine stored values, as the page read them when it opened.
+    struct Stored {
+        double cornerRadius, offset, overCut, pauseLength;
+        int clearOldCode, continueBuild, complex, startSide, codeType;
+    };
+
     void OnInitDialog();
+    Stored Values() const;
+    void StoreChanged() const;
     void OnEdit(QLineEdit* edit, double* value);
     void OnType(int id);
     void SetSideEnabled(bool enabled);
@@ -80,6 +89,7 @@ class CDlgCut : public QWidget {
     QRadioButton* inside_ = nullptr;
     QRadioButton* outside_ = nullptr;
     bool filling_ = false;
+    Stored opened_{};
 };
 
 class CDlgOffset : public QWidget {

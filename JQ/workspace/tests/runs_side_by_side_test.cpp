@@ -241,8 +241,9 @@ class SideBySideInstance : public testing::ProgramFixture {
 
     // The code options of 生成加工代码 as the operator answers them: the gap and corner fields
     // of the general page show their texts, get the ones given and OK; Esc then ends the
-    // command. The texts shown, as "gap corner".
-    std::string CodeOptions(const std::string& gap, const std::string& corner) {
+    // command. The texts shown, as "gap corner". With `held`, the dialog stays open, once its
+    // texts are told to the parent, until the parent's next line.
+    std::string CodeOptions(const std::string& gap, const std::string& corner, bool held = false) {
         std::string shown = "no dialog";
         testing::WhenModal([&](QWidget* dialog) {
             auto* general = dialog->findChild<CDlgCut*>();
@@ -267,6 +268,12 @@ class SideBySideInstance : public testing::ProgramFixture {
                     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
                     QTest::keyClicks(edit, QString::fromStdString(text));
                 }
+            }
+            if (held) {
+                testing::ReplyToParent(shown);
+                std::string go;
+                std::getline(std::cin, go);
+                shown = go;
             }
             QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
             QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
@@ -323,6 +330,11 @@ TEST_F(SideBySideInstance, DISABLED_AnswersItsParent) {
             std::string corner;
             words >> gap >> corner;
             testing::ReplyToParent(CodeOptions(gap, corner));
+        } else if (command == "held-options") {
+            std::string gap;
+            std::string corner;
+            words >> gap >> corner;
+            testing::ReplyToParent(CodeOptions(gap, corner, true));
         } else if (command == "send") {
             testing::ReplyToParent(Send());
         } else if (command == "exit") {
@@ -410,6 +422,28 @@ TEST_F(SideBySideRuns, CodeOptionsOneRunStoresAreWhatTheOtherShows) {
     EXPECT_TRUE(wedm::ReadProfileDouble(profile, u"Code", u"Round", corner));
     EXPECT_EQ(gap, 0.15);
     EXPECT_EQ(corner, 0.3);
+}
+
+// B's dialog is open when A stores a gap of 0.37; B then changes only the corner arcs and
+// presses OK: both values are kept.
+TEST_F(SideBySideRuns, CodeOptionsOfDialogsOpenInBothRunsAreBothKept) {
+    JqRun a("a", folder);
+    JqRun b("b", folder);
+    ASSERT_TRUE(a.ready() && b.ready());
+    const std::string shownByB = b.Ask("held-options - 0.12");
+    EXPECT_EQ(shownByB, "0.1 0");
+    EXPECT_EQ(a.Ask("options 0.37 -"), shownByB);
+    EXPECT_EQ(b.Ask("ok"), "ok");
+    EXPECT_TRUE(a.Exit());
+    EXPECT_TRUE(b.Exit());
+
+    wedm::ProfileStore profile("JQ");
+    double gap = 0.0;
+    double corner = 0.0;
+    EXPECT_TRUE(wedm::ReadProfileDouble(profile, u"Code", u"Offset", gap));
+    EXPECT_TRUE(wedm::ReadProfileDouble(profile, u"Code", u"Round", corner));
+    EXPECT_EQ(gap, 0.37);
+    EXPECT_EQ(corner, 0.12);
 }
 
 // Each run's code goes to the link program through its own file of the runtime folder: the
