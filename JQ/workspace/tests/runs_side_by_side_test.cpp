@@ -5,6 +5,7 @@
 // the other: the other finds them, and its own end leaves what it did not change as it is.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -41,6 +42,7 @@
 #include "JQ/workspace/tests/program_fixture.h"
 #include "platform/folders.h"
 #include "platform/qt/profile_store.h"
+#include "platform/testing/fifo_guard.h"
 #include "platform/testing/file_events.h"
 #include "wedm/code_handoff.h"
 #include "wedm/profile_values.h"
@@ -444,6 +446,23 @@ TEST_F(SideBySideRuns, CodeOptionsOfDialogsOpenInBothRunsAreBothKept) {
     EXPECT_TRUE(wedm::ReadProfileDouble(profile, u"Code", u"Round", corner));
     EXPECT_EQ(gap, 0.37);
     EXPECT_EQ(corner, 0.12);
+}
+
+// A FIFO takes the profile's place while JQ runs: the code options it stores at once and what
+// it keeps at its end are refused, and the program goes on and ends without waiting on it.
+TEST_F(SideBySideRuns, AFifoInTheProfilesPlaceHoldsUpNeitherASettingNorTheEnd) {
+    JqRun a("a", folder);
+    ASSERT_TRUE(a.ready());
+    const fs::path profileFile = wedm::ProfileStore::FilePath("JQ");
+    fs::remove(profileFile);
+    ASSERT_EQ(mkfifo(profileFile.c_str(), 0600), 0);
+    EXPECT_TRUE(wedm::test::EndsWithoutBlockingOn(profileFile, [&] {
+        EXPECT_EQ(a.Ask("options 0.2 -"), "0.1 0");
+        EXPECT_EQ(a.Ask("snap"), std::to_string(kDefaultCaptureWord ^ snap_mode::kCentre));
+        EXPECT_TRUE(a.Exit());
+    }));
+    EXPECT_TRUE(fs::is_fifo(profileFile));
+    fs::remove(profileFile);
 }
 
 // Each run's code goes to the link program through its own file of the runtime folder: the
