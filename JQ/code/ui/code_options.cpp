@@ -40,8 +40,8 @@ T* Named(T* widget, int id) {
 }
 
 // A double stored as an 8-byte binary entry; value untouched when none is stored.
-void ReadBinaryDouble(CProfileHost& profile, const char16_t* entry, double& value) {
-    wedm::ReadProfileDouble(profile, kSection, entry, value);
+void ReadBinaryDouble(wedm::ProfileAsRead& profile, const char16_t* entry, double& value) {
+    profile.ReadDouble(kSection, entry, value);
 }
 
 void WriteBinaryDouble(CProfileHost& profile, const char16_t* entry, double value) {
@@ -62,7 +62,7 @@ constexpr TypeButton kTypeButtons[] = {{CDlgCut::kIdc3B, u"3B", 3},
 
 // ---- general page ----
 
-CDlgCut::CDlgCut(CProfileHost& profile, QWidget* parent) : QWidget(parent), profile_(profile) {
+CDlgCut::CDlgCut(CProfileHost& profile, QWidget* parent) : QWidget(parent), profile_(&profile) {
     setObjectName(QString::number(kIdd));
     auto* layout = new QVBoxLayout(this);
 
@@ -185,48 +185,8 @@ void CDlgCut::OnInitDialog() {
     ReadBinaryDouble(profile_, u"Round", cornerRadius);
     ReadBinaryDouble(profile_, u"Over", overCut);
     ReadBinaryDouble(profile_, u"Pause", pauseLength);
-    opened_ = Values();
     Refresh();
     ready = 1;
-}
-
-CDlgCut::Stored CDlgCut::Values() const {
-    return {cornerRadius,  offset,  overCut,   pauseLength, clearOldCode,
-            continueBuild, complex, startSide, codeType};
-}
-
-void CDlgCut::StoreChanged() const {
-    const Stored now = Values();
-    const struct {
-        const char16_t* entry;
-        double opened;
-        double now;
-    } doubles[] = {{u"Round", opened_.cornerRadius, now.cornerRadius},
-                   {u"Offset", opened_.offset, now.offset},
-                   {u"Over", opened_.overCut, now.overCut},
-                   {u"Pause", opened_.pauseLength, now.pauseLength}};
-    const struct {
-        const char16_t* entry;
-        int opened;
-        int now;
-    } integers[] = {{u"ClearOldCode", opened_.clearOldCode, now.clearOldCode},
-                    {u"Complex", opened_.complex, now.complex},
-                    {u"Continue Build", opened_.continueBuild, now.continueBuild},
-                    {u"Type", opened_.codeType, now.codeType},
-                    {u"StartPoint", opened_.startSide, now.startSide}};
-    // One write of the file, under its lock.
-    const wedm::ProfileStore::Batch step(&profile_);
-    for (const auto& value : doubles) {
-        // By their bytes: a value read from the profile and left alone is written back to none.
-        if (std::memcmp(&value.opened, &value.now, sizeof value.now) != 0) {
-            WriteBinaryDouble(profile_, value.entry, value.now);
-        }
-    }
-    for (const auto& value : integers) {
-        if (value.opened != value.now) {
-            profile_.WriteProfileInt(kSection, value.entry, value.now);
-        }
-    }
 }
 
 void CDlgCut::Refresh() {
@@ -275,7 +235,17 @@ void CDlgCut::Apply(CBCodeList& code) {
         startSide = 2;
     }
     if (changed) {
-        StoreChanged();
+        // One write of the file, under its lock.
+        const wedm::ProfileStore::Batch step(profile_.Profile());
+        WriteBinaryDouble(profile_, u"Round", cornerRadius);
+        WriteBinaryDouble(profile_, u"Offset", offset);
+        WriteBinaryDouble(profile_, u"Over", overCut);
+        WriteBinaryDouble(profile_, u"Pause", pauseLength);
+        profile_.WriteProfileInt(kSection, u"ClearOldCode", clearOldCode);
+        profile_.WriteProfileInt(kSection, u"Complex", complex);
+        profile_.WriteProfileInt(kSection, u"Continue Build", continueBuild);
+        profile_.WriteProfileInt(kSection, u"Type", codeType);
+        profile_.WriteProfileInt(kSection, u"StartPoint", startSide);
     }
     if (clearOldCode && !code.records.empty()) {
         code.ClearCode();

@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <QWidget>
 
+#include "wedm/profile_as_read.h"
+
 class CProfileHost;
 class QButtonGroup;
 class QCheckBox;
@@ -63,20 +65,13 @@ class CDlgCut : public QWidget {
     int changed = 0;
 
   private:
-    // The nine stored values, as the page read them when it opened.
-    struct Stored {
-        double cornerRadius, offset, overCut, pauseLength;
-        int clearOldCode, continueBuild, complex, startSide, codeType;
-    };
-
     void OnInitDialog();
-    Stored Values() const;
-    void StoreChanged() const;
     void OnEdit(QLineEdit* edit, double* value);
     void OnType(int id);
     void SetSideEnabled(bool enabled);
 
-    CProfileHost& profile_;
+    // Read when the page opens; only what differs from that is written.
+    wedm::ProfileAsRead profile_;
     QRadioButton* types_[4] = {};
     QLineEdit* offset_ = nullptr;
     QLineEdit* round_ = nullptr;
@@ -89,7 +84,6 @@ class CDlgCut : public QWidget {
     QRadioButton* inside_ = nullptr;
     QRadioButton* outside_ = nullptr;
     bool filling_ = false;
-    Stored opened_{};
 };
 
 class CDlgOffset : public QWidget {
