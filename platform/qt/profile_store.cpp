@@ -51,9 +51,10 @@ class DeferredWritesStopped : public QObject {
     }
 };
 
-// Beside the profile; not the name QSettings takes for its own short lock while it writes.
+// In the run-time folder, as every lock of the suite: a profile's folder keeps only profiles.
 std::filesystem::path LockFileOf(const std::filesystem::path& file) {
-    return file.parent_path() / ("." + file.filename().string() + ".lock");
+    const std::filesystem::path folder = RuntimeFolder();
+    return folder.empty() ? folder : folder / (file.filename().string() + ".lock");
 }
 
 constexpr auto kLockWait = std::chrono::seconds(2);
@@ -143,7 +144,11 @@ void ProfileStore::Lock() {
     if (file_.empty() || lock_ >= 0) {
         return;
     }
-    const int fd = open(LockFileOf(file_).c_str(),
+    const std::filesystem::path lockFile = LockFileOf(file_);
+    if (lockFile.empty()) {
+        return;
+    }
+    const int fd = open(lockFile.c_str(),
                         O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd < 0) {
         return;

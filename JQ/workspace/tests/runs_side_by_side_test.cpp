@@ -29,6 +29,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "JQ/code/ui/code_options.h"
@@ -74,6 +75,15 @@ std::string Names(const QStringList& paths) {
 // The recent-file list as the profile holds it now.
 QStringList StoredRecentFiles(CProfileHost& profile) {
     return CJQWedmDoc(&profile).RecentFiles();
+}
+
+// The code options' gap and corner arcs as the profile holds them now; -1 where none is stored.
+std::pair<double, double> StoredGapAndCorner() {
+    wedm::ProfileStore profile("JQ");
+    std::pair<double, double> stored{-1.0, -1.0};
+    wedm::ReadProfileDouble(profile, u"Code", u"Offset", stored.first);
+    wedm::ReadProfileDouble(profile, u"Code", u"Round", stored.second);
+    return stored;
 }
 
 // Runs the event loop, which waits for events between its turns as it does in the program,
@@ -417,13 +427,7 @@ TEST_F(SideBySideRuns, CodeOptionsOneRunStoresAreWhatTheOtherShows) {
     EXPECT_EQ(wedm::WritesDuring(profileFile, [&] { EXPECT_TRUE(a.Exit()); }), 0);
     EXPECT_EQ(wedm::WritesDuring(profileFile, [&] { EXPECT_TRUE(b.Exit()); }), 0);
 
-    wedm::ProfileStore profile("JQ");
-    double gap = 0.0;
-    double corner = 0.0;
-    EXPECT_TRUE(wedm::ReadProfileDouble(profile, u"Code", u"Offset", gap));
-    EXPECT_TRUE(wedm::ReadProfileDouble(profile, u"Code", u"Round", corner));
-    EXPECT_EQ(gap, 0.15);
-    EXPECT_EQ(corner, 0.3);
+    EXPECT_EQ(StoredGapAndCorner(), std::make_pair(0.15, 0.3));
 }
 
 // B's dialog is open when A stores a gap of 0.37; B then changes only the corner arcs and
@@ -439,13 +443,7 @@ TEST_F(SideBySideRuns, CodeOptionsOfDialogsOpenInBothRunsAreBothKept) {
     EXPECT_TRUE(a.Exit());
     EXPECT_TRUE(b.Exit());
 
-    wedm::ProfileStore profile("JQ");
-    double gap = 0.0;
-    double corner = 0.0;
-    EXPECT_TRUE(wedm::ReadProfileDouble(profile, u"Code", u"Offset", gap));
-    EXPECT_TRUE(wedm::ReadProfileDouble(profile, u"Code", u"Round", corner));
-    EXPECT_EQ(gap, 0.37);
-    EXPECT_EQ(corner, 0.12);
+    EXPECT_EQ(StoredGapAndCorner(), std::make_pair(0.37, 0.12));
 }
 
 // A FIFO takes the profile's place while JQ runs: the code options it stores at once and what

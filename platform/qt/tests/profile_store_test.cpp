@@ -284,20 +284,41 @@ TEST_F(ProfileStoreTest, AFifoPutInThePlaceOfAFileInUseHoldsNothingUp) {
     fs::remove(file);
 }
 
+// Runs `work` in `count` processes of their own, each told its number, all let go together.
+void InRunsAtOnce(int count, const std::function<void(int)>& work) {
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    std::vector<pid_t> runs;
+    for (int i = 0; i < count; ++i) {
+        const pid_t run = fork();
+        if (run == 0) {
+            close(go[1]);
+            char byte = 0;
+            const bool let = read(go[0], &byte, 1) == 0;
+            if (let) {
+                work(i);
+            }
+            _exit(let && !::testing::Test::HasFailure() ? 0 : 1);
+        }
+        ASSERT_GT(run, 0);
+        runs.push_back(run);
+    }
+    close(go[0]);
+    // Closing the pipe lets every run go at the same moment.
+    close(go[1]);
+    for (const pid_t run : runs) {
+        int status = -1;
+        ASSERT_EQ(waitpid(run, &status, 0), run);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+}
+
 // Runs `work` on the profile of another run of the program: a process of its own.
 void InAnotherRun(const std::function<void(ProfileStore&)>& work) {
-    const pid_t other = fork();
-    if (other == 0) {
-        {
-            ProfileStore jq("JQ");
-            work(jq);
-        }
-        _exit(::testing::Test::HasFailure() ? 1 : 0);
-    }
-    ASSERT_GT(other, 0);
-    int status = -1;
-    ASSERT_EQ(waitpid(other, &status, 0), other);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    InRunsAtOnce(1, [&](int) {
+        ProfileStore jq("JQ");
+        work(jq);
+    });
 }
 
 // Two runs side by side: what the other stores while this one runs is what this one reads
@@ -356,35 +377,6 @@ TEST_F(ProfileStoreTest, ValuesAnotherRunStoresAreReadAndKept) {
         ProfileStore next("JQ");
         c.expect(next);
         EXPECT_EQ(next.GetProfileInt(u"Settings", u"Capture", 0), 9);
-    }
-}
-
-// Runs `work` in `count` processes of their own, each told its number, all let go together.
-void InRunsAtOnce(int count, const std::function<void(int)>& work) {
-    int go[2];
-    ASSERT_EQ(pipe(go), 0);
-    std::vector<pid_t> runs;
-    for (int i = 0; i < count; ++i) {
-        const pid_t run = fork();
-        if (run == 0) {
-            close(go[1]);
-            char byte = 0;
-            const bool let = read(go[0], &byte, 1) == 0;
-            if (let) {
-                work(i);
-            }
-            _exit(let && !::testing::Test::HasFailure() ? 0 : 1);
-        }
-        ASSERT_GT(run, 0);
-        runs.push_back(run);
-    }
-    close(go[0]);
-    // Closing the pipe lets every run go at the same moment.
-    close(go[1]);
-    for (const pid_t run : runs) {
-        int status = -1;
-        ASSERT_EQ(waitpid(run, &status, 0), run);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
 }
 
