@@ -33,11 +33,11 @@ class ProfileStore : public CProfileHost {
     ProfileStore(const ProfileStore&) = delete;
     ProfileStore& operator=(const ProfileStore&) = delete;
 
-    // One step of reading, merging and writing: while one lives, the store holds the profile's
-    // lock, a file of the run-time folder (waited for at most 2 s), so no other run writes the
-    // profile between what is read here and what is written back; the writes through `profile` stay
-    // in memory and, when the last one ends, are written to the file at once. Any other kind of
-    // profile writes as it always does.
+    // One step of reading, merging and writing: while one lives, the store holds the
+    // profile's lock, a file of the run-time folder (waited for at most 2 s), so no other run
+    // writes the profile between what is read here and what is written back; the writes
+    // through `profile` stay in memory and, when the last one ends, are written to the file at
+    // once. Any other kind of profile writes as it always does.
     class Batch {
       public:
         explicit Batch(CProfileHost* profile);
