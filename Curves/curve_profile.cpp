@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "wedm/entity_stream.h"
+#include "wedm/profile_as_read.h"
 #include "wedm/profile_host.h"
 #include "wedm/profile_values.h"
 
@@ -15,6 +16,13 @@ void ReadProfileDouble(CProfileHost* host, const char16_t* section, const char16
         return;
     }
     wedm::ReadProfileDouble(*host, section, entry, value);
+}
+
+void ReadProfileDouble(wedm::ProfileAsRead* host, const char16_t* section, const char16_t* entry,
+                       double& value) {
+    if (host != nullptr) {
+        host->ReadDouble(section, entry, value);
+    }
 }
 
 void WriteProfileDouble(CProfileHost* host, const char16_t* section, const char16_t* entry,

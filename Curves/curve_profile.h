@@ -6,10 +6,17 @@
 
 class CProfileHost;
 
+namespace wedm {
+class ProfileAsRead;
+}
+
 namespace curves {
 
 // Replaces value only when exactly 8 bytes come back.
 void ReadProfileDouble(CProfileHost* host, const char16_t* section, const char16_t* entry,
+                       double& value);
+// The same, and a write of the value as it then is goes nowhere.
+void ReadProfileDouble(wedm::ProfileAsRead* host, const char16_t* section, const char16_t* entry,
                        double& value);
 void WriteProfileDouble(CProfileHost* host, const char16_t* section, const char16_t* entry,
                         double value);

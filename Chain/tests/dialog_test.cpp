@@ -121,7 +121,8 @@ TEST_F(ChainDialog, ConfirmationBuildsAndWritesTheProfileOnlyWhenEdited) {
     EXPECT_EQ((profile.ints[{u"Chain", u"c"}]), 12);
     EXPECT_EQ((profile.ints[{u"Chain", u"e"}]), 3);
     EXPECT_EQ(profile.Double(u"Chain", u"d"), 9.525);
-    EXPECT_EQ(profile.Double(u"Chain", u"r"), 5.0);
+    // The roller was left as it was read: not written.
+    EXPECT_EQ(profile.binaries.count({u"Chain", u"r"}), 0u);
 }
 
 }  // namespace

@@ -23,11 +23,11 @@ namespace {
 
 constexpr const char16_t* kSection = u"Chain";
 
-void ReadDouble(CProfileHost* host, const char16_t* entry, double& value) {
+void ReadDouble(wedm::ProfileAsRead* host, const char16_t* entry, double& value) {
     if (host == nullptr) {
         return;
     }
-    wedm::ReadProfileDouble(*host, kSection, entry, value);
+    host->ReadDouble(kSection, entry, value);
 }
 
 void WriteDouble(CProfileHost* host, const char16_t* entry, double value) {
@@ -94,10 +94,10 @@ QLineEdit* CDChain::Edit(int id) const {
 }
 
 void CDChain::OnInitDialog() {
-    ReadCount(host_, u"c", parameters_.z);
-    ReadCount(host_, u"e", parameters_.e);
-    ReadDouble(host_, u"d", parameters_.p);
-    ReadDouble(host_, u"r", parameters_.dr);
+    ReadCount(Host(), u"c", parameters_.z);
+    ReadCount(Host(), u"e", parameters_.e);
+    ReadDouble(Host(), u"d", parameters_.p);
+    ReadDouble(Host(), u"r", parameters_.dr);
     teethEdit_->setText(QString::fromStdString(FormatCount(static_cast<int32_t>(parameters_.z))));
     gapsEdit_->setText(QString::fromStdString(FormatCount(static_cast<int32_t>(parameters_.e))));
     pitchEdit_->setText(QString::fromStdString(FormatDouble(parameters_.p)));
@@ -162,11 +162,11 @@ void CDChain::OnOK() {
         ShowMessage(result.message);
         return;
     }
-    if (modified_ && host_ != nullptr) {
-        host_->WriteProfileInt(kSection, u"c", static_cast<int32_t>(parameters_.z));
-        host_->WriteProfileInt(kSection, u"e", static_cast<int32_t>(parameters_.e));
-        WriteDouble(host_, u"d", parameters_.p);
-        WriteDouble(host_, u"r", parameters_.dr);
+    if (modified_ && Host() != nullptr) {
+        Host()->WriteProfileInt(kSection, u"c", static_cast<int32_t>(parameters_.z));
+        Host()->WriteProfileInt(kSection, u"e", static_cast<int32_t>(parameters_.e));
+        WriteDouble(Host(), u"d", parameters_.p);
+        WriteDouble(Host(), u"r", parameters_.dr);
     }
     QDialog::accept();
 }

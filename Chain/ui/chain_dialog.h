@@ -5,9 +5,11 @@
 #include <QDialog>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <string_view>
 
 #include "Chain/sprocket.h"
+#include "wedm/profile_as_read.h"
 
 class CProfileHost;
 class QGridLayout;
@@ -29,7 +31,9 @@ class CDChain : public QDialog {
 
     explicit CDChain(QWidget* parent = nullptr);
 
-    void SetHost(CProfileHost* host) { host_ = host; }
+    // The dialog's values are written back only where it changed them: another run of the
+    // program may store its own meanwhile.
+    void SetHost(CProfileHost* host) { host_ = std::make_unique<wedm::ProfileAsRead>(host); }
     // Reads the profile and fills the edits; the export calls it before the dialog runs.
     void OnInitDialog();
     // Builds the sprocket and closes, or refuses and stays open.
@@ -51,7 +55,11 @@ class CDChain : public QDialog {
     void ShowMessage(std::u16string_view text);
 
     SprocketParameters parameters_;
-    CProfileHost* host_ = nullptr;
+    wedm::ProfileAsRead* Host() const {
+        return host_ && host_->Profile() != nullptr ? host_.get() : nullptr;
+    }
+
+    std::unique_ptr<wedm::ProfileAsRead> host_;
     bool initialised_ = false;
     bool modified_ = false;
     RefusalHandler refusalHandler_;

@@ -55,7 +55,21 @@ TEST_F(EllipseDialogTest, EditedValuesAreBuiltAndStored) {
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(profile.Double(u"Ellipse", u"xhalf"), 50);
     EXPECT_EQ(profile.Double(u"Ellipse", u"yhalf"), 80);
-    EXPECT_EQ(profile.Double(u"Ellipse", u"angle"), 30);
+    // Left as it was read: not written, so what another run stores there stays.
+    EXPECT_EQ(profile.binaries.count({u"Ellipse", u"angle"}), 0u);
+}
+
+// Another run stores the angle while the dialog is open; OK after a change of the half axes
+// keeps it.
+TEST_F(EllipseDialogTest, WhatAnotherRunStoresMeanwhileStays) {
+    profile.SetDouble(u"Ellipse", u"angle", 10);
+    dialog.OnInitDialog();
+    profile.SetDouble(u"Ellipse", u"angle", 45);
+    dialog.Edit(CDEllipse::kIdcXHalf)->setText("50");
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(profile.Double(u"Ellipse", u"xhalf"), 50);
+    EXPECT_EQ(profile.Double(u"Ellipse", u"angle"), 45);
 }
 
 TEST_F(EllipseDialogTest, TooSmallHalfAxisIsRefusedAndTheDialogStays) {

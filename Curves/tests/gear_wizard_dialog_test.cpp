@@ -113,13 +113,14 @@ TEST_F(GearWizardTest, NextCarriesTheDataAndWritesTheProfile) {
     EXPECT_EQ(B().Edit(CDGearB::kIdcRootFillet)->text(), "0.495");
     EXPECT_EQ(B().Edit(CDGearB::kIdcTipFillet)->text(), "0");
     EXPECT_FALSE(B().Edit(CDGearB::kIdcTipFillet)->isEnabled());
-    // The page always counts as modified once it has computed its diameters.
+    // The page always counts as modified once it has computed its diameters, yet writes only
+    // what differs from what it read: the defaults it showed stay unstored.
     EXPECT_EQ((profile.ints[{u"Gear", u"z"}]), 30);
-    EXPECT_EQ((profile.ints[{u"Gear", u"t1"}]), 1);
-    EXPECT_EQ((profile.ints[{u"Gear", u"t2"}]), 1);
     EXPECT_EQ(profile.Double(u"Gear", u"moudle"), 1.5);
-    EXPECT_EQ(profile.Double(u"Gear", u"gear1"), 20);
-    EXPECT_EQ(profile.Double(u"Gear", u"gear2"), 0);
+    EXPECT_EQ(profile.ints.count({u"Gear", u"t1"}), 0u);
+    EXPECT_EQ(profile.ints.count({u"Gear", u"t2"}), 0u);
+    EXPECT_EQ(profile.binaries.count({u"Gear", u"gear1"}), 0u);
+    EXPECT_EQ(profile.binaries.count({u"Gear", u"gear2"}), 0u);
 }
 
 TEST_F(GearWizardTest, TeethOutsideTheirRangeStayOnTheFirstPage) {

@@ -69,9 +69,11 @@ TEST_F(ParabolaDialogTest, NegativeEndHeightKeepsTheFocalParameter) {
 TEST_F(ParabolaDialogTest, OkAlwaysStoresTheValuesCancelNever) {
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(profile.Double(u"Parabola", u"dk"), 2);
-    EXPECT_EQ(profile.Double(u"Parabola", u"t1"), -1);
-    EXPECT_EQ(profile.Double(u"Parabola", u"t2"), 2);
+    EXPECT_EQ(dialog.Parameters().dk, 2);
+    EXPECT_EQ(dialog.Parameters().t1, -1);
+    EXPECT_EQ(dialog.Parameters().t2, 2);
+    // The very values it opened with: nothing to write.
+    EXPECT_EQ(profile.writes, 0);
     EXPECT_FALSE(CurvesLayer().arcs.empty() && CurvesLayer().lines.empty());
 
     testing::FakeProfile other;

@@ -71,7 +71,8 @@ TEST_F(RackDialogTest, EditedValuesAreStored) {
     EXPECT_EQ((profile.ints[{u"Rack", u"z"}]), 4);
     EXPECT_EQ(profile.Double(u"Rack", u"gear1"), 14.5);
     EXPECT_EQ(profile.Double(u"Rack", u"r2"), 0.2);
-    EXPECT_EQ(profile.Double(u"Rack", u"moudle"), 2);
+    // The module was left as it was read: not written.
+    EXPECT_EQ(profile.binaries.count({u"Rack", u"moudle"}), 0u);
     EXPECT_EQ(CurvesLayer().arcs.size(), 16u);
 }
 

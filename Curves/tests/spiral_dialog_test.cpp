@@ -38,7 +38,7 @@ TEST_F(SpiralDialogTest, ChangingOnlyTheStartRadiusStoresIt) {
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(profile.Double(u"Spiral", u"r1"), 12);
-    EXPECT_EQ(profile.Double(u"Spiral", u"a2"), 440);
+    EXPECT_EQ(profile.binaries.count({u"Spiral", u"a2"}), 0u);
     EXPECT_FALSE(CurvesLayer().arcs.empty());
 }
 

@@ -72,7 +72,7 @@ QLineEdit* CCurveDialog::AddDoubleEdit(int id, const QString& label, const char1
 
 void CCurveDialog::ReadDoubleEntries(const char16_t* section) {
     for (const DoubleEntry& e : doubleEntries_) {
-        ReadProfileDouble(host_, section, e.entry, *e.value);
+        ReadProfileDouble(Host(), section, e.entry, *e.value);
     }
 }
 
@@ -84,7 +84,7 @@ void CCurveDialog::ShowDoubleEntries() {
 
 void CCurveDialog::WriteDoubleEntries(const char16_t* section) {
     for (const DoubleEntry& e : doubleEntries_) {
-        WriteProfileDouble(host_, section, e.entry, *e.value);
+        WriteProfileDouble(Host(), section, e.entry, *e.value);
     }
 }
 

@@ -7,8 +7,11 @@
 #include <QString>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string_view>
 #include <vector>
+
+#include "wedm/profile_as_read.h"
 
 class CProfileHost;
 class QLineEdit;
@@ -27,8 +30,12 @@ class CCurveDialog : public QDialog {
 
     explicit CCurveDialog(const QString& caption, QWidget* parent = nullptr);
 
-    void SetHost(CProfileHost* host) { host_ = host; }
-    CProfileHost* Host() const { return host_; }
+    // The dialog's values are written back only where it changed them: another run of the
+    // program may store its own meanwhile.
+    void SetHost(CProfileHost* host) { host_ = std::make_unique<wedm::ProfileAsRead>(host); }
+    wedm::ProfileAsRead* Host() const {
+        return host_ && host_->Profile() != nullptr ? host_.get() : nullptr;
+    }
     bool Initialised() const { return initialised_; }
     bool Modified() const { return modified_; }
 
@@ -77,7 +84,7 @@ class CCurveDialog : public QDialog {
     bool modified_ = false;
 
   private:
-    CProfileHost* host_ = nullptr;
+    std::unique_ptr<wedm::ProfileAsRead> host_;
     RefusalHandler refusalHandler_;
     struct DoubleEntry {
         const char16_t* entry;

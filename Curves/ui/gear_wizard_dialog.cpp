@@ -158,7 +158,7 @@ void CDGearA::EnableModeBoxes() {
 }
 
 void CDGearA::OnInitDialog() {
-    CProfileHost* host = wizard_->Host();
+    wedm::ProfileAsRead* host = wizard_->Host();
     int32_t teeth = static_cast<int32_t>(data_.z);
     int32_t external = data_.external ? 1 : 0;
     int32_t mode = mode_;
@@ -276,7 +276,7 @@ void CDGearA::SaveProfile() {
     if (!modified_) {
         return;
     }
-    CProfileHost* host = wizard_->Host();
+    wedm::ProfileAsRead* host = wizard_->Host();
     WriteProfileInt(host, kSection, u"z", static_cast<int32_t>(data_.z));
     WriteProfileInt(host, kSection, u"t1", data_.external ? 1 : 0);
     WriteProfileInt(host, kSection, u"t2", mode_);

@@ -11,15 +11,18 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string_view>
 
 #include "Calvex/tests/icon_picture.h"
 #include "Dresk/taper_drawing.h"
 #include "platform/qt/profile_store.h"
 #include "platform/qt/testing/test_application.h"
+#include "platform/testing/fifo_guard.h"
 #include "wedm/profile_values.h"
 
 namespace dresk {
@@ -129,6 +132,30 @@ TEST_F(DreskDialog, EditsAreComputedAndStoredOnClose) {
     EXPECT_EQ(Edit(again, CDreskDlg::kIdAngle)->text(), "0.000");
     EXPECT_EQ(Edit(again, CDreskDlg::kIdHeight)->text(), "200.000");
     EXPECT_EQ(Edit(again, CDreskDlg::kIdHeight2)->text(), "80.000");
+}
+
+// A FIFO takes the profile's place while the program runs: the edits stored on close are
+// refused, and neither the close, the event loop's next turn nor the program's end waits on it.
+TEST_F(DreskDialog, AFifoInTheProfilesPlaceHoldsUpNeitherTheCloseNorTheEnd) {
+    const std::filesystem::path file = wedm::ProfileStore::FilePath("Dresk");
+    auto profile = std::make_unique<wedm::ProfileStore>("Dresk");
+    // A profile with something in it, which Qt would read again before writing.
+    wedm::WriteProfileDouble(*profile, u"Settings", u"Height", 250.0);
+    auto dialog = std::make_unique<CDreskDlg>(*profile);
+    dialog->show();
+    EXPECT_EQ(Edit(*dialog, CDreskDlg::kIdHeight)->text(), "250.000");
+    Retype(*dialog, CDreskDlg::kIdAngle, "45");
+    std::filesystem::remove(file);
+    ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+    EXPECT_TRUE(wedm::test::EndsWithoutBlockingOn(file, [&] {
+        QTest::keyClick(dialog.get(), Qt::Key_Escape);
+        EXPECT_FALSE(dialog->isVisible());
+        QApplication::processEvents();
+        dialog.reset();
+        profile.reset();
+    }));
+    EXPECT_TRUE(std::filesystem::is_fifo(file));
+    std::filesystem::remove(file);
 }
 
 TEST_F(DreskDialog, ResultsStandOnlyBesideTheValuesTheyCameFrom) {

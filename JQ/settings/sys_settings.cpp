@@ -296,6 +296,20 @@ bool PutAll(CAdoDatabase& db, std::initializer_list<Put> puts) {
     return ok;
 }
 
+// Stores the record in edit mode and closes the set; ok carries the puts' results.
+int Finish(CAdoDatabase& db, bool ok) {
+    const int updated = db.Update();
+    db.CloseSet();
+    return ok && updated ? 1 : 0;
+}
+
+bool Same(const FieldValue& a, const FieldValue& b) {
+    if (a.IsText() || b.IsText()) {
+        return a.IsText() && b.IsText() && a.ToText() == b.ToText();
+    }
+    return a.IsNull() == b.IsNull() && a.ToDouble() == b.ToDouble();
+}
+
 // A precision outside its range, or no number at all, is brought to the nearest end.
 double Clamp(double value, double low, double high) {
     if (!(value >= low)) {
@@ -304,14 +318,58 @@ double Clamp(double value, double low, double high) {
     return value > high ? high : value;
 }
 
-// Stores the record in edit mode and closes the set; ok carries the puts' results.
-int Finish(CAdoDatabase& db, bool ok) {
-    const int updated = db.Update();
-    db.CloseSet();
-    return ok && updated ? 1 : 0;
+}  // namespace
+
+bool CSysSettings::PutChanged(CAdoDatabase& db, const std::vector<Field>& fields) const {
+    bool ok = true;
+    for (const auto& [field, value] : fields) {
+        const auto stored = stored_.find(field);
+        if (stored == stored_.end() || !Same(stored->second, value)) {
+            ok = db.PutCollect(field, value) && ok;
+        }
+    }
+    return ok;
 }
 
-}  // namespace
+int CSysSettings::StoreChanged(CAdoDatabase& db, const std::vector<Field>& fields) {
+    if (!Finish(db, PutChanged(db, fields))) {
+        return 0;
+    }
+    Remember(fields);
+    return 1;
+}
+
+void CSysSettings::Remember(const std::vector<Field>& fields) {
+    for (const auto& [field, value] : fields) {
+        stored_[field] = value;
+    }
+}
+
+std::vector<CSysSettings::Field> CSysSettings::GeneralFields() const {
+    return {{u"tg", tg},       {u"ms", ms},         {u"hd", hd},      {u"cp", cp},
+            {u"cd", Byte(cd)}, {u"rm1", Byte(rm1)}, {u"au", Byte(au)}};
+}
+
+std::vector<CSysSettings::Field> CSysSettings::CodeFields() const {
+    std::vector<Field> fields = {{u"mr", mr},        {u"mrf", mrf}, {u"dp", dp},
+                                 {u"de", de},        {u"f", f},     {u"0", Byte(zeroField)},
+                                 {u"tmp", Byte(tmp)}};
+    if (!od.empty()) {
+        fields.push_back({u"od", od});
+    }
+    if (!dir.empty()) {
+        fields.push_back({u"dir", dir});
+    }
+    return fields;
+}
+
+std::vector<CSysSettings::Field> CSysSettings::QuickMenuFields() const {
+    std::vector<Field> fields = {{u"rm", Byte(rm)}};
+    if (!mnu.empty()) {
+        fields.push_back({u"mnu", mnu});
+    }
+    return fields;
+}
 
 int CSysSettings::Open(CAdoDatabase& db, PRINTINFO& printInfo, const std::u16string& folder,
                        const std::u16string& databasePath) {
@@ -384,6 +442,14 @@ int CSysSettings::Load(CAdoDatabase& db, PRINTINFO& printInfo) {
         printInfo.fs = t.Long(u"fs");
         t.Flags(kOtherFlags, printInfo.flags);
     });
+    stored_.clear();
+    for (const auto& [bit, fields] : {std::pair{settings_tables::kSt1, GeneralFields()},
+                                      std::pair{settings_tables::kSt2, CodeFields()},
+                                      std::pair{settings_tables::kSt3, QuickMenuFields()}}) {
+        if (loadedTables & bit) {
+            Remember(fields);
+        }
+    }
     RestoreOtherTables(db);
     ClampPrecisions();
     if (loadedTables != settings_tables::kAll) {
@@ -398,48 +464,28 @@ void CSysSettings::ClampPrecisions() {
     dp = Clamp(dp, kChordPrecisionMin, kChordPrecisionMax);
 }
 
-int CSysSettings::SaveGeneral(CAdoDatabase& db) const {
+int CSysSettings::SaveGeneral(CAdoDatabase& db) {
     if (!(loadedTables & settings_tables::kSt1) || !db.OpenSet(u"st1")) {
         return 0;
     }
-    return Finish(db, PutAll(db, {{u"tg", tg},
-                                  {u"ms", ms},
-                                  {u"hd", hd},
-                                  {u"cp", cp},
-                                  {u"cd", Byte(cd)},
-                                  {u"rm1", Byte(rm1)},
-                                  {u"au", Byte(au)}}));
+    const std::vector<Field> fields = GeneralFields();
+    return StoreChanged(db, fields);
 }
 
-int CSysSettings::SaveCodeSettings(CAdoDatabase& db) const {
+int CSysSettings::SaveCodeSettings(CAdoDatabase& db) {
     if (!(loadedTables & settings_tables::kSt2) || !db.OpenSet(u"st2")) {
         return 0;
     }
-    bool ok = PutAll(db, {{u"mr", mr},
-                          {u"mrf", mrf},
-                          {u"dp", dp},
-                          {u"de", de},
-                          {u"f", f},
-                          {u"0", Byte(zeroField)},
-                          {u"tmp", Byte(tmp)}});
-    if (!od.empty()) {
-        ok = db.PutCollect(u"od", od) && ok;
-    }
-    if (!dir.empty()) {
-        ok = db.PutCollect(u"dir", dir) && ok;
-    }
-    return Finish(db, ok);
+    const std::vector<Field> fields = CodeFields();
+    return StoreChanged(db, fields);
 }
 
-int CSysSettings::SaveQuickMenu(CAdoDatabase& db) const {
+int CSysSettings::SaveQuickMenu(CAdoDatabase& db) {
     if (!(loadedTables & settings_tables::kSt3) || !db.OpenSet(u"st3")) {
         return 0;
     }
-    bool ok = db.PutCollect(u"rm", Byte(rm));
-    if (!mnu.empty()) {
-        ok = db.PutCollect(u"mnu", mnu) && ok;
-    }
-    return Finish(db, ok);
+    const std::vector<Field> fields = QuickMenuFields();
+    return StoreChanged(db, fields);
 }
 
 CodeSettings CSysSettings::CodeSettingsInEffect() const {

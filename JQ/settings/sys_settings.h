@@ -3,9 +3,13 @@
 // directly by every part of the program, and the print settings block kept beside it.
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "JQ/model/workspace_services.h"
+#include "Tessik/field_value.h"
 
 class CAdoDatabase;
 
@@ -129,19 +133,37 @@ class CSysSettings {
     // read from the database. The precisions end within their ranges whatever the file held.
     int Load(CAdoDatabase& db, PRINTINFO& printInfo);
 
-    // Writers of the settings pages: each rewrites its table's one record. 0, writing nothing,
-    // when the table's values were not loaded from the database or it cannot be opened; 0 when
-    // a value is refused or the record cannot be stored (read-only, locked, damaged file).
-    int SaveGeneral(CAdoDatabase& db) const;       // st1
-    int SaveCodeSettings(CAdoDatabase& db) const;  // st2; empty texts keep the stored ones
-    int SaveQuickMenu(CAdoDatabase& db) const;     // st3; an empty string keeps the stored one
+    // Writers of the settings pages: each stores in its table's one record the values that
+    // differ from those this record last read or stored there, so what another run stored
+    // meanwhile in the others stays. 0, writing nothing, when the table's values were not
+    // loaded from the database or it cannot be opened; 0 when a value is refused or the record
+    // cannot be stored (read-only, locked, damaged file).
+    int SaveGeneral(CAdoDatabase& db);       // st1
+    int SaveCodeSettings(CAdoDatabase& db);  // st2; empty texts keep the stored ones
+    int SaveQuickMenu(CAdoDatabase& db);     // st3; an empty string keeps the stored one
 
     // The code settings as the record holds them now; an unset (zero) limit or an empty
     // line-number format keeps the code's default.
     CodeSettings CodeSettingsInEffect() const;
 
   private:
+    using Field = std::pair<const char16_t*, wedm::FieldValue>;
+
     void ClampPrecisions();
+    // Puts the fields whose values differ from those last read or stored; every one even after
+    // a refusal, so one bad value costs only its own field.
+    bool PutChanged(CAdoDatabase& db, const std::vector<Field>& fields) const;
+    // Puts the changed fields, stores the record in edit mode and closes the set; once
+    // stored, the fields are what the table holds as far as this record knows.
+    int StoreChanged(CAdoDatabase& db, const std::vector<Field>& fields);
+    void Remember(const std::vector<Field>& fields);
+    // The fields of st1, st2 and st3 as the record holds them now.
+    std::vector<Field> GeneralFields() const;
+    std::vector<Field> CodeFields() const;
+    std::vector<Field> QuickMenuFields() const;
+
+    // The st1 to st3 values as this record last read or stored them, by field name.
+    std::map<std::u16string, wedm::FieldValue> stored_;
 };
 
 // Stores the print settings of the given pages (print_pages bits) in pn1 to pn4, in that

@@ -101,6 +101,9 @@ void CJQWedmDoc::AddRecentFile(const QString& path) {
 void CJQWedmDoc::WritePendingRecentFiles() {
     if (recentFilesPending_) {
         recentFilesPending_ = false;
+        // Read, merged and written under one hold of the file's lock: a file another run
+        // lists meanwhile is not written over.
+        const wedm::ProfileStore::Batch step(profile_);
         MergeRecentFiles();
         SaveRecentFiles();
         unwrittenFiles_.clear();
@@ -153,7 +156,7 @@ void CJQWedmDoc::SaveRecentFiles() const {
         return;
     }
     // One write of the profile file for the whole list.
-    const wedm::ProfileStore::Batch batch(profile_);
+    const wedm::ProfileStore::Batch step(profile_);
     for (int i = 0; i < kRecentFileCount; ++i) {
         const std::u16string entry = EntryName(i);
         // Names whose bytes are no UTF-8 keep them (text_codec.h).

@@ -1,14 +1,22 @@
 #include "platform/qt/profile_store.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QByteArray>
 #include <QDir>
+#include <QEvent>
 #include <QSettings>
 #include <QString>
 #include <QVariant>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "platform/file_io.h"
 #include "platform/folders.h"
@@ -32,6 +40,25 @@ QString Key(const char16_t* section, const char16_t* entry) {
 bool IsBinary(const QVariant& v) {
     return v.typeId() == QMetaType::QByteArray;
 }
+
+// QSettings writes its changes by itself from the event loop and when it is destroyed, each
+// time opening whatever stands at the path by then: a FIFO there would hold the program for
+// ever. The store writes them itself, at once, after its check.
+class DeferredWritesStopped : public QObject {
+  protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        return event->type() == QEvent::UpdateRequest;
+    }
+};
+
+// In the run-time folder, as every lock of the suite: a profile's folder keeps only profiles.
+std::filesystem::path LockFileOf(const std::filesystem::path& file) {
+    const std::filesystem::path folder = RuntimeFolder();
+    return folder.empty() ? folder : folder / (file.filename().string() + ".lock");
+}
+
+constexpr auto kLockWait = std::chrono::seconds(2);
+constexpr auto kLockRetry = std::chrono::milliseconds(2);
 
 }  // namespace
 
@@ -66,62 +93,122 @@ ProfileStore::ProfileStore(const std::filesystem::path& folder, std::string_view
     }
     settings_ =
         std::make_unique<QSettings>(QString::fromStdString(file_.string()), QSettings::IniFormat);
+    deferredWrites_ = std::make_unique<DeferredWritesStopped>();
+    settings_->installEventFilter(deferredWrites_.get());
 }
 
 ProfileStore::ProfileStore(std::u16string_view program) : ProfileStore(Utf16ToUtf8(program)) {}
 
-ProfileStore::~ProfileStore() = default;
+ProfileStore::~ProfileStore() {
+    Unlock();
+}
 
 QVariant ProfileStore::Read(const char16_t* section, const char16_t* entry) const {
     const QString key = Key(section, entry);
     if (key.isEmpty() || !settings_) {
         return {};
     }
+    for (auto change = held_.rbegin(); change != held_.rend(); ++change) {
+        if (change->section ? key.startsWith(change->key + u'/') : change->key == key) {
+            return change->value;
+        }
+    }
     Refresh();
     return settings_->value(key);
 }
 
 void ProfileStore::Refresh() const {
-    // Writes held back by a batch would go out with the re-read; a FIFO in the file's place
-    // would hold the read for ever.
-    if (unwritten_ || ExistsButNotRegular(file_)) {
+    // A FIFO in the file's place would hold the read for ever.
+    if (ExistsButNotRegular(file_)) {
         return;
     }
     settings_->sync();
 }
 
 ProfileStore::Batch::Batch(CProfileHost* profile) : store_(dynamic_cast<ProfileStore*>(profile)) {
-    if (store_ != nullptr) {
-        ++store_->batches_;
+    if (store_ != nullptr && store_->batches_++ == 0) {
+        store_->Lock();
     }
 }
 
 ProfileStore::Batch::~Batch() {
-    if (store_ != nullptr && --store_->batches_ == 0 && store_->unwritten_) {
-        store_->Flush();
+    if (store_ != nullptr && --store_->batches_ == 0) {
+        store_->WriteHeld();
+        store_->Unlock();
     }
 }
 
-int32_t ProfileStore::Flush() {
+// flock locks belong to the open file: two stores of one process exclude each other too. A lock
+// that cannot be had (another run stuck, a file system without locks) is gone without.
+void ProfileStore::Lock() {
+    if (file_.empty() || lock_ >= 0) {
+        return;
+    }
+    const std::filesystem::path lockFile = LockFileOf(file_);
+    if (lockFile.empty()) {
+        return;
+    }
+    const int fd = open(lockFile.c_str(),
+                        O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return;
+    }
+    struct stat st {};
+    bool locked = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+    while (locked && flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        locked =
+            (errno == EWOULDBLOCK || errno == EINTR) && std::chrono::steady_clock::now() < deadline;
+        std::this_thread::sleep_for(kLockRetry);
+    }
+    if (!locked) {
+        close(fd);
+        return;
+    }
+    lock_ = fd;
+}
+
+void ProfileStore::Unlock() {
+    if (lock_ >= 0) {
+        close(lock_);
+        lock_ = -1;
+    }
+}
+
+int32_t ProfileStore::Hold(Change change) {
+    if (change.key.isEmpty() || !settings_) {
+        return 0;
+    }
+    held_.push_back(std::move(change));
     if (batches_ > 0) {
-        unwritten_ = true;
         return 1;
     }
-    unwritten_ = false;
-    // Writing re-reads the file first: not when something else took its place meanwhile.
+    Lock();
+    const int32_t written = WriteHeld();
+    Unlock();
+    return written;
+}
+
+int32_t ProfileStore::WriteHeld() {
+    std::vector<Change> changes;
+    changes.swap(held_);
+    if (changes.empty()) {
+        return 1;
+    }
+    // Qt re-reads the file as it writes: not when something else took its place meanwhile. The
+    // changes go into QSettings only here, so that none is left for Qt to write by itself.
     if (!settings_ || ExistsButNotRegular(file_)) {
         return 0;
     }
+    for (const Change& change : changes) {
+        if (change.value.isValid()) {
+            settings_->setValue(change.key, change.value);
+        } else {
+            settings_->remove(change.key);
+        }
+    }
     settings_->sync();
     return settings_->status() == QSettings::NoError ? 1 : 0;
-}
-
-int32_t ProfileStore::Store(const char16_t* section, const char16_t* entry, const QVariant& value) {
-    const QString key = Key(section, entry);
-    if (key.isEmpty() || !settings_)
-        return 0;
-    settings_->setValue(key, value);
-    return Flush();
 }
 
 int32_t ProfileStore::GetProfileInt(const char16_t* section, const char16_t* entry, int32_t def) {
@@ -135,7 +222,7 @@ int32_t ProfileStore::GetProfileInt(const char16_t* section, const char16_t* ent
 
 int32_t ProfileStore::WriteProfileInt(const char16_t* section, const char16_t* entry,
                                       int32_t value) {
-    return Store(section, entry, QVariant(static_cast<int>(value)));
+    return Hold({Key(section, entry), QVariant(static_cast<int>(value))});
 }
 
 int32_t ProfileStore::GetProfileBinary(const char16_t* section, const char16_t* entry,
@@ -158,8 +245,8 @@ int32_t ProfileStore::WriteProfileBinary(const char16_t* section, const char16_t
                                          const uint8_t* data, uint32_t size) {
     if (data == nullptr && size > 0)
         return 0;
-    return Store(section, entry,
-                 QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+    return Hold({Key(section, entry),
+                 QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size))});
 }
 
 int32_t ProfileStore::GetProfileString(const char16_t* section, const char16_t* entry,
@@ -175,20 +262,12 @@ int32_t ProfileStore::GetProfileString(const char16_t* section, const char16_t* 
 
 int32_t ProfileStore::WriteProfileString(const char16_t* section, const char16_t* entry,
                                          const char16_t* value) {
-    if (section == nullptr || *section == u'\0' || !settings_)
+    if (section == nullptr || *section == u'\0')
         return 0;
     if (entry == nullptr) {
-        settings_->remove(ToQString(section));
-        return Flush();
+        return Hold({ToQString(section), QVariant(), true});
     }
-    if (value == nullptr) {
-        const QString key = Key(section, entry);
-        if (key.isEmpty())
-            return 0;
-        settings_->remove(key);
-        return Flush();
-    }
-    return Store(section, entry, ToQString(value));
+    return Hold({Key(section, entry), value == nullptr ? QVariant() : QVariant(ToQString(value))});
 }
 
 }  // namespace wedm

@@ -5,18 +5,21 @@
 // byte arrays. Every write is flushed to disk before it reports success, except
 // inside a Batch, whose writes reach the disk together when it ends. Every read sees what
 // another run of the program has stored meanwhile, and a write changes only its own value in
-// the file, so runs side by side keep each other's values.
+// the file, so runs side by side keep each other's values. Only the store's own checked write
+// touches the file: Qt never writes it on its own, later or at the end.
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "wedm/profile_host.h"
 
+#include <QString>
+#include <QVariant>
+
 class QSettings;
-class QString;
-class QVariant;
 
 namespace wedm {
 
@@ -30,9 +33,11 @@ class ProfileStore : public CProfileHost {
     ProfileStore(const ProfileStore&) = delete;
     ProfileStore& operator=(const ProfileStore&) = delete;
 
-    // While one lives, the writes through `profile` stay in memory; when the
-    // last one ends they are written to the file at once. Any other kind of
-    // profile writes as it always does.
+    // One step of reading, merging and writing: while one lives, the store holds the
+    // profile's lock, a file of the run-time folder (waited for at most 2 s), so no other run
+    // writes the profile between what is read here and what is written back; the writes
+    // through `profile` stay in memory and, when the last one ends, are written to the file at
+    // once. Any other kind of profile writes as it always does.
     class Batch {
       public:
         explicit Batch(CProfileHost* profile);
@@ -60,17 +65,30 @@ class ProfileStore : public CProfileHost {
                                const char16_t* value) override;
 
   private:
+    // A write not yet in the file: a value, a removed entry (no value) or a removed section.
+    struct Change {
+        QString key;
+        QVariant value;
+        bool section = false;
+    };
+
     QVariant Read(const char16_t* section, const char16_t* entry) const;
     // Takes in what another run wrote to the file since it was last read.
     void Refresh() const;
-    int32_t Store(const char16_t* section, const char16_t* entry, const QVariant& value);
-    int32_t Flush();
+    int32_t Hold(Change change);
+    // Writes the held changes; none stays held, whatever the outcome.
+    int32_t WriteHeld();
+    void Lock();
+    void Unlock();
 
     std::filesystem::path file_;
     // None when something other than a regular file stands at the profile's path.
     std::unique_ptr<QSettings> settings_;
+    // Qt's own write is never let run: only WriteHeld writes, after its check.
+    std::unique_ptr<QObject> deferredWrites_;
     int batches_ = 0;
-    bool unwritten_ = false;
+    std::vector<Change> held_;
+    int lock_ = -1;
 };
 
 }  // namespace wedm

@@ -21,6 +21,7 @@
 #include "JQ/code/ui/dialog_data.h"
 #include "JQ/model/layer.h"
 #include "JQ/model/layer_list.h"
+#include "platform/qt/profile_store.h"
 #include "platform/qt/qt_text.h"
 #include "wedm/profile_host.h"
 #include "wedm/profile_values.h"
@@ -39,8 +40,8 @@ T* Named(T* widget, int id) {
 }
 
 // A double stored as an 8-byte binary entry; value untouched when none is stored.
-void ReadBinaryDouble(CProfileHost& profile, const char16_t* entry, double& value) {
-    wedm::ReadProfileDouble(profile, kSection, entry, value);
+void ReadBinaryDouble(wedm::ProfileAsRead& profile, const char16_t* entry, double& value) {
+    profile.ReadDouble(kSection, entry, value);
 }
 
 void WriteBinaryDouble(CProfileHost& profile, const char16_t* entry, double value) {
@@ -61,7 +62,7 @@ constexpr TypeButton kTypeButtons[] = {{CDlgCut::kIdc3B, u"3B", 3},
 
 // ---- general page ----
 
-CDlgCut::CDlgCut(CProfileHost& profile, QWidget* parent) : QWidget(parent), profile_(profile) {
+CDlgCut::CDlgCut(CProfileHost& profile, QWidget* parent) : QWidget(parent), profile_(&profile) {
     setObjectName(QString::number(kIdd));
     auto* layout = new QVBoxLayout(this);
 
@@ -234,6 +235,8 @@ void CDlgCut::Apply(CBCodeList& code) {
         startSide = 2;
     }
     if (changed) {
+        // One write of the file, under its lock.
+        const wedm::ProfileStore::Batch step(profile_.Profile());
         WriteBinaryDouble(profile_, u"Round", cornerRadius);
         WriteBinaryDouble(profile_, u"Offset", offset);
         WriteBinaryDouble(profile_, u"Over", overCut);

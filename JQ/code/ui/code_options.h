@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <QWidget>
 
+#include "wedm/profile_as_read.h"
+
 class CProfileHost;
 class QButtonGroup;
 class QCheckBox;
@@ -45,8 +47,9 @@ class CDlgCut : public QWidget {
 
     // Shows the values in the edits again.
     void Refresh();
-    // Takes the page's choices, stores them in the profile when something changed and hands
-    // them to the code list.
+    // Takes the page's choices, stores those that differ from what the page opened with when
+    // something changed (another run may have stored the others meanwhile) and hands them to
+    // the code list.
     void Apply(CBCodeList& code);
 
     double cornerRadius = 0.0;
@@ -67,7 +70,8 @@ class CDlgCut : public QWidget {
     void OnType(int id);
     void SetSideEnabled(bool enabled);
 
-    CProfileHost& profile_;
+    // Read when the page opens; only what differs from that is written.
+    wedm::ProfileAsRead profile_;
     QRadioButton* types_[4] = {};
     QLineEdit* offset_ = nullptr;
     QLineEdit* round_ = nullptr;

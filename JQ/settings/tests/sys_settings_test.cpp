@@ -466,5 +466,35 @@ TEST_F(SysSettingsTest, OutOfRangeValuesAreRefusedNotCut) {
     EXPECT_EQ(loaded.fs, 12);
 }
 
+// Two runs, each with the record it loaded at its start: a page's OK stores only what that run
+// changed, so what the other stored meanwhile in the same table stays.
+TEST_F(SysSettingsTest, EachRunStoresOnlyWhatItChanged) {
+    ASSERT_EQ(OpenRecord(), 1);
+    CSysSettings a = settings_;
+    CSysSettings b = settings_;
+    a.tg = 12;
+    a.mr = 500.0;
+    a.mnu = u"JAB";
+    EXPECT_EQ(a.SaveGeneral(db_), 1);
+    EXPECT_EQ(a.SaveCodeSettings(db_), 1);
+    EXPECT_EQ(a.SaveQuickMenu(db_), 1);
+    b.cd = b.cd ? 0 : 1;
+    b.dp = 0.002;
+    b.rm = b.rm ? 0 : 1;
+    EXPECT_EQ(b.SaveGeneral(db_), 1);
+    EXPECT_EQ(b.SaveCodeSettings(db_), 1);
+    EXPECT_EQ(b.SaveQuickMenu(db_), 1);
+
+    CSysSettings loaded;
+    PRINTINFO loadedPrint;
+    ASSERT_EQ(loaded.Load(db_, loadedPrint), 1);
+    EXPECT_EQ(loaded.tg, 12);
+    EXPECT_EQ(loaded.cd, b.cd);
+    EXPECT_DOUBLE_EQ(loaded.mr, 500.0);
+    EXPECT_DOUBLE_EQ(loaded.dp, 0.002);
+    EXPECT_EQ(loaded.mnu, u"JAB");
+    EXPECT_EQ(loaded.rm, b.rm);
+}
+
 }  // namespace
 }  // namespace jq

@@ -5,6 +5,7 @@
 // the other: the other finds them, and its own end leaves what it did not change as it is.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -28,6 +29,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "JQ/code/ui/code_options.h"
@@ -41,6 +43,7 @@
 #include "JQ/workspace/tests/program_fixture.h"
 #include "platform/folders.h"
 #include "platform/qt/profile_store.h"
+#include "platform/testing/fifo_guard.h"
 #include "platform/testing/file_events.h"
 #include "wedm/code_handoff.h"
 #include "wedm/profile_values.h"
@@ -72,6 +75,15 @@ std::string Names(const QStringList& paths) {
 // The recent-file list as the profile holds it now.
 QStringList StoredRecentFiles(CProfileHost& profile) {
     return CJQWedmDoc(&profile).RecentFiles();
+}
+
+// The code options' gap and corner arcs as the profile holds them now; -1 where none is stored.
+std::pair<double, double> StoredGapAndCorner() {
+    wedm::ProfileStore profile("JQ");
+    std::pair<double, double> stored{-1.0, -1.0};
+    wedm::ReadProfileDouble(profile, u"Code", u"Offset", stored.first);
+    wedm::ReadProfileDouble(profile, u"Code", u"Round", stored.second);
+    return stored;
 }
 
 // Runs the event loop, which waits for events between its turns as it does in the program,
@@ -241,8 +253,9 @@ class SideBySideInstance : public testing::ProgramFixture {
 
     // The code options of 生成加工代码 as the operator answers them: the gap and corner fields
     // of the general page show their texts, get the ones given and OK; Esc then ends the
-    // command. The texts shown, as "gap corner".
-    std::string CodeOptions(const std::string& gap, const std::string& corner) {
+    // command. The texts shown, as "gap corner". With `held`, the dialog stays open, once its
+    // texts are told to the parent, until the parent's next line.
+    std::string CodeOptions(const std::string& gap, const std::string& corner, bool held = false) {
         std::string shown = "no dialog";
         testing::WhenModal([&](QWidget* dialog) {
             auto* general = dialog->findChild<CDlgCut*>();
@@ -267,6 +280,12 @@ class SideBySideInstance : public testing::ProgramFixture {
                     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
                     QTest::keyClicks(edit, QString::fromStdString(text));
                 }
+            }
+            if (held) {
+                testing::ReplyToParent(shown);
+                std::string go;
+                std::getline(std::cin, go);
+                shown = go;
             }
             QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
             QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
@@ -323,6 +342,11 @@ TEST_F(SideBySideInstance, DISABLED_AnswersItsParent) {
             std::string corner;
             words >> gap >> corner;
             testing::ReplyToParent(CodeOptions(gap, corner));
+        } else if (command == "held-options") {
+            std::string gap;
+            std::string corner;
+            words >> gap >> corner;
+            testing::ReplyToParent(CodeOptions(gap, corner, true));
         } else if (command == "send") {
             testing::ReplyToParent(Send());
         } else if (command == "exit") {
@@ -403,13 +427,40 @@ TEST_F(SideBySideRuns, CodeOptionsOneRunStoresAreWhatTheOtherShows) {
     EXPECT_EQ(wedm::WritesDuring(profileFile, [&] { EXPECT_TRUE(a.Exit()); }), 0);
     EXPECT_EQ(wedm::WritesDuring(profileFile, [&] { EXPECT_TRUE(b.Exit()); }), 0);
 
-    wedm::ProfileStore profile("JQ");
-    double gap = 0.0;
-    double corner = 0.0;
-    EXPECT_TRUE(wedm::ReadProfileDouble(profile, u"Code", u"Offset", gap));
-    EXPECT_TRUE(wedm::ReadProfileDouble(profile, u"Code", u"Round", corner));
-    EXPECT_EQ(gap, 0.15);
-    EXPECT_EQ(corner, 0.3);
+    EXPECT_EQ(StoredGapAndCorner(), std::make_pair(0.15, 0.3));
+}
+
+// B's dialog is open when A stores a gap of 0.37; B then changes only the corner arcs and
+// presses OK: both values are kept.
+TEST_F(SideBySideRuns, CodeOptionsOfDialogsOpenInBothRunsAreBothKept) {
+    JqRun a("a", folder);
+    JqRun b("b", folder);
+    ASSERT_TRUE(a.ready() && b.ready());
+    const std::string shownByB = b.Ask("held-options - 0.12");
+    EXPECT_EQ(shownByB, "0.1 0");
+    EXPECT_EQ(a.Ask("options 0.37 -"), shownByB);
+    EXPECT_EQ(b.Ask("ok"), "ok");
+    EXPECT_TRUE(a.Exit());
+    EXPECT_TRUE(b.Exit());
+
+    EXPECT_EQ(StoredGapAndCorner(), std::make_pair(0.37, 0.12));
+}
+
+// A FIFO takes the profile's place while JQ runs: the code options it stores at once and what
+// it keeps at its end are refused, and the program goes on and ends without waiting on it.
+TEST_F(SideBySideRuns, AFifoInTheProfilesPlaceHoldsUpNeitherASettingNorTheEnd) {
+    JqRun a("a", folder);
+    ASSERT_TRUE(a.ready());
+    const fs::path profileFile = wedm::ProfileStore::FilePath("JQ");
+    fs::remove(profileFile);
+    ASSERT_EQ(mkfifo(profileFile.c_str(), 0600), 0);
+    EXPECT_TRUE(wedm::test::EndsWithoutBlockingOn(profileFile, [&] {
+        EXPECT_EQ(a.Ask("options 0.2 -"), "0.1 0");
+        EXPECT_EQ(a.Ask("snap"), std::to_string(kDefaultCaptureWord ^ snap_mode::kCentre));
+        EXPECT_TRUE(a.Exit());
+    }));
+    EXPECT_TRUE(fs::is_fifo(profileFile));
+    fs::remove(profileFile);
 }
 
 // Each run's code goes to the link program through its own file of the runtime folder: the

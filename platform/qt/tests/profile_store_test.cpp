@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -14,10 +15,15 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <QCoreApplication>
+#include <QString>
 
 #include "platform/file_io.h"
 #include "platform/memory_profile.h"
+#include "platform/testing/fifo_guard.h"
 #include "platform/testing/file_events.h"
 
 namespace wedm {
@@ -36,9 +42,9 @@ std::vector<uint8_t> Binary(CProfileHost& p, const char16_t* section, const char
 
 std::u16string String(CProfileHost& p, const char16_t* section, const char16_t* entry,
                       const char16_t* def = u"<default>") {
-    char16_t out[256];
-    p.GetProfileString(section, entry, def, out, 256);
-    return out;
+    std::vector<char16_t> out(4096);
+    p.GetProfileString(section, entry, def, out.data(), static_cast<uint32_t>(out.size()));
+    return out.data();
 }
 
 class ProfileStoreTest : public ::testing::Test {
@@ -242,20 +248,77 @@ TEST_F(ProfileStoreTest, SomethingElseInTheProfilesPlaceIsRefusedAtOnce) {
     fs::remove(file);
 }
 
+// Put there while the program runs, then a write, the event loop's turn and the store's end:
+// none of them waits on the FIFO, and the FIFO stays.
+TEST_F(ProfileStoreTest, AFifoPutInThePlaceOfAFileInUseHoldsNothingUp) {
+    static int argc = 1;
+    static char name[] = "profile_store_test";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    const fs::path file = ProfileStore::FilePath("JQ");
+    const std::function<void(ProfileStore&)> writes[] = {
+        [](ProfileStore& jq) { EXPECT_EQ(jq.WriteProfileInt(u"Code", u"Type", 3), 0); },
+        [](ProfileStore& jq) { EXPECT_EQ(jq.WriteProfileString(u"Code", nullptr, nullptr), 0); },
+        [](ProfileStore& jq) {
+            const ProfileStore::Batch batch(&jq);
+            EXPECT_EQ(jq.WriteProfileString(u"Settings", u"ie", u"firefox"), 1);
+            EXPECT_EQ(String(jq, u"Settings", u"ie"), u"firefox");
+        },
+    };
+    for (std::size_t i = 0; i < std::size(writes); ++i) {
+        SCOPED_TRACE(i);
+        fs::remove(file);
+        auto jq = std::make_unique<ProfileStore>("JQ");
+        ASSERT_EQ(jq->WriteProfileInt(u"Code", u"Type", 2), 1);
+        fs::remove(file);
+        ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+        EXPECT_TRUE(test::EndsWithoutBlockingOn(file, [&] {
+            writes[i](*jq);
+            EXPECT_EQ(jq->GetProfileInt(u"Code", u"Type", 7), 2);
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents();
+            jq.reset();
+        }));
+        EXPECT_TRUE(fs::is_fifo(file));
+    }
+    fs::remove(file);
+}
+
+// Runs `work` in `count` processes of their own, each told its number, all let go together.
+void InRunsAtOnce(int count, const std::function<void(int)>& work) {
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    std::vector<pid_t> runs;
+    for (int i = 0; i < count; ++i) {
+        const pid_t run = fork();
+        if (run == 0) {
+            close(go[1]);
+            char byte = 0;
+            const bool let = read(go[0], &byte, 1) == 0;
+            if (let) {
+                work(i);
+            }
+            _exit(let && !::testing::Test::HasFailure() ? 0 : 1);
+        }
+        ASSERT_GT(run, 0);
+        runs.push_back(run);
+    }
+    close(go[0]);
+    // Closing the pipe lets every run go at the same moment.
+    close(go[1]);
+    for (const pid_t run : runs) {
+        int status = -1;
+        ASSERT_EQ(waitpid(run, &status, 0), run);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+}
+
 // Runs `work` on the profile of another run of the program: a process of its own.
 void InAnotherRun(const std::function<void(ProfileStore&)>& work) {
-    const pid_t other = fork();
-    if (other == 0) {
-        {
-            ProfileStore jq("JQ");
-            work(jq);
-        }
-        _exit(::testing::Test::HasFailure() ? 1 : 0);
-    }
-    ASSERT_GT(other, 0);
-    int status = -1;
-    ASSERT_EQ(waitpid(other, &status, 0), other);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    InRunsAtOnce(1, [&](int) {
+        ProfileStore jq("JQ");
+        work(jq);
+    });
 }
 
 // Two runs side by side: what the other stores while this one runs is what this one reads
@@ -314,6 +377,37 @@ TEST_F(ProfileStoreTest, ValuesAnotherRunStoresAreReadAndKept) {
         ProfileStore next("JQ");
         c.expect(next);
         EXPECT_EQ(next.GetProfileInt(u"Settings", u"Capture", 0), 9);
+    }
+}
+
+// Runs that each add to a list many times at once: a batch reads, merges and writes as one
+// step, so every run's entries stay, whoever wrote last.
+TEST_F(ProfileStoreTest, BatchesOfRunsAtOnceKeepEveryRunsEntries) {
+    constexpr int kRuns = 3;
+    constexpr int kRounds = 40;
+    const auto entry = [](int run, int round) {
+        return QStringLiteral("%1.%2").arg(run).arg(round);
+    };
+    InRunsAtOnce(kRuns, [&](int run) {
+        ProfileStore jq("JQ");
+        for (int round = 0; round < kRounds; ++round) {
+            const ProfileStore::Batch step(&jq);
+            QString list = QString::fromStdU16String(String(jq, u"Merged", u"List", u""));
+            list += (list.isEmpty() ? "" : " ") + entry(run, round);
+            EXPECT_EQ(jq.WriteProfileString(u"Merged", u"List", list.toStdU16String().c_str()), 1);
+            // A run writes now and then, never back to back: the others get their turn at the
+            // lock, however busy the machine.
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+    });
+    ProfileStore jq("JQ");
+    const QStringList listed =
+        QString::fromStdU16String(String(jq, u"Merged", u"List", u"")).split(u' ');
+    EXPECT_EQ(listed.size(), kRuns * kRounds);
+    for (int run = 0; run < kRuns; ++run) {
+        for (int round = 0; round < kRounds; ++round) {
+            EXPECT_TRUE(listed.contains(entry(run, round))) << run << "." << round;
+        }
     }
 }
 

@@ -124,15 +124,41 @@ TEST_F(CodeOptionsTest, ChangesAreStoredInTheProfile) {
     Dialog().accept();
     EXPECT_EQ(StoredDouble(profile_, u"Offset"), 0.15);
     EXPECT_EQ(StoredDouble(profile_, u"Round"), 0.2);
-    EXPECT_EQ(StoredDouble(profile_, u"Over"), 0.0);
-    EXPECT_EQ(StoredDouble(profile_, u"Pause"), 0.0);
     EXPECT_EQ(profile_.GetProfileInt(u"Code", u"Type", -1), 7);
     EXPECT_EQ(profile_.GetProfileInt(u"Code", u"StartPoint", -1), 2);
     EXPECT_EQ(profile_.GetProfileInt(u"Code", u"Continue Build", -1), 1);
-    EXPECT_EQ(profile_.GetProfileInt(u"Code", u"ClearOldCode", -1), 0);
-    EXPECT_EQ(profile_.GetProfileInt(u"Code", u"Complex", -1), 0);
+    // What the dialog left as it opened is not written.
+    EXPECT_EQ(StoredDouble(profile_, u"Over"), -1.0);
+    EXPECT_EQ(StoredDouble(profile_, u"Pause"), -1.0);
+    EXPECT_EQ(profile_.GetProfileInt(u"Code", u"ClearOldCode", -1), -1);
+    EXPECT_EQ(profile_.GetProfileInt(u"Code", u"Complex", -1), -1);
     EXPECT_EQ(code_.CodeType, 7);
     EXPECT_EQ(code_.ContinueBuild, 1);
+}
+
+// Another run stores its options while this dialog is open: OK writes only what this dialog
+// changed, so the other run's values stay, also where this dialog shows an older one.
+TEST_F(CodeOptionsTest, OkWritesOnlyWhatThisDialogChanged) {
+    profile_.SetDouble(u"Code", u"Offset", 0.2);
+    profile_.WriteProfileInt(u"Code", u"Type", 4);
+    Dialog();
+    profile_.SetDouble(u"Code", u"Offset", 0.37);
+    profile_.SetDouble(u"Code", u"Pause", 3.0);
+    profile_.WriteProfileInt(u"Code", u"Type", 5);
+    profile_.WriteProfileInt(u"Code", u"Complex", 1);
+    Cut<QLineEdit>(1069)->setText("0.12");
+    Cut<QCheckBox>(1070)->click();
+    Dialog().accept();
+    EXPECT_EQ(StoredDouble(profile_, u"Round"), 0.12);
+    EXPECT_EQ(profile_.GetProfileInt(u"Code", u"ClearOldCode", -1), 1);
+    EXPECT_EQ(StoredDouble(profile_, u"Offset"), 0.37);
+    EXPECT_EQ(StoredDouble(profile_, u"Pause"), 3.0);
+    EXPECT_EQ(profile_.GetProfileInt(u"Code", u"Type", -1), 5);
+    EXPECT_EQ(profile_.GetProfileInt(u"Code", u"Complex", -1), 1);
+    // The job is made with what the operator saw and confirmed.
+    EXPECT_EQ(code_.Offset, 0.2);
+    EXPECT_EQ(code_.CodeType, 4);
+    EXPECT_EQ(code_.CornerRadius, 0.12);
 }
 
 TEST_F(CodeOptionsTest, PauseBeforeCloseOnlyAboveOneTenth) {
