@@ -43,7 +43,7 @@ std::vector<ThumbSegment> ThumbSegmentsOf(const CBCodeList& code) {
 }
 
 FeeCalculation::FeeCalculation(CProfileHost& profile, CBCodeList& code)
-    : profile_(profile), code_(code) {}
+    : profile_(&profile), code_(code) {}
 
 bool FeeCalculation::ReadDouble(const char16_t* entry, double& value) const {
     const std::vector<uint8_t> bytes = wedm::ReadProfileBytes(profile_, kFeeSection, entry);

@@ -9,6 +9,7 @@
 
 #include "wedm/fee_arithmetic.h"
 #include "wedm/fee_handoff.h"
+#include "wedm/profile_as_read.h"
 
 class CProfileHost;
 
@@ -62,6 +63,7 @@ class FeeCalculation {
     FeeTexts StartTexts(const CLayerList* drawing) const;
     // On "退出": what changed goes to the profile.
     void Save(const FeeTexts& texts) const;
+    CProfileHost* Profile() const { return profile_.Profile(); }
     // The job for the fee program (texts cut by the block's writer).
     wedm::fee::Block HandoffBlock(const FeeTexts& texts, const wedm::fee::Thumb& thumb) const;
 
@@ -84,7 +86,8 @@ class FeeCalculation {
     void WriteDouble(const char16_t* entry, double value) const;
     std::u16string ReadText(const char16_t* entry) const;
 
-    CProfileHost& profile_;
+    // Values left as they were read are not written back: another run may have stored its own.
+    mutable wedm::ProfileAsRead profile_;
     CBCodeList& code_;
 };
 

@@ -11,6 +11,7 @@
 #include "JQ/code/tests/fee_code_fixture.h"
 #include "JQ/model/layer_list.h"
 #include "platform/memory_profile.h"
+#include "wedm/profile_values.h"
 
 namespace jq {
 namespace {
@@ -159,6 +160,35 @@ TEST_F(FeeCalculationTest, TextsAndWhatIsSaved) {
     EXPECT_EQ(block.copies, 1);
     EXPECT_DOUBLE_EQ(block.thickness, 12.5);
     EXPECT_EQ(block.thumb.height, 0);
+}
+
+// Two runs' fee dialogs open at once: each stores only what it changed, so the other's stays.
+TEST_F(FeeCalculationTest, WhatAnotherRunStoresMeanwhileStays) {
+    profile.WriteProfileString(kFeeSection, u"Matt", u"Cr12");
+    wedm::WriteProfileDouble(profile, kFeeSection, u"TPrice", 9.0);
+    FeeCalculation first(profile, code);
+    FeeCalculation second(profile, code);
+    FeeTexts firstTexts;
+    FeeTexts secondTexts;
+    for (auto [fee, texts] : {std::pair{&first, &firstTexts}, std::pair{&second, &secondTexts}}) {
+        fee->ReadStartValues();
+        fee->LoadMethod(true);
+        *texts = fee->StartTexts(nullptr);
+        fee->ValuesChanged = 1;
+        fee->PricesChanged = 1;
+    }
+    firstTexts.material = u"SKD11";
+    first.UnitPrice = 12.0;
+    first.Save(firstTexts);
+    second.Thickness = 40.0;
+    second.Save(secondTexts);
+
+    FeeCalculation after(profile, code);
+    after.ReadStartValues();
+    after.LoadMethod(true);
+    EXPECT_EQ(after.StartTexts(nullptr).material, u"SKD11");
+    EXPECT_DOUBLE_EQ(after.UnitPrice, 12.0);
+    EXPECT_DOUBLE_EQ(after.Thickness, 40.0);
 }
 
 TEST_F(FeeCalculationTest, ThumbnailSegmentsFromTheStart) {

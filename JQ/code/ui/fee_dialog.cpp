@@ -24,6 +24,7 @@
 #include "JQ/model/layer_list.h"
 #include "platform/folders.h"
 #include "platform/qt/page_opener.h"
+#include "platform/qt/profile_store.h"
 #include "platform/qt/qt_text.h"
 #include "wedm/fee_handoff.h"
 #include "wedm/fee_page.h"
@@ -381,7 +382,10 @@ FeeTexts CDlgCost::Texts() const {
 }
 
 void CDlgCost::accept() {
-    calc_.Save(Texts());
+    {
+        const wedm::ProfileStore::Batch step(calc_.Profile());
+        calc_.Save(Texts());
+    }
     QDialog::accept();
 }
 

@@ -194,7 +194,8 @@ TEST_F(FeeDialogTest, ExitKeepsWhatChangedEscKeepsNothing) {
     char16_t material[16] = {};
     profile.GetProfileString(u"Code", u"Matt", u"", material, 16);
     EXPECT_EQ(std::u16string(material), u"Cr12");
-    EXPECT_EQ(profile.GetProfileInt(u"Code", u"Ruler", -1), 0);
+    // The method was left as it was read: another run's choice would stay.
+    EXPECT_EQ(profile.GetProfileInt(u"Code", u"Ruler", -1), -1);
 }
 
 // Types each character as its own key press, as an input method hands over a character.
