@@ -312,6 +312,7 @@ extern "C" int32_t PrintInfoSetting(CAdoDatabase* db, jq::PRINTINFO* info) {
     if (info == nullptr || QApplication::instance() == nullptr) {
         return 0;
     }
+    const jq::PRINTINFO before = *info;
     wedm::CDlgPrintSetting dialog(info, QApplication::activeWindow());
     dialog.exec();
     if (!(info->flags & jq::print_flags::kLoaded)) {
@@ -321,7 +322,7 @@ extern "C" int32_t PrintInfoSetting(CAdoDatabase* db, jq::PRINTINFO* info) {
     if (db != nullptr && changed != 0) {
         // Pages of a block that did not come from the database are never written back.
         const int loaded = (info->flags & jq::print_flags::kLoaded) ? jq::settings_tables::kAll : 0;
-        jq::SavePrintInfo(*db, *info, changed, loaded);
+        jq::SavePrintInfo(*db, *info, before, changed, loaded);
     }
     return changed;
 }

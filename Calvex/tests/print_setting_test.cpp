@@ -189,8 +189,8 @@ TEST_F(PrintSettingTest, OneFitModeOnlyWidthBeforeHeightBeforePageEvenOnCancel) 
     }
 }
 
-TEST_F(PrintSettingTest, CancelKeepsTheBlockButRewritesTheTypedPageWithIt) {
-    // The database holds other margins than the block.
+TEST_F(PrintSettingTest, CancelKeepsTheBlockAndWhatAnotherRunStored) {
+    // The database holds other margins than the block: another run stored them.
     ASSERT_EQ(db_.OpenSet(u"pn3"), 1);
     ASSERT_EQ(db_.PutCollect(u"ll", int32_t{33}), 1);
     ASSERT_EQ(db_.Update(), 1);
@@ -202,7 +202,8 @@ TEST_F(PrintSettingTest, CancelKeepsTheBlockButRewritesTheTypedPageWithIt) {
     });
     EXPECT_EQ(changed, print_pages::kMargins);
     EXPECT_EQ(info_.ll, 10);
-    EXPECT_EQ(Stored().ll, 10);
+    // The page counts as changed, but none of its values is: nothing goes over the other run's.
+    EXPECT_EQ(Stored().ll, 33);
 }
 
 TEST_F(PrintSettingTest, WithoutLoadedSettingsTheCodeCannotBePrinted) {

@@ -269,11 +269,14 @@ class TableReader {
     bool fromDatabase_;
 };
 
+// Puts the flags that differ from `before`.
 template <size_t N>
-bool PutFlags(CAdoDatabase& db, const FlagField (&fields)[N], int32_t flags) {
+bool PutFlags(CAdoDatabase& db, const FlagField (&fields)[N], int32_t flags, int32_t before) {
     bool ok = true;
     for (const FlagField& f : fields) {
-        ok = db.PutCollect(f.field, uint8_t((flags & f.mask) ? 255 : 0)) && ok;
+        if ((flags ^ before) & f.mask) {
+            ok = db.PutCollect(f.field, uint8_t((flags & f.mask) ? 255 : 0)) && ok;
+        }
     }
     return ok;
 }
@@ -285,6 +288,12 @@ uint8_t Byte(int32_t flag) {
 struct Put {
     const char16_t* field;
     FieldValue value;
+};
+
+struct Change {
+    const char16_t* field;
+    FieldValue value;
+    FieldValue before;
 };
 
 // Puts every value even after a refusal, so one bad value costs only its own field.
@@ -508,41 +517,53 @@ CodeSettings CSysSettings::CodeSettingsInEffect() const {
     return code;
 }
 
-int SavePrintInfo(CAdoDatabase& db, const PRINTINFO& printInfo, int pages, int loadedTables) {
+int SavePrintInfo(CAdoDatabase& db, const PRINTINFO& printInfo, const PRINTINFO& before, int pages,
+                  int loadedTables) {
     const int32_t flags = printInfo.flags;
     // Page bits and their tables' bits stand in the same order.
     const int unloaded = pages & ~(loadedTables / settings_tables::kPn1);
     pages &= ~unloaded;
     bool ok = unloaded == 0;
+    // Only what the page changed, so what another run stored meanwhile stays.
+    const auto putChanged = [&db](std::initializer_list<Change> changes) {
+        bool put = true;
+        for (const Change& c : changes) {
+            if (!Same(c.value, c.before)) {
+                put = db.PutCollect(c.field, c.value) && put;
+            }
+        }
+        return put;
+    };
     if (pages & print_pages::kScale) {
         if (!db.OpenSet(u"pn1")) {
             return 0;
         }
-        const bool put = PutAll(db, {{u"z", printInfo.z}, {u"h", printInfo.h}});
-        ok = Finish(db, PutFlags(db, kScaleFlags, flags) && put) && ok;
+        const bool put = putChanged({{u"z", printInfo.z, before.z}, {u"h", printInfo.h, before.h}});
+        ok = Finish(db, PutFlags(db, kScaleFlags, flags, before.flags) && put) && ok;
     }
     if (pages & print_pages::kContent) {
         if (!db.OpenSet(u"pn2")) {
             return 0;
         }
-        ok = Finish(db, PutFlags(db, kContentFlags, flags)) && ok;
+        ok = Finish(db, PutFlags(db, kContentFlags, flags, before.flags)) && ok;
     }
     if (pages & print_pages::kMargins) {
         if (!db.OpenSet(u"pn3")) {
             return 0;
         }
-        ok = Finish(db, PutAll(db, {{u"ll", printInfo.ll},
-                                    {u"rr", printInfo.rr},
-                                    {u"tt", printInfo.tt},
-                                    {u"bb", printInfo.bb}})) &&
+        ok = Finish(db, putChanged({{u"ll", printInfo.ll, before.ll},
+                                    {u"rr", printInfo.rr, before.rr},
+                                    {u"tt", printInfo.tt, before.tt},
+                                    {u"bb", printInfo.bb, before.bb}})) &&
              ok;
     }
     if (pages & print_pages::kOther) {
         if (!db.OpenSet(u"pn4")) {
             return 0;
         }
-        const bool put = PutAll(db, {{u"lw", printInfo.lw}, {u"fs", printInfo.fs}});
-        ok = Finish(db, PutFlags(db, kOtherFlags, flags) && put) && ok;
+        const bool put =
+            putChanged({{u"lw", printInfo.lw, before.lw}, {u"fs", printInfo.fs, before.fs}});
+        ok = Finish(db, PutFlags(db, kOtherFlags, flags, before.flags) && put) && ok;
     }
     return ok ? 1 : 0;
 }

@@ -167,8 +167,11 @@ class CSysSettings {
 };
 
 // Stores the print settings of the given pages (print_pages bits) in pn1 to pn4, in that
-// order; a table that cannot be opened ends the writing with 0. A page whose table is not among
-// loadedTables (settings_tables bits) is not written and makes the result 0.
-int SavePrintInfo(CAdoDatabase& db, const PRINTINFO& printInfo, int pages, int loadedTables);
+// order, each value only where it differs from `before` (the block as the page opened with it),
+// so what another run stored meanwhile stays; a table that cannot be opened ends the writing
+// with 0. A page whose table is not among loadedTables (settings_tables bits) is not written
+// and makes the result 0.
+int SavePrintInfo(CAdoDatabase& db, const PRINTINFO& printInfo, const PRINTINFO& before, int pages,
+                  int loadedTables);
 
 }  // namespace jq

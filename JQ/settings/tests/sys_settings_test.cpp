@@ -268,7 +268,7 @@ TEST_F(SysSettingsTest, ReadOnlyDatabaseWithEmptiedSt1NeverZeroesSt2) {
     // A table that was not loaded is never written; a read-only file refuses every store.
     EXPECT_EQ(settings_.SaveGeneral(db_), 0);
     EXPECT_EQ(settings_.SaveCodeSettings(db_), 0);
-    EXPECT_EQ(SavePrintInfo(db_, print_, print_pages::kAll, settings_.loadedTables), 0);
+    EXPECT_EQ(SavePrintInfo(db_, print_, print_, print_pages::kAll, settings_.loadedTables), 0);
     db_.Close();
     MakeReadOnly(2);
     CSysSettings again;
@@ -291,7 +291,7 @@ TEST_F(SysSettingsTest, UnloadedTablesAreNeverWritten) {
     EXPECT_EQ(changed.SaveGeneral(db_), 0);
     EXPECT_EQ(changed.SaveCodeSettings(db_), 0);
     EXPECT_EQ(changed.SaveQuickMenu(db_), 0);
-    EXPECT_EQ(SavePrintInfo(db_, print, print_pages::kAll, settings_tables::kPn3), 0);
+    EXPECT_EQ(SavePrintInfo(db_, print, print_, print_pages::kAll, settings_tables::kPn3), 0);
     CSysSettings loaded;
     PRINTINFO loadedPrint;
     ASSERT_EQ(loaded.Load(db_, loadedPrint), 1);
@@ -381,7 +381,7 @@ TEST_F(SysSettingsTest, SaversStoreWhatTheNextStartLoads) {
     EXPECT_EQ(changed.SaveGeneral(db_), 1);
     EXPECT_EQ(changed.SaveCodeSettings(db_), 1);
     EXPECT_EQ(changed.SaveQuickMenu(db_), 1);
-    EXPECT_EQ(SavePrintInfo(db_, print, print_pages::kAll, settings_tables::kAll), 1);
+    EXPECT_EQ(SavePrintInfo(db_, print, print_, print_pages::kAll, settings_tables::kAll), 1);
 
     CSysSettings loaded;
     PRINTINFO loadedPrint;
@@ -436,7 +436,7 @@ TEST_F(SysSettingsTest, PrintPagesAreWrittenInOrderUntilATableIsMissing) {
     print.flags |= kPoints;
     print.ll = 7;
     print.lw = 5;
-    EXPECT_EQ(SavePrintInfo(db_, print, print_pages::kScale | print_pages::kMargins,
+    EXPECT_EQ(SavePrintInfo(db_, print, print_, print_pages::kScale | print_pages::kMargins,
                             settings_tables::kAll),
               1);
     PRINTINFO loaded;
@@ -449,7 +449,7 @@ TEST_F(SysSettingsTest, PrintPagesAreWrittenInOrderUntilATableIsMissing) {
     ASSERT_EQ(db_.DeleteTable(u"pn2"), 1);
     print.z = 8.0;
     print.ll = 9;
-    EXPECT_EQ(SavePrintInfo(db_, print, print_pages::kAll, settings_tables::kAll), 0);
+    EXPECT_EQ(SavePrintInfo(db_, print, print_, print_pages::kAll, settings_tables::kAll), 0);
     ASSERT_EQ(db_.OpenSet(u"pn1"), 1);
     EXPECT_EQ(db_.GetCollect(u"z").ToDouble(), 8.0);
     ASSERT_EQ(db_.OpenSet(u"pn3"), 1);
@@ -460,7 +460,7 @@ TEST_F(SysSettingsTest, OutOfRangeValuesAreRefusedNotCut) {
     ASSERT_EQ(OpenRecord(), 1);
     PRINTINFO print = print_;
     print.fs = 70000;  // 16-bit field
-    EXPECT_EQ(SavePrintInfo(db_, print, print_pages::kOther, settings_tables::kAll), 0);
+    EXPECT_EQ(SavePrintInfo(db_, print, print_, print_pages::kOther, settings_tables::kAll), 0);
     PRINTINFO loaded;
     ASSERT_EQ(CSysSettings().Load(db_, loaded), 1);
     EXPECT_EQ(loaded.fs, 12);
@@ -494,6 +494,30 @@ TEST_F(SysSettingsTest, EachRunStoresOnlyWhatItChanged) {
     EXPECT_DOUBLE_EQ(loaded.dp, 0.002);
     EXPECT_EQ(loaded.mnu, u"JAB");
     EXPECT_EQ(loaded.rm, b.rm);
+
+    // The print pages alike, a value and a flag of each page.
+    PRINTINFO printA = print_;
+    PRINTINFO printB = print_;
+    printA.z = 3.0;
+    printA.flags ^= kPoints;
+    printA.ll = 11;
+    printA.lw = 4;
+    EXPECT_EQ(SavePrintInfo(db_, printA, print_, print_pages::kAll, settings_tables::kAll), 1);
+    printB.h = 70.0;
+    printB.flags ^= kDrawing;
+    printB.rr = 12;
+    printB.fs = 10;
+    printB.flags ^= kAllBlack;
+    EXPECT_EQ(SavePrintInfo(db_, printB, print_, print_pages::kAll, settings_tables::kAll), 1);
+    ASSERT_EQ(CSysSettings().Load(db_, loadedPrint), 1);
+    EXPECT_EQ(loadedPrint.z, 3.0);
+    EXPECT_EQ(loadedPrint.h, 70.0);
+    EXPECT_EQ(loadedPrint.flags & (kPoints | kDrawing | kAllBlack),
+              (print_.flags ^ (kPoints | kDrawing | kAllBlack)) & (kPoints | kDrawing | kAllBlack));
+    EXPECT_EQ(loadedPrint.ll, 11);
+    EXPECT_EQ(loadedPrint.rr, 12);
+    EXPECT_EQ(loadedPrint.lw, 4);
+    EXPECT_EQ(loadedPrint.fs, 10);
 }
 
 }  // namespace
