@@ -521,6 +521,16 @@ TEST_F(DialogTest, AssistiveToolsAreOfferedTheEntriesShownWhereTheyAreDrawn) {
             EXPECT_EQ(bool(QAccessible::queryAccessibleInterface(view)->state().invisible),
                       view != shown);
         }
+        // Rows added last are laid out at the view's next turn of the event loop, when a tool
+        // sees them too.
+        const auto entriesInList = [&] {
+            qsizetype count = 0;
+            for (const AccessibleEntry& entry : AccessibleEntries(dialog.get())) {
+                count += entry.view != nullptr && list->Pages()->isAncestorOf(entry.view) ? 1 : 0;
+            }
+            return count;
+        };
+        QTest::qWaitFor([&] { return entriesInList() == shownTexts().size(); }, 5000);
         QStringList offered;
         for (const AccessibleEntry& entry : AccessibleEntries(dialog.get())) {
             if (entry.view == nullptr || !list->Pages()->isAncestorOf(entry.view)) {
@@ -597,6 +607,8 @@ TEST_F(DialogTest, ARefusedOpenEndsARunningSearchAsAStop) {
         ASSERT_TRUE(find->Searching());
         dialog->NameField()->setText(Q(typed));
         dialog->accept();
+        // What the stopped worker posted last changes nothing.
+        QApplication::processEvents();
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_FALSE(find->Searching());
         EXPECT_EQ(find->button->text(), QStringLiteral("开始搜索"));

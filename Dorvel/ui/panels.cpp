@@ -379,14 +379,18 @@ void CDlgFind::Drain() {
     if (!batch.empty()) {
         list_.AddFound(batch);
     }
-    if (done_ != 0 && active_) {
-        Finish();
-    } else {
-        const QString searching = QStringLiteral("正在搜索中,请等待... (%1个文件夹，%2个匹配文件)")
-                                      .arg(folders_.load())
-                                      .arg(list_.topLevelItemCount());
-        list_.SetStatusText(&searching);
+    // The worker's last call may come after a stop ended the search here: it tells nothing.
+    if (!active_) {
+        return;
     }
+    if (done_ != 0) {
+        Finish();
+        return;
+    }
+    const QString searching = QStringLiteral("正在搜索中,请等待... (%1个文件夹，%2个匹配文件)")
+                                  .arg(folders_.load())
+                                  .arg(list_.topLevelItemCount());
+    list_.SetStatusText(&searching);
 }
 
 void CDlgFind::Finish() {
