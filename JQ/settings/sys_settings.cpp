@@ -285,22 +285,27 @@ uint8_t Byte(int32_t flag) {
     return flag ? 1 : 0;
 }
 
-struct Put {
-    const char16_t* field;
-    FieldValue value;
-};
-
 struct Change {
     const char16_t* field;
     FieldValue value;
     FieldValue before;
 };
 
-// Puts every value even after a refusal, so one bad value costs only its own field.
-bool PutAll(CAdoDatabase& db, std::initializer_list<Put> puts) {
+bool Same(const FieldValue& a, const FieldValue& b) {
+    if (a.IsText() || b.IsText()) {
+        return a.IsText() && b.IsText() && a.ToText() == b.ToText();
+    }
+    return a.IsNull() == b.IsNull() && a.ToDouble() == b.ToDouble();
+}
+
+// Puts the values that differ from those before, every one even after a refusal, so one bad
+// value costs only its own field.
+bool PutDiffering(CAdoDatabase& db, std::initializer_list<Change> changes) {
     bool ok = true;
-    for (const Put& put : puts) {
-        ok = db.PutCollect(put.field, put.value) && ok;
+    for (const Change& c : changes) {
+        if (!Same(c.value, c.before)) {
+            ok = db.PutCollect(c.field, c.value) && ok;
+        }
     }
     return ok;
 }
@@ -310,13 +315,6 @@ int Finish(CAdoDatabase& db, bool ok) {
     const int updated = db.Update();
     db.CloseSet();
     return ok && updated ? 1 : 0;
-}
-
-bool Same(const FieldValue& a, const FieldValue& b) {
-    if (a.IsText() || b.IsText()) {
-        return a.IsText() && b.IsText() && a.ToText() == b.ToText();
-    }
-    return a.IsNull() == b.IsNull() && a.ToDouble() == b.ToDouble();
 }
 
 // A precision outside its range, or no number at all, is brought to the nearest end.
@@ -524,21 +522,12 @@ int SavePrintInfo(CAdoDatabase& db, const PRINTINFO& printInfo, const PRINTINFO&
     const int unloaded = pages & ~(loadedTables / settings_tables::kPn1);
     pages &= ~unloaded;
     bool ok = unloaded == 0;
-    // Only what the page changed, so what another run stored meanwhile stays.
-    const auto putChanged = [&db](std::initializer_list<Change> changes) {
-        bool put = true;
-        for (const Change& c : changes) {
-            if (!Same(c.value, c.before)) {
-                put = db.PutCollect(c.field, c.value) && put;
-            }
-        }
-        return put;
-    };
     if (pages & print_pages::kScale) {
         if (!db.OpenSet(u"pn1")) {
             return 0;
         }
-        const bool put = putChanged({{u"z", printInfo.z, before.z}, {u"h", printInfo.h, before.h}});
+        const bool put =
+            PutDiffering(db, {{u"z", printInfo.z, before.z}, {u"h", printInfo.h, before.h}});
         ok = Finish(db, PutFlags(db, kScaleFlags, flags, before.flags) && put) && ok;
     }
     if (pages & print_pages::kContent) {
@@ -551,10 +540,10 @@ int SavePrintInfo(CAdoDatabase& db, const PRINTINFO& printInfo, const PRINTINFO&
         if (!db.OpenSet(u"pn3")) {
             return 0;
         }
-        ok = Finish(db, putChanged({{u"ll", printInfo.ll, before.ll},
-                                    {u"rr", printInfo.rr, before.rr},
-                                    {u"tt", printInfo.tt, before.tt},
-                                    {u"bb", printInfo.bb, before.bb}})) &&
+        ok = Finish(db, PutDiffering(db, {{u"ll", printInfo.ll, before.ll},
+                                          {u"rr", printInfo.rr, before.rr},
+                                          {u"tt", printInfo.tt, before.tt},
+                                          {u"bb", printInfo.bb, before.bb}})) &&
              ok;
     }
     if (pages & print_pages::kOther) {
@@ -562,7 +551,7 @@ int SavePrintInfo(CAdoDatabase& db, const PRINTINFO& printInfo, const PRINTINFO&
             return 0;
         }
         const bool put =
-            putChanged({{u"lw", printInfo.lw, before.lw}, {u"fs", printInfo.fs, before.fs}});
+            PutDiffering(db, {{u"lw", printInfo.lw, before.lw}, {u"fs", printInfo.fs, before.fs}});
         ok = Finish(db, PutFlags(db, kOtherFlags, flags, before.flags) && put) && ok;
     }
     return ok ? 1 : 0;
