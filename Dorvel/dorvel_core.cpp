@@ -166,6 +166,12 @@ bool PathExists(const std::u16string& path) {
     return !path.empty() && fs::exists(wedm::Utf16ToFileName(path), error);
 }
 
+bool EntryGone(const std::u16string& path) {
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(wedm::Utf16ToFileName(path), error);
+    return !path.empty() && status.type() == fs::file_type::not_found;
+}
+
 std::u16string ChosenPathFor(bool openMode, const std::u16string& folder,
                              const std::u16string& name, std::u16string_view patterns,
                              const std::function<bool(const std::u16string&)>& exists) {

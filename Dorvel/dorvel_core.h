@@ -47,6 +47,8 @@ using wedm::EqualNoCase;
 // (GBK names from other systems) has no name Qt could reach it by.
 bool IsFolderPath(const std::u16string& path);
 bool PathExists(const std::u16string& path);
+// Nothing is there any more, not even a link whose target is gone.
+bool EntryGone(const std::u16string& path);
 
 // The path a typed name stands for, in the shown folder and the chosen type's patterns:
 // open mode tries the name and the name with each extension; save mode appends the

@@ -299,5 +299,31 @@ TEST(DorvelFileOperations, NewFolderPasteCopyMove) {
     EXPECT_EQ(ExtensionStart(u"noext"), 5u);
 }
 
+// An entry is gone when nothing is at its path, not even a link that leads nowhere; a name
+// that is no UTF-8 is looked at by its bytes.
+TEST(DorvelFileOperations, AnEntryIsGoneWhenNothingIsAtItsPath) {
+    TempFolder folder;
+    const std::u16string root = wedm::Utf8ToUtf16(folder.path.string());
+    std::ofstream(folder.path / "a.jq") << "a";
+    std::ofstream(folder.path / "\xB2\xE3.jq") << "b";
+    fs::create_symlink(folder.path / "missing.jq", folder.path / "link.jq");
+    fs::create_directory(folder.path / "sub");
+    const struct {
+        std::u16string path;
+        bool gone;
+    } cases[] = {
+        {root + u"/a.jq", false},
+        {wedm::FileNameToUtf16((folder.path / "\xB2\xE3.jq").native()), false},
+        {root + u"/link.jq", false},
+        {root + u"/sub", false},
+        {root + u"/missing.jq", true},
+        {root + u"/nothing/a.jq", true},
+        {u"", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EntryGone(c.path), c.gone) << wedm::Utf16ToUtf8(c.path);
+    }
+}
+
 }  // namespace
 }  // namespace dorvel

@@ -924,7 +924,8 @@ TEST_F(DialogTest, FolderChangeClearsThePreviewAndInfo) {
 // shows as much: when a refresh over search results no longer lists it, when it is deleted
 // from its row's menu, among the folder's files or among search results, and when another
 // program deletes it. The picture, the file's type, date and drawing info go, the name field
-// is emptied and the status line tells the list's count in place of the file's size. A file
+// is emptied (the new folder is named there) and the status line tells the list's count in
+// place of the file's size. A file
 // that such a refresh chooses again is previewed as choosing it previews it.
 TEST_F(DialogTest, AFolderChosenAfterADrawingShowsNoPreview) {
     const auto refreshOverResultsAfterChoosing = [](const char* found) {
@@ -953,7 +954,8 @@ TEST_F(DialogTest, AFolderChosenAfterADrawingShowsNoPreview) {
         std::function<void(CDlgFile&)> choose;
         QString chosen;  // the row chosen afterwards; none when empty
         bool preview;
-        // The name field: emptied for a folder and for a file no longer listed.
+        // The name field: emptied for a folder and for a file no longer listed; a new folder's
+        // name.
         QString nameField;
         // What the status line tells without a preview.
         QString status = QStringLiteral("个项目");
@@ -974,7 +976,7 @@ TEST_F(DialogTest, AFolderChosenAfterADrawingShowsNoPreview) {
              QTest::mouseClick(dialog.Tools()->newFolder, Qt::LeftButton);
              QApplication::processEvents();
          },
-         QStringLiteral("新文件夹 (1)"), false, QString()},
+         QStringLiteral("新文件夹 (1)"), false, QStringLiteral("新文件夹 (1)")},
         {"a refresh over results no longer listing the file",
          refreshOverResultsAfterChoosing("inner.jq"), QString(), false, QString()},
         {"a refresh over results listing the file", refreshOverResultsAfterChoosing("flange.jq"),
@@ -1044,7 +1046,7 @@ TEST_F(DialogTest, AFolderChosenAfterADrawingShowsNoPreview) {
 
 // A name typed over the chosen entry, a file or a folder, is the operator's: the folder's
 // changes made by another program refresh the list, which chooses the entry again, and the name
-// field keeps what was typed. 创建新文件夹, the operator's own choice, still names nothing.
+// field keeps what was typed. 创建新文件夹, the operator's own choice, names the new folder.
 TEST_F(DialogTest, RefreshKeepsANameTypedOverTheChosenEntry) {
     for (const char* entry : {"plate.jq", "sub"}) {
         SCOPED_TRACE(entry);
@@ -1065,8 +1067,50 @@ TEST_F(DialogTest, RefreshKeepsANameTypedOverTheChosenEntry) {
             fs::remove(folder.path / added);
         }
         dialog->NewFolder();
-        EXPECT_EQ(name->text(), QString());
+        EXPECT_EQ(name->text(), QStringLiteral("新文件夹 (1)"));
         fs::remove_all(folder.path / "新文件夹 (1)");
+    }
+}
+
+// A click chooses an entry, also the one chosen already: a name typed over it gives way. A
+// double click takes the entry double-clicked, never the typed name: opening, the file is
+// chosen without a word; saving, after the question whether to overwrite it. A click on a
+// folder, chosen already or not, empties the name field.
+TEST_F(DialogTest, AClickOrADoubleClickTakesTheEntryOverATypedName) {
+    for (const bool openMode : {true, false}) {
+        SCOPED_TRACE(openMode ? "open" : "save");
+        notifier.shown.clear();
+        auto dialog = Open(openMode, u"proposed");
+        CFileList& list = *dialog->List();
+        QLineEdit* name = dialog->NameField();
+        ClickRow(list, QStringLiteral("plate.jq"));
+        ASSERT_TRUE(dialog->WaitForPreview());
+        name->setText(QStringLiteral("typed.jq"));
+        ClickRow(list, QStringLiteral("plate.jq"));
+        EXPECT_EQ(name->text(), QStringLiteral("plate.jq"));
+        ClickRow(list, QStringLiteral("sub"));
+        name->setText(QStringLiteral("typed"));
+        ClickRow(list, QStringLiteral("sub"));
+        EXPECT_EQ(name->text(), QString());
+
+        ClickRow(list, QStringLiteral("plate.jq"));
+        ASSERT_TRUE(dialog->WaitForPreview());
+        name->setText(QStringLiteral("typed.jq"));
+        notifier.shown.clear();
+        notifier.defaultAnswer = wedm::kIdYes;
+        const QPoint at = list.EntryRect(Row(list, QStringLiteral("plate.jq"))).center();
+        QTest::mouseClick(list.ShownView()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(list.ShownView()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QApplication::processEvents();
+        EXPECT_EQ(dialog->result(), QDialog::Accepted);
+        EXPECT_EQ(dialog->ChosenPath(), folder.Text() + u"/plate.jq");
+        if (openMode) {
+            EXPECT_TRUE(notifier.shown.empty()) << wedm::Utf16ToUtf8(notifier.LastText());
+        } else {
+            ASSERT_EQ(notifier.shown.size(), 1u);
+            EXPECT_EQ(notifier.LastText(), u"文件已存在，要覆盖原文件吗？");
+        }
+        notifier.defaultAnswer = wedm::kIdOk;
     }
 }
 

@@ -215,8 +215,8 @@ CDlgFile::CDlgFile(const DialogRequest& request, wedm::Notifier& notifier,
     connect(list_, &CFileList::SortChanged, tool_, &CDlgTool::ShowSort);
     connect(list_, &CFileList::StatusChanged, status_, &QLabel::setText);
     connect(list_, &CFileList::RefreshRequested, this, &CDlgFile::RefreshList);
-    connect(list_, &CFileList::OpenRequested, this, &CDlgFile::accept);
-    connect(list_, &CFileList::ItemChosen, this, &CDlgFile::OnItemSelected);
+    connect(list_, &CFileList::OpenRequested, this, &CDlgFile::OpenEntry);
+    connect(list_, &CFileList::ItemChosen, this, &CDlgFile::OnItemClicked);
     // The list makes its first row current when it takes the focus, without selecting it:
     // that row is not chosen.
     connect(list_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
@@ -224,23 +224,19 @@ CDlgFile::CDlgFile(const DialogRequest& request, wedm::Notifier& notifier,
             OnItemSelected(item);
         }
     });
-    connect(list_, &QTreeWidget::itemClicked, this, &CDlgFile::OnItemSelected);
+    connect(list_, &QTreeWidget::itemClicked, this, &CDlgFile::OnItemClicked);
     // The chosen entry renamed: its old name is gone, and a preview still waiting for the
     // worker would read nothing there. It is named and previewed again by its new path.
     connect(list_, &CFileList::Renamed, this, [this](QTreeWidgetItem* item) {
-        if (list_->indexOfTopLevelItem(item) == lastSelected_) {
-            lastSelected_ = -1;
+        if (IsChosen(item)) {
+            lastSelected_ = QPersistentModelIndex();
             OnItemSelected(item);
         }
     });
-    // Found files deleted go from the list one by one: the chosen one has left, and the rows
-    // below move up.
+    // Found files gone from the disk go from the list one by one: the chosen one has left.
     connect(list_, &CFileList::EntryLeaving, this, [this](QTreeWidgetItem* item) {
-        const int index = list_->indexOfTopLevelItem(item);
-        if (index == lastSelected_) {
+        if (IsChosen(item)) {
             ChosenEntryLeft();
-        } else if (index >= 0 && index < lastSelected_) {
-            --lastSelected_;
         }
     });
     connect(nameField_, &QLineEdit::textEdited, list_, &CFileList::FindAsYouType);
@@ -253,7 +249,7 @@ CDlgFile::CDlgFile(const DialogRequest& request, wedm::Notifier& notifier,
     connect(find_, &CDlgFind::SearchStarted, this, [this] {
         combo_->setEnabled(false);
         types_->setEnabled(false);
-        lastSelected_ = -1;
+        lastSelected_ = QPersistentModelIndex();
     });
     connect(find_, &CDlgFind::SearchEnded, this, [this] {
         combo_->setEnabled(true);
@@ -347,7 +343,7 @@ void CDlgFile::EnableUp() {
 
 void CDlgFile::GoToFolder(const std::u16string& folder, const std::u16string& pattern,
                           bool record) {
-    lastSelected_ = -1;
+    lastSelected_ = QPersistentModelIndex();
     list_->SetStatusText(nullptr);
     if (record && !EqualNoCase(list_->Folder(), folder) && IsDirectory(list_->Folder())) {
         history_.push_back(list_->Folder());
@@ -416,8 +412,10 @@ void CDlgFile::NewFolder() {
         return;
     }
     name_ = *made;
-    // The new folder is chosen as a click on it chooses it.
-    Reload(false);
+    // The new folder is chosen, and named in the name field: OK goes into it.
+    if (Reload(true) >= 0) {
+        nameField_->setText(Q(*made));
+    }
     list_->setFocus();
 }
 
@@ -425,11 +423,11 @@ void CDlgFile::RefreshList() {
     Reload(true);
 }
 
-void CDlgFile::Reload(bool keepNameField) {
+int CDlgFile::Reload(bool keepNameField) {
     // Over search results too: the shown folder comes back in place of the results.
-    // The rows are new: a row at the index last chosen may hold another file now.
-    const bool chosen = lastSelected_ >= 0;
-    lastSelected_ = -1;
+    // The rows are new: the entry chosen is looked for by its name.
+    const bool chosen = lastSelected_.isValid();
+    lastSelected_ = QPersistentModelIndex();
     list_->LoadFolder(list_->Folder(), list_->Pattern());
     // The entry chosen comes back chosen and shown as choosing it shows it; one that is not
     // listed now (deleted, renamed or moved, here or by another program) has left.
@@ -443,6 +441,11 @@ void CDlgFile::Reload(bool keepNameField) {
             BlankPreview();
         }
     }
+    return found;
+}
+
+bool CDlgFile::IsChosen(const QTreeWidgetItem* item) const {
+    return item != nullptr && lastSelected_.isValid() && lastSelected_ == list_->IndexOf(item);
 }
 
 void CDlgFile::ShowNoFile() {
@@ -459,7 +462,7 @@ void CDlgFile::ChosenEntryLeft() {
         nameField_->clear();
     }
     name_.clear();
-    lastSelected_ = -1;
+    lastSelected_ = QPersistentModelIndex();
     ShowNoFile();
 }
 
@@ -472,7 +475,8 @@ void CDlgFile::ShowAgain() {
         return;
     }
     list_->SetStatusText(nullptr);
-    QTreeWidgetItem* item = list_->topLevelItem(lastSelected_);
+    QTreeWidgetItem* item =
+        lastSelected_.isValid() ? list_->topLevelItem(lastSelected_.row()) : nullptr;
     if (box_ != nullptr && item != nullptr && !list_->IsFolderItem(item)) {
         box_->stop = 0;
         StartPreview(list_->PathOf(item));
@@ -503,11 +507,22 @@ void CDlgFile::ChooseType(int index) {
 void CDlgFile::OnItemSelected(QTreeWidgetItem* item) {
     const int index = item == nullptr ? -1 : list_->indexOfTopLevelItem(item);
     if (index < 0) {
-        lastSelected_ = -1;
+        lastSelected_ = QPersistentModelIndex();
         list_->SetStatusText(nullptr);
         return;
     }
-    if (index == lastSelected_) {
+    if (IsChosen(item)) {
+        return;
+    }
+    // A found file another program removed before the watch of its folder told: nothing of
+    // it is shown or named, and it leaves the results.
+    if (list_->searchResults != 0 && !list_->IsFolderItem(item) && EntryGone(list_->PathOf(item))) {
+        if (lastSelected_.isValid()) {
+            ChosenEntryLeft();
+        } else {
+            ShowNoFile();
+        }
+        list_->RecheckFoundIn(item->text(1));
         return;
     }
     // A file chosen, among search results too, is shown on the preview tab.
@@ -530,7 +545,35 @@ void CDlgFile::OnItemSelected(QTreeWidgetItem* item) {
         }
     }
     name_ = name;
-    lastSelected_ = index;
+    lastSelected_ = list_->IndexOf(item);
+}
+
+void CDlgFile::OnItemClicked(QTreeWidgetItem* item) {
+    // A click that takes the entry out of the selection chooses nothing.
+    if (item == nullptr || !item->isSelected()) {
+        return;
+    }
+    OnItemSelected(item);
+    if (IsChosen(item)) {
+        nameField_->setText(list_->IsFolderItem(item) ? QString() : item->text(0));
+    }
+}
+
+void CDlgFile::OpenEntry(QTreeWidgetItem* item) {
+    if (item != nullptr) {
+        // The entry alone is selected and named, so that OK takes it.
+        if (list_->selectedItems() != QList<QTreeWidgetItem*>{item}) {
+            list_->clearSelection();
+            list_->setCurrentItem(item);
+            item->setSelected(true);
+        }
+        OnItemClicked(item);
+        // A found file found gone is not chosen: nothing typed is opened in its place.
+        if (!IsChosen(item)) {
+            return;
+        }
+    }
+    accept();
 }
 
 void CDlgFile::StartPreview(const std::u16string& path) {
@@ -666,6 +709,11 @@ void CDlgFile::MountsChanged(const std::vector<Mount>& drives, const std::vector
 }
 
 bool CDlgFile::StopAll(const QString& text) {
+    // A retry finds its own waiting text there.
+    if (!stopping_) {
+        statusBeforeStop_ = status_->text();
+        stopping_ = true;
+    }
     list_->StopWatching();
     status_->setText(u' ' + text);
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -684,6 +732,11 @@ bool CDlgFile::StopAll(const QString& text) {
         }
     }
     QApplication::restoreOverrideCursor();
+    // What follows, a question or a refusal, says nothing of waiting.
+    if (idle) {
+        status_->setText(statusBeforeStop_);
+        stopping_ = false;
+    }
     return idle;
 }
 
@@ -710,7 +763,9 @@ void CDlgFile::accept() {
     if (!name.empty() && selected != nullptr && EqualNoCase(name, U(selected->text(0)))) {
         chosen = list_->PathOf(selected);
         if (list_->IsFolderItem(selected)) {
+            // The name named the folder gone into, as a typed folder's does.
             resume(false);
+            nameField_->clear();
             GoToFolder(chosen, pattern_);
             return;
         }

@@ -4,6 +4,7 @@
 // information, or the drawing search.
 
 #include <QDialog>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QTimer>
 
@@ -77,6 +78,11 @@ class CDlgFile : public QDialog {
     void RefreshList();
     void ChooseType(int index);
     void OnItemSelected(QTreeWidgetItem* item);
+    // A click (or the list's menu) chooses the entry, also the one chosen already: a name
+    // typed over it gives way to the entry's.
+    void OnItemClicked(QTreeWidgetItem* item);
+    // A double click: the entry is chosen and opened (or saved to), whatever was typed.
+    void OpenEntry(QTreeWidgetItem* item);
     Q_INVOKABLE void AddOrRemoveFavourite();
     void GoToFavourite(std::size_t index);
     // A drive or share came or went: the combo and a listed pseudo-folder follow.
@@ -110,8 +116,9 @@ class CDlgFile : public QDialog {
     void StartPreview(const std::u16string& path);
     void BlankPreview();
     void ShowNoFile();
+    bool IsChosen(const QTreeWidgetItem* item) const;
     void ChosenEntryLeft();
-    void Reload(bool keepNameField);
+    int Reload(bool keepNameField);
     void ShowAgain();
     void PreviewLoop();
     void ShowFavouritesMenu();
@@ -144,9 +151,13 @@ class CDlgFile : public QDialog {
     bool favouritesChanged_ = false;
     // Saving: the info panel shows a previewed file's texts instead of those being saved.
     bool infoShowsFile_ = false;
-    int lastSelected_ = -1;
+    // The entry last chosen; it follows its row through a sort and ends when the row goes.
+    QPersistentModelIndex lastSelected_;
     // Set while a reload chooses the chosen entry again: the name field is the operator's.
     bool keepNameField_ = false;
+    // What the status line said before OK or Cancel put their waiting text there.
+    QString statusBeforeStop_;
+    bool stopping_ = false;
     // Drives and shares come and go: the mounts are compared now and then.
     QTimer mountTimer_;
     std::vector<std::u16string> mountPaths_;

@@ -92,6 +92,16 @@ class NameView : public QListView {
 
 }  // namespace
 
+// An entry sorts by the list's rules: the model's sort moves the rows, and the selection and
+// the current entry go with them.
+class CFileList::Entry : public QTreeWidgetItem {
+  public:
+    bool operator<(const QTreeWidgetItem& other) const override {
+        const auto* list = static_cast<const CFileList*>(treeWidget());
+        return list != nullptr && list->SortsBefore(*this, other);
+    }
+};
+
 CFileList::CFileList(wedm::Notifier& notifier, QWidget* parent)
     : QTreeWidget(nullptr), notifier_(notifier), stack_(new QStackedWidget(parent)) {
     setObjectName(QStringLiteral("3026"));
@@ -113,9 +123,17 @@ CFileList::CFileList(wedm::Notifier& notifier, QWidget* parent)
             emit RefreshRequested();
         }
     });
+    foundTimer_.setSingleShot(true);
+    foundTimer_.setInterval(150);
+    connect(&foundWatcher_, &QFileSystemWatcher::directoryChanged, this,
+            &CFileList::RecheckFoundIn);
+    connect(&foundTimer_, &QTimer::timeout, this, &CFileList::DropGoneInChangedFolders);
+    collator_.setLocale(QLocale::system());
+    collator_.setCaseSensitivity(Qt::CaseInsensitive);
+    collator_.setNumericMode(true);
     connect(this, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
         if (item != nullptr) {
-            emit OpenRequested();
+            emit OpenRequested(item);
         }
     });
     auto* names = new NameView(stack_);
@@ -136,8 +154,8 @@ CFileList::CFileList(wedm::Notifier& notifier, QWidget* parent)
         }
     });
     connect(names_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-        if (index.isValid()) {
-            emit OpenRequested();
+        if (QTreeWidgetItem* item = itemFromIndex(index)) {
+            emit OpenRequested(item);
         }
     });
     for (QAbstractItemView* view :
@@ -219,6 +237,63 @@ void CFileList::StopWatching() {
     if (!watcher_.directories().isEmpty()) {
         watcher_.removePaths(watcher_.directories());
     }
+    // The found files' folders stay watched: what changes there meanwhile is looked at on
+    // resuming.
+    watchingPaused_ = true;
+    foundTimer_.stop();
+}
+
+void CFileList::ResumeWatching() {
+    watchingPaused_ = false;
+    Watch(folder_);
+    if (!changedFolders_.isEmpty()) {
+        foundTimer_.start();
+    }
+}
+
+void CFileList::ForgetFoundFolders() {
+    if (!foundWatcher_.directories().isEmpty()) {
+        foundWatcher_.removePaths(foundWatcher_.directories());
+    }
+    foundFolders_.clear();
+    changedFolders_.clear();
+    foundTimer_.stop();
+}
+
+void CFileList::RecheckFoundIn(const QString& folder) {
+    changedFolders_.insert(folder);
+    if (!watchingPaused_) {
+        foundTimer_.start();
+    }
+}
+
+void CFileList::DropGoneInChangedFolders() {
+    std::vector<QTreeWidgetItem*> looked;
+    if (searchResults != 0) {
+        for (int i = 0; i < topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = topLevelItem(i);
+            if (changedFolders_.contains(item->text(1))) {
+                looked.push_back(item);
+            }
+        }
+    }
+    changedFolders_.clear();
+    DropGone(looked);
+}
+
+void CFileList::DropGone(const std::vector<QTreeWidgetItem*>& items) {
+    bool left = false;
+    for (QTreeWidgetItem* item : items) {
+        if (EntryGone(PathOf(item))) {
+            emit EntryLeaving(item);
+            delete item;
+            left = true;
+        }
+    }
+    // A search still running tells its own count as it goes.
+    if (left && idle == 1) {
+        ShowFoundCount();
+    }
 }
 
 QTreeWidgetItem* CFileList::AddEntry(bool folder, const std::u16string& path,
@@ -230,7 +305,7 @@ QTreeWidgetItem* CFileList::AddEntry(bool folder, const std::u16string& path,
 
 QTreeWidgetItem* CFileList::MakeEntry(bool folder, const std::u16string& path,
                                       const std::u16string& name, qint64 time, const QIcon& icon) {
-    auto* item = new QTreeWidgetItem;
+    auto* item = new Entry;
     item->setText(0, Q(name));
     item->setIcon(0, icon);
     item->setData(0, kFolderRole, folder);
@@ -275,6 +350,7 @@ void CFileList::LoadFolder(const std::u16string& folder, const std::u16string& p
     idle = 0;
     folder_ = folder;
     Watch(folder);
+    ForgetFoundFolders();
     stack_->setUpdatesEnabled(false);
     clear();
     ShowAsList(true);
@@ -356,30 +432,20 @@ void CFileList::ScanFolder(const std::u16string& folder, const std::u16string& p
     }
 }
 
+bool CFileList::SortsBefore(const QTreeWidgetItem& a, const QTreeWidgetItem& b) const {
+    const bool folderA = a.data(0, kFolderRole).toBool();
+    const bool folderB = b.data(0, kFolderRole).toBool();
+    if (folderA != folderB) {
+        return folderA;
+    }
+    if (!folderA && sortMode_ == 1) {
+        return a.data(0, kTimeRole).toLongLong() > b.data(0, kTimeRole).toLongLong();
+    }
+    return collator_.compare(a.data(0, kPathRole).toString(), b.data(0, kPathRole).toString()) < 0;
+}
+
 void CFileList::SortEntries() {
-    std::vector<QTreeWidgetItem*> items;
-    while (topLevelItemCount() > 0) {
-        items.push_back(takeTopLevelItem(0));
-    }
-    QCollator collator(QLocale::system());
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(true);
-    const int mode = sortMode_;
-    std::stable_sort(items.begin(), items.end(), [&](QTreeWidgetItem* a, QTreeWidgetItem* b) {
-        const bool folderA = a->data(0, kFolderRole).toBool();
-        const bool folderB = b->data(0, kFolderRole).toBool();
-        if (folderA != folderB) {
-            return folderA;
-        }
-        if (!folderA && mode == 1) {
-            return a->data(0, kTimeRole).toLongLong() > b->data(0, kTimeRole).toLongLong();
-        }
-        return collator.compare(a->data(0, kPathRole).toString(),
-                                b->data(0, kPathRole).toString()) < 0;
-    });
-    for (QTreeWidgetItem* item : items) {
-        addTopLevelItem(item);
-    }
+    sortItems(0, Qt::AscendingOrder);
     EmptyHiddenReport();
 }
 
@@ -435,6 +501,7 @@ void CFileList::FindAsYouType(const QString& typed) {
 void CFileList::BeginSearch() {
     idle = 0;
     searchResults = 1;
+    ForgetFoundFolders();
     clear();
     ShowAsList(false);
     folderCount_ = 0;
@@ -444,12 +511,22 @@ void CFileList::AddFound(const std::vector<FoundFile>& files) {
     // One insertion for the whole batch keeps the list's own work small.
     QList<QTreeWidgetItem*> items;
     items.reserve(static_cast<qsizetype>(files.size()));
+    QStringList newFolders;
     for (const FoundFile& file : files) {
         QTreeWidgetItem* item = MakeEntry(false, file.path, file.name, file.modified, FileIcon());
-        item->setText(1, Q(file.folder));
+        const QString folder = Q(file.folder);
+        item->setText(1, folder);
         items.append(item);
+        if (!foundFolders_.contains(folder)) {
+            foundFolders_.insert(folder);
+            newFolders.append(folder);
+        }
     }
     addTopLevelItems(items);
+    // Where a folder cannot be watched, a file removed there leaves when it is chosen.
+    if (!newFolders.isEmpty()) {
+        foundWatcher_.addPaths(newFolders);
+    }
 }
 
 void CFileList::ShowFoundCount() {
@@ -565,18 +642,25 @@ void CFileList::Rename(QTreeWidgetItem* item, const QString& text) {
 }
 
 void CFileList::DeleteSelection() {
-    std::vector<QTreeWidgetItem*> items;
+    // The question below lets the list be reloaded or thinned meanwhile: the entries are
+    // held by their places in the model, which follow them or end with them.
+    std::vector<std::u16string> paths;
+    std::vector<QPersistentModelIndex> entries;
     for (QTreeWidgetItem* item : selectedItems()) {
         const std::u16string path = PathOf(item);
         if (!path.empty() && path[0] == u'/') {
-            items.push_back(item);
+            paths.push_back(path);
+            entries.emplace_back(indexFromItem(item));
         }
     }
     bool askedPermanent = false;
     bool permanent = false;
-    for (QTreeWidgetItem* item : items) {
-        const QString path = Q(PathOf(item));
-        if (MoveToTrash(path)) {
+    for (const std::u16string& path : paths) {
+        // Removed meanwhile by another program: nothing is left to trash or to ask about.
+        if (EntryGone(path)) {
+            continue;
+        }
+        if (MoveToTrash(Q(path))) {
             continue;
         }
         // Without a trash the files would be gone for good: ask once.
@@ -586,22 +670,17 @@ void CFileList::DeleteSelection() {
         }
         if (permanent) {
             std::error_code error;
-            std::filesystem::remove_all(std::filesystem::path(path.toStdString()), error);
+            std::filesystem::remove_all(wedm::Utf16ToFileName(path), error);
         }
     }
     if (searchResults != 0) {
-        bool left = false;
-        for (QTreeWidgetItem* item : items) {
-            if (!QFileInfo::exists(Q(PathOf(item))) && !QFileInfo(Q(PathOf(item))).isSymLink()) {
-                emit EntryLeaving(item);
-                delete item;
-                left = true;
+        std::vector<QTreeWidgetItem*> items;
+        for (const QPersistentModelIndex& entry : entries) {
+            if (QTreeWidgetItem* item = itemFromIndex(entry)) {
+                items.push_back(item);
             }
         }
-        // A search still running tells its own count as it goes.
-        if (left && idle == 1) {
-            ShowFoundCount();
-        }
+        DropGone(items);
     } else {
         emit RefreshRequested();
     }
@@ -664,8 +743,12 @@ void CFileList::ShowMenu(QAbstractItemView& view, QContextMenuEvent* event) {
     const bool realFolder = !folder_.empty() && folder_[0] == u'/';
     QMenu menu(this);
     if (item != nullptr) {
-        QAction* choose =
-            menu.addAction(QStringLiteral("选定(&L)"), this, [this] { emit OpenRequested(); });
+        // The list may be reloaded while the menu is open: the entry is found again, if still
+        // there.
+        const QPersistentModelIndex entry(indexFromItem(item));
+        QAction* choose = menu.addAction(QStringLiteral("选定(&L)"), this, [this, entry] {
+            emit OpenRequested(itemFromIndex(entry));
+        });
         menu.setDefaultAction(choose);
     } else {
         QMenu* view = menu.addMenu(QStringLiteral("查看(&V)"));

@@ -7,7 +7,9 @@
 // The two views are pages of one stack: only the one shown is on screen, and only its
 // entries are offered to assistive tools.
 
+#include <QCollator>
 #include <QFileSystemWatcher>
+#include <QSet>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -51,9 +53,12 @@ class CFileList : public QTreeWidget {
     void EndSearch() { idle = 1; }
     // The status line tells how many found files are listed.
     void ShowFoundCount();
+    // Found files in that folder that another program removed leave the results soon.
+    void RecheckFoundIn(const QString& folder);
 
     bool IsFolderItem(const QTreeWidgetItem* item) const;
     std::u16string PathOf(const QTreeWidgetItem* item) const;
+    QModelIndex IndexOf(const QTreeWidgetItem* item) const { return indexFromItem(item); }
     const std::u16string& Folder() const { return folder_; }
     const std::u16string& Pattern() const { return pattern_; }
     int SortMode() const { return sortMode_; }
@@ -74,7 +79,7 @@ class CFileList : public QTreeWidget {
     void DeleteSelection();
     void ShowProperties();
     void StopWatching();
-    void ResumeWatching() { Watch(folder_); }
+    void ResumeWatching();
 
     std::atomic<int> stop{0};
     std::atomic<int> idle{1};
@@ -84,17 +89,23 @@ class CFileList : public QTreeWidget {
     void StatusChanged(const QString& text);
     void RefreshRequested();
     void SortChanged(int mode);
-    void OpenRequested();
+    // The entry double-clicked, or 选定 from its menu; none: the dialog's OK as it stands.
+    void OpenRequested(QTreeWidgetItem* item);
     void ItemChosen(QTreeWidgetItem* item);
     // An entry was renamed on disk; its label and path are the new ones.
     void Renamed(QTreeWidgetItem* item);
-    // A found file deleted from the disk is about to be taken out of the search results.
+    // A found file gone from the disk is about to be taken out of the search results.
     void EntryLeaving(QTreeWidgetItem* item);
 
   protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
+    class Entry;
+    bool SortsBefore(const QTreeWidgetItem& a, const QTreeWidgetItem& b) const;
+    void DropGone(const std::vector<QTreeWidgetItem*>& items);
+    void DropGoneInChangedFolders();
+    void ForgetFoundFolders();
     QTreeWidgetItem* MakeEntry(bool folder, const std::u16string& path, const std::u16string& name,
                                qint64 time, const QIcon& icon);
     QTreeWidgetItem* AddEntry(bool folder, const std::u16string& path, const std::u16string& name,
@@ -118,6 +129,14 @@ class CFileList : public QTreeWidget {
     QString status_;
     QFileSystemWatcher watcher_;
     QTimer refreshTimer_;
+    // Over search results the folders of the found files are watched; a change there sends
+    // the files found in it to be looked at, a moment later, all at once.
+    QFileSystemWatcher foundWatcher_;
+    QSet<QString> foundFolders_;
+    QSet<QString> changedFolders_;
+    QTimer foundTimer_;
+    bool watchingPaused_ = false;
+    QCollator collator_;
     QStackedWidget* stack_;
     // The names' view shares the report's entries and selection while it is shown, and
     // holds no entries while the report is.

@@ -766,7 +766,8 @@ void ExpectNoPreview(const BesideTheList& seen, const QString& status) {
 
 // In the dialog of 文件 → 打开 a drawing clicked at its row is previewed; the new folder that
 // 创建新文件夹 then makes and chooses shows what a click on a folder's row shows: no picture,
-// no type, date or drawing info, and the list's count on the status line. 刷新 over search
+// no type, date or drawing info, and the list's count on the status line; its name is in the
+// name field. 刷新 over search
 // results, after a drawing chosen among them that the folder does not list, shows the same.
 TEST_F(DorvelDialogInProgram, NewFolderAfterAPreviewShowsWhatChoosingAFolderShows) {
     fs::create_directories(drawings / "old");
@@ -812,14 +813,14 @@ TEST_F(DorvelDialogInProgram, NewFolderAfterAPreviewShowsWhatChoosingAFolderShow
     {
         SCOPED_TRACE("after the new folder");
         ExpectNoPreview(afterNewFolder, count);
-        EXPECT_EQ(afterNewFolder.name, QString());
+        EXPECT_EQ(afterNewFolder.name, QStringLiteral("新文件夹 (1)"));
     }
     {
         SCOPED_TRACE("after a click on a folder's row");
         ExpectNoPreview(afterFolderClick, count);
     }
     EXPECT_EQ(afterNewFolder.status, afterFolderClick.status);
-    EXPECT_EQ(afterNewFolder.name, afterFolderClick.name);
+    EXPECT_EQ(afterFolderClick.name, QString());
     EXPECT_EQ(afterNewFolder.preview, afterFolderClick.preview);
     {
         SCOPED_TRACE("after a refresh over search results");
@@ -966,11 +967,11 @@ bool RowsReloaded(QWidget* dialog) {
     return true;
 }
 
-// Clicks the button of that number on the dialog and answers the message box it brings up
-// with the button `answer`, after `meanwhile` ran while the box is up; the box's text, or
-// nothing when none came up.
-QString ClickAndAnswer(QWidget* dialog, int button, int answer,
-                       const std::function<void()>& meanwhile = {}) {
+// Does `act` on the dialog and answers the message box it brings up with the button `answer`,
+// after `meanwhile` ran while the box is up; the box's text, or nothing when none came up.
+// With `answer` 0 no box is waited for, and one that comes up fails the test.
+QString ActAndAnswer(QWidget* dialog, const std::function<void()>& act, int answer,
+                     const std::function<void()>& meanwhile = {}) {
     QString asked;
     bool answered = false;
     QTimer watch;
@@ -996,11 +997,18 @@ QString ClickAndAnswer(QWidget* dialog, int button, int answer,
         QTest::mouseClick(reply, Qt::LeftButton, Qt::NoModifier, reply->rect().center());
     });
     watch.start(5);
-    ClickButton(dialog, button);
+    act();
     // A busy list may put the dialog's answer off to the next turn of its loop.
     static_cast<void>(
         QTest::qWaitFor([&] { return answered || !dialog->isVisible() || answer == 0; }, 10000));
     return asked;
+}
+
+// Clicks the button of that number on the dialog and answers the message box it brings up.
+QString ClickAndAnswer(QWidget* dialog, int button, int answer,
+                       const std::function<void()>& meanwhile = {}) {
+    return ActAndAnswer(
+        dialog, [&] { ClickButton(dialog, button); }, answer, meanwhile);
 }
 
 // 文件 → 另存为 of a.jq proposes its name; a.jq clicked in the list is chosen, and "newpart"
@@ -1075,7 +1083,8 @@ TEST_F(DorvelDialogInProgram, ANameTypedOverTheChosenFileStaysWhileTheFolderChan
 // previewed again with its size on the status line, or, nothing chosen, the status line tells
 // the list's count. Deleted by another program, then or while the overwrite question is up,
 // b.jq leaves the list, the preview and the name field (a name typed over it stays), and the
-// status line tells the list's count.
+// status line tells the list's count. While a message is up the status line says nothing of
+// opening; at the overwrite question it says what it said before the click.
 TEST_F(DorvelDialogInProgram, ARefusedOpenOrSaveStillFollowsTheFolder) {
     struct Case {
         const char* name;
@@ -1112,6 +1121,8 @@ TEST_F(DorvelDialogInProgram, ARefusedOpenOrSaveStillFollowsTheFolder) {
         View().currentFolder = drawings.u16string() + u"/";
         app->settings.modified = 0;
         QString asked = QStringLiteral("(not clicked)");
+        QString statusBefore;
+        QString statusAsked;
         bool shownAgain = false;
         BesideTheList refused;
         BesideTheList seen;
@@ -1124,7 +1135,9 @@ TEST_F(DorvelDialogInProgram, ARefusedOpenOrSaveStillFollowsTheFolder) {
             if (!c.typed.isNull()) {
                 TypeName(dialog, c.typed);
             }
+            statusBefore = LookBeside(dialog).status;
             asked = ClickAndAnswer(dialog, 1, c.answer, [&] {
+                statusAsked = LookBeside(dialog).status;
                 if (c.removedWhileAsked) {
                     fs::remove(drawings / "b.jq");
                 }
@@ -1158,6 +1171,11 @@ TEST_F(DorvelDialogInProgram, ARefusedOpenOrSaveStillFollowsTheFolder) {
         });
         ChooseFromMenu(QStringLiteral("文件(&F)"), c.menuEntry);
         EXPECT_EQ(asked, c.asked);
+        EXPECT_FALSE(statusAsked.contains(QStringLiteral("正在打开文件")))
+            << statusAsked.toStdString();
+        if (c.answer == wedm::kIdNo) {
+            EXPECT_EQ(statusAsked, statusBefore);
+        }
         EXPECT_TRUE(shownAgain) << refused.status.toStdString() << " ink " << refused.ink;
         EXPECT_EQ(rows, QStringList({QStringLiteral("a.jq")}));
         EXPECT_EQ(chosen, QString());
@@ -1196,6 +1214,272 @@ TEST_F(DorvelDialogInProgram, DeletingAFoundFileTellsTheResultsThatRemain) {
                                       QStringLiteral("d.jq")}));
     ExpectNoPreview(seen, QStringLiteral(" 搜索到3个匹配文件"));
     EXPECT_EQ(seen.name, QString());
+}
+
+// A click on an entry chooses it, also when it is chosen already: after b.jq was clicked and
+// "mine.jq" typed over its name, a click on b.jq names b.jq again. A double click opens the
+// entry double-clicked, whatever was typed: in 打开 b.jq is opened, asking nothing; in 另存为
+// the drawing is saved to a.jq after the overwrite question, and while that question is up the
+// status line says what it said before (nothing of opening).
+TEST_F(DorvelDialogInProgram, AClickChoosesTheEntryAndADoubleClickOpensIt) {
+    WriteDrawing(drawings / "a.jq", 40, {u"甲", u"", u"", u"", u""});
+    WriteDrawing(drawings / "b.jq", 20, {u"乙", u"", u"", u"", u""});
+    const std::string before = Bytes(drawings / "a.jq");
+    QString afterClick;
+    QString askedAtOpen = QStringLiteral("(not opened)");
+    bool openClosed = false;
+    OpenFromTheFileMenu([&](QWidget* dialog) {
+        PreviewRow(dialog, QStringLiteral("b.jq"), QStringLiteral("尺寸:20.00"));
+        TypeName(dialog, QStringLiteral("mine.jq"));
+        ClickRow(dialog, QStringLiteral("b.jq"));
+        afterClick = LookBeside(dialog).name;
+        TypeName(dialog, QStringLiteral("mine.jq"));
+        askedAtOpen = ActAndAnswer(
+            dialog, [&] { OpenRow(dialog, QStringLiteral("b.jq")); }, 0);
+        openClosed = !dialog->isVisible();
+        if (!openClosed) {
+            ClickButton(dialog, 2);
+        }
+    });
+    EXPECT_EQ(afterClick, QStringLiteral("b.jq"));
+    EXPECT_EQ(askedAtOpen, QString());
+    EXPECT_TRUE(openClosed);
+    EXPECT_EQ(View().layers.path, (drawings / "b.jq").u16string());
+    EXPECT_EQ(View().layers.info.title, u"乙");
+
+    QString statusBefore;
+    QString statusAsked = QStringLiteral("(not asked)");
+    QString askedAtSave = QStringLiteral("(not saved)");
+    bool saveClosed = false;
+    app->settings.modified = 0;
+    WhenModal([&](QWidget* dialog) {
+        PreviewRow(dialog, QStringLiteral("a.jq"), QStringLiteral("尺寸:40.00"));
+        statusBefore = LookBeside(dialog).status;
+        TypeName(dialog, QStringLiteral("mine"));
+        askedAtSave = ActAndAnswer(
+            dialog, [&] { OpenRow(dialog, QStringLiteral("a.jq")); }, wedm::kIdYes,
+            [&] {
+                statusAsked = LookBeside(dialog).status;
+                dialog->grab().save(ShotPath("dorvel_overwrite_question_status.png"));
+            });
+        saveClosed = !dialog->isVisible();
+        if (!saveClosed) {
+            ClickButton(dialog, 2);
+        }
+    });
+    ChooseFromMenu(QStringLiteral("文件(&F)"), QStringLiteral("另存为(&A)..."));
+    EXPECT_EQ(askedAtSave, QStringLiteral("文件已存在，要覆盖原文件吗？"));
+    EXPECT_TRUE(statusBefore.contains(QStringLiteral("尺寸:40.00"))) << statusBefore.toStdString();
+    EXPECT_EQ(statusAsked, statusBefore);
+    EXPECT_TRUE(saveClosed);
+    EXPECT_FALSE(fs::exists(drawings / "mine.jq"));
+    EXPECT_NE(Bytes(drawings / "a.jq"), before);
+    EXPECT_EQ(View().layers.path, (drawings / "a.jq").u16string());
+}
+
+// 创建新文件夹 in 另存为 chooses the new folder and puts its name into the name field, over
+// "part" typed before it; the name stays while the folder's watch reloads the list. 保存 then
+// goes into the new folder, and "part" typed there is saved in it.
+TEST_F(DorvelDialogInProgram, ANewFolderIsNamedAndSavedInto) {
+    WriteDrawing(drawings / "a.jq", 40, {});
+    const QString made = QStringLiteral("新文件夹 (1)");
+    QString named;
+    QString chosen;
+    QString afterReload;
+    QStringList rowsInside;
+    QString nameInside;
+    QString askedAtSave = QStringLiteral("(not saved)");
+    app->settings.modified = 0;
+    WhenModal([&](QWidget* dialog) {
+        TypeName(dialog, QStringLiteral("part"));
+        MarkRows(dialog);
+        ClickButton(dialog, 3030);  // 创建新文件夹
+        named = LookBeside(dialog).name;
+        chosen = SelectedLabel(dialog);
+        dialog->grab().save(ShotPath("dorvel_new_folder_named.png"));
+        // Another program adds a drawing: the list follows, the new folder stays named.
+        MarkRows(dialog);
+        WriteDrawing(drawings / "b.jq", 20, {});
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return RowsReloaded(dialog) && Rows(dialog).contains(QStringLiteral("b.jq")); },
+            10000));
+        LetEventsRun();
+        afterReload = LookBeside(dialog).name;
+        ClickAndAnswer(dialog, 1, 0);
+        rowsInside = Rows(dialog);
+        nameInside = LookBeside(dialog).name;
+        TypeName(dialog, QStringLiteral("part"));
+        askedAtSave = ClickAndAnswer(dialog, 1, 0);
+        if (dialog->isVisible()) {
+            ClickButton(dialog, 2);
+        }
+    });
+    ChooseFromMenu(QStringLiteral("文件(&F)"), QStringLiteral("另存为(&A)..."));
+    EXPECT_EQ(named, made);
+    EXPECT_EQ(chosen, made);
+    EXPECT_EQ(afterReload, made);
+    EXPECT_EQ(rowsInside, QStringList());
+    EXPECT_EQ(nameInside, QString());
+    EXPECT_EQ(askedAtSave, QString());
+    const fs::path inside = drawings / made.toStdString();
+    EXPECT_TRUE(fs::exists(inside / "part.jq"));
+    EXPECT_FALSE(fs::exists(drawings / "part.jq"));
+    EXPECT_EQ(View().layers.path, (inside / "part.jq").u16string());
+}
+
+// The entry chosen stays chosen across 按时间排序, and across 按文件名排序 after it: still
+// highlighted, named and previewed where the sort moved it. When another program removes it,
+// it leaves the name field and the preview, as without a sort; a click on another row then
+// chooses that row.
+TEST_F(DorvelDialogInProgram, TheChosenEntryStaysChosenAcrossASort) {
+    struct Case {
+        const char* name;
+        std::vector<int> buttons;
+        QStringList order;
+    };
+    const Case cases[] = {
+        {"按时间排序", {3032}, {"b.jq", "c.jq", "a.jq"}},
+        {"按时间排序, then 按文件名排序", {3032, 3031}, {"a.jq", "b.jq", "c.jq"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t number = static_cast<std::size_t>(&c - cases);
+        fs::remove_all(drawings);
+        fs::create_directories(drawings);
+        WriteDrawing(drawings / "a.jq", 40, {u"甲", u"", u"", u"", u""});
+        WriteDrawing(drawings / "b.jq", 20, {u"乙", u"", u"", u"", u""});
+        WriteDrawing(drawings / "c.jq", 30, {});
+        // b.jq the newest, a.jq the oldest.
+        const auto now = fs::file_time_type::clock::now();
+        fs::last_write_time(drawings / "a.jq", now - std::chrono::hours(3));
+        fs::last_write_time(drawings / "c.jq", now - std::chrono::hours(2));
+        fs::last_write_time(drawings / "b.jq", now - std::chrono::hours(1));
+        View().currentFolder = drawings.u16string() + u"/";
+        QStringList sorted;
+        QString chosen;
+        bool highlighted = false;
+        BesideTheList afterSort;
+        BesideTheList afterRemoval;
+        QStringList rowsAfter;
+        BesideTheList afterClick;
+        OpenFromTheFileMenu([&](QWidget* dialog) {
+            PreviewRow(dialog, QStringLiteral("b.jq"), QStringLiteral("尺寸:20.00"));
+            for (int button : c.buttons) {
+                ClickButton(dialog, button);
+            }
+            LetEventsRun();
+            sorted = Rows(dialog);
+            chosen = SelectedLabel(dialog);
+            QTreeWidget* list = ListOf(dialog);
+            const auto rows = list->findItems(QStringLiteral("b.jq"), Qt::MatchExactly);
+            if (rows.size() == 1) {
+                const int row = list->indexOfTopLevelItem(rows.first());
+                QAbstractItemView* view = ShownView(list);
+                highlighted = view->selectionModel()->isSelected(view->model()->index(row, 0));
+            }
+            afterSort = LookBeside(dialog);
+            dialog->grab().save(
+                ShotPath(("dorvel_chosen_after_sort_" + std::to_string(number) + ".png").c_str()));
+            fs::remove(drawings / "b.jq");
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return !Rows(dialog).contains(QStringLiteral("b.jq")); }, 10000));
+            LetEventsRun();
+            afterRemoval = LookBeside(dialog);
+            rowsAfter = Rows(dialog);
+            PreviewRow(dialog, QStringLiteral("a.jq"), QStringLiteral("尺寸:40.00"));
+            afterClick = LookBeside(dialog);
+            ClickButton(dialog, 2);
+        });
+        EXPECT_EQ(sorted, c.order);
+        EXPECT_EQ(chosen, QStringLiteral("b.jq"));
+        EXPECT_TRUE(highlighted);
+        EXPECT_EQ(afterSort.name, QStringLiteral("b.jq"));
+        EXPECT_EQ(afterSort.title, QStringLiteral("乙"));
+        EXPECT_GT(afterSort.ink, 20);
+        EXPECT_EQ(afterRemoval.name, QString());
+        ExpectNoPreview(afterRemoval, QStringLiteral(" 2个项目（包含0个文件夹和2个匹配文件）"));
+        QStringList left = c.order;
+        left.removeAll(QStringLiteral("b.jq"));
+        EXPECT_EQ(rowsAfter, left);
+        EXPECT_EQ(afterClick.name, QStringLiteral("a.jq"));
+        EXPECT_EQ(afterClick.title, QStringLiteral("甲"));
+    }
+}
+
+// Among the results of a search, a found drawing another program removes leaves them and the
+// status line tells the rows that remain: unchosen, or chosen and previewed (it leaves the name
+// field and the preview too). Removed just before the dialog could notice, a click on it shows
+// nothing of it (no size of a file that is gone), and 删除 from its row's menu asks nothing.
+TEST_F(DorvelDialogInProgram, AFoundFileRemovedByAnotherProgramLeavesTheResults) {
+    struct Case {
+        const char* name;
+        bool chooseFirst;  // c.jq previewed before it is removed
+        std::function<void(QWidget*)> afterRemoval;
+    };
+    const Case cases[] = {
+        {"removed, not chosen", false, {}},
+        {"chosen, then removed", true, {}},
+        {"removed, then clicked at once", false,
+         [](QWidget* dialog) { ClickRow(dialog, QStringLiteral("c.jq")); }},
+        {"removed, then 删除 from its row's menu at once", false,
+         [](QWidget* dialog) {
+             ChooseFromRowMenu(dialog, QStringLiteral("c.jq"), QStringLiteral("删除"),
+                               fs::path(ShotPath("dorvel_delete_gone_menu.png").toStdString()));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t number = static_cast<std::size_t>(&c - cases);
+        fs::remove_all(drawings);
+        fs::create_directories(drawings / "old");
+        for (const char* name : {"a.jq", "b.jq", "old/c.jq", "old/d.jq"}) {
+            WriteDrawing(drawings / name, 20, {});
+        }
+        View().currentFolder = drawings.u16string() + u"/";
+        QString found;
+        QString asked = QStringLiteral("(not removed)");
+        BesideTheList rightAfter;
+        QStringList rowsAfter;
+        BesideTheList seen;
+        OpenFromTheFileMenu([&](QWidget* dialog) {
+            SearchFromTheTab(dialog);
+            found = LookBeside(dialog).status;
+            if (c.chooseFirst) {
+                PreviewRow(dialog, QStringLiteral("c.jq"), QStringLiteral("尺寸:20.00"));
+            }
+            asked = ActAndAnswer(
+                dialog,
+                [&] {
+                    fs::remove(drawings / "old" / "c.jq");
+                    if (c.afterRemoval) {
+                        c.afterRemoval(dialog);
+                    }
+                },
+                0);
+            rightAfter = LookBeside(dialog);
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return !Rows(dialog).contains(QStringLiteral("c.jq")); }, 10000));
+            LetEventsRun();
+            rowsAfter = Rows(dialog);
+            rowsAfter.sort();
+            seen = LookBeside(dialog);
+            dialog->grab().save(
+                ShotPath(("dorvel_found_file_gone_" + std::to_string(number) + ".png").c_str()));
+            ClickButton(dialog, 2);
+        });
+        EXPECT_EQ(found, QStringLiteral(" 搜索到4个匹配文件"));
+        EXPECT_EQ(asked, QString());
+        if (c.afterRemoval) {
+            EXPECT_FALSE(rightAfter.status.contains(QStringLiteral("尺寸")))
+                << rightAfter.status.toStdString();
+            EXPECT_EQ(rightAfter.ink, 0);
+            EXPECT_NE(rightAfter.name, QStringLiteral("c.jq"));
+        }
+        EXPECT_EQ(rowsAfter, QStringList({QStringLiteral("a.jq"), QStringLiteral("b.jq"),
+                                          QStringLiteral("d.jq")}));
+        ExpectNoPreview(seen, QStringLiteral(" 搜索到3个匹配文件"));
+        EXPECT_EQ(seen.name, QString());
+    }
 }
 
 TEST_F(DorvelDialog, MissingLibraryIsReported) {
