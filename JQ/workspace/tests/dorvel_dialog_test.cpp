@@ -639,6 +639,16 @@ class DorvelDialogInProgram : public ProgramFixture {
         ChooseFromMenu(QStringLiteral("文件(&F)"), QStringLiteral("打开(&O)..."));
     }
 
+    // The drawings folder afresh, shown by the next dialog: a.jq (甲, 40 long) and b.jq (乙, 20
+    // long).
+    void WriteAAndB() {
+        fs::remove_all(drawings);
+        fs::create_directories(drawings);
+        WriteDrawing(drawings / "a.jq", 40, {u"甲", u"", u"", u"", u""});
+        WriteDrawing(drawings / "b.jq", 20, {u"乙", u"", u"", u"", u""});
+        View().currentFolder = drawings.u16string() + u"/";
+    }
+
     fs::path drawings;
 };
 
@@ -893,11 +903,8 @@ TEST_F(DorvelDialogInProgram, AFileThatLeavesTheListLeavesTheNameFieldAndThePrev
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::size_t number = static_cast<std::size_t>(&c - cases);
-        fs::remove_all(drawings);
+        WriteAAndB();
         fs::create_directories(drawings / "old");
-        WriteDrawing(drawings / "a.jq", 40, {u"甲", u"", u"", u"", u""});
-        WriteDrawing(drawings / "b.jq", 20, {u"乙", u"", u"", u"", u""});
-        View().currentFolder = drawings.u16string() + u"/";
         BesideTheList previewed;
         BesideTheList seen;
         QStringList rows;
@@ -1114,11 +1121,7 @@ TEST_F(DorvelDialogInProgram, ARefusedOpenOrSaveStillFollowsTheFolder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::size_t number = static_cast<std::size_t>(&c - cases);
-        fs::remove_all(drawings);
-        fs::create_directories(drawings);
-        WriteDrawing(drawings / "a.jq", 40, {u"甲", u"", u"", u"", u""});
-        WriteDrawing(drawings / "b.jq", 20, {u"乙", u"", u"", u"", u""});
-        View().currentFolder = drawings.u16string() + u"/";
+        WriteAAndB();
         app->settings.modified = 0;
         QString asked = QStringLiteral("(not clicked)");
         QString statusBefore;
@@ -1344,17 +1347,13 @@ TEST_F(DorvelDialogInProgram, TheChosenEntryStaysChosenAcrossASort) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::size_t number = static_cast<std::size_t>(&c - cases);
-        fs::remove_all(drawings);
-        fs::create_directories(drawings);
-        WriteDrawing(drawings / "a.jq", 40, {u"甲", u"", u"", u"", u""});
-        WriteDrawing(drawings / "b.jq", 20, {u"乙", u"", u"", u"", u""});
+        WriteAAndB();
         WriteDrawing(drawings / "c.jq", 30, {});
         // b.jq the newest, a.jq the oldest.
         const auto now = fs::file_time_type::clock::now();
         fs::last_write_time(drawings / "a.jq", now - std::chrono::hours(3));
         fs::last_write_time(drawings / "c.jq", now - std::chrono::hours(2));
         fs::last_write_time(drawings / "b.jq", now - std::chrono::hours(1));
-        View().currentFolder = drawings.u16string() + u"/";
         QStringList sorted;
         QString chosen;
         bool highlighted = false;
