@@ -50,6 +50,12 @@ int main(int argc, char** argv) {
         {"code_as_drawing_fuzz", {Code3BPlate()}},
         {"pikmor_code3b_fuzz", {Code3BPlate()}},
         {"pikmor_iso_fuzz", {IsoPlate()}},
+        {"pikmor_matches_open_native_fuzz", {FrozenViewDrawing()}},
+        {"pikmor_matches_open_autop_fuzz", autop},
+        {"pikmor_matches_open_yh_fuzz", pairs},
+        {"pikmor_matches_open_gra_fuzz", gra},
+        {"pikmor_matches_open_dxf_fuzz", {DxfPlate()}},
+        {"pikmor_matches_open_3b_fuzz", {Code3BPlate()}},
     };
     for (const auto& t : targets) {
         const fs::path folder = fs::path(argv[1]) / t.target;
