@@ -36,6 +36,7 @@ TEST_F(PreviewMatchesOpenTest, DamagedDrawingsOfEveryFormat) {
         bool opened = true;
     } cases[] = {
         {"frozen.jq", FrozenViewDrawing(), "", {}, 1, 0},
+        {"oldest.jq", OldestNativeDrawing(), "", {}, 1, 2},
         {"plate.dat", AutopPlate(), "", {}, 4, 2},
         {"partial.dat", AutopPlatePartialValues(), "", {}, 4, 2},
         {"overflow.dat", AutopOverflowingLine(), "", {}, 1, 1},
