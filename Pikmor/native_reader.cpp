@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "Pikmor/binary_fields.h"
+#include "Pikmor/preview_element_sink.h"
 #include "Pikmor/readers.h"
 #include "platform/file_io.h"
 #include "platform/text_codec.h"
@@ -27,10 +28,11 @@ struct Version {
     bool utf16;
 };
 
+// "JQ2" reads as "JQ3", as the main program reads it.
 constexpr Version kVersions[] = {
-    {"JQ3", 3, false},      {"JQ4", 4, false},      {"JQ5", 5, true},       {"JQ6", 6, false},
-    {"JQ7", 7, true},       {"JQ8", 8, false},      {"Ulmix0", 7, true},    {"Ulmix00", 100, true},
-    {"Ulmix01", 101, true}, {"*.JQ330", 102, true}, {"*.JQ333", 103, true},
+    {"JQ2", 3, false},      {"JQ3", 3, false},      {"JQ4", 4, false},      {"JQ5", 5, true},
+    {"JQ6", 6, false},      {"JQ7", 7, true},       {"JQ8", 8, false},      {"Ulmix0", 7, true},
+    {"Ulmix00", 100, true}, {"Ulmix01", 101, true}, {"*.JQ330", 102, true}, {"*.JQ333", 103, true},
 };
 
 // Bytes of a text that the reader looks at.
@@ -142,7 +144,8 @@ void ReadRecords(Cursor& in, std::size_t end, const StopRequest& stop, Make make
 }
 
 // One layer; false when the file ends or an offset is out of place.
-bool ReadLayer(Cursor& in, const Version& version, PreviewModel& model, const StopRequest& stop) {
+bool ReadLayer(Cursor& in, const Version& version, PreviewElementSink& sink,
+               const StopRequest& stop) {
     std::size_t fieldsEnd = 0;
     std::size_t pointsEnd = 0;
     std::size_t linesEnd = 0;
@@ -160,35 +163,18 @@ bool ReadLayer(Cursor& in, const Version& version, PreviewModel& model, const St
     if (!in.ReadOffset(linesEnd)) {
         return false;
     }
-    ReadRecords<4>(in, linesEnd, stop,
-                   [&](const double* v) { AddLine(model.lines, v[0], v[1], v[2], v[3]); });
+    ReadRecords<4>(in, linesEnd, stop, [&](const double* v) { sink.Line(v[0], v[1], v[2], v[3]); });
     in.Seek(linesEnd);
     if (stop() || !in.ReadOffset(circlesEnd)) {
         return false;
     }
-    ReadRecords<3>(in, circlesEnd, stop, [&](const double* v) {
-        if (v[2] >= 0.001 && kTwoPi * v[2] >= 0.001) {
-            model.arcs.push_back(
-                {v[0] + v[2], v[1], v[0] + v[2], v[1], 0.0, kTwoPi, v[0], v[1], v[2]});
-        }
-    });
+    ReadRecords<3>(in, circlesEnd, stop, [&](const double* v) { sink.Circle(v[0], v[1], v[2]); });
     in.Seek(circlesEnd);
     if (stop() || !in.ReadOffset(arcsEnd)) {
         return false;
     }
-    ReadRecords<6>(in, arcsEnd, stop, [&](const double* v) {
-        const double r = std::hypot(v[2] - v[0], v[3] - v[1]);
-        if (r < 0.001 || std::hypot(v[4] - v[0], v[5] - v[1]) < 0.001 ||
-            std::hypot(v[4] - v[2], v[5] - v[3]) < 0.001) {
-            return;
-        }
-        const double a1 = FineAngle(v[2] - v[0], v[3] - v[1]);
-        double a2 = FineAngle(v[4] - v[0], v[5] - v[1]);
-        if (a2 < a1) {
-            a2 += kTwoPi;
-        }
-        model.arcs.push_back({v[2], v[3], v[4], v[5], a1, a2, v[0], v[1], r});
-    });
+    ReadRecords<6>(in, arcsEnd, stop,
+                   [&](const double* v) { sink.ArcByPoints(v[0], v[1], v[2], v[3], v[4], v[5]); });
     in.Seek(arcsEnd);
     if (!in.ReadOffset(next)) {
         return false;
@@ -224,7 +210,8 @@ void ReadNativeFile(const std::u16string& path, PreviewModel& model, const StopR
     if (!in.Skip(ReservedAfterMarks(version->number))) {
         return;
     }
-    while (!stop() && ReadLayer(in, *version, model, stop)) {
+    PreviewElementSink sink(model, stop);
+    while (!stop() && ReadLayer(in, *version, sink, stop)) {
     }
 }
 

@@ -5,12 +5,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -38,6 +40,11 @@ inline const char* ScratchFolder() {
     return name;
 }
 
+// The path of `name` in the scratch folder as the model takes it.
+inline std::u16string ScratchPath(const char* name) {
+    return wedm::Utf8ToUtf16(std::string(ScratchFolder()) + "/" + name);
+}
+
 // Writes the bytes to `name` in the scratch folder and returns the path as the
 // model takes it.
 inline std::u16string WriteInput(const char* name, const std::uint8_t* data, std::size_t size) {
@@ -51,6 +58,21 @@ inline std::u16string WriteInput(const char* name, const std::uint8_t* data, std
     }
     std::fclose(file);
     return wedm::Utf8ToUtf16(path);
+}
+
+// A YH pair from one input: the first byte says how many 20-byte points follow the point
+// file's 2-byte head; the rest is the element file. Writes both and returns the point file's
+// path, or nothing for an empty input.
+inline std::optional<std::u16string> WritePair(const char* pointName, const char* elementName,
+                                               const std::uint8_t* data, std::size_t size) {
+    if (size == 0) {
+        return std::nullopt;
+    }
+    const std::size_t rest = size - 1;
+    const std::size_t pointBytes = std::min<std::size_t>(rest, std::size_t{data[0]} * 20 + 2);
+    std::u16string points = WriteInput(pointName, data + 1, pointBytes);
+    WriteInput(elementName, data + 1 + pointBytes, rest - pointBytes);
+    return points;
 }
 
 inline void RequireFinite(double v) {

@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
                                             AutopOverflowingLine()};
     const std::vector<std::string> pairs = {PairInput(YhPlate()), PairInput(YhBadPoints())};
     const std::vector<std::string> gra = {GraPlate(), GraBadPoints()};
+    const std::vector<std::string> native = {FrozenViewDrawing(), OldestNativeDrawing()};
     const struct {
         const char* target;
         std::vector<std::string> seeds;
@@ -43,13 +44,19 @@ int main(int argc, char** argv) {
         {"pikmor_yh_fuzz", pairs},
         {"gra_reader_fuzz", gra},
         {"pikmor_gra_fuzz", gra},
-        {"native_file_fuzz", {FrozenViewDrawing()}},
-        {"pikmor_native_fuzz", {FrozenViewDrawing()}},
+        {"native_file_fuzz", native},
+        {"pikmor_native_fuzz", native},
         {"dxf_reader_fuzz", {DxfPlate()}},
         {"pikmor_dxf_fuzz", {DxfPlate()}},
         {"code_as_drawing_fuzz", {Code3BPlate()}},
         {"pikmor_code3b_fuzz", {Code3BPlate()}},
         {"pikmor_iso_fuzz", {IsoPlate()}},
+        {"pikmor_matches_open_native_fuzz", native},
+        {"pikmor_matches_open_autop_fuzz", autop},
+        {"pikmor_matches_open_yh_fuzz", pairs},
+        {"pikmor_matches_open_gra_fuzz", gra},
+        {"pikmor_matches_open_dxf_fuzz", {DxfPlate()}},
+        {"pikmor_matches_open_3b_fuzz", {Code3BPlate()}},
     };
     for (const auto& t : targets) {
         const fs::path folder = fs::path(argv[1]) / t.target;

@@ -112,4 +112,23 @@ inline std::string FrozenViewDrawing() {
     return f.Bytes();
 }
 
+// A native drawing of the oldest version, tagged "JQ2" (read as "JQ3": ANSI texts, a byte after
+// the title, no reserved block, 12 bytes of layer fields): one layer "0" with the plate's bottom
+// edge, the circle of radius 25 about the origin and the arc about (50, 0).
+inline std::string OldestNativeDrawing() {
+    FileBuilder f;
+    f.Tag("JQ2").Open().Text(u"", false).Raw(std::string(1, '\0'));
+    for (int i = 0; i < 3; ++i) {
+        f.Text(u"", false);
+    }
+    f.Close().Open().Close();
+    f.Open().Text(u"0", false).Close().I32(1).I32(1).I32(0xFFFFFF);
+    f.Open().Close();
+    f.Open().F64(-100).F64(-60).F64(100).F64(-60).Close();
+    f.Open().F64(0).F64(0).F64(25).Close();
+    f.Open().F64(50).F64(0).F64(60).F64(0).F64(50).F64(10).Close();
+    f.Open().Close();
+    return f.Bytes();
+}
+
 }  // namespace jq::testing

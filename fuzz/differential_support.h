@@ -1,0 +1,39 @@
+#pragma once
+// What the differential targets share: the same file previewed as the file dialog previews it
+// and opened as the main program opens it must give the same elements; the run stops on the
+// first input where they differ, either way round.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "JQ/model/layer_list.h"
+#include "JQ/model/testing/fake_workspace.h"
+#include "Pikmor/file_type.h"
+#include "Pikmor/testing/preview_matches_open.h"
+#include "fuzz/fuzz_support.h"
+
+namespace fuzz {
+
+inline void RequireSameElements(const std::u16string& path) {
+    const jq::testing::FakeWorkspace workspace;
+    pikmor::PreviewModel model;
+    pikmor::LoadDrawingFile(path, model, {});
+    jq::CLayerList drawing;
+    pikmor::testing::OpenAsMainProgram(path, drawing);
+    const std::vector<std::string> differences =
+        pikmor::testing::ElementsThatDiffer(model, drawing);
+    if (!differences.empty()) {
+        for (const std::string& difference : differences) {
+            std::fprintf(stderr, "%s\n", difference.c_str());
+        }
+        __builtin_trap();
+    }
+}
+
+// A file of one name in the scratch folder, previewed and opened.
+inline void RequireSameElements(const char* name, const std::uint8_t* data, std::size_t size) {
+    RequireSameElements(WriteInput(name, data, size));
+}
+
+}  // namespace fuzz

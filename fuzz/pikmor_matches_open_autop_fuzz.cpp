@@ -1,0 +1,9 @@
+// Autop text DAT drawings (no .CRS beside them, so binary input finds no YH pair): the preview and
+// the open must give the same elements.
+
+#include "fuzz/differential_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::RequireSameElements("input.dat", data, size);
+    return 0;
+}
