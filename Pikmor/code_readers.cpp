@@ -1,5 +1,6 @@
-// Preview of machining code: 3B/4B records and ISO G-code turned back into the wire path
-// they describe, starting at (0, 0).
+// Preview of machining code: 3B/4B records (by the reader the main program's open shares,
+// wedm/code_elements.h) and ISO G-code turned back into the wire path they describe, starting
+// at (0, 0).
 
 #include <algorithm>
 #include <cctype>
@@ -9,64 +10,18 @@
 #include <string>
 #include <string_view>
 
-#include "JQ/model/text_scanner.h"
+#include "Pikmor/preview_element_sink.h"
 #include "Pikmor/readers.h"
 #include "Pikmor/text_file.h"
+#include "platform/file_io.h"
+#include "platform/text_codec.h"
+#include "wedm/code_elements.h"
 #include "wedm/drawable.h"
+#include "wedm/text_scanner.h"
 
 namespace pikmor {
 
 namespace {
-
-// Values of one 3B record; false when the line is no line or arc record.
-struct Record3B {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    std::int32_t j = 0;
-    char count = 0;
-    char letter = 0;  // 'L', 'N' or 'S'
-    char quadrant = 0;
-};
-
-bool Scan3B(std::u16string_view line, Record3B& r) {
-    const std::size_t b = line.find(u'B');
-    if (b == std::u16string_view::npos) {
-        return false;
-    }
-    line.remove_prefix(b);
-    jq::TextScanner scan(line);
-    if (!scan.Literal(u'B') || !scan.Int32(r.x) || !scan.Literal(u'B') || !scan.Int32(r.y) ||
-        !scan.Literal(u'B') || !scan.Int32(r.j)) {
-        return false;
-    }
-    const std::size_t g = line.find(u'G');
-    if (g == std::u16string_view::npos || g + 1 >= line.size() ||
-        (line[g + 1] != u'X' && line[g + 1] != u'Y')) {
-        return false;
-    }
-    r.count = static_cast<char>(line[g + 1]);
-    std::u16string rest(line.substr(g + 2));
-    auto trimLeading = [&] { rest.erase(0, std::min(rest.find_first_not_of(u' '), rest.size())); };
-    trimLeading();
-    if (!rest.empty() && rest.front() == u'D') {
-        rest.erase(std::remove(rest.begin(), rest.end(), u'D'), rest.end());
-        trimLeading();
-    }
-    auto digit = [&](std::size_t at) {
-        return at < rest.size() && rest[at] >= u'1' && rest[at] <= u'4';
-    };
-    if (rest.size() >= 2 && rest[0] == u'L' && digit(1)) {
-        r.letter = 'L';
-        r.quadrant = static_cast<char>(rest[1]);
-        return true;
-    }
-    if (rest.size() >= 3 && (rest[0] == u'N' || rest[0] == u'S') && rest[1] == u'R' && digit(2)) {
-        r.letter = static_cast<char>(rest[0]);
-        r.quadrant = static_cast<char>(rest[2]);
-        return true;
-    }
-    return false;
-}
 
 // ISO reading state.
 struct IsoState {
@@ -95,7 +50,7 @@ bool NumberAfter(std::u16string_view line, std::size_t at, double& value) {
                                  (line[at] >= u'0' && line[at] <= u'9'))) {
         ++at;
     }
-    jq::TextScanner scan(line.substr(std::min(at, line.size())));
+    wedm::TextScanner scan(line.substr(std::min(at, line.size())));
     return scan.Double(value);
 }
 
@@ -126,7 +81,7 @@ void ReadG9Line(std::u16string line, IsoState& s) {
 
 // One G00 to G03 line; false when it does not scan.
 bool ReadMotion(std::u16string_view line, int motion, IsoState& s, PreviewModel& model) {
-    jq::TextScanner scan(line.substr(3));
+    wedm::TextScanner scan(line.substr(3));
     double v[4] = {};
     const int count = motion >= 2 ? 4 : 2;
     const char16_t letters[4] = {u'X', u'Y', u'I', u'J'};
@@ -174,28 +129,15 @@ bool ReadMotion(std::u16string_view line, int motion, IsoState& s, PreviewModel&
 }  // namespace
 
 void Read3BFile(const std::u16string& path, PreviewModel& model, const StopRequest& stop) {
-    CTextFile file;
-    if (stop() || !file.Open(path)) {
+    if (stop()) {
         return;
     }
-    double x = 0.0;
-    double y = 0.0;
-    while (!stop() && file.ReadLine() >= 0) {
-        const std::u16string& line = file.Line();
-        const char16_t first = line.front();
-        if (first >= 128) {
-            break;
-        }
-        Record3B r;
-        if ((first != u'B' && first != u'L' && first != u'N') || !Scan3B(line, r)) {
-            continue;
-        }
-        if (r.letter == 'L') {
-            AddLineFrom3B(model.lines, x, y, r.x, r.y, r.j, r.count, r.quadrant);
-        } else {
-            AddArcFrom3B(model.arcs, x, y, r.x, r.y, r.j, r.count, r.letter == 'S', r.quadrant);
-        }
+    const auto bytes = wedm::FileReader::ReadWholeFile(wedm::Utf16ToUtf8(path));
+    if (!bytes) {
+        return;
     }
+    PreviewElementSink sink(model, stop);
+    wedm::code3b::ReadCodeText(wedm::DecodeText(*bytes), sink);
 }
 
 void ReadIsoFile(const std::u16string& path, PreviewModel& model, const StopRequest& stop) {

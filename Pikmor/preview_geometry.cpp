@@ -5,23 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "wedm/vector_angle.h"
+
 namespace pikmor {
 
 namespace {
-
-double AngleWithTolerance(double dx, double dy, double tolerance) {
-    if (std::fabs(dx) < tolerance) {
-        return dy > 0.0 ? kPi / 2 : (dy < 0.0 ? 3 * kPi / 2 : 0.0);
-    }
-    if (std::fabs(dy) < tolerance) {
-        return dx > 0.0 ? 0.0 : kPi;
-    }
-    const double a = std::atan(std::fabs(dy / dx));
-    if (dx > 0.0) {
-        return dy > 0.0 ? a : kTwoPi - a;
-    }
-    return dy > 0.0 ? kPi - a : kPi + a;
-}
 
 double Reduced(double angle) {
     double r = std::fmod(angle, kTwoPi);
@@ -31,10 +19,10 @@ double Reduced(double angle) {
 }  // namespace
 
 double VectorAngle(double dx, double dy) {
-    return AngleWithTolerance(dx, dy, 1e-6);
+    return wedm::VectorAngle(dx, dy, 1e-6);
 }
 double FineAngle(double dx, double dy) {
-    return AngleWithTolerance(dx, dy, 1e-10);
+    return wedm::VectorAngle(dx, dy, 1e-10);
 }
 
 void AddLine(CLineList& list, double x1, double y1, double x2, double y2) {
@@ -117,154 +105,6 @@ void MirrorArcX(CArc& arc) {
     if (arc.a1 >= arc.a2) {
         arc.a2 += kTwoPi;
     }
-}
-
-namespace {
-
-// Signs of a 3B quadrant digit; any other digit as 1.
-void QuadrantSigns(char quadrant, double& sx, double& sy) {
-    sx = (quadrant == '2' || quadrant == '3') ? -1.0 : 1.0;
-    sy = (quadrant == '3' || quadrant == '4') ? -1.0 : 1.0;
-}
-
-int QuadrantOf(double x, double y) {
-    if (x > 0 && y >= 0) {
-        return 1;
-    }
-    if (x <= 0 && y > 0) {
-        return 2;
-    }
-    if (x < 0 && y <= 0) {
-        return 3;
-    }
-    if (x >= 0 && y < 0) {
-        return 4;
-    }
-    return 1;
-}
-
-double SweepBetween(double from, double to) {
-    double d = Reduced(to) - Reduced(from);
-    return d < 0.0 ? d + kTwoPi : d;
-}
-
-double RoundedRoot(double square) {
-    return std::trunc(std::sqrt(std::max(0.0, square)) + 0.5);
-}
-
-// A 3B arc walk needs one step per quadrant; more than a turn and a half is no arc.
-constexpr int kMaxQuadrantSteps = 6;
-
-}  // namespace
-
-void AddLineFrom3B(CLineList& list, double& x, double& y, double bx, double by, double j,
-                   char countDirection, char quadrant) {
-    double dx = bx;
-    double dy = by;
-    // The count value runs along the count axis; an axis-parallel line ("B0B0B J") has
-    // nothing else. A count axis without a B value under a slope of the other axis gives
-    // no line at all, as the code loader refuses such a record.
-    if (countDirection == 'X') {
-        if (bx == 0.0 && by != 0.0) {
-            return;
-        }
-        dx = j;
-        dy = by != 0.0 ? std::trunc(j * by / bx + 0.5) : 0.0;
-    } else if (countDirection == 'Y') {
-        if (by == 0.0 && bx != 0.0) {
-            return;
-        }
-        dy = j;
-        dx = bx != 0.0 ? std::trunc(j * bx / by + 0.5) : 0.0;
-    }
-    double sx = 1.0;
-    double sy = 1.0;
-    QuadrantSigns(quadrant, sx, sy);
-    const double ex = x + sx * dx / 1000.0;
-    const double ey = y + sy * dy / 1000.0;
-    AddLine(list, x, y, ex, ey);
-    x = ex;
-    y = ey;
-}
-
-void AddArcFrom3B(CArcList& list, double& x, double& y, double bx, double by, double j,
-                  char countDirection, bool clockwise, char quadrant) {
-    double sx = 1.0;
-    double sy = 1.0;
-    QuadrantSigns(quadrant, sx, sy);
-    const double x0 = sx * bx;
-    const double y0 = sy * by;
-    const double cx = x - x0 / 1000.0;
-    const double cy = y - y0 / 1000.0;
-    const double radius = std::hypot(x0, y0) / 1000.0;
-    const double R = std::trunc(std::hypot(bx, by) + 0.5);
-    const bool alongX = countDirection == 'X';
-
-    const double startX = clockwise ? -x0 : x0;
-    const double startY = y0;
-    const int startQ = clockwise ? QuadrantOf(startX, startY)
-                                 : (quadrant >= '1' && quadrant <= '4' ? quadrant - '0' : 1);
-    double px = startX;
-    double py = startY;
-    int q = startQ;
-    double left = j;
-    double sweep = 0.0;
-    // One step: to the axis point that ends quadrant q.
-    auto step = [&] {
-        double nx = 0.0;
-        double ny = 0.0;
-        switch (q) {
-            case 1:
-                left -= alongX ? std::fabs(px) : R - py;
-                ny = R;
-                break;
-            case 2:
-                left -= alongX ? R + px : py;
-                nx = -R;
-                break;
-            case 3:
-                left -= alongX ? -px : R + py;
-                ny = -R;
-                break;
-            default:
-                left -= alongX ? R - px : -py;
-                nx = R;
-                break;
-        }
-        sweep += SweepBetween(FineAngle(px, py), FineAngle(nx, ny));
-        px = nx;
-        py = ny;
-        q = q % 4 + 1;
-    };
-    step();
-    if (left < 0.0) {
-        px = startX;
-        py = startY;
-        q = startQ;
-        left = j;
-        sweep = 0.0;
-    } else {
-        for (int steps = 1; left > R && steps < kMaxQuadrantSteps; ++steps) {
-            step();
-        }
-    }
-    double ex = 0.0;
-    double ey = 0.0;
-    if (!alongX) {
-        ey = (q == 2 || q == 3) ? py - left : py + left;
-        ex = RoundedRoot(R * R - ey * ey) * ((q == 2 || q == 3) ? -1.0 : 1.0);
-    } else {
-        ex = (q == 1 || q == 2) ? px - left : px + left;
-        ey = RoundedRoot(R * R - ex * ex) * ((q == 1 || q == 2) ? 1.0 : -1.0);
-    }
-    sweep += SweepBetween(FineAngle(px, py), VectorAngle(ex, ey));
-    if (clockwise) {
-        ex = -ex;
-    }
-    const double a1 = clockwise ? VectorAngle(ex, ey) : VectorAngle(x0, y0);
-    AddArcByAngles(list, cx, cy, radius, a1, a1 + sweep);
-    x += (ex - x0) / 1000.0;
-    y += (ey - y0) / 1000.0;
 }
 
 double TangentOfAngle(double angle) {

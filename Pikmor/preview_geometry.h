@@ -116,15 +116,6 @@ void ExtendBoundsByArc(const CArc& arc, double& minX, double& minY, double& maxX
 // Mirrors the arc about the y axis, keeping it counter-clockwise.
 void MirrorArcX(CArc& arc);
 
-// 3B records: X, Y, J in micrometres, `countDirection` 'X' or 'Y', `quadrant` the kind's
-// digit; (x, y) is the current point, moved to the record's end. A line counted along an
-// axis whose B value is 0 while the other's is not is no line: nothing is added or moved.
-void AddLineFrom3B(CLineList& list, double& x, double& y, double bx, double by, double j,
-                   char countDirection, char quadrant);
-// `clockwise` for SR records, which are stored counter-clockwise from their end.
-void AddArcFrom3B(CArcList& list, double& x, double& y, double bx, double by, double j,
-                  char countDirection, bool clockwise, char quadrant);
-
 // Circular arcs approximating the elliptical arc (a cos t, b sin t), t from t1 to t2,
 // turned by the axis angle and moved to the centre. At most kMaxEllipseArcs arcs.
 inline constexpr int kMaxEllipseArcs = 2000;

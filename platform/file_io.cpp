@@ -220,6 +220,19 @@ std::optional<std::string> FileReader::ReadWholeFile(const std::filesystem::path
     return data;
 }
 
+std::optional<std::string> FileReader::ReadFileStart(const std::filesystem::path& path,
+                                                     size_t maxBytes) {
+    FileReader reader;
+    if (!reader.Open(path))
+        return std::nullopt;
+    std::string data(static_cast<size_t>(std::min(reader.Size(), static_cast<int64_t>(maxBytes))),
+                     '\0');
+    data.resize(reader.Read(data.data(), data.size()));
+    if (reader.Failed())
+        return std::nullopt;
+    return data;
+}
+
 // ---- SafeFileWriter ----
 
 SafeFileWriter::~SafeFileWriter() {

@@ -44,6 +44,9 @@ class FileReader {
     bool Failed() const { return failed_; }
 
     static std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
+    // At most the first `maxBytes` bytes: what a reader of a bounded format can use.
+    static std::optional<std::string> ReadFileStart(const std::filesystem::path& path,
+                                                    size_t maxBytes);
 
   private:
     bool Fill();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "JQ/model/element.h"
+#include "wedm/vector_angle.h"
 
 namespace jq {
 
@@ -48,20 +49,7 @@ Slope SlopeOfAngle(double angle) {
 }
 
 double VectorAngle(double dx, double dy) {
-    if (std::fabs(dx) < kZero) {
-        if (dy > 0.0) {
-            return kHalfPi;
-        }
-        return dy < 0.0 ? 3.0 * kHalfPi : 0.0;
-    }
-    if (std::fabs(dy) < kZero) {
-        return dx > 0.0 ? 0.0 : kPi;
-    }
-    const double t = std::atan(std::fabs(dy / dx));
-    if (dx > 0.0) {
-        return dy > 0.0 ? t : kTwoPi - t;
-    }
-    return dy > 0.0 ? kPi - t : kPi + t;
+    return wedm::VectorAngle(dx, dy, kZero);
 }
 
 double SweepAngle(double startAngle, double endAngle) {

@@ -70,10 +70,11 @@ TEST_F(CodeReadersTest, ClockwiseArcsAreStoredFromTheirEnd) {
     EXPECT_EQ(model.lines.size(), 1u);
 }
 
-TEST_F(CodeReadersTest, ChineseTextEndsTheReading) {
+// A line in Chinese is no record: passed over, as opening the code passes it over.
+TEST_F(CodeReadersTest, ChineseTextIsPassedOver) {
     const std::string text = "B1000B0B1000GXL1\r\nB1000B0B1000GXL1\r\n" +
                              wedm::Utf16ToAnsi(u"全部程序结束") + "\r\nB1000B0B1000GXL1\r\n";
-    EXPECT_EQ(Read("d.3b", text).lines.size(), 2u);
+    EXPECT_EQ(Read("d.3b", text).lines.size(), 3u);
 }
 
 TEST_F(CodeReadersTest, IsoCentresFollowTheHeader) {
@@ -124,6 +125,20 @@ TEST_F(CodeReadersTest, IsoLinesAndTheLineThatDoesNotScan) {
     EXPECT_EQ(infinite.lines[0].x1, 0.0);
     EXPECT_EQ(infinite.lines[0].y1, 0.0);
     EXPECT_NEAR(infinite.lines[0].x2, 2.0, 1e-12);
+}
+
+// An arc whose ends can be drawn but whose centre cannot is left out, in every centre mode; the
+// move after it is drawn from the arc's end.
+TEST_F(CodeReadersTest, IsoArcsWhoseCentreCannotBeDrawnAreLeftOut) {
+    for (const char* header : {"%", "% OE=1", "% OE=2"}) {
+        const PreviewModel model =
+            Read("c.iso", std::string(header) +
+                              "\r\nG92 X0 Y10000\r\nG02 X10000 Y0 I1e300 J0\r\nG01 X20000 Y0\r\n");
+        EXPECT_TRUE(model.arcs.empty()) << header;
+        ASSERT_EQ(model.lines.size(), 1u) << header;
+        EXPECT_NEAR(model.lines[0].x1, 10.0, 1e-12) << header;
+        EXPECT_NEAR(model.lines[0].x2, 20.0, 1e-12) << header;
+    }
 }
 
 TEST_F(CodeReadersTest, HostileValuesStaySound) {

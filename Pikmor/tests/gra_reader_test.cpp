@@ -34,9 +34,10 @@ class GraReaderTest : public ::testing::Test {
 };
 
 TEST_F(GraReaderTest, LinesBetweenPointsAndArcsByAngles) {
-    LittleEndianWriter w = Gra({{0, 0}, {10, 0}, {10, 5}}, 5);
+    LittleEndianWriter w = Gra({{0, 0}, {10, 0}, {10, 5}}, 6);
     LineElement(w, 1, 2);
-    LineElement(w, 2, 7);  // past the end: the last point
+    LineElement(w, 2, 7);  // a point the file does not hold: left out
+    LineElement(w, 2, 3);
     ArcElement(w, 2, 0, 0, 90, 0, 5);
     w.U16(0).U16(0).U16(9);  // an element of its six bytes only
     ArcElement(w, 1, 1, 1, 270, 90, 2);
@@ -52,7 +53,7 @@ TEST_F(GraReaderTest, LinesBetweenPointsAndArcsByAngles) {
     EXPECT_NEAR(model.arcs[1].a2, 2.5 * kPi, 1e-12);
 }
 
-TEST_F(GraReaderTest, PointZeroEndsTheElementsAndLinesWithoutPointsAreSkipped) {
+TEST_F(GraReaderTest, PointZeroEndsTheElementsAndLinesWithoutPointsAreLeftOut) {
     LittleEndianWriter w = Gra({{0, 0}, {1, 1}}, 3);
     LineElement(w, 1, 2);
     LineElement(w, 0, 2);

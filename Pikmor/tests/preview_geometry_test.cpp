@@ -44,68 +44,6 @@ TEST(PreviewGeometryTest, BoundsOfArcsTakeTheQuadrantPointsOnThem) {
     }
 }
 
-TEST(PreviewGeometryTest, ThreeBLinesRunTheirCountAlongTheirAxis) {
-    const struct {
-        double bx, by, j;
-        char count, digit;
-        double endX, endY;
-        std::size_t lines;
-    } cases[] = {
-        {3000, 4000, 3000, 'X', '2', -3, 4, 1},
-        // Axis-parallel lines written without their B values: the count value is the move.
-        {0, 0, 40200, 'X', '1', 40.2, 0, 1},
-        {0, 0, 20200, 'Y', '2', 0, 20.2, 1},
-        {0, 0, 40200, 'X', '3', -40.2, 0, 1},
-        {0, 0, 20200, 'Y', '4', 0, -20.2, 1},
-        // And with them.
-        {40200, 0, 40200, 'X', '1', 40.2, 0, 1},
-        {0, 20200, 20200, 'Y', '4', 0, -20.2, 1},
-        // A count axis without its B value under a slope is no line: nothing moves.
-        {1000, 0, 5000, 'Y', '1', 0, 0, 0},
-        {0, 1000, 5000, 'X', '1', 0, 0, 0},
-    };
-    for (const auto& c : cases) {
-        CLineList lines;
-        double x = 0, y = 0;
-        AddLineFrom3B(lines, x, y, c.bx, c.by, c.j, c.count, c.digit);
-        EXPECT_EQ(lines.size(), c.lines) << c.j << c.count << c.digit;
-        EXPECT_NEAR(x, c.endX, 1e-12) << c.j << c.count << c.digit;
-        EXPECT_NEAR(y, c.endY, 1e-12) << c.j << c.count << c.digit;
-    }
-}
-
-TEST(PreviewGeometryTest, ThreeBArcs) {
-    double x = 0, y = 0;
-    const struct {
-        bool clockwise;
-        double a1, a2, endX, endY;
-    } arcs[] = {{false, 0, kPi / 2, 0, 10}, {true, 1.5 * kPi, kTwoPi, 0, -10}};
-    for (const auto& c : arcs) {
-        CArcList list;
-        x = 10;
-        y = 0;
-        AddArcFrom3B(list, x, y, 10000, 0, 10000, 'Y', c.clockwise, '1');
-        ASSERT_EQ(list.size(), 1u);
-        EXPECT_NEAR(list[0].cx, 0, 1e-12);
-        EXPECT_NEAR(list[0].r, 10, 1e-12);
-        EXPECT_NEAR(list[0].a1, c.a1, 1e-12);
-        EXPECT_NEAR(list[0].a2, c.a2, 1e-12);
-        EXPECT_NEAR(x, c.endX, 1e-12);
-        EXPECT_NEAR(y, c.endY, 1e-12);
-    }
-    // Three quarters counter-clockwise from (0, -5) about the origin, counted along x:
-    // q4 counts 5, q1 5 and q2 5.
-    CArcList list;
-    x = 0;
-    y = -5;
-    AddArcFrom3B(list, x, y, 0, 5000, 15000, 'X', false, '4');
-    ASSERT_EQ(list.size(), 1u);
-    EXPECT_NEAR(list[0].a1, 1.5 * kPi, 1e-12);
-    EXPECT_NEAR(list[0].a2, 3 * kPi, 1e-12);
-    EXPECT_NEAR(x, -5, 1e-12);
-    EXPECT_NEAR(y, 0, 1e-12);
-}
-
 TEST(PreviewGeometryTest, TangentsAndIntersections) {
     EXPECT_EQ(TangentOfAngle(-kPi / 2), -1e20);
     EXPECT_EQ(TangentOfAngle(kPi), 0.0);

@@ -46,6 +46,14 @@ TEST_F(PreviewMatchesOpenTest, DamagedDrawingsOfEveryFormat) {
         {"bad.gra", GraBadPoints(), "", {}, 1, 0},
         {"plate.dxf", DxfPlate(), "", {}, 1, 1},
         {"plate.3b", Code3BPlate(), "", {}, 1, 1},
+        // PM-A95 sweeps, points the file does not hold, a record cut short; 3B code with a
+        // comment in Chinese and an arc spelled "N 2".
+        {"sweeps.gra", GraSweeps(), "", {}, 0, 2},
+        {"missing points.gra", GraMissingPoints(), "", {}, 4, 2},
+        {"no points.gra", GraWithoutPoints(), "", {}, 0, 2},
+        {"cut short.gra", GraCutShort(), "", {}, 4, 2},
+        {"comment.3b", Code3BGbkComment(), "", {}, 3, 0},
+        {"spelled apart.3b", Code3BArcSpelledApart(), "", {}, 2, 1},
         {"plate.iso", IsoPlate(), "", {}, 3, 0, false},
     };
     for (const auto& c : cases) {

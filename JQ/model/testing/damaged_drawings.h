@@ -214,4 +214,65 @@ inline std::string IsoPlate() {
            "M02\r\n";
 }
 
+// ---- PM-A95 and 3B code whose structure the open and the preview once read apart.
+
+// PM-A95: an arc from 0 to 1000 degrees is the arc of 280 degrees from 0; one from 90 to 90
+// degrees is a circle.
+inline std::string GraSweeps() {
+    return Gra({}, {}, {{1, 0, 0, 0, 1000, 10}, {1, 50, 0, 90, 90, 20}});
+}
+
+// The plate's frame, circle and arc as PM-A95 points and records, with `extraLines` among the
+// frame's sides.
+inline std::string GraFrame(std::vector<std::pair<std::uint16_t, std::uint16_t>> extraLines,
+                            bool withPoints = true) {
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> lines = {{1, 2}};
+    lines.insert(lines.end(), extraLines.begin(), extraLines.end());
+    lines.insert(lines.end(), {{2, 3}, {3, 4}, {4, 1}});
+    return Gra(
+        withPoints
+            ? std::vector<std::pair<double, double>>{{-100, -60}, {100, -60}, {100, 60}, {-100, 60}}
+            : std::vector<std::pair<double, double>>{},
+        lines, {{1, 0, 0, 0, 360, 25}, {1, 50, 0, 0, 90, 10}});
+}
+
+// PM-A95: a line from (100, -60) to point 9 of a table of four points is told, never drawn to
+// some other point (across the middle); the frame's other sides, the circle and the arc after it
+// are drawn.
+inline std::string GraMissingPoints() {
+    return GraFrame({{2, 9}});
+}
+
+// PM-A95 without a point table: its lines name points it does not hold and are told; the circle
+// and the arc after them are drawn.
+inline std::string GraWithoutPoints() {
+    return GraFrame({}, false);
+}
+
+// PM-A95: the plate with one more arc, cut short at the end of the file: that arc is told, the
+// rest drawn.
+inline std::string GraCutShort() {
+    std::string bytes =
+        Gra({{-100, -60}, {100, -60}, {100, 60}, {-100, 60}}, {{1, 2}, {2, 3}, {3, 4}, {4, 1}},
+            {{1, 0, 0, 0, 360, 25}, {1, 50, 0, 0, 90, 10}, {1, 0, 0, 0, 90, 40}});
+    bytes.resize(bytes.size() - 20);
+    return bytes;
+}
+
+// 3B code: three lines with a comment in Chinese (GBK, "注释") between the first two.
+inline std::string Code3BGbkComment() {
+    return "B10000B0B10000GXL1\r\n"
+           "\xD7\xA2\xCA\xCD\r\n"
+           "B0B10000B10000GYL2\r\n"
+           "B10000B0B10000GXL3\r\n";
+}
+
+// 3B code: a line, the quarter arc spelled "N 2" (the letter after N is not looked at), and the
+// line from the arc's end.
+inline std::string Code3BArcSpelledApart() {
+    return "B10000B0B10000GXL1\r\n"
+           "B0B10000B10000GYN 2\r\n"
+           "B10000B0B10000GXL3\r\n";
+}
+
 }  // namespace jq::testing

@@ -81,6 +81,9 @@ TEST_F(CodeAsDrawingTest, CodeFormatsGiveTheirGeometry) {
          "B    5000 B       0 B   10000 B      12  GY D   NR1\r\n"},
         {"packed blocks and a D before the kind",
          "B10000B0B10000GXL1\nB0B5000B5000GY D L2\nB5000B0B10000GYNR1\n"},
+        // A comment line in Chinese (GBK) is passed over like any other; "N 1" is NR1.
+        {"a comment in Chinese and an arc spelled apart",
+         "B10000B0B10000GXL1\r\n\xD7\xA2\xCA\xCD\r\nB0B5000B5000GYL2\r\nB5000B0B10000GYN 1\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -88,10 +91,12 @@ TEST_F(CodeAsDrawingTest, CodeFormatsGiveTheirGeometry) {
         ASSERT_EQ(read.ReadCodeAsDrawing(scratch.Write("code.3b", c.text), &why), 1);
         ExpectSegments(read, square);
         EXPECT_EQ(read.lines.GetHead()->createdStep, 0);
+        EXPECT_TRUE(workspace.shownMessages.empty());
     }
     EXPECT_EQ(workspace.drawingModified, 1);
 }
 
+// Lines that are no record pass in silence; records that cannot be a line or an arc are told.
 TEST_F(CodeAsDrawingTest, BlocksThatAreNoSegmentAreSkippedWithoutMoving) {
     const std::string text =
         "B1000B0B1000GZL1\n"         // no count axis
@@ -107,6 +112,7 @@ TEST_F(CodeAsDrawingTest, BlocksThatAreNoSegmentAreSkippedWithoutMoving) {
         "B1000B0B1000GXL1\n";        // the only segment, from the origin
     ASSERT_EQ(layer.ReadCodeAsDrawing(scratch.Write("bad.3b", text)), 1);
     ExpectSegments(layer, {{'L', 0, 0, 1, 0}});
+    testing::ExpectLeftOutTold(workspace.shownMessages, 4);
 }
 
 TEST_F(CodeAsDrawingTest, ShortSegmentsStillMoveTheCurrentPoint) {

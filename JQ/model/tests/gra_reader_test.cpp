@@ -107,9 +107,9 @@ TEST_F(GraReaderTest, ArcsAndCirclesByAngles) {
 
 TEST_F(GraReaderTest, LinesJoinNumberedPoints) {
     const std::vector<GraPoint> points = {{0, 0}, {10, 5e-7}, {10, 10}};
-    // Point 9 is beyond the table and stands for its last point; the point
-    // table itself adds no points.
-    ASSERT_EQ(Read(GraFile(points, {Line(1, 2), Line(2, 9), Line(3, 3)})), 1);
+    // Point 9 is not in the table: that line is left out and told, never drawn to another point;
+    // the point table itself adds no points.
+    ASSERT_EQ(Read(GraFile(points, {Line(1, 2), Line(2, 9), Line(2, 3), Line(3, 3)})), 1);
     ASSERT_EQ(layer.lines.GetCount(), 2u);
     const CLine& first = *layer.lines.GetHead();
     EXPECT_EQ(first.x2, 10.0);
@@ -119,6 +119,7 @@ TEST_F(GraReaderTest, LinesJoinNumberedPoints) {
     EXPECT_EQ(second.y2, 10.0);
     EXPECT_EQ(second.createdStep, 4);
     EXPECT_TRUE(layer.dots.IsEmpty());
+    ExpectLeftOutTold(workspace.shownMessages, 1);
 }
 
 TEST_F(GraReaderTest, WhatEndsTheElementList) {
@@ -128,25 +129,27 @@ TEST_F(GraReaderTest, WhatEndsTheElementList) {
         std::vector<GraPoint> points;
         std::vector<GraElement> elements;
         std::size_t lines, arcs;
+        std::size_t told;
     } cases[] = {
-        {"point number 0", points, {Line(1, 2), Line(0, 2), Arc(1, 0, 90)}, 1, 0},
-        {"no points: arcs up to the first line",
-         {},
-         {Arc(1, 0, 90), Line(1, 2), Arc(1, 0, 45)},
-         0,
-         1},
-        {"other kinds are a bare head", points, {{7}, Arc(1, 0, 90), {9}, Line(2, 1)}, 1, 1},
+        {"point number 0", points, {Line(1, 2), Line(0, 2), Arc(1, 0, 90)}, 1, 0, 0},
+        // A line of a file without points names points it does not hold: told, and the arcs
+        // after it are read.
+        {"no points: lines are told", {}, {Arc(1, 0, 90), Line(1, 2), Arc(1, 0, 45)}, 0, 2, 1},
+        {"other kinds are a bare head", points, {{7}, Arc(1, 0, 90), {9}, Line(2, 1)}, 1, 1, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        workspace.shownMessages.clear();
         CLayer fresh;
         fresh.arcs.pairedCircles = &fresh.circles;
         ASSERT_EQ(fresh.ReadGraFile(scratch.Write("x.gra", GraFile(c.points, c.elements)), 0), 1);
         EXPECT_EQ(fresh.lines.GetCount(), c.lines);
         EXPECT_EQ(fresh.arcs.GetCount(), c.arcs);
+        ExpectLeftOutTold(workspace.shownMessages, c.told);
     }
 }
 
+// The record cut short is told; what came whole before the cut is drawn.
 TEST_F(GraReaderTest, TruncatedFileKeepsWhatWasWhole) {
     LittleEndianWriter file =
         GraFile({{0, 0}, {10, 0}}, {Line(1, 2), Arc(1, 0, 90), Arc(1, 0, 45)});
@@ -154,6 +157,7 @@ TEST_F(GraReaderTest, TruncatedFileKeepsWhatWasWhole) {
     ASSERT_EQ(Read(file), 1);
     EXPECT_EQ(layer.lines.GetCount(), 1u);
     EXPECT_EQ(layer.arcs.GetCount(), 1u);
+    ExpectLeftOutTold(workspace.shownMessages, 1);
 }
 
 // Elements whose numbers cannot be drawn are left out and told once, with their count; what the
@@ -251,9 +255,11 @@ TEST_F(GraReaderTest, UndrawableElementsLeaveTheReadWhole) {
 }
 
 TEST_F(GraReaderTest, ClaimedCountsBeyondTheFileAreHarmless) {
-    // 65535 points claimed, two present: the element list then lies past the end.
+    // 65535 points claimed, two present: the element list then lies past the end, and the point
+    // table ends inside a point, which is told.
     ASSERT_EQ(Read(GraFile({{0, 0}, {10, 0}}, {Line(1, 2)}, 65535)), 1);
     EXPECT_TRUE(layer.lines.IsEmpty());
+    ExpectLeftOutTold(workspace.shownMessages, 1);
 }
 
 TEST_F(GraReaderTest, UnreadableFilesLeaveTheLayerAlone) {

@@ -176,6 +176,27 @@ class DamagedDrawing : public testing::ProgramFixture {
         }
     }
 
+    // `bytes` written to `path` and opened from File > Open: what the message boxes told.
+    std::vector<Told> OpenTelling(const fs::path& path, const std::string& bytes,
+                                  const std::string& shot) {
+        WriteAll(path, bytes);
+        std::vector<Told> told;
+        auto boxes = Boxes(told, shot);
+        ChooseFile(QStringLiteral("打开(&O)..."), path);
+        return told;
+    }
+
+    // The picture shows ink at each world point of `ink` and none at those of `blank`.
+    void ExpectInk(const QImage& picture, const std::vector<std::pair<double, double>>& ink,
+                   const std::vector<std::pair<double, double>>& blank) {
+        for (const auto& [x, y] : ink) {
+            EXPECT_GT(InkNear(picture, Pixel(x, y)), 0) << x << ", " << y;
+        }
+        for (const auto& [x, y] : blank) {
+            EXPECT_EQ(InkNear(picture, Pixel(x, y)), 0) << x << ", " << y;
+        }
+    }
+
     // File > the item `text`, each clicked at its pixel, answering the file dialog with `path`.
     void ChooseFile(const QString& text, const fs::path& path) {
         AnswerFileDialog(Q(path));
@@ -407,10 +428,7 @@ TEST_F(DamagedDrawing, OutsideDrawingsTellTheElementsTheyCannotDraw) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shot);
-        WriteAll(c.path, c.bytes);
-        std::vector<Told> told;
-        auto boxes = Boxes(told, c.shot);
-        ChooseFile(QStringLiteral("打开(&O)..."), c.path);
+        const std::vector<Told> told = OpenTelling(c.path, c.bytes, c.shot);
         ASSERT_EQ(told.size(), 1u);
         EXPECT_EQ(told[0].text, QString::fromUtf8(c.told));
         EXPECT_EQ(told[0].windowTitle, Q(c.path) + Q(kTitleEnd));
@@ -421,14 +439,54 @@ TEST_F(DamagedDrawing, OutsideDrawingsTellTheElementsTheyCannotDraw) {
         LetEventsRun();
         // The frame's sides, the circle and the arc; nothing along the line through the middle.
         for (const QImage& picture : {told[0].view, Widget().grab().toImage()}) {
-            for (const auto& [x, y] : std::vector<std::pair<double, double>>{
-                     {0, -60}, {100, 0}, {0, 60}, {-100, 0}, {-25, 0}, {0, 25}, {57.07, 7.07}}) {
-                EXPECT_GT(InkNear(picture, Pixel(x, y)), 0) << x << ", " << y;
-            }
-            for (const auto& [x, y] :
-                 std::vector<std::pair<double, double>>{{-60, 0}, {0, 0}, {80, 0}, {40, -5}}) {
-                EXPECT_EQ(InkNear(picture, Pixel(x, y)), 0) << x << ", " << y;
-            }
+            ExpectInk(picture,
+                      {{0, -60}, {100, 0}, {0, 60}, {-100, 0}, {-25, 0}, {0, 25}, {57.07, 7.07}},
+                      {{-60, 0}, {0, 0}, {80, 0}, {40, -5}});
+        }
+    }
+}
+
+// A PM-A95 drawing whose lines name points it does not hold, opened from File > Open: each such
+// line is told with the others left out, never drawn to another point, and what follows it is
+// drawn: the frame's sides, the circle and the arc, or without a point table the circle and the
+// arc alone.
+TEST_F(DamagedDrawing, APmA95DrawingTellsTheLinesToPointsItDoesNotHold) {
+    using Points = std::vector<std::pair<double, double>>;
+    const struct {
+        const char* shot;
+        fs::path path;
+        std::string bytes;
+        const char* told;
+        Counts drawn;
+        Points ink, blank;
+    } cases[] = {
+        {"gra_missing_points_open",
+         folder / "missing points.gra",
+         testing::GraMissingPoints(),
+         "有1个图元不完整、倾斜或数值无效，未能读入。",
+         Counts{4, 1, 1},
+         {{0, -60}, {100, 0}, {0, 60}, {-100, 0}, {-25, 0}, {0, 25}, {57.07, 7.07}},
+         // Along the line from (100, -60) to the last point, (-100, 60).
+         {{0, 0}, {50, -30}, {-50, 30}}},
+        {"gra_without_points_open",
+         folder / "without points.gra",
+         testing::GraWithoutPoints(),
+         "有4个图元不完整、倾斜或数值无效，未能读入。",
+         Counts{0, 1, 1},
+         {{-25, 0}, {0, 25}, {0, -25}, {57.07, 7.07}},
+         {{0, 0}, {40, -20}, {-10, 10}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shot);
+        const std::vector<Told> told = OpenTelling(c.path, c.bytes, c.shot);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].text, QString::fromUtf8(c.told));
+        EXPECT_EQ(frame->Document().Title(), Q(c.path));
+        EXPECT_FALSE(frame->Document().partialRead);
+        EXPECT_EQ(CountsOf(View().layers), c.drawn);
+        LetEventsRun();
+        for (const QImage& picture : {told[0].view, Widget().grab().toImage()}) {
+            ExpectInk(picture, c.ink, c.blank);
         }
     }
 }

@@ -12,7 +12,7 @@
 
 #include "wedm/real_text.h"
 
-namespace jq {
+namespace wedm {
 
 class TextScanner {
   public:
@@ -93,4 +93,4 @@ class TextScanner {
     std::size_t pos_ = 0;
 };
 
-}  // namespace jq
+}  // namespace wedm

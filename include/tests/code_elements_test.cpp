@@ -1,0 +1,288 @@
+// 3B/4B code read back as a drawing, as the open and the preview both read it.
+
+#include "wedm/code_elements.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <numbers>
+#include <string>
+#include <string_view>
+
+#include "recording_sink.h"
+
+namespace {
+
+using wedm::code3b::ArcFrom3B;
+using wedm::code3b::LineFrom3B;
+using wedm::code3b::Pen;
+using wedm::code3b::ReadCodeText;
+using wedm::code3b::ReadRecord;
+using wedm::code3b::Record;
+using wedm::testing::Given;
+using wedm::testing::RecordingSink;
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kHalfPi = kPi / 2;
+constexpr double kTwoPi = 2 * kPi;
+constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+
+TEST(CodeElements, WhichLinesAreRecords) {
+    const struct {
+        std::u16string_view line;
+        bool read;
+        Record expected;
+    } cases[] = {
+        {u"B10000B0B10000GXL1", true, {10000, 0, 10000, 'X', 'L', '1'}},
+        {u"N    4: B       5000 B          0 B      10000    GY   NR1 ;   0.000,   5.000",
+         true,
+         {5000, 0, 10000, 'Y', 'N', '1'}},
+        // The letter after N or S is not looked at: "N 2" is NR2.
+        {u"B0B10000B10000GYN 2", true, {0, 10000, 10000, 'Y', 'N', '2'}},
+        {u"B0B10000B10000GY SW3", true, {0, 10000, 10000, 'Y', 'S', '3'}},
+        // 4B: the fields before the first B, and D marks before the kind.
+        {u"L4      12 B       0 B       0 B   10000    GX   L1 ",
+         true,
+         {0, 0, 10000, 'X', 'L', '1'}},
+        {u"B    5000 B       0 B   10000 B      12  GY D   NR1",
+         true,
+         {5000, 0, 10000, 'Y', 'N', '1'}},
+        {u"B1000B0B1000GX D L1", true, {1000, 0, 1000, 'X', 'L', '1'}},
+        {u"B-1000B0B1000GXL1", true, {-1000, 0, 1000, 'X', 'L', '1'}},
+        {u"B1000B0B1000GZL1", false, {}},
+        {u"B1000B0GXL1", false, {}},
+        {u"B1000B0B1000GXL5", false, {}},
+        {u"B1000B0B1000GXQ1", false, {}},
+        {u"B1000B0B1000GYNR", false, {}},
+        {u"B99999999999B0B1000GXL1", false, {}},
+        {u"X B1000B0B1000GXL1", false, {}},
+        {u" B1000B0B1000GXL1", false, {}},
+        {u"\u6CE8\u91CA B1000B0B1000GXL1", false, {}},
+        {u"DD // \u5168\u90E8\u7A0B\u5E8F\u7ED3\u675F", false, {}},
+        {u"", false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.line.begin(), c.line.end()));
+        Record r;
+        ASSERT_EQ(ReadRecord(c.line, r), c.read);
+        if (c.read) {
+            EXPECT_EQ(r.x, c.expected.x);
+            EXPECT_EQ(r.y, c.expected.y);
+            EXPECT_EQ(r.j, c.expected.j);
+            EXPECT_EQ(r.count, c.expected.count);
+            EXPECT_EQ(r.kind, c.expected.kind);
+            EXPECT_EQ(r.quadrant, c.expected.quadrant);
+        }
+    }
+}
+
+TEST(CodeElements, LineRecordsMoveThePen) {
+    const struct {
+        std::int32_t bx, by, j;
+        char count, quadrant;
+        double dx, dy;
+    } cases[] = {
+        {3, 4, 3000, 'X', '3', -3, -4},  // slope 4/3 scaled to the count
+        {3000, 4000, 3000, 'X', '2', -3, 4},
+        {10000, 0, 10000, 'X', '1', 10, 0},
+        {0, 5000, 5000, 'Y', '2', 0, 5},
+        {2000, 1000, 1000, 'Y', '1', 2, 1},  // count along y
+        // Axis-parallel lines written without their B values: the count is the move.
+        {0, 0, 5000, 'Y', '4', 0, -5},
+        {0, 0, 40200, 'X', '3', -40.2, 0},
+        // Too short to be drawn: the sink refuses it, the pen still moves.
+        {1, 1, 1, 'X', '1', 0.001, 0.001},
+        {1500, 2500, 0, 'Z', '4', 1.5, -2.5},  // another letter: the B values are the move
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bx << " " << c.by << " " << c.j << c.count);
+        Pen pen{1.0, 2.0};
+        RecordingSink sink;
+        LineFrom3B(pen, {c.bx, c.by, c.j, c.count, 'L', c.quadrant}, sink);
+        EXPECT_NEAR(pen.x, 1.0 + c.dx, 1e-12);
+        EXPECT_NEAR(pen.y, 2.0 + c.dy, 1e-12);
+        EXPECT_EQ(sink.leftOut, 0u);
+        ASSERT_EQ(sink.given.size(), 1u);
+        EXPECT_EQ(sink.given[0].kind, Given::kLine);
+        EXPECT_EQ(sink.given[0].v[0], 1.0);
+        EXPECT_EQ(sink.given[0].v[1], 2.0);
+        EXPECT_EQ(sink.given[0].v[2], pen.x);
+        EXPECT_EQ(sink.given[0].v[3], pen.y);
+    }
+}
+
+TEST(CodeElements, RefusedLineRecordsAreLeftOutAndLeaveThePenAlone) {
+    const struct {
+        std::int32_t bx, by, j;
+        char count, quadrant;
+    } cases[] = {
+        {0, 5, 100, 'X', '1'},      // no run along the count axis
+        {5, 0, 100, 'Y', '1'},      //
+        {-1, 0, 100, 'X', '1'},     // negative counts
+        {1, 0, -100, 'X', '1'},     //
+        {1, kMax, kMax, 'X', '1'},  // the other side would overflow
+        {100, 0, 100, 'X', '5'},    // no such quadrant
+        {100, 0, 100, 'X', '0'},    //
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bx << " " << c.by << " " << c.j << c.quadrant);
+        Pen pen{1.0, 2.0};
+        RecordingSink sink;
+        LineFrom3B(pen, {c.bx, c.by, c.j, c.count, 'L', c.quadrant}, sink);
+        EXPECT_TRUE(sink.given.empty());
+        EXPECT_EQ(sink.leftOut, 1u);
+        EXPECT_EQ(pen.x, 1.0);
+        EXPECT_EQ(pen.y, 2.0);
+    }
+}
+
+TEST(CodeElements, ArcRecordsRebuildTheArc) {
+    const struct {
+        const char* what;
+        std::int32_t bx, by, j;
+        char count, direction, quadrant;
+        // Arcs given, the centre relative to the start, the angles of the last arc, the move.
+        std::size_t arcs;
+        double cx, cy, a1, a2, dx, dy;
+    } cases[] = {
+        {"half circle NR1", 5000, 0, 10000, 'Y', 'N', '1', 1, -5, 0, 0, kPi, -10, 0},
+        {"quarter NR1 by x", 5000, 0, 5000, 'X', 'N', '1', 1, -5, 0, 0, kHalfPi, -5, 5},
+        {"quarter NR1 by y", 10000, 0, 10000, 'Y', 'N', '1', 1, -10, 0, 0, kHalfPi, -10, 10},
+        {"full turn in halves", 5000, 0, 20000, 'Y', 'N', '1', 2, -5, 0, kPi, kTwoPi, 0, 0},
+        {"clockwise quarter SR1 by x", 0, 5000, 5000, 'X', 'S', '1', 1, 0, -5, 0, kHalfPi, 5, -5},
+        {"clockwise quarter SR1 by y, stored from its end", 10000, 0, 10000, 'Y', 'S', '1', 1, -10,
+         0, 1.5 * kPi, kTwoPi, -10, -10},
+        {"clockwise half SR2", 5000, 0, 10000, 'Y', 'S', '2', 1, 5, 0, 0, kPi, 10, 0},
+        {"start on +x taken as NR4", 5000, 0, 5000, 'Y', 'N', '4', 1, -5, 0, 0, kHalfPi, -5, 5},
+        {"three quadrants NR3", 0, 5000, 15000, 'X', 'N', '3', 1, 0, 5, 3 * kHalfPi, 3 * kPi, -5,
+         5},
+        {"three quadrants NR4", 0, 5000, 15000, 'X', 'N', '4', 1, 0, 5, 3 * kHalfPi, 3 * kPi, -5,
+         5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pen pen{10.0, 20.0};
+        RecordingSink sink;
+        ArcFrom3B(pen, {c.bx, c.by, c.j, c.count, c.direction, c.quadrant}, sink);
+        EXPECT_EQ(sink.leftOut, 0u);
+        ASSERT_EQ(sink.given.size(), c.arcs);
+        const Given& arc = sink.given.back();
+        EXPECT_EQ(arc.kind, Given::kArc);
+        EXPECT_NEAR(arc.v[0], 10.0 + c.cx, 1e-12);
+        EXPECT_NEAR(arc.v[1], 20.0 + c.cy, 1e-12);
+        EXPECT_NEAR(arc.v[2], std::hypot(c.bx, c.by) / 1000.0, 1e-12);
+        EXPECT_NEAR(arc.v[3], c.a1, 1e-9);
+        EXPECT_NEAR(arc.v[4], c.a2, 1e-9);
+        EXPECT_NEAR(pen.x, 10.0 + c.dx, 1e-12);
+        EXPECT_NEAR(pen.y, 20.0 + c.dy, 1e-12);
+    }
+}
+
+TEST(CodeElements, ACountRoundedBehindTheStartIsNoSweep) {
+    // The rounded end lies a micrometre behind the start; it must not become a nearly full
+    // circle.
+    Pen pen;
+    RecordingSink sink;
+    ArcFrom3B(pen, {3001, 4000, 0, 'Y', 'N', '1'}, sink);
+    ASSERT_EQ(sink.given.size(), 1u);
+    EXPECT_EQ(sink.given[0].v[3], sink.given[0].v[4]);
+}
+
+TEST(CodeElements, RefusedArcRecordsAreLeftOutAndLeaveThePenAlone) {
+    const struct {
+        const char* what;
+        std::int32_t bx, by, j;
+        char direction, quadrant;
+    } cases[] = {
+        {"zero radius", 0, 0, 100, 'N', '1'},    {"beyond one turn", 5000, 0, 20001, 'N', '1'},
+        {"huge count", 1, 0, kMax, 'S', '1'},    {"negative", -5000, 0, 100, 'N', '1'},
+        {"no quadrant", 5000, 0, 100, 'N', '0'}, {"no direction", 5000, 0, 100, 'R', '1'},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pen pen{1.0, 2.0};
+        RecordingSink sink;
+        ArcFrom3B(pen, {c.bx, c.by, c.j, 'X', c.direction, c.quadrant}, sink);
+        EXPECT_TRUE(sink.given.empty());
+        EXPECT_EQ(sink.leftOut, 1u);
+        EXPECT_EQ(pen.x, 1.0);
+        EXPECT_EQ(pen.y, 2.0);
+    }
+}
+
+TEST(CodeElements, LargestValuesStayFinite) {
+    Pen pen;
+    RecordingSink sink;
+    ArcFrom3B(pen, {kMax, kMax, kMax, 'Y', 'S', '3'}, sink);
+    ASSERT_EQ(sink.given.size(), 1u);
+    const Given& arc = sink.given[0];
+    EXPECT_TRUE(std::isfinite(arc.v[3]) && std::isfinite(arc.v[4]) && std::isfinite(pen.x) &&
+                std::isfinite(pen.y));
+    EXPECT_LT(arc.v[4] - arc.v[3], kTwoPi);
+}
+
+TEST(CodeElements, TheCodeTextIsReadLineByLine) {
+    const struct {
+        const char* what;
+        std::u16string text;
+        std::size_t lines, arcs, leftOut;
+        double endX;  // where the last element ends
+    } cases[] = {
+        {"head, pause, blank lines and the end line pass",
+         u"Start Point  =      0.000,      0.000  ;\r\n"
+         u"N    1: B          0 B          0 B      10000    GX   L1  ;\r\n"
+         u"N    2: D      ////\u672C\u6761\u6682\u505C\r\n\r\n\n"
+         u"N    3: B          0 B          0 B       5000    GY   L2\r"
+         u"DD // \u5168\u90E8\u7A0B\u5E8F\u7ED3\u675F",
+         2, 0, 0, 10},
+        // A comment in Chinese is passed over like any other line that is no record.
+        {"a comment in Chinese",
+         u"B10000B0B10000GXL1\r\n\u6CE8\u91CA\r\nB0B5000B5000GYL2\r\nB10000B0B10000GXL1\r\n", 3, 0,
+         0, 20},
+        {"an arc spelled N 2", u"B0B10000B10000GYN 2\nB10000B0B10000GXL3\n", 1, 1, 0, -20},
+        // What cannot be a line is left out; the next record goes on from where the pen was.
+        {"a record that is no line", u"B10000B0B10000GXL1\nB0B5000B5000GXL2\nB1000B0B1000GXL1", 2,
+         0, 1, 11},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingSink sink;
+        ReadCodeText(c.text, sink);
+        std::size_t lines = 0;
+        std::size_t arcs = 0;
+        for (const Given& g : sink.given) {
+            lines += g.kind == Given::kLine ? 1 : 0;
+            arcs += g.kind == Given::kArc ? 1 : 0;
+        }
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(arcs, c.arcs);
+        EXPECT_EQ(sink.leftOut, c.leftOut);
+        ASSERT_FALSE(sink.given.empty());
+        EXPECT_NEAR(sink.given.back().kind == Given::kLine ? sink.given.back().v[2] : 0, c.endX,
+                    1e-9);
+    }
+}
+
+// Code that runs the wire beyond any drawing: what lies there is left out, and counted.
+TEST(CodeElements, ElementsBeyondAnyDrawingAreLeftOut) {
+    std::u16string text;
+    for (int i = 0; i < 470; ++i) {
+        text += u"B0B0B2147483647GXL1\n";
+    }
+    RecordingSink sink;
+    ReadCodeText(text, sink);
+    // 2147483.647 mm a record: the 466th ends beyond 1e9.
+    EXPECT_EQ(sink.given.size(), 465u);
+    EXPECT_EQ(sink.leftOut, 5u);
+}
+
+TEST(CodeElements, ReadingStopsWhenTheSinkAsks) {
+    RecordingSink sink;
+    sink.stopAfter = 1;
+    ReadCodeText(u"B1000B0B1000GXL1\nB1000B0B1000GXL1\nB1000B0B1000GXL1\n", sink);
+    EXPECT_EQ(sink.given.size(), 1u);
+}
+
+}  // namespace
