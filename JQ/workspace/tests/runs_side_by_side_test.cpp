@@ -253,6 +253,28 @@ class SideBySideInstance : public testing::ProgramFixture {
         return paths;
     }
 
+    // The text typed over the field's as the operator types it; "-" leaves the field.
+    static void TypeOver(QLineEdit* edit, const std::string& text) {
+        if (text == "-") {
+            return;
+        }
+        QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, QString::fromStdString(text));
+    }
+
+    // What a dialog shows; with `held`, told to the parent while the dialog stays open until
+    // the parent's next line, which is then the answer.
+    static std::string HeldIfAsked(bool held, const std::string& shown) {
+        if (!held) {
+            return shown;
+        }
+        testing::ReplyToParent(shown);
+        std::string go;
+        std::getline(std::cin, go);
+        return go;
+    }
+
     // The code options of 生成加工代码 as the operator answers them: the gap and corner fields
     // of the general page show their texts, get the ones given and OK; Esc then ends the
     // command. The texts shown, as "gap corner". With `held`, the dialog stays open, once its
@@ -277,18 +299,9 @@ class SideBySideInstance : public testing::ProgramFixture {
                     continue;
                 }
                 shown += (shown.empty() ? "" : " ") + edit->text().toStdString();
-                if (text != "-") {
-                    QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
-                    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-                    QTest::keyClicks(edit, QString::fromStdString(text));
-                }
+                TypeOver(edit, text);
             }
-            if (held) {
-                testing::ReplyToParent(shown);
-                std::string go;
-                std::getline(std::cin, go);
-                shown = go;
-            }
+            shown = HeldIfAsked(held, shown);
             QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
             QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
         });
@@ -317,18 +330,9 @@ class SideBySideInstance : public testing::ProgramFixture {
             bool loaded = false;
             QTimer::singleShot(CDlgCost::kThumbTimerMs, dialog, [&loaded] { loaded = true; });
             EXPECT_TRUE(QTest::qWaitFor([&loaded] { return loaded; }));
-            shown = unit->text().toStdString();
-            if (price != "-") {
-                QTest::mouseClick(unit, Qt::LeftButton, {}, unit->rect().center());
-                QTest::keyClick(unit, Qt::Key_A, Qt::ControlModifier);
-                QTest::keyClicks(unit, QString::fromStdString(price));
-            }
-            if (held) {
-                testing::ReplyToParent(shown);
-                std::string go;
-                std::getline(std::cin, go);
-                shown = go;
-            }
+            const std::string before = unit->text().toStdString();
+            TypeOver(unit, price);
+            shown = HeldIfAsked(held, before);
             QTest::mouseClick(exit, Qt::LeftButton, {}, exit->rect().center());
         });
         ChooseFromMenu(QStringLiteral("加工(&M)"), ActionText(command_id::kFeeDialog));
