@@ -16,7 +16,8 @@ function(wedm_add_test_main)
   set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
                ${WEDM_CMAKE_DIR}/qt_lsan.supp)
   add_library(wedm_test_main STATIC ${WEDM_CMAKE_DIR}/test_main.cpp)
-  target_include_directories(wedm_test_main PRIVATE ${CMAKE_BINARY_DIR}/generated)
+  target_include_directories(wedm_test_main PRIVATE ${CMAKE_BINARY_DIR}/generated
+                                                    ${PROJECT_SOURCE_DIR})
   target_compile_definitions(wedm_test_main PRIVATE WEDM_TEST_DEFAULT_BIN_DIR="${WEDM_BIN_DIR}")
   target_link_libraries(wedm_test_main PUBLIC GTest::gtest)
 endfunction()

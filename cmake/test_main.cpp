@@ -2,7 +2,7 @@
 // run_test.sh. Started by hand, to chase a fault, it makes the same folders for itself, so it
 // never writes into the user's own home, settings or run-time folder and finds every variable
 // it reads; what it cannot make, and a display asked for that cannot be opened, is named in one
-// line and the program stops.
+// line and the program stops. Whatever a test starts is ended when the test ends.
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/testing/started_processes.h"
 #include "wedm_lsan_rules.h"
 
 namespace {
@@ -249,6 +250,8 @@ int main(int argc, char** argv) {
         }
     }
     testing::InitGoogleTest(&argc, argv);
+    // Whatever a test started and left running ends with the test, failed or not.
+    testing::UnitTest::GetInstance()->listeners().Append(new wedm::EndWhatEachTestLeft);
     const int status = RUN_ALL_TESTS();
     home.Finish(status);
     return status;

@@ -3,6 +3,7 @@
 #include "platform/file_io.h"
 #include "platform/folders.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -412,11 +413,13 @@ void SharedMemory::RemoveUnheld(std::string_view name, Where where) {
     // their suffix.
     const std::string tail = SystemName("").substr(1);
     const std::string_view suffix = kHoldersSuffix;
+    DIR* listing = opendir(folder.c_str());
+    if (listing == nullptr)
+        return;
+    const uid_t user = geteuid();
     std::set<std::string> found;
-    std::error_code error;
-    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
-         entry.increment(error)) {
-        std::string file = entry->path().filename().string();
+    while (const dirent* entry = readdir(listing)) {
+        std::string file = entry->d_name;
         if (file.ends_with(suffix))
             file.resize(file.size() - suffix.size());
         if (file.size() < name.size() + tail.size() || !file.starts_with(name) ||
@@ -424,9 +427,16 @@ void SharedMemory::RemoveUnheld(std::string_view name, Where where) {
             continue;
         const std::string key = file.substr(name.size(), file.size() - name.size() - tail.size());
         // Not a name that merely begins alike.
-        if (key.empty() || key.front() == '.')
+        if (!key.empty() && key.front() != '.')
+            continue;
+        // Anyone may make names in /dev/shm that end like the user's: those of another owner
+        // are passed over at one look, before any lock file is made for them.
+        struct stat st {};
+        if (fstatat(dirfd(listing), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            st.st_uid == user)
             found.insert(std::string(name) + key);
     }
+    closedir(listing);
     for (const std::string& object : found) {
         if (const std::optional<Place> place = ObjectPlace(object, where))
             RemoveIfUnheld(*place);

@@ -530,7 +530,7 @@ TEST_F(DialogTest, AssistiveToolsAreOfferedTheEntriesShownWhereTheyAreDrawn) {
             }
             return count;
         };
-        QTest::qWaitFor([&] { return entriesInList() == shownTexts().size(); }, 5000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return entriesInList() == shownTexts().size(); }, 5000));
         QStringList offered;
         for (const AccessibleEntry& entry : AccessibleEntries(dialog.get())) {
             if (entry.view == nullptr || !list->Pages()->isAncestorOf(entry.view)) {

@@ -45,12 +45,10 @@ std::vector<ThumbSegment> ThumbSegmentsOf(const CBCodeList& code) {
 FeeCalculation::FeeCalculation(CProfileHost& profile, CBCodeList& code)
     : profile_(&profile), code_(code) {}
 
+// A value not stored is remembered as the default shown, so that writing it unchanged goes
+// nowhere.
 bool FeeCalculation::ReadDouble(const char16_t* entry, double& value) const {
-    const std::vector<uint8_t> bytes = wedm::ReadProfileBytes(profile_, kFeeSection, entry);
-    if (bytes.size() < sizeof value)
-        return false;
-    value = wedm::GetDoubleLe(bytes.data());
-    return true;
+    return profile_.ReadDouble(kFeeSection, entry, value);
 }
 
 void FeeCalculation::WriteDouble(const char16_t* entry, double value) const {

@@ -5,7 +5,6 @@
 // can be kept in a file as an XWD image and read back, and the program's windows on it, found,
 // named and typed into through an X connection of the test's own.
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -31,6 +30,7 @@
 #include <vector>
 
 #include "platform/testing/full_folders.h"
+#include "platform/testing/started_processes.h"
 
 extern char** environ;
 
@@ -160,41 +160,6 @@ inline bool OnPath(const std::string& program) {
     int status = -1;
     Output({"sh", "-c", "command -v \"$0\"", program}, Environment({}), status);
     return status == 0;
-}
-
-// The processes, this one aside, whose environment holds the variable ("NAME=value"): what a
-// test that gave its programs that variable left running.
-inline std::vector<pid_t> ProcessesWith(const std::string& variable) {
-    std::vector<pid_t> found;
-    DIR* folder = opendir("/proc");
-    if (folder == nullptr)
-        return found;
-    for (dirent* entry; (entry = readdir(folder)) != nullptr;) {
-        const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
-        if (pid <= 0 || pid == getpid())
-            continue;
-        std::ifstream in("/proc/" + std::string(entry->d_name) + "/environ", std::ios::binary);
-        for (std::string line; std::getline(in, line, '\0');) {
-            if (line == variable) {
-                found.push_back(pid);
-                break;
-            }
-        }
-    }
-    closedir(folder);
-    return found;
-}
-
-// Waits until no process holds the variable; those still running after the limit.
-inline std::vector<pid_t> LeftRunning(const std::string& variable,
-                                      std::chrono::seconds limit = std::chrono::seconds(30)) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    std::vector<pid_t> running = ProcessesWith(variable);
-    while (!running.empty() && std::chrono::steady_clock::now() < end) {
-        poll(nullptr, 0, 50);
-        running = ProcessesWith(variable);
-    }
-    return running;
 }
 
 // Polls until the condition holds or the limit passes; whether it held.

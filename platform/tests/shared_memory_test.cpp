@@ -19,10 +19,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "platform/folders.h"
+#include "platform/testing/file_events.h"
 #include "platform/testing/full_folders.h"
 
 namespace wedm {
@@ -412,6 +414,50 @@ TEST_P(EitherKind, RemoveUnheldTakesWhatNoHolderKeepsWhateverItsKey) {
     EXPECT_TRUE(Exists(HoldersFile(alike, where)));
     mine.reset();
     EXPECT_FALSE(Exists(ObjectFile(alive, where)));
+}
+
+// Names that end like the user's, as anyone may make them in /dev/shm, whose entries are
+// another's: an object alone, and one with its lock file. They are passed over at a look at
+// their owner, with no lock file made for them, and stay; an object of the user's own beside
+// them, left without its lock file, still goes.
+TEST_P(EitherKind, RemoveUnheldPassesOverTheEntriesOfAnotherOwner) {
+    const SharedMemory::Where where = GetParam().where;
+    const std::string name = Name("JQVER333_CODE_others");
+    const std::string alone = name + ".1";
+    const std::string withHolders = name + ".2";
+    const std::string own = name + ".3";
+    const Cleanup cleanups[] = {{alone}, {withHolders}, {own}};
+    const std::filesystem::path othersEntries[] = {
+        ObjectFile(alone, where), ObjectFile(withHolders, where), HoldersFile(withHolders, where)};
+    // Only a user who may give a file away can make another's entry.
+    const uid_t other = geteuid() + 1;
+    for (const std::filesystem::path& entry : othersEntries) {
+        const int fd = open(entry.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0) << entry << ": " << std::strerror(errno);
+        const bool givenAway = fchown(fd, other, static_cast<gid_t>(-1)) == 0;
+        close(fd);
+        if (!givenAway)
+            GTEST_SKIP() << "no entry of another owner can be made here";
+    }
+    const int fd =
+        open(ObjectFile(own, where).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, 4096), 0);
+    close(fd);
+
+    std::vector<std::string> made;
+    ASSERT_TRUE(WatchDuring(
+        ObjectFile(name, where).parent_path(), IN_CREATE,
+        [&] { SharedMemory::RemoveUnheld(name, where); },
+        [&](std::uint32_t, const char* file) {
+            if (std::string_view(file).starts_with(name))
+                made.push_back(file);
+        }));
+    EXPECT_EQ(made, std::vector<std::string>{HoldersFile(own, where).filename().string()});
+    for (const std::filesystem::path& entry : othersEntries)
+        EXPECT_TRUE(Exists(entry)) << entry;
+    EXPECT_FALSE(Exists(ObjectFile(own, where)));
+    EXPECT_FALSE(Exists(HoldersFile(own, where)));
 }
 
 bool AllAre(const std::vector<uint8_t>& bytes, uint8_t value) {

@@ -162,33 +162,62 @@ TEST_F(FeeCalculationTest, TextsAndWhatIsSaved) {
     EXPECT_EQ(block.thumb.height, 0);
 }
 
-// Two runs' fee dialogs open at once: each stores only what it changed, so the other's stays.
+// Two runs' fee dialogs open at once: each stores only what it changed, so the other's stays,
+// also where the profile held none of the values yet and each dialog showed the defaults.
 TEST_F(FeeCalculationTest, WhatAnotherRunStoresMeanwhileStays) {
-    profile.WriteProfileString(kFeeSection, u"Matt", u"Cr12");
-    wedm::WriteProfileDouble(profile, kFeeSection, u"TPrice", 9.0);
-    FeeCalculation first(profile, code);
-    FeeCalculation second(profile, code);
-    FeeTexts firstTexts;
-    FeeTexts secondTexts;
-    for (auto [fee, texts] : {std::pair{&first, &firstTexts}, std::pair{&second, &secondTexts}}) {
-        fee->ReadStartValues();
-        fee->LoadMethod(true);
-        *texts = fee->StartTexts(nullptr);
-        fee->ValuesChanged = 1;
-        fee->PricesChanged = 1;
-    }
-    firstTexts.material = u"SKD11";
-    first.UnitPrice = 12.0;
-    first.Save(firstTexts);
-    second.Thickness = 40.0;
-    second.Save(secondTexts);
+    for (const bool storedBefore : {true, false}) {
+        SCOPED_TRACE(storedBefore ? "values stored before" : "no values stored yet");
+        profile.Clear();
+        if (storedBefore) {
+            profile.WriteProfileString(kFeeSection, u"Matt", u"Cr12");
+            wedm::WriteProfileDouble(profile, kFeeSection, u"TPrice", 9.0);
+        }
+        FeeCalculation first(profile, code);
+        FeeCalculation second(profile, code);
+        FeeTexts firstTexts;
+        FeeTexts secondTexts;
+        for (auto [fee, texts] :
+             {std::pair{&first, &firstTexts}, std::pair{&second, &secondTexts}}) {
+            fee->ReadStartValues();
+            fee->LoadMethod(true);
+            *texts = fee->StartTexts(nullptr);
+            fee->ValuesChanged = 1;
+            fee->PricesChanged = 1;
+        }
+        firstTexts.material = u"SKD11";
+        first.UnitPrice = 12.0;
+        first.Save(firstTexts);
+        second.Thickness = 40.0;
+        second.Save(secondTexts);
 
-    FeeCalculation after(profile, code);
-    after.ReadStartValues();
-    after.LoadMethod(true);
-    EXPECT_EQ(after.StartTexts(nullptr).material, u"SKD11");
-    EXPECT_DOUBLE_EQ(after.UnitPrice, 12.0);
-    EXPECT_DOUBLE_EQ(after.Thickness, 40.0);
+        FeeCalculation after(profile, code);
+        after.ReadStartValues();
+        after.LoadMethod(true);
+        EXPECT_EQ(after.StartTexts(nullptr).material, u"SKD11");
+        EXPECT_DOUBLE_EQ(after.UnitPrice, 12.0);
+        EXPECT_DOUBLE_EQ(after.Thickness, 40.0);
+    }
+}
+
+// 退出 after the dialog showed what the profile holds, defaults where it holds nothing, and
+// nothing was changed: the profile stays as it was, in either method, even though opening the
+// method's page marks the prices as changed.
+TEST_F(FeeCalculationTest, AnExitWithNothingChangedWritesNothing) {
+    for (const int method : {wedm::fee::kByHours, wedm::fee::kByArea}) {
+        SCOPED_TRACE(method);
+        profile.Clear();
+        if (method == wedm::fee::kByArea)
+            profile.WriteProfileInt(kFeeSection, u"Ruler", method);
+        const auto before = profile.values();
+        FeeCalculation fee(profile, code);
+        fee.ReadStartValues();
+        fee.LoadMethod(true);
+        const FeeTexts texts = fee.StartTexts(nullptr);
+        fee.PricesChanged = 1;
+        fee.ValuesChanged = 1;
+        fee.Save(texts);
+        EXPECT_EQ(profile.values(), before);
+    }
 }
 
 TEST_F(FeeCalculationTest, ThumbnailSegmentsFromTheStart) {

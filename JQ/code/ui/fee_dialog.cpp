@@ -33,7 +33,6 @@
 namespace jq {
 namespace {
 
-constexpr int kThumbTimerMs = 100;
 constexpr int kThumbSize = 90;
 constexpr int kBrowserCapacity = 512;
 

@@ -54,6 +54,8 @@ class CDlgCost : public QDialog {
 
   public:
     static constexpr int kIdd = 238;
+    // After this much the thumbnail is drawn and the method's prices are loaded again.
+    static constexpr int kThumbTimerMs = 100;
     static constexpr int kIdcThumb = 3009;
     static constexpr int kIdcArea = 1208;
     static constexpr int kIdcRate = 1290;

@@ -330,9 +330,7 @@ class FeeHandoffBetweenPrograms : public FeeHandoffInTheProgram {
     void TearDown() override {
         // What a failed run left: the fee programs it started, and the objects of runs ended
         // by a signal.
-        for (const pid_t pid : wedm::ProcessesWith(Marker()))
-            kill(pid, SIGKILL);
-        wedm::LeftRunning(Marker());
+        wedm::EndProcessesWith(Marker());
         for (const fs::path& left : Left()) {
             std::error_code ignored;
             fs::remove(left, ignored);

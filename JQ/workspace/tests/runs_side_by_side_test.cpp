@@ -33,9 +33,11 @@
 #include <vector>
 
 #include "JQ/code/ui/code_options.h"
+#include "JQ/code/ui/fee_dialog.h"
 #include "JQ/settings/settings_profile.h"
 #include "JQ/workspace/engine/command_ids.h"
 #include "JQ/workspace/engine/commands/code_handoff_command.h"
+#include "JQ/workspace/engine/commands/fee_commands.h"
 #include "JQ/workspace/engine/snapping.h"
 #include "JQ/workspace/jq_wedm_doc.h"
 #include "JQ/workspace/menu_layout.h"
@@ -251,6 +253,28 @@ class SideBySideInstance : public testing::ProgramFixture {
         return paths;
     }
 
+    // The text typed over the field's as the operator types it; "-" leaves the field.
+    static void TypeOver(QLineEdit* edit, const std::string& text) {
+        if (text == "-") {
+            return;
+        }
+        QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, QString::fromStdString(text));
+    }
+
+    // What a dialog shows; with `held`, told to the parent while the dialog stays open until
+    // the parent's next line, which is then the answer.
+    static std::string HeldIfAsked(bool held, const std::string& shown) {
+        if (!held) {
+            return shown;
+        }
+        testing::ReplyToParent(shown);
+        std::string go;
+        std::getline(std::cin, go);
+        return go;
+    }
+
     // The code options of 生成加工代码 as the operator answers them: the gap and corner fields
     // of the general page show their texts, get the ones given and OK; Esc then ends the
     // command. The texts shown, as "gap corner". With `held`, the dialog stays open, once its
@@ -275,24 +299,43 @@ class SideBySideInstance : public testing::ProgramFixture {
                     continue;
                 }
                 shown += (shown.empty() ? "" : " ") + edit->text().toStdString();
-                if (text != "-") {
-                    QTest::mouseClick(edit, Qt::LeftButton, {}, edit->rect().center());
-                    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-                    QTest::keyClicks(edit, QString::fromStdString(text));
-                }
+                TypeOver(edit, text);
             }
-            if (held) {
-                testing::ReplyToParent(shown);
-                std::string go;
-                std::getline(std::cin, go);
-                shown = go;
-            }
+            shown = HeldIfAsked(held, shown);
             QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
             QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
         });
         ChooseFromMenu(QStringLiteral("加工(&M)"), ActionText(command_id::kGenerateCode));
         Press(Qt::Key_Escape);
         EXPECT_EQ(View().command, 0);
+        return shown;
+    }
+
+    // 加工 → 计算加工费... as the operator answers it: the 工时价 its page shows once the dialog
+    // has loaded the method's prices, with `price` typed over it ("-" leaves it), then 退出.
+    // With `held`, the dialog stays open, once its price is told to the parent, until the
+    // parent's next line.
+    std::string Fee(const std::string& price, bool held = false) {
+        std::string shown = "no dialog";
+        testing::WhenModal([&](QWidget* dialog) {
+            auto* unit = dialog->findChild<QLineEdit*>(QString::number(CDlgPrice::kIdcUnit));
+            auto* exit = dialog->findChild<QPushButton*>(QStringLiteral("1"));
+            if (qobject_cast<CDlgCost*>(dialog) == nullptr || unit == nullptr || exit == nullptr) {
+                ADD_FAILURE() << "not the fee dialog: " << testing::DialogTexts(dialog);
+                dialog->close();
+                return;
+            }
+            // The dialog loads the method's prices again when its first timer runs; a timer as
+            // long, started now, runs after it.
+            bool loaded = false;
+            QTimer::singleShot(CDlgCost::kThumbTimerMs, dialog, [&loaded] { loaded = true; });
+            EXPECT_TRUE(QTest::qWaitFor([&loaded] { return loaded; }));
+            const std::string before = unit->text().toStdString();
+            TypeOver(unit, price);
+            shown = HeldIfAsked(held, before);
+            QTest::mouseClick(exit, Qt::LeftButton, {}, exit->rect().center());
+        });
+        ChooseFromMenu(QStringLiteral("加工(&M)"), ActionText(command_id::kFeeDialog));
         return shown;
     }
 
@@ -347,6 +390,10 @@ TEST_F(SideBySideInstance, DISABLED_AnswersItsParent) {
             std::string corner;
             words >> gap >> corner;
             testing::ReplyToParent(CodeOptions(gap, corner, true));
+        } else if (command == "fee" || command == "held-fee") {
+            std::string price;
+            words >> price;
+            testing::ReplyToParent(Fee(price, command == "held-fee"));
         } else if (command == "send") {
             testing::ReplyToParent(Send());
         } else if (command == "exit") {
@@ -444,6 +491,29 @@ TEST_F(SideBySideRuns, CodeOptionsOfDialogsOpenInBothRunsAreBothKept) {
     EXPECT_TRUE(b.Exit());
 
     EXPECT_EQ(StoredGapAndCorner(), std::make_pair(0.37, 0.12));
+}
+
+// On a profile that holds no fee values yet, B's 计算加工费 is open showing the default 工时价
+// when A sets 12 and presses 退出; B then presses 退出 having changed nothing: that writes
+// nothing, and A's price stays.
+TEST_F(SideBySideRuns, AFeeDialogThatChangedNothingKeepsThePriceAnotherRunStored) {
+    JqRun a("a", folder);
+    JqRun b("b", folder);
+    ASSERT_TRUE(a.ready() && b.ready());
+    EXPECT_EQ(b.Ask("held-fee -"), "9");
+    EXPECT_EQ(a.Ask("fee 12"), "9");
+    EXPECT_EQ(wedm::WritesDuring(wedm::ProfileStore::FilePath("JQ"),
+                                 [&] { EXPECT_EQ(b.Ask("ok"), "ok"); }),
+              0);
+    EXPECT_TRUE(a.Exit());
+    EXPECT_TRUE(b.Exit());
+
+    wedm::ProfileStore profile("JQ");
+    double price = -1.0;
+    EXPECT_TRUE(wedm::ReadProfileDouble(profile, u"Code", u"TPrice", price));
+    EXPECT_EQ(price, 12.0);
+    // A stored only what it changed: the threading price it showed was the default.
+    EXPECT_TRUE(wedm::ReadProfileBytes(profile, u"Code", u"HPrice").empty());
 }
 
 // A FIFO takes the profile's place while JQ runs: the code options it stores at once and what

@@ -144,10 +144,12 @@ TEST(CodeHandoffTest, AnObjectRemovedFromOutsideIsMadeAnewAtTheNextHandOff) {
         h.view.OnKeyDown(virtual_key::kF8);
         const std::string name =
             wedm::SharedMemory::SystemName(wedm::handoff::CodeMappingName(LastParameter(h).key));
-        if (c.object)
+        if (c.object) {
             ASSERT_EQ(shm_unlink(name.c_str()), 0);
-        if (c.holders)
+        }
+        if (c.holders) {
             ASSERT_EQ(shm_unlink((name + wedm::SharedMemory::kHoldersSuffix).c_str()), 0);
+        }
         h.view.OnKeyDown(virtual_key::kF8);
         EXPECT_EQ(ReadInChild(LastParameter(h), BuildHandoffBlock(h.view.codeList, ExePath(), 0)),
                   0);
