@@ -56,11 +56,11 @@ std::optional<std::string> ReadBytes(const fs::path& path) {
 
 // The binary pair of the point file and the element file into `sink`; 0 when either cannot be
 // opened.
-int ReadBinaryPair(LayerElementSink& sink, const std::u16string& crsPath, std::u16string* why) {
+int ReadBinaryPair(LayerElementSink& sink, const fs::path& crs, std::u16string* why) {
     SetWhy(why, u"");
-    const std::optional<std::string> points = ReadBytes(FsPath(crsPath));
+    const std::optional<std::string> points = ReadBytes(crs);
     const std::optional<std::string> elements =
-        points ? ReadBytes(wedm::CompanionFile(FsPath(crsPath), ".DAT")) : std::nullopt;
+        points ? ReadBytes(wedm::CompanionFile(crs, ".DAT")) : std::nullopt;
     if (!elements) {
         SetWhy(why, kCannotOpen);
         return 0;
@@ -126,9 +126,7 @@ int CLayer::ReadDatFile(const std::u16string& path, std::int32_t step, std::u16s
     const wedm::dat::TextReading text =
         wedm::dat::ReadTextRecords(*bytes, &wedm::DecodeTextLine, sink);
     if (text.TakenAsYh() &&
-        ReadBinaryPair(sink,
-                       wedm::FileNameToUtf16(wedm::CompanionFile(FsPath(path), ".CRS").string()),
-                       why) == 0) {
+        ReadBinaryPair(sink, wedm::CompanionFile(FsPath(path), ".CRS"), why) == 0) {
         // A text drawing that ends in a line of another kind, without a point file
         // beside it, is the records read before that line.
         if (!text.records) {
@@ -142,7 +140,7 @@ int CLayer::ReadDatFile(const std::u16string& path, std::int32_t step, std::u16s
 
 int CLayer::ReadCrsFile(const std::u16string& crsPath, std::int32_t step, std::u16string* why) {
     LayerElementSink sink(*this, step);
-    const int read = ReadBinaryPair(sink, crsPath, why);
+    const int read = ReadBinaryPair(sink, FsPath(crsPath), why);
     TellElementsLeftOut(sink.LeftOutCount());
     return read;
 }

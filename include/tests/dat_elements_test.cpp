@@ -218,22 +218,33 @@ class Bytes {
 
 using Pairs = std::vector<std::pair<std::uint16_t, std::uint16_t>>;
 
-// One element record: type, five values, its pairs (in its extension when more than six).
-void Record(Bytes& b, std::uint16_t type, std::vector<float> values, const Pairs& pairs,
-            int count = -1) {
-    const std::size_t start = b.Get().size();
-    const std::size_t n = count < 0 ? pairs.size() : static_cast<std::size_t>(count);
-    b.U16(type).U16(static_cast<std::uint16_t>(n)).Zeros(2);
-    for (const float v : values) {
-        b.F32(v);
+// An element record: type, five values, its pairs (in its extension when more than six), and
+// the count when it should lie.
+struct Rec {
+    std::uint16_t type;
+    std::vector<float> values;
+    Pairs pairs;
+    int count = -1;
+};
+
+Bytes ElementFile(const std::vector<Rec>& records) {
+    Bytes b;
+    for (const Rec& r : records) {
+        const std::size_t start = b.Get().size();
+        const std::size_t n = r.count < 0 ? r.pairs.size() : static_cast<std::size_t>(r.count);
+        b.U16(r.type).U16(static_cast<std::uint16_t>(n)).Zeros(2);
+        for (const float v : r.values) {
+            b.F32(v);
+        }
+        if (n > 6) {
+            b.Zeros(26);
+        }
+        for (const auto& [p, q] : r.pairs) {
+            b.U16(p).U16(q);
+        }
+        b.PadTo(start + (n > 6 ? 1652 : 50));
     }
-    if (n > 6) {
-        b.Zeros(26);
-    }
-    for (const auto& [p, q] : pairs) {
-        b.U16(p).U16(q);
-    }
-    b.PadTo(start + (n > 6 ? 1652 : 50));
+    return b;
 }
 
 // Points (0, 0), (10, 0), (10, 10), (0, 10).
@@ -249,84 +260,44 @@ Bytes Square() {
 
 TEST(DatElements, YhRecordsOverTheirPoints) {
     constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
-    Bytes eight;
-    Pairs many;
+    Pairs eight;
     for (std::uint16_t i = 0; i < 8; ++i) {
-        many.push_back(
+        eight.push_back(
             {static_cast<std::uint16_t>(i % 4), static_cast<std::uint16_t>((i + 1) % 4)});
     }
-    Record(eight, 0, {0, 0, 0, 0, 0}, many);
-    Record(eight, 0, {1, 2, 3, 4, 0}, {});
+    Elements bounded{"L 0 0 10 0"};
+    bounded.insert(bounded.end(), 399, "L 0 0 0 0");
+    bounded.push_back("L 5 5 6 6");
     const struct {
         const char* what;
-        std::string elements;
+        std::vector<Rec> records;
         Elements got;
     } cases[] = {
-        {"a line by its values",
-         [] {
-             Bytes b;
-             Record(b, 0, {1, 1, 4, 5, 0}, {});
-             return b.Get();
-         }(),
-         {"L 1 1 4 5"}},
-        {"a circle by its values",
-         [] {
-             Bytes b;
-             Record(b, 3, {2, 2, 3, 0, -1}, {});
-             return b.Get();
-         }(),
-         {"C 2 2 3"}},
+        {"a line by its values", {{0, {1, 1, 4, 5, 0}, {}}}, {"L 1 1 4 5"}},
+        {"a circle by its values", {{3, {2, 2, 3, 0, -1}, {}}}, {"C 2 2 3"}},
         {"straight by b and angle",
-         [] {
-             Bytes b;
-             Record(b, 3, {0, 0, 0, 1, 1}, {{0, 1}, {1, 2}});
-             return b.Get();
-         }(),
+         {{3, {0, 0, 0, 1, 1}, {{0, 1}, {1, 2}}}},
          {"L 0 0 10 0", "L 10 0 10 10"}},
-        {"round between points",
-         [] {
-             Bytes b;
-             Record(b, 1, {0, 0, 0, 0, 0}, {{1, 3}});
-             return b.Get();
-         }(),
-         {"B 0 0 10 0 0 10"}},
+        {"round between points", {{1, {0, 0, 0, 0, 0}, {{1, 3}}}}, {"B 0 0 10 0 0 10"}},
         {"round about a centre of no number",
-         [] {
-             Bytes b;
-             Record(b, 1, {kNan, 0, 0, 0, 0}, {{1, 3}, {3, 1}});
-             return b.Get();
-         }(),
+         {{1, {kNan, 0, 0, 0, 0}, {{1, 3}, {3, 1}}}},
          {"-", "-"}},
         {"eight pairs in the extension, the next record after it",
-         eight.Get(),
+         {{0, {0, 0, 0, 0, 0}, eight}, {0, {1, 2, 3, 4, 0}, {}}},
          {"L 0 0 10 0", "L 10 0 10 10", "L 10 10 0 10", "L 0 10 0 0", "L 0 0 10 0", "L 10 0 10 10",
           "L 10 10 0 10", "L 0 10 0 0", "L 1 2 3 4"}},
         // Never the last point in its place: the element is told, the rest drawn.
-        {"a pair naming a point the file does not hold",
-         [] {
-             Bytes b;
-             Record(b, 0, {0, 0, 0, 0, 0}, {{0, 1}, {3, 4}, {9, 2}, {1, 2}});
-             return b.Get();
-         }(),
+        {"pairs naming points the file does not hold",
+         {{0, {0, 0, 0, 0, 0}, {{0, 1}, {3, 4}, {9, 2}, {1, 2}}}},
          {"L 0 0 10 0", "-", "-", "L 10 0 10 10"}},
         {"a count beyond the record's room",
-         [] {
-             Bytes b;
-             Record(b, 0, {0, 0, 0, 0, 0}, {{0, 1}}, 7000);
-             Record(b, 0, {5, 5, 6, 6, 0}, {});
-             return b.Get();
-         }(),
-         [] {
-             Elements e{"L 0 0 10 0"};
-             e.insert(e.end(), 399, "L 0 0 0 0");
-             e.push_back("L 5 5 6 6");
-             return e;
-         }()},
+         {{0, {0, 0, 0, 0, 0}, {{0, 1}}, 7000}, {0, {5, 5, 6, 6, 0}, {}}},
+         bounded},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         RecordingSink sink;
-        wedm::dat::ReadYhPair(Square().Get(), c.elements, sink);
+        wedm::dat::ReadYhPair(Square().Get(), ElementFile(c.records).Get(), sink);
         EXPECT_EQ(sink.got, c.got);
     }
 }
@@ -334,9 +305,8 @@ TEST(DatElements, YhRecordsOverTheirPoints) {
 // A file cut short at its end: what came whole is read, the point or record cut is told once,
 // and nothing is drawn from bytes that are not there.
 TEST(DatElements, YhFilesCutShort) {
-    Bytes lines;
-    Record(lines, 0, {1, 1, 4, 5, 0}, {});
-    Record(lines, 0, {0, 0, 0, 0, 0}, {{0, 1}, {1, 2}, {2, 3}});
+    const Bytes lines =
+        ElementFile({{0, {1, 1, 4, 5, 0}, {}}, {0, {0, 0, 0, 0, 0}, {{0, 1}, {1, 2}, {2, 3}}}});
     const struct {
         const char* what;
         std::string points, elements;
@@ -373,12 +343,11 @@ TEST(DatElements, YhFilesCutShort) {
 }
 
 TEST(DatElements, AStopEndsTheYhReadingAtItsNextRecord) {
-    Bytes b;
-    Record(b, 0, {1, 1, 4, 5, 0}, {});
-    Record(b, 0, {2, 2, 4, 5, 0}, {});
     RecordingSink sink;
     sink.stopAfter = 1;
-    wedm::dat::ReadYhPair(Square().Get(), b.Get(), sink);
+    wedm::dat::ReadYhPair(Square().Get(),
+                          ElementFile({{0, {1, 1, 4, 5, 0}, {}}, {0, {2, 2, 4, 5, 0}, {}}}).Get(),
+                          sink);
     EXPECT_EQ(sink.got, (Elements{"L 1 1 4 5"}));
 }
 
