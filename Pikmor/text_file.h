@@ -14,6 +14,11 @@ class CTextFile {
   public:
     static constexpr std::size_t kMaxLineChars = 2047;
 
+    CTextFile() = default;
+    // The lines are read out of the file's bytes the object holds.
+    CTextFile(const CTextFile&) = delete;
+    CTextFile& operator=(const CTextFile&) = delete;
+
     // False when the file cannot be read.
     bool Open(const std::u16string& path);
     // The length of the next line, now in Line(), or -1 at the end of the file.
