@@ -1,6 +1,7 @@
 #include "Pikmor/preview_element_sink.h"
 
 #include "Pikmor/preview_geometry.h"
+#include "wedm/arc_by_points.h"
 
 namespace pikmor {
 
@@ -18,7 +19,11 @@ void PreviewElementSink::ArcByAngles(double cx, double cy, double r, double a1, 
 
 void PreviewElementSink::ArcByPoints(double cx, double cy, double sx, double sy, double ex,
                                      double ey) {
-    AddArcByCentrePoints(model_.arcs, cx, cy, sx, sy, ex, ey);
+    // About the centre the open draws about: moved where the two radii disagree.
+    double r = 0.0;
+    if (wedm::ArcByPointsCircle(sx, sy, ex, ey, cx, cy, r)) {
+        AddArcByCentrePoints(model_.arcs, cx, cy, sx, sy, ex, ey);
+    }
 }
 
 }  // namespace pikmor

@@ -4,12 +4,20 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
+
+#include "wedm/text_lines.h"
 
 namespace pikmor {
 
 class CTextFile {
   public:
     static constexpr std::size_t kMaxLineChars = 2047;
+
+    CTextFile() = default;
+    // The lines are read out of the file's bytes the object holds.
+    CTextFile(const CTextFile&) = delete;
+    CTextFile& operator=(const CTextFile&) = delete;
 
     // False when the file cannot be read.
     bool Open(const std::u16string& path);
@@ -18,12 +26,11 @@ class CTextFile {
     // 1 with the next line in `line`, 0 at the end (the string is then empty).
     int ReadString(std::u16string& line);
     const std::u16string& Line() const { return line_; }
-    bool IsUtf16() const { return utf16_; }
+    bool IsUtf16() const { return lines_.IsUtf16(); }
 
   private:
     std::string bytes_;
-    std::size_t position_ = 0;
-    bool utf16_ = false;
+    wedm::TextLines lines_{std::string_view()};
     std::u16string line_;
 };
 

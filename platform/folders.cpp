@@ -229,4 +229,13 @@ std::optional<std::filesystem::path> FindFileNoCase(const std::filesystem::path&
     return *std::min_element(matches.begin(), matches.end());
 }
 
+std::filesystem::path CompanionFile(const std::filesystem::path& path, std::string_view extension) {
+    const std::filesystem::path folder = path.parent_path();
+    const std::string name = path.stem().string() + std::string(extension);
+    if (auto found = FindFileNoCase(folder.empty() ? std::filesystem::path(".") : folder, name)) {
+        return folder.empty() ? found->filename() : *found;
+    }
+    return folder / name;
+}
+
 }  // namespace wedm

@@ -50,5 +50,8 @@ bool ReplaceRuntimeFile(std::string_view name, std::span<const uint8_t> bytes);
 // match wins.
 std::optional<std::filesystem::path> FindFileNoCase(const std::filesystem::path& folder,
                                                     std::string_view name);
+// The file beside `path` of the same name with `extension` (".CRS" beside a .DAT), found
+// without regard to case; the name as built when there is none.
+std::filesystem::path CompanionFile(const std::filesystem::path& path, std::string_view extension);
 
 }  // namespace wedm

@@ -477,4 +477,8 @@ std::u16string DecodeText(std::string_view bytes) {
     return AnsiToUtf16(bytes);
 }
 
+std::u16string DecodeTextLine(std::string_view bytes, bool utf16) {
+    return utf16 ? Utf16LeToUtf16(bytes) : AnsiToUtf16(bytes);
+}
+
 }  // namespace wedm

@@ -56,5 +56,7 @@ std::string Utf16ToUtf16Le(std::u16string_view text, bool withByteOrderMark);
 
 // A whole text file's contents: UTF-16LE after the byte order mark FF FE, ANSI otherwise.
 std::u16string DecodeText(std::string_view bytes);
+// One line of such a file, its bytes as wedm::TextLines gives them.
+std::u16string DecodeTextLine(std::string_view bytes, bool utf16);
 
 }  // namespace wedm

@@ -62,31 +62,6 @@ bool MakeCircle(std::int32_t step, double radius, double cx, double cy, CCircle&
     return true;
 }
 
-bool ArcByPointsCircle(double sx, double sy, double ex, double ey, double& cx, double& cy,
-                       double& radius) {
-    const double r1 = std::hypot(sx - cx, sy - cy);
-    const double r2 = std::hypot(ex - cx, ey - cy);
-    if (r1 < kMinRadius || r2 < kMinRadius || std::hypot(ex - sx, ey - sy) < kMinChord) {
-        return false;
-    }
-    if (std::fabs(r1 - r2) > 1e-4) {
-        const double r = (r1 + r2) / 2.0;
-        double x[2] = {sx, sx};
-        double y[2] = {sy, sy};
-        // Without a meeting point of the two circles the given centre stays.
-        if (IntersectCircles(x, y, r, ex, ey, r) > 0) {
-            const int nearer =
-                std::hypot(x[1] - cx, y[1] - cy) < std::hypot(x[0] - cx, y[0] - cy) ? 1 : 0;
-            cx = x[nearer];
-            cy = y[nearer];
-        }
-        radius = std::hypot(sx - cx, sy - cy);
-    } else {
-        radius = r1;
-    }
-    return true;
-}
-
 bool MakeArcByPoints(std::int32_t step, double sx, double sy, double ex, double ey, double cx,
                      double cy, CArc& arc) {
     double r = 0.0;

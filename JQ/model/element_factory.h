@@ -11,6 +11,7 @@
 
 #include "JQ/model/element.h"
 #include "JQ/model/element_list.h"
+#include "wedm/arc_by_points.h"
 
 namespace jq {
 
@@ -27,8 +28,8 @@ bool MakeLine(std::int32_t step, double x2, double y2, double x1, double y1, CLi
 bool MakeCircle(std::int32_t step, double radius, double cx, double cy, CCircle& circle);
 // The circle MakeArcByPoints draws from sx, sy to ex, ey about cx, cy: the centre evened
 // out between both ends into cx, cy and the radius from the start; false where it draws nothing.
-bool ArcByPointsCircle(double sx, double sy, double ex, double ey, double& cx, double& cy,
-                       double& radius);
+// The preview draws arcs by points by the same rule.
+using wedm::ArcByPointsCircle;
 bool MakeArcByPoints(std::int32_t step, double sx, double sy, double ex, double ey, double cx,
                      double cy, CArc& arc);
 enum class ArcOrCircle { kNothing, kArc, kCircle };
@@ -39,7 +40,7 @@ CDot* NewDot(CDotList& list, double x, double y, std::int32_t step);
 CLine* NewLine(std::int32_t step, double x2, double y2, CLineList& list, double x1, double y1);
 CCircle* NewCircle(std::int32_t step, double radius, CCircleList& list, double cx, double cy);
 // Counter-clockwise from start to end about the centre, which is corrected when
-// the two radii disagree by more than 1e-4.
+// the two radii disagree by more than 1e-4 (ArcByPointsCircle).
 CArc* NewArcByPoints(std::int32_t step, double sx, double sy, double ex, double ey, CArcList& list,
                      double cx, double cy);
 // Angles are stored as given (callers pass start < end); a request within

@@ -94,9 +94,9 @@ LittleEndianWriter YhElements() {
         w.U16(static_cast<std::uint16_t>(i % 4)).U16(static_cast<std::uint16_t>((i + 1) % 4));
     }
     w.Zeros(1600 - 32);
-    // Counter-clockwise about the centre (0, 0) from point 1 to point 3, past the end.
+    // Counter-clockwise about the centre (0, 0) from point 1 to point 3.
     head(1, 1, 0, 0, 0, 0, -90);
-    w.U16(1).U16(9).Zeros(20);
+    w.U16(1).U16(3).Zeros(20);
     return w;
 }
 
@@ -164,7 +164,12 @@ TEST_F(DatReadersTest, YhRecordsNeedOnlyTheValuesTheyDrawWith) {
     }
 }
 
-TEST_F(DatReadersTest, PointRecordsOnlyLookForThePairAndStayAutop) {
+// A file of point records is a text drawing, as opening takes it: a point file beside it is
+// not read, which would take the text for elements.
+TEST_F(DatReadersTest, PointRecordsAloneAreATextDrawing) {
+    LittleEndianWriter points;
+    points.Zeros(2).F32(0).F32(0).Zeros(12).F32(10).F32(0).Zeros(12);
+    folder.Write("p.crs", points);
     const PreviewModel model = testing::Load(folder.Write("p.dat", "P1=0,0\r\nP2=1,1\r\n"));
     EXPECT_EQ(model.fileType, kAutopType);
     EXPECT_TRUE(model.lines.empty() && model.arcs.empty());

@@ -26,6 +26,9 @@ TEST_F(PreviewMatchesOpenTest, DamagedDrawingsOfEveryFormat) {
     using namespace jq::testing;
     const auto yhPlate = YhPlate();
     const auto yhBad = YhBadPoints();
+    // Autop and YH files damaged in their structure.
+    const auto yhCutPoint = YhPlateCutPoint();
+    const auto yhCutRecord = YhPlateCutRecord();
     const struct {
         const char* name;
         std::string bytes;
@@ -42,6 +45,11 @@ TEST_F(PreviewMatchesOpenTest, DamagedDrawingsOfEveryFormat) {
         {"overflow.dat", AutopOverflowingLine(), "", {}, 1, 1},
         {"yhplate.dat", yhPlate.first, "yhplate.CRS", yhPlate.second, 4, 2},
         {"yhbad.dat", yhBad.first, "yhbad.CRS", yhBad.second, 1, 0},
+        // Autop and YH files damaged in their structure.
+        {"emptylines.dat", AutopPlateWithEmptyLines(), "", {}, 4, 2},
+        {"radii.dat", AutopArcRadiiDisagree(), "", {}, 1, 1},
+        {"yhcutpoint.dat", yhCutPoint.first, "yhcutpoint.CRS", yhCutPoint.second, 4, 2},
+        {"yhcutrecord.dat", yhCutRecord.first, "yhcutrecord.CRS", yhCutRecord.second, 4, 2},
         {"plate.gra", GraPlate(), "", {}, 4, 2},
         {"bad.gra", GraBadPoints(), "", {}, 1, 0},
         {"plate.dxf", DxfPlate(), "", {}, 1, 1},

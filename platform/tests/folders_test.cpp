@@ -264,5 +264,30 @@ TEST(Folders, FindFileNoCase) {
     EXPECT_FALSE(FindFileNoCase(folder / "missing", "x").has_value());
 }
 
+// The .CRS beside a .DAT, and back, as the open and the preview both find it.
+TEST(Folders, CompanionFile) {
+    const fs::path folder = Home() / "pair";
+    fs::remove_all(folder);
+    Put(folder / "PART.crs", "");
+    Put(folder / "part.DAT", "");
+    fs::create_directories(folder / "dir.crs");
+    const struct {
+        const char* path;
+        const char* extension;
+        const char* companion;
+    } cases[] = {
+        {"part.DAT", ".CRS", "PART.crs"},
+        {"PART.crs", ".DAT", "part.DAT"},
+        // The name as built where there is no such file: the reader then finds none.
+        {"dir.dat", ".CRS", "dir.CRS"},
+        {"other.dat", ".CRS", "other.CRS"},
+        {"a.b.dat", ".CRS", "a.b.CRS"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(CompanionFile(folder / c.path, c.extension), folder / c.companion);
+    }
+}
+
 }  // namespace
 }  // namespace wedm

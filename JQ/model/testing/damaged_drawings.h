@@ -124,6 +124,43 @@ inline std::pair<std::string, std::string> YhBadPoints() {
     return {BytesOf(elements), YhPoints(points)};
 }
 
+// ---- Autop and YH drawings damaged in their structure ----
+
+// The Autop plate with empty lines after its first record: nothing in the format ends a drawing
+// there, so every record after them is read.
+inline std::string AutopPlateWithEmptyLines() {
+    std::string plate = AutopPlate();
+    return plate.insert(plate.find("\r\n") + 2, "\r\n\r\n");
+}
+
+// A line and an Autop arc whose two radii disagree (10 and 5): drawn about the centre evened
+// out between its ends, (125 - sqrt 5, 112.5 - 2 sqrt 5), radius 7.5.
+inline std::string AutopArcRadiiDisagree() {
+    return "L 1=100,100,140,100\r\n"
+           "A 5=120,110,130,110,120,115,N\r\n";
+}
+
+// The YH plate whose .CRS ends inside a ninth point, (0, 0), after its numbers; a last record
+// joins (-100, 0) to it. The point and the line to it cannot be drawn.
+inline std::pair<std::string, std::string> YhPlateCutPoint() {
+    auto [elements, points] = YhPlate();
+    LittleEndianWriter more;
+    YhRecord(more, 0, {0, 0, 0, 0, 0}, {{6, 8}});
+    return {elements + BytesOf(more), points + YhPoints({{0, 0}}).substr(2, 8)};
+}
+
+// The YH plate with a record joining (-100, 0) to a point the .CRS does not hold, and a last
+// record, a line from (-100, 0) to (100, 0) by its values, cut after its start point. Neither
+// can be drawn.
+inline std::pair<std::string, std::string> YhPlateCutRecord() {
+    auto [elements, points] = YhPlate();
+    LittleEndianWriter more;
+    YhRecord(more, 0, {0, 0, 0, 0, 0}, {{6, 30}});
+    YhRecord(more, 0, {-100, 0, 100, 0, 0}, {});
+    more.Truncate(50 + 14);
+    return {elements + BytesOf(more), points};
+}
+
 // A PM-A95 drawing of the points and elements given; an element is a line between two points
 // (numbered from 1) or an arc {kind, cx, cy, first angle, second angle, radius}.
 struct GraArc {

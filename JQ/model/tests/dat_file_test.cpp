@@ -127,7 +127,9 @@ TEST_F(DatFileTest, TextRecords) {
          0},
         {"before a line of another kind", "L 1=0,0,1,1\r\nL 2=1e10,0,1,1\r\nEND\r\n", 0, 1, 0, 0,
          1},
-        {"a short line ends the file", "L 1=0,0,1,1\r\n\r\nL 2=0,0,2,2\r\n", 0, 1, 0, 0, 0},
+        // Nothing in the format ends a drawing there.
+        {"records after an empty or a short line", "L 1=0,0,1,1\r\n\r\nL\r\nL 2=0,0,2,2\r\n", 0, 2,
+         0, 0, 0},
         {"UTF-16 text",
          "\xFF\xFE"
          "C\0 \0"
@@ -269,7 +271,7 @@ TEST_F(DatFileTest, BinaryPairIsReadWhenTheDatIsNotText) {
         {3, 0, 0, 0, 1, 1, {{0, 1}, {1, 2}}},  // straight by b and angle: lines between points
         {1, 0, 0, 0, 0, 0, {{1, 3}}},          // round: arc from point 1 to point 3
         {0, 0, 0, 0, 0, 0, many},              // long record
-        {0, 0, 0, 0, 0, 0, {{3, 99}}},         // a number beyond the list is its last point
+        {0, 0, 0, 0, 0, 0, {{3, 99}}},         // a point the file does not hold: told
     };
     scratch.Write("PART.CRS", CrsFile(points));
     const std::u16string datPath = scratch.Write("part.dat", ElementFile(records));
@@ -280,8 +282,9 @@ TEST_F(DatFileTest, BinaryPairIsReadWhenTheDatIsNotText) {
     ASSERT_EQ(layer.arcs.GetCount(), 1u);
     EXPECT_NEAR(layer.arcs.GetHead()->a1, 0.0, 1e-12);
     EXPECT_NEAR(layer.arcs.GetHead()->a2, kHalfPi, 1e-12);
-    // 1 + 2 + 8 + 0 (from point 3 to itself).
+    // 1 + 2 + 8.
     ASSERT_EQ(layer.lines.GetCount(), 11u);
+    ExpectLeftOutTold(workspace.shownMessages, 1);
     EXPECT_EQ(layer.lines.GetHead()->x2, 4.0);
     EXPECT_EQ(layer.lines.GetHead()->y2, 5.0);
     EXPECT_EQ(layer.lines.GetHead()->createdStep, 3);
@@ -289,8 +292,8 @@ TEST_F(DatFileTest, BinaryPairIsReadWhenTheDatIsNotText) {
     EXPECT_TRUE(layer.dots.IsEmpty());
 }
 
-// Elements of the binary pair whose numbers cannot be drawn are told once; pairs without
-// points to take stay untold.
+// Elements of the binary pair whose numbers cannot be drawn are told once, as are pairs without
+// points to take.
 TEST_F(DatFileTest, BinaryElementsThatCannotBeDrawnAreTold) {
     constexpr float kInf = std::numeric_limits<float>::infinity();
     constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
@@ -317,7 +320,7 @@ TEST_F(DatFileTest, BinaryElementsThatCannotBeDrawnAreTold) {
     ASSERT_EQ(workspace.shownMessages.size(), 1u);
     EXPECT_EQ(workspace.shownMessages[0].first, LeftOutNotice(5));
 
-    // No points: the pairs add nothing and are no values that cannot be drawn.
+    // No points: the pair adds nothing and is told.
     workspace.shownMessages.clear();
     scratch.Write("none.crs", CrsFile({}));
     CLayer none;
@@ -325,7 +328,7 @@ TEST_F(DatFileTest, BinaryElementsThatCannotBeDrawnAreTold) {
         none.ReadDatFile(scratch.Write("none.dat", ElementFile({{0, 0, 0, 0, 0, 0, {{0, 1}}}})), 0),
         1);
     EXPECT_TRUE(none.lines.IsEmpty());
-    EXPECT_TRUE(workspace.shownMessages.empty());
+    ExpectLeftOutTold(workspace.shownMessages, 1);
 }
 
 // Each record is drawn when the values it draws with can be drawn, whatever its others hold:
@@ -414,12 +417,14 @@ TEST_F(DatFileTest, LyingCountsAreBoundedByTheRecord) {
     EXPECT_EQ(layer.lines.GetTail()->x1, 5.0);
 }
 
+// The record cut is told with the elements that cannot be drawn.
 TEST_F(DatFileTest, TruncatedElementFileKeepsWholeRecords) {
     scratch.Write("cut.CRS", CrsFile({{0, 0}, {10, 0}}));
     LittleEndianWriter file = ElementFile({{0, 1, 1, 4, 5, 0, {}}, {0, 0, 0, 0, 0, 0, {{0, 1}}}});
     file.Truncate(50 + 10);
     ASSERT_EQ(layer.ReadDatFile(scratch.Write("cut.dat", file), 0), 1);
     EXPECT_EQ(layer.lines.GetCount(), 1u);
+    ExpectLeftOutTold(workspace.shownMessages, 1);
 }
 
 TEST_F(DatFileTest, MissingFilesAreReported) {

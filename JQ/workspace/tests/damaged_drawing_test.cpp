@@ -410,6 +410,11 @@ TEST_F(DamagedDrawing, OpenFromTheMenuShowsWhatCameWholeTitledWithThePath) {
 TEST_F(DamagedDrawing, OutsideDrawingsTellTheElementsTheyCannotDraw) {
     const auto [yhElements, yhPoints] = YhPlate();
     WriteAll(folder / "plate pair.CRS", yhPoints);
+    // Autop and YH files damaged in their structure.
+    const auto [cutPointElements, cutPoints] = testing::YhPlateCutPoint();
+    WriteAll(folder / "cut point.CRS", cutPoints);
+    const auto [cutRecordElements, cutRecordPoints] = testing::YhPlateCutRecord();
+    WriteAll(folder / "cut record.CRS", cutRecordPoints);
     const struct {
         const char* shot;
         fs::path path;
@@ -423,6 +428,15 @@ TEST_F(DamagedDrawing, OutsideDrawingsTellTheElementsTheyCannotDraw) {
          testing::AutopPlatePartialValues(), "有3个图元不完整、倾斜或数值无效，未能读入。"},
         {"crs_pair_values_open", folder / "plate pair.dat", yhElements,
          "有1个图元不完整、倾斜或数值无效，未能读入。"},
+        // Autop and YH files damaged in their structure: the records after empty lines are
+        // read; a point or a record cut at the end of its file, and a point the .CRS does not
+        // hold, are told with the elements that cannot be drawn, never drawn to.
+        {"dat_empty_lines_open", folder / "plate empty lines.dat",
+         testing::AutopPlateWithEmptyLines(), "有3个图元不完整、倾斜或数值无效，未能读入。"},
+        {"crs_cut_point_open", folder / "cut point.dat", cutPointElements,
+         "有3个图元不完整、倾斜或数值无效，未能读入。"},
+        {"crs_cut_record_open", folder / "cut record.dat", cutRecordElements,
+         "有3个图元不完整、倾斜或数值无效，未能读入。"},
         {"gra_values_open", folder / "plate values.gra", GraPlate(),
          "有4个图元不完整、倾斜或数值无效，未能读入。"},
     };

@@ -1,0 +1,396 @@
+// Autop text and YH pairs read into elements: what each record gives, what is left out, and
+// where the reading of a file ends.
+
+#include "wedm/dat_elements.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "wedm/arc_by_points.h"
+#include "wedm/text_lines.h"
+
+namespace {
+
+using namespace std::string_literals;
+using namespace std::string_view_literals;
+
+// The elements as short texts in file order: "L x1 y1 x2 y2", "C cx cy r",
+// "A cx cy r a1 a2" (by angles), "B cx cy sx sy ex ey" (by points), "P x y", and "-" for each
+// left out.
+class RecordingSink : public wedm::ElementSink {
+  public:
+    void Point(double x, double y) override { Put("P", {x, y}); }
+    void Line(double x1, double y1, double x2, double y2) override { Put("L", {x1, y1, x2, y2}); }
+    void Circle(double cx, double cy, double r) override { Put("C", {cx, cy, r}); }
+    void ArcByAngles(double cx, double cy, double r, double a1, double a2) override {
+        Put("A", {cx, cy, r, a1, a2});
+    }
+    void ArcByPoints(double cx, double cy, double sx, double sy, double ex, double ey) override {
+        Put("B", {cx, cy, sx, sy, ex, ey});
+    }
+    void LeftOut() override { got.push_back("-"); }
+    bool Stop() override { return stopAfter >= 0 && static_cast<int>(got.size()) >= stopAfter; }
+
+    std::vector<std::string> got;
+    int stopAfter = -1;
+
+  private:
+    void Put(const char* kind, std::initializer_list<double> values) {
+        std::string text = kind;
+        for (const double v : values) {
+            char number[32];
+            std::snprintf(number, sizeof number, " %g", v);
+            text += number;
+        }
+        got.push_back(text);
+    }
+};
+
+using Elements = std::vector<std::string>;
+
+// Bytes as text: UTF-16LE, or one character a byte (the tests' ANSI is ASCII).
+std::u16string Decode(std::string_view bytes, bool utf16) {
+    std::u16string text;
+    if (utf16) {
+        for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+            text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                                 static_cast<unsigned char>(bytes[i + 1]) << 8));
+        }
+    } else {
+        for (const char c : bytes) {
+            text.push_back(static_cast<unsigned char>(c));
+        }
+    }
+    return text;
+}
+
+std::string Utf16(std::string_view ascii) {
+    std::string bytes = "\xFF\xFE";
+    for (const char c : ascii) {
+        bytes += c;
+        bytes += '\0';
+    }
+    return bytes;
+}
+
+TEST(TextLines, EachLineOnceWithoutItsEndAndNoEmptyOnes) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"CR LF", "a\r\nbc\r\n", {"a", "bc"}},
+        {"empty lines between", "a\r\n\r\n\n\r\nb", {"a", "b"}},
+        {"lone CR and LF CR", "a\rb\n\rc", {"a", "b", "c"}},
+        {"nothing but line ends", "\r\n\r\n", {}},
+        {"UTF-16 after its mark", Utf16("L1\r\n\r\nC2"), {"L\0001\0"s, "C\0002\0"s}},
+        // A unit whose low byte is a line end's is a character of its own.
+        {"UTF-16 character 0x0A41",
+         "\xFF\xFE"
+         "A\0\n\x41"s,
+         {"A\0\n\x41"s}},
+        {"UTF-16 odd byte at the end",
+         "\xFF\xFE"
+         "A\0B"s,
+         {"A\0"s}},
+        {"FF FE alone", "\xFF\xFE", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        wedm::TextLines lines(c.bytes);
+        std::vector<std::string> got;
+        std::string_view line;
+        while (lines.Next(line)) {
+            got.emplace_back(line);
+        }
+        EXPECT_EQ(got, c.lines);
+    }
+}
+
+TEST(DatElements, TextRecordsAndWhereTheReadingEnds) {
+    const std::string longLine = "L 1=0,0,10," + std::string(3000, '0') + "1\r\n";
+    const struct {
+        const char* what;
+        std::string bytes;
+        Elements elements;
+        bool records, otherLine;
+    } cases[] = {
+        {"each kind",
+         "L 1=0,0,10,0\r\nC 1=5,5,2\r\nA 1=0,0,10,0,0,10,N\r\nP 1=3,4\r\n",
+         {"L 0 0 10 0", "A 5 5 2 0 6.28319", "B 0 0 10 0 0 10", "P 3 4"},
+         true,
+         false},
+        {"an arc of another letter runs from its end",
+         "A 1=0,0,10,0,0,10,S\r\n",
+         {"B 0 0 0 10 10 0"},
+         true,
+         false},
+        // Nothing in the format ends a drawing at an empty line or a short one.
+        {"empty lines between records",
+         "L 1=0,0,10,0\r\n\r\n\r\nC 1=5,5,2\r\nL\r\nL 2=1,1,2,2\r\n",
+         {"L 0 0 10 0", "A 5 5 2 0 6.28319", "L 1 1 2 2"},
+         true,
+         false},
+        {"lines ended by CR alone",
+         "L 1=0,0,10,0\rC 1=5,5,2\r",
+         {"L 0 0 10 0", "A 5 5 2 0 6.28319"},
+         true,
+         false},
+        {"a line read whole however long", longLine, {"L 0 0 10 1"}, true, false},
+        {"values that cannot be read or drawn",
+         "L 1=0,0,10\r\nL 2=0,0,1e10,0\r\nC 1=0,0,0x5\r\nP 1=inf,0\r\nL 3=1,2,3,4\r\n",
+         {"-", "-", "-", "-", "L 1 2 3 4"},
+         true,
+         false},
+        {"a record without its sign holds nothing",
+         "L 1 0,0,1,1\r\nC 1=5,5,2\r\n",
+         {"A 5 5 2 0 6.28319"},
+         true,
+         false},
+        {"a line of another kind ends the text",
+         "L 1=0,0,10,0\r\nEND\r\nL 2=1,1,2,2\r\n",
+         {"L 0 0 10 0"},
+         true,
+         true},
+        {"a small letter is another kind", "l 1=0,0,10,0\r\n", {}, false, true},
+        {"points alone are a text drawing", "P 1=1,2\r\n", {"P 1 2"}, true, false},
+        {"an empty file", "", {}, false, false},
+        {"UTF-16",
+         Utf16("C 1=0,0,2\r\n\r\nL 1=0,0,1,1"),
+         {"A 0 0 2 0 6.28319", "L 0 0 1 1"},
+         true,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingSink sink;
+        const wedm::dat::TextReading reading = wedm::dat::ReadTextRecords(c.bytes, &Decode, sink);
+        EXPECT_EQ(sink.got, c.elements);
+        EXPECT_EQ(reading.records, c.records);
+        EXPECT_EQ(reading.otherLine, c.otherLine);
+        EXPECT_EQ(reading.TakenAsYh(), c.otherLine || !c.records);
+    }
+}
+
+TEST(DatElements, AStopEndsTheReadingAndNoPairIsLookedFor) {
+    RecordingSink sink;
+    sink.stopAfter = 1;
+    const wedm::dat::TextReading reading =
+        wedm::dat::ReadTextRecords("L 1=0,0,1,0\r\nL 2=0,0,2,0\r\n", &Decode, sink);
+    EXPECT_EQ(sink.got, (Elements{"L 0 0 1 0"}));
+    EXPECT_FALSE(reading.TakenAsYh());
+}
+
+// ---- the YH pair ----
+
+class Bytes {
+  public:
+    Bytes& U16(std::uint16_t v) {
+        bytes_ += static_cast<char>(v & 0xFF);
+        bytes_ += static_cast<char>(v >> 8);
+        return *this;
+    }
+    Bytes& F32(float v) {
+        const auto bits = std::bit_cast<std::uint32_t>(v);
+        return U16(static_cast<std::uint16_t>(bits)).U16(static_cast<std::uint16_t>(bits >> 16));
+    }
+    Bytes& Zeros(std::size_t n) {
+        bytes_.append(n, '\0');
+        return *this;
+    }
+    Bytes& PadTo(std::size_t size) { return Zeros(size - bytes_.size()); }
+    // The bytes without their last `n`.
+    std::string Cut(std::size_t n) const { return bytes_.substr(0, bytes_.size() - n); }
+    const std::string& Get() const { return bytes_; }
+
+  private:
+    std::string bytes_;
+};
+
+using Pairs = std::vector<std::pair<std::uint16_t, std::uint16_t>>;
+
+// An element record: type, five values, its pairs (in its extension when more than six), and
+// the count when it should lie.
+struct Rec {
+    std::uint16_t type;
+    std::vector<float> values;
+    Pairs pairs;
+    int count = -1;
+};
+
+Bytes ElementFile(const std::vector<Rec>& records) {
+    Bytes b;
+    for (const Rec& r : records) {
+        const std::size_t start = b.Get().size();
+        const std::size_t n = r.count < 0 ? r.pairs.size() : static_cast<std::size_t>(r.count);
+        b.U16(r.type).U16(static_cast<std::uint16_t>(n)).Zeros(2);
+        for (const float v : r.values) {
+            b.F32(v);
+        }
+        if (n > 6) {
+            b.Zeros(26);
+        }
+        for (const auto& [p, q] : r.pairs) {
+            b.U16(p).U16(q);
+        }
+        b.PadTo(start + (n > 6 ? 1652 : 50));
+    }
+    return b;
+}
+
+// Points (0, 0), (10, 0), (10, 10), (0, 10).
+Bytes Square() {
+    Bytes b;
+    b.Zeros(2);
+    for (const auto& [x, y] :
+         {std::pair{0.0f, 0.0f}, {10.0f, 0.0f}, {10.0f, 10.0f}, {0.0f, 10.0f}}) {
+        b.F32(x).F32(y).Zeros(12);
+    }
+    return b;
+}
+
+TEST(DatElements, YhRecordsOverTheirPoints) {
+    constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+    Pairs eight;
+    for (std::uint16_t i = 0; i < 8; ++i) {
+        eight.push_back(
+            {static_cast<std::uint16_t>(i % 4), static_cast<std::uint16_t>((i + 1) % 4)});
+    }
+    Elements bounded{"L 0 0 10 0"};
+    bounded.insert(bounded.end(), 399, "L 0 0 0 0");
+    bounded.push_back("L 5 5 6 6");
+    const struct {
+        const char* what;
+        std::vector<Rec> records;
+        Elements got;
+    } cases[] = {
+        {"a line by its values", {{0, {1, 1, 4, 5, 0}, {}}}, {"L 1 1 4 5"}},
+        {"a circle by its values", {{3, {2, 2, 3, 0, -1}, {}}}, {"C 2 2 3"}},
+        {"straight by b and angle",
+         {{3, {0, 0, 0, 1, 1}, {{0, 1}, {1, 2}}}},
+         {"L 0 0 10 0", "L 10 0 10 10"}},
+        {"round between points", {{1, {0, 0, 0, 0, 0}, {{1, 3}}}}, {"B 0 0 10 0 0 10"}},
+        {"round about a centre of no number",
+         {{1, {kNan, 0, 0, 0, 0}, {{1, 3}, {3, 1}}}},
+         {"-", "-"}},
+        {"eight pairs in the extension, the next record after it",
+         {{0, {0, 0, 0, 0, 0}, eight}, {0, {1, 2, 3, 4, 0}, {}}},
+         {"L 0 0 10 0", "L 10 0 10 10", "L 10 10 0 10", "L 0 10 0 0", "L 0 0 10 0", "L 10 0 10 10",
+          "L 10 10 0 10", "L 0 10 0 0", "L 1 2 3 4"}},
+        // Never the last point in its place: the element is told, the rest drawn.
+        {"pairs naming points the file does not hold",
+         {{0, {0, 0, 0, 0, 0}, {{0, 1}, {3, 4}, {9, 2}, {1, 2}}}},
+         {"L 0 0 10 0", "-", "-", "L 10 0 10 10"}},
+        {"a count beyond the record's room",
+         {{0, {0, 0, 0, 0, 0}, {{0, 1}}, 7000}, {0, {5, 5, 6, 6, 0}, {}}},
+         bounded},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingSink sink;
+        wedm::dat::ReadYhPair(Square().Get(), ElementFile(c.records).Get(), sink);
+        EXPECT_EQ(sink.got, c.got);
+    }
+}
+
+// A file cut short at its end: what came whole is read, the point or record cut is told once,
+// and nothing is drawn from bytes that are not there.
+TEST(DatElements, YhFilesCutShort) {
+    const Bytes lines =
+        ElementFile({{0, {1, 1, 4, 5, 0}, {}}, {0, {0, 0, 0, 0, 0}, {{0, 1}, {1, 2}, {2, 3}}}});
+    const struct {
+        const char* what;
+        std::string points, elements;
+        Elements got;
+    } cases[] = {
+        {"a record cut inside its values", Square().Get(), lines.Cut(50 - 20), {"L 1 1 4 5", "-"}},
+        {"a record cut inside its head", Square().Get(), lines.Cut(50 - 3), {"L 1 1 4 5", "-"}},
+        {"a record cut inside its pairs",
+         Square().Get(),
+         lines.Cut(50 - 26 - 6),
+         {"L 1 1 4 5", "L 0 0 10 0", "-"}},
+        {"a record cut after its pairs is whole",
+         Square().Get(),
+         lines.Cut(50 - 26 - 12),
+         {"L 1 1 4 5", "L 0 0 10 0", "L 10 0 10 10", "L 10 10 0 10"}},
+        // Point 2 cut inside its numbers, point 3 not there: no pair takes the last whole point
+        // in their place.
+        {"a point cut inside its numbers",
+         Square().Cut(20 + 14),
+         lines.Get(),
+         {"-", "L 1 1 4 5", "L 0 0 10 0", "-", "-"}},
+        {"a point cut after its numbers",
+         Square().Cut(4),
+         lines.Get(),
+         {"-", "L 1 1 4 5", "L 0 0 10 0", "L 10 0 10 10", "-"}},
+        {"no points at all", "\0"s, lines.Get(), {"L 1 1 4 5", "-", "-", "-"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingSink sink;
+        wedm::dat::ReadYhPair(c.points, c.elements, sink);
+        EXPECT_EQ(sink.got, c.got);
+    }
+}
+
+TEST(DatElements, AStopEndsTheYhReadingAtItsNextRecord) {
+    RecordingSink sink;
+    sink.stopAfter = 1;
+    wedm::dat::ReadYhPair(Square().Get(),
+                          ElementFile({{0, {1, 1, 4, 5, 0}, {}}, {0, {2, 2, 4, 5, 0}, {}}}).Get(),
+                          sink);
+    EXPECT_EQ(sink.got, (Elements{"L 1 1 4 5"}));
+}
+
+// An arc by its centre and ends: where the two radii disagree the centre moves to the point as
+// far from both ends (their mean radius) nearer the given one.
+TEST(ArcByPoints, TheCentreIsEvenedOutWhereTheRadiiDisagree) {
+    const double root5 = std::sqrt(5.0);
+    const struct {
+        const char* what;
+        double c[2], s[2], e[2];
+        bool drawn;
+        double cx, cy, r;
+    } cases[] = {
+        {"radii agree", {0, 0}, {10, 0}, {0, 10}, true, 0, 0, 10},
+        {"within 1e-4", {0, 0}, {10, 0}, {0, 10.00009}, true, 0, 0, 10},
+        // Radii 10 and 5: the mean 7.5 from (130, 110) and (120, 115).
+        {"radii 10 and 5",
+         {120, 110},
+         {130, 110},
+         {120, 115},
+         true,
+         125 - root5,
+         112.5 - 2 * root5,
+         7.5},
+        // Radii 5 and 3 along the chord: the mean 4 barely spans the chord of 8.
+        {"mean radius of half the chord", {5, 0}, {0, 0}, {8, 0}, true, 4, 0, 4},
+        {"a radius below 0.001", {0, 0}, {0.0005, 0}, {0, 0.0005}, false, 0, 0, 0},
+        {"a chord below 0.001", {0, 0}, {10, 0}, {10, 0.0005}, false, 0, 0, 0},
+        {"a centre of no number", {NAN, 0}, {10, 0}, {0, 10}, false, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        double cx = c.c[0];
+        double cy = c.c[1];
+        double r = 0.0;
+        ASSERT_EQ(wedm::ArcByPointsCircle(c.s[0], c.s[1], c.e[0], c.e[1], cx, cy, r), c.drawn);
+        if (c.drawn) {
+            EXPECT_NEAR(cx, c.cx, 1e-9);
+            EXPECT_NEAR(cy, c.cy, 1e-9);
+            EXPECT_NEAR(r, c.r, 1e-9);
+            EXPECT_NEAR(std::hypot(c.e[0] - cx, c.e[1] - cy), c.r, 1e-4);
+        }
+    }
+}
+
+}  // namespace

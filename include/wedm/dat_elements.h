@@ -1,0 +1,249 @@
+#pragma once
+// The one reading of Autop and YH drawings (.DAT) into elements, for the main program's open and
+// the preview alike. The callers read the files and find the .CRS beside a .DAT; these read
+// their bytes. What a record cannot give (values that cannot be read or drawn, a record or point
+// cut short at the end of its file, a point the .CRS does not hold) goes to the sink as left out.
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <numbers>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "wedm/dat_record.h"
+#include "wedm/drawable.h"
+#include "wedm/element_sink.h"
+#include "wedm/text_lines.h"
+
+namespace wedm::dat {
+
+// ---- Autop text ----
+
+// How the text reading ended; the file is read as a YH pair when TakenAsYh.
+struct TextReading {
+    // A record line (A, C, L or P) was met.
+    bool records = false;
+    // A line of any other kind ended the reading: the file is no text drawing from there.
+    bool otherLine = false;
+    bool stopped = false;
+
+    bool TakenAsYh() const { return !stopped && (otherLine || !records); }
+};
+
+// A text line's bytes as text (wedm::DecodeTextLine).
+using LineDecoder = std::u16string (*)(std::string_view bytes, bool utf16);
+
+// One record line of `kind` after its "=".
+inline void ReadTextRecord(char16_t kind, std::u16string_view values, ElementSink& sink) {
+    RecordValues record;
+    if (!ReadRecordValues(kind, values, record) ||
+        !AllDrawable(record.v, static_cast<std::size_t>(ValueCount(kind)))) {
+        sink.LeftOut();
+        return;
+    }
+    const double* v = record.v;
+    switch (kind) {
+        case u'L':
+            sink.Line(v[0], v[1], v[2], v[3]);
+            break;
+        case u'C':
+            sink.ArcByAngles(v[0], v[1], v[2], 0.0, 2.0 * std::numbers::pi);
+            break;
+        case u'A':
+            if (record.counterClockwise) {
+                sink.ArcByPoints(v[0], v[1], v[2], v[3], v[4], v[5]);
+            } else {
+                sink.ArcByPoints(v[0], v[1], v[4], v[5], v[2], v[3]);
+            }
+            break;
+        default:
+            sink.Point(v[0], v[1]);
+            break;
+    }
+}
+
+// The records of a text file's bytes, line by line (empty lines are passed over: nothing in the
+// format ends a drawing there). A record line without "=" holds nothing; a line of another kind
+// ends the reading.
+inline TextReading ReadTextRecords(std::string_view bytes, LineDecoder decode, ElementSink& sink) {
+    TextReading reading;
+    TextLines lines(bytes);
+    std::string_view raw;
+    while (lines.Next(raw)) {
+        if (sink.Stop()) {
+            reading.stopped = true;
+            break;
+        }
+        const std::u16string line = decode(raw, lines.IsUtf16());
+        const char16_t kind = line.empty() ? u'\0' : line.front();
+        if (kind != u'A' && kind != u'C' && kind != u'L' && kind != u'P') {
+            reading.otherLine = true;
+            break;
+        }
+        reading.records = true;
+        const std::size_t equals = line.find(u'=');
+        if (equals != std::u16string::npos) {
+            ReadTextRecord(kind, std::u16string_view(line).substr(equals + 1), sink);
+        }
+    }
+    return reading;
+}
+
+// ---- the YH pair ----
+
+// .CRS: two bytes, then points of 20 bytes (x and y as float32, 12 bytes unused).
+inline constexpr std::size_t kPointsAt = 2;
+inline constexpr std::size_t kPointSize = 20;
+// .DAT: records of 50 bytes, with the pairs at 26; one of more than six pairs is 1652 bytes
+// long, with the pairs at 52.
+inline constexpr std::size_t kValuesEnd = 26;
+inline constexpr std::size_t kShortRecord = 50;
+inline constexpr std::size_t kLongRecord = 1652;
+inline constexpr std::size_t kLongPairsAt = 52;
+inline constexpr std::uint16_t kShortRecordPairs = 6;
+
+struct YhPoint {
+    double x;
+    double y;
+};
+
+namespace detail {
+
+inline std::uint16_t U16At(std::string_view bytes, std::size_t at) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
+                                      static_cast<unsigned char>(bytes[at + 1]) << 8);
+}
+
+inline double FloatAt(std::string_view bytes, std::size_t at) {
+    const std::uint32_t bits = static_cast<std::uint32_t>(U16At(bytes, at)) |
+                               static_cast<std::uint32_t>(U16At(bytes, at + 2)) << 16;
+    float value = 0.0f;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// A point's coordinate within 1e-6 of 0 is 0, as the drawing's own points.
+inline double PointCoordinate(double v) {
+    return std::fabs(v) < 1e-6 ? 0.0 : v;
+}
+
+struct YhRecord {
+    std::uint16_t type;
+    std::uint16_t count;
+    double v[5];  // x, y, a, b, angle
+
+    bool Straight() const { return type == 0 || (v[3] > 0.0 && v[4] > 0.0); }
+};
+
+// The elements of the record's whole pairs, `pairs` the bytes from its first pair on.
+inline void ReadPairs(const YhRecord& record, std::string_view pairs, std::size_t count,
+                      const std::vector<YhPoint>& points, ElementSink& sink) {
+    const bool straight = record.Straight();
+    // Lines join the points alone: only the round kind turns about the centre.
+    const bool centreDrawable = straight || AllDrawable(record.v, 2);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t first = U16At(pairs, 4 * i);
+        const std::size_t second = U16At(pairs, 4 * i + 2);
+        if (first >= points.size() || second >= points.size()) {
+            sink.LeftOut();
+            continue;
+        }
+        const YhPoint& p = points[first];
+        const YhPoint& q = points[second];
+        if (!centreDrawable || !AllDrawable({p.x, p.y, q.x, q.y})) {
+            sink.LeftOut();
+        } else if (straight) {
+            sink.Line(p.x, p.y, q.x, q.y);
+        } else {
+            sink.ArcByPoints(record.v[0], record.v[1], p.x, p.y, q.x, q.y);
+        }
+    }
+}
+
+// A record without pairs: a line by its own values, or a circle.
+inline void ReadOwnValues(const YhRecord& record, ElementSink& sink) {
+    const double* v = record.v;
+    if (record.Straight()) {
+        if (AllDrawable(v, 4)) {
+            sink.Line(v[0], v[1], v[2], v[3]);
+        } else {
+            sink.LeftOut();
+        }
+    } else if (AllDrawable(v, 3)) {
+        sink.Circle(v[0], v[1], v[2]);
+    } else {
+        sink.LeftOut();
+    }
+}
+
+}  // namespace detail
+
+// The points of a .CRS file's bytes, numbered from 0; a point cut short at the end is left out.
+inline std::vector<YhPoint> ReadYhPoints(std::string_view crs, ElementSink& sink) {
+    std::vector<YhPoint> points;
+    if (crs.size() <= kPointsAt) {
+        return points;
+    }
+    const std::string_view records = crs.substr(kPointsAt);
+    points.reserve(records.size() / kPointSize);
+    for (std::size_t at = 0; at + kPointSize <= records.size(); at += kPointSize) {
+        points.push_back({detail::PointCoordinate(detail::FloatAt(records, at)),
+                          detail::PointCoordinate(detail::FloatAt(records, at + 4))});
+    }
+    if (records.size() % kPointSize != 0) {
+        sink.LeftOut();
+    }
+    return points;
+}
+
+// The elements of a YH .DAT file's bytes over the points of its .CRS. A record's pairs name
+// points; one that names a point the .CRS does not hold is left out. A record cut short is
+// left out once, after the elements of its pairs that came whole.
+inline void ReadYhElements(std::string_view elements, const std::vector<YhPoint>& points,
+                           ElementSink& sink) {
+    for (std::size_t start = 0; start < elements.size();) {
+        if (sink.Stop()) {
+            return;
+        }
+        const std::string_view record = elements.substr(start);
+        if (record.size() < kValuesEnd) {
+            sink.LeftOut();
+            return;
+        }
+        detail::YhRecord r{detail::U16At(record, 0), detail::U16At(record, 2), {}};
+        for (std::size_t i = 0; i < 5; ++i) {
+            r.v[i] = detail::FloatAt(record, 6 + 4 * i);
+        }
+        const bool isShort = r.count <= kShortRecordPairs;
+        const std::size_t pairsAt = isShort ? kValuesEnd : kLongPairsAt;
+        const std::size_t size = isShort ? kShortRecord : kLongRecord;
+        if (r.count == 0) {
+            detail::ReadOwnValues(r, sink);
+        } else {
+            // The record's size bounds its pairs, whatever the count says.
+            const std::size_t count = std::min<std::size_t>(r.count, (size - pairsAt) / 4);
+            const std::size_t whole =
+                record.size() > pairsAt ? std::min(count, (record.size() - pairsAt) / 4) : 0;
+            detail::ReadPairs(r, record.substr(std::min(pairsAt, record.size())), whole, points,
+                              sink);
+            if (whole < count) {
+                sink.LeftOut();
+            }
+        }
+        start += size;
+    }
+}
+
+// The YH pair: the .CRS file's bytes, then the .DAT file's.
+inline void ReadYhPair(std::string_view crs, std::string_view elements, ElementSink& sink) {
+    if (sink.Stop()) {
+        return;
+    }
+    ReadYhElements(elements, ReadYhPoints(crs, sink), sink);
+}
+
+}  // namespace wedm::dat
