@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string_view>
 
 #include "wedm/drawable.h"
@@ -125,7 +126,6 @@ class Cursor {
   public:
     explicit Cursor(std::string_view bytes) : bytes_(bytes) {}
     std::size_t Position() const { return position_; }
-    std::size_t Size() const { return bytes_.size(); }
     void Seek(std::size_t position) {
         position_ = position < bytes_.size() ? position : bytes_.size();
     }
