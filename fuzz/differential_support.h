@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "JQ/model/layer_list.h"
@@ -15,14 +16,19 @@
 
 namespace fuzz {
 
-inline void RequireSameElements(const std::u16string& path) {
+// `withInfo`: the drawing information texts must match too (native drawings hold them).
+inline void RequireSameElements(const std::u16string& path, bool withInfo = false) {
     const jq::testing::FakeWorkspace workspace;
     pikmor::PreviewModel model;
     pikmor::LoadDrawingFile(path, model, {});
     jq::CLayerList drawing;
     pikmor::testing::OpenAsMainProgram(path, drawing);
-    const std::vector<std::string> differences =
-        pikmor::testing::ElementsThatDiffer(model, drawing);
+    std::vector<std::string> differences = pikmor::testing::ElementsThatDiffer(model, drawing);
+    if (withInfo) {
+        for (std::string& difference : pikmor::testing::InfoThatDiffers(model, drawing, path)) {
+            differences.push_back(std::move(difference));
+        }
+    }
     if (!differences.empty()) {
         for (const std::string& difference : differences) {
             std::fprintf(stderr, "%s\n", difference.c_str());
@@ -32,8 +38,9 @@ inline void RequireSameElements(const std::u16string& path) {
 }
 
 // A file of one name in the scratch folder, previewed and opened.
-inline void RequireSameElements(const char* name, const std::uint8_t* data, std::size_t size) {
-    RequireSameElements(WriteInput(name, data, size));
+inline void RequireSameElements(const char* name, const std::uint8_t* data, std::size_t size,
+                                bool withInfo = false) {
+    RequireSameElements(WriteInput(name, data, size), withInfo);
 }
 
 }  // namespace fuzz

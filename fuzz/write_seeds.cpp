@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
                                             AutopOverflowingLine()};
     const std::vector<std::string> pairs = {PairInput(YhPlate()), PairInput(YhBadPoints())};
     const std::vector<std::string> gra = {GraPlate(), GraBadPoints()};
-    const std::vector<std::string> native = {FrozenViewDrawing(), OldestNativeDrawing()};
+    const std::vector<std::string> native = {FrozenViewDrawing(), OldestNativeDrawing(),
+                                             LongTitleDrawing(), CutInsideItsInfoDrawing()};
     const struct {
         const char* target;
         std::vector<std::string> seeds;

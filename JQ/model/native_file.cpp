@@ -1,9 +1,13 @@
 // The native drawing file (.jq): written in the newest version through
 // Lodrin's bookmarks, read in every version ever written.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -11,11 +15,13 @@
 
 #include "JQ/model/element_factory.h"
 #include "JQ/model/import_support.h"
+#include "JQ/model/layer_element_sink.h"
 #include "JQ/model/layer_list.h"
 #include "JQ/model/workspace_services.h"
 #include "platform/file_io.h"
 #include "platform/text_codec.h"
 #include "wedm/lodrin.h"
+#include "wedm/native_drawing.h"
 #include "wedm/notifier.h"
 
 namespace jq {
@@ -26,8 +32,10 @@ constexpr char16_t kUnknownVersion[] = u"无法识别的JQ高版本文件格式,
 constexpr char16_t kCannotOpen[] = u"无法打开文件！";
 constexpr char16_t kDamaged[] = u"文件已损坏，只读入了损坏处之前的内容！";
 
-constexpr char kNewestTag[8] = {'*', '.', 'J', 'Q', '3', '3', '3', '\0'};
-constexpr std::size_t kReservedBlockSize = 28;
+// Written in the newest version only: its tag fills the 8 bytes read for it.
+constexpr const wedm::native::Version& kNewest =
+    wedm::native::kVersions[std::size(wedm::native::kVersions) - 1];
+constexpr std::size_t kTagSize = 8;
 
 // ---- writing ----
 
@@ -129,146 +137,11 @@ bool WriteLayer(const CLayer& layer) {
 
 // ---- reading ----
 
-struct Version {
-    const char* tag;
-    int number;
-    bool utf16;
-    bool material;
-    bool byteAfterTitle;
-    bool markLengthWithNul;
-    std::size_t reserved;
-    bool correction;
-};
+using wedm::native::InfoField;
 
-constexpr Version kVersions[] = {
-    {"JQ2", 3, false, false, true, false, 0, false},
-    {"JQ3", 3, false, false, true, false, 0, false},
-    {"JQ4", 4, false, false, true, false, 0, false},
-    {"JQ5", 5, true, false, false, true, 0, false},
-    {"JQ6", 6, false, false, true, true, 0, false},
-    {"JQ7", 7, true, true, false, true, 0, false},
-    {"Ulmix0", 7, true, true, false, true, 0, false},
-    {"JQ8", 8, false, true, false, true, 0, false},
-    {"Ulmix00", 100, true, true, false, true, 5, false},
-    {"Ulmix01", 101, true, true, false, true, 13, true},
-    {"*.JQ330", 102, true, true, false, true, 17, true},
-    {"*.JQ333", 103, true, true, false, true, 28, true},
-};
-
-// Bounds-checked little-endian reading of the whole file.
-class Cursor {
-  public:
-    explicit Cursor(std::string_view bytes) : bytes_(bytes) {}
-    std::size_t Position() const { return position_; }
-    std::size_t Size() const { return bytes_.size(); }
-    void Seek(std::size_t position) { position_ = std::min(position, bytes_.size()); }
-    bool Has(std::size_t count) const { return bytes_.size() - position_ >= count; }
-    template <class T>
-    bool Read(T& value) {
-        if (!Has(sizeof(T))) {
-            return false;
-        }
-        std::memcpy(&value, bytes_.data() + position_, sizeof(T));
-        position_ += sizeof(T);
-        return true;
-    }
-    // A section's end offset: it must lie after the offset field, or the file is damaged there
-    // and nothing after it can be found. An end beyond the file's end is taken as the file's
-    // end: a file cut short keeps the records of its last section that came whole.
-    bool ReadEnd(std::size_t& end) {
-        std::uint32_t value = 0;
-        if (!Read(value)) {
-            // The file ending inside the offset field ends it before its declared end.
-            damaged_ = damaged_ || Has(1);
-            return false;
-        }
-        if (value < position_) {
-            damaged_ = true;
-            return false;
-        }
-        if (value > bytes_.size()) {
-            damaged_ = true;
-            end = bytes_.size();
-            return true;
-        }
-        end = value;
-        return true;
-    }
-    // A string ended by its terminator, read no further than `limit`. `cut` tells whether the
-    // file ended before its terminator.
-    std::u16string String(bool utf16, std::size_t limit, bool* cut = nullptr) {
-        limit = std::min(limit, bytes_.size());
-        std::u16string text;
-        bool ended = false;
-        if (utf16) {
-            std::string raw;
-            while (position_ + 2 <= limit) {
-                const char low = bytes_[position_];
-                const char high = bytes_[position_ + 1];
-                position_ += 2;
-                if (low == 0 && high == 0) {
-                    ended = true;
-                    break;
-                }
-                raw.push_back(low);
-                raw.push_back(high);
-            }
-            text = wedm::Utf16LeToUtf16(raw);
-        } else {
-            std::size_t stop = position_;
-            while (stop < limit && bytes_[stop] != '\0') {
-                ++stop;
-            }
-            ended = stop < limit;
-            text = wedm::AnsiToUtf16(bytes_.substr(position_, stop - position_));
-            position_ = std::min(stop + 1, limit);
-        }
-        if (cut) {
-            *cut = !ended && limit == bytes_.size();
-        }
-        return text;
-    }
-    bool Damaged() const { return damaged_; }
-    // The section just read ended before its declared end (or ran past it).
-    void MarkDamaged() { damaged_ = true; }
-
-  private:
-    std::string_view bytes_;
-    std::size_t position_ = 0;
-    bool damaged_ = false;
-};
-
-const Version* FindVersion(std::string_view head) {
-    const std::size_t nul = head.find('\0');
-    const std::string_view tag = head.substr(0, nul);
-    for (const Version& version : kVersions) {
-        if (tag == version.tag && nul != std::string_view::npos) {
-            return &version;
-        }
-    }
-    return nullptr;
-}
-
-void ReadInfo(Cursor& in, const Version& version, std::size_t end, DrawingInfo& info) {
-    std::u16string* fields[] = {&info.title, &info.writer, &info.customer, &info.material,
-                                &info.remark};
-    for (std::u16string* field : fields) {
-        if (field == &info.material && !version.material) {
-            continue;
-        }
-        if (in.Position() >= end) {
-            return;
-        }
-        bool cut = false;
-        std::u16string text = in.String(version.utf16, end, &cut);
-        if (cut) {
-            return;
-        }
-        *field = std::move(text);
-        if (field == &info.title && version.byteAfterTitle) {
-            in.Seek(in.Position() + 1);
-        }
-    }
+// A text of the file in its version's strings.
+std::u16string TextOf(std::string_view raw, const wedm::native::Version& version) {
+    return version.utf16 ? wedm::Utf16LeToUtf16(raw) : wedm::AnsiToUtf16(raw);
 }
 
 // Values of the mark record that its kind builds from (v[i] is value i + 1): only these
@@ -282,33 +155,31 @@ bool UsableValues(const double* v, std::initializer_list<int> used) {
     return true;
 }
 
-enum class MarkRead { kMade, kRefused, kEndsSection };
-
-// Creates the mark of one record.
-MarkRead CreateMark(CMarkList& marks, std::int32_t kind, double v[10], const std::u16string& text,
-                    int version, std::int32_t step) {
+// Creates the mark of one record; false when its numbers are refused.
+bool CreateMark(CMarkList& marks, std::int32_t kind, double v[10], const std::u16string& text,
+                int version, std::int32_t step) {
     // v[i] is value i + 1.
     switch (kind) {
         case 4:
         case mark_kind::kCoordinate:
             if (!UsableValues(v, {0, 1, 2, 3})) {
-                return MarkRead::kRefused;
+                return false;
             }
             NewCoordinateMark(step, v[2], v[3], marks, v[0], v[1]);
-            return MarkRead::kMade;
+            return true;
         case mark_kind::kText:
             if (!UsableValues(v, {2, 3})) {
-                return MarkRead::kRefused;
+                return false;
             }
             NewTextMark(marks, v[2], v[3], text, step);
-            return MarkRead::kMade;
+            return true;
         case 3:
         case mark_kind::kAngle:
             if (!UsableValues(v, {0, 1, 6, 7, 8})) {
-                return MarkRead::kRefused;
+                return false;
             }
             NewAngleMark(step, v[6], v[7], v[8], marks, v[0], v[1]);
-            return MarkRead::kMade;
+            return true;
         case 0:
             v[0] = v[2];
             v[1] = v[3];
@@ -317,196 +188,109 @@ MarkRead CreateMark(CMarkList& marks, std::int32_t kind, double v[10], const std
             [[fallthrough]];
         case mark_kind::kDistance:
             if (!UsableValues(v, {0, 1, 2, 3, 4, 5, 6, 8})) {
-                return MarkRead::kRefused;
+                return false;
             }
             LoadDistanceMark(step, v[4], v[5], v[0], v[1], v[6], v[8], marks, v[2], v[3]);
-            return MarkRead::kMade;
+            return true;
         case 1:
         case mark_kind::kOldRadius:
         case mark_kind::kRadius: {
             if (!UsableValues(v, {0, 1, 4, 5, 6})) {
-                return MarkRead::kRefused;
+                return false;
             }
             CMark* mark = NewRadiusMark(step, v[6], v[4], v[5], marks, v[0], v[1]);
             if (mark && kind != mark_kind::kRadius) {
                 mark->kind = mark_kind::kOldRadius;
             }
-            return MarkRead::kMade;
+            return true;
         }
         case 2:
         case mark_kind::kDiameter:
             if (version == 3) {
                 if (!UsableValues(v, {0, 1, 4, 5, 6})) {
-                    return MarkRead::kRefused;
+                    return false;
                 }
                 NewDiameterMark(step, v[6], v[4], v[5], marks, v[0], v[1]);
             } else {
                 if (!UsableValues(v, {0, 1, 2, 3, 4, 5, 6})) {
-                    return MarkRead::kRefused;
+                    return false;
                 }
                 LoadDiameterMark(step, v[4], v[5], v[0], v[1], v[6], marks, v[2], v[3]);
             }
-            return MarkRead::kMade;
+            return true;
         default:
-            return MarkRead::kEndsSection;
+            // Not reached: the reader ends the marks at any other kind.
+            return true;
     }
 }
 
-// Marks whose numbers no drawing holds are left out and counted into `refused`.
-void ReadMarks(Cursor& in, const Version& version, std::size_t end, CMarkList& marks,
-               std::int32_t step, std::size_t& refused) {
-    // A record that does not fit before the section's end: the file is damaged there.
-    constexpr std::size_t kRecordBytes = 4 + 9 * sizeof(double);
-    while (in.Position() < end) {
-        std::int32_t kind = 0;
-        double stored[9] = {};
-        if (end - in.Position() < kRecordBytes) {
-            in.MarkDamaged();
-            return;
-        }
-        in.Read(kind);
-        for (double& value : stored) {
-            in.Read(value);
-        }
-        if (kind != 0 && kind != 1 && kind != 2 && kind != 3 && kind != 4 &&
-            kind != mark_kind::kCoordinate && kind != mark_kind::kText &&
-            kind != mark_kind::kAngle && kind != mark_kind::kDistance &&
-            kind != mark_kind::kRadius && kind != mark_kind::kOldRadius &&
-            kind != mark_kind::kDiameter) {
-            return;
-        }
-        std::int32_t length = 0;
-        if (end - in.Position() < sizeof length) {
-            in.MarkDamaged();
-            return;
-        }
-        in.Read(length);
-        std::u16string text;
-        // Versions that count the text without its NUL store the NUL of an empty text too;
-        // at the section's end it may be missing.
-        if (length > 0 || (length == 0 && !version.markLengthWithNul && in.Position() < end)) {
-            const std::size_t bytes =
-                static_cast<std::size_t>(length) + (version.markLengthWithNul ? 0 : 1);
-            if (bytes > end - std::min(end, in.Position())) {
-                in.MarkDamaged();
-                return;
-            }
-            const std::size_t textEnd = in.Position() + bytes;
-            text = in.String(version.utf16, textEnd);
-            in.Seek(textEnd);
-        }
-        double v[10] = {};
-        const int order[9] = {0, 1, 6, 2, 3, 4, 5, 7, 8};
-        for (int i = 0; i < 9; ++i) {
-            v[order[i]] = stored[i];
-        }
-        if (CreateMark(marks, kind, v, text, version.number, step) == MarkRead::kRefused) {
-            ++refused;
-        }
-    }
-}
+// Puts what the one reading of the file hands into the drawing at the edit step; marks and
+// records whose numbers no drawing holds are left out and counted.
+class DrawingReader : public wedm::native::Visitor {
+  public:
+    DrawingReader(CLayerList& drawing, const wedm::native::Version& version, std::int32_t step)
+        : drawing_(drawing), version_(version), step_(step) {}
 
-// Reads fixed-size records of `count` doubles while they fit before `end`. A record with a
-// number no drawing holds (beyond the bound of every import, or not finite) is counted into
-// `refused` instead: it would only overflow the geometry and the drawing of it.
-template <std::size_t Count, class Make>
-void ReadRecords(Cursor& in, std::size_t end, std::size_t& refused, Make make) {
-    double values[Count] = {};
-    while (in.Position() + Count * sizeof(double) <= end) {
-        for (double& value : values) {
-            if (!in.Read(value)) {
-                in.MarkDamaged();
-                return;
-            }
-        }
-        if (import_support::AllUsable(values, Count)) {
-            make(values);
-        } else {
-            ++refused;
-        }
+    void Info(InfoField field, std::string_view raw) override {
+        DrawingInfo& info = drawing_.info;
+        std::u16string* fields[] = {&info.title, &info.writer, &info.customer, &info.material,
+                                    &info.remark};
+        *fields[static_cast<int>(field)] = TextOf(raw, version_);
     }
-    // Bytes of a record cut short: the section ended before its declared end.
-    if (in.Position() != end) {
-        in.MarkDamaged();
-    }
-}
 
-// The rest of a layer entry after its name section's end offset; false when the file ends
-// inside it.
-bool ReadLayerRest(Cursor& in, const Version& version, CLayerList& drawing, std::int32_t step,
-                   std::size_t end, std::size_t& refused) {
-    const std::u16string name = in.String(version.utf16, end);
-    in.Seek(end);
-    std::int32_t on = 0;
-    std::int32_t penWidth = 0;
-    std::int32_t colour = 0;
-    if (!in.Read(on) || !in.Read(penWidth) || !in.Read(colour)) {
-        return false;
-    }
-    CLayer* layer = drawing.AddLayer(name, penWidth, colour, 0);
-    if (version.number >= 101) {
-        double correction = 0.0;
-        if (!in.Read(correction)) {
-            return false;
-        }
-        if (layer && import_support::Usable(correction)) {
-            layer->correction = correction;
+    void Mark(const wedm::native::MarkRecord& record) override {
+        double v[10];
+        std::copy(std::begin(record.value), std::end(record.value), v);
+        if (!CreateMark(drawing_.marks, record.kind, v, TextOf(record.text, version_),
+                        version_.number, step_)) {
+            ++leftOut_;
         }
     }
-    // Without a layer to take them (an empty name in an empty drawing) the
-    // entry's elements are passed over.
-    CLayer discarded;
-    if (!layer) {
-        layer = &discarded;
-    }
-    if (!in.ReadEnd(end)) {
-        return false;
-    }
-    ReadRecords<2>(in, end, refused,
-                   [&](const double* v) { NewDot(layer->dots, v[0], v[1], step); });
-    in.Seek(end);
-    if (!in.ReadEnd(end)) {
-        return false;
-    }
-    ReadRecords<4>(in, end, refused,
-                   [&](const double* v) { NewLine(step, v[2], v[3], layer->lines, v[0], v[1]); });
-    in.Seek(end);
-    if (!in.ReadEnd(end)) {
-        return false;
-    }
-    ReadRecords<3>(in, end, refused,
-                   [&](const double* v) { NewCircle(step, v[2], layer->circles, v[0], v[1]); });
-    in.Seek(end);
-    if (!in.ReadEnd(end)) {
-        return false;
-    }
-    ReadRecords<6>(in, end, refused, [&](const double* v) {
-        NewArcByPoints(step, v[2], v[3], v[4], v[5], layer->arcs, v[0], v[1]);
-    });
-    in.Seek(end);
-    if (!in.ReadEnd(end)) {
-        return false;
-    }
-    ReadRecords<3>(in, end, refused,
-                   [&](const double* v) { NewRefer(layer->refers, v[0], v[1], v[2], step); });
-    in.Seek(end);
-    return true;
-}
 
-// One layer entry; false when the file ends or is damaged before it. Once the entry began,
-// a file that ends inside it is damaged.
-bool ReadLayer(Cursor& in, const Version& version, CLayerList& drawing, std::int32_t step,
-               std::size_t& refused) {
-    std::size_t end = 0;
-    if (!in.ReadEnd(end)) {
-        return false;
+    wedm::ElementSink& Layer(const wedm::native::LayerFields& fields) override {
+        CLayer* layer =
+            drawing_.AddLayer(TextOf(fields.name, version_), fields.penWidth, fields.colour, 0);
+        if (layer && fields.hasCorrection && import_support::Usable(fields.correction)) {
+            layer->correction = fields.correction;
+        }
+        // Without a layer to take them (an empty name in an empty drawing) the entry's elements
+        // are passed over.
+        if (!layer) {
+            discarded_.emplace_back(std::make_unique<CLayer>());
+            layer = discarded_.back().get();
+        }
+        CountLayer();
+        layer_ = layer;
+        sink_.emplace(*layer, step_);
+        return *sink_;
     }
-    if (!ReadLayerRest(in, version, drawing, step, end, refused)) {
-        in.MarkDamaged();
-        return false;
+
+    void Refer(double x, double y, double angle) override {
+        NewRefer(layer_->refers, x, y, angle, step_);
     }
-    return true;
-}
+
+    // Everything left out so far.
+    std::size_t LeftOut() {
+        CountLayer();
+        return leftOut_;
+    }
+
+  private:
+    void CountLayer() {
+        if (sink_) {
+            leftOut_ += sink_->LeftOutCount();
+            sink_.reset();
+        }
+    }
+
+    CLayerList& drawing_;
+    const wedm::native::Version& version_;
+    std::int32_t step_;
+    CLayer* layer_ = nullptr;
+    std::optional<LayerElementSink> sink_;
+    std::vector<std::unique_ptr<CLayer>> discarded_;
+    std::size_t leftOut_ = 0;
+};
 
 }  // namespace
 
@@ -514,13 +298,13 @@ int CLayerList::WriteDrawingFile(const std::u16string& path) {
     if (OpenStdFile(path.c_str()) == 0) {
         return 0;
     }
-    bool ok = WriteStdFile(kNewestTag, sizeof kNewestTag) && BookMark(0);
+    bool ok = WriteStdFile(kNewest.tag, kTagSize) && BookMark(0);
     for (const std::u16string* text :
          {&info.title, &info.writer, &info.customer, &info.material, &info.remark}) {
         ok = ok && WriteStdText(text->c_str());
     }
     ok = ok && BookMark(2) && WriteMarks(marks) && BookMark(1);
-    const std::uint8_t reserved[kReservedBlockSize] = {};
+    const std::uint8_t reserved[kNewest.reserved] = {};
     ok = ok && WriteStdFile(reserved, sizeof reserved);
     for (const auto& layer : *this) {
         ok = ok && WriteLayer(*layer);
@@ -538,8 +322,7 @@ int CLayerList::ReadDrawingFile(const std::u16string& path, std::int32_t step,
         }
         return 0;
     }
-    const Version* version =
-        FindVersion(std::string_view(*bytes).substr(0, std::min<std::size_t>(8, bytes->size())));
+    const wedm::native::Version* version = wedm::native::FindVersion(*bytes);
     if (!version) {
         // The refusal is shown here, so the caller has nothing more to say.
         if (!bytes->empty()) {
@@ -550,35 +333,15 @@ int CLayerList::ReadDrawingFile(const std::u16string& path, std::int32_t step,
         }
         return 0;
     }
-    Cursor in(*bytes);
-    in.Seek(std::strlen(version->tag) + 1);
-    std::size_t infoEnd = 0;
-    std::size_t marksEnd = 0;
-    std::size_t refused = 0;
-    // The information and mark sections are in every file: a file ending before them is cut.
-    if (!in.ReadEnd(infoEnd)) {
-        in.MarkDamaged();
-    } else {
-        ReadInfo(in, *version, infoEnd, info);
-        in.Seek(infoEnd);
-        if (!in.ReadEnd(marksEnd)) {
-            in.MarkDamaged();
-        } else {
-            ReadMarks(in, *version, marksEnd, marks, step, refused);
-            if (bytes->size() < marksEnd + version->reserved) {
-                in.MarkDamaged();
-            }
-            in.Seek(marksEnd + version->reserved);
-            while (ReadLayer(in, *version, *this, step, refused)) {
-            }
-        }
-    }
+    DrawingReader reader(*this, *version, step);
+    const bool damaged = wedm::native::ReadDrawing(*bytes, reader).damaged;
+    const std::size_t refused = reader.LeftOut();
     if (why) {
         why->clear();
     }
     // Told once, the damage first.
     std::u16string told;
-    if (in.Damaged()) {
+    if (damaged) {
         readDamaged = true;
         told = kDamaged;
     }

@@ -8,11 +8,14 @@
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "JQ/model/layer.h"
 #include "JQ/model/layer_list.h"
+#include "Pikmor/file_type.h"
 #include "Pikmor/preview_geometry.h"
 #include "Pikmor/preview_model.h"
 
@@ -130,6 +133,33 @@ inline std::vector<std::string> ElementsThatDiffer(const PreviewModel& model,
     }
     for (const Shape& s : Unmatched(opened, previewed)) {
         differences.push_back("opened, not previewed: " + Describe(s));
+    }
+    return differences;
+}
+
+// The drawing information texts the preview shows against those the open put into the drawing.
+// A drawing that holds no title shows the file's name in the preview.
+inline std::vector<std::string> InfoThatDiffers(const PreviewModel& model,
+                                                const jq::CLayerList& drawing,
+                                                const std::u16string& path) {
+    const jq::DrawingInfo& info = drawing.info;
+    const std::pair<const std::u16string&, const std::u16string&> texts[] = {
+        {model.writer, info.writer},
+        {model.user, info.customer},
+        {model.material, info.material},
+        {model.remark, info.remark},
+    };
+    const char* names[] = {"writer", "customer", "material", "remark"};
+    std::vector<std::string> differences;
+    const bool titleShown =
+        model.title == info.title || (info.title.empty() && model.title == TitleOfPath(path));
+    if (!titleShown) {
+        differences.push_back("title differs");
+    }
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+        if (texts[i].first != texts[i].second) {
+            differences.push_back(std::string(names[i]) + " differs");
+        }
     }
     return differences;
 }

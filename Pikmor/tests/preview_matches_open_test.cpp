@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "JQ/model/layer_list.h"
 #include "JQ/model/testing/damaged_drawings.h"
@@ -63,6 +64,9 @@ TEST_F(PreviewMatchesOpenTest, DamagedDrawingsOfEveryFormat) {
         {"comment.3b", Code3BGbkComment(), "", {}, 3, 0},
         {"spelled apart.3b", Code3BArcSpelledApart(), "", {}, 2, 1},
         {"plate.iso", IsoPlate(), "", {}, 3, 0, false},
+        // Native drawings: the information texts as the open reads them, whole or not at all.
+        {"longtitle.jq", LongTitleDrawing(), "", {}, 1, 0},
+        {"cutinfo.jq", CutInsideItsInfoDrawing(), "", {}, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,6 +85,11 @@ TEST_F(PreviewMatchesOpenTest, DamagedDrawingsOfEveryFormat) {
         ASSERT_TRUE(testing::OpenAsMainProgram(path, drawing));
         for (const std::string& difference : testing::ElementsThatDiffer(model, drawing)) {
             ADD_FAILURE() << difference;
+        }
+        if (std::u16string_view(path).ends_with(u".jq")) {
+            for (const std::string& difference : testing::InfoThatDiffers(model, drawing, path)) {
+                ADD_FAILURE() << difference;
+            }
         }
     }
 }

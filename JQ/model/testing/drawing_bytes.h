@@ -131,4 +131,34 @@ inline std::string OldestNativeDrawing() {
     return f.Bytes();
 }
 
+// A native drawing of the newest version whose title is 200 characters long, more than a
+// 260-byte window holds, with one line.
+inline std::string LongTitleDrawing() {
+    FileBuilder f;
+    f.Tag("*.JQ333").Open().Text(std::u16string(200, u'题'), true);
+    for (int i = 0; i < 4; ++i) {
+        f.Text(u"", true);
+    }
+    f.Close().Open().Close().Raw(std::string(28, '\0'));
+    f.Open().Text(u"0", true).Close().I32(1).I32(1).I32(0xFFFFFF).F64(0);
+    f.Open().Close();
+    f.Open().F64(0).F64(0).F64(40).F64(0).Close();
+    for (int i = 0; i < 3; ++i) {
+        f.Open().Close();
+    }
+    return f.Bytes();
+}
+
+// A native drawing of the newest version cut inside its writer's name, after its whole title.
+inline std::string CutInsideItsInfoDrawing() {
+    FileBuilder f;
+    f.Tag("*.JQ333").Open().Text(u"法兰", true).Text(u"张三丰", true);
+    for (int i = 0; i < 3; ++i) {
+        f.Text(u"", true);
+    }
+    f.Close().Open().Close().Raw(std::string(28, '\0'));
+    // Tag 8, offset 4, title 6, and one character of the writer.
+    return f.Bytes().substr(0, 20);
+}
+
 }  // namespace jq::testing

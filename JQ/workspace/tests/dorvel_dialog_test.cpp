@@ -30,6 +30,7 @@
 
 #include "Dorvel/tests/dialog_probes.h"
 #include "JQ/model/element_factory.h"
+#include "JQ/model/testing/drawing_bytes.h"
 #include "JQ/workspace/engine/commands/wire_cut_commands.h"
 #include "JQ/workspace/menu_layout.h"
 #include "JQ/workspace/tests/frame_fixture.h"
@@ -772,6 +773,38 @@ void ExpectNoPreview(const BesideTheList& seen, const QString& status) {
     EXPECT_EQ(seen.date, QString());
     EXPECT_EQ(seen.title, QString());
     EXPECT_EQ(seen.ink, 0);
+}
+
+// A native drawing's title longer than a 260-byte window is previewed whole in the info panel,
+// as opening it reads it; a drawing cut inside its writer's name shows no part of that name.
+TEST_F(DorvelDialogInProgram, ThePreviewShowsTheDrawingInfoThatOpeningReads) {
+    std::ofstream(drawings / "long.jq", std::ios::binary) << jq::testing::LongTitleDrawing();
+    std::ofstream(drawings / "cut.jq", std::ios::binary) << jq::testing::CutInsideItsInfoDrawing();
+    const QString longTitle = QString::fromStdU16String(std::u16string(200, u'题'));
+    QString previewedLong;
+    QString previewedCutTitle;
+    QString previewedCutWriter = QStringLiteral("(not looked)");
+    OpenFromTheFileMenu([&](QWidget* dialog) {
+        PreviewRow(dialog, QStringLiteral("long.jq"), QStringLiteral("尺寸:40.00"));
+        previewedLong = LookBeside(dialog).title;
+        ClickRow(dialog, QStringLiteral("cut.jq"));
+        // The info panel: the one with the writer combo (the search form has a field 3019).
+        auto* writer = dialog->findChild<QComboBox*>(QStringLiteral("3019"));
+        QWidget* panel = writer->parentWidget();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return panel->findChild<QLineEdit*>(QStringLiteral("3027"))->text() == "法兰"; },
+            20000));
+        previewedCutTitle = LookBeside(dialog).title;
+        previewedCutWriter = writer->currentText();
+        OpenRow(dialog, QStringLiteral("long.jq"));
+        if (dialog->isVisible()) {
+            ClickButton(dialog, 2);
+        }
+    });
+    EXPECT_EQ(previewedLong, longTitle);
+    EXPECT_EQ(View().layers.info.title, longTitle.toStdU16String());
+    EXPECT_EQ(previewedCutTitle, QStringLiteral("法兰"));
+    EXPECT_EQ(previewedCutWriter, QString());
 }
 
 // In the dialog of 文件 → 打开 a drawing clicked at its row is previewed; the new folder that

@@ -1,0 +1,256 @@
+// The one reading of a native drawing: what each file hands its reader, whole or damaged.
+
+#include "wedm/native_drawing.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using wedm::native::InfoField;
+
+// Little-endian bytes with back-patched end offsets; texts are ASCII.
+class Bytes {
+  public:
+    Bytes& Tag(const std::string& tag) { return Raw(tag + std::string(1, '\0')); }
+    Bytes& Raw(const std::string& bytes) {
+        bytes_ += bytes;
+        return *this;
+    }
+    Bytes& I32(std::int32_t v) { return Put(&v, 4); }
+    Bytes& F64(double v) { return Put(&v, 8); }
+    Bytes& Text(const std::string& text, bool utf16) {
+        if (!utf16) {
+            return Raw(text + std::string(1, '\0'));
+        }
+        for (const char c : text) {
+            Raw(std::string{c, '\0'});
+        }
+        return Raw(std::string(2, '\0'));
+    }
+    Bytes& Open() {
+        open_.push_back(bytes_.size());
+        return I32(0);
+    }
+    Bytes& Close() {
+        const auto end = static_cast<std::uint32_t>(bytes_.size());
+        std::memcpy(&bytes_[open_.back()], &end, 4);
+        open_.pop_back();
+        return *this;
+    }
+    std::string Cut(std::size_t drop) const { return bytes_.substr(0, bytes_.size() - drop); }
+    const std::string& Whole() const { return bytes_; }
+
+  private:
+    Bytes& Put(const void* data, std::size_t size) {
+        bytes_.append(static_cast<const char*>(data), size);
+        return *this;
+    }
+    std::string bytes_;
+    std::vector<std::size_t> open_;
+};
+
+// Everything the reader hands, written down in order as short lines.
+class Record : public wedm::native::Visitor, public wedm::ElementSink {
+  public:
+    std::vector<std::string> seen;
+    int leftOut = 0;
+    std::size_t stopAfter = SIZE_MAX;
+
+    void Info(InfoField field, std::string_view raw) override {
+        std::string text;
+        for (std::size_t i = 0; i < raw.size(); ++i) {
+            if (raw[i] != '\0') {
+                text += raw[i];
+            }
+        }
+        seen.push_back("info" + std::to_string(static_cast<int>(field)) + " " + text);
+    }
+    void Mark(const wedm::native::MarkRecord& mark) override {
+        seen.push_back(Numbers("mark", {double(mark.kind), mark.value[0], mark.value[6]}) + " " +
+                       std::string(mark.text.size(), '*'));
+    }
+    wedm::ElementSink& Layer(const wedm::native::LayerFields& f) override {
+        seen.push_back("layer " + std::to_string(f.name.size()) +
+                       Numbers("", {double(f.penWidth), double(f.colour)}) +
+                       (f.hasCorrection ? Numbers(" c", {f.correction}) : ""));
+        return *this;
+    }
+    void Refer(double x, double y, double a) override { seen.push_back(Numbers("R", {x, y, a})); }
+    void Point(double x, double y) override { Add(Numbers("P", {x, y})); }
+    void Line(double a, double b, double c, double d) override { Add(Numbers("L", {a, b, c, d})); }
+    void Circle(double x, double y, double r) override { Add(Numbers("C", {x, y, r})); }
+    void ArcByAngles(double, double, double, double, double) override { Add("angles"); }
+    void ArcByPoints(double a, double b, double c, double d, double e, double f) override {
+        Add(Numbers("A", {a, b, c, d, e, f}));
+    }
+    void LeftOut() override { ++leftOut; }
+    bool Stop() override { return elements_ >= stopAfter; }
+
+  private:
+    static std::string Numbers(std::string text, std::initializer_list<double> values) {
+        for (const double v : values) {
+            char number[32];
+            std::snprintf(number, sizeof number, " %g", v);
+            text += number;
+        }
+        return text;
+    }
+    void Add(const std::string& element) {
+        seen.push_back(element);
+        ++elements_;
+    }
+    std::size_t elements_ = 0;
+};
+
+// A drawing of the newest version: texts, a text mark and one layer "0" with an element of
+// each kind; `arc` is the arc's first value.
+Bytes Newest(double arc = 5, const std::string& title = "T") {
+    Bytes b;
+    b.Tag("*.JQ333").Open();
+    for (const std::string& text :
+         {title, std::string("W"), std::string("C"), std::string("M"), std::string("R")}) {
+        b.Text(text, true);
+    }
+    b.Close().Open();
+    b.I32(9);
+    for (int i = 0; i < 9; ++i) {
+        b.F64(i + 1);
+    }
+    b.I32(6).Text("ab", true);
+    b.Close().Raw(std::string(28, '\0'));
+    b.Open().Text("0", true).Close().I32(1).I32(2).I32(255).F64(0.5);
+    b.Open().F64(1).F64(2).Close();
+    b.Open().F64(0).F64(0).F64(10).F64(0).Close();
+    b.Open().F64(0).F64(0).F64(3).Close();
+    b.Open().F64(arc).F64(0).F64(6).F64(0).F64(5).F64(1).Close();
+    b.Open().F64(0).F64(0).F64(0.25).Close();
+    return b;
+}
+
+const std::vector<std::string> kNewestSeen = {"info0 T",
+                                              "info1 W",
+                                              "info2 C",
+                                              "info3 M",
+                                              "info4 R",
+                                              "mark 9 1 3 ****",
+                                              "layer 2 2 255 c 0.5",
+                                              "P 1 2",
+                                              "L 0 0 10 0",
+                                              "C 0 0 3",
+                                              "A 5 0 6 0 5 1",
+                                              "R 0 0 0.25"};
+
+// The oldest version: ANSI texts, a byte after the title, four texts, a text length without
+// its NUL, no reserved block, no correction.
+std::string Oldest(const std::string& tag, std::int32_t markKind) {
+    Bytes b;
+    b.Tag(tag).Open().Text("T", false).Raw(std::string(1, 'x'));
+    b.Text("W", false).Text("C", false).Text("R", false);
+    b.Close().Open().I32(markKind);
+    for (int i = 0; i < 9; ++i) {
+        b.F64(i + 1);
+    }
+    b.I32(2).Text("ab", false).Close();
+    b.Open().Text("0", false).Close().I32(1).I32(1).I32(7);
+    b.Open().Close();
+    b.Open().F64(0).F64(0).F64(1).F64(1).Close();
+    b.Open().Close().Open().Close().Open().Close();
+    return b.Whole();
+}
+
+const std::vector<std::string> kOldestSeen = {"info0 T",       "info1 W",     "info2 C",  "info4 R",
+                                              "mark 9 1 3 **", "layer 1 1 7", "L 0 0 1 1"};
+
+std::string WithAt(std::string bytes, std::size_t at, std::uint32_t value) {
+    std::memcpy(&bytes[at], &value, 4);
+    return bytes;
+}
+
+std::vector<std::string> Without(std::vector<std::string> seen, const std::string& gone) {
+    std::erase(seen, gone);
+    return seen;
+}
+
+std::vector<std::string> Upto(const std::vector<std::string>& seen, const std::string& last) {
+    std::vector<std::string> kept;
+    for (const std::string& s : seen) {
+        kept.push_back(s);
+        if (s == last) {
+            break;
+        }
+    }
+    return kept;
+}
+
+TEST(NativeDrawing, EachFileHandsWhatItHoldsWholeAndTellsTheRest) {
+    const std::string newest = Newest().Whole();
+    const std::string longTitle(300, 'x');
+    // Where the newest drawing's points section begins: tag 8, texts 24, marks 90, reserved 28,
+    // layer name 8, layer fields 20.
+    constexpr std::size_t layerAt = 178;
+    const struct {
+        const char* name;
+        std::string bytes;
+        int version;  // 0: refused
+        bool damaged;
+        std::vector<std::string> seen;
+        int leftOut = 0;
+    } cases[] = {
+        {"whole", newest, 103, false, kNewestSeen},
+        {"JQ2 reads as JQ3", Oldest("JQ2", 9), 3, false, kOldestSeen},
+        {"JQ3", Oldest("JQ3", 9), 3, false, kOldestSeen},
+        {"unknown tag", Oldest("JQ9", 9), 0, false, {}},
+        {"tag without its NUL in 8 bytes", "*.JQ3333" + newest.substr(8), 0, false, {}},
+        {"empty file", "", 0, false, {}},
+        {"an unknown mark kind ends only the marks", Oldest("JQ3", 7), 3, false,
+         Without(kOldestSeen, "mark 9 1 3 **")},
+        {"a long title is read whole", Newest(5, longTitle).Whole(), 103, false,
+         [&] {
+             auto seen = kNewestSeen;
+             seen[0] = "info0 " + longTitle;
+             return seen;
+         }()},
+        {"a number no drawing holds leaves its record out", Newest(1e300).Whole(), 103, false,
+         Without(kNewestSeen, "A 5 0 6 0 5 1"), 1},
+        {"cut inside the last record", Newest().Cut(4), 103, true,
+         Without(kNewestSeen, "R 0 0 0.25")},
+        {"cut inside the arc", Newest().Cut(24 + 4 + 20), 103, true, Upto(kNewestSeen, "C 0 0 3")},
+        {"cut after the layer's fields", newest.substr(0, layerAt), 103, true,
+         Upto(kNewestSeen, "layer 2 2 255 c 0.5")},
+        {"cut inside the title", newest.substr(0, 14), 103, true, {}},
+        {"an information end before its field", WithAt(newest, 8, 4), 103, true, {}},
+        {"a points end before its field", WithAt(newest, layerAt, 0), 103, true,
+         Upto(kNewestSeen, "layer 2 2 255 c 0.5")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Record record;
+        const wedm::native::ReadResult result = wedm::native::ReadDrawing(c.bytes, record);
+        EXPECT_EQ(result.version ? result.version->number : 0, c.version);
+        EXPECT_EQ(result.damaged, c.damaged);
+        EXPECT_EQ(record.seen, c.seen);
+        EXPECT_EQ(record.leftOut, c.leftOut);
+    }
+}
+
+TEST(NativeDrawing, ASinkThatStopsEndsTheReadingUndamaged) {
+    Bytes b = Newest();
+    b.Open().Text("1", true).Close().I32(1).I32(1).I32(1).F64(0);
+    b.Open().F64(7).F64(7).Close();
+    for (int i = 0; i < 4; ++i) {
+        b.Open().Close();
+    }
+    Record record;
+    record.stopAfter = 2;
+    const auto result = wedm::native::ReadDrawing(b.Whole(), record);
+    EXPECT_FALSE(result.damaged);
+    EXPECT_EQ(record.seen, Upto(kNewestSeen, "L 0 0 10 0"));
+}
+
+}  // namespace
