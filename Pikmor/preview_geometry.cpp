@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "wedm/arc_by_angles.h"
 #include "wedm/vector_angle.h"
 
 namespace pikmor {
@@ -35,6 +36,10 @@ void AddLine(CLineList& list, double x1, double y1, double x2, double y2) {
 bool AddArcByAngles(CArcList& list, double cx, double cy, double r, double a1, double a2) {
     if (!(r >= 0.001) || !(std::fabs(a2 - a1) * r >= 0.001)) {
         return false;
+    }
+    if (wedm::ArcIsWholeCircle(r, a1, a2)) {
+        a1 = 0.0;
+        a2 = kTwoPi;
     }
     list.push_back({cx + r * std::cos(a1), cy + r * std::sin(a1), cx + r * std::cos(a2),
                     cy + r * std::sin(a2), a1, a2, cx, cy, r});

@@ -5,6 +5,7 @@
 
 #include "JQ/model/geometry.h"
 #include "JQ/model/workspace_services.h"
+#include "wedm/arc_by_angles.h"
 
 namespace jq {
 
@@ -91,7 +92,7 @@ ArcOrCircle MakeArcByAngles(std::int32_t step, double radius, double a1, double 
     if (radius < kMinRadius || length < kMinChord) {
         return ArcOrCircle::kNothing;
     }
-    if (std::fabs(kTwoPi * radius - length) < 0.002) {
+    if (wedm::ArcIsWholeCircle(radius, a1, a2)) {
         return MakeCircle(step, radius, cx, cy, circle) ? ArcOrCircle::kCircle
                                                         : ArcOrCircle::kNothing;
     }

@@ -57,7 +57,7 @@ TEST_F(PreviewMatchesOpenTest, DamagedDrawingsOfEveryFormat) {
         {"plate.3b", Code3BPlate(), "", {}, 1, 1},
         // PM-A95 sweeps, points the file does not hold, a record cut short; 3B code with a
         // comment in Chinese and an arc spelled "N 2".
-        {"sweeps.gra", GraSweeps(), "", {}, 0, 2},
+        {"sweeps.gra", GraSweeps(), "", {}, 0, 3},
         {"missing points.gra", GraMissingPoints(), "", {}, 4, 2},
         {"no points.gra", GraWithoutPoints(), "", {}, 0, 2},
         {"cut short.gra", GraCutShort(), "", {}, 4, 2},

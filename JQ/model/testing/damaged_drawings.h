@@ -254,9 +254,10 @@ inline std::string IsoPlate() {
 // ---- PM-A95 and 3B code whose structure the open and the preview once read apart.
 
 // PM-A95: an arc from 0 to 1000 degrees is the arc of 280 degrees from 0; one from 90 to 90
-// degrees is a circle.
+// degrees is a circle, and so is one whose gap is below 0.002 mm (0.003 degrees of radius 20).
 inline std::string GraSweeps() {
-    return Gra({}, {}, {{1, 0, 0, 0, 1000, 10}, {1, 50, 0, 90, 90, 20}});
+    return Gra({}, {},
+               {{1, 0, 0, 0, 1000, 10}, {1, 50, 0, 90, 90, 20}, {1, 100, 0, 0, 359.997, 20}});
 }
 
 // The plate's frame, circle and arc as PM-A95 points and records, with `extraLines` among the
