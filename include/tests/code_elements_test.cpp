@@ -10,8 +10,9 @@
 #include <numbers>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "recording_sink.h"
+#include "include/testing/recording_sink.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ TEST(CodeElements, LineRecordsMoveThePen) {
         LineFrom3B(pen, {c.bx, c.by, c.j, c.count, 'L', c.quadrant}, sink);
         EXPECT_NEAR(pen.x, 1.0 + c.dx, 1e-12);
         EXPECT_NEAR(pen.y, 2.0 + c.dy, 1e-12);
-        EXPECT_EQ(sink.leftOut, 0u);
+        EXPECT_EQ(sink.Count(Given::kLeftOut), 0u);
         ASSERT_EQ(sink.given.size(), 1u);
         EXPECT_EQ(sink.given[0].kind, Given::kLine);
         EXPECT_EQ(sink.given[0].v[0], 1.0);
@@ -131,8 +132,7 @@ TEST(CodeElements, RefusedLineRecordsAreLeftOutAndLeaveThePenAlone) {
         Pen pen{1.0, 2.0};
         RecordingSink sink;
         LineFrom3B(pen, {c.bx, c.by, c.j, c.count, 'L', c.quadrant}, sink);
-        EXPECT_TRUE(sink.given.empty());
-        EXPECT_EQ(sink.leftOut, 1u);
+        EXPECT_EQ(sink.Texts(), std::vector<std::string>{"-"});
         EXPECT_EQ(pen.x, 1.0);
         EXPECT_EQ(pen.y, 2.0);
     }
@@ -166,7 +166,7 @@ TEST(CodeElements, ArcRecordsRebuildTheArc) {
         Pen pen{10.0, 20.0};
         RecordingSink sink;
         ArcFrom3B(pen, {c.bx, c.by, c.j, c.count, c.direction, c.quadrant}, sink);
-        EXPECT_EQ(sink.leftOut, 0u);
+        EXPECT_EQ(sink.Count(Given::kLeftOut), 0u);
         ASSERT_EQ(sink.given.size(), c.arcs);
         const Given& arc = sink.given.back();
         EXPECT_EQ(arc.kind, Given::kArc);
@@ -205,8 +205,7 @@ TEST(CodeElements, RefusedArcRecordsAreLeftOutAndLeaveThePenAlone) {
         Pen pen{1.0, 2.0};
         RecordingSink sink;
         ArcFrom3B(pen, {c.bx, c.by, c.j, 'X', c.direction, c.quadrant}, sink);
-        EXPECT_TRUE(sink.given.empty());
-        EXPECT_EQ(sink.leftOut, 1u);
+        EXPECT_EQ(sink.Texts(), std::vector<std::string>{"-"});
         EXPECT_EQ(pen.x, 1.0);
         EXPECT_EQ(pen.y, 2.0);
     }
@@ -250,15 +249,9 @@ TEST(CodeElements, TheCodeTextIsReadLineByLine) {
         SCOPED_TRACE(c.what);
         RecordingSink sink;
         ReadCodeText(c.text, sink);
-        std::size_t lines = 0;
-        std::size_t arcs = 0;
-        for (const Given& g : sink.given) {
-            lines += g.kind == Given::kLine ? 1 : 0;
-            arcs += g.kind == Given::kArc ? 1 : 0;
-        }
-        EXPECT_EQ(lines, c.lines);
-        EXPECT_EQ(arcs, c.arcs);
-        EXPECT_EQ(sink.leftOut, c.leftOut);
+        EXPECT_EQ(sink.Count(Given::kLine), c.lines);
+        EXPECT_EQ(sink.Count(Given::kArc), c.arcs);
+        EXPECT_EQ(sink.Count(Given::kLeftOut), c.leftOut);
         ASSERT_FALSE(sink.given.empty());
         EXPECT_NEAR(sink.given.back().kind == Given::kLine ? sink.given.back().v[2] : 0, c.endX,
                     1e-9);
@@ -274,8 +267,9 @@ TEST(CodeElements, ElementsBeyondAnyDrawingAreLeftOut) {
     RecordingSink sink;
     ReadCodeText(text, sink);
     // 2147483.647 mm a record: the 466th ends beyond 1e9.
-    EXPECT_EQ(sink.given.size(), 465u);
-    EXPECT_EQ(sink.leftOut, 5u);
+    EXPECT_EQ(sink.given.size(), 470u);
+    EXPECT_EQ(sink.Count(Given::kLine), 465u);
+    EXPECT_EQ(sink.Count(Given::kLeftOut), 5u);
 }
 
 TEST(CodeElements, ReadingStopsWhenTheSinkAsks) {

@@ -8,13 +8,13 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <limits>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "include/testing/recording_sink.h"
 #include "wedm/arc_by_points.h"
 #include "wedm/text_lines.h"
 
@@ -23,37 +23,7 @@ namespace {
 using namespace std::string_literals;
 using namespace std::string_view_literals;
 
-// The elements as short texts in file order: "L x1 y1 x2 y2", "C cx cy r",
-// "A cx cy r a1 a2" (by angles), "B cx cy sx sy ex ey" (by points), "P x y", and "-" for each
-// left out.
-class RecordingSink : public wedm::ElementSink {
-  public:
-    void Point(double x, double y) override { Put("P", {x, y}); }
-    void Line(double x1, double y1, double x2, double y2) override { Put("L", {x1, y1, x2, y2}); }
-    void Circle(double cx, double cy, double r) override { Put("C", {cx, cy, r}); }
-    void ArcByAngles(double cx, double cy, double r, double a1, double a2) override {
-        Put("A", {cx, cy, r, a1, a2});
-    }
-    void ArcByPoints(double cx, double cy, double sx, double sy, double ex, double ey) override {
-        Put("B", {cx, cy, sx, sy, ex, ey});
-    }
-    void LeftOut() override { got.push_back("-"); }
-    bool Stop() override { return stopAfter >= 0 && static_cast<int>(got.size()) >= stopAfter; }
-
-    std::vector<std::string> got;
-    int stopAfter = -1;
-
-  private:
-    void Put(const char* kind, std::initializer_list<double> values) {
-        std::string text = kind;
-        for (const double v : values) {
-            char number[32];
-            std::snprintf(number, sizeof number, " %g", v);
-            text += number;
-        }
-        got.push_back(text);
-    }
-};
+using wedm::testing::RecordingSink;
 
 using Elements = std::vector<std::string>;
 
@@ -174,7 +144,7 @@ TEST(DatElements, TextRecordsAndWhereTheReadingEnds) {
         SCOPED_TRACE(c.what);
         RecordingSink sink;
         const wedm::dat::TextReading reading = wedm::dat::ReadTextRecords(c.bytes, &Decode, sink);
-        EXPECT_EQ(sink.got, c.elements);
+        EXPECT_EQ(sink.Texts(), c.elements);
         EXPECT_EQ(reading.records, c.records);
         EXPECT_EQ(reading.otherLine, c.otherLine);
         EXPECT_EQ(reading.TakenAsYh(), c.otherLine || !c.records);
@@ -186,7 +156,7 @@ TEST(DatElements, AStopEndsTheReadingAndNoPairIsLookedFor) {
     sink.stopAfter = 1;
     const wedm::dat::TextReading reading =
         wedm::dat::ReadTextRecords("L 1=0,0,1,0\r\nL 2=0,0,2,0\r\n", &Decode, sink);
-    EXPECT_EQ(sink.got, (Elements{"L 0 0 1 0"}));
+    EXPECT_EQ(sink.Texts(), (Elements{"L 0 0 1 0"}));
     EXPECT_FALSE(reading.TakenAsYh());
 }
 
@@ -298,7 +268,7 @@ TEST(DatElements, YhRecordsOverTheirPoints) {
         SCOPED_TRACE(c.what);
         RecordingSink sink;
         wedm::dat::ReadYhPair(Square().Get(), ElementFile(c.records).Get(), sink);
-        EXPECT_EQ(sink.got, c.got);
+        EXPECT_EQ(sink.Texts(), c.got);
     }
 }
 
@@ -338,7 +308,7 @@ TEST(DatElements, YhFilesCutShort) {
         SCOPED_TRACE(c.what);
         RecordingSink sink;
         wedm::dat::ReadYhPair(c.points, c.elements, sink);
-        EXPECT_EQ(sink.got, c.got);
+        EXPECT_EQ(sink.Texts(), c.got);
     }
 }
 
@@ -348,7 +318,7 @@ TEST(DatElements, AStopEndsTheYhReadingAtItsNextRecord) {
     wedm::dat::ReadYhPair(Square().Get(),
                           ElementFile({{0, {1, 1, 4, 5, 0}, {}}, {0, {2, 2, 4, 5, 0}, {}}}).Get(),
                           sink);
-    EXPECT_EQ(sink.got, (Elements{"L 1 1 4 5"}));
+    EXPECT_EQ(sink.Texts(), (Elements{"L 1 1 4 5"}));
 }
 
 // An arc by its centre and ends: where the two radii disagree the centre moves to the point as

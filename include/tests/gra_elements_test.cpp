@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "recording_sink.h"
+#include "include/testing/recording_sink.h"
 
 namespace {
 
@@ -71,14 +71,8 @@ struct Read {
 };
 
 Read Counted(const RecordingSink& sink) {
-    Read read;
-    for (const Given& g : sink.given) {
-        read.lines += g.kind == Given::kLine ? 1 : 0;
-        read.circles += g.kind == Given::kCircle ? 1 : 0;
-        read.arcs += g.kind == Given::kArc ? 1 : 0;
-    }
-    read.leftOut = sink.leftOut;
-    return read;
+    return {sink.Count(Given::kLine), sink.Count(Given::kCircle), sink.Count(Given::kArc),
+            sink.Count(Given::kLeftOut)};
 }
 
 TEST(GraElements, ArcsAndCirclesByAngles) {
@@ -193,8 +187,7 @@ TEST(GraElements, TooFewBytesForTheCountsReadNothing) {
     RecordingSink sink;
     EXPECT_FALSE(ReadGraElements(std::string("\x01\x02\x03", 3), sink));
     EXPECT_FALSE(ReadGraElements({}, sink));
-    EXPECT_TRUE(sink.given.empty());
-    EXPECT_EQ(sink.leftOut, 0u);
+    EXPECT_TRUE(sink.given.empty());  // nothing left out either
 }
 
 TEST(GraElements, ReadingStopsWhenTheSinkAsks) {

@@ -4,15 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "include/testing/recording_sink.h"
+
 namespace {
 
 using wedm::native::InfoField;
+using wedm::testing::RecordingSink;
+using wedm::testing::WithNumbers;
 
 // Little-endian bytes with back-patched end offsets; texts are ASCII.
 class Bytes {
@@ -55,12 +59,11 @@ class Bytes {
     std::vector<std::size_t> open_;
 };
 
-// Everything the reader hands, written down in order as short lines.
-class Record : public wedm::native::Visitor, public wedm::ElementSink {
+// Everything the reader hands, written down in order as short lines: what it tells the
+// visitor, and the elements and left-out records in their places among them.
+class Record : public wedm::native::Visitor {
   public:
-    std::vector<std::string> seen;
-    int leftOut = 0;
-    std::size_t stopAfter = SIZE_MAX;
+    RecordingSink elements;
 
     void Info(InfoField field, std::string_view raw) override {
         std::string text;
@@ -69,43 +72,37 @@ class Record : public wedm::native::Visitor, public wedm::ElementSink {
                 text += raw[i];
             }
         }
-        seen.push_back("info" + std::to_string(static_cast<int>(field)) + " " + text);
+        Note("info" + std::to_string(static_cast<int>(field)) + " " + text);
     }
     void Mark(const wedm::native::MarkRecord& mark) override {
-        seen.push_back(Numbers("mark", {double(mark.kind), mark.value[0], mark.value[6]}) + " " +
-                       std::string(mark.text.size(), '*'));
+        Note(WithNumbers("mark", {double(mark.kind), mark.value[0], mark.value[6]}) + " " +
+             std::string(mark.text.size(), '*'));
     }
     wedm::ElementSink& Layer(const wedm::native::LayerFields& f) override {
-        seen.push_back("layer " + std::to_string(f.name.size()) +
-                       Numbers("", {double(f.penWidth), double(f.colour)}) +
-                       (f.hasCorrection ? Numbers(" c", {f.correction}) : ""));
-        return *this;
+        Note("layer " + std::to_string(f.name.size()) +
+             WithNumbers("", {double(f.penWidth), double(f.colour)}) +
+             (f.hasCorrection ? WithNumbers(" c", {f.correction}) : ""));
+        return elements;
     }
-    void Refer(double x, double y, double a) override { seen.push_back(Numbers("R", {x, y, a})); }
-    void Point(double x, double y) override { Add(Numbers("P", {x, y})); }
-    void Line(double a, double b, double c, double d) override { Add(Numbers("L", {a, b, c, d})); }
-    void Circle(double x, double y, double r) override { Add(Numbers("C", {x, y, r})); }
-    void ArcByAngles(double, double, double, double, double) override { Add("angles"); }
-    void ArcByPoints(double a, double b, double c, double d, double e, double f) override {
-        Add(Numbers("A", {a, b, c, d, e, f}));
+    void Refer(double x, double y, double a) override { Note(WithNumbers("R", {x, y, a})); }
+
+    std::vector<std::string> Seen() {
+        TakeElements();
+        return seen_;
     }
-    void LeftOut() override { ++leftOut; }
-    bool Stop() override { return elements_ >= stopAfter; }
 
   private:
-    static std::string Numbers(std::string text, std::initializer_list<double> values) {
-        for (const double v : values) {
-            char number[32];
-            std::snprintf(number, sizeof number, " %g", v);
-            text += number;
+    void Note(const std::string& text) {
+        TakeElements();
+        seen_.push_back(text);
+    }
+    void TakeElements() {
+        for (; taken_ < elements.given.size(); ++taken_) {
+            seen_.push_back(elements.given[taken_].Text());
         }
-        return text;
     }
-    void Add(const std::string& element) {
-        seen.push_back(element);
-        ++elements_;
-    }
-    std::size_t elements_ = 0;
+    std::vector<std::string> seen_;
+    std::size_t taken_ = 0;
 };
 
 // A drawing of the newest version: texts, a text mark and one layer "0" with an element of
@@ -143,7 +140,7 @@ const std::vector<std::string> kNewestSeen = {"info0 T",
                                               "P 1 2",
                                               "L 0 0 10 0",
                                               "C 0 0 3",
-                                              "A 5 0 6 0 5 1",
+                                              "B 5 0 6 0 5 1",
                                               "R 0 0 0.25"};
 
 // The oldest version: ANSI texts, a byte after the title, four texts, a text length without
@@ -177,6 +174,12 @@ std::vector<std::string> Without(std::vector<std::string> seen, const std::strin
     return seen;
 }
 
+std::vector<std::string> Instead(std::vector<std::string> seen, const std::string& gone,
+                                 const std::string& instead) {
+    std::replace(seen.begin(), seen.end(), gone, instead);
+    return seen;
+}
+
 std::vector<std::string> Upto(const std::vector<std::string>& seen, const std::string& last) {
     std::vector<std::string> kept;
     for (const std::string& s : seen) {
@@ -200,7 +203,6 @@ TEST(NativeDrawing, EachFileHandsWhatItHoldsWholeAndTellsTheRest) {
         int version;  // 0: refused
         bool damaged;
         std::vector<std::string> seen;
-        int leftOut = 0;
     } cases[] = {
         {"whole", newest, 103, false, kNewestSeen},
         {"JQ2 reads as JQ3", Oldest("JQ2", 9), 3, false, kOldestSeen},
@@ -217,7 +219,7 @@ TEST(NativeDrawing, EachFileHandsWhatItHoldsWholeAndTellsTheRest) {
              return seen;
          }()},
         {"a number no drawing holds leaves its record out", Newest(1e300).Whole(), 103, false,
-         Without(kNewestSeen, "A 5 0 6 0 5 1"), 1},
+         Instead(kNewestSeen, "B 5 0 6 0 5 1", "-")},
         {"cut inside the last record", Newest().Cut(4), 103, true,
          Without(kNewestSeen, "R 0 0 0.25")},
         {"cut inside the arc", Newest().Cut(24 + 4 + 20), 103, true, Upto(kNewestSeen, "C 0 0 3")},
@@ -234,8 +236,7 @@ TEST(NativeDrawing, EachFileHandsWhatItHoldsWholeAndTellsTheRest) {
         const wedm::native::ReadResult result = wedm::native::ReadDrawing(c.bytes, record);
         EXPECT_EQ(result.version ? result.version->number : 0, c.version);
         EXPECT_EQ(result.damaged, c.damaged);
-        EXPECT_EQ(record.seen, c.seen);
-        EXPECT_EQ(record.leftOut, c.leftOut);
+        EXPECT_EQ(record.Seen(), c.seen);
     }
 }
 
@@ -247,10 +248,10 @@ TEST(NativeDrawing, ASinkThatStopsEndsTheReadingUndamaged) {
         b.Open().Close();
     }
     Record record;
-    record.stopAfter = 2;
+    record.elements.stopAfter = 2;
     const auto result = wedm::native::ReadDrawing(b.Whole(), record);
     EXPECT_FALSE(result.damaged);
-    EXPECT_EQ(record.seen, Upto(kNewestSeen, "L 0 0 10 0"));
+    EXPECT_EQ(record.Seen(), Upto(kNewestSeen, "L 0 0 10 0"));
 }
 
 }  // namespace
