@@ -400,11 +400,7 @@ bool CTextFile::ReadCode(std::int32_t& code) {
         return true;
     }
     std::int32_t number = 0;
-    // Some writers begin the file with the UTF-8 byte order mark.
-    constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-    const std::string_view spelled =
-        token.starts_with(kUtf8Mark) ? token.substr(kUtf8Mark.size()) : token;
-    if (!wedm::dxf::ParseGroupCode(spelled, number)) {
+    if (!wedm::dxf::ParseGroupCode(token, number)) {
         badGroupCode_ = true;
         return false;
     }

@@ -54,6 +54,7 @@ TEST_F(PreviewMatchesOpenTest, DamagedDrawingsOfEveryFormat) {
         {"plate.gra", GraPlate(), "", {}, 4, 2},
         {"bad.gra", GraBadPoints(), "", {}, 1, 0},
         {"plate.dxf", DxfPlate(), "", {}, 1, 1},
+        {"marked.dxf", DxfMarkedCode(), "", {}, 1, 1},
         {"plate.3b", Code3BPlate(), "", {}, 1, 1},
         // PM-A95 sweeps, points the file does not hold, a record cut short; 3B code with a
         // comment in Chinese and an arc spelled "N 2".

@@ -279,10 +279,23 @@ TEST(DxfValuesTest, GroupCodesAreReadAsIntegers) {
         std::int32_t code;
     };
     const Case cases[] = {
-        {"10", true, 10},   {"10 ", true, 10},    {"  010", true, 10}, {"0\r", true, 0},
-        {"000", true, 0},   {"1001", true, 1001}, {"-5", true, -5},    {"", false, -7},
-        {"  ", false, -7},  {"1O", false, -7},    {"10.0", false, -7}, {"ENTITIES", false, -7},
+        {"10", true, 10},
+        {"10 ", true, 10},
+        {"  010", true, 10},
+        {"0\r", true, 0},
+        {"000", true, 0},
+        {"1001", true, 1001},
+        {"-5", true, -5},
+        {"", false, -7},
+        {"  ", false, -7},
+        {"1O", false, -7},
+        {"10.0", false, -7},
+        {"ENTITIES", false, -7},
         {"1 0", false, -7},
+        {"\xEF\xBB\xBF"
+         "2",
+         true, 2},
+        {"2\xEF\xBB\xBF", false, -7},
     };
     for (const Case& c : cases) {
         std::int32_t code = -7;

@@ -181,6 +181,10 @@ inline bool ParseInt(std::string_view value, std::int32_t& out) {
 // leading zeros allowed ("10 ", "010"). False for a line that is no integer: the file is then
 // unreadable, since its codes and values can no longer be told apart.
 inline bool ParseGroupCode(std::string_view line, std::int32_t& code) {
+    // Some writers begin the file with the UTF-8 byte order mark, before the first code.
+    if (line.starts_with("\xEF\xBB\xBF")) {
+        line.remove_prefix(3);
+    }
     while (!line.empty() && IsValuePadding(line.front())) {
         line.remove_prefix(1);
     }

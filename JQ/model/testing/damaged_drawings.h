@@ -230,6 +230,15 @@ inline std::string DxfPlate() {
     return text + "0\nENDSEC\n0\nEOF\n";
 }
 
+// The plate's DXF with a code of its section's header led by the UTF-8 byte order mark, as the
+// mark of a file's start would stand there: read as the code it spells.
+inline std::string DxfMarkedCode() {
+    std::string text = DxfPlate();
+    return text.replace(text.find("2\nENTITIES"), 1,
+                        "\xEF\xBB\xBF"
+                        "2");
+}
+
 // 3B code: a line, a record counted along an axis without its B value, which is no line, and a
 // quarter arc.
 inline std::string Code3BPlate() {
