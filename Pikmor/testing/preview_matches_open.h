@@ -123,13 +123,14 @@ inline std::vector<Shape> Unmatched(const std::vector<Shape>& from, std::vector<
 // "previewed, not opened: line 0 0 1 1" or "opened, not previewed: ...".
 inline std::vector<std::string> ElementsThatDiffer(const PreviewModel& model,
                                                    const jq::CLayerList& drawing) {
-    const std::vector<Shape> previewed = PreviewShapes(model);
+    // A mark stands for a line the open leaves out: it has no partner, and within the matching's
+    // tolerance it would take a nearby line's.
+    std::vector<Shape> previewed = PreviewShapes(model);
+    std::erase_if(previewed, [](const Shape& s) { return s.mark; });
     const std::vector<Shape> opened = OpenedShapes(drawing);
     std::vector<std::string> differences;
     for (const Shape& s : Unmatched(previewed, opened)) {
-        if (!s.mark) {
-            differences.push_back("previewed, not opened: " + Describe(s));
-        }
+        differences.push_back("previewed, not opened: " + Describe(s));
     }
     for (const Shape& s : Unmatched(opened, previewed)) {
         differences.push_back("opened, not previewed: " + Describe(s));
