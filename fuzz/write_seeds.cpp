@@ -30,9 +30,16 @@ int main(int argc, char** argv) {
     }
     using namespace jq::testing;
     const std::vector<std::string> autop = {AutopPlate(), AutopPlatePartialValues(),
-                                            AutopOverflowingLine()};
-    const std::vector<std::string> pairs = {PairInput(YhPlate()), PairInput(YhBadPoints())};
-    const std::vector<std::string> gra = {GraPlate(), GraBadPoints()};
+                                            AutopOverflowingLine(), AutopPlateWithEmptyLines(),
+                                            AutopArcRadiiDisagree()};
+    const std::vector<std::string> pairs = {PairInput(YhPlate()), PairInput(YhBadPoints()),
+                                            PairInput(YhPlateCutPoint()),
+                                            PairInput(YhPlateCutRecord())};
+    const std::vector<std::string> gra = {GraPlate(),         GraBadPoints(),     GraSweeps(),
+                                          GraMissingPoints(), GraWithoutPoints(), GraCutShort()};
+    const std::vector<std::string> dxf = {DxfPlate(), DxfMarkedCode()};
+    const std::vector<std::string> code = {Code3BPlate(), Code3BGbkComment(),
+                                           Code3BArcSpelledApart()};
     const std::vector<std::string> native = {FrozenViewDrawing(), OldestNativeDrawing(),
                                              LongTitleDrawing(), CutInsideItsInfoDrawing()};
     const struct {
@@ -47,17 +54,17 @@ int main(int argc, char** argv) {
         {"pikmor_gra_fuzz", gra},
         {"native_file_fuzz", native},
         {"pikmor_native_fuzz", native},
-        {"dxf_reader_fuzz", {DxfPlate()}},
-        {"pikmor_dxf_fuzz", {DxfPlate()}},
-        {"code_as_drawing_fuzz", {Code3BPlate()}},
-        {"pikmor_code3b_fuzz", {Code3BPlate()}},
+        {"dxf_reader_fuzz", dxf},
+        {"pikmor_dxf_fuzz", dxf},
+        {"code_as_drawing_fuzz", code},
+        {"pikmor_code3b_fuzz", code},
         {"pikmor_iso_fuzz", {IsoPlate()}},
         {"pikmor_matches_open_native_fuzz", native},
         {"pikmor_matches_open_autop_fuzz", autop},
         {"pikmor_matches_open_yh_fuzz", pairs},
         {"pikmor_matches_open_gra_fuzz", gra},
-        {"pikmor_matches_open_dxf_fuzz", {DxfPlate()}},
-        {"pikmor_matches_open_3b_fuzz", {Code3BPlate()}},
+        {"pikmor_matches_open_dxf_fuzz", dxf},
+        {"pikmor_matches_open_3b_fuzz", code},
     };
     for (const auto& t : targets) {
         const fs::path folder = fs::path(argv[1]) / t.target;
