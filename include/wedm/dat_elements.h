@@ -21,6 +21,15 @@
 
 namespace wedm::dat {
 
+namespace detail {
+
+// A point's coordinate within 1e-6 of 0 is 0, as the drawing's own points.
+inline double PointCoordinate(double v) {
+    return std::fabs(v) < 1e-6 ? 0.0 : v;
+}
+
+}  // namespace detail
+
 // ---- Autop text ----
 
 // How the text reading ended; the file is read as a YH pair when TakenAsYh.
@@ -61,7 +70,7 @@ inline void ReadTextRecord(char16_t kind, std::u16string_view values, ElementSin
             }
             break;
         default:
-            sink.Point(v[0], v[1]);
+            sink.Point(detail::PointCoordinate(v[0]), detail::PointCoordinate(v[1]));
             break;
     }
 }
@@ -124,11 +133,6 @@ inline double FloatAt(std::string_view bytes, std::size_t at) {
     float value = 0.0f;
     std::memcpy(&value, &bits, sizeof value);
     return value;
-}
-
-// A point's coordinate within 1e-6 of 0 is 0, as the drawing's own points.
-inline double PointCoordinate(double v) {
-    return std::fabs(v) < 1e-6 ? 0.0 : v;
 }
 
 struct YhRecord {
