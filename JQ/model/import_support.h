@@ -48,9 +48,7 @@ inline void TellElementsLeftOut(std::size_t count) {
     }
 }
 
-inline double SnapNearZero(double v) {
-    return std::fabs(v) < 1e-6 ? 0.0 : v;
-}
+using wedm::SnapNearZero;
 
 inline std::uint16_t GetU16Le(const std::uint8_t* in) {
     return static_cast<std::uint16_t>(in[0] | (in[1] << 8));

@@ -21,15 +21,6 @@
 
 namespace wedm::dat {
 
-namespace detail {
-
-// A point's coordinate within 1e-6 of 0 is 0, as the drawing's own points.
-inline double PointCoordinate(double v) {
-    return std::fabs(v) < 1e-6 ? 0.0 : v;
-}
-
-}  // namespace detail
-
 // ---- Autop text ----
 
 // How the text reading ended; the file is read as a YH pair when TakenAsYh.
@@ -70,7 +61,7 @@ inline void ReadTextRecord(char16_t kind, std::u16string_view values, ElementSin
             }
             break;
         default:
-            sink.Point(detail::PointCoordinate(v[0]), detail::PointCoordinate(v[1]));
+            sink.Point(SnapNearZero(v[0]), SnapNearZero(v[1]));
             break;
     }
 }
@@ -195,8 +186,8 @@ inline std::vector<YhPoint> ReadYhPoints(std::string_view crs, ElementSink& sink
     const std::string_view records = crs.substr(kPointsAt);
     points.reserve(records.size() / kPointSize);
     for (std::size_t at = 0; at + kPointSize <= records.size(); at += kPointSize) {
-        points.push_back({detail::PointCoordinate(detail::FloatAt(records, at)),
-                          detail::PointCoordinate(detail::FloatAt(records, at + 4))});
+        points.push_back({SnapNearZero(detail::FloatAt(records, at)),
+                          SnapNearZero(detail::FloatAt(records, at + 4))});
     }
     if (records.size() % kPointSize != 0) {
         sink.LeftOut();

@@ -32,4 +32,10 @@ inline bool AllDrawable(std::initializer_list<double> values) {
     return AllDrawable(values.begin(), values.size());
 }
 
+// Within 1e-6 of zero a coordinate read from a file is zero, as the main program's own points
+// have it.
+inline double SnapNearZero(double v) {
+    return std::fabs(v) < 1e-6 ? 0.0 : v;
+}
+
 }  // namespace wedm

@@ -51,11 +51,6 @@ struct Point {
     double y;
 };
 
-// Within 1e-6 of zero a coordinate is zero, as every drawing of the main program has it.
-inline double SnapNearZero(double v) {
-    return std::fabs(v) < 1e-6 ? 0.0 : v;
-}
-
 // The arc of a kind 1 or 2 record whose numbers can be drawn: counter-clockwise from its start
 // by less than one turn, however far apart the angles; angles a whole number of turns apart
 // (30 and 390, 90 and 90) make a circle.
@@ -97,8 +92,8 @@ inline bool ReadGraElements(std::string_view bytes, ElementSink& sink) {
         bytes.size() > kHeaderSize ? (std::min(bytes.size(), pointsEnd) - kHeaderSize) : 0;
     points.reserve(held / kPointSize);
     for (std::size_t at = kHeaderSize; at + kPointSize <= kHeaderSize + held; at += kPointSize) {
-        points.push_back({detail::SnapNearZero(detail::F64At(bytes, at)),
-                          detail::SnapNearZero(detail::F64At(bytes, at + 8))});
+        points.push_back(
+            {SnapNearZero(detail::F64At(bytes, at)), SnapNearZero(detail::F64At(bytes, at + 8))});
     }
     if (held % kPointSize != 0) {
         sink.LeftOut();
