@@ -50,17 +50,13 @@ bool WriteRecords(const List& list, Format format) {
 
 // ---- binary pair ----
 
-std::optional<std::string> ReadBytes(const fs::path& path) {
-    return wedm::FileReader::ReadWholeFile(path);
-}
-
 // The binary pair of the point file and the element file into `sink`; 0 when either cannot be
 // opened.
 int ReadBinaryPair(LayerElementSink& sink, const fs::path& crs, std::u16string* why) {
     SetWhy(why, u"");
-    const std::optional<std::string> points = ReadBytes(crs);
+    const std::optional<std::string> points = wedm::FileReader::ReadWholeFile(crs);
     const std::optional<std::string> elements =
-        points ? ReadBytes(wedm::CompanionFile(crs, ".DAT")) : std::nullopt;
+        points ? wedm::FileReader::ReadWholeFile(wedm::CompanionFile(crs, ".DAT")) : std::nullopt;
     if (!elements) {
         SetWhy(why, kCannotOpen);
         return 0;
@@ -117,7 +113,7 @@ int CLayerList::ExportIsolatedPoints(const std::u16string& path) {
 
 int CLayer::ReadDatFile(const std::u16string& path, std::int32_t step, std::u16string* why) {
     SetWhy(why, u"");
-    const std::optional<std::string> bytes = ReadBytes(FsPath(path));
+    const std::optional<std::string> bytes = wedm::FileReader::ReadWholeFile(FsPath(path));
     if (!bytes) {
         SetWhy(why, kCannotOpen);
         return 0;
