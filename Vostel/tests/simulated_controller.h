@@ -139,6 +139,8 @@ class ControllerCore {
     }
 
     void ArmSilence() { silentLeft_ = c_.silentReads; }
+    // Only while no transfer runs.
+    void EndSilence() { silentLeft_ = 0; }
 
     std::vector<int> Symbols() const {
         std::lock_guard lock(mutex_);

@@ -471,11 +471,20 @@ TEST(VostelAppTest, SilentControllerGivesTheQuestionOnTheWindowsThread) {
 }
 
 // One transfer of the job from the given line on, as the window sends it to a fresh
-// controller; the operator picks the port.
+// controller; the operator picks the port. A controller told to fall silent after some
+// symbols holds the transfer there, however fast the machine sends, until the operator acts.
 struct Session {
     Link link;
     std::unique_ptr<VostelProgram> program;
-    explicit Session(const QString& parameter) {
+    explicit Session(const QString& parameter, long silentAfter = -1) {
+        if (silentAfter >= 0) {
+            link.config.silentAfter = silentAfter;
+            link.config.silentReads = 1L << 40;
+            link.core = std::make_unique<ControllerCore>(link.config, link.clock);
+            link.core->ArmSilence();
+            link.port = std::make_unique<SimParallelPort>(*link.core, 888);
+            link.services.parallel = link.port.get();
+        }
         program = StartVostel({"Vostel", parameter}, link.services);
         CVostelDlg& dialog = *program->dialog;
         LinkSettings& s = dialog.Settings();
@@ -516,13 +525,20 @@ TEST(VostelAppTest, StopAndResumeLoseAndDoubleNothing) {
     ASSERT_GT(full.size(), tail.size());
     const size_t beforeLine4 = full.size() - (tail.size() - leadIn);
 
-    Session stopped(jq.parameter);
+    // The controller falls silent inside line 4, and the transfer waits on it (no time-out)
+    // until the operator stops.
+    const size_t insideLine4 = beforeLine4 + 1;
+    Session stopped(jq.parameter, static_cast<long>(insideLine4));
     CVostelDlg& dialog = stopped.Dialog();
+    dialog.Settings().timeout = 1000000000;
     stopped.Start();
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (dialog.Running() && !dialog.statusField->text().startsWith(" 4/") &&
-           std::chrono::steady_clock::now() < limit)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return dialog.statusField->text().startsWith(" 4/") &&
+                   stopped.link.core->Symbols().size() == insideLine4;
+        },
+        60000))
+        << dialog.statusField->text().toStdString();
     ASSERT_TRUE(dialog.Running());
     QTest::mouseClick(dialog.cancelButton, Qt::LeftButton);
     EXPECT_FALSE(dialog.Running());
@@ -536,6 +552,7 @@ TEST(VostelAppTest, StopAndResumeLoseAndDoubleNothing) {
     EXPECT_TRUE(std::equal(first.begin(), first.end(), full.begin()));
 
     // Resumed at line 4: the controller now receives the lead-in and lines 4 to the end.
+    stopped.link.core->EndSilence();
     dialog.codeListBox->setCurrentRow(3);
     dialog.StartHere();
     stopped.Start();
