@@ -1,10 +1,7 @@
-// Preview of DXF drawings: LINE, CIRCLE, ARC, ELLIPSE, LWPOLYLINE, POLYLINE with its
-// VERTEX records, and SPLINE of the ENTITIES section, read by the file's structure as the
-// import reads it: groups of a code line and a value line, the section found by its group 0
-// SECTION and group 2 ENTITIES, entities begun and ended by group 0 only. Lighter than the
-// import: no layers and no text. A large file is cut into pieces at entity starts, read by
-// several threads at once, and the pieces' elements joined in file order, as one reader
-// would have made them.
+// Preview of DXF drawings: the entities of the ENTITIES sections, read by the reader the open
+// reads them with (wedm/dxf_entity_reader.h), drawn without layers and points. A large file is
+// cut into pieces at entity starts, read by several threads at once, and the pieces' elements
+// joined in file order, as one reader would have made them.
 
 #include <algorithm>
 #include <atomic>
@@ -28,6 +25,7 @@
 #include "platform/text_codec.h"
 #include "wedm/ascii_case.h"
 #include "wedm/drawable.h"
+#include "wedm/dxf_entity_reader.h"
 #include "wedm/dxf_values.h"
 #include "wedm/fit_point_spline.h"
 
@@ -35,13 +33,10 @@ namespace pikmor {
 
 namespace {
 
-constexpr std::size_t kMaxKnots = 990;
 constexpr std::size_t kMaxControlPoints = 970;
 constexpr int kSamplesPerSpan = 50;
-constexpr int kMaxSplineDegree = 25;
+using wedm::dxf::kMaxSplineDegree;
 
-using wedm::dxf::ParseInt;
-using Extrusion = wedm::dxf::Extrusion;
 
 struct Vertex {
     double x = 0.0;
@@ -50,12 +45,56 @@ struct Vertex {
     bool bulged = false;
 };
 
-// The extrusion's groups, read into it; other groups are passed over.
-void ReadExtrusion(Extrusion& extrusion, std::int32_t code, std::string_view value) {
-    if (code == 210 || code == 220 || code == 230) {
-        extrusion.Read(wedm::dxf::PackGroupNumber(code), value);
+// The bytes of a piece as the one entity reader reads them. A piece that ends where the next
+// begins ends at a group 0: the entity read last is whole. A code line that is no integer, a
+// NUL byte, or a piece that ends inside a group (its end was taken for an entity's start) make
+// the file unreadable.
+class PieceTokens {
+  public:
+    PieceTokens(std::string_view bytes, bool endsAtEntity)
+        : tokens_(bytes), endsAtEntity_(endsAtEntity) {}
+
+    bool ReadCode(std::int32_t& code) {
+        zeroNext_ = false;
+        switch (tokens_.ReadCode(code)) {
+            case DxfTokens::CodeLine::kCode:
+                atEnd_ = false;
+                zeroNext_ = code == 0;
+                return true;
+            case DxfTokens::CodeLine::kEnd:
+                atEnd_ = true;
+                return false;
+            case DxfTokens::CodeLine::kNoCode:
+                unreadable_ = true;
+                return false;
+        }
+        return false;
     }
-}
+    int ReadValue() {
+        const bool held = tokens_.Held();
+        zeroNext_ = false;
+        const int length = tokens_.ReadValue();
+        if (length < 0 && !held && !atEnd_ && endsAtEntity_) {
+            unreadable_ = true;
+        }
+        return length;
+    }
+    std::string_view Token() const { return tokens_.Token(); }
+    std::string_view Value() const { return tokens_.Token(); }
+    bool Real(double& out) const { return tokens_.Real(out); }
+    void Unread() { tokens_.Unread(); }
+    bool ZeroValueNext() const { return zeroNext_ || tokens_.Held() || (atEnd_ && endsAtEntity_); }
+    bool LastLineUnended() const { return tokens_.LastLineUnended(); }
+    bool SawNul() const { return tokens_.SawNul(); }
+    bool Unreadable() const { return unreadable_ || tokens_.SawNul(); }
+
+  private:
+    DxfTokens tokens_;
+    const bool endsAtEntity_;
+    bool zeroNext_ = false;
+    bool atEnd_ = false;
+    bool unreadable_ = false;
+};
 
 class DxfPreviewReader {
   public:
@@ -66,63 +105,20 @@ class DxfPreviewReader {
     DxfPreviewReader(std::string_view bytes, bool endsAtEntity, PreviewModel& model,
                      const StopRequest& stop, const std::atomic<std::size_t>* eofPiece = nullptr,
                      std::size_t piece = 0)
-        : file_(bytes),
-          endsAtEntity_(endsAtEntity),
+        : file_(bytes, endsAtEntity),
           model_(model),
           stop_(stop),
           eofPiece_(eofPiece),
           piece_(piece) {}
 
-    // Group by group up to the group 0 EOF or the end of the bytes, which begin at a group
-    // code. Only the value of a group 0 starts an entity or ends a section; the entities of
-    // ENTITIES sections are drawn, never a block's. Until the bytes name a section of their
-    // own, they are read as the entities of the section they began in. Comments are passed
-    // over wherever they stand, also between a section and its name.
-    void Run() {
-        std::int32_t code = 0;
-        while (!Stopped()) {
-            if (file_.Held()) {
-                file_.ReadValue();
-                code = 0;
-            } else if (!ReadGroup(code)) {
-                return;
-            }
-            if (code == wedm::dxf::kCommentCode) {
-                continue;
-            }
-            const std::string_view value = wedm::dxf::NameOf(file_.Token());
-            if (sectionHead_) {
-                sectionHead_ = false;
-                if (code == 2) {
-                    EnterSection(wedm::EqualNoCase(value, "ENTITIES"));
-                    continue;
-                }
-            }
-            if (code != 0) {
-                continue;
-            }
-            if (wedm::EqualNoCase(value, "EOF")) {
-                eofMet_ = true;
-                return;
-            }
-            if (NameCutOff()) {
-                return;
-            }
-            if (wedm::EqualNoCase(value, "SECTION")) {
-                EnterSection(false);
-                sectionHead_ = true;
-            } else if (wedm::EqualNoCase(value, "ENDSEC")) {
-                EnterSection(false);
-            } else if (inEntities_) {
-                Entity(DxfTokens::Keyword(value));
-                MeasureNew();
-            }
-        }
-    }
+    // Entity by entity up to the group 0 EOF or the end of the bytes, which begin at a group
+    // code, read as the open reads them. Until the bytes name a section of their own, they are
+    // read as the entities of the section they began in.
+    void Run() { eofMet_ = wedm::dxf::WalkEntities(file_, *this) == wedm::dxf::WalkEnd::kEof; }
 
     // A code line that is no integer, or a NUL byte, was met: nothing of the file can be
     // trusted.
-    bool Unreadable() const { return unreadable_; }
+    bool Unreadable() const { return file_.Unreadable(); }
     // The group 0 EOF was met: nothing after it is read.
     bool EofMet() const { return eofMet_; }
     // Whether the bytes named a section of their own, the elements drawn before that and
@@ -134,12 +130,34 @@ class DxfPreviewReader {
     const Extents& MeasuredAfter() const { return measuredAfter_; }
     bool EndInEntities() const { return inEntities_; }
 
-  private:
-    bool Stopped() const {
+    // What the walk over the entities calls.
+    wedm::dxf::EntityBatch& Batch() { return batch_; }
+    // The entity just read is drawn when it is part of the drawing, and measured while its
+    // elements are at hand.
+    bool Entity(wedm::dxf::EntityBatch& batch) {
+        const wedm::dxf::Entity& entity = batch.entities.back();
+        if (entity.Drawn()) {
+            Draw(entity, batch.Numbers(entity));
+        }
+        batch.Clear();
+        MeasureNew();
+        return true;
+    }
+    void OtherKind(std::string&&, bool) {}
+    void Section(bool entities) {
+        if (!namedSection_) {
+            namedSection_ = true;
+            linesBefore_ = model_.lines.size();
+            arcsBefore_ = model_.arcs.size();
+        }
+        inEntities_ = entities;
+    }
+    bool Stop() const {
         return stop_() ||
                (eofPiece_ != nullptr && eofPiece_->load(std::memory_order_relaxed) < piece_);
     }
 
+  private:
     // The elements of the entity just read are measured while they are at hand, into the
     // extents of what came before the bytes named a section, or after.
     void MeasureNew() {
@@ -152,179 +170,45 @@ class DxfPreviewReader {
         measuredArcs_ = arcs;
     }
 
-    void EnterSection(bool entities) {
-        if (!namedSection_) {
-            namedSection_ = true;
-            linesBefore_ = model_.lines.size();
-            arcsBefore_ = model_.arcs.size();
-        }
-        inEntities_ = entities;
-    }
-
-    void Entity(int keyword) {
-        atGroup0_ = true;
-        named_ = false;
-        namedNone_ = false;
-        paperSpace_ = false;
-        switch (keyword) {
+    // The numbers of each kind are those the reader keeps (dxf_entity_record.h). Points are
+    // not drawn.
+    void Draw(const wedm::dxf::Entity& entity, const double* v) {
+        switch (entity.kind) {
             case 'C':
-                Ellipse();
+                Ellipse(v);
                 break;
             case 'E':
-                OldPolyline();
+            case 'G':
+                Polyline(v, entity.numberCount, entity.flags != 0);
                 break;
             case 'F':
-                Line();
-                break;
-            case 'G':
-                Polyline();
+                AddLine(model_.lines, v[0], v[1], v[2], v[3]);
                 break;
             case 'H':
-                Circle();
+                AddArcByAngles(model_.arcs, v[3] < 0 ? -v[0] : v[0], v[1], v[2], 0.0, kTwoPi);
                 break;
             case 'I':
-                Arc();
+                Arc(v);
                 break;
             case 'J':
-                Spline();
+                Spline(entity, v);
                 break;
             default:
                 break;
         }
     }
 
-    // The entity named its layer, lies in the model and ended, as the import asks: only the
-    // group 0 after it tells that all of it came.
-    bool Whole() const { return named_ && !namedNone_ && !paperSpace_ && !Stopped() && atGroup0_; }
-
-    // The name just read is the front of a longer one the file was cut in.
-    bool NameCutOff() const { return wedm::dxf::IsCutName(file_.Token(), file_.LastLineUnended()); }
-
-    // The value just read when it is wholly a number, as the import reads it; false, leaving
-    // `out` as it was, for anything else and for a number no drawing can hold. An entity with such
-    // a value is left out, as the import leaves it out, never drawn from half a number.
-    bool Real(double& out) const {
-        double parsed = 0.0;
-        if (!file_.Real(parsed) || !wedm::Drawable(parsed)) {
-            return false;
-        }
-        out = parsed;
-        return true;
-    }
-
-    // The next group, its value in file_.Token(); false at the end of the bytes and at a code
-    // line that is no integer or a NUL byte, which make the file unreadable. A group 0 ends
-    // the entity being read even without its value, and so does the end of bytes that end
-    // where the next entity begins.
-    bool ReadGroup(std::int32_t& code) {
-        switch (file_.ReadCode(code)) {
-            case DxfTokens::CodeLine::kCode:
-                break;
-            case DxfTokens::CodeLine::kEnd:
-                atGroup0_ = endsAtEntity_;
-                return false;
-            case DxfTokens::CodeLine::kNoCode:
-                unreadable_ = true;
-                atGroup0_ = false;
-                return false;
-        }
-        if (file_.ReadValue() < 0) {
-            // Bytes that end where an entity begins but in a group: the line taken for that
-            // entity's group 0 is this group's value, and the next, its name, a code line
-            // that is no integer.
-            unreadable_ = unreadable_ || endsAtEntity_;
-            atGroup0_ = code == 0;
-            return false;
-        }
-        if (file_.SawNul()) {
-            unreadable_ = true;
-            atGroup0_ = false;
-            return false;
-        }
-        // An old-style polyline's layer and space are its header's, whatever its vertices say.
-        if (code == 8 && !inVertices_) {
-            // An empty name names no layer, nor does one too long to keep whole.
-            named_ = true;
-            namedNone_ = namedNone_ || file_.Token().empty();
-        } else if (code == wedm::dxf::kSpaceCode && !inVertices_) {
-            paperSpace_ = wedm::dxf::InPaperSpace(file_.Token());
-        }
-        return true;
-    }
-
-    // The group loop: a group 0, whose name is held for the driver, or the end of the bytes
-    // ends the entity; so does `handle` returning false.
-    template <class Handle>
-    void Groups(Handle handle) {
-        std::int32_t code = 0;
-        while (!Stopped() && ReadGroup(code)) {
-            if (code == 0) {
-                file_.Unread();
-                return;
-            }
-            if (!handle(code, file_.Token())) {
-                return;
-            }
-        }
-    }
-
-    // Reads the values of `codes` into `values`; true when exactly N of them and one layer
-    // came, each value wholly a number.
-    template <std::size_t N>
-    bool Fixed(const std::int32_t (&codes)[N], double (&values)[N], Extrusion* extrusion) {
-        std::size_t count = 0;
-        bool usable = true;
-        Groups([&](std::int32_t code, std::string_view value) {
-            if (code == 8) {
-                ++count;
-                return true;
-            }
-            for (std::size_t i = 0; i < N; ++i) {
-                if (code == codes[i]) {
-                    usable = Real(values[i]) && usable;
-                    ++count;
-                    return true;
-                }
-            }
-            if (extrusion) {
-                ReadExtrusion(*extrusion, code, value);
-            }
-            return true;
-        });
-        return count == N + 1 && usable && Whole() && !(extrusion && !extrusion->InPlane());
-    }
-
-    void Line() {
-        double v[4] = {};
-        if (Fixed({10, 20, 11, 21}, v, nullptr)) {
-            AddLine(model_.lines, v[0], v[1], v[2], v[3]);
-        }
-    }
-
-    void Circle() {
-        double v[3] = {};
-        Extrusion extrusion;
-        if (Fixed({10, 20, 40}, v, &extrusion)) {
-            AddArcByAngles(model_.arcs, extrusion.z < 0 ? -v[0] : v[0], v[1], v[2], 0.0, kTwoPi);
-        }
-    }
-
     // As the import takes the angles: directions, the arc counter-clockwise from the start
     // direction to the end direction (2 to 390 degrees is the arc from 2 to 30 degrees), and
     // a sweep of a whole turn, within the import's tolerance, a circle.
-    void Arc() {
-        double v[5] = {};
-        Extrusion extrusion;
-        if (!Fixed({10, 20, 40, 50, 51}, v, &extrusion)) {
-            return;
-        }
+    void Arc(const double* v) {
         const auto [a1, a2] = wedm::dxf::ArcAnglesOf(v[3], v[4]);
         const double r = v[2];
         const double length = std::fabs(a2 - a1) * r;
         if (!(r >= 0.001) || !(length >= 0.001)) {
             return;
         }
-        const bool mirrored = extrusion.z < 0;
+        const bool mirrored = v[5] < 0;
         if (std::fabs(kTwoPi * r - length) < 0.002) {
             AddArcByAngles(model_.arcs, mirrored ? -v[0] : v[0], v[1], r, 0.0, kTwoPi);
         } else if (AddArcByAngles(model_.arcs, v[0], v[1], r, a1, a2) && mirrored) {
@@ -332,12 +216,7 @@ class DxfPreviewReader {
         }
     }
 
-    void Ellipse() {
-        double v[7] = {};
-        Extrusion extrusion;
-        if (!Fixed({10, 20, 11, 21, 40, 41, 42}, v, &extrusion)) {
-            return;
-        }
+    void Ellipse(const double* v) {
         const double a = std::hypot(v[2], v[3]);
         const double b = a * v[4];
         // An ellipse without a major axis or with a zero ratio has no arcs to fit; one with an
@@ -347,7 +226,7 @@ class DxfPreviewReader {
         }
         double t1 = v[5];
         double t2 = wedm::dxf::EllipseSweepEnd(t1, v[6]);
-        if (extrusion.z < 0) {
+        if (v[7] < 0) {
             // Seen from below: the centre and axis are the drawing's own, the parameters run
             // the other way round.
             const double start = t1;
@@ -357,112 +236,15 @@ class DxfPreviewReader {
         AddEllipseArcs(model_.arcs, v[0], v[1], a, b, VectorAngle(v[2], v[3]), t1, t2);
     }
 
-    // The groups LWPOLYLINE and POLYLINE share: vertices with their bulges, extrusion.
-    void PolylineGroup(std::int32_t code, std::string_view value, double& pendingX,
-                       Extrusion& extrusion, bool& usable) {
-        if (code == 10) {
-            usable = Real(pendingX) && usable;
-        } else if (code == 20) {
-            double y = 0.0;
-            usable = Real(y) && usable;
-            vertices_.push_back({pendingX, y, 0.0, false});
-        } else if (code == 42) {
-            if (!vertices_.empty()) {
-                usable = Real(vertices_.back().bulge) && usable;
-                vertices_.back().bulged = true;
-            }
-        } else {
-            ReadExtrusion(extrusion, code, value);
-        }
-    }
-
-    void Polyline() {
+    // v: extrusion z, then x, y, bulge, bulge given per vertex.
+    void Polyline(const double* v, std::size_t count, bool closed) {
         vertices_.clear();
-        Extrusion extrusion;
-        std::int32_t flags = 0;
-        double pendingX = 0.0;
-        bool usable = true;
-        Groups([&](std::int32_t code, std::string_view value) {
-            if (code == 70) {
-                usable = ParseInt(value, flags) && usable;
-            } else {
-                PolylineGroup(code, value, pendingX, extrusion, usable);
-            }
-            return true;
-        });
-        if (usable && Whole() && extrusion.InPlane() && !vertices_.empty()) {
-            AddPolyline(extrusion.z, (flags & 1) != 0);
+        for (std::size_t i = 1; i + 3 < count; i += 4) {
+            vertices_.push_back({v[i], v[i + 1], v[i + 2], v[i + 3] != 0.0});
         }
-        vertices_.clear();
-    }
-
-    // The group 0 that ends a VERTEX sequence: SEQEND, taken with it, or any other name (the
-    // next entity's, the section's end), held for the driver. False for a VERTEX, which goes
-    // on with the sequence.
-    bool EndsSequence() {
-        const std::string_view name = wedm::dxf::NameOf(file_.Token());
-        if (wedm::EqualNoCase(name, "VERTEX")) {
-            return false;
+        if (!vertices_.empty()) {
+            AddPolyline(v[0], closed);
         }
-        if (!wedm::EqualNoCase(name, "SEQEND")) {
-            file_.Unread();
-        }
-        return true;
-    }
-
-    // A POLYLINE with the VERTEX records that follow it up to SEQEND, read as the import reads
-    // it: bulges and the closing side of bit 1 of its flags; the header's point, the frame
-    // of a fitted polyline and the faces of a mesh are no vertices. A name the file was cut in
-    // may have been another VERTEX: the polyline then never ended.
-    void OldPolyline() {
-        constexpr std::int32_t kFrameVertex = 16;
-        constexpr std::int32_t kFaceRecord = 128;
-        constexpr std::int32_t kMeshFlags = 16 | 64;
-        vertices_.clear();
-        Extrusion extrusion;
-        std::int32_t flags = 0;
-        std::int32_t vertexFlags = 0;
-        bool inVertex = false;
-        std::size_t vertexStart = 0;
-        double pendingX = 0.0;
-        bool usable = true;
-        const auto endVertex = [&] {
-            if (inVertex && (vertexFlags & (kFrameVertex | kFaceRecord))) {
-                vertices_.resize(vertexStart);
-            }
-            inVertex = false;
-        };
-        std::int32_t code = 0;
-        // Ended by a name not VERTEX, or by the end of a piece, which begins at an entity; not
-        // by a group 0 whose name the file ends without.
-        bool ended = endsAtEntity_;
-        while (!Stopped() && ReadGroup(code)) {
-            const std::string_view value = file_.Token();
-            if (code == 0) {
-                if (EndsSequence()) {
-                    ended = !NameCutOff();
-                    break;
-                }
-                endVertex();
-                inVertex = true;
-                inVertices_ = true;
-                vertexStart = vertices_.size();
-                vertexFlags = 0;
-                continue;
-            }
-            if (code == 70) {
-                usable = ParseInt(value, inVertex ? vertexFlags : flags) && usable;
-            } else if (inVertex || (code != 10 && code != 20 && code != 42)) {
-                PolylineGroup(code, value, pendingX, extrusion, usable);
-            }
-        }
-        endVertex();
-        inVertices_ = false;
-        if (usable && Whole() && ended && (flags & kMeshFlags) == 0 && extrusion.InPlane() &&
-            !vertices_.empty()) {
-            AddPolyline(extrusion.z, (flags & 1) != 0);
-        }
-        vertices_.clear();
     }
 
     // A polyline with a side whose arc cannot be had (its centre beyond what a drawing holds)
@@ -524,89 +306,39 @@ class DxfPreviewReader {
         }
     }
 
-    void Spline() {
-        // The lists of the reader, kept from spline to spline so that their memory is too.
-        std::vector<double>& knots = knots_;
-        std::vector<CDot>& controls = controls_;
-        std::vector<CDot>& fits = fits_;
-        knots.clear();
-        controls.clear();
-        fits.clear();
-        weights_.clear();
-        std::int32_t degree = 4;
-        std::int32_t declaredControls = 0;
-        std::int32_t flags = 0;
-        double pendingX = 0.0;
-        double pendingFitX = 0.0;
-        wedm::dxf::SplineTangents tangents;
-        bool tooLarge = false;
-        bool usable = true;
-        std::size_t xCount = 0;
-        Groups([&](std::int32_t code, std::string_view value) {
-            double number = 0.0;
-            const auto real = [&](double& out) { usable = Real(out) && usable; };
-            const auto integer = [&](std::int32_t& out) {
-                usable = ParseInt(value, out) && usable;
-            };
-            if (code == 10) {
-                real(pendingX);
-                ++xCount;
-            } else if (code == 20) {
-                real(number);
-                controls.push_back({pendingX, number});
-            } else if (code == 11) {
-                real(pendingFitX);
-            } else if (code == 21) {
-                real(number);
-                fits.push_back({pendingFitX, number});
-            } else if (code == 12 || code == 22) {
-                real(code == 12 ? tangents.start.x : tangents.start.y);
-                tangents.hasStart = true;
-            } else if (code == 13 || code == 23) {
-                real(code == 13 ? tangents.end.x : tangents.end.y);
-                tangents.hasEnd = true;
-            } else if (code == 40) {
-                real(number);
-                knots.push_back(number);
-            } else if (code == 41) {
-                real(number);
-                weights_.push_back(number);
-            } else if (code == 70) {
-                integer(flags);
-            } else if (code == 71) {
-                integer(degree);
-            } else if (code == 73) {
-                integer(declaredControls);
+    // Control points and knots as one whole B-spline, as the reader took them, else the
+    // points it passes through.
+    void Spline(const wedm::dxf::Entity& entity, const double* v) {
+        const std::size_t n = entity.controlCount;
+        const bool closed = (entity.flags & 1) != 0;
+        if (entity.fitPoints) {
+            fits_.clear();
+            for (std::size_t i = 0; i < n; ++i) {
+                fits_.push_back({v[i], v[n + i]});
             }
-            tooLarge = knots.size() > kMaxKnots || controls.size() > kMaxControlPoints ||
-                       weights_.size() > kMaxControlPoints;
-            return !tooLarge;
-        });
-        if (tooLarge || !usable || !Whole()) {
+            const double* t = v + 2 * n;
+            wedm::dxf::SplineTangents tangents;
+            tangents.hasStart = (entity.tangents & wedm::dxf::kStartTangent) != 0;
+            tangents.hasEnd = (entity.tangents & wedm::dxf::kEndTangent) != 0;
+            tangents.start = {t[0], t[1]};
+            tangents.end = {t[2], t[3]};
+            JoinPoints(SampleFitPoints(fits_, tangents, closed));
             return;
         }
-        wedm::dxf::RaiseKnotsRoundedBack(knots);
-        // As the import takes them: control points and knots only as one whole B-spline (n
-        // points, n + degree + 1 knots that never decrease), else the fit points.
-        const std::size_t n = controls.size();
-        // Weights, where given, one for each control point and positive: a rational spline.
-        const bool weighted = weights_.size() == n && std::all_of(weights_.begin(), weights_.end(),
-                                                                  [](double w) { return w > 0.0; });
-        if (!weighted) {
-            weights_.assign(weights_.empty() ? n : 0, 1.0);
+        knots_.assign(v, v + entity.knotCount);
+        const double* x = v + entity.knotCount;
+        const double* y = x + n;
+        controls_.clear();
+        for (std::size_t i = 0; i < n; ++i) {
+            controls_.push_back({x[i], y[i]});
         }
-        rational_ = weighted && std::any_of(weights_.begin(), weights_.end(),
-                                            [&](double w) { return w != weights_.front(); });
-        const bool controlSpline = weights_.size() == n && declaredControls > 2 && degree >= 1 &&
-                                   degree <= kMaxSplineDegree && xCount == n &&
-                                   n >= static_cast<std::size_t>(degree) + 1 &&
-                                   knots.size() == n + static_cast<std::size_t>(degree) + 1 &&
-                                   std::is_sorted(knots.begin(), knots.end());
-        if (controlSpline) {
-            JoinPoints(SampleSpline(knots, controls, degree, (flags & 1) != 0));
-        } else if (fits.size() >= 2) {
-            JoinPoints(SampleFitPoints(fits, tangents, (flags & 1) != 0));
+        rational_ = entity.rational;
+        if (rational_) {
+            weights_.assign(y + n, y + 2 * n);
+        } else {
+            weights_.assign(n, 1.0);
         }
+        JoinPoints(SampleSpline(knots_, controls_, entity.degree, closed));
     }
 
     // The curve through the fit points as drawing programs draw it, at 50 points a span as
@@ -756,22 +488,12 @@ class DxfPreviewReader {
         }
     }
 
-    DxfTokens file_;
-    const bool endsAtEntity_;
-    // Whether the entity ended at the group 0 after it (not with the bytes or at a fault of
-    // the file), named a layer, an empty one, lies on the sheet of a layout; the groups read
-    // are a VERTEX's.
-    bool atGroup0_ = true;
-    bool named_ = false;
-    bool namedNone_ = false;
-    bool paperSpace_ = false;
-    bool inVertices_ = false;
-    bool unreadable_ = false;
+    PieceTokens file_;
+    wedm::dxf::EntityBatch batch_;
     bool eofMet_ = false;
-    // The section the bytes are in, once they name one; the last pair was a group 0 SECTION.
+    // The section the bytes are in, once they name one.
     bool namedSection_ = false;
     bool inEntities_ = true;
-    bool sectionHead_ = false;
     std::size_t linesBefore_ = 0;
     std::size_t arcsBefore_ = 0;
     Extents measuredBefore_;
@@ -790,7 +512,7 @@ class DxfPreviewReader {
     BasisTable basis_;
     std::vector<double> fitXs_;
     std::vector<double> fitYs_;
-    // Weights of the control points of the spline being read (all 1 when the file gives none).
+    // Weights of the control points of the spline being drawn (all 1 when the file gives none).
     std::vector<double> weights_;
     bool rational_ = false;
     wedm::dxf::FitPointSpline fitSpline_;

@@ -19,16 +19,6 @@ bool IsLineEnd(char c) {
 
 using wedm::EqualNoCase;
 
-struct KeywordText {
-    std::string_view text;
-    int code;
-};
-
-constexpr KeywordText kKeywords[] = {
-    {"ENTITIES", 'A'}, {"ENDSEC", 'B'}, {"ELLIPSE", 'C'},    {"POINT", 'D'},
-    {"POLYLINE", 'E'}, {"LINE", 'F'},   {"LWPOLYLINE", 'G'}, {"CIRCLE", 'H'},
-    {"ARC", 'I'},      {"SPLINE", 'J'}, {"VERTEX", 'K'},
-};
 
 // The line starting at `at` without its blanks at either end, and where the next begins.
 std::string_view TrimmedLine(std::string_view bytes, std::size_t at, std::size_t& next) {
@@ -234,15 +224,6 @@ int DxfTokens::ReadValue() {
     return static_cast<int>(tokenSize_);
 }
 
-int DxfTokens::Keyword(std::string_view token) {
-    for (const KeywordText& keyword : kKeywords) {
-        if (EqualNoCase(token, keyword.text)) {
-            return keyword.code;
-        }
-    }
-    return 0;
-}
-
 std::size_t FindEntities(std::string_view bytes, bool& readable) {
     DxfTokens tokens(bytes);
     readable = true;
@@ -266,7 +247,7 @@ std::size_t FindEntities(std::string_view bytes, bool& readable) {
             continue;
         }
         const std::string_view value = wedm::dxf::NameOf(tokens.Token());
-        if (sectionNext && code == 2 && DxfTokens::Keyword(value) == 'A') {
+        if (sectionNext && code == 2 && EqualNoCase(value, "ENTITIES")) {
             return tokens.Position();
         }
         if (code == 0 && EqualNoCase(value, "EOF")) {

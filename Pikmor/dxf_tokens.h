@@ -1,6 +1,6 @@
 #pragma once
 // DXF groups over bytes in memory: a code line, read as the integer it spells, and the value
-// line right after it; the keywords the preview knows; where the ENTITIES section begins.
+// line right after it; where the ENTITIES section begins.
 // Several readers can work on parts of one file at once.
 
 #include <cstddef>
@@ -41,10 +41,6 @@ class DxfTokens {
     // The next ReadValue gives the value just read once more.
     void Unread() { held_ = true; }
     bool Held() const { return held_; }
-    // 'A' ENTITIES, 'B' ENDSEC, 'C' ELLIPSE, 'D' POINT, 'E' POLYLINE, 'F' LINE,
-    // 'G' LWPOLYLINE, 'H' CIRCLE, 'I' ARC, 'J' SPLINE, 'K' VERTEX, compared ignoring case;
-    // 0 for anything else.
-    static int Keyword(std::string_view token);
 
     std::string_view Token() const { return {tokenData_, tokenSize_}; }
     std::size_t Position() const { return position_; }

@@ -16,91 +16,41 @@
 
 #include "JQ/model/element.h"
 #include "JQ/model/extents_box.h"
+#include "wedm/dxf_entity_record.h"
 
 namespace jq {
 
 class CLayerList;
 class CTextFile;
 
-// One entity as its reader left it. Numbers, by kind (the keyword letter):
-//   'D' point x y; 'F' line x1 y1 x2 y2; 'H' circle cx cy r z;
-//   'I' arc cx cy r a1 a2 (degrees) z; 'C' ellipse cx cy mx my ratio t1 t2 z;
-//   'E', 'G' polyline z, then x y bulge given (0 or 1) per vertex;
-//   'K' a VERTEX that follows no POLYLINE, never built; 'J' spline knots, then x values, then
-//   y values (then the weights of a rational one)
-//   (with `fitPoints` no knots: the x, then the y values of the points it passes through,
-//   then the start and the end tangent, x and y, of which `tangents` tells those stored).
-struct DxfEntity {
-    int kind = 0;
-    // The reader got what the entity needs; it is built when a layer was named too.
-    bool build = false;
-    // Group 8 values in the order met: each names a layer, the last one holds.
-    std::uint32_t firstName = 0;
-    std::uint32_t nameCount = 0;
-    std::uint32_t firstNumber = 0;
-    std::uint32_t numberCount = 0;
-    // Polyline: closed; spline: flag word.
-    std::int32_t flags = 0;
-    // Spline only.
-    std::int32_t degree = 0;
-    std::uint32_t knotCount = 0;
-    std::uint32_t controlCount = 0;
-    bool fitPoints = false;
-    // On the sheet of a layout (group 67 = 1): no part of the drawing.
-    bool paperSpace = false;
-    // Spline of control points with their weights after the y values.
-    bool rational = false;
-    std::uint32_t tangents = 0;  // kStartTangent, kEndTangent
-    // Filled by the geometry stage.
+using DxfElement = std::variant<CDot, CLine, CCircle, CArc>;
+
+// What the geometry stage made of one entity of a batch.
+struct DxfBuilt {
     std::uint32_t firstElement = 0;
     std::uint32_t elementCount = 0;
     bool marksModified = false;
-    // The geometry stage found the values make no shape a drawing can hold (a radius below
-    // the smallest, an arc whose centre runs off beyond the largest value): left out whole.
+    // The values make no shape a drawing can hold (a radius below the smallest, an arc whose
+    // centre runs off beyond the largest value): left out whole.
     bool refused = false;
 };
 
-inline constexpr std::uint32_t kStartTangent = 1;
-inline constexpr std::uint32_t kEndTangent = 2;
-
-using DxfElement = std::variant<CDot, CLine, CCircle, CArc>;
-
 struct DxfBatch {
-    std::vector<DxfEntity> entities;
-    std::vector<double> numbers;
-    std::string nameBytes;
-    // Name i is nameBytes from nameEnds[i - 1] (0 for the first) to nameEnds[i].
-    std::vector<std::uint32_t> nameEnds;
+    // The entities as the reader left them.
+    wedm::dxf::EntityBatch read;
+    // One for each entity read, once built.
+    std::vector<DxfBuilt> built;
     std::vector<DxfElement> elements;
     // The box of the elements that will be added, once built.
     ExtentsBox added;
 
-    std::string_view Name(std::uint32_t index) const {
-        const std::uint32_t begin = index == 0 ? 0 : nameEnds[index - 1];
-        return std::string_view(nameBytes).substr(begin, nameEnds[index] - begin);
-    }
-    const double* Numbers(const DxfEntity& entity) const {
-        return numbers.data() + entity.firstNumber;
-    }
-    // Empty again, keeping the memory: growing fresh vectors batch after
-    // batch cost the reader as much as reading.
+    // Empty again, keeping the memory.
     void Clear() {
-        entities.clear();
-        numbers.clear();
-        nameBytes.clear();
-        nameEnds.clear();
+        read.Clear();
+        built.clear();
         elements.clear();
         added = ExtentsBox{};
     }
-    // Takes the last entity back out, with its names and numbers.
-    void DropLast() {
-        const DxfEntity& last = entities.back();
-        numbers.resize(last.firstNumber);
-        nameEnds.resize(last.firstName);
-        nameBytes.resize(last.firstName == 0 ? 0 : nameEnds.back());
-        entities.pop_back();
-    }
-    bool Full() const { return entities.size() >= 1024 || numbers.size() >= 32768; }
 };
 
 // What an import left out of the drawing.
@@ -134,10 +84,6 @@ struct DxfLeftOut {
 // An exception of any stage reaches the caller.
 DxfLeftOut ImportDxfEntities(CLayerList& drawing, CTextFile& file, std::int32_t step,
                              ExtentsBox& added, bool oneThread = false);
-
-// Reads one entity after its keyword into the batch; false for a keyword
-// that is no entity of the reader.
-bool ReadDxfEntity(CTextFile& file, int keyword, DxfBatch& batch);
 
 // Works out the elements of every entity of the batch.
 void BuildDxfElements(DxfBatch& batch, std::int32_t step, double tolerance);

@@ -23,7 +23,7 @@ namespace {
 // Collects what the factories would add, for one entity of a batch.
 class BatchSink final : public ElementSink {
   public:
-    BatchSink(DxfBatch& batch, DxfEntity& entity) : batch_(batch), entity_(entity) {}
+    BatchSink(DxfBatch& batch, DxfBuilt& built) : batch_(batch), built_(built) {}
 
     void AddLine(std::int32_t step, double x2, double y2, double x1, double y1) override {
         CLine line;
@@ -38,11 +38,11 @@ class BatchSink final : public ElementSink {
             batch_.elements.emplace_back(arc);
         }
     }
-    void MarkModified() override { entity_.marksModified = true; }
+    void MarkModified() override { built_.marksModified = true; }
 
   private:
     DxfBatch& batch_;
-    DxfEntity& entity_;
+    DxfBuilt& built_;
 };
 
 // One polyline segment from (x[0], y[0]) to (x[1], y[1]); false when its arc cannot be had
@@ -295,7 +295,7 @@ bool BuildPolyline(BatchSink& sink, const double* v, std::size_t count, bool clo
 }
 
 // False when the curve leaves what a drawing holds.
-bool BuildSpline(BatchSink& sink, const DxfEntity& entity, const double* v, std::int32_t step,
+bool BuildSpline(BatchSink& sink, const wedm::dxf::Entity& entity, const double* v, std::int32_t step,
                  double tolerance) {
     thread_local std::vector<double> knots;
     thread_local std::vector<ChainPoint> chain;
@@ -407,7 +407,7 @@ std::size_t FitSpanDivisions(const wedm::dxf::FitPointSpline& spline, std::size_
 
 // A spline given by the points it passes through, as drawing programs draw it
 // (wedm/fit_point_spline.h), sampled and fitted as the control-point splines are.
-void BuildFitPointSpline(BatchSink& sink, const DxfEntity& entity, const double* v,
+void BuildFitPointSpline(BatchSink& sink, const wedm::dxf::Entity& entity, const double* v,
                          std::int32_t step, double tolerance) {
     thread_local wedm::dxf::FitPointSpline spline;
     thread_local std::vector<std::size_t> divisions;
@@ -415,8 +415,8 @@ void BuildFitPointSpline(BatchSink& sink, const DxfEntity& entity, const double*
     const std::size_t count = entity.controlCount;
     const double* t = v + 2 * count;
     wedm::dxf::SplineTangents tangents;
-    tangents.hasStart = (entity.tangents & kStartTangent) != 0;
-    tangents.hasEnd = (entity.tangents & kEndTangent) != 0;
+    tangents.hasStart = (entity.tangents & wedm::dxf::kStartTangent) != 0;
+    tangents.hasEnd = (entity.tangents & wedm::dxf::kEndTangent) != 0;
     tangents.start = {t[0], t[1]};
     tangents.end = {t[2], t[3]};
     if (!spline.Build(v, v + count, count, tangents, (entity.flags & 1) != 0)) {
@@ -449,9 +449,10 @@ void BuildFitPointSpline(BatchSink& sink, const DxfEntity& entity, const double*
     FitPointChain(sink, tolerance, chain, step);
 }
 
-void BuildEntity(DxfBatch& batch, DxfEntity& entity, std::int32_t step, double tolerance) {
-    BatchSink sink(batch, entity);
-    const double* v = batch.Numbers(entity);
+void BuildEntity(DxfBatch& batch, const wedm::dxf::Entity& entity, DxfBuilt& built,
+                 std::int32_t step, double tolerance) {
+    BatchSink sink(batch, built);
+    const double* v = batch.read.Numbers(entity);
     switch (entity.kind) {
         case 'D': {
             CDot dot;
@@ -467,25 +468,25 @@ void BuildEntity(DxfBatch& batch, DxfEntity& entity, std::int32_t step, double t
             if (MakeCircle(step, v[2], v[3] < 0.0 ? -v[0] : v[0], v[1], circle)) {
                 batch.elements.emplace_back(circle);
             } else {
-                entity.refused = true;
+                built.refused = true;
             }
             break;
         }
         case 'I':
-            entity.refused = !BuildArc(batch, v, step);
+            built.refused = !BuildArc(batch, v, step);
             break;
         case 'C':
-            entity.refused = !BuildEllipse(sink, v, step, tolerance);
+            built.refused = !BuildEllipse(sink, v, step, tolerance);
             break;
         case 'E':
         case 'G':
-            entity.refused = !BuildPolyline(sink, v, entity.numberCount, entity.flags != 0, step);
+            built.refused = !BuildPolyline(sink, v, entity.numberCount, entity.flags != 0, step);
             break;
         case 'J':
             if (entity.fitPoints) {
                 BuildFitPointSpline(sink, entity, v, step, tolerance);
             } else {
-                entity.refused = !BuildSpline(sink, entity, v, step, tolerance);
+                built.refused = !BuildSpline(sink, entity, v, step, tolerance);
             }
             break;
         default:
@@ -499,20 +500,21 @@ void BuildDxfElements(DxfBatch& batch, std::int32_t step, double tolerance) {
     if (dxfBuildFault) {
         dxfBuildFault();
     }
-    for (DxfEntity& entity : batch.entities) {
-        entity.firstElement = static_cast<std::uint32_t>(batch.elements.size());
-        entity.refused = false;
-        entity.marksModified = false;
+    batch.built.assign(batch.read.entities.size(), DxfBuilt{});
+    for (std::size_t e = 0; e < batch.read.entities.size(); ++e) {
+        const wedm::dxf::Entity& entity = batch.read.entities[e];
+        DxfBuilt& built = batch.built[e];
+        built.firstElement = static_cast<std::uint32_t>(batch.elements.size());
         if (entity.build) {
-            BuildEntity(batch, entity, step, tolerance);
+            BuildEntity(batch, entity, built, step, tolerance);
         }
-        if (entity.refused) {
-            batch.elements.erase(batch.elements.begin() + entity.firstElement,
+        if (built.refused) {
+            batch.elements.erase(batch.elements.begin() + built.firstElement,
                                  batch.elements.end());
-            entity.marksModified = false;
+            built.marksModified = false;
         }
-        entity.elementCount =
-            static_cast<std::uint32_t>(batch.elements.size()) - entity.firstElement;
+        built.elementCount =
+            static_cast<std::uint32_t>(batch.elements.size()) - built.firstElement;
     }
 }
 

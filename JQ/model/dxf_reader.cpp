@@ -32,6 +32,7 @@
 #include "platform/processors.h"
 #include "platform/text_codec.h"
 #include "wedm/ascii_case.h"
+#include "wedm/dxf_entity_reader.h"
 #include "wedm/dxf_values.h"
 #include "wedm/notifier.h"
 
@@ -123,399 +124,27 @@ std::u16string LeftOutText(const DxfLeftOut& leftOut) {
     return text;
 }
 
-constexpr std::int32_t kGroup8 = PackGroupCode("8");
-constexpr std::int32_t kGroup10 = PackGroupCode("10");
-constexpr std::int32_t kGroup20 = PackGroupCode("20");
-constexpr std::int32_t kGroup11 = PackGroupCode("11");
-constexpr std::int32_t kGroup21 = PackGroupCode("21");
-constexpr std::int32_t kGroup12 = PackGroupCode("12");
-constexpr std::int32_t kGroup22 = PackGroupCode("22");
-constexpr std::int32_t kGroup13 = PackGroupCode("13");
-constexpr std::int32_t kGroup23 = PackGroupCode("23");
-constexpr std::int32_t kGroup40 = PackGroupCode("40");
-constexpr std::int32_t kGroup41 = PackGroupCode("41");
-constexpr std::int32_t kGroup42 = PackGroupCode("42");
-constexpr std::int32_t kGroup50 = PackGroupCode("50");
-constexpr std::int32_t kGroup51 = PackGroupCode("51");
-constexpr std::int32_t kGroup70 = PackGroupCode("70");
-constexpr std::int32_t kGroup71 = PackGroupCode("71");
-constexpr std::int32_t kGroup73 = PackGroupCode("73");
-constexpr std::int32_t kGroup90 = PackGroupCode("90");
-constexpr std::int32_t kGroup1 = PackGroupCode("1");
-constexpr std::int32_t kGroup2 = PackGroupCode("2");
-constexpr std::int32_t kGroup9 = PackGroupCode("9");
-constexpr std::int32_t kGroup3 = PackGroupCode("3");
-constexpr std::int32_t kGroup210 = PackGroupCode("210");
-constexpr std::int32_t kGroup220 = PackGroupCode("220");
-constexpr std::int32_t kGroup230 = PackGroupCode("230");
-constexpr std::int32_t kComment = wedm::dxf::PackGroupNumber(wedm::dxf::kCommentCode);
-constexpr std::int32_t kSpace = wedm::dxf::PackGroupNumber(wedm::dxf::kSpaceCode);
-
 using wedm::EqualNoCase;
 using wedm::dxf::NameOf;
 using wedm::dxf::ParseInt;
 
-// The next group code of an entity, 0 for the group 0, at the end of the file and at a code
-// that is no integer (the file's BadGroupCode then tells).
-std::int32_t NextGroupCode(CTextFile& file) {
-    std::int32_t code = 0;
-    return file.ReadCode(code) ? code : 0;
-}
-
-// ---- entity readers: text to entity records ----
-
-// Collects one entity's group 8 values and numbers into the batch.
-class EntityRecord {
+// The file's code and value lines as the one entity reader reads them.
+class TextFileTokens {
   public:
-    EntityRecord(DxfBatch& batch, const CTextFile& file, int kind) : batch_(batch), file_(file) {
-        entity_.kind = kind;
-        entity_.firstName = static_cast<std::uint32_t>(batch.nameEnds.size());
-        entity_.firstNumber = static_cast<std::uint32_t>(batch.numbers.size());
-    }
-
-    // The group 8 value just read names the entity's layer.
-    void NameLayer() {
-        // An empty name names no layer, nor does one too long to keep whole: the entity is left
-        // out, never put on another layer.
-        const std::string_view name = file_.ValueView();
-        namedNone_ = namedNone_ || name.empty();
-        batch_.nameBytes.append(name);
-        batch_.nameEnds.push_back(static_cast<std::uint32_t>(batch_.nameBytes.size()));
-    }
-    // The group 67 value just read tells in which space the entity lies.
-    void TakeSpace(std::string_view value) { entity_.paperSpace = wedm::dxf::InPaperSpace(value); }
-    void Add(double value) { batch_.numbers.push_back(value); }
-    void Add(const double* values, std::size_t count) {
-        batch_.numbers.insert(batch_.numbers.end(), values, values + count);
-    }
-    DxfEntity& Entity() { return entity_; }
-
-    // A layer without name leaves the entity out.
-    void Finish(bool build) {
-        entity_.build = build && !namedNone_;
-        entity_.nameCount = static_cast<std::uint32_t>(batch_.nameEnds.size()) - entity_.firstName;
-        entity_.numberCount =
-            static_cast<std::uint32_t>(batch_.numbers.size()) - entity_.firstNumber;
-        batch_.entities.push_back(entity_);
-    }
+    explicit TextFileTokens(CTextFile& file) : file_(file) {}
+    bool ReadCode(std::int32_t& code) { return file_.ReadCode(code); }
+    int ReadValue() { return file_.ReadValue(); }
+    std::string_view Token() const { return file_.TokenView(); }
+    std::string_view Value() const { return file_.ValueView(); }
+    bool Real(double& out) const { return wedm::dxf::ParseReal(file_.ValueView(), out); }
+    void Unread() { file_.UnreadToken(); }
+    bool ZeroValueNext() const { return file_.ZeroValueNext(); }
+    bool LastLineUnended() const { return file_.LastLineUnended(); }
+    bool SawNul() const { return file_.SawNulByte(); }
 
   private:
-    DxfBatch& batch_;
-    const CTextFile& file_;
-    DxfEntity entity_;
-    bool namedNone_ = false;
+    CTextFile& file_;
 };
-
-// The group loop of the entity readers: a group code 0 (whatever name follows it), the end of
-// the file or a code that is no integer ends the entity before its value. Words such as
-// ENDSEC in any other group are values like any other. Every group but the space is handed on,
-// its value as the readers may take it: an entity always ends at the group 0 after it.
-template <class Handler>
-void ReadGroups(CTextFile& file, EntityRecord& record, Handler handle) {
-    for (;;) {
-        const std::int32_t code = NextGroupCode(file);
-        if (code == 0) {
-            return;
-        }
-        if (file.ReadValue() < 0) {
-            return;
-        }
-        if (code == kSpace) {
-            record.TakeSpace(file.ValueView());
-        } else {
-            handle(code, file.ValueView());
-        }
-    }
-}
-
-// Extrusion direction of an entity; only entities in the drawing plane are built.
-struct Extrusion {
-    double x = 0.0;
-    double y = 0.0;
-    double z = 1.0;
-    bool usable = true;
-    bool Read(std::int32_t code, std::string_view value) {
-        if (code == kGroup210) {
-            usable = ParseDxfReal(value, x) && usable;
-        } else if (code == kGroup220) {
-            usable = ParseDxfReal(value, y) && usable;
-        } else if (code == kGroup230) {
-            usable = ParseDxfReal(value, z) && usable;
-        } else {
-            return false;
-        }
-        return true;
-    }
-    bool InPlane() const { return usable && wedm::dxf::AlongZ(x, y, z); }
-};
-
-// An entity whose needed groups are its layer and one real number for each
-// code: complete when every needed group came and none twice (counted
-// together, as the format's readers always have).
-template <std::size_t N>
-void ReadFixedEntity(CTextFile& file, EntityRecord& record, const std::int32_t (&codes)[N],
-                     Extrusion* extrusion) {
-    double values[N] = {};
-    std::size_t count = 0;
-    bool usable = true;
-    ReadGroups(file, record, [&](std::int32_t code, std::string_view value) {
-        if (code == kGroup8) {
-            record.NameLayer();
-            ++count;
-            return true;
-        }
-        for (std::size_t i = 0; i < N; ++i) {
-            if (code == codes[i]) {
-                usable = ParseDxfReal(value, values[i]) && usable;
-                ++count;
-                return true;
-            }
-        }
-        if (extrusion) {
-            extrusion->Read(code, value);
-        }
-        return true;
-    });
-    record.Add(values, N);
-    bool complete = count == N + 1 && usable;
-    if (extrusion) {
-        record.Add(extrusion->z);
-        complete = complete && extrusion->InPlane();
-    }
-    record.Finish(complete);
-}
-
-// The groups LWPOLYLINE and POLYLINE share: layer, vertices with their
-// bulges, extrusion.
-class PolylineReader {
-  public:
-    explicit PolylineReader(EntityRecord& record) : record_(record) {}
-
-    void Read(std::int32_t code, std::string_view value) {
-        if (code == kGroup8) {
-            record_.NameLayer();
-        } else if (code == kGroup10) {
-            usable_ = ParseDxfReal(value, pendingX_) && usable_;
-        } else if (code == kGroup20) {
-            double y = 0.0;
-            usable_ = ParseDxfReal(value, y) && usable_;
-            vertices_.insert(vertices_.end(), {pendingX_, y, 0.0, 0.0});
-        } else if (code == kGroup42) {
-            if (!vertices_.empty()) {
-                usable_ = ParseDxfReal(value, vertices_[vertices_.size() - 2]) && usable_;
-                vertices_.back() = 1.0;
-            }
-        } else {
-            extrusion_.Read(code, value);
-        }
-    }
-
-    // Where the next vertex starts, and dropping the vertices from there on.
-    std::size_t Mark() const { return vertices_.size(); }
-    void DropFrom(std::size_t mark) { vertices_.resize(mark); }
-
-    void Finish(bool closed, bool build) {
-        record_.Add(extrusion_.z);
-        record_.Add(vertices_.data(), vertices_.size());
-        record_.Entity().flags = closed ? 1 : 0;
-        record_.Finish(build && usable_ && extrusion_.InPlane() && !vertices_.empty());
-    }
-
-  private:
-    EntityRecord& record_;
-    // x, y, bulge, bulge given (0 or 1) per vertex.
-    std::vector<double> vertices_;
-    double pendingX_ = 0.0;
-    bool usable_ = true;
-    Extrusion extrusion_;
-};
-
-void ReadDxfLwPolyline(CTextFile& file, EntityRecord& record) {
-    PolylineReader polyline(record);
-    std::int32_t flags = 0;
-    bool flagsRead = true;
-    ReadGroups(file, record, [&](std::int32_t code, std::string_view value) {
-        if (code == kGroup70) {
-            flagsRead = ParseInt(value, flags) && flagsRead;
-        } else {
-            polyline.Read(code, value);
-        }
-        return true;
-    });
-    // Bit 1 closes it, whatever other bits are set (128: linetype generation).
-    polyline.Finish((flags & 1) != 0, flagsRead);
-}
-
-// Vertex flags of points that are no corner of the drawn polyline: the frame of a
-// spline-fitted polyline, the face records of a polyface mesh.
-constexpr std::int32_t kFrameVertex = 16;
-constexpr std::int32_t kFaceRecord = 128;
-// Polyline flags of meshes, which are no outline.
-constexpr std::int32_t kMeshFlags = 16 | 64;
-
-// A POLYLINE with the VERTEX entities that follow it up to SEQEND, read as LWPOLYLINE reads its
-// vertices: bulges, and the closing segment when the flag word has bit 1 set. The header's own
-// point is no vertex; its layer and space are those of every side, whatever its vertices say.
-// Another entity's keyword ends the polyline and is left to the driver.
-void ReadDxfPolyline(CTextFile& file, EntityRecord& record) {
-    PolylineReader polyline(record);
-    std::int32_t flags = 0;
-    bool inVertex = false;
-    std::size_t vertexStart = 0;
-    std::int32_t vertexFlags = 0;
-    bool flagsRead = true;
-    const auto endVertex = [&] {
-        if (inVertex && (vertexFlags & (kFrameVertex | kFaceRecord))) {
-            polyline.DropFrom(vertexStart);
-        }
-        inVertex = false;
-    };
-    const auto startVertex = [&] {
-        endVertex();
-        inVertex = true;
-        vertexStart = polyline.Mark();
-        vertexFlags = 0;
-    };
-    for (;;) {
-        std::int32_t code = 0;
-        if (!file.ReadCode(code) || file.ReadValue() < 0) {
-            break;
-        }
-        if (code == 0) {
-            if (EqualNoCase(NameOf(file.TokenView()), "VERTEX")) {
-                startVertex();
-                continue;
-            }
-            // SEQEND, the section's end or the next entity: the driver reads it.
-            file.UnreadToken();
-            break;
-        }
-        const std::string_view value = file.ValueView();
-        if (code == kGroup70) {
-            flagsRead = ParseInt(value, inVertex ? vertexFlags : flags) && flagsRead;
-        } else if (code == kGroup8 || code == kSpace) {
-            if (inVertex) {
-                continue;
-            }
-            if (code == kGroup8) {
-                record.NameLayer();
-            } else {
-                record.TakeSpace(value);
-            }
-        } else if (inVertex || (code != kGroup10 && code != kGroup20 && code != kGroup42)) {
-            polyline.Read(code, value);
-        }
-    }
-    endVertex();
-    polyline.Finish((flags & 1) != 0, flagsRead && (flags & kMeshFlags) == 0);
-}
-
-// A VERTEX that follows no POLYLINE (a writer's fault): its groups are passed over and it is
-// left out, counted as an entity that could not be built.
-void ReadOrphanVertex(CTextFile& file, EntityRecord& record) {
-    ReadGroups(file, record, [](std::int32_t, std::string_view) { return true; });
-    record.Finish(false);
-}
-
-void ReadDxfSpline(CTextFile& file, EntityRecord& record) {
-    // Scratch kept from spline to spline so their buffers are not reallocated.
-    thread_local std::vector<double> knots;
-    thread_local std::vector<double> controlX;
-    thread_local std::vector<double> controlY;
-    thread_local std::vector<double> fitX;
-    thread_local std::vector<double> fitY;
-    thread_local std::vector<double> weights;
-    knots.clear();
-    controlX.clear();
-    controlY.clear();
-    fitX.clear();
-    fitY.clear();
-    weights.clear();
-    std::int32_t flags = 0;
-    std::int32_t degree = 4;
-    std::int32_t controlCount = 0;
-    bool usable = true;
-    // Start and end tangents (x, y each), where the file stores them.
-    double tangents[4] = {};
-    std::uint32_t tangentsGiven = 0;
-    ReadGroups(file, record, [&](std::int32_t code, std::string_view value) {
-        double number = 0.0;
-        const auto read = [&](std::vector<double>& into) {
-            usable = ParseDxfReal(value, number) && usable;
-            into.push_back(number);
-        };
-        const auto tangent = [&](int index, std::uint32_t end) {
-            usable = ParseDxfReal(value, tangents[index]) && usable;
-            tangentsGiven |= end;
-        };
-        if (code == kGroup8) {
-            record.NameLayer();
-        } else if (code == kGroup10) {
-            read(controlX);
-        } else if (code == kGroup20) {
-            read(controlY);
-        } else if (code == kGroup11) {
-            read(fitX);
-        } else if (code == kGroup21) {
-            read(fitY);
-        } else if (code == kGroup12) {
-            tangent(0, kStartTangent);
-        } else if (code == kGroup22) {
-            tangent(1, kStartTangent);
-        } else if (code == kGroup13) {
-            tangent(2, kEndTangent);
-        } else if (code == kGroup23) {
-            tangent(3, kEndTangent);
-        } else if (code == kGroup40) {
-            read(knots);
-        } else if (code == kGroup41) {
-            read(weights);
-        } else if (code == kGroup70) {
-            usable = ParseInt(value, flags) && usable;
-        } else if (code == kGroup71) {
-            usable = ParseInt(value, degree) && usable;
-        } else if (code == kGroup73) {
-            usable = ParseInt(value, controlCount) && usable;
-        }
-        return true;
-    });
-    wedm::dxf::RaiseKnotsRoundedBack(knots);
-    // The control points and knots are taken only as one whole B-spline: n points, n + degree + 1
-    // knots that never decrease, and weights, where given, one for each point and positive.
-    // Clamped or not, the curve runs over the knots from the degree-th to the n-th.
-    const std::size_t n = controlX.size();
-    const bool weighted = weights.size() == n && std::all_of(weights.begin(), weights.end(),
-                                                             [](double w) { return w > 0.0; });
-    const bool build = controlCount > 2 && degree >= 1 && degree <= kMaxSplineDegree &&
-                       controlY.size() == n && n >= static_cast<std::size_t>(degree) + 1 &&
-                       knots.size() == n + static_cast<std::size_t>(degree) + 1 &&
-                       std::is_sorted(knots.begin(), knots.end()) && (weights.empty() || weighted);
-    DxfEntity& entity = record.Entity();
-    entity.flags = flags;
-    entity.degree = degree;
-    // Without usable control points a spline given by its fit points is drawn through them.
-    const std::size_t fits = std::min(fitX.size(), fitY.size());
-    if (build) {
-        entity.knotCount = static_cast<std::uint32_t>(knots.size());
-        entity.controlCount = static_cast<std::uint32_t>(n);
-        record.Add(knots.data(), knots.size());
-        record.Add(controlX.data(), n);
-        record.Add(controlY.data(), n);
-        if (weighted && std::any_of(weights.begin(), weights.end(),
-                                    [&](double w) { return w != weights.front(); })) {
-            entity.rational = true;
-            record.Add(weights.data(), n);
-        }
-    } else if (fits >= 2) {
-        entity.fitPoints = true;
-        entity.controlCount = static_cast<std::uint32_t>(fits);
-        entity.tangents = tangentsGiven;
-        record.Add(fitX.data(), fits);
-        record.Add(fitY.data(), fits);
-        record.Add(tangents, 4);
-    }
-    record.Finish((build || fits >= 2) && usable);
-}
 
 }  // namespace
 
@@ -541,50 +170,6 @@ void DxfLeftOut::Count(std::string_view kind) {
         kinds.emplace_back(std::move(name), 1);
     } else {
         ++otherKinds;
-    }
-}
-
-bool ReadDxfEntity(CTextFile& file, int keyword, DxfBatch& batch) {
-    EntityRecord record(batch, file, keyword);
-    switch (keyword) {
-        case 'C': {
-            Extrusion extrusion;
-            ReadFixedEntity(file, record,
-                            {kGroup10, kGroup20, kGroup11, kGroup21, kGroup40, kGroup41, kGroup42},
-                            &extrusion);
-            return true;
-        }
-        case 'D':
-            ReadFixedEntity(file, record, {kGroup10, kGroup20}, nullptr);
-            return true;
-        case 'E':
-            ReadDxfPolyline(file, record);
-            return true;
-        case 'F':
-            ReadFixedEntity(file, record, {kGroup10, kGroup20, kGroup11, kGroup21}, nullptr);
-            return true;
-        case 'G':
-            ReadDxfLwPolyline(file, record);
-            return true;
-        case 'H': {
-            Extrusion extrusion;
-            ReadFixedEntity(file, record, {kGroup10, kGroup20, kGroup40}, &extrusion);
-            return true;
-        }
-        case 'I': {
-            Extrusion extrusion;
-            ReadFixedEntity(file, record, {kGroup10, kGroup20, kGroup40, kGroup50, kGroup51},
-                            &extrusion);
-            return true;
-        }
-        case 'J':
-            ReadDxfSpline(file, record);
-            return true;
-        case 'K':
-            ReadOrphanVertex(file, record);
-            return true;
-        default:
-            return false;
     }
 }
 
@@ -646,26 +231,29 @@ void AddElement(List& list, const T& element) {
 // layout name no layer of the drawing.
 void AddBatch(const DxfBatch& batch, LayerNames& names, DxfLeftOut& leftOut, ExtentsBox& added) {
     std::size_t& skipped = leftOut.incomplete;
-    for (const DxfEntity& entity : batch.entities) {
+    const wedm::dxf::EntityBatch& read = batch.read;
+    for (std::size_t e = 0; e < read.entities.size(); ++e) {
+        const wedm::dxf::Entity& entity = read.entities[e];
+        const DxfBuilt& built = batch.built[e];
         if (entity.paperSpace) {
             ++leftOut.paperSpace;
             continue;
         }
         CLayer* layer = nullptr;
         for (std::uint32_t i = 0; i < entity.nameCount; ++i) {
-            layer = names.Find(batch.Name(entity.firstName + i));
+            layer = names.Find(read.Name(entity.firstName + i));
         }
         // A curve that made nothing at all (a spline whose knots give no sample) is left out
         // too; lines and polyline segments too small to draw are the factories' refusal, not
         // the reader's.
         const bool curve = entity.kind == 'J' || entity.kind == 'C';
-        if (!entity.build || entity.refused || layer == nullptr ||
-            (curve && entity.elementCount == 0 && !entity.marksModified)) {
+        if (!entity.build || built.refused || layer == nullptr ||
+            (curve && built.elementCount == 0 && !built.marksModified)) {
             ++skipped;
             continue;
         }
-        for (std::uint32_t i = 0; i < entity.elementCount; ++i) {
-            const DxfElement& element = batch.elements[entity.firstElement + i];
+        for (std::uint32_t i = 0; i < built.elementCount; ++i) {
+            const DxfElement& element = batch.elements[built.firstElement + i];
             if (const CLine* line = std::get_if<CLine>(&element)) {
                 AddElement(layer->lines, *line);
             } else if (const CArc* arc = std::get_if<CArc>(&element)) {
@@ -676,24 +264,25 @@ void AddBatch(const DxfBatch& batch, LayerNames& names, DxfLeftOut& leftOut, Ext
                 AddElement(layer->dots, std::get<CDot>(element));
             }
         }
-        if (entity.elementCount > 0 || entity.marksModified) {
+        if (built.elementCount > 0 || built.marksModified) {
             MarkDrawingModified();
         }
     }
     added.Merge(batch.added);
 }
 
-// The box of the elements AddBatch will add: those of every entity built and
-// named by a layer. Measured by the thread that built the batch.
+// The box of the elements AddBatch will add: those of every entity that is part of the drawing.
+// Measured by the thread that built the batch.
 void MeasureBatch(DxfBatch& batch) {
     batch.added = ExtentsBox{};
-    for (const DxfEntity& entity : batch.entities) {
-        if (!entity.build || entity.refused || entity.nameCount == 0 || entity.paperSpace) {
+    for (std::size_t e = 0; e < batch.read.entities.size(); ++e) {
+        const DxfBuilt& built = batch.built[e];
+        if (!batch.read.entities[e].Drawn() || built.refused) {
             continue;
         }
-        for (std::uint32_t i = 0; i < entity.elementCount; ++i) {
+        for (std::uint32_t i = 0; i < built.elementCount; ++i) {
             std::visit([&](const auto& element) { batch.added.Add(element); },
-                       batch.elements[entity.firstElement + i]);
+                       batch.elements[built.firstElement + i]);
         }
     }
 }
@@ -708,127 +297,57 @@ struct PendingBatch {
 
 using BatchQueue = StageQueue<std::shared_ptr<PendingBatch>>;
 
-// Passes over the groups of an entity the reader does not read, up to the group 0 after it;
-// whether it lies on the sheet of a layout.
-bool PassOverEntity(CTextFile& file) {
-    bool sheet = false;
-    for (std::int32_t code = NextGroupCode(file); code != 0 && file.ReadValue() >= 0;
-         code = NextGroupCode(file)) {
-        if (code == kSpace) {
-            sheet = wedm::dxf::InPaperSpace(file.ValueView());
-        }
-    }
-    return sheet;
-}
-
 // An entity of another kind on the sheet: counted with the sheet's entities, in file order.
-void AddSheetEntity(DxfBatch& batch) {
-    DxfEntity entity;
+void AddSheetEntity(wedm::dxf::EntityBatch& batch) {
+    wedm::dxf::Entity entity;
     entity.paperSpace = true;
     entity.firstName = static_cast<std::uint32_t>(batch.nameEnds.size());
     entity.firstNumber = static_cast<std::uint32_t>(batch.numbers.size());
     batch.entities.push_back(entity);
 }
 
-// The name just read is the front of a longer one the file was cut in.
-bool NameCutOff(const CTextFile& file) {
-    return wedm::dxf::IsCutName(file.TokenView(), file.LastLineUnended());
-}
-
 // Reads the entities up to the file's EOF (or a NUL byte, or a group code that is no
 // integer) into batches: `take` gives an empty batch, `deliver` takes each full one and the
 // last, and returns false to stop the reading. Entities of other kinds are counted into
-// `leftOut`. Code and value lines are read in pairs, so that only the value of a group 0
-// starts an entity or ends a section, not a text, a layer or an empty line that reads like
-// one; only the entities of ENTITIES sections are read, never a block's. Comments are passed
-// over wherever they stand, also between a section and its name.
+// `leftOut`.
 template <class Take, class Deliver>
 void ReadEntities(CTextFile& file, DxfLeftOut& leftOut, Take take, Deliver deliver) {
-    std::shared_ptr<PendingBatch> pending = take();
-    // The driver starts right after the ENTITIES value: a group code comes next.
-    bool nameNext = false;
-    bool inEntities = true;
-    // The last pair was 0 SECTION: a group 2 names the section.
-    bool sectionHead = false;
-    bool ended = false;
-    for (;;) {
-        std::int32_t code = 0;
-        if (!nameNext && !file.ReadCode(code)) {
-            break;
-        }
-        nameNext = false;
-        if (file.ReadValue() < 0 || file.SawNulByte()) {
-            break;
-        }
-        if (code == kComment) {
-            continue;
-        }
-        const std::string_view value = NameOf(file.TokenView());
-        if (sectionHead) {
-            sectionHead = false;
-            if (code == kGroup2) {
-                inEntities = EqualNoCase(value, "ENTITIES");
-                continue;
+    struct Walker {
+        DxfLeftOut& leftOut;
+        Take& take;
+        Deliver& deliver;
+        std::shared_ptr<PendingBatch> pending;
+
+        wedm::dxf::EntityBatch& Batch() { return pending->batch.read; }
+        bool Entity(wedm::dxf::EntityBatch& batch) {
+            if (!batch.Full()) {
+                return true;
             }
-        }
-        if (code != 0) {
-            continue;
-        }
-        if (EqualNoCase(value, "EOF")) {
-            ended = true;
-            break;
-        }
-        if (NameCutOff(file)) {
-            break;
-        }
-        if (EqualNoCase(value, "SECTION")) {
-            sectionHead = true;
-            inEntities = false;
-            continue;
-        }
-        if (EqualNoCase(value, "ENDSEC")) {
-            inEntities = false;
-            continue;
-        }
-        if (!inEntities) {
-            continue;
-        }
-        const int keyword = CTextFile::DxfKeyword(value);
-        if (!ReadDxfEntity(file, keyword, pending->batch)) {
-            // Another kind, told by its name once all of it came, or with the entities on the
-            // sheet; SEQEND ends a polyline already read.
-            const std::string kind(value);
-            const bool sheet = PassOverEntity(file);
-            if (!file.ZeroValueNext()) {
-                break;
+            if (!deliver(std::move(pending))) {
+                return false;
             }
+            pending = take();
+            return true;
+        }
+        // SEQEND ends a polyline already read.
+        void OtherKind(std::string&& kind, bool sheet) {
             if (sheet) {
-                AddSheetEntity(pending->batch);
+                AddSheetEntity(pending->batch.read);
             } else if (!EqualNoCase(kind, "SEQEND")) {
                 leftOut.Count(kind);
             }
-            nameNext = true;
-            continue;
         }
-        // A reader ends at a group 0, whose value (the next name) comes next or is held: an
-        // entity is whole only once that group 0 came. One that ran into the end of the file is
-        // the entity the file was cut in, and so is a polyline whose vertices a cut name may
-        // have gone on with: no part of the drawing.
-        if (!file.ZeroValueNext() || (keyword == 'E' && NameCutOff(file))) {
-            pending->batch.DropLast();
-            break;
-        }
-        nameNext = true;
-        if (pending->batch.Full()) {
-            if (!deliver(std::move(pending))) {
-                return;
-            }
-            pending = take();
-        }
+        void Section(bool) {}
+        bool Stop() { return false; }
+    } walker{leftOut, take, deliver, take()};
+    TextFileTokens tokens(file);
+    const wedm::dxf::WalkEnd end = wedm::dxf::WalkEntities(tokens, walker);
+    if (end == wedm::dxf::WalkEnd::kStopped) {
+        return;
     }
-    leftOut.cutShort = !ended;
-    if (!pending->batch.entities.empty()) {
-        deliver(std::move(pending));
+    leftOut.cutShort = end != wedm::dxf::WalkEnd::kEof;
+    if (!walker.pending->batch.read.entities.empty()) {
+        deliver(std::move(walker.pending));
     }
 }
 
@@ -1185,14 +704,14 @@ DxfStart FindEntities(CTextFile& file) {
                                           : DxfStart::kCutShort;
             break;
         }
-        if (code == kComment) {
+        if (code == wedm::dxf::kCommentCode) {
             continue;
         }
         const std::string_view value = file.TokenView();
         const std::string_view name = NameOf(value);
         if (sectionHead) {
             sectionHead = false;
-            if (code == kGroup2 && EqualNoCase(name, "ENTITIES")) {
+            if (code == 2 && EqualNoCase(name, "ENTITIES")) {
                 start = DxfStart::kEntities;
                 break;
             }
@@ -1206,9 +725,9 @@ DxfStart FindEntities(CTextFile& file) {
                 start = sectionSeen ? DxfStart::kNoEntities : DxfStart::kNoStructure;
                 break;
             }
-        } else if (code == kGroup9) {
+        } else if (code == 9) {
             variable = value == "$ACADVER" ? kVersion : value == "$DWGCODEPAGE" ? kCodePage : kNone;
-        } else if (variable != kNone && (code == kGroup1 || code == kGroup3)) {
+        } else if (variable != kNone && (code == 1 || code == 3)) {
             if (variable == kVersion) {
                 utf8 = IsUtf8Version(value);
             } else {

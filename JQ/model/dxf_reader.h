@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "wedm/dxf_entity_record.h"
+
 namespace jq {
 
 // wedm::dxf::ParseReal (a group value that is wholly a number) that also refuses a number
@@ -27,8 +29,7 @@ double BSplineBasis(const double* knots, std::size_t count, std::size_t i, doubl
 double BSplineValue(int order, std::size_t span, double t, const double* values,
                     const double* knots);
 
-// Degrees above this are refused: the evaluation grows with the square of it.
-inline constexpr int kMaxSplineDegree = 25;
+using wedm::dxf::kMaxSplineDegree;
 // Samples of one spline at most; beyond it each knot interval gets fewer.
 inline constexpr std::size_t kMaxSplineSamples = 20000;
 

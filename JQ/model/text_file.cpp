@@ -8,6 +8,7 @@
 
 #include "platform/text_codec.h"
 #include "wedm/ascii_case.h"
+#include "wedm/dxf_entity_record.h"
 #include "wedm/line_end.h"
 
 namespace jq {
@@ -16,18 +17,6 @@ namespace {
 
 constexpr std::size_t kReadChunk = 64 * 1024;
 
-struct Keyword {
-    std::string_view text;
-    int code;
-};
-
-constexpr Keyword kKeywords[] = {
-    {"ENTITIES", 'A'}, {"ENDSEC", 'B'}, {"ELLIPSE", 'C'},    {"POINT", 'D'},
-    {"POLYLINE", 'E'}, {"LINE", 'F'},   {"LWPOLYLINE", 'G'}, {"CIRCLE", 'H'},
-    {"ARC", 'I'},      {"SPLINE", 'J'}, {"VERTEX", 'K'},
-};
-
-using wedm::EqualNoCase;
 
 using wedm::FindLineEndOrNul;
 
@@ -358,12 +347,7 @@ int CTextFile::ReadLine(bool skipEmpty, std::size_t keep) {
 }
 
 int CTextFile::DxfKeyword(std::string_view token) {
-    for (const Keyword& keyword : kKeywords) {
-        if (EqualNoCase(token, keyword.text)) {
-            return keyword.code;
-        }
-    }
-    return 0;
+    return wedm::dxf::Keyword(token);
 }
 
 std::int32_t CTextFile::ReadGroupCode(int zeroIsZero) {
@@ -387,27 +371,20 @@ bool CTextFile::ReadCode(std::int32_t& code) {
         return false;
     }
     const std::string_view token = TokenView();
-    // Codes as writers mostly write them ("0", "10", "330") are packed as they stand.
+    // Codes as writers mostly write them ("0", "10", "330") are read as they stand.
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    if (token.size() == 1 && digit(token[0])) {
-        code = token[0] == '0' ? 0 : PackGroupCode(token);
-        zeroValueNext_ = code == 0;
-        return true;
-    }
-    if (token.size() <= 3 && token[0] >= '1' && token[0] <= '9' && digit(token[1]) &&
-        (token.size() == 2 || digit(token[2]))) {
-        code = PackGroupCode(token);
-        return true;
-    }
-    std::int32_t number = 0;
-    if (!wedm::dxf::ParseGroupCode(token, number)) {
+    if (token.size() <= 3 && digit(token[0]) && (token.size() < 2 || digit(token[1])) &&
+        (token.size() < 3 || digit(token[2]))) {
+        std::int32_t number = 0;
+        for (const char c : token) {
+            number = number * 10 + (c - '0');
+        }
+        code = number;
+    } else if (!wedm::dxf::ParseGroupCode(token, code)) {
         badGroupCode_ = true;
         return false;
     }
-    code = number == 0
-               ? 0
-               : (number > 0 && number <= 999 ? wedm::dxf::PackGroupNumber(number) : kOtherGroup);
-    zeroValueNext_ = number == 0;
+    zeroValueNext_ = code == 0;
     return true;
 }
 

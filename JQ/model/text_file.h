@@ -80,12 +80,8 @@ class CTextFile {
     // end of the file, 0 for anything else.
     int ReadDxfKeyword();
 
-    // What ReadCode gives for a code below 0 or beyond three digits (the file's own handles,
-    // extended data): no group any reader takes.
-    static constexpr std::int32_t kOtherGroup = -1;
     // The next group code line as the integer it spells, blanks around it and leading zeros
-    // allowed: its packed form in `code` (0 for the group 0, kOtherGroup for the codes no
-    // packed form holds). False at the end of the file, and for a line that is no integer,
+    // allowed, in `code`. False at the end of the file, and for a line that is no integer,
     // after which BadGroupCode holds: codes and values can then no longer be told apart.
     bool ReadCode(std::int32_t& code);
     bool BadGroupCode() const { return badGroupCode_; }

@@ -162,17 +162,17 @@ TEST(DxfValuesTest, PlainDecimalsOfEveryLengthAgreeWithTheGeneralParser) {
 // A tilted entity, or one whose direction is no number, is not in the drawing plane.
 TEST(DxfValuesTest, ExtrusionInPlaneOnlyWhenReadWhole) {
     Extrusion flat;
-    EXPECT_TRUE(flat.Read(PackGroupCode("230"), "-1"));
+    EXPECT_TRUE(flat.Read(230, "-1"));
     EXPECT_TRUE(flat.InPlane());
     EXPECT_EQ(flat.z, -1.0);
-    EXPECT_FALSE(flat.Read(PackGroupCode("10"), "5"));
+    EXPECT_FALSE(flat.Read(10, "5"));
 
     Extrusion tilted;
-    tilted.Read(PackGroupCode("210"), "0.5");
+    tilted.Read(210, "0.5");
     EXPECT_FALSE(tilted.InPlane());
 
     Extrusion unknown;
-    unknown.Read(PackGroupCode("210"), "0,5");
+    unknown.Read(210, "0,5");
     EXPECT_EQ(unknown.x, 0.0);
     EXPECT_FALSE(unknown.InPlane());
 }
@@ -193,8 +193,8 @@ TEST(DxfValuesTest, ExtrusionOfRoundingNoiseIsTheZAxis) {
         EXPECT_EQ(AlongZ(c.x, c.y, c.z), c.along) << c.x << " " << c.y << " " << c.z;
     }
     Extrusion noise;
-    noise.Read(PackGroupCode("220"), "-2.4e-16");
-    noise.Read(PackGroupCode("230"), "-1.0");
+    noise.Read(220, "-2.4e-16");
+    noise.Read(230, "-1.0");
     EXPECT_TRUE(noise.InPlane());
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "wedm/ascii_case.h"
+#include "wedm/drawable.h"
 #include "wedm/real_text.h"
 
 namespace wedm::dxf {
@@ -288,18 +289,19 @@ struct Extrusion {
     double x = 0.0;
     double y = 0.0;
     double z = 1.0;
-    // False once a value of it was no number: the direction is then unknown.
+    // False once a value of it was no number a drawing can hold: the direction is then unknown.
     bool usable = true;
     // False for a group that is not the extrusion's.
     bool Read(std::int32_t code, std::string_view value) {
-        if (code == PackGroupCode("210")) {
-            usable = ParseReal(value, x) && usable;
-        } else if (code == PackGroupCode("220")) {
-            usable = ParseReal(value, y) && usable;
-        } else if (code == PackGroupCode("230")) {
-            usable = ParseReal(value, z) && usable;
-        } else {
+        double* into = code == 210 ? &x : code == 220 ? &y : code == 230 ? &z : nullptr;
+        if (into == nullptr) {
             return false;
+        }
+        double parsed = 0.0;
+        if (ParseReal(value, parsed) && Drawable(parsed)) {
+            *into = parsed;
+        } else {
+            usable = false;
         }
         return true;
     }
