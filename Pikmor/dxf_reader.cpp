@@ -20,11 +20,13 @@
 
 #include "Pikmor/dxf_tokens.h"
 #include "Pikmor/parallel_parts.h"
+#include "Pikmor/preview_element_sink.h"
 #include "Pikmor/readers.h"
 #include "platform/processors.h"
 #include "platform/text_codec.h"
 #include "wedm/ascii_case.h"
 #include "wedm/drawable.h"
+#include "wedm/dxf_entity_elements.h"
 #include "wedm/dxf_entity_reader.h"
 #include "wedm/dxf_values.h"
 #include "wedm/fit_point_spline.h"
@@ -36,14 +38,6 @@ namespace {
 constexpr std::size_t kMaxControlPoints = 970;
 constexpr int kSamplesPerSpan = 50;
 using wedm::dxf::kMaxSplineDegree;
-
-
-struct Vertex {
-    double x = 0.0;
-    double y = 0.0;
-    double bulge = 0.0;
-    bool bulged = false;
-};
 
 // The bytes of a piece as the one entity reader reads them. A piece that ends where the next
 // begins ends at a group 0: the entity read last is whole. A code line that is no integer, a
@@ -170,49 +164,16 @@ class DxfPreviewReader {
         measuredArcs_ = arcs;
     }
 
-    // The numbers of each kind are those the reader keeps (dxf_entity_record.h). Points are
-    // not drawn.
+    // The numbers of each kind are those the reader keeps (dxf_entity_record.h): the plain
+    // entities drawn as the open draws them, the curves sampled.
     void Draw(const wedm::dxf::Entity& entity, const double* v) {
-        switch (entity.kind) {
-            case 'C':
-                Ellipse(v);
-                break;
-            case 'E':
-            case 'G':
-                Polyline(v, entity.numberCount, entity.flags != 0);
-                break;
-            case 'F':
-                AddLine(model_.lines, v[0], v[1], v[2], v[3]);
-                break;
-            case 'H':
-                AddArcByAngles(model_.arcs, v[3] < 0 ? -v[0] : v[0], v[1], v[2], 0.0, kTwoPi);
-                break;
-            case 'I':
-                Arc(v);
-                break;
-            case 'J':
-                Spline(entity, v);
-                break;
-            default:
-                break;
-        }
-    }
-
-    // As the import takes the angles: directions, the arc counter-clockwise from the start
-    // direction to the end direction (2 to 390 degrees is the arc from 2 to 30 degrees), and
-    // a sweep of a whole turn, within the import's tolerance, a circle.
-    void Arc(const double* v) {
-        const auto [a1, a2] = wedm::dxf::ArcAnglesOf(v[3], v[4]);
-        const double r = v[2];
-        const double length = std::fabs(a2 - a1) * r;
-        if (!(r >= 0.001) || !(length >= 0.001)) {
-            return;
-        }
-        const bool mirrored = v[5] < 0;
-        if (std::fabs(kTwoPi * r - length) < 0.002) {
-            AddArcByAngles(model_.arcs, mirrored ? -v[0] : v[0], v[1], r, 0.0, kTwoPi);
-        } else if (AddArcByAngles(model_.arcs, v[0], v[1], r, a1, a2) && mirrored) {
-            MirrorArcX(model_.arcs.back());
+        if (wedm::dxf::IsPlainKind(entity.kind)) {
+            PreviewElementSink sink(model_, stop_);
+            wedm::dxf::DrawPlainEntity(entity, v, sink);
+        } else if (entity.kind == 'C') {
+            Ellipse(v);
+        } else if (entity.kind == 'J') {
+            Spline(entity, v);
         }
     }
 
@@ -234,70 +195,6 @@ class DxfPreviewReader {
             t2 = -start;
         }
         AddEllipseArcs(model_.arcs, v[0], v[1], a, b, VectorAngle(v[2], v[3]), t1, t2);
-    }
-
-    // v: extrusion z, then x, y, bulge, bulge given per vertex.
-    void Polyline(const double* v, std::size_t count, bool closed) {
-        vertices_.clear();
-        for (std::size_t i = 1; i + 3 < count; i += 4) {
-            vertices_.push_back({v[i], v[i + 1], v[i + 2], v[i + 3] != 0.0});
-        }
-        if (!vertices_.empty()) {
-            AddPolyline(v[0], closed);
-        }
-    }
-
-    // A polyline with a side whose arc cannot be had (its centre beyond what a drawing holds)
-    // is left out whole, as the import leaves it out.
-    void AddPolyline(double z, bool closed) {
-        if (!(z > 0)) {
-            for (Vertex& vertex : vertices_) {
-                vertex.x = -vertex.x;
-            }
-        }
-        const std::size_t lines = model_.lines.size();
-        const std::size_t arcs = model_.arcs.size();
-        bool whole = true;
-        auto segment = [&](const Vertex& from, const Vertex& to) {
-            if (from.bulged && std::fabs(from.bulge) >= 1e-6) {
-                whole = AddBulgeArc(from, to, from.bulge, z) && whole;
-            } else {
-                AddLine(model_.lines, from.x, from.y, to.x, to.y);
-            }
-        };
-        for (std::size_t i = 0; i + 1 < vertices_.size() && !stop_(); ++i) {
-            segment(vertices_[i], vertices_[i + 1]);
-        }
-        if (closed) {
-            segment(vertices_.back(), vertices_.front());
-        }
-        if (!whole) {
-            model_.lines.resize(lines);
-            model_.arcs.resize(arcs);
-        }
-    }
-
-    bool AddBulgeArc(const Vertex& p1, const Vertex& p2, double bulge, double z) {
-        const double t = TangentOfAngle(2.0 * std::atan(std::fabs(bulge)));
-        const double chord = std::hypot(p2.x - p1.x, p2.y - p1.y);
-        const double mx = (p1.x + p2.x) / 2;
-        const double my = (p1.y + p2.y) / 2;
-        double w = VectorAngle(mx - p1.x, my - p1.y) + kPi / 2;
-        if (bulge < 0) {
-            w += kPi;
-        }
-        const double d = (chord / 2) / t;
-        const double side = z > 0 ? 1.0 : -1.0;
-        const double cx = mx + side * d * std::cos(w);
-        const double cy = my + side * d * std::sin(w);
-        const bool fromFirst = (z > 0) == (bulge > 0);
-        const Vertex& start = fromFirst ? p1 : p2;
-        const Vertex& end = fromFirst ? p2 : p1;
-        if (!wedm::AllDrawable({cx, cy, std::hypot(start.x - cx, start.y - cy)})) {
-            return false;
-        }
-        AddArcByCentrePoints(model_.arcs, cx, cy, start.x, start.y, end.x, end.y);
-        return true;
     }
 
     void JoinPoints(const std::vector<CDot>& points) {
@@ -504,7 +401,6 @@ class DxfPreviewReader {
     const StopRequest& stop_;
     const std::atomic<std::size_t>* eofPiece_;
     const std::size_t piece_;
-    std::vector<Vertex> vertices_;
     std::vector<double> knots_;
     std::vector<CDot> controls_;
     std::vector<CDot> fits_;

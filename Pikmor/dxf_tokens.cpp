@@ -19,7 +19,6 @@ bool IsLineEnd(char c) {
 
 using wedm::EqualNoCase;
 
-
 // The line starting at `at` without its blanks at either end, and where the next begins.
 std::string_view TrimmedLine(std::string_view bytes, std::size_t at, std::size_t& next) {
     std::size_t end = at;

@@ -22,9 +22,6 @@ double Reduced(double angle) {
 double VectorAngle(double dx, double dy) {
     return wedm::VectorAngle(dx, dy, 1e-6);
 }
-double FineAngle(double dx, double dy) {
-    return wedm::VectorAngle(dx, dy, 1e-10);
-}
 
 void AddLine(CLineList& list, double x1, double y1, double x2, double y2) {
     const double dx = x2 - x1;
@@ -95,20 +92,6 @@ void ExtendBoundsByArc(const CArc& arc, double& minX, double& minY, double& maxX
                 extend(arc.cx, arc.cy - arc.r);
                 break;
         }
-    }
-}
-
-void MirrorArcX(CArc& arc) {
-    const CArc old = arc;
-    arc.x1 = -old.x2;
-    arc.y1 = old.y2;
-    arc.x2 = -old.x1;
-    arc.y2 = old.y1;
-    arc.cx = -old.cx;
-    arc.a1 = FineAngle(arc.x1 - arc.cx, arc.y1 - arc.cy);
-    arc.a2 = FineAngle(arc.x2 - arc.cx, arc.y2 - arc.cy);
-    if (arc.a1 >= arc.a2) {
-        arc.a2 += kTwoPi;
     }
 }
 

@@ -101,8 +101,6 @@ using CDotList = std::vector<CDot>;
 
 // Direction angle in [0, 2 pi) with the main program's tolerance of 1e-6 on each axis.
 double VectorAngle(double dx, double dy);
-// The same rule with a tolerance of 1e-10.
-double FineAngle(double dx, double dy);
 
 void AddLine(CLineList& list, double x1, double y1, double x2, double y2);
 // False (nothing added) for a radius below 0.001 or an arc shorter than 0.001.
@@ -113,8 +111,6 @@ bool AddArcByCentrePoints(CArcList& list, double cx, double cy, double sx, doubl
                           double ey);
 
 void ExtendBoundsByArc(const CArc& arc, double& minX, double& minY, double& maxX, double& maxY);
-// Mirrors the arc about the y axis, keeping it counter-clockwise.
-void MirrorArcX(CArc& arc);
 
 // Circular arcs approximating the elliptical arc (a cos t, b sin t), t from t1 to t2,
 // turned by the axis angle and moved to the centre. At most kMaxEllipseArcs arcs.

@@ -13,6 +13,7 @@
 #include "JQ/model/geometry.h"
 #include "JQ/model/import_support.h"
 #include "JQ/model/layer.h"
+#include "wedm/dxf_entity_elements.h"
 #include "wedm/dxf_values.h"
 #include "wedm/fit_point_spline.h"
 
@@ -45,6 +46,61 @@ class BatchSink final : public ElementSink {
     DxfBuilt& built_;
 };
 
+// The plain entities' elements, made by the same factories, and whether the entity was refused.
+class PlainSink final : public wedm::ElementSink {
+  public:
+    PlainSink(DxfBatch& batch, DxfBuilt& built, std::int32_t step)
+        : batch_(batch), built_(built), step_(step) {}
+
+    void Point(double x, double y) override {
+        CDot dot;
+        MakeDot(x, y, step_, dot);
+        batch_.elements.emplace_back(dot);
+    }
+    // Lines and polyline sides too small to draw are the factories' refusal, not the reader's.
+    void Line(double x1, double y1, double x2, double y2) override {
+        CLine line;
+        if (MakeLine(step_, x2, y2, x1, y1, line)) {
+            batch_.elements.emplace_back(line);
+        }
+    }
+    void Circle(double cx, double cy, double r) override {
+        CCircle circle;
+        if (MakeCircle(step_, r, cx, cy, circle)) {
+            batch_.elements.emplace_back(circle);
+        } else {
+            built_.refused = true;
+        }
+    }
+    void ArcByAngles(double cx, double cy, double r, double a1, double a2) override {
+        CArc arc;
+        CCircle circle;
+        switch (MakeArcByAngles(step_, r, a1, a2, cx, cy, arc, circle)) {
+            case ArcOrCircle::kArc:
+                batch_.elements.emplace_back(arc);
+                break;
+            case ArcOrCircle::kCircle:
+                batch_.elements.emplace_back(circle);
+                break;
+            case ArcOrCircle::kNothing:
+                built_.refused = true;
+                break;
+        }
+    }
+    void ArcByPoints(double cx, double cy, double sx, double sy, double ex, double ey) override {
+        CArc arc;
+        if (MakeArcByPoints(step_, sx, sy, ex, ey, cx, cy, arc)) {
+            batch_.elements.emplace_back(arc);
+        }
+    }
+    void LeftOut() override { built_.refused = true; }
+
+  private:
+    DxfBatch& batch_;
+    DxfBuilt& built_;
+    std::int32_t step_;
+};
+
 // One polyline segment from (x[0], y[0]) to (x[1], y[1]); false when its arc cannot be had
 // (a bulge so large that the centre runs off beyond what a drawing holds).
 bool AddBulgeSegment(ElementSink& sink, const double x[2], const double y[2], std::int32_t step,
@@ -53,44 +109,12 @@ bool AddBulgeSegment(ElementSink& sink, const double x[2], const double y[2], st
         sink.AddLine(step, x[1], y[1], x[0], y[0]);
         return true;
     }
-    const double a = std::atan(std::fabs(bulge));
-    const double chord = std::hypot(x[1] - x[0], y[1] - y[0]);
-    const double mx = (x[0] + x[1]) / 2.0;
-    const double my = (y[0] + y[1]) / 2.0;
-    const double h = (chord / 2.0) / SlopeOfAngle(2.0 * a).value;
-    double d = VectorAngle(mx - x[0], my - y[0]) + kHalfPi;
-    if (bulge < 0.0) {
-        d += kPi;
-    }
-    const double sign = extrusionZ > 0.0 ? 1.0 : -1.0;
-    const double cx = mx + sign * h * std::cos(d);
-    const double cy = my + sign * h * std::sin(d);
-    if (!import_support::Usable(cx) || !import_support::Usable(cy) ||
-        !import_support::Usable(std::hypot(x[0] - cx, y[0] - cy))) {
+    wedm::dxf::BulgeArc arc{};
+    if (!wedm::dxf::BulgeArcOf(x[0], y[0], x[1], y[1], bulge, extrusionZ, arc)) {
         return false;
     }
-    const bool fromFirst = (bulge > 0.0) == (extrusionZ > 0.0);
-    const int s = fromFirst ? 0 : 1;
-    sink.AddArc(step, x[s], y[s], x[1 - s], y[1 - s], cx, cy);
+    sink.AddArc(step, arc.sx, arc.sy, arc.ex, arc.ey, arc.cx, arc.cy);
     return true;
-}
-
-// Turns an arc into its mirror image about the Y axis, still counter-clockwise.
-void MirrorArcAboutY(CArc& arc) {
-    const double sx = -arc.x2;
-    const double sy = arc.y2;
-    const double ex = -arc.x1;
-    const double ey = arc.y1;
-    arc.x1 = sx;
-    arc.y1 = sy;
-    arc.x2 = ex;
-    arc.y2 = ey;
-    arc.cx = -arc.cx;
-    arc.a1 = VectorAngle(sx - arc.cx, sy - arc.cy);
-    arc.a2 = VectorAngle(ex - arc.cx, ey - arc.cy);
-    if (arc.a2 <= arc.a1) {
-        arc.a2 += kTwoPi;
-    }
 }
 
 }  // namespace
@@ -218,31 +242,6 @@ SplineBasisTable& LocalBasisTable() {
     return table;
 }
 
-// False when the radius makes no arc (below the smallest, zero or negative).
-bool BuildArc(DxfBatch& batch, const double* v, std::int32_t step) {
-    const auto [a1, a2] = wedm::dxf::ArcAnglesOf(v[3], v[4]);
-    CArc arc;
-    CCircle circle;
-    const bool mirrored = v[5] < 0.0;
-    switch (MakeArcByAngles(step, v[2], a1, a2, v[0], v[1], arc, circle)) {
-        case ArcOrCircle::kArc:
-            if (mirrored) {
-                MirrorArcAboutY(arc);
-            }
-            batch.elements.emplace_back(arc);
-            break;
-        case ArcOrCircle::kCircle:
-            if (mirrored) {
-                circle.cx = -circle.cx;
-            }
-            batch.elements.emplace_back(circle);
-            break;
-        case ArcOrCircle::kNothing:
-            return false;
-    }
-    return true;
-}
-
 // False when the axes make no ellipse a drawing holds.
 bool BuildEllipse(BatchSink& sink, const double* v, std::int32_t step, double tolerance) {
     const double a = std::hypot(v[2], v[3]);
@@ -266,37 +265,9 @@ bool BuildEllipse(BatchSink& sink, const double* v, std::int32_t step, double to
     return true;
 }
 
-// v: extrusion z, then x, y, bulge, bulge given per vertex. False when a segment's arc cannot
-// be had: the polyline is then left out whole.
-bool BuildPolyline(BatchSink& sink, const double* v, std::size_t count, bool closed,
-                   std::int32_t step) {
-    bool whole = true;
-    const double extrusionZ = v[0];
-    const std::size_t vertices = (count - 1) / 4;
-    auto vertex = [&](std::size_t i) { return v + 1 + 4 * i; };
-    auto segment = [&](const double* from, const double* to) {
-        // Negating a copy is what negating the vertex list was.
-        const double x[2] = {extrusionZ <= 0.0 ? -from[0] : from[0],
-                             extrusionZ <= 0.0 ? -to[0] : to[0]};
-        const double y[2] = {from[1], to[1]};
-        if (from[3] != 0.0) {
-            whole = AddBulgeSegment(sink, x, y, step, from[2], extrusionZ) && whole;
-        } else {
-            sink.AddLine(step, x[1], y[1], x[0], y[0]);
-        }
-    };
-    for (std::size_t i = 0; i + 1 < vertices; ++i) {
-        segment(vertex(i), vertex(i + 1));
-    }
-    if (closed && vertices > 0) {
-        segment(vertex(vertices - 1), vertex(0));
-    }
-    return whole;
-}
-
 // False when the curve leaves what a drawing holds.
-bool BuildSpline(BatchSink& sink, const wedm::dxf::Entity& entity, const double* v, std::int32_t step,
-                 double tolerance) {
+bool BuildSpline(BatchSink& sink, const wedm::dxf::Entity& entity, const double* v,
+                 std::int32_t step, double tolerance) {
     thread_local std::vector<double> knots;
     thread_local std::vector<ChainPoint> chain;
     knots.assign(v, v + entity.knotCount);
@@ -451,46 +422,19 @@ void BuildFitPointSpline(BatchSink& sink, const wedm::dxf::Entity& entity, const
 
 void BuildEntity(DxfBatch& batch, const wedm::dxf::Entity& entity, DxfBuilt& built,
                  std::int32_t step, double tolerance) {
-    BatchSink sink(batch, built);
     const double* v = batch.read.Numbers(entity);
-    switch (entity.kind) {
-        case 'D': {
-            CDot dot;
-            MakeDot(v[0], v[1], step, dot);
-            batch.elements.emplace_back(dot);
-            break;
-        }
-        case 'F':
-            sink.AddLine(step, v[2], v[3], v[0], v[1]);
-            break;
-        case 'H': {
-            CCircle circle;
-            if (MakeCircle(step, v[2], v[3] < 0.0 ? -v[0] : v[0], v[1], circle)) {
-                batch.elements.emplace_back(circle);
-            } else {
-                built.refused = true;
-            }
-            break;
-        }
-        case 'I':
-            built.refused = !BuildArc(batch, v, step);
-            break;
-        case 'C':
-            built.refused = !BuildEllipse(sink, v, step, tolerance);
-            break;
-        case 'E':
-        case 'G':
-            built.refused = !BuildPolyline(sink, v, entity.numberCount, entity.flags != 0, step);
-            break;
-        case 'J':
-            if (entity.fitPoints) {
-                BuildFitPointSpline(sink, entity, v, step, tolerance);
-            } else {
-                built.refused = !BuildSpline(sink, entity, v, step, tolerance);
-            }
-            break;
-        default:
-            break;
+    if (wedm::dxf::IsPlainKind(entity.kind)) {
+        PlainSink plain(batch, built, step);
+        wedm::dxf::DrawPlainEntity(entity, v, plain);
+        return;
+    }
+    BatchSink sink(batch, built);
+    if (entity.kind == 'C') {
+        built.refused = !BuildEllipse(sink, v, step, tolerance);
+    } else if (entity.kind == 'J' && entity.fitPoints) {
+        BuildFitPointSpline(sink, entity, v, step, tolerance);
+    } else if (entity.kind == 'J') {
+        built.refused = !BuildSpline(sink, entity, v, step, tolerance);
     }
 }
 
@@ -509,12 +453,10 @@ void BuildDxfElements(DxfBatch& batch, std::int32_t step, double tolerance) {
             BuildEntity(batch, entity, built, step, tolerance);
         }
         if (built.refused) {
-            batch.elements.erase(batch.elements.begin() + built.firstElement,
-                                 batch.elements.end());
+            batch.elements.erase(batch.elements.begin() + built.firstElement, batch.elements.end());
             built.marksModified = false;
         }
-        built.elementCount =
-            static_cast<std::uint32_t>(batch.elements.size()) - built.firstElement;
+        built.elementCount = static_cast<std::uint32_t>(batch.elements.size()) - built.firstElement;
     }
 }
 

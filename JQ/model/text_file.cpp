@@ -17,7 +17,6 @@ namespace {
 
 constexpr std::size_t kReadChunk = 64 * 1024;
 
-
 using wedm::FindLineEndOrNul;
 
 // Blanks before a token: space, tab and the line ends.

@@ -62,17 +62,6 @@ TEST(PreviewGeometryTest, TangentsAndIntersections) {
     EXPECT_NEAR(y, 1, 1e-12);
 }
 
-TEST(PreviewGeometryTest, MirroredArcStaysCounterClockwise) {
-    CArcList arcs;
-    ASSERT_TRUE(AddArcByAngles(arcs, 3, 1, 2, 0, kPi / 2));
-    MirrorArcX(arcs[0]);
-    EXPECT_NEAR(arcs[0].cx, -3, 1e-12);
-    EXPECT_NEAR(arcs[0].x1, -3, 1e-12);
-    EXPECT_NEAR(arcs[0].y1, 3, 1e-12);
-    EXPECT_NEAR(arcs[0].a1, kPi / 2, 1e-12);
-    EXPECT_NEAR(arcs[0].a2, kPi, 1e-12);
-}
-
 TEST(PreviewGeometryTest, BSplineBasisSumsToOneAndPointsAreDoublePrecision) {
     const double knots[] = {0, 0, 0, 1, 2, 3, 3, 3};
     for (double t : {0.0, 0.3, 1.5, 2.99}) {

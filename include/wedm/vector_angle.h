@@ -1,7 +1,7 @@
 #pragma once
 // The direction angle of a vector in [0, 2 pi): a component within `tolerance` of zero counts as
-// zero, so a vector along an axis gets that axis's angle exactly. The main program's rule, with
-// its tolerance of 1e-6; the preview also uses it with 1e-10.
+// zero, so a vector along an axis gets that axis's angle exactly: the main program's rule, with
+// its tolerance of 1e-6, which the preview shares.
 
 #include <cmath>
 #include <numbers>
