@@ -19,16 +19,8 @@ namespace fuzz {
 // `withInfo`: the drawing information texts must match too (native drawings hold them).
 inline void RequireSameElements(const std::u16string& path, bool withInfo = false) {
     const jq::testing::FakeWorkspace workspace;
-    pikmor::PreviewModel model;
-    pikmor::LoadDrawingFile(path, model, {});
-    jq::CLayerList drawing;
-    pikmor::testing::OpenAsMainProgram(path, drawing);
-    std::vector<std::string> differences = pikmor::testing::ElementsThatDiffer(model, drawing);
-    if (withInfo) {
-        for (std::string& difference : pikmor::testing::InfoThatDiffers(model, drawing, path)) {
-            differences.push_back(std::move(difference));
-        }
-    }
+    const std::vector<std::string> differences =
+        pikmor::testing::DrawingsThatDiffer(path, withInfo);
     if (!differences.empty()) {
         for (const std::string& difference : differences) {
             std::fprintf(stderr, "%s\n", difference.c_str());

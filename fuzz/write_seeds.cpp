@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
                                             PairInput(YhPlateCutRecord())};
     const std::vector<std::string> gra = {GraPlate(),         GraBadPoints(),     GraSweeps(),
                                           GraMissingPoints(), GraWithoutPoints(), GraCutShort()};
-    const std::vector<std::string> dxf = {DxfPlate(), DxfMarkedCode()};
+    const std::vector<std::string> dxf = {DxfPlate(), DxfMarkedCode(), DxfMirroredAndBulged(),
+                                          DxfCurves()};
     const std::vector<std::string> code = {Code3BPlate(), Code3BGbkComment(),
                                            Code3BArcSpelledApart()};
     const std::vector<std::string> native = {FrozenViewDrawing(), OldestNativeDrawing(),

@@ -2,22 +2,33 @@
 // The elements the preview holds of a drawing against those opening it in the main program gives,
 // each way round, for the tests and the differential fuzz targets alike. Accepted differences:
 // the preview draws no points, holds a line too short to have a direction as a mark where the open
-// leaves it out, and holds a full-turn arc where the open holds a circle.
+// leaves it out, and holds a full-turn arc where the open holds a circle. The curves of a DXF file
+// (ELLIPSE, SPLINE) each side approximates in its own way, the open with arcs fitted within its
+// curve-fit precision, the preview with sampled lines and arcs of its own: those must draw the same
+// curves, point by point, not with the same elements.
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <numbers>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "JQ/model/layer.h"
 #include "JQ/model/layer_list.h"
+#include "JQ/model/workspace_services.h"
 #include "Pikmor/file_type.h"
 #include "Pikmor/preview_geometry.h"
 #include "Pikmor/preview_model.h"
+#include "platform/text_codec.h"
+#include "wedm/ascii_case.h"
+#include "wedm/dxf_values.h"
 
 namespace pikmor::testing {
 
@@ -138,6 +149,112 @@ inline std::vector<std::string> ElementsThatDiffer(const PreviewModel& model,
     return differences;
 }
 
+// A DXF file's bytes with the name of every ELLIPSE and SPLINE that a group 0 gives turned into one
+// no reader draws (its last letter made Q), all else as it was: what both sides draw of the rest.
+inline std::string WithoutDxfCurves(std::string bytes) {
+    const auto lineEnd = [&](std::size_t from) {
+        const std::size_t end = bytes.find_first_of("\r\n", from);
+        return end == std::string::npos ? bytes.size() : end;
+    };
+    const auto nextLine = [&](std::size_t end) {
+        return end < bytes.size() && bytes[end] == '\r' && end + 1 < bytes.size() &&
+                       bytes[end + 1] == '\n'
+                   ? end + 2
+                   : end + 1;
+    };
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t end = lineEnd(at);
+        std::int32_t code = -1;
+        if (end < bytes.size() && wedm::dxf::ParseGroupCode(bytes.substr(at, end - at), code) &&
+            code == 0) {
+            const std::size_t nameAt = nextLine(end);
+            const std::size_t nameEnd = lineEnd(nameAt);
+            std::size_t first = nameAt;
+            while (first < nameEnd && (bytes[first] == ' ' || bytes[first] == '\t')) {
+                ++first;
+            }
+            const std::string_view name =
+                wedm::dxf::NameOf(std::string_view(bytes).substr(first, nameEnd - first));
+            if (wedm::EqualNoCase(name, "ELLIPSE") || wedm::EqualNoCase(name, "SPLINE")) {
+                bytes[first + name.size() - 1] = 'Q';
+            }
+        }
+        at = nextLine(end);
+    }
+    return bytes;
+}
+
+// How far the point lies from the shape (a line as its segment, an arc or circle as its curve).
+inline double DistanceTo(const Shape& s, double x, double y) {
+    if (s.kind == Shape::kLine) {
+        const double dx = s.v[2] - s.v[0];
+        const double dy = s.v[3] - s.v[1];
+        const double length2 = dx * dx + dy * dy;
+        const double t =
+            length2 > 0 ? std::clamp(((x - s.v[0]) * dx + (y - s.v[1]) * dy) / length2, 0.0, 1.0)
+                        : 0.0;
+        return std::hypot(x - (s.v[0] + t * dx), y - (s.v[1] + t * dy));
+    }
+    const double fromCentre = std::fabs(std::hypot(x - s.v[0], y - s.v[1]) - s.v[2]);
+    if (s.kind == Shape::kCircle) {
+        return fromCentre;
+    }
+    // Within the sweep the distance to the circle, else to the nearer end.
+    const double start = std::atan2(s.v[4] - s.v[1], s.v[3] - s.v[0]);
+    double along = std::atan2(y - s.v[1], x - s.v[0]) - start;
+    while (along < 0) {
+        along += 2 * std::numbers::pi;
+    }
+    if (along <= s.v[7]) {
+        return fromCentre;
+    }
+    return std::min(std::hypot(x - s.v[3], y - s.v[4]), std::hypot(x - s.v[5], y - s.v[6]));
+}
+
+// The points a shape is drawn through at its ends (a circle: its quarter points).
+inline std::vector<std::pair<double, double>> EndsOf(const Shape& s) {
+    if (s.kind == Shape::kLine) {
+        return {{s.v[0], s.v[1]}, {s.v[2], s.v[3]}};
+    }
+    if (s.kind == Shape::kCircle) {
+        return {{s.v[0] + s.v[2], s.v[1]},
+                {s.v[0], s.v[1] + s.v[2]},
+                {s.v[0] - s.v[2], s.v[1]},
+                {s.v[0], s.v[1] - s.v[2]}};
+    }
+    return {{s.v[3], s.v[4]}, {s.v[5], s.v[6]}};
+}
+
+// The curves one side drew against the other's: each end of a previewed piece within `near` of
+// what the open drew (both take their points on the curve itself), and each end of an opened
+// piece within `sag` of what the preview drew (whose pieces cut across the curve between them).
+inline std::vector<std::string> CurvesThatDiffer(const std::vector<Shape>& previewed,
+                                                 const std::vector<Shape>& opened, double near,
+                                                 double sag) {
+    std::vector<std::string> differences;
+    const auto within = [](const std::vector<Shape>& shapes, double x, double y, double limit) {
+        return std::any_of(shapes.begin(), shapes.end(),
+                           [&](const Shape& s) { return DistanceTo(s, x, y) <= limit; });
+    };
+    for (const Shape& s : previewed) {
+        for (const auto& [x, y] : EndsOf(s)) {
+            if (!within(opened, x, y, near)) {
+                differences.push_back("previewed curve, not opened: " + Describe(s));
+                break;
+            }
+        }
+    }
+    for (const Shape& s : opened) {
+        for (const auto& [x, y] : EndsOf(s)) {
+            if (!within(previewed, x, y, sag)) {
+                differences.push_back("opened curve, not previewed: " + Describe(s));
+                break;
+            }
+        }
+    }
+    return differences;
+}
+
 // The drawing information texts the preview shows against those the open put into the drawing.
 // A drawing that holds no title shows the file's name in the preview.
 inline std::vector<std::string> InfoThatDiffers(const PreviewModel& model,
@@ -171,6 +288,64 @@ inline bool OpenAsMainProgram(const std::u16string& path, jq::CLayerList& drawin
     jq::CLayer* layer = drawing.AddLayer(u"0", 1, 0xFFFFFF, 0);
     layer->arcs.pairedCircles = &layer->circles;
     return drawing.OpenDrawingByType(path, layer) != jq::FileRead::kRefused;
+}
+
+// The file previewed as the file dialog previews it and opened as the main program opens it: every
+// difference beyond the accepted ones; with `withInfo` the information texts too. A DXF file's
+// curves are set apart: the rest must give the same elements, the curves the same points.
+inline std::vector<std::string> DrawingsThatDiffer(const std::u16string& path,
+                                                   bool withInfo = false) {
+    PreviewModel model;
+    LoadDrawingFile(path, model, {});
+    jq::CLayerList drawing;
+    OpenAsMainProgram(path, drawing);
+    std::vector<std::string> differences;
+    if (withInfo) {
+        differences = InfoThatDiffers(model, drawing, path);
+    }
+    const std::filesystem::path file(wedm::Utf16ToUtf8(path));
+    if (!wedm::EqualNoCase(file.extension().string(), ".dxf")) {
+        for (std::string& d : ElementsThatDiffer(model, drawing)) {
+            differences.push_back(std::move(d));
+        }
+        return differences;
+    }
+    std::string bytes;
+    {
+        std::ifstream in(file, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::filesystem::path plainFile = file.string() + ".plain.dxf";
+    {
+        std::ofstream out(plainFile, std::ios::binary);
+        out << WithoutDxfCurves(bytes);
+    }
+    const std::u16string plainPath = wedm::Utf8ToUtf16(plainFile.string());
+    PreviewModel plainModel;
+    LoadDrawingFile(plainPath, plainModel, {});
+    jq::CLayerList plainDrawing;
+    OpenAsMainProgram(plainPath, plainDrawing);
+    std::filesystem::remove(plainFile);
+    for (std::string& d : ElementsThatDiffer(plainModel, plainDrawing)) {
+        differences.push_back(std::move(d));
+    }
+    const std::vector<Shape> previewed = Unmatched(PreviewShapes(model), PreviewShapes(plainModel));
+    const std::vector<Shape> opened = Unmatched(OpenedShapes(drawing), OpenedShapes(plainDrawing));
+    double low = 0, high = 0;
+    bool first = true;
+    for (const Shape& shape : opened) {
+        for (const auto& [x, y] : EndsOf(shape)) {
+            low = first ? std::min(x, y) : std::min({low, x, y});
+            high = first ? std::max(x, y) : std::max({high, x, y});
+            first = false;
+        }
+    }
+    const double near = 4 * jq::Workspace().CurveFitPrecision() + 1e-6;
+    for (std::string& d :
+         CurvesThatDiffer(previewed, opened, near, std::max(near, 0.01 * (high - low)))) {
+        differences.push_back(std::move(d));
+    }
+    return differences;
 }
 
 }  // namespace pikmor::testing

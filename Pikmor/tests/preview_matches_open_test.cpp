@@ -55,6 +55,9 @@ TEST_F(PreviewMatchesOpenTest, DamagedDrawingsOfEveryFormat) {
         {"bad.gra", GraBadPoints(), "", {}, 1, 0},
         {"plate.dxf", DxfPlate(), "", {}, 1, 1},
         {"marked.dxf", DxfMarkedCode(), "", {}, 1, 1},
+        // DXF seen from below, with bulges; curves, which each side approximates its own way.
+        {"mirrored.dxf", DxfMirroredAndBulged(), "", {}, 2, 5},
+        {"curves.dxf", DxfCurves(), "", {}, 50150, 29},
         {"plate.3b", Code3BPlate(), "", {}, 1, 1},
         // PM-A95 sweeps, points the file does not hold, a record cut short; 3B code with a
         // comment in Chinese and an arc spelled "N 2".
@@ -84,13 +87,9 @@ TEST_F(PreviewMatchesOpenTest, DamagedDrawingsOfEveryFormat) {
         }
         jq::CLayerList drawing;
         ASSERT_TRUE(testing::OpenAsMainProgram(path, drawing));
-        for (const std::string& difference : testing::ElementsThatDiffer(model, drawing)) {
+        const bool native = std::u16string_view(path).ends_with(u".jq");
+        for (const std::string& difference : testing::DrawingsThatDiffer(path, native)) {
             ADD_FAILURE() << difference;
-        }
-        if (std::u16string_view(path).ends_with(u".jq")) {
-            for (const std::string& difference : testing::InfoThatDiffers(model, drawing, path)) {
-                ADD_FAILURE() << difference;
-            }
         }
     }
 }

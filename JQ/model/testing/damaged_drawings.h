@@ -3,7 +3,9 @@
 // not wholly numbers, beside records that can: what the tests open and preview, and what the
 // fuzzing targets start from. Plain C++: no test framework.
 
+#include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <utility>
@@ -237,6 +239,77 @@ inline std::string DxfMarkedCode() {
     return text.replace(text.find("2\nENTITIES"), 1,
                         "\xEF\xBB\xBF"
                         "2");
+}
+
+// DXF entities written as one group per pair of lines: a kind, then codes and values.
+inline std::string DxfEntities(
+    std::initializer_list<std::pair<const char*, std::vector<std::string>>> entities) {
+    std::string text = "0\nSECTION\n2\nENTITIES\n";
+    for (const auto& [kind, groups] : entities) {
+        text += std::string("0\n") + kind + "\n8\n0\n";
+        for (const std::string& g : groups) {
+            text += g + '\n';
+        }
+    }
+    return text + "0\nENDSEC\n0\nEOF\n";
+}
+
+// DXF seen from below and with bulges: an arc and a circle mirrored, an arc too small to draw, a
+// closed bulged polyline, an old-style one with a bulge, one whose bulge puts its arc's centre
+// beyond any drawing (left out whole) and a circle whose extrusion is no drawable number.
+inline std::string DxfMirroredAndBulged() {
+    const std::vector<std::string> below = {"210", "0", "220", "0", "230", "-1"};
+    const auto with = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    return DxfEntities({
+        {"ARC", with({"10", "30", "20", "5", "40", "10", "50", "10", "51", "100"}, below)},
+        {"CIRCLE", with({"10", "5", "20", "-5", "40", "4"}, below)},
+        {"ARC", {"10", "0", "20", "0", "40", "0.0005", "50", "0", "51", "90"}},
+        {"LWPOLYLINE", {"70", "1",  "10", "0",  "20", "0",  "42",   "1",  "10", "10", "20",
+                        "0",  "10", "10", "20", "10", "42", "-0.5", "10", "0",  "20", "10"}},
+        {"POLYLINE", {"70", "0", "10", "0", "20", "0"}},
+        {"VERTEX", {"10", "50", "20", "50", "42", "0.3"}},
+        {"VERTEX", {"10", "60", "20", "50"}},
+        {"SEQEND", {}},
+        {"LWPOLYLINE", {"10", "0", "20", "0", "42", "1e7", "10", "1000", "20", "0"}},
+        {"CIRCLE", {"10", "0", "20", "0", "40", "5", "230", "1e300"}},
+    });
+}
+
+// DXF curves: a cubic spline of control points, one through fit points, a whole ellipse and an
+// elliptic arc, and a spline of more knots and control points than the preview once kept.
+inline std::string DxfCurves() {
+    std::vector<std::string> cubic = {"70", "8", "71", "3", "72", "8", "73", "4"};
+    for (const char* knot : {"0", "0", "0", "0", "1", "1", "1", "1"}) {
+        cubic.insert(cubic.end(), {"40", knot});
+    }
+    for (const auto& [x, y] : {std::pair{"0", "0"}, {"30", "40"}, {"60", "-40"}, {"90", "0"}}) {
+        cubic.insert(cubic.end(), {"10", x, "20", y});
+    }
+    const std::vector<std::string> fitted = {"70", "8",   "71", "3",  "74", "4",   "11", "0",
+                                             "21", "100", "11", "20", "21", "120", "11", "40",
+                                             "21", "100", "11", "60", "21", "130"};
+    // Degree 1 through 1000 points: a zigzag of 999 lines.
+    std::vector<std::string> long_ = {"70", "8", "71", "1", "72", "1002", "73", "1000"};
+    for (int i = 0; i < 1002; ++i) {
+        long_.insert(long_.end(), {"40", std::to_string(std::clamp(i - 1, 0, 999))});
+    }
+    for (int i = 0; i < 1000; ++i) {
+        long_.insert(long_.end(),
+                     {"10", std::to_string(i * 0.5), "20", i % 2 == 0 ? "-200" : "-195"});
+    }
+    return DxfEntities({
+        {"SPLINE", cubic},
+        {"SPLINE", fitted},
+        {"ELLIPSE",
+         {"10", "200", "20", "0", "11", "50", "21", "0", "40", "0.5", "41", "0", "42",
+          "6.283185307179586"}},
+        {"ELLIPSE",
+         {"10", "200", "20", "100", "11", "0", "21", "30", "40", "0.4", "41", "0.5", "42", "2"}},
+        {"SPLINE", long_},
+    });
 }
 
 // 3B code: a line, a record counted along an axis without its B value, which is no line, and a

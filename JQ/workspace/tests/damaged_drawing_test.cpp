@@ -505,6 +505,26 @@ TEST_F(DamagedDrawing, APmA95DrawingTellsTheLinesToPointsItDoesNotHold) {
     }
 }
 
+// A DXF drawing seen from below and with bulges, opened from File > Open: the mirrored arc and
+// circle and the polylines' sides are drawn; the arc too small to draw, the polyline whose bulge
+// puts its centre beyond any drawing and the circle of no drawable extrusion are told together.
+TEST_F(DamagedDrawing, ADxfDrawingSeenFromBelowTellsWhatItCannotDraw) {
+    const fs::path path = folder / "mirrored.dxf";
+    const std::vector<Told> told =
+        OpenTelling(path, testing::DxfMirroredAndBulged(), "dxf_mirrored_open");
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].text, QString::fromUtf8("有3个图元不完整、倾斜或数值无效，未能读入。"));
+    EXPECT_EQ(frame->Document().Title(), Q(path));
+    EXPECT_EQ(CountsOf(View().layers), (Counts{2, 1, 4}));
+    LetEventsRun();
+    for (const QImage& picture : {told[0].view, Widget().grab().toImage()}) {
+        // The arc about (-30, 5) from 80 to 170 degrees, the circle about (-5, -5), the half
+        // circle below the square's first side, its right side; nothing where the circle about
+        // the origin would be.
+        ExpectInk(picture, {{-35.74, 13.19}, {-1, -5}, {5, -5}, {10, 5}}, {{-5, 0}, {0, -5}});
+    }
+}
+
 TEST_F(DamagedDrawing, OpenFromTheRecentFilesShowsWhatCameWhole) {
     const fs::path part = folder / "part.jq";
     const fs::path other = folder / "other.jq";
