@@ -1,7 +1,8 @@
-// Reading the geometry of a DXF file into the drawing. The reader follows the
-// file's sections by their group 0 and group 2 values, reads only the group codes it
-// knows and builds an entity only when it got all of them. Reading, geometry
-// and adding to the drawing run on threads of their own (dxf_entities.h).
+// Reading the geometry of a DXF file into the drawing, with the entity reader the preview reads
+// with too (wedm/dxf_entity_reader.h): it follows the file's sections by their group 0 and
+// group 2 values, reads only the group codes it knows and builds an entity only when it got all
+// of them. Reading, geometry and adding to the drawing run on threads of their own
+// (dxf_entities.h).
 
 #include "JQ/model/dxf_reader.h"
 
@@ -171,15 +172,6 @@ void DxfLeftOut::Count(std::string_view kind) {
     } else {
         ++otherKinds;
     }
-}
-
-bool ParseDxfReal(std::string_view value, double& out) {
-    double parsed = 0.0;
-    if (!wedm::dxf::ParseReal(value, parsed) || !import_support::Usable(parsed)) {
-        return false;
-    }
-    out = parsed;
-    return true;
 }
 
 namespace {

@@ -1,19 +1,12 @@
 #pragma once
-// Number parsing and spline evaluation of the DXF reader, and the writer's numbers.
+// Spline evaluation of the DXF reader, and the writer's numbers.
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
 #include "wedm/dxf_entity_record.h"
 
 namespace jq {
-
-// wedm::dxf::ParseReal (a group value that is wholly a number) that also refuses a number
-// no drawing can hold (beyond import_support's largest value), leaving `out` as it was. The
-// entity is then refused, never built with a wrong number. Integer groups are read by
-// wedm::dxf::ParseInt.
-bool ParseDxfReal(std::string_view value, double& out);
 
 // The text "%lf" makes of the value (six decimals, whatever the locale) at `out`, which holds
 // `size` bytes (400 hold every double); returns the end of the text.

@@ -8,6 +8,7 @@
 // curves, point by point, not with the same elements.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <map>
 #include <numbers>
 #include <string>
 #include <utility>
@@ -225,6 +227,104 @@ inline std::vector<std::pair<double, double>> EndsOf(const Shape& s) {
     return {{s.v[3], s.v[4]}, {s.v[5], s.v[6]}};
 }
 
+// Shapes by the cells of a grid their boxes cover, so that the shapes near a point are found
+// without a walk over all of them; a shape over too many cells is looked at for every point.
+class ShapeGrid {
+  public:
+    ShapeGrid(const std::vector<Shape>& shapes, double limit) : shapes_(shapes) {
+        std::vector<std::array<double, 4>> boxes;
+        std::array<double, 4> all = {0, 0, 0, 0};
+        for (const Shape& s : shapes) {
+            boxes.push_back(BoxOf(s));
+            const auto& b = boxes.back();
+            all = boxes.size() == 1
+                      ? b
+                      : std::array<double, 4>{std::min(all[0], b[0]), std::min(all[1], b[1]),
+                                              std::max(all[2], b[2]), std::max(all[3], b[3])};
+        }
+        cell_ = std::max({limit, 1e-3, (all[2] - all[0]) / 256, (all[3] - all[1]) / 256});
+        for (std::size_t i = 0; i < shapes.size(); ++i) {
+            const auto& b = boxes[i];
+            const double x0 = std::floor(b[0] / cell_);
+            const double y0 = std::floor(b[1] / cell_);
+            const double x1 = std::floor(b[2] / cell_);
+            const double y1 = std::floor(b[3] / cell_);
+            if (!((x1 - x0 + 1) * (y1 - y0 + 1) <= 1024)) {
+                wide_.push_back(i);
+                continue;
+            }
+            for (double x = x0; x <= x1; ++x) {
+                for (double y = y0; y <= y1; ++y) {
+                    cells_[{static_cast<long long>(x), static_cast<long long>(y)}].push_back(i);
+                }
+            }
+        }
+    }
+
+    bool AnyWithin(double x, double y, double limit) const {
+        const auto near = [&](std::size_t i) { return DistanceTo(shapes_[i], x, y) <= limit; };
+        if (std::any_of(wide_.begin(), wide_.end(), near)) {
+            return true;
+        }
+        const double x0 = std::floor((x - limit) / cell_);
+        const double x1 = std::floor((x + limit) / cell_);
+        const double y0 = std::floor((y - limit) / cell_);
+        const double y1 = std::floor((y + limit) / cell_);
+        if (!((x1 - x0 + 1) * (y1 - y0 + 1) <= 4096)) {
+            return std::any_of(shapes_.begin(), shapes_.end(),
+                               [&](const Shape& s) { return DistanceTo(s, x, y) <= limit; });
+        }
+        for (double cx = x0; cx <= x1; ++cx) {
+            for (double cy = y0; cy <= y1; ++cy) {
+                const auto found =
+                    cells_.find({static_cast<long long>(cx), static_cast<long long>(cy)});
+                if (found != cells_.end() &&
+                    std::any_of(found->second.begin(), found->second.end(), near)) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+  private:
+    // Left, bottom, right, top: a line's ends; an arc's ends and the points of its circle on
+    // the axes through its centre that it passes.
+    static std::array<double, 4> BoxOf(const Shape& s) {
+        if (s.kind == Shape::kLine) {
+            return {std::min(s.v[0], s.v[2]), std::min(s.v[1], s.v[3]), std::max(s.v[0], s.v[2]),
+                    std::max(s.v[1], s.v[3])};
+        }
+        std::array<double, 4> box = {s.v[0] - s.v[2], s.v[1] - s.v[2], s.v[0] + s.v[2],
+                                     s.v[1] + s.v[2]};
+        if (s.kind == Shape::kCircle) {
+            return box;
+        }
+        box = {std::min(s.v[3], s.v[5]), std::min(s.v[4], s.v[6]), std::max(s.v[3], s.v[5]),
+               std::max(s.v[4], s.v[6])};
+        const double start = std::atan2(s.v[4] - s.v[1], s.v[3] - s.v[0]);
+        for (int quarter = 0; quarter < 8; ++quarter) {
+            const double angle = quarter * std::numbers::pi / 2;
+            double along = angle - start;
+            while (along < 0) {
+                along += 2 * std::numbers::pi;
+            }
+            if (along <= s.v[7]) {
+                const double x = s.v[0] + s.v[2] * std::cos(angle);
+                const double y = s.v[1] + s.v[2] * std::sin(angle);
+                box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x),
+                       std::max(box[3], y)};
+            }
+        }
+        return box;
+    }
+
+    const std::vector<Shape>& shapes_;
+    double cell_ = 1;
+    std::map<std::pair<long long, long long>, std::vector<std::size_t>> cells_;
+    std::vector<std::size_t> wide_;
+};
+
 // The curves one side drew against the other's: each end of a previewed piece within `near` of
 // what the open drew (both take their points on the curve itself), and each end of an opened
 // piece within `sag` of what the preview drew (whose pieces cut across the curve between them).
@@ -232,26 +332,20 @@ inline std::vector<std::string> CurvesThatDiffer(const std::vector<Shape>& previ
                                                  const std::vector<Shape>& opened, double near,
                                                  double sag) {
     std::vector<std::string> differences;
-    const auto within = [](const std::vector<Shape>& shapes, double x, double y, double limit) {
-        return std::any_of(shapes.begin(), shapes.end(),
-                           [&](const Shape& s) { return DistanceTo(s, x, y) <= limit; });
+    const auto check = [&](const std::vector<Shape>& from, const std::vector<Shape>& to,
+                           double limit, const char* what) {
+        const ShapeGrid grid(to, limit);
+        for (const Shape& s : from) {
+            for (const auto& [x, y] : EndsOf(s)) {
+                if (!grid.AnyWithin(x, y, limit)) {
+                    differences.push_back(what + Describe(s));
+                    break;
+                }
+            }
+        }
     };
-    for (const Shape& s : previewed) {
-        for (const auto& [x, y] : EndsOf(s)) {
-            if (!within(opened, x, y, near)) {
-                differences.push_back("previewed curve, not opened: " + Describe(s));
-                break;
-            }
-        }
-    }
-    for (const Shape& s : opened) {
-        for (const auto& [x, y] : EndsOf(s)) {
-            if (!within(previewed, x, y, sag)) {
-                differences.push_back("opened curve, not previewed: " + Describe(s));
-                break;
-            }
-        }
-    }
+    check(previewed, opened, near, "previewed curve, not opened: ");
+    check(opened, previewed, sag, "opened curve, not previewed: ");
     return differences;
 }
 

@@ -277,6 +277,18 @@ inline double EllipseSweepEnd(double start, double end) {
     return t2;
 }
 
+// A value that is wholly a number a drawing can hold (ParseReal, then Drawable); false, leaving
+// `out` as it was, for anything else: an entity is never built from half a number or from one no
+// drawing holds.
+inline bool ParseDrawable(std::string_view value, double& out) {
+    double parsed = 0.0;
+    if (!ParseReal(value, parsed) || !Drawable(parsed)) {
+        return false;
+    }
+    out = parsed;
+    return true;
+}
+
 // An extrusion direction along the z axis within rounding is the z axis: (1e-17, 0, 1) is
 // (0, 0, 1) as its writer meant it, (0, -2.4e-16, -1) the mirrored one.
 inline bool AlongZ(double x, double y, double z) {
@@ -297,12 +309,7 @@ struct Extrusion {
         if (into == nullptr) {
             return false;
         }
-        double parsed = 0.0;
-        if (ParseReal(value, parsed) && Drawable(parsed)) {
-            *into = parsed;
-        } else {
-            usable = false;
-        }
+        usable = ParseDrawable(value, *into) && usable;
         return true;
     }
     bool InPlane() const { return usable && AlongZ(x, y, z); }

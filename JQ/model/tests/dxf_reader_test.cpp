@@ -892,7 +892,7 @@ TEST(DxfRealTest, NumbersReadAsTheGeneralParserReadsThem) {
     }
     for (const std::string& text : values) {
         double value = -7.0;
-        const bool read = ParseDxfReal(text, value);
+        const bool read = wedm::dxf::ParseDrawable(text, value);
         bool whole = false;
         const double expected = general(text, whole);
         EXPECT_EQ(read, whole) << text;
@@ -918,7 +918,7 @@ TEST(DxfRealTest, OnlyWholeValuesAreNumbers) {
     };
     for (const Case& c : cases) {
         double value = -7.0;
-        EXPECT_EQ(ParseDxfReal(c.text, value), c.read) << c.text;
+        EXPECT_EQ(wedm::dxf::ParseDrawable(c.text, value), c.read) << c.text;
         EXPECT_EQ(value, c.value) << c.text;
     }
     std::int32_t flags = -1;
