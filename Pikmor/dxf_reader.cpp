@@ -213,13 +213,7 @@ class DxfPreviewReader {
             for (std::size_t i = 0; i < n; ++i) {
                 fits_.push_back({v[i], v[n + i]});
             }
-            const double* t = v + 2 * n;
-            wedm::dxf::SplineTangents tangents;
-            tangents.hasStart = (entity.tangents & wedm::dxf::kStartTangent) != 0;
-            tangents.hasEnd = (entity.tangents & wedm::dxf::kEndTangent) != 0;
-            tangents.start = {t[0], t[1]};
-            tangents.end = {t[2], t[3]};
-            JoinPoints(SampleFitPoints(fits_, tangents, closed));
+            JoinPoints(SampleFitPoints(fits_, wedm::dxf::FitTangentsOf(entity, v), closed));
             return;
         }
         knots_.assign(v, v + entity.knotCount);

@@ -384,13 +384,8 @@ void BuildFitPointSpline(BatchSink& sink, const wedm::dxf::Entity& entity, const
     thread_local std::vector<std::size_t> divisions;
     thread_local std::vector<ChainPoint> chain;
     const std::size_t count = entity.controlCount;
-    const double* t = v + 2 * count;
-    wedm::dxf::SplineTangents tangents;
-    tangents.hasStart = (entity.tangents & wedm::dxf::kStartTangent) != 0;
-    tangents.hasEnd = (entity.tangents & wedm::dxf::kEndTangent) != 0;
-    tangents.start = {t[0], t[1]};
-    tangents.end = {t[2], t[3]};
-    if (!spline.Build(v, v + count, count, tangents, (entity.flags & 1) != 0)) {
+    if (!spline.Build(v, v + count, count, wedm::dxf::FitTangentsOf(entity, v),
+                      (entity.flags & 1) != 0)) {
         return;
     }
     const std::size_t spans = spline.Spans();

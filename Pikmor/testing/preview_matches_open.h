@@ -303,11 +303,14 @@ class ShapeGrid {
         box = {std::min(s.v[3], s.v[5]), std::min(s.v[4], s.v[6]), std::max(s.v[3], s.v[5]),
                std::max(s.v[4], s.v[6])};
         const double start = std::atan2(s.v[4] - s.v[1], s.v[3] - s.v[0]);
-        for (int quarter = 0; quarter < 8; ++quarter) {
+        for (int quarter = 0; quarter < 4; ++quarter) {
             const double angle = quarter * std::numbers::pi / 2;
             double along = angle - start;
             while (along < 0) {
                 along += 2 * std::numbers::pi;
+            }
+            while (along >= 2 * std::numbers::pi) {
+                along -= 2 * std::numbers::pi;
             }
             if (along <= s.v[7]) {
                 const double x = s.v[0] + s.v[2] * std::cos(angle);

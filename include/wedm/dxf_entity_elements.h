@@ -14,6 +14,7 @@
 #include "wedm/dxf_entity_record.h"
 #include "wedm/dxf_values.h"
 #include "wedm/element_sink.h"
+#include "wedm/fit_point_spline.h"
 #include "wedm/vector_angle.h"
 
 namespace wedm::dxf {
@@ -61,6 +62,18 @@ inline bool BulgeArcOf(double x0, double y0, double x1, double y1, double bulge,
     arc.ex = fromFirst ? x1 : x0;
     arc.ey = fromFirst ? y1 : y0;
     return true;
+}
+
+// The tangents a spline through fit points keeps after its points' x and y values, as the
+// reader left them: those the file stores.
+inline SplineTangents FitTangentsOf(const Entity& entity, const double* v) {
+    const double* t = v + 2 * static_cast<std::size_t>(entity.controlCount);
+    SplineTangents tangents;
+    tangents.hasStart = (entity.tangents & kStartTangent) != 0;
+    tangents.hasEnd = (entity.tangents & kEndTangent) != 0;
+    tangents.start = {t[0], t[1]};
+    tangents.end = {t[2], t[3]};
+    return tangents;
 }
 
 namespace drawing {

@@ -278,7 +278,7 @@ inline std::string DxfMirroredAndBulged() {
     });
 }
 
-// DXF curves: a cubic spline of control points, one through fit points, a whole ellipse and an
+// DXF curves: a cubic spline of control points, two through fit points, a whole ellipse and an
 // elliptic arc, and a spline of more knots and control points than the preview once kept.
 inline std::string DxfCurves() {
     std::vector<std::string> cubic = {"70", "8", "71", "3", "72", "8", "73", "4"};
@@ -303,6 +303,10 @@ inline std::string DxfCurves() {
     return DxfEntities({
         {"SPLINE", cubic},
         {"SPLINE", fitted},
+        // Through three points with a sharp bend at the middle one.
+        {"SPLINE",
+         {"70", "8", "71", "3", "74", "3", "11", "0", "21", "120", "11", "20", "21", "100", "11",
+          "40", "21", "130"}},
         {"ELLIPSE",
          {"10", "200", "20", "0", "11", "50", "21", "0", "40", "0.5", "41", "0", "42",
           "6.283185307179586"}},
