@@ -260,6 +260,7 @@ int CTextFile::ReadValue() {
 
 int CTextFile::ReadLine(bool skipEmpty, std::size_t keep) {
     tokenCut_ = false;
+    tokenRead_ = true;
     // CR LF is one line end, and so is the CR CR LF of a file whose line ends were converted
     // twice; CRs that no LF follows end empty lines of their own.
     if (afterCr_) {
@@ -299,6 +300,7 @@ int CTextFile::ReadLine(bool skipEmpty, std::size_t keep) {
         }
         if (!Refill()) {
             endReached_ = true;
+            tokenRead_ = false;
             tokenData_ = token_.data();
             tokenLength_ = 0;
             return -1;
@@ -372,8 +374,8 @@ bool CTextFile::ReadCode(std::int32_t& code) {
     const std::string_view token = TokenView();
     // Codes as writers mostly write them ("0", "10", "330") are read as they stand.
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    if (token.size() <= 3 && digit(token[0]) && (token.size() < 2 || digit(token[1])) &&
-        (token.size() < 3 || digit(token[2]))) {
+    if (!token.empty() && token.size() <= 3 && digit(token[0]) &&
+        (token.size() < 2 || digit(token[1])) && (token.size() < 3 || digit(token[2]))) {
         std::int32_t number = 0;
         for (const char c : token) {
             number = number * 10 + (c - '0');

@@ -70,7 +70,7 @@ class CTextFile {
     static int DxfKeyword(std::string_view token);
     // The next ReadToken gives the token just read once more (a reader that met the next
     // entity's keyword leaves it to the driver).
-    void UnreadToken() { tokenHeld_ = tokenLength_ > 0; }
+    void UnreadToken() { tokenHeld_ = tokenRead_; }
     // The token just read is held for the next ReadToken.
     bool TokenHeld() const { return tokenHeld_; }
     // The next group code in packed form, or 0 at the end of the file; "0" is
@@ -147,6 +147,8 @@ class CTextFile {
     bool endReached_ = false;
     bool sawNul_ = false;
     bool tokenHeld_ = false;
+    // The last read gave a token, an empty value among them (not the end).
+    bool tokenRead_ = false;
     bool zeroValueNext_ = false;
     bool lineUnended_ = false;
     bool badGroupCode_ = false;

@@ -779,6 +779,27 @@ inline const std::vector<DxfStructureCase>& DxfStructureCases() {
             c.onLayer = "PL_HEAD";
             add(c);
         }
+        // A polyline ended by a group 0 without a name: the polyline is whole, the nameless
+        // entity a kind not read, and what follows is read.
+        {
+            DxfStructureCase c;
+            c.name = "polyline ended by a nameless group 0";
+            c.dxf = BeginEntities() +
+                    Groups({{"0", "POLYLINE"},
+                            {"8", "0"},
+                            {"0", "VERTEX"},
+                            {"10", "0.0"},
+                            {"20", "5.0"},
+                            {"0", "VERTEX"},
+                            {"10", "10.0"},
+                            {"20", "5.0"},
+                            {"0", ""},
+                            {"8", "0"}}) +
+                    detail::LineAlongX() + End();
+            c.lines = {{0, 5, 10, 5}, {0, 0, 10, 0}};
+            c.notRead = 1;
+            add(c);
+        }
         // VERTEX records that follow no POLYLINE (a damaged writer) are left out and counted.
         {
             DxfStructureCase c;
