@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -35,8 +34,9 @@ namespace pikmor {
 
 namespace {
 
-constexpr std::size_t kMaxControlPoints = 970;
 constexpr int kSamplesPerSpan = 50;
+// Samples of a spline through fit points at most.
+constexpr std::size_t kMostFitSamples = 970 * kSamplesPerSpan;
 using wedm::dxf::kMaxSplineDegree;
 
 // The bytes of a piece as the one entity reader reads them. A piece that ends where the next
@@ -209,11 +209,7 @@ class DxfPreviewReader {
         const std::size_t n = entity.controlCount;
         const bool closed = (entity.flags & 1) != 0;
         if (entity.fitPoints) {
-            fits_.clear();
-            for (std::size_t i = 0; i < n; ++i) {
-                fits_.push_back({v[i], v[n + i]});
-            }
-            JoinPoints(SampleFitPoints(fits_, wedm::dxf::FitTangentsOf(entity, v), closed));
+            JoinPoints(SampleFitPoints(v, v + n, n, wedm::dxf::FitTangentsOf(entity, v), closed));
             return;
         }
         knots_.assign(v, v + entity.knotCount);
@@ -235,26 +231,18 @@ class DxfPreviewReader {
     // The curve through the fit points as drawing programs draw it, at 50 points a span as
     // the control-point splines are sampled (fewer on a curve of very many points), and its
     // end.
-    const std::vector<CDot>& SampleFitPoints(const std::vector<CDot>& fits,
+    const std::vector<CDot>& SampleFitPoints(const double* x, const double* y, std::size_t count,
                                              const wedm::dxf::SplineTangents& tangents,
                                              bool closed) {
         std::vector<CDot>& points = points_;
         points.clear();
-        std::vector<double>& xs = fitXs_;
-        std::vector<double>& ys = fitYs_;
-        xs.clear();
-        ys.clear();
-        for (const CDot& fit : fits) {
-            xs.push_back(fit.x);
-            ys.push_back(fit.y);
-        }
-        if (!fitSpline_.Build(xs.data(), ys.data(), xs.size(), tangents, closed)) {
+        if (!fitSpline_.Build(x, y, count, tangents, closed)) {
             return points;
         }
-        // As many samples at most as the longest control-point spline gives.
+        // A curve through very many points gets fewer samples a span.
         const std::size_t spans = fitSpline_.Spans();
-        const int perSpan = static_cast<int>(std::clamp<std::size_t>(
-            kMaxControlPoints * kSamplesPerSpan / spans, 1, kSamplesPerSpan));
+        const int perSpan =
+            static_cast<int>(std::clamp<std::size_t>(kMostFitSamples / spans, 1, kSamplesPerSpan));
         for (std::size_t span = 0; span < spans && !stop_(); ++span) {
             for (int s = 0; s < perSpan; ++s) {
                 const wedm::dxf::SplinePoint p =
@@ -397,11 +385,8 @@ class DxfPreviewReader {
     const std::size_t piece_;
     std::vector<double> knots_;
     std::vector<CDot> controls_;
-    std::vector<CDot> fits_;
     std::vector<CDot> points_;
     BasisTable basis_;
-    std::vector<double> fitXs_;
-    std::vector<double> fitYs_;
     // Weights of the control points of the spline being drawn (all 1 when the file gives none).
     std::vector<double> weights_;
     bool rational_ = false;
