@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "include/testing/drawing_file_bytes.h"
 #include "include/testing/recording_sink.h"
 
 namespace {
@@ -18,46 +19,7 @@ using wedm::native::InfoField;
 using wedm::testing::RecordingSink;
 using wedm::testing::WithNumbers;
 
-// Little-endian bytes with back-patched end offsets; texts are ASCII.
-class Bytes {
-  public:
-    Bytes& Tag(const std::string& tag) { return Raw(tag + std::string(1, '\0')); }
-    Bytes& Raw(const std::string& bytes) {
-        bytes_ += bytes;
-        return *this;
-    }
-    Bytes& I32(std::int32_t v) { return Put(&v, 4); }
-    Bytes& F64(double v) { return Put(&v, 8); }
-    Bytes& Text(const std::string& text, bool utf16) {
-        if (!utf16) {
-            return Raw(text + std::string(1, '\0'));
-        }
-        for (const char c : text) {
-            Raw(std::string{c, '\0'});
-        }
-        return Raw(std::string(2, '\0'));
-    }
-    Bytes& Open() {
-        open_.push_back(bytes_.size());
-        return I32(0);
-    }
-    Bytes& Close() {
-        const auto end = static_cast<std::uint32_t>(bytes_.size());
-        std::memcpy(&bytes_[open_.back()], &end, 4);
-        open_.pop_back();
-        return *this;
-    }
-    std::string Cut(std::size_t drop) const { return bytes_.substr(0, bytes_.size() - drop); }
-    const std::string& Whole() const { return bytes_; }
-
-  private:
-    Bytes& Put(const void* data, std::size_t size) {
-        bytes_.append(static_cast<const char*>(data), size);
-        return *this;
-    }
-    std::string bytes_;
-    std::vector<std::size_t> open_;
-};
+using Bytes = wedm::testing::DrawingFileBytes;
 
 // Everything the reader hands, written down in order as short lines: what it tells the
 // visitor, and the elements and left-out records in their places among them.
@@ -107,11 +69,11 @@ class Record : public wedm::native::Visitor {
 
 // A drawing of the newest version: texts, a text mark and one layer "0" with an element of
 // each kind; `arc` is the arc's first value.
-Bytes Newest(double arc = 5, const std::string& title = "T") {
+Bytes Newest(double arc = 5, const std::u16string& title = u"T") {
     Bytes b;
     b.Tag("*.JQ333").Open();
-    for (const std::string& text :
-         {title, std::string("W"), std::string("C"), std::string("M"), std::string("R")}) {
+    for (const std::u16string& text : {title, std::u16string(u"W"), std::u16string(u"C"),
+                                       std::u16string(u"M"), std::u16string(u"R")}) {
         b.Text(text, true);
     }
     b.Close().Open();
@@ -119,9 +81,9 @@ Bytes Newest(double arc = 5, const std::string& title = "T") {
     for (int i = 0; i < 9; ++i) {
         b.F64(i + 1);
     }
-    b.I32(6).Text("ab", true);
+    b.I32(6).Text(u"ab", true);
     b.Close().Raw(std::string(28, '\0'));
-    b.Open().Text("0", true).Close().I32(1).I32(2).I32(255).F64(0.5);
+    b.Open().Text(u"0", true).Close().I32(1).I32(2).I32(255).F64(0.5);
     b.Open().F64(1).F64(2).Close();
     b.Open().F64(0).F64(0).F64(10).F64(0).Close();
     b.Open().F64(0).F64(0).F64(3).Close();
@@ -147,18 +109,18 @@ const std::vector<std::string> kNewestSeen = {"info0 T",
 // its NUL, no reserved block, no correction.
 std::string Oldest(const std::string& tag, std::int32_t markKind) {
     Bytes b;
-    b.Tag(tag).Open().Text("T", false).Raw(std::string(1, 'x'));
-    b.Text("W", false).Text("C", false).Text("R", false);
+    b.Tag(tag).Open().Text(u"T", false).Raw(std::string(1, 'x'));
+    b.Text(u"W", false).Text(u"C", false).Text(u"R", false);
     b.Close().Open().I32(markKind);
     for (int i = 0; i < 9; ++i) {
         b.F64(i + 1);
     }
-    b.I32(2).Text("ab", false).Close();
-    b.Open().Text("0", false).Close().I32(1).I32(1).I32(7);
+    b.I32(2).Text(u"ab", false).Close();
+    b.Open().Text(u"0", false).Close().I32(1).I32(1).I32(7);
     b.Open().Close();
     b.Open().F64(0).F64(0).F64(1).F64(1).Close();
     b.Open().Close().Open().Close().Open().Close();
-    return b.Whole();
+    return b.Bytes();
 }
 
 const std::vector<std::string> kOldestSeen = {"info0 T",       "info1 W",     "info2 C",  "info4 R",
@@ -192,7 +154,7 @@ std::vector<std::string> Upto(const std::vector<std::string>& seen, const std::s
 }
 
 TEST(NativeDrawing, EachFileHandsWhatItHoldsWholeAndTellsTheRest) {
-    const std::string newest = Newest().Whole();
+    const std::string newest = Newest().Bytes();
     const std::string longTitle(300, 'x');
     // Where the newest drawing's points section begins: tag 8, texts 24, marks 90, reserved 28,
     // layer name 8, layer fields 20.
@@ -212,13 +174,14 @@ TEST(NativeDrawing, EachFileHandsWhatItHoldsWholeAndTellsTheRest) {
         {"empty file", "", 0, false, {}},
         {"an unknown mark kind ends only the marks", Oldest("JQ3", 7), 3, false,
          Without(kOldestSeen, "mark 9 1 3 **")},
-        {"a long title is read whole", Newest(5, longTitle).Whole(), 103, false,
+        {"a long title is read whole",
+         Newest(5, std::u16string(longTitle.begin(), longTitle.end())).Bytes(), 103, false,
          [&] {
              auto seen = kNewestSeen;
              seen[0] = "info0 " + longTitle;
              return seen;
          }()},
-        {"a number no drawing holds leaves its record out", Newest(1e300).Whole(), 103, false,
+        {"a number no drawing holds leaves its record out", Newest(1e300).Bytes(), 103, false,
          Instead(kNewestSeen, "B 5 0 6 0 5 1", "-")},
         {"cut inside the last record", Newest().Cut(4), 103, true,
          Without(kNewestSeen, "R 0 0 0.25")},
@@ -242,14 +205,14 @@ TEST(NativeDrawing, EachFileHandsWhatItHoldsWholeAndTellsTheRest) {
 
 TEST(NativeDrawing, ASinkThatStopsEndsTheReadingUndamaged) {
     Bytes b = Newest();
-    b.Open().Text("1", true).Close().I32(1).I32(1).I32(1).F64(0);
+    b.Open().Text(u"1", true).Close().I32(1).I32(1).I32(1).F64(0);
     b.Open().F64(7).F64(7).Close();
     for (int i = 0; i < 4; ++i) {
         b.Open().Close();
     }
     Record record;
     record.elements.stopAfter = 2;
-    const auto result = wedm::native::ReadDrawing(b.Whole(), record);
+    const auto result = wedm::native::ReadDrawing(b.Bytes(), record);
     EXPECT_FALSE(result.damaged);
     EXPECT_EQ(record.Seen(), Upto(kNewestSeen, "L 0 0 10 0"));
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "include/testing/drawing_file_bytes.h"
 #include "platform/text_codec.h"
 
 namespace jq::testing {
@@ -50,42 +51,10 @@ class LittleEndianWriter {
     std::vector<std::uint8_t> bytes_;
 };
 
-// Little-endian builder of drawing files with back-patched end offsets.
-class FileBuilder {
+// Native drawings with their ANSI texts in the system code page.
+class FileBuilder : public wedm::testing::DrawingFileBytes {
   public:
-    FileBuilder& Raw(const std::string& bytes) {
-        bytes_ += bytes;
-        return *this;
-    }
-    FileBuilder& Tag(const std::string& tag) { return Raw(tag + std::string(1, '\0')); }
-    FileBuilder& I32(std::int32_t value) { return Put(&value, 4); }
-    FileBuilder& F64(double value) { return Put(&value, 8); }
-    FileBuilder& Text(const std::u16string& text, bool utf16) {
-        if (utf16) {
-            return Raw(wedm::Utf16ToUtf16Le(text, false) + std::string(2, '\0'));
-        }
-        return Raw(wedm::Utf16ToAnsi(text) + std::string(1, '\0'));
-    }
-    // Opens a section: a placeholder for its end offset.
-    FileBuilder& Open() {
-        open_.push_back(bytes_.size());
-        return I32(0);
-    }
-    FileBuilder& Close() {
-        const std::uint32_t end = static_cast<std::uint32_t>(bytes_.size());
-        std::memcpy(&bytes_[open_.back()], &end, 4);
-        open_.pop_back();
-        return *this;
-    }
-    const std::string& Bytes() const { return bytes_; }
-
-  private:
-    FileBuilder& Put(const void* data, std::size_t size) {
-        bytes_.append(static_cast<const char*>(data), size);
-        return *this;
-    }
-    std::string bytes_;
-    std::vector<std::size_t> open_;
+    FileBuilder() : DrawingFileBytes(&wedm::Utf16ToAnsi) {}
 };
 
 // A native drawing of 182 bytes as an outside source may send it: one layer "0" with a
