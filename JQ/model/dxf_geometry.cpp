@@ -21,35 +21,12 @@ namespace jq {
 
 namespace {
 
-// Collects what the factories would add, for one entity of a batch.
-class BatchSink final : public ElementSink {
+// Collects what the factories make of one entity of a batch: the plain entities' elements as the
+// shared rules give them, and the lines and arcs a curve is fitted with; whether the entity was
+// refused.
+class BatchSink final : public ElementSink, public wedm::ElementSink {
   public:
-    BatchSink(DxfBatch& batch, DxfBuilt& built) : batch_(batch), built_(built) {}
-
-    void AddLine(std::int32_t step, double x2, double y2, double x1, double y1) override {
-        CLine line;
-        if (MakeLine(step, x2, y2, x1, y1, line)) {
-            batch_.elements.emplace_back(line);
-        }
-    }
-    void AddArc(std::int32_t step, double sx, double sy, double ex, double ey, double cx,
-                double cy) override {
-        CArc arc;
-        if (MakeArcByPoints(step, sx, sy, ex, ey, cx, cy, arc)) {
-            batch_.elements.emplace_back(arc);
-        }
-    }
-    void MarkModified() override { built_.marksModified = true; }
-
-  private:
-    DxfBatch& batch_;
-    DxfBuilt& built_;
-};
-
-// The plain entities' elements, made by the same factories, and whether the entity was refused.
-class PlainSink final : public wedm::ElementSink {
-  public:
-    PlainSink(DxfBatch& batch, DxfBuilt& built, std::int32_t step)
+    BatchSink(DxfBatch& batch, DxfBuilt& built, std::int32_t step)
         : batch_(batch), built_(built), step_(step) {}
 
     void Point(double x, double y) override {
@@ -57,12 +34,8 @@ class PlainSink final : public wedm::ElementSink {
         MakeDot(x, y, step_, dot);
         batch_.elements.emplace_back(dot);
     }
-    // Lines and polyline sides too small to draw are the factories' refusal, not the reader's.
     void Line(double x1, double y1, double x2, double y2) override {
-        CLine line;
-        if (MakeLine(step_, x2, y2, x1, y1, line)) {
-            batch_.elements.emplace_back(line);
-        }
+        AddLine(step_, x2, y2, x1, y1);
     }
     void Circle(double cx, double cy, double r) override {
         CCircle circle;
@@ -88,12 +61,25 @@ class PlainSink final : public wedm::ElementSink {
         }
     }
     void ArcByPoints(double cx, double cy, double sx, double sy, double ex, double ey) override {
+        AddArc(step_, sx, sy, ex, ey, cx, cy);
+    }
+    void LeftOut() override { built_.refused = true; }
+
+    // Lines and arcs too small to draw are the factories' refusal, not the reader's.
+    void AddLine(std::int32_t step, double x2, double y2, double x1, double y1) override {
+        CLine line;
+        if (MakeLine(step, x2, y2, x1, y1, line)) {
+            batch_.elements.emplace_back(line);
+        }
+    }
+    void AddArc(std::int32_t step, double sx, double sy, double ex, double ey, double cx,
+                double cy) override {
         CArc arc;
-        if (MakeArcByPoints(step_, sx, sy, ex, ey, cx, cy, arc)) {
+        if (MakeArcByPoints(step, sx, sy, ex, ey, cx, cy, arc)) {
             batch_.elements.emplace_back(arc);
         }
     }
-    void LeftOut() override { built_.refused = true; }
+    void MarkModified() override { built_.marksModified = true; }
 
   private:
     DxfBatch& batch_;
@@ -418,13 +404,10 @@ void BuildFitPointSpline(BatchSink& sink, const wedm::dxf::Entity& entity, const
 void BuildEntity(DxfBatch& batch, const wedm::dxf::Entity& entity, DxfBuilt& built,
                  std::int32_t step, double tolerance) {
     const double* v = batch.read.Numbers(entity);
+    BatchSink sink(batch, built, step);
     if (wedm::dxf::IsPlainKind(entity.kind)) {
-        PlainSink plain(batch, built, step);
-        wedm::dxf::DrawPlainEntity(entity, v, plain);
-        return;
-    }
-    BatchSink sink(batch, built);
-    if (entity.kind == 'C') {
+        wedm::dxf::DrawPlainEntity(entity, v, sink);
+    } else if (entity.kind == 'C') {
         built.refused = !BuildEllipse(sink, v, step, tolerance);
     } else if (entity.kind == 'J' && entity.fitPoints) {
         BuildFitPointSpline(sink, entity, v, step, tolerance);
