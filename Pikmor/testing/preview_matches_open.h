@@ -227,24 +227,61 @@ inline std::vector<std::pair<double, double>> EndsOf(const Shape& s) {
     return {{s.v[3], s.v[4]}, {s.v[5], s.v[6]}};
 }
 
+// Left, bottom, right, top: a line's ends; an arc's ends and the points of its circle on
+// the axes through its centre that it passes.
+inline std::array<double, 4> BoxOf(const Shape& s) {
+    if (s.kind == Shape::kLine) {
+        return {std::min(s.v[0], s.v[2]), std::min(s.v[1], s.v[3]), std::max(s.v[0], s.v[2]),
+                std::max(s.v[1], s.v[3])};
+    }
+    std::array<double, 4> box = {s.v[0] - s.v[2], s.v[1] - s.v[2], s.v[0] + s.v[2],
+                                 s.v[1] + s.v[2]};
+    if (s.kind == Shape::kCircle) {
+        return box;
+    }
+    box = {std::min(s.v[3], s.v[5]), std::min(s.v[4], s.v[6]), std::max(s.v[3], s.v[5]),
+           std::max(s.v[4], s.v[6])};
+    const double start = std::atan2(s.v[4] - s.v[1], s.v[3] - s.v[0]);
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        const double angle = quarter * std::numbers::pi / 2;
+        double along = angle - start;
+        while (along < 0) {
+            along += 2 * std::numbers::pi;
+        }
+        while (along >= 2 * std::numbers::pi) {
+            along -= 2 * std::numbers::pi;
+        }
+        if (along <= s.v[7]) {
+            const double x = s.v[0] + s.v[2] * std::cos(angle);
+            const double y = s.v[1] + s.v[2] * std::sin(angle);
+            box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x),
+                   std::max(box[3], y)};
+        }
+    }
+    return box;
+}
+
+// The box of all the shapes; all zero for none.
+inline std::array<double, 4> BoxOf(const std::vector<Shape>& shapes) {
+    std::array<double, 4> all = {0, 0, 0, 0};
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        const std::array<double, 4> b = BoxOf(shapes[i]);
+        all = i == 0 ? b
+                     : std::array<double, 4>{std::min(all[0], b[0]), std::min(all[1], b[1]),
+                                             std::max(all[2], b[2]), std::max(all[3], b[3])};
+    }
+    return all;
+}
+
 // Shapes by the cells of a grid their boxes cover, so that the shapes near a point are found
 // without a walk over all of them; a shape over too many cells is looked at for every point.
 class ShapeGrid {
   public:
     ShapeGrid(const std::vector<Shape>& shapes, double limit) : shapes_(shapes) {
-        std::vector<std::array<double, 4>> boxes;
-        std::array<double, 4> all = {0, 0, 0, 0};
-        for (const Shape& s : shapes) {
-            boxes.push_back(BoxOf(s));
-            const auto& b = boxes.back();
-            all = boxes.size() == 1
-                      ? b
-                      : std::array<double, 4>{std::min(all[0], b[0]), std::min(all[1], b[1]),
-                                              std::max(all[2], b[2]), std::max(all[3], b[3])};
-        }
+        const std::array<double, 4> all = BoxOf(shapes);
         cell_ = std::max({limit, 1e-3, (all[2] - all[0]) / 256, (all[3] - all[1]) / 256});
         for (std::size_t i = 0; i < shapes.size(); ++i) {
-            const auto& b = boxes[i];
+            const std::array<double, 4> b = BoxOf(shapes[i]);
             const double x0 = std::floor(b[0] / cell_);
             const double y0 = std::floor(b[1] / cell_);
             const double x1 = std::floor(b[2] / cell_);
@@ -288,40 +325,6 @@ class ShapeGrid {
     }
 
   private:
-    // Left, bottom, right, top: a line's ends; an arc's ends and the points of its circle on
-    // the axes through its centre that it passes.
-    static std::array<double, 4> BoxOf(const Shape& s) {
-        if (s.kind == Shape::kLine) {
-            return {std::min(s.v[0], s.v[2]), std::min(s.v[1], s.v[3]), std::max(s.v[0], s.v[2]),
-                    std::max(s.v[1], s.v[3])};
-        }
-        std::array<double, 4> box = {s.v[0] - s.v[2], s.v[1] - s.v[2], s.v[0] + s.v[2],
-                                     s.v[1] + s.v[2]};
-        if (s.kind == Shape::kCircle) {
-            return box;
-        }
-        box = {std::min(s.v[3], s.v[5]), std::min(s.v[4], s.v[6]), std::max(s.v[3], s.v[5]),
-               std::max(s.v[4], s.v[6])};
-        const double start = std::atan2(s.v[4] - s.v[1], s.v[3] - s.v[0]);
-        for (int quarter = 0; quarter < 4; ++quarter) {
-            const double angle = quarter * std::numbers::pi / 2;
-            double along = angle - start;
-            while (along < 0) {
-                along += 2 * std::numbers::pi;
-            }
-            while (along >= 2 * std::numbers::pi) {
-                along -= 2 * std::numbers::pi;
-            }
-            if (along <= s.v[7]) {
-                const double x = s.v[0] + s.v[2] * std::cos(angle);
-                const double y = s.v[1] + s.v[2] * std::sin(angle);
-                box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x),
-                       std::max(box[3], y)};
-            }
-        }
-        return box;
-    }
-
     const std::vector<Shape>& shapes_;
     double cell_ = 1;
     std::map<std::pair<long long, long long>, std::vector<std::size_t>> cells_;
@@ -428,18 +431,11 @@ inline std::vector<std::string> DrawingsThatDiffer(const std::u16string& path,
     }
     const std::vector<Shape> previewed = Unmatched(PreviewShapes(model), PreviewShapes(plainModel));
     const std::vector<Shape> opened = Unmatched(OpenedShapes(drawing), OpenedShapes(plainDrawing));
-    double low = 0, high = 0;
-    bool first = true;
-    for (const Shape& shape : opened) {
-        for (const auto& [x, y] : EndsOf(shape)) {
-            low = first ? std::min(x, y) : std::min({low, x, y});
-            high = first ? std::max(x, y) : std::max({high, x, y});
-            first = false;
-        }
-    }
+    // The size of the curves the open drew: the larger side of their box.
+    const std::array<double, 4> box = BoxOf(opened);
+    const double size = std::max(box[2] - box[0], box[3] - box[1]);
     const double near = 4 * jq::Workspace().CurveFitPrecision() + 1e-6;
-    for (std::string& d :
-         CurvesThatDiffer(previewed, opened, near, std::max(near, 0.01 * (high - low)))) {
+    for (std::string& d : CurvesThatDiffer(previewed, opened, near, std::max(near, 0.01 * size))) {
         differences.push_back(std::move(d));
     }
     return differences;
