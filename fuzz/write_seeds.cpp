@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
     const std::vector<std::string> code = {Code3BPlate(), Code3BGbkComment(),
                                            Code3BArcSpelledApart()};
     const std::vector<std::string> native = {FrozenViewDrawing(), OldestNativeDrawing(),
-                                             LongTitleDrawing(), CutInsideItsInfoDrawing()};
+                                             LongTitleDrawing(), CutInsideItsInfoDrawing(),
+                                             NearlyWholeArcDrawing()};
     const struct {
         const char* target;
         std::vector<std::string> seeds;

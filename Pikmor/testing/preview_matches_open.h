@@ -79,7 +79,9 @@ inline std::vector<Shape> PreviewShapes(const PreviewModel& model) {
         shapes.push_back({Shape::kLine, {l.x1, l.y1, l.x2, l.y2}, l.angle == kShortLineAngle});
     }
     for (const CArc& a : model.arcs) {
-        if (std::fabs(a.a2 - a.a1 - kTwoPi) < 1e-9) {
+        // The preview holds a circle as the arc from exactly 0 to exactly a whole turn; an arc a
+        // rounding step short of a turn is an arc, as the open holds it.
+        if (a.a1 == 0.0 && a.a2 == kTwoPi) {
             shapes.push_back({Shape::kCircle, {a.cx, a.cy, a.r}});
         } else {
             shapes.push_back({Shape::kArc, {a.cx, a.cy, a.r, a.x1, a.y1, a.x2, a.y2, a.a2 - a.a1}});

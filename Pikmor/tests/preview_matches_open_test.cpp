@@ -71,6 +71,8 @@ TEST_F(PreviewMatchesOpenTest, DamagedDrawingsOfEveryFormat) {
         // Native drawings: the information texts as the open reads them, whole or not at all.
         {"longtitle.jq", LongTitleDrawing(), "", {}, 1, 0},
         {"cutinfo.jq", CutInsideItsInfoDrawing(), "", {}, 0, 0},
+        // An arc a rounding step short of a whole turn is an arc on both sides.
+        {"nearly whole.jq", NearlyWholeArcDrawing(), "", {}, 0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

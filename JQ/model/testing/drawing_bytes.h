@@ -81,6 +81,27 @@ inline std::string FrozenViewDrawing() {
     return f.Bytes();
 }
 
+// A native drawing of one layer "0" with an arc of radius 8e8 about the origin that falls short
+// of a whole turn by 2e-12 of its angle: its ends lie 1.6e-3 apart, an arc and no circle.
+inline std::string NearlyWholeArcDrawing() {
+    constexpr double kRadius = 8e8;
+    constexpr double kShort = 2e-12;
+    FileBuilder f;
+    f.Tag("*.JQ333").Open();
+    for (int i = 0; i < 5; ++i) {
+        f.Text(u"", true);
+    }
+    f.Close().Open().Close().Raw(std::string(28, '\0'));
+    f.Open().Text(u"0", true).Close().I32(1).I32(1).I32(0xFFFFFF).F64(0);
+    f.Open().Close();
+    f.Open().Close();
+    f.Open().Close();
+    f.Open().F64(0).F64(0).F64(kRadius).F64(0).F64(kRadius * std::cos(-kShort));
+    f.F64(kRadius * std::sin(-kShort)).Close();
+    f.Open().Close();
+    return f.Bytes();
+}
+
 // A native drawing of the oldest version, tagged "JQ2" (read as "JQ3": ANSI texts, a byte after
 // the title, no reserved block, 12 bytes of layer fields): one layer "0" with the plate's bottom
 // edge, the circle of radius 25 about the origin and the arc about (50, 0).
