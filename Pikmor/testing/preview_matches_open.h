@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "JQ/model/dxf_reader.h"
 #include "JQ/model/layer.h"
 #include "JQ/model/layer_list.h"
 #include "JQ/model/workspace_services.h"
@@ -436,7 +437,18 @@ inline std::vector<std::string> DrawingsThatDiffer(const std::u16string& path,
     // The size of the curves the open drew: the larger side of their box.
     const std::array<double, 4> box = BoxOf(opened);
     const double size = std::max(box[2] - box[0], box[3] - box[1]);
-    const double near = 4 * jq::Workspace().CurveFitPrecision() + 1e-6;
+    // The open fits within its precision the points it samples, at most kMaxSplineSamples a
+    // curve: where a curve jumps (a knot repeated beyond its degree), its chord across the jump
+    // starts up to one sample step before the preview's last point.
+    double length = 0;
+    for (const Shape& shape : opened) {
+        length += shape.kind == Shape::kLine
+                      ? std::hypot(shape.v[2] - shape.v[0], shape.v[3] - shape.v[1])
+                  : shape.kind == Shape::kArc ? shape.v[2] * shape.v[7]
+                                              : 2 * std::numbers::pi * shape.v[2];
+    }
+    const double near = 4 * jq::Workspace().CurveFitPrecision() + 1e-6 +
+                        2 * length / static_cast<double>(jq::kMaxSplineSamples);
     for (std::string& d : CurvesThatDiffer(previewed, opened, near, std::max(near, 0.01 * size))) {
         differences.push_back(std::move(d));
     }

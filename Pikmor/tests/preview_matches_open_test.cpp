@@ -57,7 +57,7 @@ TEST_F(PreviewMatchesOpenTest, DamagedDrawingsOfEveryFormat) {
         {"marked.dxf", DxfMarkedCode(), "", {}, 1, 1},
         // DXF seen from below, with bulges; curves, which each side approximates its own way.
         {"mirrored.dxf", DxfMirroredAndBulged(), "", {}, 2, 5},
-        {"curves.dxf", DxfCurves(), "", {}, 50250, 29},
+        {"curves.dxf", DxfCurves(), "", {}, 16800, 29},
         {"plate.3b", Code3BPlate(), "", {}, 1, 1},
         // PM-A95 sweeps, points the file does not hold, a record cut short; 3B code with a
         // comment in Chinese and an arc spelled "N 2".

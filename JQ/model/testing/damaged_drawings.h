@@ -291,12 +291,14 @@ inline std::string DxfCurves() {
     const std::vector<std::string> fitted = {"70", "8",   "71", "3",  "74", "4",   "11", "0",
                                              "21", "100", "11", "20", "21", "120", "11", "40",
                                              "21", "100", "11", "60", "21", "130"};
-    // Degree 1 through 1000 points: a zigzag of 999 lines.
-    std::vector<std::string> long_ = {"70", "8", "71", "1", "72", "1002", "73", "1000"};
-    for (int i = 0; i < 1002; ++i) {
-        long_.insert(long_.end(), {"40", std::to_string(std::clamp(i - 1, 0, 999))});
+    // A cubic of 991 control points and 995 knots, each inner knot three times: 330 pieces that
+    // meet in a zigzag, few enough that the open samples each piece more densely than the
+    // preview does.
+    std::vector<std::string> long_ = {"70", "8", "71", "3", "72", "995", "73", "991"};
+    for (int i = 0; i < 995; ++i) {
+        long_.insert(long_.end(), {"40", std::to_string(std::clamp((i - 1) / 3, 0, 330))});
     }
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < 991; ++i) {
         long_.insert(long_.end(),
                      {"10", std::to_string(i * 0.5), "20", i % 2 == 0 ? "-200" : "-195"});
     }
