@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "wedm/arc_by_angles.h"
+#include "wedm/drawable.h"
 #include "wedm/vector_angle.h"
 
 namespace pikmor {
@@ -26,12 +26,14 @@ double VectorAngle(double dx, double dy) {
 void AddLine(CLineList& list, double x1, double y1, double x2, double y2) {
     const double dx = x2 - x1;
     const double dy = y2 - y1;
-    const double angle = dx * dx + dy * dy < 0.002 * 0.002 ? kShortLineAngle : VectorAngle(dx, dy);
+    const double angle = dx * dx + dy * dy < wedm::kShortestLine * wedm::kShortestLine
+                             ? kShortLineAngle
+                             : VectorAngle(dx, dy);
     list.push_back({x1, y1, x2, y2, angle});
 }
 
 bool AddArcByAngles(CArcList& list, double cx, double cy, double r, double a1, double a2) {
-    if (!(r >= 0.001) || !(std::fabs(a2 - a1) * r >= 0.001)) {
+    if (!wedm::ArcHasExtent(r, a1, a2)) {
         return false;
     }
     if (wedm::ArcIsWholeCircle(r, a1, a2)) {
@@ -46,8 +48,8 @@ bool AddArcByAngles(CArcList& list, double cx, double cy, double r, double a1, d
 bool AddArcByCentrePoints(CArcList& list, double cx, double cy, double sx, double sy, double ex,
                           double ey) {
     const double r = std::hypot(sx - cx, sy - cy);
-    if (!(r >= 0.001) || !(std::hypot(ex - cx, ey - cy) >= 0.001) ||
-        !(std::hypot(ex - sx, ey - sy) >= 0.001)) {
+    if (!(r >= wedm::kSmallestArc) || !(std::hypot(ex - cx, ey - cy) >= wedm::kSmallestArc) ||
+        !(std::hypot(ex - sx, ey - sy) >= wedm::kSmallestArc)) {
         return false;
     }
     const double a1 = VectorAngle(sx - cx, sy - cy);

@@ -7,15 +7,12 @@
 #include "JQ/model/geometry.h"
 #include "JQ/model/layer.h"
 #include "JQ/model/workspace_services.h"
+#include "wedm/drawable.h"
 #include "wedm/drawn_check.h"
 
 namespace jq {
 
 namespace {
-
-double SnapToZero(double value) {
-    return std::fabs(value) < kSnapToZero ? 0.0 : value;
-}
 
 double SquaredDistance(const ChainPoint& a, const ChainPoint& b) {
     const double dx = b.x - a.x;
@@ -286,7 +283,8 @@ void ApproximateEllipse(ElementSink& sink, double tolerance, double a, double b,
         const double v = b * std::sin(t);
         const double r = std::hypot(u, v);
         const double phi = VectorAngle(u, v) + rotation;
-        samples.push_back({SnapToZero(r * std::cos(phi) + cx), SnapToZero(r * std::sin(phi) + cy)});
+        samples.push_back({wedm::SnapNearZero(r * std::cos(phi) + cx),
+                           wedm::SnapNearZero(r * std::sin(phi) + cy)});
     };
     sample(t1);
     double last = t1;

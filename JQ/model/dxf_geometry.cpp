@@ -305,8 +305,7 @@ bool BuildSpline(BatchSink& sink, const wedm::dxf::Entity& entity, const double*
         // One basis serves both coordinates.
         const std::size_t i = table.spans[sample];
         const ChainPoint p = point(i, table.basis.data() + sample * k);
-        const ChainPoint snapped = {std::fabs(p.x) < kSnapToZero ? 0.0 : p.x,
-                                    std::fabs(p.y) < kSnapToZero ? 0.0 : p.y};
+        const ChainPoint snapped = {wedm::SnapNearZero(p.x), wedm::SnapNearZero(p.y)};
         // The samples of a span a rounding step long all fall on one point: one of them is
         // enough for the fitter, which takes its directions from neighbouring samples.
         if (chain.empty() || snapped.x != chain.back().x || snapped.y != chain.back().y) {
@@ -322,8 +321,7 @@ bool BuildSpline(BatchSink& sink, const wedm::dxf::Entity& entity, const double*
     double endBasis[kMaxSplineDegree + 1];
     SpanBasis(order, lastSampled, knots[lastSampled + 1], knots.data(), endBasis);
     const ChainPoint end = point(lastSampled, endBasis);
-    const ChainPoint snappedEnd = {std::fabs(end.x) < kSnapToZero ? 0.0 : end.x,
-                                   std::fabs(end.y) < kSnapToZero ? 0.0 : end.y};
+    const ChainPoint snappedEnd = {wedm::SnapNearZero(end.x), wedm::SnapNearZero(end.y)};
     if (snappedEnd.x != chain.back().x || snappedEnd.y != chain.back().y) {
         chain.push_back(snappedEnd);
     }

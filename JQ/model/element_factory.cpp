@@ -5,17 +5,9 @@
 
 #include "JQ/model/geometry.h"
 #include "JQ/model/workspace_services.h"
-#include "wedm/arc_by_angles.h"
+#include "wedm/drawable.h"
 
 namespace jq {
-
-namespace {
-
-double SnapToZero(double v) {
-    return std::fabs(v) < kSnapToZero ? 0.0 : v;
-}
-
-}  // namespace
 
 void MirrorPoint(double px, double py, double mx, double my, double angle, double& ix, double& iy) {
     double fx = 0.0, fy = 0.0;
@@ -32,14 +24,14 @@ void RotatePoint(double px, double py, double cx, double cy, double angle, doubl
 }
 
 void MakeDot(double x, double y, std::int32_t step, CDot& dot) {
-    dot.x = SnapToZero(x);
-    dot.y = SnapToZero(y);
+    dot.x = wedm::SnapNearZero(x);
+    dot.y = wedm::SnapNearZero(y);
     dot.createdStep = step;
 }
 
 bool MakeLine(std::int32_t step, double x2, double y2, double x1, double y1, CLine& line) {
     const double length = std::hypot(x2 - x1, y2 - y1);
-    if (length < kMinLineLength) {
+    if (length < wedm::kShortestLine) {
         return false;
     }
     line.x1 = x1;
@@ -53,11 +45,11 @@ bool MakeLine(std::int32_t step, double x2, double y2, double x1, double y1, CLi
 }
 
 bool MakeCircle(std::int32_t step, double radius, double cx, double cy, CCircle& circle) {
-    if (radius < kMinRadius) {
+    if (!wedm::CircleHasExtent(radius)) {
         return false;
     }
-    circle.cx = SnapToZero(cx);
-    circle.cy = SnapToZero(cy);
+    circle.cx = wedm::SnapNearZero(cx);
+    circle.cy = wedm::SnapNearZero(cy);
     circle.r = radius;
     circle.createdStep = step;
     return true;
@@ -89,7 +81,7 @@ bool MakeArcByPoints(std::int32_t step, double sx, double sy, double ex, double 
 ArcOrCircle MakeArcByAngles(std::int32_t step, double radius, double a1, double a2, double cx,
                             double cy, CArc& arc, CCircle& circle) {
     const double length = std::fabs(a2 - a1) * radius;
-    if (radius < kMinRadius || length < kMinChord) {
+    if (!wedm::ArcHasExtent(radius, a1, a2)) {
         return ArcOrCircle::kNothing;
     }
     if (wedm::ArcIsWholeCircle(radius, a1, a2)) {

@@ -12,14 +12,9 @@
 #include "JQ/model/element.h"
 #include "JQ/model/element_list.h"
 #include "wedm/arc_by_points.h"
+#include "wedm/drawable.h"
 
 namespace jq {
-
-// Model tolerances.
-inline constexpr double kSnapToZero = 1e-6;
-inline constexpr double kMinRadius = 0.001;
-inline constexpr double kMinChord = 0.001;
-inline constexpr double kMinLineLength = 0.002;
 
 // The element a factory below would add, made without adding it: false (or
 // nothing) where the factory makes nothing.

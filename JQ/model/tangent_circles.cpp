@@ -289,7 +289,7 @@ TangentCircles SolveRadiusTangent(const TangentElement& e0, const TangentElement
                                   double radius) {
     TangentCircles out;
     // A circle the factories would refuse is no candidate.
-    if (!(radius >= kMinRadius)) {
+    if (!(radius >= wedm::kSmallestArc)) {
         return out;
     }
     if (e0.kind == TangentClass::kPoint && e1.kind == TangentClass::kPoint) {

@@ -7,19 +7,20 @@
 
 #include <cmath>
 
+#include "wedm/drawable.h"
+
 namespace wedm {
 
-inline constexpr double kArcSmallest = 0.001;
 inline constexpr double kArcRadiiAgree = 1e-4;
 
-// False where no arc can be drawn: a radius or the chord below 0.001, or numbers that are
-// none. Otherwise the centre to draw about in cx, cy and the radius from the start.
+// False where no arc can be drawn: a radius or the chord below kSmallestArc, or numbers
+// that are none. Otherwise the centre to draw about in cx, cy and the radius from the start.
 inline bool ArcByPointsCircle(double sx, double sy, double ex, double ey, double& cx, double& cy,
                               double& radius) {
     const double r1 = std::hypot(sx - cx, sy - cy);
     const double r2 = std::hypot(ex - cx, ey - cy);
     const double chord = std::hypot(ex - sx, ey - sy);
-    if (!(r1 >= kArcSmallest) || !(r2 >= kArcSmallest) || !(chord >= kArcSmallest)) {
+    if (!(r1 >= kSmallestArc) || !(r2 >= kSmallestArc) || !(chord >= kSmallestArc)) {
         return false;
     }
     if (!(std::fabs(r1 - r2) > kArcRadiiAgree)) {

@@ -32,10 +32,36 @@ inline bool AllDrawable(std::initializer_list<double> values) {
     return AllDrawable(values.begin(), values.size());
 }
 
-// Within 1e-6 of zero a coordinate read from a file is zero, as the main program's own points
-// have it.
+// Within this of zero a coordinate is zero, as the main program's own points have it.
+inline constexpr double kSnapToZero = 1e-6;
+
 inline double SnapNearZero(double v) {
-    return std::fabs(v) < 1e-6 ? 0.0 : v;
+    return std::fabs(v) < kSnapToZero ? 0.0 : v;
+}
+
+// The sizes below which an element has no extent a machine could cut. A line shorter than
+// kShortestLine stays out in silence: real drawings hold many such leftovers of their editing.
+// An arc or circle of a radius below kSmallestArc, or an arc whose ends lie closer than that
+// (shorter than it, for an arc by angles), is a degenerate record: a reader tells it.
+inline constexpr double kShortestLine = 0.002;
+inline constexpr double kSmallestArc = 0.001;
+
+inline bool CircleHasExtent(double radius) {
+    return radius >= kSmallestArc;
+}
+
+inline bool ArcHasExtent(double radius, double a1, double a2) {
+    return radius >= kSmallestArc && std::fabs(a2 - a1) * radius >= kSmallestArc;
+}
+
+// An arc by angles whose gap to the whole circumference is below kWholeCircleWithin is the
+// whole circle: no gap at any scale a machine or a screen shows, and a drawing's closed circles
+// written as arcs stay closed.
+inline constexpr double kWholeCircleWithin = 0.002;
+
+inline bool ArcIsWholeCircle(double radius, double a1, double a2) {
+    const double turn = 2.0 * 3.14159265358979323846;
+    return std::fabs(turn * radius - std::fabs(a2 - a1) * radius) < kWholeCircleWithin;
 }
 
 }  // namespace wedm

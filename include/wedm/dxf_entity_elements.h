@@ -9,7 +9,6 @@
 #include <numbers>
 #include <vector>
 
-#include "wedm/arc_by_angles.h"
 #include "wedm/drawable.h"
 #include "wedm/dxf_entity_record.h"
 #include "wedm/dxf_values.h"
@@ -18,9 +17,6 @@
 #include "wedm/vector_angle.h"
 
 namespace wedm::dxf {
-
-// An arc shorter than this, or of a smaller radius, is no arc a drawing holds.
-inline constexpr double kSmallestArc = 0.001;
 
 inline bool IsPlainKind(int kind) {
     return kind == 'D' || kind == 'F' || kind == 'H' || kind == 'I' || kind == 'E' || kind == 'G';
@@ -83,7 +79,7 @@ namespace drawing {
 inline void Arc(const double* v, ElementSink& sink) {
     const auto [a1, a2] = ArcAnglesOf(v[3], v[4]);
     const double r = v[2];
-    if (!(r >= kSmallestArc) || !(std::fabs(a2 - a1) * r >= kSmallestArc)) {
+    if (!ArcHasExtent(r, a1, a2)) {
         sink.LeftOut();
         return;
     }
@@ -155,7 +151,7 @@ inline void DrawPlainEntity(const Entity& entity, const double* v, ElementSink& 
             sink.Line(v[0], v[1], v[2], v[3]);
             break;
         case 'H':
-            sink.Circle(v[3] < 0.0 ? -v[0] : v[0], v[1], v[2]);
+            GiveCircle(sink, v[3] < 0.0 ? -v[0] : v[0], v[1], v[2]);
             break;
         case 'I':
             drawing::Arc(v, sink);

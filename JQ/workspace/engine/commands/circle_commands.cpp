@@ -347,7 +347,7 @@ class CentreLineTangentCommand : public CircleCommand {
                 onCircle(element_.x, element_.y, radius);
                 break;
         }
-        if (centres.count < 1 || !(radius >= kMinRadius)) {
+        if (centres.count < 1 || !(radius >= wedm::kSmallestArc)) {
             view.FailCommand(mask::kLine, u"选定心线 = ");
             return;
         }
