@@ -28,9 +28,12 @@ void ReadAutopFile(const std::u16string& path, PreviewModel& model, const StopRe
         return;
     }
     PreviewElementSink sink(model, stop);
-    if (wedm::dat::ReadTextRecords(*bytes, &wedm::DecodeTextLine, sink).TakenAsYh()) {
-        ReadYhFiles(wedm::FileNameToUtf16(wedm::CompanionFile(FilePath(path), ".CRS").string()),
-                    model, stop);
+    const wedm::dat::TextReading text =
+        wedm::dat::ReadTextRecords(*bytes, &wedm::DecodeTextLine, sink);
+    if (text.TakenAsYh() &&
+        !ReadYhFiles(wedm::FileNameToUtf16(wedm::CompanionFile(FilePath(path), ".CRS").string()),
+                     model, stop)) {
+        text.LeaveOutRecordsAfter(sink);
     }
 }
 

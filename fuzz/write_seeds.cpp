@@ -29,21 +29,30 @@ int main(int argc, char** argv) {
         return 2;
     }
     using namespace jq::testing;
-    const std::vector<std::string> autop = {AutopPlate(), AutopPlatePartialValues(),
-                                            AutopOverflowingLine(), AutopPlateWithEmptyLines(),
-                                            AutopArcRadiiDisagree()};
-    const std::vector<std::string> pairs = {PairInput(YhPlate()), PairInput(YhBadPoints()),
-                                            PairInput(YhPlateCutPoint()),
-                                            PairInput(YhPlateCutRecord())};
-    const std::vector<std::string> gra = {GraPlate(),         GraBadPoints(),     GraSweeps(),
-                                          GraMissingPoints(), GraWithoutPoints(), GraCutShort()};
+    const std::vector<std::string> autop = {AutopPlate(),
+                                            AutopPlatePartialValues(),
+                                            AutopOverflowingLine(),
+                                            AutopPlateWithEmptyLines(),
+                                            AutopArcRadiiDisagree(),
+                                            AutopPlateWithBlankLines(),
+                                            AutopPlateThenOtherLine("X 1=0,0,1,1"),
+                                            AutopPlateDegenerate(),
+                                            AutopPlateMarked()};
+    const std::vector<std::string> pairs = {
+        PairInput(YhPlate()), PairInput(YhBadPoints()), PairInput(YhPlateCutPoint()),
+        PairInput(YhPlateCutRecord()), PairInput(YhPlateNegativeCircle())};
+    const std::vector<std::string> gra = {
+        GraPlate(),           GraBadPoints(),        GraSweeps(),
+        GraMissingPoints(),   GraWithoutPoints(),    GraCutShort(),
+        GraPlateDegenerate(), GraPlateMiscounted(9), GraPlateMiscounted(3)};
     const std::vector<std::string> dxf = {DxfPlate(), DxfMarkedCode(), DxfMirroredAndBulged(),
                                           DxfCurves()};
     const std::vector<std::string> code = {Code3BPlate(), Code3BGbkComment(),
-                                           Code3BArcSpelledApart()};
-    const std::vector<std::string> native = {FrozenViewDrawing(), OldestNativeDrawing(),
-                                             LongTitleDrawing(), CutInsideItsInfoDrawing(),
-                                             NearlyWholeArcDrawing()};
+                                           Code3BArcSpelledApart(), Code3BUnreadableRecords(),
+                                           Code3BPlateMarked()};
+    const std::vector<std::string> native = {FrozenViewDrawing(),     OldestNativeDrawing(),
+                                             LongTitleDrawing(),      CutInsideItsInfoDrawing(),
+                                             NearlyWholeArcDrawing(), TinyCircleDrawing()};
     const struct {
         const char* target;
         std::vector<std::string> seeds;

@@ -474,6 +474,9 @@ std::u16string DecodeText(std::string_view bytes) {
         static_cast<unsigned char>(bytes[1]) == 0xFE) {
         return Utf16LeToUtf16(bytes.substr(2));
     }
+    if (bytes.starts_with("\xEF\xBB\xBF")) {
+        return Utf8ToUtf16(bytes.substr(3));
+    }
     return AnsiToUtf16(bytes);
 }
 

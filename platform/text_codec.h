@@ -54,7 +54,8 @@ std::u16string FileNameFromProfileText(std::u16string_view text);
 std::u16string Utf16LeToUtf16(std::string_view bytes);
 std::string Utf16ToUtf16Le(std::u16string_view text, bool withByteOrderMark);
 
-// A whole text file's contents: UTF-16LE after the byte order mark FF FE, ANSI otherwise.
+// A whole text file's contents: UTF-16LE after the byte order mark FF FE, UTF-8 after the
+// mark EF BB BF, ANSI otherwise.
 std::u16string DecodeText(std::string_view bytes);
 // One line of such a file, its bytes as wedm::TextLines gives them.
 std::u16string DecodeTextLine(std::string_view bytes, bool utf16);

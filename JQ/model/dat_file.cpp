@@ -123,11 +123,12 @@ int CLayer::ReadDatFile(const std::u16string& path, std::int32_t step, std::u16s
         wedm::dat::ReadTextRecords(*bytes, &wedm::DecodeTextLine, sink);
     if (text.TakenAsYh() &&
         ReadBinaryPair(sink, wedm::CompanionFile(FsPath(path), ".CRS"), why) == 0) {
-        // A text drawing that ends in a line of another kind, without a point file
-        // beside it, is the records read before that line.
-        if (!text.records) {
+        // A text drawing that holds a line of another kind, without a point file beside it,
+        // is the records read before that line; those after it are told.
+        if (!text.records && text.recordsAfter == 0) {
             return 0;
         }
+        text.LeaveOutRecordsAfter(sink);
         SetWhy(why, u"");
     }
     TellElementsLeftOut(sink.LeftOutCount());

@@ -30,6 +30,7 @@ TEST_F(PreviewMatchesOpenTest, DamagedDrawingsOfEveryFormat) {
     // Autop and YH files damaged in their structure.
     const auto yhCutPoint = YhPlateCutPoint();
     const auto yhCutRecord = YhPlateCutRecord();
+    const auto yhNegative = YhPlateNegativeCircle();
     const struct {
         const char* name;
         std::string bytes;
@@ -73,6 +74,20 @@ TEST_F(PreviewMatchesOpenTest, DamagedDrawingsOfEveryFormat) {
         {"cutinfo.jq", CutInsideItsInfoDrawing(), "", {}, 0, 0},
         // An arc a rounding step short of a whole turn is an arc on both sides.
         {"nearly whole.jq", NearlyWholeArcDrawing(), "", {}, 0, 1},
+        // Records every reader accounts for: blank lines, lines of another kind, degenerate
+        // circles and arcs, miscounted points, code lines that cannot be read, byte order marks.
+        {"blank lines.dat", AutopPlateWithBlankLines(), "", {}, 4, 2},
+        {"gbk line.dat", AutopPlateThenOtherLine("\xD7\xA2\xCA\xCD"), "", {}, 4, 2},
+        {"other letter.dat", AutopPlateThenOtherLine("X 1=0,0,1,1"), "", {}, 4, 2},
+        {"degenerate.dat", AutopPlateDegenerate(), "", {}, 4, 2},
+        {"marked.dat", AutopPlateMarked(), "", {}, 4, 2},
+        {"negative.dat", yhNegative.first, "negative.CRS", yhNegative.second, 4, 2},
+        {"degenerate.gra", GraPlateDegenerate(), "", {}, 4, 2},
+        {"more points.gra", GraPlateMiscounted(9), "", {}, 4, 2},
+        {"fewer points.gra", GraPlateMiscounted(3), "", {}, 4, 2},
+        {"unreadable.3b", Code3BUnreadableRecords(), "", {}, 3, 0},
+        {"marked.3b", Code3BPlateMarked(), "", {}, 1, 1},
+        {"tiny circle.jq", TinyCircleDrawing(), "", {}, 1, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -58,6 +58,11 @@ TEST(CodeElements, WhichLinesAreRecords) {
         {u"B1000B0B1000GXQ1", false, {}},
         {u"B1000B0B1000GYNR", false, {}},
         {u"B99999999999B0B1000GXL1", false, {}},
+        // After the kind only blanks, the lead mark and a comment.
+        {u"B1000B0B1000GXL1  /J ;  1.000,  0.000", true, {1000, 0, 1000, 'X', 'L', '1'}},
+        {u"B1000B0B1000GXL1B1000B0B1000GXL1", false, {}},
+        {u"B1000B0B1000GXL1 B1000B0B1000GXL1", false, {}},
+        {u"B1000B0B1000GYNR12", false, {}},
         {u"X B1000B0B1000GXL1", false, {}},
         {u" B1000B0B1000GXL1", false, {}},
         {u"\u6CE8\u91CA B1000B0B1000GXL1", false, {}},
@@ -182,12 +187,11 @@ TEST(CodeElements, ArcRecordsRebuildTheArc) {
 
 TEST(CodeElements, ACountRoundedBehindTheStartIsNoSweep) {
     // The rounded end lies a micrometre behind the start; it must not become a nearly full
-    // circle.
+    // circle. An arc whose ends meet is told, as in every format.
     Pen pen;
     RecordingSink sink;
     ArcFrom3B(pen, {3001, 4000, 0, 'Y', 'N', '1'}, sink);
-    ASSERT_EQ(sink.given.size(), 1u);
-    EXPECT_EQ(sink.given[0].v[3], sink.given[0].v[4]);
+    EXPECT_EQ(sink.Texts(), std::vector<std::string>{"-"});
 }
 
 TEST(CodeElements, RefusedArcRecordsAreLeftOutAndLeaveThePenAlone) {
@@ -255,6 +259,44 @@ TEST(CodeElements, TheCodeTextIsReadLineByLine) {
         ASSERT_FALSE(sink.given.empty());
         EXPECT_NEAR(sink.given.back().kind == Given::kLine ? sink.given.back().v[2] : 0, c.endX,
                     1e-9);
+    }
+}
+
+// A line that begins as a record (B, L or N, with B fields) but cannot be read is told; the pen
+// stays where the last record took it. Head, end, pause and comment lines pass in silence.
+TEST(CodeElements, LinesThatBeginAsRecordsButCannotBeReadAreTold) {
+    const struct {
+        const char* what;
+        std::u16string line;
+        std::size_t leftOut;
+    } cases[] = {
+        {"a number past 2^31", u"B2147483648B0B2147483648GXL1", 1},
+        {"quadrant 0", u"B1000B0B1000GXL0", 1},
+        {"quadrant 5", u"B1000B0B1000GXL5", 1},
+        {"a count axis GZ", u"B1000B0B1000GZL1", 1},
+        {"no G", u"B1000B0B1000L1", 1},
+        {"two B fields", u"B1000B0GXL1", 1},
+        {"a blank inside a number", u"B10 00B0B1000GXL1", 1},
+        {"two records on one line", u"B1000B0B1000GXL1B1000B0B1000GXL1", 1},
+        {"cut inside its fields", u"B1000B0B10", 1},
+        {"cut after its count axis", u"N   2: B1000B0B1000GX", 1},
+        {"an arc cut inside its kind", u"B1000B0B1000GXNR", 1},
+        {"a 4B record cut short", u"L4      12 B       0 B  ", 1},
+        {"a pause", u"N    2: D      ////\u672C\u6761\u6682\u505C", 0},
+        {"a short pause", u"D", 0},
+        {"the end line", u"DD // \u5168\u90E8\u7A0B\u5E8F\u7ED3\u675F", 0},
+        {"the start point", u"Start Point  =      0.000,      0.000  ;", 0},
+        {"a comment", u"\u6CE8\u91CA B1000", 0},
+        {"a lead", u"A", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingSink sink;
+        ReadCodeText(u"B10000B0B10000GXL1\n" + c.line + u"\nB0B5000B5000GYL2\n", sink);
+        EXPECT_EQ(sink.Count(Given::kLeftOut), c.leftOut);
+        ASSERT_EQ(sink.Count(Given::kLine), 2u);
+        // The line after it starts where the first ended.
+        EXPECT_EQ(sink.given.back().Text(), "L 10 0 10 5");
     }
 }
 

@@ -93,6 +93,7 @@ TEST(DatElements, TextRecordsAndWhereTheReadingEnds) {
         std::string bytes;
         Elements elements;
         bool records, otherLine;
+        std::size_t recordsAfter = 0;
     } cases[] = {
         {"each kind",
          "L 1=0,0,10,0\r\nC 1=5,5,2\r\nA 1=0,0,10,0,0,10,N\r\nP 1=3,4\r\n",
@@ -104,10 +105,21 @@ TEST(DatElements, TextRecordsAndWhereTheReadingEnds) {
          {"B 0 0 0 10 10 0"},
          true,
          false},
-        // Nothing in the format ends a drawing at an empty line or a short one.
+        // Nothing in the format ends a drawing at an empty line, a blank one or a short one; a
+        // record line without its "=" holds no values and is told.
         {"empty lines between records",
          "L 1=0,0,10,0\r\n\r\n\r\nC 1=5,5,2\r\nL\r\nL 2=1,1,2,2\r\n",
+         {"L 0 0 10 0", "A 5 5 2 0 6.28319", "-", "L 1 1 2 2"},
+         true,
+         false},
+        {"blank lines between records",
+         "L 1=0,0,10,0\r\n   \r\n\t\r\n\f\r\nC 1=5,5,2\r\n \t\f\v\r\nL 2=1,1,2,2\r\n",
          {"L 0 0 10 0", "A 5 5 2 0 6.28319", "L 1 1 2 2"},
+         true,
+         false},
+        {"records led by blanks",
+         "  L 1=0,0,10,0\r\n\tC 1=5,5,2\r\n\f P 1=3,4\r\n",
+         {"L 0 0 10 0", "A 5 5 2 0 6.28319", "P 3 4"},
          true,
          false},
         {"lines ended by CR alone",
@@ -117,20 +129,44 @@ TEST(DatElements, TextRecordsAndWhereTheReadingEnds) {
          false},
         {"a line read whole however long", longLine, {"L 0 0 10 1"}, true, false},
         {"values that cannot be read or drawn",
-         "L 1=0,0,10\r\nL 2=0,0,1e10,0\r\nC 1=0,0,0x5\r\nP 1=inf,0\r\nL 3=1,2,3,4\r\n",
-         {"-", "-", "-", "-", "L 1 2 3 4"},
+         "L 1=0,0,10\r\nL 2=0,0,1e10,0\r\nC 1=0,0,0x5\r\nP 1=inf,0\r\nL 9=\r\nL 3=1,2,3,4\r\n",
+         {"-", "-", "-", "-", "-", "L 1 2 3 4"},
          true,
          false},
-        {"a record without its sign holds nothing",
+        {"a record without its sign is told",
          "L 1 0,0,1,1\r\nC 1=5,5,2\r\n",
-         {"A 5 5 2 0 6.28319"},
+         {"-", "A 5 5 2 0 6.28319"},
          true,
          false},
+        // Circles and arcs that have no extent are told; a line too short to cut is the
+        // sink's to leave out in silence.
+        {"degenerate circles and arcs",
+         "C 1=5,5,0\r\nC 2=5,5,-2\r\nA 1=0,0,10,0,10,0,N\r\nA 2=0,0,0,0,0,0,S\r\n"
+         "L 1=0,0,0.001,0\r\nC 3=5,5,2\r\n",
+         {"-", "-", "-", "-", "L 0 0 0.001 0", "A 5 5 2 0 6.28319"},
+         true,
+         false},
+        // A line of another kind ends the text; the record lines after it are counted, for the
+        // caller to tell when no .CRS takes over.
         {"a line of another kind ends the text",
          "L 1=0,0,10,0\r\nEND\r\nL 2=1,1,2,2\r\n",
          {"L 0 0 10 0"},
          true,
-         true},
+         true,
+         1},
+        {"a record letter the format lacks",
+         "L 1=0,0,10,0\r\nX 1=0,0,1,1\r\nL 2=1,1,2,2\r\n  C 1=5,5,2\r\nnote\r\nA "
+         "1=0,0,10,0,0,10\r\n",
+         {"L 0 0 10 0"},
+         true,
+         true,
+         3},
+        {"a text line in GBK",
+         "L 1=0,0,10,0\r\n\xD7\xA2\xCA\xCD\r\nP 1=1,2\r\n",
+         {"L 0 0 10 0"},
+         true,
+         true,
+         1},
         {"a small letter is another kind", "l 1=0,0,10,0\r\n", {}, false, true},
         {"points alone are a text drawing", "P 1=1,2\r\n", {"P 1 2"}, true, false},
         {"a point's coordinate within 1e-6 of 0 is 0",
@@ -144,6 +180,18 @@ TEST(DatElements, TextRecordsAndWhereTheReadingEnds) {
          {"A 0 0 2 0 6.28319", "L 0 0 1 1"},
          true,
          false},
+        {"UTF-16 records after a line of another kind",
+         Utf16("L 1=0,0,1,1\r\nEND\r\n C 1=0,0,2\r\n\t\r\nP 1=1,1"),
+         {"L 0 0 1 1"},
+         true,
+         true,
+         2},
+        // The UTF-8 byte order mark is the mark of a text, no line of another kind.
+        {"a UTF-8 mark before the first record",
+         "\xEF\xBB\xBFL 1=0,0,10,0\r\nC 1=5,5,2\r\n",
+         {"L 0 0 10 0", "A 5 5 2 0 6.28319"},
+         true,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -152,7 +200,11 @@ TEST(DatElements, TextRecordsAndWhereTheReadingEnds) {
         EXPECT_EQ(sink.Texts(), c.elements);
         EXPECT_EQ(reading.records, c.records);
         EXPECT_EQ(reading.otherLine, c.otherLine);
+        EXPECT_EQ(reading.recordsAfter, c.recordsAfter);
         EXPECT_EQ(reading.TakenAsYh(), c.otherLine || !c.records);
+        RecordingSink rest;
+        reading.LeaveOutRecordsAfter(rest);
+        EXPECT_EQ(rest.Count(wedm::testing::Given::kLeftOut), c.recordsAfter);
     }
 }
 
@@ -250,6 +302,13 @@ TEST(DatElements, YhRecordsOverTheirPoints) {
     } cases[] = {
         {"a line by its values", {{0, {1, 1, 4, 5, 0}, {}}}, {"L 1 1 4 5"}},
         {"a circle by its values", {{3, {2, 2, 3, 0, -1}, {}}}, {"C 2 2 3"}},
+        // Degenerate circles and arcs are told, as in every format.
+        {"circles of no radius",
+         {{3, {2, 2, -3, 0, -1}, {}}, {3, {2, 2, 0, 0, -1}, {}}, {3, {2, 2, 3, 0, -1}, {}}},
+         {"-", "-", "C 2 2 3"}},
+        {"round from a point to itself",
+         {{1, {0, 0, 0, 0, 0}, {{1, 1}, {1, 3}}}},
+         {"-", "B 0 0 10 0 0 10"}},
         {"straight by b and angle",
          {{3, {0, 0, 0, 1, 1}, {{0, 1}, {1, 2}}}},
          {"L 0 0 10 0", "L 10 0 10 10"}},

@@ -154,10 +154,23 @@ TEST(GraElements, WhatEndsTheListAndWhatIsLeftOut) {
          GraBytes(two, 2).Arc(1, 0, 90).Line(1, 2).Cut(39).bytes,
          {0, 0, 1, 1}},
         {"a head cut short", GraBytes(two, 2).Line(1, 2).Head(0).Cut(3).bytes, {1, 0, 0, 1}},
-        {"the list ending at a record's end", GraBytes(two, 9).Line(1, 2).bytes, {1, 0, 0, 0}},
+        // Nine records claimed, one present: the count the file does not bear out is told.
+        {"the list ending at a record's end", GraBytes(two, 9).Line(1, 2).bytes, {1, 0, 0, 1}},
         {"a point cut short", GraBytes(two, 1).Cut(5).bytes, {0, 0, 0, 1}},
-        // 65535 points claimed, two present: the records are read as points, the last cut short.
-        {"counts beyond the file", GraBytes(two, 1, 65535).Line(1, 2).bytes, {0, 0, 0, 1}},
+        // More or fewer points claimed than the file holds: its records end the file after the
+        // two points it holds, so they are read from there and the count is told.
+        {"a point count beyond the file", GraBytes(two, 1, 65535).Line(1, 2).bytes, {1, 0, 0, 1}},
+        {"a point count of one more",
+         GraBytes(two, 2, 3).Line(1, 2).Arc(1, 0, 90).bytes,
+         {1, 0, 1, 1}},
+        {"a point count of one less",
+         GraBytes(two, 2, 1).Line(1, 2).Arc(2, 0, 90).bytes,
+         {1, 0, 1, 1}},
+        {"no point count", GraBytes(two, 2, 0).Arc(1, 0, 90).Line(2, 1).bytes, {1, 0, 1, 1}},
+        // Records that do not end the file leave the count as it stands.
+        {"a point count the records do not bear out",
+         GraBytes(two, 1, 65535).Line(1, 2).Cut(1).bytes,
+         {0, 0, 0, 1}},
         {"no more than the counts", GraBytes(two, 0).bytes, {0, 0, 0, 0}},
     };
     for (const auto& c : cases) {
@@ -181,6 +194,22 @@ TEST(GraElements, ElementsOfNoDrawableNumberAreLeftOut) {
                                     .bytes,
                                 sink));
     EXPECT_EQ(Counted(sink), (Read{1, 0, 1, 4}));
+}
+
+// A circle or arc of no radius is told, in this format as in every other.
+TEST(GraElements, ArcsOfNoRadiusAreLeftOut) {
+    RecordingSink sink;
+    ASSERT_TRUE(ReadGraElements(GraBytes({}, 5)
+                                    .Arc(1, 0, 90, 0.0)
+                                    .Arc(1, 0, 360, -3.0)
+                                    .Arc(2, 90, 0, 0.0005)
+                                    .Arc(1, 0, 1e-5, 5.0)
+                                    .Arc(1, 0, 90)
+                                    .bytes,
+                                sink));
+    EXPECT_EQ(sink.Texts(),
+              (std::vector<std::string>{"-", "-", "-", "C 1 -1 5",
+                                        wedm::testing::WithNumbers("A", {1, -1, 2, 0, kPi / 2})}));
 }
 
 TEST(GraElements, TooFewBytesForTheCountsReadNothing) {

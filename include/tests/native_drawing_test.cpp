@@ -68,8 +68,8 @@ class Record : public wedm::native::Visitor {
 };
 
 // A drawing of the newest version: texts, a text mark and one layer "0" with an element of
-// each kind; `arc` is the arc's first value.
-Bytes Newest(double arc = 5, const std::u16string& title = u"T") {
+// each kind; `arc` is the arc's first value, `radius` the circle's.
+Bytes Newest(double arc = 5, const std::u16string& title = u"T", double radius = 3) {
     Bytes b;
     b.Tag("*.JQ333").Open();
     for (const std::u16string& text : {title, std::u16string(u"W"), std::u16string(u"C"),
@@ -86,7 +86,7 @@ Bytes Newest(double arc = 5, const std::u16string& title = u"T") {
     b.Open().Text(u"0", true).Close().I32(1).I32(2).I32(255).F64(0.5);
     b.Open().F64(1).F64(2).Close();
     b.Open().F64(0).F64(0).F64(10).F64(0).Close();
-    b.Open().F64(0).F64(0).F64(3).Close();
+    b.Open().F64(0).F64(0).F64(radius).Close();
     b.Open().F64(arc).F64(0).F64(6).F64(0).F64(5).F64(1).Close();
     b.Open().F64(0).F64(0).F64(0.25).Close();
     return b;
@@ -182,6 +182,13 @@ TEST(NativeDrawing, EachFileHandsWhatItHoldsWholeAndTellsTheRest) {
              return seen;
          }()},
         {"a number no drawing holds leaves its record out", Newest(1e300).Bytes(), 103, false,
+         Instead(kNewestSeen, "B 5 0 6 0 5 1", "-")},
+        // Degenerate circles and arcs are told, as in every format.
+        {"a circle too small to cut", Newest(5, u"T", 0.0005).Bytes(), 103, false,
+         Instead(kNewestSeen, "C 0 0 3", "-")},
+        {"a circle of negative radius", Newest(5, u"T", -3).Bytes(), 103, false,
+         Instead(kNewestSeen, "C 0 0 3", "-")},
+        {"an arc about its own start", Newest(6).Bytes(), 103, false,
          Instead(kNewestSeen, "B 5 0 6 0 5 1", "-")},
         {"cut inside the last record", Newest().Cut(4), 103, true,
          Without(kNewestSeen, "R 0 0 0.25")},

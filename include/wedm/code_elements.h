@@ -49,12 +49,23 @@ inline bool IsQuadrant(char16_t c) {
     return c >= u'1' && c <= u'4';
 }
 
+// What may follow a record's kind: blanks, the lead mark "/J", then a comment after ";". Anything
+// else (a second record run on, a stray field) makes the line no record that can be read.
+inline bool EndsTheRecord(std::u16string_view rest) {
+    rest = DropBlanks(rest);
+    if (rest.starts_with(u"/J")) {
+        rest = DropBlanks(rest.substr(2));
+    }
+    return rest.empty() || rest.front() == u';';
+}
+
 }  // namespace detail
 
 // The record of one code line: a line that begins with B, L or N, "B x B y B j" from its first B,
 // the count axis right after its first G, then the segment kind, which may follow a 4B direction
 // mark made of D. The kind is L and a quadrant digit, or N or S, any second letter, and the digit:
-// "NR2" and "N 2" are the same arc. False for every other line.
+// "NR2" and "N 2" are the same arc; after it only blanks, the lead mark and a comment. False for
+// every other line.
 inline bool ReadRecord(std::u16string_view line, Record& record) {
     const char16_t first = line.empty() ? u'\0' : line.front();
     if (first != u'B' && first != u'L' && first != u'N') {
@@ -89,14 +100,22 @@ inline bool ReadRecord(std::u16string_view line, Record& record) {
     if (rest.size() >= 2 && rest[0] == u'L' && detail::IsQuadrant(rest[1])) {
         record.kind = 'L';
         record.quadrant = static_cast<char>(rest[1]);
-        return true;
+        return detail::EndsTheRecord(rest.substr(2));
     }
     if (rest.size() >= 3 && (rest[0] == u'N' || rest[0] == u'S') && detail::IsQuadrant(rest[2])) {
         record.kind = static_cast<char>(rest[0]);
         record.quadrant = static_cast<char>(rest[2]);
-        return true;
+        return detail::EndsTheRecord(rest.substr(3));
     }
     return false;
+}
+
+// A line the code means as a record: it begins as one (B, L or N) and holds B fields. Head, end,
+// pause and comment lines do not.
+inline bool BeginsAsRecord(std::u16string_view line) {
+    const char16_t first = line.empty() ? u'\0' : line.front();
+    return (first == u'B' || first == u'L' || first == u'N') &&
+           line.find(u'B') != std::u16string_view::npos;
 }
 
 // Where the code has taken the wire, in millimetres.
@@ -295,17 +314,17 @@ inline void ArcFrom3B(Pen& pen, const Record& r, ElementSink& sink) {
     if (!AllDrawable({cx, cy, endX, endY})) {
         sink.LeftOut();
     } else if (std::fabs(sweep - kTwoPi) < 1e-10) {
-        sink.ArcByAngles(cx, cy, radius, 0.0, kPi);
-        sink.ArcByAngles(cx, cy, radius, kPi, kTwoPi);
+        GiveArcByAngles(sink, cx, cy, radius, 0.0, kPi);
+        GiveArcByAngles(sink, cx, cy, radius, kPi, kTwoPi);
     } else {
-        sink.ArcByAngles(cx, cy, radius, a1, a1 + sweep);
+        GiveArcByAngles(sink, cx, cy, radius, a1, a1 + sweep);
     }
     pen.x = endX;
     pen.y = endY;
 }
 
 // The whole code text, line by line (a line ends at CR or LF); reading ends early when the sink
-// asks to stop.
+// asks to stop. A line that begins as a record but cannot be read is left out.
 inline void ReadCodeText(std::u16string_view text, ElementSink& sink) {
     Pen pen;
     while (!text.empty() && !sink.Stop()) {
@@ -314,6 +333,10 @@ inline void ReadCodeText(std::u16string_view text, ElementSink& sink) {
         text.remove_prefix(end == std::u16string_view::npos ? text.size() : end + 1);
         Record record;
         if (!ReadRecord(line, record)) {
+            // The pen stays: where the record would have taken it is not known.
+            if (BeginsAsRecord(line)) {
+                sink.LeftOut();
+            }
             continue;
         }
         if (record.kind == 'L') {

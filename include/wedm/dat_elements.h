@@ -30,12 +30,24 @@ struct TextReading {
     // A line of any other kind ended the reading: the file is no text drawing from there.
     bool otherLine = false;
     bool stopped = false;
+    // The record lines after that line, which no text reading takes.
+    std::size_t recordsAfter = 0;
 
     bool TakenAsYh() const { return !stopped && (otherLine || !records); }
+    // Where no .CRS takes over, the records after the line of another kind are lost: told.
+    void LeaveOutRecordsAfter(ElementSink& sink) const {
+        for (std::size_t i = 0; i < recordsAfter; ++i) {
+            sink.LeftOut();
+        }
+    }
 };
 
 // A text line's bytes as text (wedm::DecodeTextLine).
 using LineDecoder = std::u16string (*)(std::string_view bytes, bool utf16);
+
+// A UTF-8 byte order mark before the first record marks the text as such; the records are
+// ASCII either way.
+inline constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
 // One record line of `kind` after its "=".
 inline void ReadTextRecord(char16_t kind, std::u16string_view values, ElementSink& sink) {
@@ -51,13 +63,13 @@ inline void ReadTextRecord(char16_t kind, std::u16string_view values, ElementSin
             sink.Line(v[0], v[1], v[2], v[3]);
             break;
         case u'C':
-            sink.ArcByAngles(v[0], v[1], v[2], 0.0, 2.0 * std::numbers::pi);
+            GiveArcByAngles(sink, v[0], v[1], v[2], 0.0, 2.0 * std::numbers::pi);
             break;
         case u'A':
             if (record.counterClockwise) {
-                sink.ArcByPoints(v[0], v[1], v[2], v[3], v[4], v[5]);
+                GiveArcByPoints(sink, v[0], v[1], v[2], v[3], v[4], v[5]);
             } else {
-                sink.ArcByPoints(v[0], v[1], v[4], v[5], v[2], v[3]);
+                GiveArcByPoints(sink, v[0], v[1], v[4], v[5], v[2], v[3]);
             }
             break;
         default:
@@ -66,28 +78,69 @@ inline void ReadTextRecord(char16_t kind, std::u16string_view values, ElementSin
     }
 }
 
-// The records of a text file's bytes, line by line (empty lines are passed over: nothing in the
-// format ends a drawing there). A record line without "=" holds nothing; a line of another kind
-// ends the reading.
+// The line without its leading blanks (spaces, tabs, form feeds): empty for a blank line.
+inline std::u16string_view WithoutLeadingBlanks(std::u16string_view line) {
+    while (!line.empty() && detail::IsBlank(line.front())) {
+        line.remove_prefix(1);
+    }
+    return line;
+}
+
+// The first character of a line's bytes that is no blank, read as ASCII: 0 for a blank line.
+inline char16_t FirstNonBlank(std::string_view raw, bool utf16) {
+    const std::size_t unit = utf16 ? 2 : 1;
+    for (std::size_t at = 0; at + unit <= raw.size(); at += unit) {
+        const auto c = static_cast<unsigned char>(raw[at]);
+        if (utf16 && raw[at + 1] != '\0') {
+            return u'\uFFFF';
+        }
+        if (!detail::IsBlank(c)) {
+            return c;
+        }
+    }
+    return u'\0';
+}
+
+inline bool IsRecordKind(char16_t kind) {
+    return kind == u'A' || kind == u'C' || kind == u'L' || kind == u'P';
+}
+
+// The records of a text file's bytes, line by line. Empty and blank lines are passed over and a
+// record may be led by blanks: nothing in the format ends a drawing there. A record line without
+// "=" is left out; a line of another kind ends the reading, and the record lines after it are
+// counted for the caller to tell when no .CRS takes over.
 inline TextReading ReadTextRecords(std::string_view bytes, LineDecoder decode, ElementSink& sink) {
     TextReading reading;
+    if (bytes.starts_with(kUtf8Mark)) {
+        bytes.remove_prefix(kUtf8Mark.size());
+    }
     TextLines lines(bytes);
     std::string_view raw;
     while (lines.Next(raw)) {
-        if (sink.Stop()) {
+        if (!reading.otherLine && sink.Stop()) {
             reading.stopped = true;
             break;
         }
-        const std::u16string line = decode(raw, lines.IsUtf16());
-        const char16_t kind = line.empty() ? u'\0' : line.front();
-        if (kind != u'A' && kind != u'C' && kind != u'L' && kind != u'P') {
+        if (reading.otherLine) {
+            // Only counted: the rest of a binary file need not be decoded.
+            reading.recordsAfter += IsRecordKind(FirstNonBlank(raw, lines.IsUtf16())) ? 1 : 0;
+            continue;
+        }
+        const std::u16string text = decode(raw, lines.IsUtf16());
+        const std::u16string_view line = WithoutLeadingBlanks(text);
+        if (line.empty()) {
+            continue;
+        }
+        if (!IsRecordKind(line.front())) {
             reading.otherLine = true;
-            break;
+            continue;
         }
         reading.records = true;
         const std::size_t equals = line.find(u'=');
-        if (equals != std::u16string::npos) {
-            ReadTextRecord(kind, std::u16string_view(line).substr(equals + 1), sink);
+        if (equals == std::u16string_view::npos) {
+            sink.LeftOut();
+        } else {
+            ReadTextRecord(line.front(), line.substr(equals + 1), sink);
         }
     }
     return reading;
@@ -154,7 +207,7 @@ inline void ReadPairs(const YhRecord& record, std::string_view pairs, std::size_
         } else if (straight) {
             sink.Line(p.x, p.y, q.x, q.y);
         } else {
-            sink.ArcByPoints(record.v[0], record.v[1], p.x, p.y, q.x, q.y);
+            GiveArcByPoints(sink, record.v[0], record.v[1], p.x, p.y, q.x, q.y);
         }
     }
 }
@@ -169,7 +222,7 @@ inline void ReadOwnValues(const YhRecord& record, ElementSink& sink) {
             sink.LeftOut();
         }
     } else if (AllDrawable(v, 3)) {
-        sink.Circle(v[0], v[1], v[2]);
+        GiveCircle(sink, v[0], v[1], v[2]);
     } else {
         sink.LeftOut();
     }

@@ -64,27 +64,70 @@ inline void ArcOrCircle(double cx, double cy, double startDegrees, double endDeg
         sweep += kTwoPi;
     }
     if (sweep < 1e-5 || kTwoPi - sweep < 1e-5) {
-        sink.Circle(cx, cy, radius);
+        GiveCircle(sink, cx, cy, radius);
     } else {
-        sink.ArcByAngles(cx, cy, radius, start, start + sweep);
+        GiveArcByAngles(sink, cx, cy, radius, start, start + sweep);
     }
+}
+
+// Whether `elementCount` records from `at` on are lines and arcs that end the file exactly,
+// every line between two of the first `pointCount` points: a layout the bytes confirm.
+inline bool RecordsFillTheRest(std::string_view bytes, std::size_t at, std::size_t pointCount,
+                               std::size_t elementCount) {
+    if (at + elementCount * (kHeadSize + kBodySize) != bytes.size()) {
+        return false;
+    }
+    for (std::size_t e = 0; e < elementCount; ++e, at += kHeadSize + kBodySize) {
+        const std::uint16_t first = U16At(bytes, at);
+        const std::uint16_t second = U16At(bytes, at + 2);
+        const std::uint16_t kind = U16At(bytes, at + 4);
+        if (kind > 2 || (kind == 0 && (first == 0 || second == 0 || first > pointCount ||
+                                       second > pointCount))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The number of points the file holds: its point count, or, where the bytes do not bear that
+// count out, the one whose table the element records follow to the file's end.
+inline std::size_t HeldPointCount(std::string_view bytes, std::size_t pointCount,
+                                  std::size_t elementCount) {
+    if (RecordsFillTheRest(bytes, kHeaderSize + kPointSize * pointCount, pointCount,
+                           elementCount)) {
+        return pointCount;
+    }
+    const std::size_t records = elementCount * (kHeadSize + kBodySize);
+    if (bytes.size() < kHeaderSize + records ||
+        (bytes.size() - kHeaderSize - records) % kPointSize != 0) {
+        return pointCount;
+    }
+    const std::size_t held = (bytes.size() - kHeaderSize - records) / kPointSize;
+    return RecordsFillTheRest(bytes, kHeaderSize + kPointSize * held, held, elementCount)
+               ? held
+               : pointCount;
 }
 
 }  // namespace detail
 
 // Reads the elements of a PM-A95 file into `sink`. What the format itself ends or leaves out
-// passes in silence: the point number 0 in a line closes the element list, records of another
-// kind are skipped, and degenerate elements are the sink's to refuse. Left out are: a line that
-// names a point the file does not hold, an element whose numbers cannot be drawn, and a point or
-// record cut short at the end of the file. False, with nothing read, when the bytes do not
-// even hold the counts.
+// passes in silence: the point number 0 in a line closes the element list and records of another
+// kind are skipped. Left out are: a line that names a point the file does not hold, an element
+// whose numbers cannot be drawn, a circle or arc of no radius, a point or record cut short at the
+// end of the file, and counts the file does not bear out (points read where the records say
+// they lie, once; records the file ends before, once). False, with nothing read, when the bytes
+// do not even hold the counts.
 inline bool ReadGraElements(std::string_view bytes, ElementSink& sink) {
     if (bytes.size() < 8) {
         return false;
     }
     bytes = bytes.substr(0, std::min(bytes.size(), kLongestFile));
-    const std::uint16_t pointCount = detail::U16At(bytes, 4);
     const std::uint16_t elementCount = detail::U16At(bytes, 6);
+    const std::size_t pointCount =
+        detail::HeldPointCount(bytes, detail::U16At(bytes, 4), elementCount);
+    if (pointCount != detail::U16At(bytes, 4)) {
+        sink.LeftOut();
+    }
     const std::size_t pointsEnd = kHeaderSize + kPointSize * pointCount;
     std::vector<detail::Point> points;
     // The count is only a claim: the bytes bound what is kept.
@@ -96,10 +139,17 @@ inline bool ReadGraElements(std::string_view bytes, ElementSink& sink) {
             {SnapNearZero(detail::F64At(bytes, at)), SnapNearZero(detail::F64At(bytes, at + 8))});
     }
     if (held % kPointSize != 0) {
+        // The file ends inside its point table: told once, as a record cut short.
         sink.LeftOut();
+        return true;
     }
     std::size_t at = pointsEnd;
-    for (std::uint16_t e = 0; e < elementCount && at < bytes.size() && !sink.Stop(); ++e) {
+    for (std::uint16_t e = 0; e < elementCount && !sink.Stop(); ++e) {
+        if (at >= bytes.size()) {
+            // The count says more records than the file holds.
+            sink.LeftOut();
+            return true;
+        }
         if (at + kHeadSize > bytes.size()) {
             sink.LeftOut();
             return true;

@@ -309,13 +309,14 @@ inline LayerRead ReadLayerRest(Cursor& in, const Version& version, std::size_t e
     }
     if (read == LayerRead::kWhole) {
         read = section([&] {
-            ReadRecords<3>(in, end, sink, [&](const double* v) { sink.Circle(v[0], v[1], v[2]); });
+            ReadRecords<3>(in, end, sink,
+                           [&](const double* v) { GiveCircle(sink, v[0], v[1], v[2]); });
         });
     }
     if (read == LayerRead::kWhole) {
         read = section([&] {
             ReadRecords<6>(in, end, sink, [&](const double* v) {
-                sink.ArcByPoints(v[0], v[1], v[2], v[3], v[4], v[5]);
+                GiveArcByPoints(sink, v[0], v[1], v[2], v[3], v[4], v[5]);
             });
         });
     }

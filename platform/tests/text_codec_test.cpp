@@ -86,6 +86,10 @@ TEST(TextCodec, DecodeTextHonoursByteOrderMark) {
         {std::string("\xFF\xFE", 2), u""},
         {"\xC9\xFA\xB3\xC9", u"生成"},
         {"\xFF", u"?"},
+        // The UTF-8 mark says what follows is UTF-8, not the ANSI code page.
+        {"\xEF\xBB\xBF"
+         "B\xE7\x94\x9F",
+         u"B生"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DecodeText(c.bytes), c.text);

@@ -142,6 +142,44 @@ inline std::string AutopArcRadiiDisagree() {
            "A 5=120,110,130,110,120,115,N\r\n";
 }
 
+// The Autop plate with a line of spaces, a tab and a form feed after its first record, and
+// records led by blanks: nothing of that ends a drawing, so every record is read.
+inline std::string AutopPlateWithBlankLines() {
+    std::string plate = AutopPlate();
+    plate.insert(plate.find("L   3"), "  ");
+    plate.insert(plate.find("L   4"), "\t");
+    return plate.insert(plate.find("\r\n") + 2, "   \r\n\t\r\n\f\r\n");
+}
+
+// The Autop plate, then `line`, a line of another kind, and the line through the middle: with
+// no .CRS beside it, the record after that line is lost and told.
+inline std::string AutopPlateThenOtherLine(const std::string& line) {
+    return AutopPlate() + line + "\r\nL   6=-100.00000,0.00000,100.00000,0.00000\r\n";
+}
+
+// The Autop plate with degenerate records: circles of radius 0 and -2, an arc whose start is
+// its end, and the line through the middle without its "=".
+inline std::string AutopPlateDegenerate() {
+    return AutopPlate() +
+           "C   3=0.00000,0.00000,0.00000\r\n"
+           "C   4=0.00000,0.00000,-2.00000\r\n"
+           "A   2=50.00000,0.00000,60.00000,0.00000,60.00000,0.00000,N\r\n"
+           "L   6 -100.00000,0.00000,100.00000,0.00000\r\n";
+}
+
+// The Autop plate led by the UTF-8 byte order mark: a text drawing all the same.
+inline std::string AutopPlateMarked() {
+    return "\xEF\xBB\xBF" + AutopPlate();
+}
+
+// The YH plate with a circle of negative radius by its values.
+inline std::pair<std::string, std::string> YhPlateNegativeCircle() {
+    auto [elements, points] = YhPlate();
+    LittleEndianWriter more;
+    YhRecord(more, 3, {0, 0, -25, 0, -1}, {});
+    return {elements + BytesOf(more), points};
+}
+
 // The YH plate whose .CRS ends inside a ninth point, (0, 0), after its numbers; a last record
 // joins (-100, 0) to it. The point and the line to it cannot be drawn.
 inline std::pair<std::string, std::string> YhPlateCutPoint() {
@@ -191,9 +229,14 @@ inline std::string Gra(const std::vector<std::pair<double, double>>& points,
 
 // PM-A95: a line to a point at 1.7e308 and one from a point of no number, an arc about a centre
 // of no number and one of infinite radius are left out.
-inline std::string GraPlate() {
+inline std::string GraPlate(const std::vector<GraArc>& more = {}) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
+    std::vector<GraArc> arcs = {{1, 0, 0, 0, 360, 25},
+                                {1, 50, 0, 0, 90, 10},
+                                {2, nan, 0, 90, 0, 30},
+                                {1, 0, 0, 0, 90, inf}};
+    arcs.insert(arcs.end(), more.begin(), more.end());
     return Gra({{-100, -60},
                 {100, -60},
                 {100, 60},
@@ -202,11 +245,21 @@ inline std::string GraPlate() {
                 {1.7e308, 0},
                 {nan, 0},
                 {100, 0}},
-               {{1, 2}, {5, 6}, {2, 3}, {3, 4}, {4, 1}, {7, 8}},
-               {{1, 0, 0, 0, 360, 25},
-                {1, 50, 0, 0, 90, 10},
-                {2, nan, 0, 90, 0, 30},
-                {1, 0, 0, 0, 90, inf}});
+               {{1, 2}, {5, 6}, {2, 3}, {3, 4}, {4, 1}, {7, 8}}, arcs);
+}
+
+// The PM-A95 plate with arcs of radius 0 and -3 about the origin: told, not dropped.
+inline std::string GraPlateDegenerate() {
+    return GraPlate({{1, 0, 0, 0, 90, 0}, {2, 0, 0, 90, 0, -3}});
+}
+
+// The PM-A95 plate whose point count says `points` where the file holds eight: its records
+// still end the file after the eight, so they are read from there and the count is told.
+inline std::string GraPlateMiscounted(std::uint16_t points) {
+    std::string bytes = GraPlate();
+    bytes[4] = static_cast<char>(points & 0xFF);
+    bytes[5] = static_cast<char>(points >> 8);
+    return bytes;
 }
 
 inline std::string GraBadPoints() {
@@ -391,6 +444,23 @@ inline std::string Code3BGbkComment() {
            "\xD7\xA2\xCA\xCD\r\n"
            "B0B10000B10000GYL2\r\n"
            "B10000B0B10000GXL3\r\n";
+}
+
+// 3B code whose lines begin as records that cannot be read, between three lines of a square's
+// sides: a blank inside a number, the count axis Z, two records on one line. Each is told; the
+// lines after them go on from where the last read record ended.
+inline std::string Code3BUnreadableRecords() {
+    return "B10000B0B10000GXL1\r\n"
+           "B10 000B0B10000GYL2\r\n"
+           "B0B10000B10000GZL2\r\n"
+           "B0B10000B10000GYL2B0B10000B10000GYL2\r\n"
+           "B0B10000B10000GYL2\r\n"
+           "B10000B0B10000GXL3\r\n";
+}
+
+// The 3B plate led by the UTF-8 byte order mark: its first record is read as any other.
+inline std::string Code3BPlateMarked() {
+    return "\xEF\xBB\xBF" + Code3BPlate();
 }
 
 // 3B code: a line, the quarter arc spelled "N 2" (the letter after N is not looked at), and the

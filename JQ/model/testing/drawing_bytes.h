@@ -57,6 +57,17 @@ class FileBuilder : public wedm::testing::DrawingFileBytes {
     FileBuilder() : DrawingFileBytes(&wedm::Utf16ToAnsi) {}
 };
 
+// The newest version's head with empty texts and no marks, then the fields of a layer "0":
+// its element sections follow.
+inline void NewestHeadAndLayer(FileBuilder& f) {
+    f.Tag("*.JQ333").Open();
+    for (int i = 0; i < 5; ++i) {
+        f.Text(u"", true);
+    }
+    f.Close().Open().Close().Raw(std::string(28, '\0'));
+    f.Open().Text(u"0", true).Close().I32(1).I32(1).I32(0xFFFFFF).F64(0);
+}
+
 // A native drawing of 182 bytes as an outside source may send it: one layer "0" with a
 // chord and an arc whose centre lies 1e20 away and whose sweep is a few rounding units of its
 // angle. Fitted into any view, the arc's radius comes to some 1e17 pixels and a step of one
@@ -67,12 +78,7 @@ inline std::string FrozenViewDrawing() {
     const double endX = -kRadius * std::sin(kSweep);
     const double endY = kRadius * std::cos(kSweep) - kRadius;
     FileBuilder f;
-    f.Tag("*.JQ333").Open();
-    for (int i = 0; i < 5; ++i) {
-        f.Text(u"", true);
-    }
-    f.Close().Open().Close().Raw(std::string(28, '\0'));
-    f.Open().Text(u"0", true).Close().I32(1).I32(1).I32(0xFFFFFF).F64(0);
+    NewestHeadAndLayer(f);
     f.Open().Close();
     f.Open().F64(0).F64(0).F64(endX).F64(endY).Close();
     f.Open().Close();
@@ -87,17 +93,25 @@ inline std::string NearlyWholeArcDrawing() {
     constexpr double kRadius = 8e8;
     constexpr double kShort = 2e-12;
     FileBuilder f;
-    f.Tag("*.JQ333").Open();
-    for (int i = 0; i < 5; ++i) {
-        f.Text(u"", true);
-    }
-    f.Close().Open().Close().Raw(std::string(28, '\0'));
-    f.Open().Text(u"0", true).Close().I32(1).I32(1).I32(0xFFFFFF).F64(0);
+    NewestHeadAndLayer(f);
     f.Open().Close();
     f.Open().Close();
     f.Open().Close();
     f.Open().F64(0).F64(0).F64(kRadius).F64(0).F64(kRadius * std::cos(-kShort));
     f.F64(kRadius * std::sin(-kShort)).Close();
+    f.Open().Close();
+    return f.Bytes();
+}
+
+// A native drawing of one layer "0" with a line from (-10, 0) to (10, 0), a circle of radius
+// 0.0005 about the origin, too small to cut, and one of radius 5.
+inline std::string TinyCircleDrawing() {
+    FileBuilder f;
+    NewestHeadAndLayer(f);
+    f.Open().Close();
+    f.Open().F64(-10).F64(0).F64(10).F64(0).Close();
+    f.Open().F64(0).F64(0).F64(0.0005).F64(0).F64(0).F64(5).Close();
+    f.Open().Close();
     f.Open().Close();
     return f.Bytes();
 }

@@ -96,7 +96,8 @@ TEST_F(CodeAsDrawingTest, CodeFormatsGiveTheirGeometry) {
     EXPECT_EQ(workspace.drawingModified, 1);
 }
 
-// Lines that are no record pass in silence; records that cannot be a line or an arc are told.
+// Lines that are no record pass in silence; every line that begins as a record but cannot be
+// read, or cannot be a line or an arc, is told.
 TEST_F(CodeAsDrawingTest, BlocksThatAreNoSegmentAreSkippedWithoutMoving) {
     const std::string text =
         "B1000B0B1000GZL1\n"         // no count axis
@@ -112,7 +113,7 @@ TEST_F(CodeAsDrawingTest, BlocksThatAreNoSegmentAreSkippedWithoutMoving) {
         "B1000B0B1000GXL1\n";        // the only segment, from the origin
     ASSERT_EQ(layer.ReadCodeAsDrawing(scratch.Write("bad.3b", text)), 1);
     ExpectSegments(layer, {{'L', 0, 0, 1, 0}});
-    testing::ExpectLeftOutTold(workspace.shownMessages, 4);
+    testing::ExpectLeftOutTold(workspace.shownMessages, 9);
 }
 
 TEST_F(CodeAsDrawingTest, ShortSegmentsStillMoveTheCurrentPoint) {

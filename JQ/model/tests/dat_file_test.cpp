@@ -87,7 +87,7 @@ TEST_F(DatFileTest, TextRecords) {
     } cases[] = {
         {"points snap near zero", "P   1=   0.0000001,  -2.5\r\nP 2=1,1\r\n"sv, 2, 0, 0, 0, 0},
         {"blanks around commas", "L 1 =  1 , 2 ,3,  4\r\n", 0, 1, 0, 0, 0},
-        {"no equals sign", "L 1 1,2,3,4\r\nC 1=0,0,5\r\n", 0, 0, 1, 0, 0},
+        {"no equals sign", "L 1 1,2,3,4\r\nC 1=0,0,5\r\n", 0, 0, 1, 0, 1},
         {"values missing", "L 1=1,2,3\r\nC 1=0,0\r\nA 1=0,0,1,0\r\nP 1=5\r\nL 2=0,0,1,1\r\n", 0, 1,
          0, 0, 4},
         // Never the number at a field's front: the record is told, the rest drawn.
@@ -121,15 +121,23 @@ TEST_F(DatFileTest, TextRecords) {
         // Each record is told once, whatever is wrong with it.
         {"values missing beside values that cannot be drawn",
          "L 1=1e400,0,1\r\nP 1=inf\r\nC 1=1e10,0,\r\nA 1=0,0,5,0,1e10,x5\r\n", 0, 0, 0, 0, 4},
-        // As the C library reads it: zero, or the denormal it rounds to.
+        // As the C library reads it: zero, or the denormal it rounds to; a circle of that radius
+        // has none and is told.
         {"values too small for a double read as zero",
          "L 1=1e-400,0,1,1\r\nL 2=0,-1e-5000,1,1\r\nP 1=1e-310,2\r\nC 1=5,5,2e-400\r\n", 1, 2, 0, 0,
-         0},
+         1},
+        {"circles and arcs of no extent",
+         "C 1=5,5,0\r\nC 2=5,5,-2\r\nA 1=0,0,5,0,5,0,N\r\nC 3=5,5,2\r\nL 1=0,0,0.001,0\r\n", 0, 0,
+         1, 0, 3},
         {"before a line of another kind", "L 1=0,0,1,1\r\nL 2=1e10,0,1,1\r\nEND\r\n", 0, 1, 0, 0,
          1},
-        // Nothing in the format ends a drawing there.
+        // Nothing in the format ends a drawing there; the short line holds no values and is told.
         {"records after an empty or a short line", "L 1=0,0,1,1\r\n\r\nL\r\nL 2=0,0,2,2\r\n", 0, 2,
-         0, 0, 0},
+         0, 0, 1},
+        {"records after blank lines and led by blanks",
+         "L 1=0,0,1,1\r\n  \r\n\t\r\n\f\r\n  L 2=0,0,2,2\r\n\tC 1=0,0,5\r\n", 0, 2, 1, 0, 0},
+        {"a UTF-8 mark before the first record", "\xEF\xBB\xBFL 1=0,0,1,1\r\nC 1=0,0,5\r\n", 0, 1,
+         1, 0, 0},
         {"UTF-16 text",
          "\xFF\xFE"
          "C\0 \0"
@@ -430,14 +438,38 @@ TEST_F(DatFileTest, TruncatedElementFileKeepsWholeRecords) {
 TEST_F(DatFileTest, MissingFilesAreReported) {
     EXPECT_EQ(layer.ReadDatFile(scratch.PathText("none.dat"), 0, &why), 0);
     EXPECT_EQ(why, u"无法打开文件！");
-    // A first line of another kind without a .CRS beside it.
-    EXPECT_EQ(layer.ReadDatFile(scratch.Write("other.dat", "EOF\r\nL 1=0,0,1,1\r\n"), 0, &why), 0);
+    // A first line of another kind, no record after it, and no .CRS beside it.
+    EXPECT_EQ(layer.ReadDatFile(scratch.Write("other.dat", "EOF\r\n\x01\x02\r\n"), 0, &why), 0);
     EXPECT_EQ(why, u"无法打开文件！");
     EXPECT_EQ(layer.lines.GetCount(), 0u);
     // A point file without its element file.
     scratch.Write("lonely.crs", CrsFile({{0, 0}}));
     EXPECT_EQ(layer.ReadCrsFile(scratch.PathText("lonely.crs"), 0, &why), 0);
     EXPECT_EQ(layer.lines.GetCount(), 0u);
+}
+
+// With no .CRS to take over, the records after a line of another kind are lost: the file opened
+// and they are told, never "无法打开文件！".
+TEST_F(DatFileTest, RecordsAfterALineOfAnotherKindAreTold) {
+    const struct {
+        const char* what;
+        std::string text;
+        std::size_t lines, told;
+    } cases[] = {
+        {"a first line of another kind", "EOF\r\nL 1=0,0,1,1\r\n", 0, 1},
+        {"a text line in GBK", "L 1=0,0,1,1\r\n\xD7\xA2\xCA\xCD\r\nL 2=0,0,2,2\r\nC 1=0,0,5\r\n", 1,
+         2},
+        {"a record letter the format lacks", "L 1=0,0,1,1\r\nX 1=0,0,1,1\r\nL 2=0,0,2,2\r\n", 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        workspace.shownMessages.clear();
+        CLayer fresh;
+        ASSERT_EQ(fresh.ReadDatFile(scratch.Write("lost.dat", c.text), 0, &why), 1);
+        EXPECT_EQ(why, u"");
+        EXPECT_EQ(fresh.lines.GetCount(), c.lines);
+        ExpectLeftOutTold(workspace.shownMessages, c.told);
+    }
 }
 
 TEST_F(DatFileTest, TextDrawingEndingInAnotherLineIsTheRecordsBeforeIt) {

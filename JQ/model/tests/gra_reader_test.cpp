@@ -208,6 +208,8 @@ TEST_F(GraReaderTest, ElementsThatCannotBeDrawnAreTold) {
          1,
          1,
          6},
+        // A line too short to cut and the list's end pass in silence; arcs and circles of no
+        // radius are told.
         {"what the format leaves out",
          {{0, 0}, {0.001, 0}, {10, 0}, {nan, 0}},
          {Line(1, 2), Arc(1, 0, 90, -3), Arc(1, 0, 90, 0), Arc(1, 0, 0, 0), Line(0, 3), Line(1, 4),
@@ -215,7 +217,7 @@ TEST_F(GraReaderTest, ElementsThatCannotBeDrawnAreTold) {
          0,
          0,
          0,
-         0},
+         3},
         {"numbers of every kind in one file",
          {{0, 0}, {nan, 1}, {1e300, 0}},
          {Line(1, 2),
@@ -227,7 +229,7 @@ TEST_F(GraReaderTest, ElementsThatCannotBeDrawnAreTold) {
          0,
          0,
          0,
-         5},
+         6},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -255,10 +257,10 @@ TEST_F(GraReaderTest, UndrawableElementsLeaveTheReadWhole) {
 }
 
 TEST_F(GraReaderTest, ClaimedCountsBeyondTheFileAreHarmless) {
-    // 65535 points claimed, two present: the element list then lies past the end, and the point
-    // table ends inside a point, which is told.
+    // 65535 points claimed, two present: the element record ends the file after the two points,
+    // so it is read from there and the count the file does not bear out is told.
     ASSERT_EQ(Read(GraFile({{0, 0}, {10, 0}}, {Line(1, 2)}, 65535)), 1);
-    EXPECT_TRUE(layer.lines.IsEmpty());
+    EXPECT_EQ(layer.lines.GetCount(), 1u);
     ExpectLeftOutTold(workspace.shownMessages, 1);
 }
 

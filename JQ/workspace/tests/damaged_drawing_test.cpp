@@ -415,6 +415,8 @@ TEST_F(DamagedDrawing, OutsideDrawingsTellTheElementsTheyCannotDraw) {
     WriteAll(folder / "cut point.CRS", cutPoints);
     const auto [cutRecordElements, cutRecordPoints] = testing::YhPlateCutRecord();
     WriteAll(folder / "cut record.CRS", cutRecordPoints);
+    const auto [negativeElements, negativePoints] = testing::YhPlateNegativeCircle();
+    WriteAll(folder / "negative circle.CRS", negativePoints);
     const struct {
         const char* shot;
         fs::path path;
@@ -439,6 +441,34 @@ TEST_F(DamagedDrawing, OutsideDrawingsTellTheElementsTheyCannotDraw) {
          "有3个图元不完整、倾斜或数值无效，未能读入。"},
         {"gra_values_open", folder / "plate values.gra", GraPlate(),
          "有4个图元不完整、倾斜或数值无效，未能读入。"},
+        // Blank lines and records led by blanks end nothing; a line of another kind with no
+        // .CRS beside it loses the record after it, told; degenerate circles and arcs and a
+        // record without its "=" are told; the UTF-8 mark leads a text drawing like any other.
+        {"dat_blank_lines_open", folder / "plate blank lines.dat",
+         testing::AutopPlateWithBlankLines(), "有3个图元不完整、倾斜或数值无效，未能读入。"},
+        {"dat_gbk_line_open", folder / "plate gbk line.dat",
+         testing::AutopPlateThenOtherLine("\xD7\xA2\xCA\xCD"),
+         "有4个图元不完整、倾斜或数值无效，未能读入。"},
+        {"dat_utf8_line_open", folder / "plate utf8 line.dat",
+         testing::AutopPlateThenOtherLine("\xE6\xB3\xA8\xE9\x87\x8A"),
+         "有4个图元不完整、倾斜或数值无效，未能读入。"},
+        {"dat_other_letter_open", folder / "plate other letter.dat",
+         testing::AutopPlateThenOtherLine("X   1=0.00000,0.00000,1.00000,1.00000"),
+         "有4个图元不完整、倾斜或数值无效，未能读入。"},
+        {"dat_degenerate_open", folder / "plate degenerate.dat", testing::AutopPlateDegenerate(),
+         "有7个图元不完整、倾斜或数值无效，未能读入。"},
+        {"dat_marked_open", folder / "plate marked.dat", testing::AutopPlateMarked(),
+         "有3个图元不完整、倾斜或数值无效，未能读入。"},
+        {"crs_negative_circle_open", folder / "negative circle.dat", negativeElements,
+         "有2个图元不完整、倾斜或数值无效，未能读入。"},
+        // A circle or arc of no radius is told; a point count the records do not bear out is
+        // told once and the points read where the records say they lie.
+        {"gra_degenerate_open", folder / "plate degenerate.gra", testing::GraPlateDegenerate(),
+         "有6个图元不完整、倾斜或数值无效，未能读入。"},
+        {"gra_more_points_open", folder / "plate more points.gra", testing::GraPlateMiscounted(9),
+         "有5个图元不完整、倾斜或数值无效，未能读入。"},
+        {"gra_fewer_points_open", folder / "plate fewer points.gra", testing::GraPlateMiscounted(3),
+         "有5个图元不完整、倾斜或数值无效，未能读入。"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shot);
@@ -463,8 +493,10 @@ TEST_F(DamagedDrawing, OutsideDrawingsTellTheElementsTheyCannotDraw) {
 // A PM-A95 drawing whose lines name points it does not hold, opened from File > Open: each such
 // line is told with the others left out, never drawn to another point, and what follows it is
 // drawn: the frame's sides, the circle and the arc, or without a point table the circle and the
-// arc alone.
-TEST_F(DamagedDrawing, APmA95DrawingTellsTheLinesToPointsItDoesNotHold) {
+// arc alone. Likewise code read as a drawing: a line that begins as a record but cannot be read
+// is told and the code goes on from where the last record ended, and the UTF-8 mark before the
+// code leaves its first record whole; and a native circle too small to cut is told.
+TEST_F(DamagedDrawing, EachFormatTellsWhatItCannotReadAndDrawsWhatFollows) {
     using Points = std::vector<std::pair<double, double>>;
     const struct {
         const char* shot;
@@ -489,6 +521,28 @@ TEST_F(DamagedDrawing, APmA95DrawingTellsTheLinesToPointsItDoesNotHold) {
          Counts{0, 1, 1},
          {{-25, 0}, {0, 25}, {0, -25}, {57.07, 7.07}},
          {{0, 0}, {40, -20}, {-10, 10}}},
+        {"code_unreadable_open",
+         folder / "unreadable.3b",
+         testing::Code3BUnreadableRecords(),
+         "有3个图元不完整、倾斜或数值无效，未能读入。",
+         Counts{3, 0, 0},
+         {{5, 0}, {10, 5}, {5, 10}},
+         // The square's left side is no record's, and the code did not wander off it.
+         {{0, 5}, {5, 5}}},
+        {"code_marked_open",
+         folder / "marked.3b",
+         testing::Code3BPlateMarked(),
+         "有1个图元不完整、倾斜或数值无效，未能读入。",
+         Counts{1, 0, 1},
+         {{5, 0}},
+         {}},
+        {"native_tiny_circle_open",
+         folder / "tiny circle.jq",
+         testing::TinyCircleDrawing(),
+         "有1个图元不完整、倾斜或数值无效，未能读入。",
+         Counts{1, 1, 0},
+         {{-5, 0}, {0, 5}},
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shot);
