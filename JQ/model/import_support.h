@@ -1,20 +1,16 @@
 #pragma once
-// Helpers shared by the readers of outside drawing formats: little-endian
-// fields, the check that keeps unusable numbers out of the drawing and the
-// notice of the elements it kept out, paths and the texts that say why a file
-// was not read.
+// Helpers shared by the readers of outside drawing formats: the check that
+// keeps unusable numbers out of the drawing and the notice of the elements it
+// kept out, paths and the texts that say why a file was not read.
 
-#include <bit>
 #include <cmath>
 #include <cstddef>
-#include <cstdint>
 #include <filesystem>
 #include <string>
 
 #include "JQ/model/workspace_services.h"
 #include "platform/text_codec.h"
 #include "wedm/drawable.h"
-#include "wedm/entity_stream.h"
 #include "wedm/notifier.h"
 
 namespace jq::import_support {
@@ -49,18 +45,6 @@ inline void TellElementsLeftOut(std::size_t count) {
 }
 
 using wedm::SnapNearZero;
-
-inline std::uint16_t GetU16Le(const std::uint8_t* in) {
-    return static_cast<std::uint16_t>(in[0] | (in[1] << 8));
-}
-
-inline double GetFloat32Le(const std::uint8_t* in) {
-    return std::bit_cast<float>(wedm::GetUint32Le(in));
-}
-
-inline double GetFloat64Le(const std::uint8_t* in) {
-    return wedm::GetDoubleLe(in);
-}
 
 inline std::filesystem::path FsPath(const std::u16string& path) {
     return std::filesystem::path(wedm::Utf16ToFileName(path));
