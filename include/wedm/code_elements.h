@@ -2,13 +2,14 @@
 // 3B/4B machining code read back as the drawing it cuts, one reading for the main program's open
 // and for the preview: every line and arc record becomes a line or an arc, chained from the
 // origin; every other line of the code (head, end, pauses, comments) is passed over. The caller
-// hands the file's text, decoded (UTF-16 after the byte order mark, ANSI otherwise).
+// hands the file's text, decoded (wedm::DecodeText: by its byte order mark, ANSI without one).
 //
 // Values are the record's unsigned micrometre counts; the current point is in millimetres. A
-// record that cannot describe a line or an arc (negative values, a count axis that does not fit
-// its B values, a zero radius, a count beyond one full turn, a quadrant digit other than 1 to 4)
-// makes nothing, leaves the current point where it was and is left out. An element whose numbers
-// cannot be drawn is left out too, and the current point still moves to its end.
+// line that begins as a record but cannot be read, and a record that cannot describe a line or
+// an arc (negative values, a count axis that does not fit its B values, a zero radius, a count
+// beyond one full turn, a quadrant digit other than 1 to 4), makes nothing, leaves the current
+// point where it was and is left out. An element whose numbers cannot be drawn, or an arc whose
+// ends meet, is left out too, and the current point still moves to its end.
 
 #include <cmath>
 #include <cstdint>
