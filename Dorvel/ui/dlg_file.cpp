@@ -496,9 +496,9 @@ void CDlgFile::NameInField(const QTreeWidgetItem* item) {
 }
 
 void CDlgFile::SelectionChanged() {
-    // The chosen entry taken out of the selection (a Ctrl+click) is chosen no more: the entry
-    // chosen before it and still selected is, else nothing, and the field shows the name the
-    // operator gave. A choice of another entry is made by its own click or key.
+    // The chosen entry left the selection: a Ctrl+click took it out, or another entry was
+    // chosen in its place. The current entry, when selected, is chosen; else the latest chosen
+    // before it that is still selected; with none the field shows the name the operator gave.
     if (!lastSelected_.isValid() || list_->selectionModel()->isSelected(lastSelected_)) {
         return;
     }
