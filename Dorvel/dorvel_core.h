@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/folders.h"
 #include "wedm/ascii_case.h"
 #include "wedm/dorvel.h"
 
@@ -42,6 +43,7 @@ std::u16string JoinPath(const std::u16string& folder, const std::u16string& name
 std::u16string FileNameOf(const std::u16string& path);
 std::u16string ParentOf(const std::u16string& path);
 using wedm::EqualNoCase;
+using wedm::SameFileName;
 
 // Looked at by the bytes of the name (text_codec.h): a folder or file whose name is no UTF-8
 // (GBK names from other systems) has no name Qt could reach it by.

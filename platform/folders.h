@@ -46,6 +46,13 @@ bool RewriteRuntimeFile(const std::filesystem::path& path, std::span<const uint8
 // could not; a file of that name stays as it was then.
 bool ReplaceRuntimeFile(std::string_view name, std::span<const uint8_t> bytes);
 
+// Two names, or two paths, name one entry as the file system compares them: Linux file systems
+// keep letter case and tell "A.jq" from "a.jq". Extensions and type filters are compared
+// without case elsewhere.
+constexpr bool SameFileName(std::u16string_view a, std::u16string_view b) {
+    return a == b;
+}
+
 // The regular file in folder whose name equals name without regard to ASCII case; an exact
 // match wins.
 std::optional<std::filesystem::path> FindFileNoCase(const std::filesystem::path& folder,

@@ -1075,7 +1075,8 @@ TEST_F(DialogTest, RefreshKeepsANameTypedOverTheChosenEntry) {
 // A click chooses an entry, also the one chosen already: a name typed over it gives way. A
 // double click takes the entry double-clicked, never the typed name: opening, the file is
 // chosen without a word; saving, after the question whether to overwrite it. A click on a
-// folder, chosen already or not, empties the name field.
+// folder, chosen already or not, empties the name field when opening, and leaves the name
+// typed there when saving.
 TEST_F(DialogTest, AClickOrADoubleClickTakesTheEntryOverATypedName) {
     for (const bool openMode : {true, false}) {
         SCOPED_TRACE(openMode ? "open" : "save");
@@ -1089,9 +1090,10 @@ TEST_F(DialogTest, AClickOrADoubleClickTakesTheEntryOverATypedName) {
         ClickRow(list, QStringLiteral("plate.jq"));
         EXPECT_EQ(name->text(), QStringLiteral("plate.jq"));
         ClickRow(list, QStringLiteral("sub"));
-        name->setText(QStringLiteral("typed"));
+        name->clear();
+        QTest::keyClicks(name, QStringLiteral("typed"));
         ClickRow(list, QStringLiteral("sub"));
-        EXPECT_EQ(name->text(), QString());
+        EXPECT_EQ(name->text(), openMode ? QString() : QStringLiteral("typed"));
 
         ClickRow(list, QStringLiteral("plate.jq"));
         ASSERT_TRUE(dialog->WaitForPreview());

@@ -200,12 +200,7 @@ CDlgFile::CDlgFile(const DialogRequest& request, wedm::Notifier& notifier,
 
     connect(ok_, &QPushButton::clicked, this, &CDlgFile::accept);
     connect(cancel, &QPushButton::clicked, this, &CDlgFile::reject);
-    connect(combo_, &CDirCB::FolderChosen, this, [this] {
-        const std::u16string folder = combo_->SelectedPath();
-        if (!EqualNoCase(folder, list_->Folder()) || list_->searchResults != 0) {
-            GoToFolder(folder, pattern_);
-        }
-    });
+    connect(combo_, &CDirCB::FolderChosen, this, &CDlgFile::GoToComboFolder);
     connect(tool_->back, &QToolButton::clicked, this, &CDlgFile::Back);
     connect(tool_->up, &QToolButton::clicked, this, &CDlgFile::Up);
     connect(tool_->newFolder, &QToolButton::clicked, this, &CDlgFile::NewFolder);
@@ -225,6 +220,8 @@ CDlgFile::CDlgFile(const DialogRequest& request, wedm::Notifier& notifier,
         }
     });
     connect(list_, &QTreeWidget::itemClicked, this, &CDlgFile::OnItemClicked);
+    connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &CDlgFile::SelectionChanged);
     // The chosen entry renamed: its old name is gone, and a preview still waiting for the
     // worker would read nothing there. It is named and previewed again by its new path.
     connect(list_, &CFileList::Renamed, this, [this](QTreeWidgetItem* item) {
@@ -240,6 +237,8 @@ CDlgFile::CDlgFile(const DialogRequest& request, wedm::Notifier& notifier,
         }
     });
     connect(nameField_, &QLineEdit::textEdited, list_, &CFileList::FindAsYouType);
+    connect(nameField_, &QLineEdit::textEdited, this,
+            [this](const QString& text) { ownName_ = U(text); });
     connect(types_, &QComboBox::activated, this, &CDlgFile::ChooseType);
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int) {
         if (box_ != nullptr && pikmor_.zoom != nullptr) {
@@ -270,6 +269,7 @@ CDlgFile::CDlgFile(const DialogRequest& request, wedm::Notifier& notifier,
     combo_->FillRoots(places_);
     if (!request.openMode) {
         name_ = request.name.empty() ? std::u16string(u"无标题") : request.name;
+        ownName_ = name_;
     }
     folder_ = IsDirectory(request.folder) ? request.folder : places_.documents;
     while (folder_.size() > 1 && folder_.back() == u'/') {
@@ -345,7 +345,7 @@ void CDlgFile::GoToFolder(const std::u16string& folder, const std::u16string& pa
                           bool record) {
     lastSelected_ = QPersistentModelIndex();
     list_->SetStatusText(nullptr);
-    if (record && !EqualNoCase(list_->Folder(), folder) && IsDirectory(list_->Folder())) {
+    if (record && !SameFileName(list_->Folder(), folder) && IsDirectory(list_->Folder())) {
         history_.push_back(list_->Folder());
     }
     tool_->back->setEnabled(!history_.empty());
@@ -396,10 +396,24 @@ void CDlgFile::Back() {
 
 void CDlgFile::Up() {
     combo_->GoUp();
+    GoToComboFolder();
+}
+
+void CDlgFile::GoToComboFolder() {
     const std::u16string folder = combo_->SelectedPath();
-    if (!EqualNoCase(folder, list_->Folder()) || list_->searchResults != 0) {
+    if (!SameFileName(folder, list_->Folder()) || list_->searchResults != 0) {
         GoToFolder(folder, pattern_);
     }
+}
+
+void CDlgFile::EnterFolder(const std::u16string& folder) {
+    // Saving, the name given stays for the folder entered; opening, the field names entries of
+    // the shown folder only.
+    if (request_.openMode) {
+        ownName_.clear();
+    }
+    nameField_->setText(Q(ownName_));
+    GoToFolder(folder, pattern_);
 }
 
 void CDlgFile::NewFolder() {
@@ -458,11 +472,55 @@ void CDlgFile::ShowNoFile() {
 void CDlgFile::ChosenEntryLeft() {
     // Its name would open or overwrite what the list no longer shows; a name typed over it
     // is the operator's and stays.
-    if (EqualNoCase(U(nameField_->text().trimmed()), name_)) {
+    if (SameFileName(U(nameField_->text().trimmed()), name_)) {
         nameField_->clear();
     }
     name_.clear();
     lastSelected_ = QPersistentModelIndex();
+    ShowNoFile();
+}
+
+QTreeWidgetItem* CDlgFile::ChosenItem() const {
+    QTreeWidgetItem* item =
+        lastSelected_.isValid() ? list_->topLevelItem(lastSelected_.row()) : nullptr;
+    return item != nullptr && item->isSelected() ? item : nullptr;
+}
+
+void CDlgFile::NameInField(const QTreeWidgetItem* item) {
+    if (!list_->IsFolderItem(item)) {
+        nameField_->setText(item->text(0));
+    } else {
+        // A folder is no name to open; saving, the name given stays to be saved in it.
+        nameField_->setText(request_.openMode ? QString() : Q(ownName_));
+    }
+}
+
+void CDlgFile::SelectionChanged() {
+    // The chosen entry left the selection: a Ctrl+click took it out, or another entry was
+    // chosen in its place. The current entry, when selected, is chosen; else the latest chosen
+    // before it that is still selected; with none the field shows the name the operator gave.
+    if (!lastSelected_.isValid() || list_->selectionModel()->isSelected(lastSelected_)) {
+        return;
+    }
+    QTreeWidgetItem* next = list_->currentItem();
+    if (next != nullptr && !next->isSelected()) {
+        next = nullptr;
+    }
+    for (auto at = chosenOrder_.rbegin(); at != chosenOrder_.rend() && next == nullptr; ++at) {
+        if (at->isValid() && list_->selectionModel()->isSelected(*at)) {
+            next = list_->topLevelItem(at->row());
+        }
+    }
+    if (next == nullptr && !list_->selectedItems().isEmpty()) {
+        next = list_->selectedItems().first();
+    }
+    lastSelected_ = QPersistentModelIndex();
+    if (next != nullptr) {
+        OnItemSelected(next);
+        return;
+    }
+    name_.clear();
+    nameField_->setText(Q(ownName_));
     ShowNoFile();
 }
 
@@ -475,8 +533,7 @@ void CDlgFile::ShowAgain() {
         return;
     }
     list_->SetStatusText(nullptr);
-    QTreeWidgetItem* item =
-        lastSelected_.isValid() ? list_->topLevelItem(lastSelected_.row()) : nullptr;
+    QTreeWidgetItem* item = ChosenItem();
     if (box_ != nullptr && item != nullptr && !list_->IsFolderItem(item)) {
         box_->stop = 0;
         StartPreview(list_->PathOf(item));
@@ -529,23 +586,23 @@ void CDlgFile::OnItemSelected(QTreeWidgetItem* item) {
     if (tabs_->currentIndex() == 1) {
         tabs_->setCurrentIndex(0);
     }
-    const std::u16string name = U(item->text(0));
     if (list_->IsFolderItem(item)) {
         ShowNoFile();
-        if (!keepNameField_) {
-            nameField_->clear();
-        }
     } else {
         if (box_ != nullptr) {
             box_->stop = 0;
         }
         StartPreview(list_->PathOf(item));
-        if (!keepNameField_) {
-            nameField_->setText(Q(name));
-        }
     }
-    name_ = name;
+    if (!keepNameField_) {
+        NameInField(item);
+    }
+    name_ = U(item->text(0));
     lastSelected_ = list_->IndexOf(item);
+    std::erase_if(chosenOrder_, [this](const QPersistentModelIndex& entry) {
+        return entry == lastSelected_ || !list_->selectionModel()->isSelected(entry);
+    });
+    chosenOrder_.push_back(lastSelected_);
 }
 
 void CDlgFile::OnItemClicked(QTreeWidgetItem* item) {
@@ -555,7 +612,7 @@ void CDlgFile::OnItemClicked(QTreeWidgetItem* item) {
     }
     OnItemSelected(item);
     if (IsChosen(item)) {
-        nameField_->setText(list_->IsFolderItem(item) ? QString() : item->text(0));
+        NameInField(item);
     }
 }
 
@@ -570,6 +627,10 @@ void CDlgFile::OpenEntry(QTreeWidgetItem* item) {
         OnItemClicked(item);
         // A found file found gone is not chosen: nothing typed is opened in its place.
         if (!IsChosen(item)) {
+            return;
+        }
+        if (list_->IsFolderItem(item)) {
+            EnterFolder(list_->PathOf(item));
             return;
         }
     }
@@ -653,7 +714,7 @@ void CDlgFile::ShowFavouritesMenu() {
     QMenu menu(this);
     const bool listed =
         std::any_of(favourites_.begin(), favourites_.end(),
-                    [&](const std::u16string& f) { return EqualNoCase(f, folder_); });
+                    [&](const std::u16string& f) { return SameFileName(f, folder_); });
     menu.addAction(listed ? QStringLiteral("从收藏中移除") : QStringLiteral("添加到收藏夹"), this,
                    &CDlgFile::AddOrRemoveFavourite);
     menu.addSeparator();
@@ -675,7 +736,7 @@ void CDlgFile::AddOrRemoveFavourite() {
         return;
     }
     const auto at = std::find_if(favourites_.begin(), favourites_.end(),
-                                 [&](const std::u16string& f) { return EqualNoCase(f, folder_); });
+                                 [&](const std::u16string& f) { return SameFileName(f, folder_); });
     if (at != favourites_.end()) {
         favourites_.erase(at);
     } else {
@@ -757,22 +818,27 @@ void CDlgFile::accept() {
         }
     };
     const std::u16string name = U(nameField_->text().trimmed());
-    QTreeWidgetItem* selected =
-        list_->selectedItems().isEmpty() ? nullptr : list_->selectedItems().first();
+    // What OK acts on is the entry named, previewed and told of on the status line: the one
+    // chosen last, by its own path (found files in two folders may share a name).
+    QTreeWidgetItem* selected = ChosenItem();
+    const auto enter = [&](const std::u16string& folder) {
+        resume(false);
+        // A name that named the folder is spent; one given before stays for saving there.
+        if (SameFileName(ownName_, name)) {
+            ownName_.clear();
+        }
+        EnterFolder(folder);
+    };
     std::u16string chosen;
-    if (!name.empty() && selected != nullptr && EqualNoCase(name, U(selected->text(0)))) {
+    if (!name.empty() && selected != nullptr && SameFileName(name, U(selected->text(0)))) {
         chosen = list_->PathOf(selected);
         if (list_->IsFolderItem(selected)) {
-            // The name named the folder gone into, as a typed folder's does.
-            resume(false);
-            nameField_->clear();
-            GoToFolder(chosen, pattern_);
+            enter(chosen);
             return;
         }
     } else if (name.empty()) {
         if (selected != nullptr && list_->IsFolderItem(selected)) {
-            resume(false);
-            GoToFolder(list_->PathOf(selected), pattern_);
+            enter(list_->PathOf(selected));
         } else {
             resume(true);
         }
@@ -783,9 +849,7 @@ void CDlgFile::accept() {
                 ? name
                 : JoinPath(IsDirectory(folder_) ? folder_ : U(QDir::currentPath()), name);
         if (IsDirectory(typed)) {
-            resume(false);
-            nameField_->clear();
-            GoToFolder(typed, pattern_);
+            enter(typed);
             return;
         }
         if (PathExists(typed)) {

@@ -117,6 +117,12 @@ class CDlgFile : public QDialog {
     void BlankPreview();
     void ShowNoFile();
     bool IsChosen(const QTreeWidgetItem* item) const;
+    // The entry last chosen while it is still selected: the one OK acts on.
+    QTreeWidgetItem* ChosenItem() const;
+    void NameInField(const QTreeWidgetItem* item);
+    void SelectionChanged();
+    void EnterFolder(const std::u16string& folder);
+    void GoToComboFolder();
     void ChosenEntryLeft();
     int Reload(bool keepNameField);
     void ShowAgain();
@@ -153,6 +159,12 @@ class CDlgFile : public QDialog {
     bool infoShowsFile_ = false;
     // The entry last chosen; it follows its row through a sort and ends when the row goes.
     QPersistentModelIndex lastSelected_;
+    // The selected entries in the order they were chosen, the latest last: taking the chosen
+    // one out of the selection chooses the one chosen before it.
+    std::vector<QPersistentModelIndex> chosenOrder_;
+    // The name the operator typed, or the one proposed for saving: the field shows it again
+    // when no file is chosen in its place.
+    std::u16string ownName_;
     // Set while a reload chooses the chosen entry again: the name field is the operator's.
     bool keepNameField_ = false;
     // What the status line said before OK or Cancel put their waiting text there.

@@ -285,6 +285,9 @@ void CFileList::DropGone(const std::vector<QTreeWidgetItem*>& items) {
     bool left = false;
     for (QTreeWidgetItem* item : items) {
         if (EntryGone(PathOf(item))) {
+            if (item == renaming_) {
+                renaming_ = nullptr;
+            }
             emit EntryLeaving(item);
             delete item;
             left = true;
@@ -465,7 +468,7 @@ void CFileList::SortBy(int mode) {
 int CFileList::SelectByName(const std::u16string& name) {
     for (int i = 0; i < topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = topLevelItem(i);
-        if (EqualNoCase(U(item->text(0)), name)) {
+        if (SameFileName(U(item->text(0)), name)) {
             clearSelection();
             setCurrentItem(item);
             item->setSelected(true);
@@ -502,6 +505,7 @@ void CFileList::BeginSearch() {
     idle = 0;
     searchResults = 1;
     ForgetFoundFolders();
+    renaming_ = nullptr;
     clear();
     ShowAsList(false);
     folderCount_ = 0;
@@ -594,8 +598,8 @@ void CFileList::Paste() {
 
 void CFileList::StartRename() {
     QTreeWidgetItem* item = currentItem();
-    if (item == nullptr || !item->isSelected() || searchResults != 0 || PathOf(item).empty() ||
-        PathOf(item)[0] != u'/' || folder_.empty() || folder_[0] != u'/') {
+    if (item == nullptr || !item->isSelected() || PathOf(item).empty() || PathOf(item)[0] != u'/' ||
+        folder_.empty() || folder_[0] != u'/') {
         return;
     }
     renaming_ = item;
@@ -623,8 +627,7 @@ void CFileList::Rename(QTreeWidgetItem* item, const QString& text) {
         notifier_.Show(u"不允许改变文件扩展名", wedm::kMbIconExclamation);
         return;
     }
-    // Renaming only a letter's case names the same file on some file systems.
-    if (QFileInfo::exists(Q(newPath)) && !EqualNoCase(newPath, oldPath)) {
+    if (QFileInfo::exists(Q(newPath)) && !SameFileName(newPath, oldPath)) {
         if (!Ask(u"目标文件" + newPath + u"已存在，要覆盖它吗？") || !MoveToTrash(Q(newPath))) {
             item->setText(0, oldLabel);
             return;

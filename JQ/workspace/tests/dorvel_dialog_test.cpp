@@ -392,18 +392,25 @@ void ClickButton(QWidget* dialog, int id) {
     QApplication::processEvents();
 }
 
+// Clicks the entry at the middle of its row with the keys held; double-clicks it when `twice`.
+void ClickEntry(QWidget* dialog, QTreeWidgetItem* item, Qt::KeyboardModifiers keys,
+                bool twice = false) {
+    QTreeWidget* list = ListOf(dialog);
+    const QPoint at = EntryMiddle(list, item);
+    QTest::mouseClick(ShownView(list)->viewport(), Qt::LeftButton, keys, at);
+    if (twice) {
+        QTest::mouseDClick(ShownView(list)->viewport(), Qt::LeftButton, keys, at);
+    }
+    QApplication::processEvents();
+}
+
 // Clicks the list's row of that label at its middle; double-clicks it when `twice`.
 void ClickRow(QWidget* dialog, const QString& label, bool twice = false) {
     QTreeWidget* list = ListOf(dialog);
     ASSERT_NE(list, nullptr);
     const auto rows = list->findItems(label, Qt::MatchExactly);
     ASSERT_EQ(rows.size(), 1) << label.toStdString();
-    const QPoint at = EntryMiddle(list, rows.first());
-    QTest::mouseClick(ShownView(list)->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-    if (twice) {
-        QTest::mouseDClick(ShownView(list)->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-    }
-    QApplication::processEvents();
+    ClickEntry(dialog, rows.first(), Qt::NoModifier, twice);
 }
 
 // Opens the row of that label as a double click does.
@@ -620,6 +627,9 @@ TEST_F(DorvelDialog, NewFolderAndRefreshOverSearchResultsShowTheFolderAgain) {
     EXPECT_TRUE(notifier.shown.empty()) << wedm::Utf16ToUtf8(notifier.LastText());
 }
 
+const QString kOpen = QStringLiteral("打开(&O)...");
+const QString kSaveAs = QStringLiteral("另存为(&A)...");
+
 // JQ started as its main starts it, with a folder of drawings that 文件 → 打开 shows.
 class DorvelDialogInProgram : public ProgramFixture {
   protected:
@@ -632,12 +642,15 @@ class DorvelDialogInProgram : public ProgramFixture {
         View().currentFolder = drawings.u16string() + u"/";
     }
 
-    // Opens the file dialog from the File menu at its pixels; `act` runs on it.
-    void OpenFromTheFileMenu(std::function<void(QWidget*)> act) {
+    // Opens the file dialog of the File menu's entry at its pixels; `act` runs on it.
+    void FromTheFileMenu(const QString& entry, std::function<void(QWidget*)> act) {
         // The drawings written for the test marked the program's drawing changed.
         app->settings.modified = 0;
         WhenModal(std::move(act));
-        ChooseFromMenu(QStringLiteral("文件(&F)"), QStringLiteral("打开(&O)..."));
+        ChooseFromMenu(QStringLiteral("文件(&F)"), entry);
+    }
+    void OpenFromTheFileMenu(std::function<void(QWidget*)> act) {
+        FromTheFileMenu(kOpen, std::move(act));
     }
 
     // The drawings folder afresh, shown by the next dialog: a.jq (甲, 40 long) and b.jq (乙, 20
@@ -755,16 +768,20 @@ BesideTheList LookBeside(QWidget* dialog) {
     return seen;
 }
 
-// Clicks the row of a drawing and waits until its preview is drawn, its size on the status line.
-void PreviewRow(QWidget* dialog, const QString& label, const QString& size) {
-    ClickRow(dialog, label);
-    EXPECT_TRUE(QTest::qWaitFor(
+// Waits until a drawing of that size is previewed, its size on the status line.
+bool Previewed(QWidget* dialog, const QString& size) {
+    return QTest::qWaitFor(
         [&] {
             const BesideTheList seen = LookBeside(dialog);
             return seen.ink > 20 && seen.status.contains(size);
         },
-        20000))
-        << label.toStdString();
+        20000);
+}
+
+// Clicks the row of a drawing and waits until its preview is drawn, its size on the status line.
+void PreviewRow(QWidget* dialog, const QString& label, const QString& size) {
+    ClickRow(dialog, label);
+    EXPECT_TRUE(Previewed(dialog, size)) << label.toStdString();
 }
 
 void ExpectNoPreview(const BesideTheList& seen, const QString& status) {
@@ -1315,7 +1332,7 @@ TEST_F(DorvelDialogInProgram, AClickChoosesTheEntryAndADoubleClickOpensIt) {
 
 // 创建新文件夹 in 另存为 chooses the new folder and puts its name into the name field, over
 // "part" typed before it; the name stays while the folder's watch reloads the list. 保存 then
-// goes into the new folder, and "part" typed there is saved in it.
+// goes into the new folder with "part" in the name field again, and "part" is saved in it.
 TEST_F(DorvelDialogInProgram, ANewFolderIsNamedAndSavedInto) {
     WriteDrawing(drawings / "a.jq", 40, {});
     const QString made = QStringLiteral("新文件夹 (1)");
@@ -1344,7 +1361,6 @@ TEST_F(DorvelDialogInProgram, ANewFolderIsNamedAndSavedInto) {
         ClickAndAnswer(dialog, 1, 0);
         rowsInside = Rows(dialog);
         nameInside = LookBeside(dialog).name;
-        TypeName(dialog, QStringLiteral("part"));
         askedAtSave = ClickAndAnswer(dialog, 1, 0);
         if (dialog->isVisible()) {
             ClickButton(dialog, 2);
@@ -1355,7 +1371,7 @@ TEST_F(DorvelDialogInProgram, ANewFolderIsNamedAndSavedInto) {
     EXPECT_EQ(chosen, made);
     EXPECT_EQ(afterReload, made);
     EXPECT_EQ(rowsInside, QStringList());
-    EXPECT_EQ(nameInside, QString());
+    EXPECT_EQ(nameInside, QStringLiteral("part"));
     EXPECT_EQ(askedAtSave, QString());
     const fs::path inside = drawings / made.toStdString();
     EXPECT_TRUE(fs::exists(inside / "part.jq"));
@@ -1512,6 +1528,381 @@ TEST_F(DorvelDialogInProgram, AFoundFileRemovedByAnotherProgramLeavesTheResults)
         ExpectNoPreview(seen, QStringLiteral(" 搜索到3个匹配文件"));
         EXPECT_EQ(seen.name, QString());
     }
+}
+
+// A fresh drawings folder holding the drawings written by `write`, shown by the next dialog;
+// the program's drawing has no drawing info.
+void FreshFolder(const fs::path& drawings, CJQWedmView& view, const std::function<void()>& write) {
+    fs::remove_all(drawings);
+    fs::create_directories(drawings);
+    write();
+    view.currentFolder = drawings.u16string() + u"/";
+    view.layers.info = {};
+}
+
+// Clicks the dialog's 打开 or 保存 and answers the overwrite question with `answer` (0: none
+// is asked); closes a dialog that stays open. The question asked, and whether the button closed
+// the dialog.
+std::pair<QString, bool> PressOk(QWidget* dialog, int answer) {
+    const QString asked = ClickAndAnswer(dialog, 1, answer);
+    const bool closed = !dialog->isVisible();
+    if (!closed) {
+        ClickButton(dialog, 2);
+    }
+    return {asked, closed};
+}
+
+const QString kOverwrite = QStringLiteral("文件已存在，要覆盖原文件吗？");
+
+// Letters of another case name another file: with A.jq (40 long) and a.jq (20 long) listed,
+// "a.jq" typed over A.jq chosen is opened by 打开, and by 另存为 asked about and overwritten;
+// with a.jq chosen, while another program adds x.jq, the list keeps a.jq highlighted, named
+// and previewed, and 打开 opens it. A.jq stays as it was.
+TEST_F(DorvelDialogInProgram, ANameOfOtherLettersCaseIsAnotherFile) {
+    const auto typedOverUpper = [](QWidget* dialog, const fs::path&) {
+        PreviewRow(dialog, QStringLiteral("A.jq"), QStringLiteral("尺寸:40.00"));
+        TypeName(dialog, QStringLiteral("a.jq"));
+    };
+    struct Case {
+        const char* name;
+        QString menuEntry;
+        std::function<void(QWidget*, const fs::path&)> act;
+        bool shownChosen;  // a.jq chosen: highlighted and previewed
+        int answer;
+    };
+    const Case cases[] = {
+        {"打开 of a.jq typed over A.jq", kOpen, typedOverUpper, false, 0},
+        {"另存为 to a.jq typed over A.jq", kSaveAs, typedOverUpper, false, wedm::kIdYes},
+        {"打开 with a.jq chosen while x.jq is added", kOpen,
+         [](QWidget* dialog, const fs::path& drawings) {
+             PreviewRow(dialog, QStringLiteral("a.jq"), QStringLiteral("尺寸:20.00"));
+             MarkRows(dialog);
+             WriteDrawing(drawings / "x.jq", 30, {});
+             EXPECT_TRUE(QTest::qWaitFor(
+                 [&] {
+                     return RowsReloaded(dialog) && Rows(dialog).contains(QStringLiteral("x.jq"));
+                 },
+                 10000));
+             // Chosen again in the reloaded list, it is previewed again.
+             EXPECT_TRUE(Previewed(dialog, QStringLiteral("尺寸:20.00")));
+         },
+         true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t number = static_cast<std::size_t>(&c - cases);
+        FreshFolder(drawings, View(), [&] {
+            WriteDrawing(drawings / "A.jq", 40, {u"大", u"", u"", u"", u""});
+            WriteDrawing(drawings / "a.jq", 20, {u"小", u"", u"", u"", u""});
+        });
+        const std::string upper = Bytes(drawings / "A.jq");
+        const std::string lower = Bytes(drawings / "a.jq");
+        BesideTheList seen;
+        QString highlighted;
+        std::pair<QString, bool> pressed{QStringLiteral("(not pressed)"), false};
+        FromTheFileMenu(c.menuEntry, [&](QWidget* dialog) {
+            c.act(dialog, drawings);
+            seen = LookBeside(dialog);
+            highlighted = SelectedLabel(dialog);
+            dialog->grab().save(
+                ShotPath(("dorvel_letter_case_" + std::to_string(number) + ".png").c_str()));
+            pressed = PressOk(dialog, c.answer);
+        });
+        EXPECT_EQ(seen.name, QStringLiteral("a.jq"));
+        if (c.shownChosen) {
+            EXPECT_EQ(highlighted, QStringLiteral("a.jq"));
+            EXPECT_TRUE(seen.status.contains(QStringLiteral("尺寸:20.00")))
+                << seen.status.toStdString();
+            EXPECT_EQ(seen.title, QStringLiteral("小"));
+        }
+        EXPECT_EQ(pressed.first, c.answer == 0 ? QString() : kOverwrite);
+        EXPECT_TRUE(pressed.second);
+        EXPECT_EQ(View().layers.path, (drawings / "a.jq").u16string());
+        EXPECT_EQ(Bytes(drawings / "A.jq"), upper);
+        if (c.menuEntry == kOpen) {
+            EXPECT_EQ(View().layers.info.title, u"小");
+        } else {
+            EXPECT_NE(Bytes(drawings / "a.jq"), lower);
+        }
+    }
+}
+
+// The found file of that name in that folder, or none.
+QTreeWidgetItem* FoundRow(QWidget* dialog, const QString& name, const fs::path& folder) {
+    QTreeWidget* list = ListOf(dialog);
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = list->topLevelItem(i);
+        std::error_code error;
+        if (item->text(0) == name &&
+            fs::equivalent(fs::path(item->text(1).toStdString()), folder, error)) {
+            return item;
+        }
+    }
+    return nullptr;
+}
+
+// A search lists a.jq of the drawings folder (40 long) and a.jq of its folder sub (20 long).
+// The one clicked last, with Ctrl held while the other stays selected, is the one named,
+// previewed and told of on the status line, and the one acted on by its whole path: 打开
+// opens it, 另存为 overwrites it after asking. The other one is left as it was.
+TEST_F(DorvelDialogInProgram, OfFoundFilesOfOneNameTheOneChosenLastIsActedOn) {
+    struct Case {
+        const char* name;
+        QString menuEntry;
+        const char* first;  // the folder of the one clicked first, below the drawings folder
+        const char* last;   // the folder of the one Ctrl+clicked after it
+        QString firstSize;
+        QString lastSize;
+        int answer;
+    };
+    const QString size40 = QStringLiteral("尺寸:40.00");
+    const QString size20 = QStringLiteral("尺寸:20.00");
+    const Case cases[] = {
+        {"打开: sub's, then Ctrl+click the drawings folder's", kOpen, "sub", "", size20, size40, 0},
+        {"另存为: the drawings folder's, then Ctrl+click sub's", kSaveAs, "", "sub", size40, size20,
+         wedm::kIdYes},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t number = static_cast<std::size_t>(&c - cases);
+        FreshFolder(drawings, View(), [&] {
+            fs::create_directories(drawings / "sub");
+            WriteDrawing(drawings / "a.jq", 40, {u"甲", u"", u"", u"", u""});
+            WriteDrawing(drawings / "sub" / "a.jq", 20, {u"乙", u"", u"", u"", u""});
+        });
+        const fs::path other = drawings / c.first / "a.jq";
+        const fs::path target = drawings / c.last / "a.jq";
+        const std::string otherBefore = Bytes(other);
+        const std::string targetBefore = Bytes(target);
+        bool bothFound = false;
+        bool firstPreviewed = false;
+        bool lastPreviewed = false;
+        BesideTheList seen;
+        std::pair<QString, bool> pressed{QStringLiteral("(not pressed)"), false};
+        FromTheFileMenu(c.menuEntry, [&](QWidget* dialog) {
+            SearchFromTheTab(dialog);
+            QTreeWidgetItem* first = FoundRow(dialog, QStringLiteral("a.jq"), drawings / c.first);
+            QTreeWidgetItem* last = FoundRow(dialog, QStringLiteral("a.jq"), drawings / c.last);
+            bothFound = first != nullptr && last != nullptr && first != last;
+            if (!bothFound) {
+                ClickButton(dialog, 2);
+                return;
+            }
+            ClickEntry(dialog, first, Qt::NoModifier);
+            firstPreviewed = Previewed(dialog, c.firstSize);
+            ClickEntry(dialog, last, Qt::ControlModifier);
+            lastPreviewed = Previewed(dialog, c.lastSize);
+            seen = LookBeside(dialog);
+            dialog->grab().save(
+                ShotPath(("dorvel_found_of_one_name_" + std::to_string(number) + ".png").c_str()));
+            pressed = PressOk(dialog, c.answer);
+        });
+        ASSERT_TRUE(bothFound);
+        EXPECT_TRUE(firstPreviewed);
+        EXPECT_TRUE(lastPreviewed) << seen.status.toStdString();
+        EXPECT_EQ(seen.name, QStringLiteral("a.jq"));
+        EXPECT_EQ(pressed.first, c.answer == 0 ? QString() : kOverwrite);
+        EXPECT_TRUE(pressed.second);
+        EXPECT_EQ(View().layers.path, target.u16string());
+        EXPECT_EQ(Bytes(other), otherBefore);
+        if (c.menuEntry == kSaveAs) {
+            EXPECT_NE(Bytes(target), targetBefore);
+        }
+    }
+}
+
+// Ctrl+click on the chosen entry takes it out of the selection, and out of the name field, the
+// preview and the status line. After a.jq, Ctrl+b.jq and Ctrl+b.jq again, only a.jq is
+// highlighted, named, previewed and acted on: 打开 opens it, 另存为 overwrites it after asking.
+// With b.jq the only one taken out, nothing is highlighted or previewed, and the field shows
+// the name typed before it, which 打开 opens or 另存为 saves to. b.jq stays as it was.
+TEST_F(DorvelDialogInProgram, AnEntryTakenOutOfTheSelectionLeavesTheNameField) {
+    struct Case {
+        const char* name;
+        QString menuEntry;
+        QString typed;  // typed before the clicks; null: nothing
+        QString clicked;
+        int ctrlClicksOnB;
+        QString highlighted;
+        QString nameField;
+        QString size;  // the previewed drawing's size; empty: nothing previewed
+        int answer;
+        const char* actedOn;
+    };
+    const QString size40 = QStringLiteral("尺寸:40.00");
+    const Case cases[] = {
+        {"另存为: a.jq, Ctrl b.jq, Ctrl b.jq", kSaveAs, QString(), QStringLiteral("a.jq"), 2,
+         QStringLiteral("a.jq"), QStringLiteral("a.jq"), size40, wedm::kIdYes, "a.jq"},
+        {"打开: a.jq, Ctrl b.jq, Ctrl b.jq", kOpen, QString(), QStringLiteral("a.jq"), 2,
+         QStringLiteral("a.jq"), QStringLiteral("a.jq"), size40, 0, "a.jq"},
+        {"打开: a typed, b.jq, Ctrl b.jq", kOpen, QStringLiteral("a"), QStringLiteral("b.jq"), 1,
+         QString(), QStringLiteral("a"), QString(), 0, "a.jq"},
+        {"另存为: new typed, b.jq, Ctrl b.jq", kSaveAs, QStringLiteral("new"),
+         QStringLiteral("b.jq"), 1, QString(), QStringLiteral("new"), QString(), 0, "new.jq"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t number = static_cast<std::size_t>(&c - cases);
+        FreshFolder(drawings, View(), [&] {
+            WriteDrawing(drawings / "a.jq", 40, {u"甲", u"", u"", u"", u""});
+            WriteDrawing(drawings / "b.jq", 20, {u"乙", u"", u"", u"", u""});
+        });
+        const std::string a = Bytes(drawings / "a.jq");
+        const std::string b = Bytes(drawings / "b.jq");
+        bool shown = false;
+        BesideTheList seen;
+        QString highlighted;
+        std::pair<QString, bool> pressed{QStringLiteral("(not pressed)"), false};
+        FromTheFileMenu(c.menuEntry, [&](QWidget* dialog) {
+            if (!c.typed.isNull()) {
+                TypeName(dialog, c.typed);
+            }
+            PreviewRow(dialog, c.clicked,
+                       c.clicked == QStringLiteral("a.jq") ? size40 : QStringLiteral("尺寸:20.00"));
+            QTreeWidgetItem* rowB = ListOf(dialog)->findItems(QStringLiteral("b.jq"), {}).first();
+            for (int i = 0; i < c.ctrlClicksOnB; ++i) {
+                ClickEntry(dialog, rowB, Qt::ControlModifier);
+            }
+            shown = QTest::qWaitFor(
+                [&] {
+                    seen = LookBeside(dialog);
+                    return c.size.isEmpty() ? seen.ink == 0
+                                            : seen.ink > 20 && seen.status.contains(c.size);
+                },
+                20000);
+            highlighted = SelectedLabel(dialog);
+            dialog->grab().save(
+                ShotPath(("dorvel_taken_out_" + std::to_string(number) + ".png").c_str()));
+            pressed = PressOk(dialog, c.answer);
+        });
+        EXPECT_TRUE(shown) << seen.status.toStdString();
+        EXPECT_EQ(highlighted, c.highlighted);
+        EXPECT_EQ(seen.name, c.nameField);
+        if (c.size.isEmpty()) {
+            ExpectNoPreview(seen, QStringLiteral(" 2个项目（包含0个文件夹和2个匹配文件）"));
+        }
+        EXPECT_EQ(pressed.first, c.answer == 0 ? QString() : kOverwrite);
+        EXPECT_TRUE(pressed.second);
+        EXPECT_EQ(View().layers.path, (drawings / c.actedOn).u16string());
+        EXPECT_EQ(Bytes(drawings / "b.jq"), b);
+        if (c.answer == wedm::kIdYes) {
+            EXPECT_NE(Bytes(drawings / "a.jq"), a);
+        } else if (c.menuEntry == kSaveAs) {
+            EXPECT_TRUE(fs::exists(drawings / c.actedOn));
+            EXPECT_EQ(Bytes(drawings / "a.jq"), a);
+        }
+    }
+}
+
+// In 另存为 a folder chosen at its row, by a click or by the arrow key from a drawing, keeps the
+// name typed or proposed in the name field, and a double click enters the folder with it:
+// 保存 saves the drawing there under that name, asking nothing.
+TEST_F(DorvelDialogInProgram, InSaveAsAFolderKeepsTheNameGiven) {
+    struct Case {
+        const char* name;
+        QString typed;  // null: the proposed name stays
+        QString kept;
+    };
+    const Case cases[] = {
+        {"typed", QStringLiteral("mine"), QStringLiteral("mine")},
+        {"proposed", QString(), QStringLiteral("a")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t number = static_cast<std::size_t>(&c - cases);
+        FreshFolder(drawings, View(), [&] {
+            fs::create_directories(drawings / "sub");
+            WriteDrawing(drawings / "a.jq", 40, {});
+        });
+        app->settings.modified = 0;
+        Widget().OpenDrawingFile(Q(drawings / "a.jq"));
+        LetEventsRun();
+        ASSERT_EQ(View().layers.path, (drawings / "a.jq").u16string());
+        QString proposed;
+        QString afterClick;
+        QString afterKey;
+        QString chosenAfterKey;
+        QStringList rowsInside;
+        QString inside;
+        std::pair<QString, bool> pressed{QStringLiteral("(not pressed)"), false};
+        FromTheFileMenu(kSaveAs, [&](QWidget* dialog) {
+            proposed = LookBeside(dialog).name;
+            if (!c.typed.isNull()) {
+                TypeName(dialog, c.typed);
+            }
+            ClickRow(dialog, QStringLiteral("sub"));
+            afterClick = LookBeside(dialog).name;
+            ClickRow(dialog, QStringLiteral("a.jq"));
+            QTest::keyClick(ShownView(ListOf(dialog)), Qt::Key_Up);
+            LetEventsRun();
+            afterKey = LookBeside(dialog).name;
+            chosenAfterKey = SelectedLabel(dialog);
+            dialog->grab().save(
+                ShotPath(("dorvel_folder_keeps_name_" + std::to_string(number) + ".png").c_str()));
+            OpenRow(dialog, QStringLiteral("sub"));
+            LetEventsRun();
+            rowsInside = Rows(dialog);
+            inside = LookBeside(dialog).name;
+            pressed = PressOk(dialog, 0);
+        });
+        EXPECT_EQ(proposed, QStringLiteral("a"));
+        EXPECT_EQ(afterClick, c.kept);
+        EXPECT_EQ(afterKey, c.kept);
+        EXPECT_EQ(chosenAfterKey, QStringLiteral("sub"));
+        EXPECT_EQ(rowsInside, QStringList());
+        EXPECT_EQ(inside, c.kept);
+        EXPECT_EQ(pressed.first, QString());
+        EXPECT_TRUE(pressed.second);
+        const fs::path saved = drawings / "sub" / (c.kept.toStdString() + ".jq");
+        EXPECT_TRUE(fs::exists(saved));
+        EXPECT_EQ(View().layers.path, saved.u16string());
+    }
+}
+
+// 重命名 from the menu of a found drawing renames it in its own folder: c.jq of the folder old
+// becomes e.jq there, its row shows the new name beside the same folder, and it stays chosen,
+// named and previewed.
+TEST_F(DorvelDialogInProgram, RenameOfAFoundFileRenamesItInItsFolder) {
+    fs::create_directories(drawings / "old");
+    for (const char* name : {"a.jq", "b.jq", "old/c.jq"}) {
+        WriteDrawing(drawings / name, 20, {});
+    }
+    bool edited = false;
+    QStringList rowsAfter;
+    bool renamedRow = false;
+    BesideTheList seen;
+    OpenFromTheFileMenu([&](QWidget* dialog) {
+        SearchFromTheTab(dialog);
+        ChooseFromRowMenu(dialog, QStringLiteral("c.jq"), QStringLiteral("重命名(&M)"),
+                          fs::path(ShotPath("dorvel_rename_found_menu.png").toStdString()));
+        auto* edit = ListOf(dialog)->parentWidget()->findChild<QLineEdit*>();
+        edited = edit != nullptr;
+        if (edited) {
+            QTest::keyClicks(edit, QStringLiteral("e"));
+            QTest::keyClick(edit, Qt::Key_Return);
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    seen = LookBeside(dialog);
+                    return Rows(dialog).contains(QStringLiteral("e.jq")) && seen.ink > 20 &&
+                           seen.status.contains(QStringLiteral("尺寸:20.00"));
+                },
+                10000));
+        }
+        LetEventsRun();
+        rowsAfter = Rows(dialog);
+        rowsAfter.sort();
+        renamedRow = FoundRow(dialog, QStringLiteral("e.jq"), drawings / "old") != nullptr;
+        seen = LookBeside(dialog);
+        dialog->grab().save(ShotPath("dorvel_found_file_renamed.png"));
+        ClickButton(dialog, 2);
+    });
+    EXPECT_TRUE(edited);
+    EXPECT_TRUE(fs::exists(drawings / "old" / "e.jq"));
+    EXPECT_FALSE(fs::exists(drawings / "old" / "c.jq"));
+    EXPECT_EQ(rowsAfter, QStringList({QStringLiteral("a.jq"), QStringLiteral("b.jq"),
+                                      QStringLiteral("e.jq")}));
+    EXPECT_TRUE(renamedRow);
+    EXPECT_EQ(seen.name, QStringLiteral("e.jq"));
 }
 
 TEST_F(DorvelDialog, MissingLibraryIsReported) {
