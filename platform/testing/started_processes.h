@@ -93,7 +93,7 @@ inline Ended EndProcesses(const std::vector<pid_t>& pids, const std::string& var
         return syscall(SYS_pidfd_send_signal, pidfd, number, nullptr, 0) == 0;
     };
     std::vector<pid_t> held;
-    std::vector<pollfd> exits;
+    std::vector<int> pidfds;
     for (const pid_t pid : pids) {
         const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
         if (pidfd < 0)
@@ -104,36 +104,41 @@ inline Ended EndProcesses(const std::vector<pid_t>& pids, const std::string& var
             continue;
         }
         held.push_back(pid);
-        exits.push_back({pidfd, POLLIN, 0});
+        pidfds.push_back(pidfd);
     }
-    // A pidfd turns readable once its process has ended.
+    // A pidfd turns readable once its process has ended; poll passes over those of ended ones.
+    std::vector<pollfd> exits;
+    for (const int pidfd : pidfds)
+        exits.push_back({pidfd, POLLIN, 0});
     const auto waitForExits = [&exits](std::chrono::milliseconds limit) {
         const auto end = std::chrono::steady_clock::now() + limit;
-        for (auto now = std::chrono::steady_clock::now(); now < end;
-             now = std::chrono::steady_clock::now()) {
+        for (;;) {
             bool allEnded = true;
             for (pollfd& each : exits) {
                 if (each.revents != 0)
-                    each.events = 0;
-                allEnded = allEnded && each.events == 0;
+                    each.fd = -1;
+                each.revents = 0;
+                allEnded = allEnded && each.fd < 0;
             }
+            const auto now = std::chrono::steady_clock::now();
+            if (allEnded || now >= end)
+                return;
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now);
-            if (allEnded ||
-                (poll(exits.data(), exits.size(), static_cast<int>(left.count()) + 1) < 0 &&
-                 errno != EINTR))
+            if (poll(exits.data(), exits.size(), static_cast<int>(left.count()) + 1) < 0 &&
+                errno != EINTR)
                 return;
         }
     };
     waitForExits(grace);
     for (const pollfd& each : exits) {
-        if (each.events != 0)
+        if (each.fd >= 0)
             send(each.fd, SIGKILL);
     }
     waitForExits(std::chrono::seconds(10));
     Ended outcome;
     for (std::size_t i = 0; i < held.size(); ++i) {
-        (exits[i].events == 0 ? outcome.ended : outcome.running).push_back(held[i]);
-        close(exits[i].fd);
+        (exits[i].fd < 0 ? outcome.ended : outcome.running).push_back(held[i]);
+        close(pidfds[i]);
     }
     return outcome;
 }
