@@ -26,10 +26,7 @@ export HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_RUNTIME_DIR TMPDIR WEDM_SHM_SCOPE 
 export DBUS_SESSION_BUS_ADDRESS
 "$@"
 status=$?
-# The run's shared objects go whatever its outcome: a program a failing test killed leaves its
-# objects behind, and only this run ever names them.
-find /dev/shm -maxdepth 1 -user "$(id -u)" \( -name "*.$WEDM_SHM_SCOPE" -o \
-    -name "*.$WEDM_SHM_SCOPE.holders" \) -exec rm -f {} + 2>/dev/null
+# The run's shared objects go with the test program, however it ends (its guard removes them).
 if [ "$status" -eq 0 ]; then
     rm -rf "$home"
 else

@@ -2,7 +2,8 @@
 // run_test.sh. Started by hand, to chase a fault, it makes the same folders for itself, so it
 // never writes into the user's own home, settings or run-time folder and finds every variable
 // it reads; what it cannot make, and a display asked for that cannot be opened, is named in one
-// line and the program stops. Whatever a test starts is ended when the test ends.
+// line and the program stops. Whatever a test starts is ended when the test ends, and when the
+// program ends, however it ends, with the run's shared objects.
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -249,6 +250,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    // What the tests start ends with this program too, however it ends.
+    wedm::GuardWhatThisProgramStarts();
     testing::InitGoogleTest(&argc, argv);
     // Whatever a test started and left running ends with the test, failed or not.
     testing::UnitTest::GetInstance()->listeners().Append(new wedm::EndWhatEachTestLeft);

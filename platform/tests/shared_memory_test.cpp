@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/mman.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -416,10 +418,60 @@ TEST_P(EitherKind, RemoveUnheldTakesWhatNoHolderKeepsWhateverItsKey) {
     EXPECT_FALSE(Exists(ObjectFile(alive, where)));
 }
 
+// A regular file of another owner, to be seen in an entry's place; empty when none is found.
+std::filesystem::path AnothersFile() {
+    for (const char* candidate : {"/etc/passwd", "/etc/group", "/etc/hosts"}) {
+        struct stat st {};
+        if (lstat(candidate, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid != geteuid())
+            return candidate;
+    }
+    return {};
+}
+
+constexpr int kNoNamespace = 111;
+
+// Runs `work` in a child in a user and mount namespace of its own, under the same user id, where
+// each of the entries shows another owner's file mounted in its place: a plain user sees there
+// what only the administrator can make outside. The child's exit status; kNoNamespace where the
+// system gives no such namespace.
+int SeenAsAnothers(const std::vector<std::filesystem::path>& entries,
+                   const std::filesystem::path& anothers, const std::function<void()>& work) {
+    const std::string users = std::to_string(geteuid()) + " " + std::to_string(geteuid()) + " 1";
+    const std::string groups = std::to_string(getegid()) + " " + std::to_string(getegid()) + " 1";
+    const pid_t child = fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        const auto put = [](const char* file, const std::string& text) {
+            const int fd = open(file, O_WRONLY | O_CLOEXEC);
+            const bool written =
+                fd >= 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+            if (fd >= 0)
+                close(fd);
+            return written;
+        };
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !put("/proc/self/setgroups", "deny") ||
+            !put("/proc/self/uid_map", users) || !put("/proc/self/gid_map", groups) ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            _exit(kNoNamespace);
+        for (const std::filesystem::path& entry : entries) {
+            if (mount(anothers.c_str(), entry.c_str(), nullptr, MS_BIND, nullptr) != 0)
+                _exit(kNoNamespace);
+        }
+        work();
+        _exit(0);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
 // Names that end like the user's, as anyone may make them in /dev/shm, whose entries are
 // another's: an object alone, and one with its lock file. They are passed over at a look at
 // their owner, with no lock file made for them, and stay; an object of the user's own beside
-// them, left without its lock file, still goes.
+// them, left without its lock file, still goes. The administrator gives the entries away; a
+// plain user sees them as another's in a user namespace.
 TEST_P(EitherKind, RemoveUnheldPassesOverTheEntriesOfAnotherOwner) {
     const SharedMemory::Where where = GetParam().where;
     const std::string name = Name("JQVER333_CODE_others");
@@ -427,17 +479,14 @@ TEST_P(EitherKind, RemoveUnheldPassesOverTheEntriesOfAnotherOwner) {
     const std::string withHolders = name + ".2";
     const std::string own = name + ".3";
     const Cleanup cleanups[] = {{alone}, {withHolders}, {own}};
-    const std::filesystem::path othersEntries[] = {
+    const std::vector<std::filesystem::path> othersEntries = {
         ObjectFile(alone, where), ObjectFile(withHolders, where), HoldersFile(withHolders, where)};
-    // Only a user who may give a file away can make another's entry.
-    const uid_t other = geteuid() + 1;
+    bool givenAway = true;
     for (const std::filesystem::path& entry : othersEntries) {
         const int fd = open(entry.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         ASSERT_GE(fd, 0) << entry << ": " << std::strerror(errno);
-        const bool givenAway = fchown(fd, other, static_cast<gid_t>(-1)) == 0;
+        givenAway = givenAway && GiveAway(fd);
         close(fd);
-        if (!givenAway)
-            GTEST_SKIP() << "no entry of another owner can be made here";
     }
     const int fd =
         open(ObjectFile(own, where).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -446,13 +495,26 @@ TEST_P(EitherKind, RemoveUnheldPassesOverTheEntriesOfAnotherOwner) {
     close(fd);
 
     std::vector<std::string> made;
+    const auto remove = [&] { SharedMemory::RemoveUnheld(name, where); };
+    int status = 0;
+    const std::filesystem::path anothers = AnothersFile();
+    if (!givenAway && anothers.empty())
+        GTEST_SKIP() << "no file of another owner to see in the entries' place";
     ASSERT_TRUE(WatchDuring(
         ObjectFile(name, where).parent_path(), IN_CREATE,
-        [&] { SharedMemory::RemoveUnheld(name, where); },
+        [&] {
+            if (givenAway)
+                remove();
+            else
+                status = SeenAsAnothers(othersEntries, anothers, remove);
+        },
         [&](std::uint32_t, const char* file) {
             if (std::string_view(file).starts_with(name))
                 made.push_back(file);
         }));
+    if (status == kNoNamespace)
+        GTEST_SKIP() << "no entry of another owner can be made here: no user namespace";
+    ASSERT_EQ(status, 0);
     EXPECT_EQ(made, std::vector<std::string>{HoldersFile(own, where).filename().string()});
     for (const std::filesystem::path& entry : othersEntries)
         EXPECT_TRUE(Exists(entry)) << entry;

@@ -2,11 +2,12 @@
 // A program of a test in a process of its own: the test program started again on one of its
 // disabled tests, which answers each line its parent writes with a line "reply: <answer>".
 
+#include <gtest/gtest.h>
+
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 
-#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -57,20 +58,35 @@ class InstanceProcess {
         process_.write((line + "\n").c_str());
         process_.waitForBytesWritten();
     }
-    // Ends as the operator ends it, told "exit"; true when the program ended well.
-    bool Exit() {
-        return Ask("exit") == "bye" && process_.waitForFinished(60000) &&
-               process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
+    // Ends as the operator ends it, told "exit"; a success when the program ended well, else
+    // how it ended, with what its test runner wrote.
+    ::testing::AssertionResult Exit() {
+        const std::string reply = Ask("exit");
+        const bool ended = reply == "bye" && process_.waitForFinished(-1) &&
+                           process_.exitStatus() == QProcess::NormalExit;
+        if (ended && process_.exitCode() == 0) {
+            return ::testing::AssertionSuccess();
+        }
+        std::string how = "ended by a signal";
+        if (process_.state() != QProcess::NotRunning) {
+            how = "still running";
+        } else if (process_.exitStatus() == QProcess::NormalExit) {
+            how = "exit code " + std::to_string(process_.exitCode());
+        }
+        return ::testing::AssertionFailure()
+               << "answered \"" << reply << "\", " << how << "\n"
+               << runner_ << process_.readAllStandardError().toStdString();
     }
     void Kill() {
         process_.kill();
         process_.waitForFinished();
     }
 
-    // The next line the program answered, skipping the test runner's own lines.
+    // The next line the program answered, skipping the test runner's own lines; waits as long
+    // as the program runs: on a busy machine a run may take minutes to start or to end, and one
+    // that hangs is ended with the test program by its runner's time-out.
     std::string NextReply() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < deadline) {
+        for (;;) {
             while (process_.canReadLine()) {
                 // Only the line's end goes: an empty answer is an answer too.
                 std::string line = process_.readLine().toStdString();
@@ -80,6 +96,7 @@ class InstanceProcess {
                 if (line.rfind("reply: ", 0) == 0) {
                     return line.substr(7);
                 }
+                runner_ += line + "\n";
             }
             if (!process_.waitForReadyRead(1000) && process_.state() == QProcess::NotRunning) {
                 break;
@@ -91,6 +108,8 @@ class InstanceProcess {
   private:
     QProcess process_;
     bool ready_ = false;
+    // The test runner's own lines, told with a failed end.
+    std::string runner_;
 };
 
 }  // namespace jq::testing
