@@ -17,7 +17,7 @@
 
 #include <memory>
 
-#include "Pikmor/dxf_tokens.h"
+#include "Pikmor/dxf_pieces.h"
 #include "Pikmor/parallel_parts.h"
 #include "Pikmor/preview_element_sink.h"
 #include "Pikmor/readers.h"
@@ -27,6 +27,7 @@
 #include "wedm/drawable.h"
 #include "wedm/dxf_entity_elements.h"
 #include "wedm/dxf_entity_reader.h"
+#include "wedm/dxf_tokens.h"
 #include "wedm/dxf_values.h"
 #include "wedm/fit_point_spline.h"
 
@@ -38,57 +39,6 @@ constexpr int kSamplesPerSpan = 50;
 // Samples of a spline through fit points at most.
 constexpr std::size_t kMostFitSamples = 970 * kSamplesPerSpan;
 using wedm::dxf::kMaxSplineDegree;
-
-// The bytes of a piece as the one entity reader reads them. A piece that ends where the next
-// begins ends at a group 0: the entity read last is whole. A code line that is no integer, a
-// NUL byte, or a piece that ends inside a group (its end was taken for an entity's start) make
-// the file unreadable.
-class PieceTokens {
-  public:
-    PieceTokens(std::string_view bytes, bool endsAtEntity)
-        : tokens_(bytes), endsAtEntity_(endsAtEntity) {}
-
-    bool ReadCode(std::int32_t& code) {
-        zeroNext_ = false;
-        switch (tokens_.ReadCode(code)) {
-            case DxfTokens::CodeLine::kCode:
-                atEnd_ = false;
-                zeroNext_ = code == 0;
-                return true;
-            case DxfTokens::CodeLine::kEnd:
-                atEnd_ = true;
-                return false;
-            case DxfTokens::CodeLine::kNoCode:
-                unreadable_ = true;
-                return false;
-        }
-        return false;
-    }
-    int ReadValue() {
-        const bool held = tokens_.Held();
-        zeroNext_ = false;
-        const int length = tokens_.ReadValue();
-        if (length < 0 && !held && !atEnd_ && endsAtEntity_) {
-            unreadable_ = true;
-        }
-        return length;
-    }
-    std::string_view Token() const { return tokens_.Token(); }
-    std::string_view Value() const { return tokens_.Token(); }
-    bool Real(double& out) const { return tokens_.Real(out); }
-    void Unread() { tokens_.Unread(); }
-    bool ZeroValueNext() const { return zeroNext_ || tokens_.Held() || (atEnd_ && endsAtEntity_); }
-    bool LastLineUnended() const { return tokens_.LastLineUnended(); }
-    bool SawNul() const { return tokens_.SawNul(); }
-    bool Unreadable() const { return unreadable_ || tokens_.SawNul(); }
-
-  private:
-    DxfTokens tokens_;
-    const bool endsAtEntity_;
-    bool zeroNext_ = false;
-    bool atEnd_ = false;
-    bool unreadable_ = false;
-};
 
 class DxfPreviewReader {
   public:
@@ -367,7 +317,7 @@ class DxfPreviewReader {
         }
     }
 
-    PieceTokens file_;
+    wedm::dxf::EntityTokens file_;
     wedm::dxf::EntityBatch batch_;
     bool eofMet_ = false;
     // The section the bytes are in, once they name one.
@@ -404,15 +354,12 @@ constexpr std::size_t kBytesPerLine = 16;
 
 void ReadDxfEntities(std::string_view bytes, PreviewModel& model, const StopRequest& stop,
                      unsigned threads) {
-    // Some writers begin the file with the UTF-8 byte order mark; the import reads past it too.
-    if (bytes.starts_with("\xEF\xBB\xBF")) {
-        bytes.remove_prefix(3);
-    }
-    bool readable = true;
-    const std::size_t entities = FindEntities(bytes, readable);
-    if (entities == std::string_view::npos || stop()) {
+    const wedm::dxf::Sections sections = wedm::dxf::FindSections(bytes);
+    if (sections.start != wedm::dxf::Start::kEntities || stop()) {
         return;
     }
+    bytes = sections.text;
+    const std::size_t entities = sections.entities;
     const unsigned parts = static_cast<unsigned>(std::clamp<std::size_t>(
         (bytes.size() - entities) / kBytesPerPiece, 1, std::min(2 * threads, kMaxPieces)));
     const std::vector<std::size_t> starts = SplitEntities(bytes, entities, parts);
@@ -570,11 +517,7 @@ void ReadDxfFile(const std::u16string& path, PreviewModel& model, const StopRequ
     if (!ReadWholeFile(wedm::Utf16ToUtf8(path), bytes, size, threads, stop) || stop()) {
         return;
     }
-    std::string_view text(bytes.data(), size);
-    // A UTF-16 mark is passed over; the tokens are read as bytes all the same.
-    if (text.size() >= 2 && text[0] == '\xFF' && text[1] == '\xFE') {
-        text.remove_prefix(2);
-    }
+    const std::string_view text(bytes.data(), size);
     ReadDxfEntities(text, model, stop, threads);
 }
 

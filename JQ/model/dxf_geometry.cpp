@@ -105,28 +105,6 @@ bool AddBulgeSegment(ElementSink& sink, const double x[2], const double y[2], st
 
 }  // namespace
 
-double BSplineBasis(const double* knots, std::size_t count, std::size_t i, double t, int order) {
-    if (order <= 1) {
-        return i + 1 < count && knots[i] <= t && t < knots[i + 1] ? 1.0 : 0.0;
-    }
-    const std::size_t k = static_cast<std::size_t>(order);
-    double value = 0.0;
-    if (i + k - 1 < count) {
-        const double denominator = knots[i + k - 1] - knots[i];
-        if (denominator != 0.0) {
-            value += (t - knots[i]) / denominator * BSplineBasis(knots, count, i, t, order - 1);
-        }
-    }
-    if (i + k < count) {
-        const double denominator = knots[i + k] - knots[i + 1];
-        if (denominator != 0.0) {
-            value +=
-                (knots[i + k] - t) / denominator * BSplineBasis(knots, count, i + 1, t, order - 1);
-        }
-    }
-    return value;
-}
-
 namespace {
 
 // The order-k basis functions that are not zero on the span, built up from
@@ -436,13 +414,6 @@ void BuildDxfElements(DxfBatch& batch, std::int32_t step, double tolerance) {
         }
         built.elementCount = static_cast<std::uint32_t>(batch.elements.size()) - built.firstElement;
     }
-}
-
-double BSplineValue(int order, std::size_t span, double t, const double* values,
-                    const double* knots) {
-    double basis[kMaxSplineDegree + 1];
-    SpanBasis(order, span, t, knots, basis);
-    return Combine(order, span, basis, values);
 }
 
 void CLayer::AddBulgeArc(const double x[2], const double y[2], std::int32_t step, double bulge,
