@@ -25,6 +25,7 @@
 #include "platform/text_codec.h"
 #include "wedm/ascii_case.h"
 #include "wedm/drawable.h"
+#include "wedm/dxf_curves.h"
 #include "wedm/dxf_entity_elements.h"
 #include "wedm/dxf_entity_reader.h"
 #include "wedm/dxf_tokens.h"
@@ -128,23 +129,10 @@ class DxfPreviewReader {
     }
 
     void Ellipse(const double* v) {
-        const double a = std::hypot(v[2], v[3]);
-        const double b = a * v[4];
-        // An ellipse without a major axis or with a zero ratio has no arcs to fit; one with an
-        // axis beyond what a drawing holds is left out, as the import leaves it out.
-        if (!(a >= 1e-6) || !(b >= 1e-6) || !wedm::AllDrawable({a, b})) {
-            return;
+        wedm::dxf::EllipseArc e{};
+        if (wedm::dxf::EllipseOf(v, e)) {
+            AddEllipseArcs(model_.arcs, e.cx, e.cy, e.a, e.b, e.axisAngle, e.t1, e.t2);
         }
-        double t1 = v[5];
-        double t2 = wedm::dxf::EllipseSweepEnd(t1, v[6]);
-        if (v[7] < 0) {
-            // Seen from below: the centre and axis are the drawing's own, the parameters run
-            // the other way round.
-            const double start = t1;
-            t1 = -t2;
-            t2 = -start;
-        }
-        AddEllipseArcs(model_.arcs, v[0], v[1], a, b, VectorAngle(v[2], v[3]), t1, t2);
     }
 
     void JoinPoints(const std::vector<CDot>& points) {
@@ -175,7 +163,7 @@ class DxfPreviewReader {
         } else {
             weights_.assign(n, 1.0);
         }
-        JoinPoints(SampleSpline(knots_, controls_, entity.degree, closed));
+        JoinPoints(SampleSpline(entity, knots_, controls_));
     }
 
     // The curve through the fit points as drawing programs draw it, at 50 points a span as
@@ -208,12 +196,12 @@ class DxfPreviewReader {
     // 50 points per knot span of nonzero length from the degree-th knot to the n-th, clamped
     // or not, then the curve's end; a closed one back to its start. Nothing when a point
     // lies beyond what a drawing holds.
-    const std::vector<CDot>& SampleSpline(const std::vector<double>& knots,
-                                          const std::vector<CDot>& controls, int degree,
-                                          bool closed) {
+    const std::vector<CDot>& SampleSpline(const wedm::dxf::Entity& entity,
+                                          const std::vector<double>& knots,
+                                          const std::vector<CDot>& controls) {
         std::vector<CDot>& points = points_;
         points.clear();
-        const int order = degree + 1;
+        const int order = entity.degree + 1;
         // The samples' spans and basis values depend on the knots alone, and a drawing's
         // splines often share their knots: they are worked out once for all of them.
         if (!basis_.Matches(knots, order, controls.size())) {
@@ -255,10 +243,7 @@ class DxfPreviewReader {
                 w += b;
             }
             usable = (rational_ ? add(x / w, y / w) : add(x, y)) && usable;
-            if (closed &&
-                (points.back().x != points.front().x || points.back().y != points.front().y)) {
-                points.push_back(points.front());
-            }
+            wedm::dxf::CloseSplineSamples(entity, points);
         }
         if (!usable) {
             points.clear();
