@@ -1,6 +1,7 @@
 // DXF entities as the open and the preview both read them: which entities the walk over the
 // sections keeps, and the elements of the plain ones.
 
+#include "wedm/dxf_curves.h"
 #include "wedm/dxf_entity_elements.h"
 #include "wedm/dxf_entity_reader.h"
 #include "wedm/dxf_tokens.h"
@@ -208,6 +209,46 @@ TEST(DxfEntitiesTest, PlainEntitiesGiveTheElementsBothSidesDraw) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Drawn(c.kind, c.groups), c.drawn);
+    }
+}
+
+TEST(DxfEntitiesTest, OneRuleDecidesWhichEllipseIsDrawnAndWhereItRuns) {
+    struct Case {
+        const char* what;
+        // Centre, major axis end, ratio, start and end parameter, extrusion z.
+        double v[8];
+        bool drawn;
+        wedm::dxf::EllipseArc arc;
+    };
+    const Case cases[] = {
+        {"a whole ellipse", {1, 2, 10, 0, 0.5, 0, 2 * kPi, 1}, true, {1, 2, 10, 5, 0, 0, 2 * kPi}},
+        {"seen from below the parameters run backwards",
+         {3, 4, 0, 10, 0.5, 0.5, 1.5, -1},
+         true,
+         {3, 4, 10, 5, kPi / 2, -1.5, -0.5}},
+        {"a minor axis of the smallest arc",
+         {0, 0, 10, 0, 1e-4, 0, 1, 1},
+         true,
+         {0, 0, 10, 0.001, 0, 0, 1}},
+        {"an axis ratio of 1e-8, a line traced twice",
+         {0, 0, 10, 0, 1e-8, 0, 2 * kPi, 1},
+         false,
+         {}},
+        {"a major axis below the smallest arc", {0, 0, 0.0005, 0, 1, 0, 1, 1}, false, {}},
+        {"an axis no drawing holds", {0, 0, 2e9, 0, 0.5, 0, 1, 1}, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        wedm::dxf::EllipseArc arc{};
+        ASSERT_EQ(wedm::dxf::EllipseOf(c.v, arc), c.drawn);
+        if (c.drawn) {
+            const double got[] = {arc.cx, arc.cy, arc.a, arc.b, arc.axisAngle, arc.t1, arc.t2};
+            const double want[] = {c.arc.cx,        c.arc.cy, c.arc.a, c.arc.b,
+                                   c.arc.axisAngle, c.arc.t1, c.arc.t2};
+            for (int i = 0; i < 7; ++i) {
+                EXPECT_NEAR(got[i], want[i], 1e-12) << i;
+            }
+        }
     }
 }
 
