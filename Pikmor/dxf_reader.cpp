@@ -17,7 +17,7 @@
 
 #include <memory>
 
-#include "Pikmor/dxf_tokens.h"
+#include "Pikmor/dxf_pieces.h"
 #include "Pikmor/parallel_parts.h"
 #include "Pikmor/preview_element_sink.h"
 #include "Pikmor/readers.h"
@@ -25,8 +25,10 @@
 #include "platform/text_codec.h"
 #include "wedm/ascii_case.h"
 #include "wedm/drawable.h"
+#include "wedm/dxf_curves.h"
 #include "wedm/dxf_entity_elements.h"
 #include "wedm/dxf_entity_reader.h"
+#include "wedm/dxf_tokens.h"
 #include "wedm/dxf_values.h"
 #include "wedm/fit_point_spline.h"
 
@@ -38,57 +40,6 @@ constexpr int kSamplesPerSpan = 50;
 // Samples of a spline through fit points at most.
 constexpr std::size_t kMostFitSamples = 970 * kSamplesPerSpan;
 using wedm::dxf::kMaxSplineDegree;
-
-// The bytes of a piece as the one entity reader reads them. A piece that ends where the next
-// begins ends at a group 0: the entity read last is whole. A code line that is no integer, a
-// NUL byte, or a piece that ends inside a group (its end was taken for an entity's start) make
-// the file unreadable.
-class PieceTokens {
-  public:
-    PieceTokens(std::string_view bytes, bool endsAtEntity)
-        : tokens_(bytes), endsAtEntity_(endsAtEntity) {}
-
-    bool ReadCode(std::int32_t& code) {
-        zeroNext_ = false;
-        switch (tokens_.ReadCode(code)) {
-            case DxfTokens::CodeLine::kCode:
-                atEnd_ = false;
-                zeroNext_ = code == 0;
-                return true;
-            case DxfTokens::CodeLine::kEnd:
-                atEnd_ = true;
-                return false;
-            case DxfTokens::CodeLine::kNoCode:
-                unreadable_ = true;
-                return false;
-        }
-        return false;
-    }
-    int ReadValue() {
-        const bool held = tokens_.Held();
-        zeroNext_ = false;
-        const int length = tokens_.ReadValue();
-        if (length < 0 && !held && !atEnd_ && endsAtEntity_) {
-            unreadable_ = true;
-        }
-        return length;
-    }
-    std::string_view Token() const { return tokens_.Token(); }
-    std::string_view Value() const { return tokens_.Token(); }
-    bool Real(double& out) const { return tokens_.Real(out); }
-    void Unread() { tokens_.Unread(); }
-    bool ZeroValueNext() const { return zeroNext_ || tokens_.Held() || (atEnd_ && endsAtEntity_); }
-    bool LastLineUnended() const { return tokens_.LastLineUnended(); }
-    bool SawNul() const { return tokens_.SawNul(); }
-    bool Unreadable() const { return unreadable_ || tokens_.SawNul(); }
-
-  private:
-    DxfTokens tokens_;
-    const bool endsAtEntity_;
-    bool zeroNext_ = false;
-    bool atEnd_ = false;
-    bool unreadable_ = false;
-};
 
 class DxfPreviewReader {
   public:
@@ -178,23 +129,10 @@ class DxfPreviewReader {
     }
 
     void Ellipse(const double* v) {
-        const double a = std::hypot(v[2], v[3]);
-        const double b = a * v[4];
-        // An ellipse without a major axis or with a zero ratio has no arcs to fit; one with an
-        // axis beyond what a drawing holds is left out, as the import leaves it out.
-        if (!(a >= 1e-6) || !(b >= 1e-6) || !wedm::AllDrawable({a, b})) {
-            return;
+        wedm::dxf::EllipseArc e{};
+        if (wedm::dxf::EllipseOf(v, e)) {
+            AddEllipseArcs(model_.arcs, e.cx, e.cy, e.a, e.b, e.axisAngle, e.t1, e.t2);
         }
-        double t1 = v[5];
-        double t2 = wedm::dxf::EllipseSweepEnd(t1, v[6]);
-        if (v[7] < 0) {
-            // Seen from below: the centre and axis are the drawing's own, the parameters run
-            // the other way round.
-            const double start = t1;
-            t1 = -t2;
-            t2 = -start;
-        }
-        AddEllipseArcs(model_.arcs, v[0], v[1], a, b, VectorAngle(v[2], v[3]), t1, t2);
     }
 
     void JoinPoints(const std::vector<CDot>& points) {
@@ -225,7 +163,7 @@ class DxfPreviewReader {
         } else {
             weights_.assign(n, 1.0);
         }
-        JoinPoints(SampleSpline(knots_, controls_, entity.degree, closed));
+        JoinPoints(SampleSpline(entity, knots_, controls_));
     }
 
     // The curve through the fit points as drawing programs draw it, at 50 points a span as
@@ -258,12 +196,12 @@ class DxfPreviewReader {
     // 50 points per knot span of nonzero length from the degree-th knot to the n-th, clamped
     // or not, then the curve's end; a closed one back to its start. Nothing when a point
     // lies beyond what a drawing holds.
-    const std::vector<CDot>& SampleSpline(const std::vector<double>& knots,
-                                          const std::vector<CDot>& controls, int degree,
-                                          bool closed) {
+    const std::vector<CDot>& SampleSpline(const wedm::dxf::Entity& entity,
+                                          const std::vector<double>& knots,
+                                          const std::vector<CDot>& controls) {
         std::vector<CDot>& points = points_;
         points.clear();
-        const int order = degree + 1;
+        const int order = entity.degree + 1;
         // The samples' spans and basis values depend on the knots alone, and a drawing's
         // splines often share their knots: they are worked out once for all of them.
         if (!basis_.Matches(knots, order, controls.size())) {
@@ -305,10 +243,7 @@ class DxfPreviewReader {
                 w += b;
             }
             usable = (rational_ ? add(x / w, y / w) : add(x, y)) && usable;
-            if (closed &&
-                (points.back().x != points.front().x || points.back().y != points.front().y)) {
-                points.push_back(points.front());
-            }
+            wedm::dxf::CloseSplineSamples(entity, points);
         }
         if (!usable) {
             points.clear();
@@ -367,7 +302,7 @@ class DxfPreviewReader {
         }
     }
 
-    PieceTokens file_;
+    wedm::dxf::EntityTokens file_;
     wedm::dxf::EntityBatch batch_;
     bool eofMet_ = false;
     // The section the bytes are in, once they name one.
@@ -404,15 +339,12 @@ constexpr std::size_t kBytesPerLine = 16;
 
 void ReadDxfEntities(std::string_view bytes, PreviewModel& model, const StopRequest& stop,
                      unsigned threads) {
-    // Some writers begin the file with the UTF-8 byte order mark; the import reads past it too.
-    if (bytes.starts_with("\xEF\xBB\xBF")) {
-        bytes.remove_prefix(3);
-    }
-    bool readable = true;
-    const std::size_t entities = FindEntities(bytes, readable);
-    if (entities == std::string_view::npos || stop()) {
+    const wedm::dxf::Sections sections = wedm::dxf::FindSections(bytes);
+    if (sections.start != wedm::dxf::Start::kEntities || stop()) {
         return;
     }
+    bytes = sections.text;
+    const std::size_t entities = sections.entities;
     const unsigned parts = static_cast<unsigned>(std::clamp<std::size_t>(
         (bytes.size() - entities) / kBytesPerPiece, 1, std::min(2 * threads, kMaxPieces)));
     const std::vector<std::size_t> starts = SplitEntities(bytes, entities, parts);
@@ -570,11 +502,7 @@ void ReadDxfFile(const std::u16string& path, PreviewModel& model, const StopRequ
     if (!ReadWholeFile(wedm::Utf16ToUtf8(path), bytes, size, threads, stop) || stop()) {
         return;
     }
-    std::string_view text(bytes.data(), size);
-    // A UTF-16 mark is passed over; the tokens are read as bytes all the same.
-    if (text.size() >= 2 && text[0] == '\xFF' && text[1] == '\xFE') {
-        text.remove_prefix(2);
-    }
+    const std::string_view text(bytes.data(), size);
     ReadDxfEntities(text, model, stop, threads);
 }
 

@@ -229,44 +229,6 @@ void AddEllipseArcs(CArcList& list, double cx, double cy, double a, double b, do
     piece(t, t2);
 }
 
-double BSplineBasis(const double* knots, std::size_t count, std::size_t i, double t, int order) {
-    if (order < 1 || i + static_cast<std::size_t>(order) >= count) {
-        return 0.0;
-    }
-    // N(i + j, 1) for j < order, then raised order by order in place.
-    double n[64];
-    const int k = std::min(order, 64);
-    for (int j = 0; j < k; ++j) {
-        const std::size_t at = i + static_cast<std::size_t>(j);
-        n[j] = (at + 1 < count && knots[at] <= t && t < knots[at + 1]) ? 1.0 : 0.0;
-    }
-    for (int m = 2; m <= k; ++m) {
-        for (int j = 0; j + m <= k; ++j) {
-            const std::size_t at = i + static_cast<std::size_t>(j);
-            double value = 0.0;
-            const double d1 = knots[at + m - 1] - knots[at];
-            if (d1 != 0.0) {
-                value += (t - knots[at]) / d1 * n[j];
-            }
-            const double d2 = knots[at + m] - knots[at + 1];
-            if (d2 != 0.0) {
-                value += (knots[at + m] - t) / d2 * n[j + 1];
-            }
-            n[j] = value;
-        }
-    }
-    return n[0];
-}
-
-double BSplinePoint(const double* values, const double* knots, std::size_t knotCount, int order,
-                    std::size_t span, double t) {
-    double sum = 0.0;
-    for (std::size_t i = span + 1 - static_cast<std::size_t>(order); i <= span; ++i) {
-        sum += values[i] * BSplineBasis(knots, knotCount, i, t, order);
-    }
-    return sum;
-}
-
 bool BSplineBases(const double* knots, std::size_t count, std::size_t span, double t, int order,
                   double* out) {
     const std::size_t degree = static_cast<std::size_t>(order - 1);

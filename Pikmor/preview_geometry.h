@@ -123,13 +123,6 @@ double TangentOfAngle(double angle);
 int IntersectLinesAtAngles(double& x1, double& y1, double angle1, double x2, double y2,
                            double angle2);
 
-// N(i, order, t) over `count` knots; a term whose denominator is 0, or that would need a
-// knot past the end, is 0.
-double BSplineBasis(const double* knots, std::size_t count, std::size_t i, double t, int order);
-// Sum of values[i] x N(i, order, t) for i = span - order + 1 .. span, in double precision.
-// The caller keeps those indices inside the values.
-double BSplinePoint(const double* values, const double* knots, std::size_t knotCount, int order,
-                    std::size_t span, double t);
 // The `order` basis values N(span - order + 1 .. span, order, t) at once, for t in the
 // knot span [knots[span], knots[span + 1]), into `out`; false (nothing written) when the
 // span needs knots past the end. A spline sampler evaluates x and y from one set.

@@ -116,8 +116,8 @@ void CBCodeList::ReadCodeFile(const std::u16string& path) {
         return;
     CodeType = 3;
     std::u16string line;
-    // Short lines ("D" of a concise file) are records here, not the end of the file.
-    while (file.ReadString(line, ShortLine::kDelivered)) {
+    // Short lines ("D" of a concise file) are records too.
+    while (file.ReadString(line)) {
         while (!line.empty() && (line.back() == u'\r' || line.back() == u'\n'))
             line.pop_back();
         // Blank line-number prefixes of pauses come back as leading blanks.

@@ -21,7 +21,6 @@
 namespace jq {
 
 class CLayerList;
-class CTextFile;
 
 using DxfElement = std::variant<CDot, CLine, CCircle, CArc>;
 
@@ -70,6 +69,10 @@ struct DxfLeftOut {
     // The file ended before its EOF. The entity it ended in is left out, uncounted: an entity
     // is whole only once the group 0 after it came.
     bool cutShort = false;
+    // A group code that is no integer, or a NUL byte, came among the entities: nothing of the
+    // file can be trusted.
+    bool badCode = false;
+    bool notText = false;
 
     void Count(std::string_view kind);
     bool Empty() const {
@@ -77,13 +80,15 @@ struct DxfLeftOut {
     }
 };
 
-// Reads the entities that follow the group 2 ENTITIES of a section's head into the drawing
-// (and those of any later ENTITIES section), up to the file's EOF, on
-// threads of their own when they can be had, else (or with `oneThread`) on
-// the calling thread; what it left out. `added` grows by every element added.
-// An exception of any stage reaches the caller.
-DxfLeftOut ImportDxfEntities(CLayerList& drawing, CTextFile& file, std::int32_t step,
-                             ExtentsBox& added, bool oneThread = false);
+// Reads the entities of `entities`, the file's text from just after the group 2 ENTITIES of a
+// section's head (wedm::dxf::FindSections), into the drawing (and those of any later ENTITIES
+// section), up to the file's EOF, on threads of their own when they can be had, else (or with
+// `oneThread`) on the calling thread; what it left out. Layer names are decoded from
+// `encoding` (an iconv name; empty for the system code page). `added` grows by every element
+// added. An exception of any stage reaches the caller.
+DxfLeftOut ImportDxfEntities(CLayerList& drawing, std::string_view entities,
+                             const std::string& encoding, std::int32_t step, ExtentsBox& added,
+                             bool oneThread = false);
 
 // Works out the elements of every entity of the batch.
 void BuildDxfElements(DxfBatch& batch, std::int32_t step, double tolerance);

@@ -13,6 +13,7 @@
 #include "JQ/model/geometry.h"
 #include "JQ/model/import_support.h"
 #include "JQ/model/layer.h"
+#include "wedm/dxf_curves.h"
 #include "wedm/dxf_entity_elements.h"
 #include "wedm/dxf_values.h"
 #include "wedm/fit_point_spline.h"
@@ -104,28 +105,6 @@ bool AddBulgeSegment(ElementSink& sink, const double x[2], const double y[2], st
 }
 
 }  // namespace
-
-double BSplineBasis(const double* knots, std::size_t count, std::size_t i, double t, int order) {
-    if (order <= 1) {
-        return i + 1 < count && knots[i] <= t && t < knots[i + 1] ? 1.0 : 0.0;
-    }
-    const std::size_t k = static_cast<std::size_t>(order);
-    double value = 0.0;
-    if (i + k - 1 < count) {
-        const double denominator = knots[i + k - 1] - knots[i];
-        if (denominator != 0.0) {
-            value += (t - knots[i]) / denominator * BSplineBasis(knots, count, i, t, order - 1);
-        }
-    }
-    if (i + k < count) {
-        const double denominator = knots[i + k] - knots[i + 1];
-        if (denominator != 0.0) {
-            value +=
-                (knots[i + k] - t) / denominator * BSplineBasis(knots, count, i + 1, t, order - 1);
-        }
-    }
-    return value;
-}
 
 namespace {
 
@@ -230,24 +209,11 @@ SplineBasisTable& LocalBasisTable() {
 
 // False when the axes make no ellipse a drawing holds.
 bool BuildEllipse(BatchSink& sink, const double* v, std::int32_t step, double tolerance) {
-    const double a = std::hypot(v[2], v[3]);
-    // An axis beyond what a drawing holds (a ratio of 1e9 or 1e18) is refused, not sampled;
-    // so is a ratio that makes no minor axis, and a major axis of no length.
-    if (!import_support::Usable(a) || !import_support::Usable(a * v[4]) || !(v[4] > 0.0) ||
-        !(a > 0.0)) {
+    wedm::dxf::EllipseArc e{};
+    if (!wedm::dxf::EllipseOf(v, e)) {
         return false;
     }
-    double t1 = v[5];
-    double t2 = wedm::dxf::EllipseSweepEnd(t1, v[6]);
-    // Centre and major axis are world coordinates; the extrusion (0, 0, -1) only turns the
-    // minor axis the other way, so the parameters run backwards.
-    if (v[7] < 0.0) {
-        const double start = t1;
-        t1 = -t2;
-        t2 = -start;
-    }
-    ApproximateEllipse(sink, tolerance, a, a * v[4], step, t1, t2, v[0], v[1],
-                       VectorAngle(v[2], v[3]));
+    ApproximateEllipse(sink, tolerance, e.a, e.b, step, e.t1, e.t2, e.cx, e.cy, e.axisAngle);
     return true;
 }
 
@@ -331,10 +297,7 @@ bool BuildSpline(BatchSink& sink, const wedm::dxf::Entity& entity, const double*
         }
     }
     sink.MarkModified();
-    if ((entity.flags & 1) &&
-        (chain.back().x != chain.front().x || chain.back().y != chain.front().y)) {
-        chain.push_back(chain.front());
-    }
+    wedm::dxf::CloseSplineSamples(entity, chain);
     FitPointChain(sink, tolerance, chain, step);
     return true;
 }
@@ -434,13 +397,6 @@ void BuildDxfElements(DxfBatch& batch, std::int32_t step, double tolerance) {
         }
         built.elementCount = static_cast<std::uint32_t>(batch.elements.size()) - built.firstElement;
     }
-}
-
-double BSplineValue(int order, std::size_t span, double t, const double* values,
-                    const double* knots) {
-    double basis[kMaxSplineDegree + 1];
-    SpanBasis(order, span, t, knots, basis);
-    return Combine(order, span, basis, values);
 }
 
 void CLayer::AddBulgeArc(const double x[2], const double y[2], std::int32_t step, double bulge,

@@ -6,13 +6,17 @@
 
 #include "JQ/model/dxf_reader.h"
 
+#include <iconv.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -28,12 +32,13 @@
 #include "JQ/model/import_support.h"
 #include "JQ/model/layer_list.h"
 #include "JQ/model/stage_queue.h"
-#include "JQ/model/text_file.h"
 #include "JQ/model/workspace_services.h"
+#include "platform/file_io.h"
 #include "platform/processors.h"
 #include "platform/text_codec.h"
 #include "wedm/ascii_case.h"
 #include "wedm/dxf_entity_reader.h"
+#include "wedm/dxf_tokens.h"
 #include "wedm/dxf_values.h"
 #include "wedm/notifier.h"
 
@@ -126,25 +131,50 @@ std::u16string LeftOutText(const DxfLeftOut& leftOut) {
 }
 
 using wedm::EqualNoCase;
-using wedm::dxf::NameOf;
 using wedm::dxf::ParseInt;
 
-// The file's code and value lines as the one entity reader reads them.
-class TextFileTokens {
+// Text values of a DXF file in its own code page: an iconv name, or empty for the system ANSI
+// code page (an unknown name falls back to it).
+class TextDecoder {
   public:
-    explicit TextFileTokens(CTextFile& file) : file_(file) {}
-    bool ReadCode(std::int32_t& code) { return file_.ReadCode(code); }
-    int ReadValue() { return file_.ReadValue(); }
-    std::string_view Token() const { return file_.TokenView(); }
-    std::string_view Value() const { return file_.ValueView(); }
-    bool Real(double& out) const { return wedm::dxf::ParseReal(file_.ValueView(), out); }
-    void Unread() { file_.UnreadToken(); }
-    bool ZeroValueNext() const { return file_.ZeroValueNext(); }
-    bool LastLineUnended() const { return file_.LastLineUnended(); }
-    bool SawNul() const { return file_.SawNulByte(); }
+    explicit TextDecoder(const std::string& iconvName) {
+        if (iconvName.empty()) {
+            return;
+        }
+        iconv_t descriptor = iconv_open("UTF-16LE", iconvName.c_str());
+        if (descriptor != reinterpret_cast<iconv_t>(-1)) {
+            converter_ = std::shared_ptr<void>(descriptor, [](void* d) { iconv_close(d); });
+        }
+    }
+
+    std::u16string Decode(std::string_view bytes) const {
+        if (!converter_) {
+            return wedm::AnsiToUtf16(bytes);
+        }
+        iconv_t descriptor = converter_.get();
+        iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
+        char16_t output[512];
+        std::u16string text;
+        char* in = const_cast<char*>(bytes.data());
+        std::size_t inLeft = bytes.size();
+        while (inLeft > 0) {
+            char* out = reinterpret_cast<char*>(output);
+            std::size_t outLeft = sizeof output;
+            const std::size_t result = iconv(descriptor, &in, &inLeft, &out, &outLeft);
+            text.append(output, (sizeof output - outLeft) / sizeof(char16_t));
+            if (result == static_cast<std::size_t>(-1) && errno != E2BIG) {
+                // A byte the encoding cannot read stands as a question mark.
+                text.push_back(u'?');
+                ++in;
+                --inLeft;
+            }
+        }
+        return text;
+    }
 
   private:
-    CTextFile& file_;
+    // iconv descriptor (opaque here).
+    std::shared_ptr<void> converter_;
 };
 
 }  // namespace
@@ -185,7 +215,8 @@ namespace {
 // the search by name.
 class LayerNames {
   public:
-    LayerNames(CLayerList& drawing, const CTextFile& file) : drawing_(drawing), file_(file) {}
+    LayerNames(CLayerList& drawing, const std::string& encoding)
+        : drawing_(drawing), text_(encoding) {}
 
     CLayer* Find(std::string_view raw) {
         if (drawing_.GetCount() >= kImportLayerLimit) {
@@ -198,7 +229,7 @@ class LayerNames {
             }
         }
         CLayer* layer =
-            drawing_.AddLayer(wedm::dxf::DecodeUnicodeEscapes(file_.Decode(raw)), 1, 0xFFFFFF, 0);
+            drawing_.AddLayer(wedm::dxf::DecodeUnicodeEscapes(text_.Decode(raw)), 1, 0xFFFFFF, 0);
         // Bounded like the layers themselves (names that differ only in case or
         // decode alike still count once each).
         if (known_.size() < 4 * kImportLayerLimit) {
@@ -209,7 +240,7 @@ class LayerNames {
 
   private:
     CLayerList& drawing_;
-    const CTextFile& file_;
+    const TextDecoder text_;
     std::vector<std::pair<std::string, CLayer*>> known_;
 };
 
@@ -303,7 +334,7 @@ void AddSheetEntity(wedm::dxf::EntityBatch& batch) {
 // last, and returns false to stop the reading. Entities of other kinds are counted into
 // `leftOut`.
 template <class Take, class Deliver>
-void ReadEntities(CTextFile& file, DxfLeftOut& leftOut, Take take, Deliver deliver) {
+void ReadEntities(std::string_view entities, DxfLeftOut& leftOut, Take take, Deliver deliver) {
     struct Walker {
         DxfLeftOut& leftOut;
         Take& take;
@@ -332,8 +363,10 @@ void ReadEntities(CTextFile& file, DxfLeftOut& leftOut, Take take, Deliver deliv
         void Section(bool) {}
         bool Stop() { return false; }
     } walker{leftOut, take, deliver, take()};
-    TextFileTokens tokens(file);
+    wedm::dxf::EntityTokens tokens(entities);
     const wedm::dxf::WalkEnd end = wedm::dxf::WalkEntities(tokens, walker);
+    leftOut.badCode = tokens.BadCode();
+    leftOut.notText = tokens.SawNul();
     if (end == wedm::dxf::WalkEnd::kStopped) {
         return;
     }
@@ -344,13 +377,14 @@ void ReadEntities(CTextFile& file, DxfLeftOut& leftOut, Take take, Deliver deliv
 }
 
 // All stages on the calling thread, one batch at a time.
-DxfLeftOut ImportOnThisThread(CLayerList& drawing, CTextFile& file, std::int32_t step,
-                              double tolerance, ExtentsBox& added) {
-    LayerNames names(drawing, file);
+DxfLeftOut ImportOnThisThread(CLayerList& drawing, std::string_view entities,
+                              const std::string& encoding, std::int32_t step, double tolerance,
+                              ExtentsBox& added) {
+    LayerNames names(drawing, encoding);
     DxfLeftOut leftOut;
     const auto only = std::make_shared<PendingBatch>();
     ReadEntities(
-        file, leftOut, [&] { return only; },
+        entities, leftOut, [&] { return only; },
         [&](std::shared_ptr<PendingBatch> pending) {
             BuildDxfElements(pending->batch, step, tolerance);
             MeasureBatch(pending->batch);
@@ -373,11 +407,12 @@ unsigned GeometryThreads() {
 // caller.
 class ThreadedImport {
   public:
-    ThreadedImport(CLayerList& drawing, CTextFile& file, std::int32_t step, double tolerance,
-                   ExtentsBox& added)
+    ThreadedImport(CLayerList& drawing, std::string_view entities, const std::string& encoding,
+                   std::int32_t step, double tolerance, ExtentsBox& added)
         : drawing_(drawing),
           added_(added),
-          file_(file),
+          entities_(entities),
+          encoding_(encoding),
           step_(step),
           tolerance_(tolerance),
           builders_(GeometryThreads()),
@@ -469,7 +504,7 @@ class ThreadedImport {
                 std::optional<std::shared_ptr<PendingBatch>> used = spare_.TryPop();
                 return used ? std::move(*used) : std::make_shared<PendingBatch>();
             };
-            ReadEntities(file_, leftOut_, take, [this](std::shared_ptr<PendingBatch> pending) {
+            ReadEntities(entities_, leftOut_, take, [this](std::shared_ptr<PendingBatch> pending) {
                 {
                     std::lock_guard lock(mutex_);
                     pending->state = PendingBatch::kWaiting;
@@ -535,7 +570,7 @@ class ThreadedImport {
 
     // In the order read, each batch once it is built.
     void AddBatches() {
-        LayerNames names(drawing_, file_);
+        LayerNames names(drawing_, encoding_);
         while (std::optional<std::shared_ptr<PendingBatch>> pending = toAdd_.Pop()) {
             PendingBatch& next = **pending;
             if (!AwaitBuilt(next)) {
@@ -549,7 +584,8 @@ class ThreadedImport {
 
     CLayerList& drawing_;
     ExtentsBox& added_;
-    CTextFile& file_;
+    const std::string_view entities_;
+    const std::string& encoding_;
     const std::int32_t step_;
     const double tolerance_;
     const unsigned builders_;
@@ -568,16 +604,17 @@ class ThreadedImport {
 
 }  // namespace
 
-DxfLeftOut ImportDxfEntities(CLayerList& drawing, CTextFile& file, std::int32_t step,
-                             ExtentsBox& added, bool oneThread) {
+DxfLeftOut ImportDxfEntities(CLayerList& drawing, std::string_view entities,
+                             const std::string& encoding, std::int32_t step, ExtentsBox& added,
+                             bool oneThread) {
     const double tolerance = Workspace().CurveFitPrecision();
     if (!oneThread) {
-        ThreadedImport threaded(drawing, file, step, tolerance, added);
+        ThreadedImport threaded(drawing, entities, encoding, step, tolerance, added);
         if (threaded.Run()) {
             return threaded.LeftOut();
         }
     }
-    return ImportOnThisThread(drawing, file, step, tolerance, added);
+    return ImportOnThisThread(drawing, entities, encoding, step, tolerance, added);
 }
 
 namespace {
@@ -667,109 +704,53 @@ bool IsUtf8Version(std::string_view version) {
     return ParseInt(version.substr(2), number) && number >= 1021;
 }
 
-// How the sections before the first ENTITIES section ended.
-enum class DxfStart {
-    kEntities,     // the entities come next
-    kNoEntities,   // the file's EOF came first
-    kCutShort,     // the file ended before its EOF
-    kNoStructure,  // no section: no DXF at all
-    kBadCode,      // a group code that is no integer
-    kBinary,       // a binary DXF file
-};
-
-// Reads the file's sections by pairs of code and value up to the group 2 ENTITIES that names
-// a section, taking the HEADER variables that decide how text is decoded.
-DxfStart FindEntities(CTextFile& file) {
-    std::string codePageEncoding;
-    bool utf8 = false;
-    bool sectionSeen = false;
-    // The last pair was 0 SECTION; the last group 9 named the variable whose value follows.
-    bool sectionHead = false;
-    enum { kNone, kVersion, kCodePage } variable = kNone;
-    DxfStart start = DxfStart::kNoStructure;
-    for (bool first = true;; first = false) {
-        std::int32_t code = 0;
-        if (!file.ReadCode(code) || file.ReadValue() < 0 || file.SawNulByte()) {
-            start = first && file.TokenView() == wedm::dxf::kBinaryDxfSentinel ? DxfStart::kBinary
-                    : !sectionSeen        ? DxfStart::kNoStructure
-                    : file.BadGroupCode() ? DxfStart::kBadCode
-                                          : DxfStart::kCutShort;
-            break;
-        }
-        if (code == wedm::dxf::kCommentCode) {
-            continue;
-        }
-        const std::string_view value = file.TokenView();
-        const std::string_view name = NameOf(value);
-        if (sectionHead) {
-            sectionHead = false;
-            if (code == 2 && EqualNoCase(name, "ENTITIES")) {
-                start = DxfStart::kEntities;
-                break;
-            }
-        }
-        if (code == 0) {
-            variable = kNone;
-            if (EqualNoCase(name, "SECTION")) {
-                sectionSeen = true;
-                sectionHead = true;
-            } else if (EqualNoCase(name, "EOF")) {
-                start = sectionSeen ? DxfStart::kNoEntities : DxfStart::kNoStructure;
-                break;
-            }
-        } else if (code == 9) {
-            variable = value == "$ACADVER" ? kVersion : value == "$DWGCODEPAGE" ? kCodePage : kNone;
-        } else if (variable != kNone && (code == 1 || code == 3)) {
-            if (variable == kVersion) {
-                utf8 = IsUtf8Version(value);
-            } else {
-                codePageEncoding = EncodingOfCodePage(value);
-            }
-            variable = kNone;
-        }
-    }
-    if (utf8) {
-        file.SetTextEncoding("UTF-8");
-    } else if (!codePageEncoding.empty()) {
-        file.SetTextEncoding(codePageEncoding);
-    }
-    return start;
+// The encoding of the file's text values as its header gives it: UTF-8 from version AC1021 on,
+// else its code page; empty for the system code page.
+std::string EncodingOf(const wedm::dxf::Sections& sections) {
+    return IsUtf8Version(sections.version) ? std::string("UTF-8")
+                                           : EncodingOfCodePage(sections.codePage);
 }
 
 }  // namespace
 
 int CLayerList::ReadDxfFile(const std::u16string& path, std::int32_t step, std::u16string* why) {
     addedExtents.reset();
-    CTextFile file;
-    if (!file.Open(wedm::Utf16ToFileName(path), CTextFile::modeRead)) {
+    wedm::FileReader reader;
+    if (!reader.Open(std::filesystem::path(wedm::Utf16ToFileName(path)))) {
         if (why) {
             *why = kCannotOpen;
         }
         return 0;
     }
+    std::string bytes;
+    const bool whole = reader.ReadAll(bytes);
+    reader.Close();
     DrawingSnapshot before(*this);
     DxfLeftOut leftOut;
     bool failed = false;
     ExtentsBox added;
-    DxfStart start = DxfStart::kNoStructure;
-    try {
-        start = FindEntities(file);
-        if (start == DxfStart::kEntities) {
-            leftOut = ImportDxfEntities(*this, file, step, added);
+    const wedm::dxf::Sections sections = wedm::dxf::FindSections(bytes);
+    using wedm::dxf::Start;
+    if (whole) {
+        try {
+            if (sections.start == Start::kEntities) {
+                leftOut = ImportDxfEntities(*this, sections.Entities(), EncodingOf(sections), step,
+                                            added);
+            }
+            leftOut.cutShort = leftOut.cutShort || sections.start == Start::kCutShort;
+        } catch (...) {
+            // A stage that failed (out of memory) leaves a half-read drawing: it is taken back
+            // as a refused file is.
+            failed = true;
         }
-        leftOut.cutShort = leftOut.cutShort || start == DxfStart::kCutShort;
-    } catch (...) {
-        // A stage that failed (out of memory) leaves a half-read drawing: it is taken back
-        // as a refused file is.
-        failed = true;
     }
     // A code that is no integer leaves nothing to trust after it, nor the file's end unknown.
-    const char16_t* refusal = start == DxfStart::kBinary        ? kBinaryDxf
-                              : file.SawNulByte()               ? kNotText
-                              : failed || file.ReadFailed()     ? kReadError
-                              : start == DxfStart::kNoStructure ? kNotDxf
-                              : file.BadGroupCode()             ? kBadGroupCode
-                                                                : nullptr;
+    const char16_t* refusal = sections.start == Start::kBinary                       ? kBinaryDxf
+                              : sections.start == Start::kNotText || leftOut.notText ? kNotText
+                              : failed || !whole                                     ? kReadError
+                              : sections.start == Start::kNoStructure                ? kNotDxf
+                              : sections.start == Start::kBadCode || leftOut.badCode ? kBadGroupCode
+                                                                                     : nullptr;
     if (refusal) {
         before.Restore();
         if (why) {

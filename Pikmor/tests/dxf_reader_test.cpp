@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "Pikmor/dxf_tokens.h"
+#include "Pikmor/dxf_pieces.h"
 #include "Pikmor/readers.h"
+#include "wedm/dxf_tokens.h"
 
 #include "JQ/model/element_factory.h"
 #include "JQ/model/layer_list.h"
@@ -420,7 +421,7 @@ TEST_F(DxfReaderTest, ValuesAreReadAsTheImportReadsThem) {
         {"radius of 301 characters", circle("A", padded5), 0, 1},
         {"flag of 301 characters", Polyline(std::string(300, '0') + "1"), 4, 0},
         {"seven, 300 blanks and x", line("7" + std::string(300, ' ') + "x"), 0, 0},
-        {"a value longer than is kept", line(std::string(5000, '0') + "7"), 0, 0},
+        {"a value of 5,001 characters is read whole", line(std::string(5000, '0') + "7"), 1, 0},
         {"negative radius", circle("A", "-5"), 0, 0},
         {"sub-micrometre radius", circle("A", "0.0005"), 0, 0},
         {"bulge of 1e9", Polyline("1", "1e9"), 0, 0},
@@ -916,9 +917,8 @@ TEST_F(DxfReaderTest, PiecesEndWithTheSectionAndShareItsFaults) {
         // to begin the next piece's first entity is that code's value, and the entity's name
         // a code line that is no integer.
         const std::string text = head + entities + G("0", "ENDSEC");
-        bool readable = false;
         const std::vector<std::size_t> starts =
-            SplitEntities(text, FindEntities(text, readable), 3);
+            SplitEntities(text, wedm::dxf::FindSections(text).entities, 3);
         ASSERT_EQ(starts.size(), 3u);
         same(text.substr(0, starts[1]) + "8\r\n" + text.substr(starts[1]), 0);
     }

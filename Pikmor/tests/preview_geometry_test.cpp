@@ -62,24 +62,22 @@ TEST(PreviewGeometryTest, TangentsAndIntersections) {
     EXPECT_NEAR(y, 1, 1e-12);
 }
 
-TEST(PreviewGeometryTest, BSplineBasisSumsToOneAndPointsAreDoublePrecision) {
+TEST(PreviewGeometryTest, BSplineBasesSumToOneAndNeedTheirKnots) {
     const double knots[] = {0, 0, 0, 1, 2, 3, 3, 3};
-    for (double t : {0.0, 0.3, 1.5, 2.99}) {
-        double sum = 0;
-        for (std::size_t i = 0; i < 5; ++i) {
-            sum += BSplineBasis(knots, 8, i, t, 3);
-        }
-        EXPECT_NEAR(sum, 1.0, 1e-12) << t;
+    for (const auto& [span, t] :
+         {std::pair<std::size_t, double>{2, 0.0}, {2, 0.3}, {3, 1.5}, {4, 2.99}}) {
+        double bases[3] = {};
+        ASSERT_TRUE(BSplineBases(knots, 8, span, t, 3, bases)) << t;
+        EXPECT_NEAR(bases[0] + bases[1] + bases[2], 1.0, 1e-12) << t;
     }
     // Quadratic basis at t = 0.5 on the first span: (0.25, 0.625, 0.125).
-    EXPECT_NEAR(BSplineBasis(knots, 8, 0, 0.5, 3), 0.25, 1e-12);
-    EXPECT_NEAR(BSplineBasis(knots, 8, 1, 0.5, 3), 0.625, 1e-12);
-    EXPECT_NEAR(BSplineBasis(knots, 8, 2, 0.5, 3), 0.125, 1e-12);
-    // Past the knots read: nothing.
-    EXPECT_EQ(BSplineBasis(knots, 8, 6, 2.5, 3), 0.0);
-    const double values[] = {0.1, 0.2, 0.3, 0.4, 0.5};
-    const double p = BSplinePoint(values, knots, 8, 3, 2, 0.5);
-    EXPECT_NEAR(p, 0.25 * 0.1 + 0.625 * 0.2 + 0.125 * 0.3, 1e-15);
+    double bases[3] = {};
+    ASSERT_TRUE(BSplineBases(knots, 8, 2, 0.5, 3, bases));
+    EXPECT_NEAR(bases[0], 0.25, 1e-12);
+    EXPECT_NEAR(bases[1], 0.625, 1e-12);
+    EXPECT_NEAR(bases[2], 0.125, 1e-12);
+    // A span that needs knots past the end: nothing.
+    EXPECT_FALSE(BSplineBases(knots, 8, 6, 2.5, 3, bases));
 }
 
 }  // namespace

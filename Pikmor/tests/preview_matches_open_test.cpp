@@ -10,6 +10,7 @@
 
 #include "JQ/model/layer_list.h"
 #include "JQ/model/testing/damaged_drawings.h"
+#include "JQ/model/testing/damaged_dxf.h"
 #include "JQ/model/testing/fake_workspace.h"
 #include "Pikmor/testing/preview_matches_open.h"
 #include "reader_test_support.h"
@@ -31,6 +32,8 @@ TEST_F(PreviewMatchesOpenTest, DamagedDrawingsOfEveryFormat) {
     const auto yhCutPoint = YhPlateCutPoint();
     const auto yhCutRecord = YhPlateCutRecord();
     const auto yhNegative = YhPlateNegativeCircle();
+    // DXF text stretching the tokenizer's rules: eleven elements each, nine lines and two arcs.
+    const auto alike = DxfTextsReadAlike();
     const struct {
         const char* name;
         std::string bytes;
@@ -59,6 +62,18 @@ TEST_F(PreviewMatchesOpenTest, DamagedDrawingsOfEveryFormat) {
         // DXF seen from below, with bulges; curves, which each side approximates its own way.
         {"mirrored.dxf", DxfMirroredAndBulged(), "", {}, 2, 5},
         {"curves.dxf", DxfCurves(), "", {}, 16800, 29},
+        {alike[0].first.c_str(), alike[0].second, "", {}, 9, 2},
+        {alike[1].first.c_str(), alike[1].second, "", {}, 9, 2},
+        {alike[2].first.c_str(), alike[2].second, "", {}, 9, 2},
+        {alike[3].first.c_str(), alike[3].second, "", {}, 9, 2},
+        {alike[4].first.c_str(), alike[4].second, "", {}, 9, 2},
+        {alike[5].first.c_str(), alike[5].second, "", {}, 9, 2},
+        {alike[6].first.c_str(), alike[6].second, "", {}, 9, 2},
+        {alike[7].first.c_str(), alike[7].second, "", {}, 9, 2},
+        {alike[8].first.c_str(), alike[8].second, "", {}, 9, 2},
+        // An outline with a vertex missing its y and a line missing its end's y: neither drawn.
+        {"missing groups.dxf", DxfPlateMissingGroups(), "", {}, 4, 2},
+        {"flat ellipse.dxf", DxfFlatEllipse(), "", {}, 1, 0},
         {"plate.3b", Code3BPlate(), "", {}, 1, 1},
         // PM-A95 sweeps, points the file does not hold, a record cut short; 3B code with a
         // comment in Chinese and an arc spelled "N 2".

@@ -1,8 +1,10 @@
 // DXF entities as the open and the preview both read them: which entities the walk over the
 // sections keeps, and the elements of the plain ones.
 
+#include "wedm/dxf_curves.h"
 #include "wedm/dxf_entity_elements.h"
 #include "wedm/dxf_entity_reader.h"
+#include "wedm/dxf_tokens.h"
 
 #include <gtest/gtest.h>
 
@@ -24,56 +26,6 @@ using wedm::dxf::WalkEnd;
 using wedm::testing::RecordingSink;
 
 constexpr double kPi = std::numbers::pi;
-
-// Code and value lines of a text held whole, as the readers' own token classes give them.
-class LineTokens {
-  public:
-    explicit LineTokens(std::string_view text) : ended_(text.ends_with('\n')) {
-        for (std::size_t at = 0; at < text.size();) {
-            const std::size_t end = std::min(text.find('\n', at), text.size());
-            lines_.emplace_back(text.substr(at, end - at));
-            at = end + 1;
-        }
-    }
-    bool ReadCode(std::int32_t& code) {
-        zeroNext_ = false;
-        while (next_ < lines_.size() && lines_[next_].empty()) {
-            ++next_;
-        }
-        if (next_ == lines_.size() || !wedm::dxf::ParseGroupCode(lines_[next_], code)) {
-            return false;
-        }
-        ++next_;
-        zeroNext_ = code == 0;
-        return true;
-    }
-    int ReadValue() {
-        zeroNext_ = false;
-        if (held_) {
-            held_ = false;
-        } else if (next_ == lines_.size()) {
-            return -1;
-        } else {
-            token_ = lines_[next_++];
-        }
-        return static_cast<int>(token_.size());
-    }
-    std::string_view Token() const { return token_; }
-    std::string_view Value() const { return token_; }
-    bool Real(double& out) const { return wedm::dxf::ParseReal(token_, out); }
-    void Unread() { held_ = true; }
-    bool ZeroValueNext() const { return zeroNext_ || held_; }
-    bool LastLineUnended() const { return next_ == lines_.size() && !ended_; }
-    bool SawNul() const { return false; }
-
-  private:
-    std::vector<std::string> lines_;
-    std::size_t next_ = 0;
-    std::string token_;
-    bool zeroNext_ = false;
-    bool held_ = false;
-    bool ended_;
-};
 
 // What a walk over a file kept: each entity as its kind and whether it is part of the drawing,
 // "+" for drawn, "." for not; other kinds by name, "~" for those on a sheet; "[" and "]" where a
@@ -97,7 +49,7 @@ struct Walk {
 
 Walk WalkOver(std::string_view text) {
     Walk walk;
-    LineTokens tokens(text);
+    wedm::dxf::EntityTokens tokens(text);
     walk.end = wedm::dxf::WalkEntities(tokens, walk);
     return walk;
 }
@@ -130,6 +82,22 @@ TEST(DxfEntitiesTest, TheWalkKeepsWholeEntitiesOfEntitiesSectionsUpToTheEof) {
          "0\nLINE\n8\n0\n10\n0\n10\n0\n20\n0\n11\n5\n21\n5\n"
          "0\nLINE\n8\n0\n10\n0x1\n20\n0\n11\n5\n21\n5\n0\nEOF\n",
          "F. F. ", WalkEnd::kEof},
+        {"a value missing though another came twice",
+         "0\nLINE\n8\n0\n10\n0\n10\n0\n20\n0\n11\n5\n0\n"
+         "LINE\n8\n0\n8\n0\n10\n0\n20\n0\n11\n5\n0\nEOF\n",
+         "F. F. ", WalkEnd::kEof},
+        {"a vertex without its y, one without its x, and a whole outline",
+         "0\nLWPOLYLINE\n8\n0\n70\n1\n10\n0\n20\n0\n10\n5\n10\n5\n20\n5\n10\n0\n20\n5\n"
+         "0\nLWPOLYLINE\n8\n0\n10\n0\n20\n0\n20\n5\n10\n5\n20\n5\n"
+         "0\nLWPOLYLINE\n8\n0\n10\n0\n20\n0\n10\n5\n"
+         "0\nLWPOLYLINE\n8\n0\n10\n0\n20\n0\n10\n5\n20\n5\n0\nEOF\n",
+         "G. G. G. G+ ", WalkEnd::kEof},
+        {"a fit point without its y",
+         "0\nSPLINE\n8\n0\n11\n0\n21\n0\n11\n5\n21\n5\n11\n9\n0\nEOF\n", "J. ", WalkEnd::kEof},
+        {"names padded with blanks: the entity, the section's end, the file's end",
+         "0\nLINE" + std::string(5000, ' ') + "\n8\n0\n10\n0\n20\n0\n11\n5\n21\n5\n" + "0\nENDSEC" +
+             std::string(5000, ' ') + "\n" + line + "0\nEOF" + std::string(5000, ' ') + "\n" + line,
+         "F+ ] ", WalkEnd::kEof},
         {"an extrusion of no drawable number",
          "0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n5\n230\n1e300\n"
          "0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n5\n230\n-1\n0\nEOF\n",
@@ -228,10 +196,59 @@ TEST(DxfEntitiesTest, PlainEntitiesGiveTheElementsBothSidesDraw) {
          "LWPOLYLINE",
          "10\n0\n20\n0\n10\n5\n20\n0\n42\n1e7\n10\n1000\n20\n0\n",
          {"-"}},
+        // The centre 2.5e9 away: a finite number, but none a drawing holds.
+        {"a bulge whose centre lies beyond the largest drawable value",
+         "LWPOLYLINE",
+         "10\n0\n20\n0\n42\n1e6\n10\n10000\n20\n0\n",
+         {"-"}},
+        {"a bulge whose centre lies just within it is drawn",
+         "LWPOLYLINE",
+         "10\n0\n20\n0\n42\n1e5\n10\n10000\n20\n0\n",
+         {"B 5000 -2.5e+08 0 0 10000 0"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Drawn(c.kind, c.groups), c.drawn);
+    }
+}
+
+TEST(DxfEntitiesTest, OneRuleDecidesWhichEllipseIsDrawnAndWhereItRuns) {
+    struct Case {
+        const char* what;
+        // Centre, major axis end, ratio, start and end parameter, extrusion z.
+        double v[8];
+        bool drawn;
+        wedm::dxf::EllipseArc arc;
+    };
+    const Case cases[] = {
+        {"a whole ellipse", {1, 2, 10, 0, 0.5, 0, 2 * kPi, 1}, true, {1, 2, 10, 5, 0, 0, 2 * kPi}},
+        {"seen from below the parameters run backwards",
+         {3, 4, 0, 10, 0.5, 0.5, 1.5, -1},
+         true,
+         {3, 4, 10, 5, kPi / 2, -1.5, -0.5}},
+        {"a minor axis of the smallest arc",
+         {0, 0, 10, 0, 1e-4, 0, 1, 1},
+         true,
+         {0, 0, 10, 0.001, 0, 0, 1}},
+        {"an axis ratio of 1e-8, a line traced twice",
+         {0, 0, 10, 0, 1e-8, 0, 2 * kPi, 1},
+         false,
+         {}},
+        {"a major axis below the smallest arc", {0, 0, 0.0005, 0, 1, 0, 1, 1}, false, {}},
+        {"an axis no drawing holds", {0, 0, 2e9, 0, 0.5, 0, 1, 1}, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        wedm::dxf::EllipseArc arc{};
+        ASSERT_EQ(wedm::dxf::EllipseOf(c.v, arc), c.drawn);
+        if (c.drawn) {
+            const double got[] = {arc.cx, arc.cy, arc.a, arc.b, arc.axisAngle, arc.t1, arc.t2};
+            const double want[] = {c.arc.cx,        c.arc.cy, c.arc.a, c.arc.b,
+                                   c.arc.axisAngle, c.arc.t1, c.arc.t2};
+            for (int i = 0; i < 7; ++i) {
+                EXPECT_NEAR(got[i], want[i], 1e-12) << i;
+            }
+        }
     }
 }
 

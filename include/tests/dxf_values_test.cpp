@@ -302,10 +302,6 @@ TEST(DxfValuesTest, GroupCodesAreReadAsIntegers) {
         EXPECT_EQ(ParseGroupCode(c.line, code), c.read) << c.line;
         EXPECT_EQ(code, c.read ? c.code : -7) << c.line;
     }
-    static_assert(PackGroupNumber(10) == PackGroupCode("10"));
-    static_assert(PackGroupNumber(0) == PackGroupCode("0"));
-    static_assert(PackGroupNumber(230) == PackGroupCode("230"));
-    static_assert(PackGroupNumber(1000) == 0 && PackGroupNumber(-1) == 0);
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 //                                      end and at a line that is no integer
 //   int ReadValue()                    the value line after it: its length, -1 at the end
 //   std::string_view Token() const     the value line just read
-//   std::string_view Value() const     the same as a reader may take it: empty when it was cut
 //   bool Real(double& out) const       the value when it is wholly a number (ParseReal)
 //   void Unread()                      the next ReadValue gives the value just read once more
 //   bool ZeroValueNext() const         the last code was 0, and its value (a name) comes next or
@@ -20,6 +19,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,9 +57,9 @@ class Record {
 
     // The group 8 value just read names the entity's layer.
     void NameLayer() {
-        // An empty name names no layer, nor does one too long to keep whole: the entity is left
-        // out, never put on another layer.
-        const std::string_view name = file_.Value();
+        // An empty name names no layer: the entity is left out, never put on another layer.
+        // Blanks a writer padded the name with are no part of it.
+        const std::string_view name = NameOf(file_.Token());
         namedNone_ = namedNone_ || name.empty();
         batch_.nameBytes.append(name);
         batch_.nameEnds.push_back(static_cast<std::uint32_t>(batch_.nameBytes.size()));
@@ -100,33 +100,35 @@ void Groups(Tokens& file, Record<Tokens>& record, Handler handle) {
             return;
         }
         if (code == kSpaceCode) {
-            record.TakeSpace(file.Value());
+            record.TakeSpace(file.Token());
         } else {
-            handle(code, file.Value());
+            handle(code, file.Token());
         }
     }
 }
 
 // An entity whose needed groups are its layer and one real number for each code: complete when
-// every needed group came and none twice (counted together, as the format's readers always
-// have). With an extrusion, its z follows the values.
+// each needed group came once. A group missing is missing even when another came twice, and a
+// group repeated leaves the entity out: which of its values was meant is unknown. With an
+// extrusion, its z follows the values.
 template <class Tokens, std::size_t N>
 void ReadFixed(Tokens& file, Record<Tokens>& record, const std::int32_t (&codes)[N],
                bool withExtrusion) {
     double values[N] = {};
-    std::size_t count = 0;
+    // How often each code came, the layer's last.
+    unsigned seen[N + 1] = {};
     bool usable = true;
     Extrusion extrusion;
     Groups(file, record, [&](std::int32_t code, std::string_view value) {
         if (code == 8) {
             record.NameLayer();
-            ++count;
+            ++seen[N];
             return;
         }
         for (std::size_t i = 0; i < N; ++i) {
             if (code == codes[i]) {
                 usable = Real(file, values[i]) && usable;
-                ++count;
+                ++seen[i];
                 return;
             }
         }
@@ -135,7 +137,8 @@ void ReadFixed(Tokens& file, Record<Tokens>& record, const std::int32_t (&codes)
         }
     });
     record.Add(values, N);
-    bool complete = count == N + 1 && usable;
+    bool complete = usable && std::all_of(std::begin(seen), std::end(seen),
+                                          [](unsigned count) { return count == 1; });
     if (withExtrusion) {
         record.Add(extrusion.z);
         complete = complete && extrusion.InPlane();
@@ -161,10 +164,13 @@ class Polyline {
         if (code == 8) {
             record_.NameLayer();
         } else if (code == 10) {
-            usable_ = Real(file_, pendingX_) && usable_;
+            // A vertex whose x came without its y is missing its y.
+            usable_ = !xPending_ && Real(file_, pendingX_) && usable_;
+            xPending_ = true;
         } else if (code == 20) {
             double y = 0.0;
-            usable_ = Real(file_, y) && usable_;
+            usable_ = xPending_ && Real(file_, y) && usable_;
+            xPending_ = false;
             vertices_.insert(vertices_.end(), {pendingX_, y, 0.0, 0.0});
         } else if (code == 42) {
             if (!vertices_.empty()) {
@@ -184,7 +190,10 @@ class Polyline {
         record_.Add(extrusion_.z);
         record_.Add(vertices_.data(), vertices_.size());
         record_.Kept().flags = closed ? 1 : 0;
-        record_.Finish(build && usable_ && extrusion_.InPlane() && !vertices_.empty());
+        // A vertex without its y, or one without its x, leaves the whole outline out: drawn
+        // without that corner it would be another shape.
+        record_.Finish(build && usable_ && !xPending_ && extrusion_.InPlane() &&
+                       !vertices_.empty());
     }
 
   private:
@@ -193,6 +202,8 @@ class Polyline {
     // x, y, bulge, bulge given (0 or 1) per vertex.
     std::vector<double>& vertices_ = PolylineVertices();
     double pendingX_ = 0.0;
+    // A group 10 came that its group 20 has not followed yet.
+    bool xPending_ = false;
     bool usable_ = true;
     Extrusion extrusion_;
 };
@@ -252,7 +263,7 @@ void ReadPolyline(Tokens& file, Record<Tokens>& record) {
             file.Unread();
             break;
         }
-        const std::string_view value = file.Value();
+        const std::string_view value = file.Token();
         if (code == 70) {
             flagsRead = ParseInt(value, inVertex ? vertexFlags : flags) && flagsRead;
         } else if (code == 8 || code == kSpaceCode) {
@@ -359,6 +370,8 @@ void ReadSpline(Tokens& file, Record<Tokens>& record) {
                 break;
         }
     });
+    // A point with one coordinate and not the other is missing one.
+    usable = usable && controlX.size() == controlY.size() && fitX.size() == fitY.size();
     RaiseKnotsRoundedBack(knots);
     // The control points and knots are taken only as one whole B-spline: n points, n + degree + 1
     // knots that never decrease, and weights, where given, one for each point and positive.
@@ -374,7 +387,7 @@ void ReadSpline(Tokens& file, Record<Tokens>& record) {
     entity.flags = flags;
     entity.degree = degree;
     // Without usable control points a spline given by its fit points is drawn through them.
-    const std::size_t fits = std::min(fitX.size(), fitY.size());
+    const std::size_t fits = fitX.size() == fitY.size() ? fitX.size() : 0;
     if (build) {
         entity.knotCount = static_cast<std::uint32_t>(knots.size());
         entity.controlCount = static_cast<std::uint32_t>(n);
@@ -408,7 +421,7 @@ bool PassOver(Tokens& file) {
             return sheet;
         }
         if (code == kSpaceCode) {
-            sheet = InPaperSpace(file.Value());
+            sheet = InPaperSpace(file.Token());
         }
     }
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Reading the values of DXF files: packed group codes, numbers only where the whole value is
+// Reading the values of DXF files: group codes, numbers only where the whole value is
 // one (with a fast path for the plain decimals drawing programs write), and the extrusion
 // direction that keeps tilted entities out of a flat drawing.
 
@@ -20,11 +20,6 @@
 
 namespace wedm::dxf {
 
-// The longest value line kept whole. A longer one is cut: an entity that reads it is left out,
-// as no part of a value is ever read as the whole of it; in a group no reader uses (a comment,
-// extended data) it is passed over, whatever its length.
-inline constexpr std::size_t kLongestValue = 4096;
-
 // Group codes every reader passes over wherever they stand, and the one that puts an entity on
 // the sheet of a layout (paper space), which belongs to no part.
 inline constexpr std::int32_t kCommentCode = 999;
@@ -32,18 +27,6 @@ inline constexpr std::int32_t kSpaceCode = 67;
 
 // The first line of a binary DXF file: no reader of text can read one.
 inline constexpr std::string_view kBinaryDxfSentinel = "AutoCAD Binary DXF";
-
-// A group code of up to three characters, the first in the highest byte; 0 for longer.
-constexpr std::int32_t PackGroupCode(std::string_view code) {
-    if (code.size() > 3) {
-        return 0;
-    }
-    std::int32_t packed = 0;
-    for (char c : code) {
-        packed = packed * 256 + static_cast<unsigned char>(c);
-    }
-    return packed;
-}
 
 // Blanks DXF writers pad values with, and a carriage return left by the line end.
 constexpr bool IsValuePadding(char c) {
@@ -182,7 +165,8 @@ inline bool ParseInt(std::string_view value, std::int32_t& out) {
 // leading zeros allowed ("10 ", "010"). False for a line that is no integer: the file is then
 // unreadable, since its codes and values can no longer be told apart.
 inline bool ParseGroupCode(std::string_view line, std::int32_t& code) {
-    // Some writers begin the file with the UTF-8 byte order mark, before the first code.
+    // Some writers mark the text as UTF-8 before the first code, or before a code of each
+    // piece they joined.
     if (line.starts_with("\xEF\xBB\xBF")) {
         line.remove_prefix(3);
     }
@@ -203,21 +187,6 @@ inline bool ParseGroupCode(std::string_view line, std::int32_t& code) {
     }
     code = parsed;
     return true;
-}
-
-// The packed form of a group code read as a number, as PackGroupCode gives it for the code's
-// plain spelling; 0 for codes of four digits and more, as for their spelling.
-constexpr std::int32_t PackGroupNumber(std::int32_t code) {
-    if (code < 0 || code > 999) {
-        return 0;
-    }
-    char digits[3] = {};
-    std::size_t count = 0;
-    do {
-        digits[2 - count++] = static_cast<char>('0' + code % 10);
-        code /= 10;
-    } while (code != 0);
-    return PackGroupCode(std::string_view(digits + 3 - count, count));
 }
 
 // The angles in radians of an ARC from its start and end directions in degrees: it runs

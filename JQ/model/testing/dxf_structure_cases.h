@@ -982,11 +982,11 @@ inline const std::vector<DxfStructureCase>& DxfStructureCases() {
             c.leftOut = 1;
             add(c);
         }
-        // Values of groups no reader uses are passed over whatever their length; a value a
-        // reader uses is read whole or not at all.
+        // Values are read whole whatever their length: those of groups no reader uses are
+        // passed over, and a coordinate of 5,001 characters is the number it spells.
         {
             DxfStructureCase c;
-            c.name = "long values in groups not read";
+            c.name = "long values";
             const std::string comment(6000, 'c');
             const std::string xdata(4500, 'x');
             const std::string seven = std::string(5000, '0') + "7";
@@ -1001,7 +1001,7 @@ inline const std::vector<DxfStructureCase>& DxfStructureCases() {
                     End();
             c.circles = {{0, 0, 3}};
             c.arcs = {{20, 0, 3, 0, 180}};
-            c.leftOut = 1;
+            c.lines = {{7, 0, 30, 0}};
             add(c);
         }
         {

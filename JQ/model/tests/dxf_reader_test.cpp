@@ -24,8 +24,8 @@
 #include "JQ/model/testing/fake_workspace.h"
 #include "JQ/model/tests/drawing_file_fixture.h"
 #include "JQ/model/tests/dxf_test_support.h"
-#include "JQ/model/text_file.h"
 #include "platform/text_codec.h"
+#include "wedm/dxf_tokens.h"
 #include "wedm/dxf_values.h"
 
 namespace jq {
@@ -51,15 +51,8 @@ class DxfReaderTest : public ::testing::Test {
     // the box of what was added.
     ExtentsBox ImportOnOneThread(const std::string& text, std::int32_t step, CLayerList& alone) {
         alone.AddLayer(u"0", 1, 0xFFFFFF, 0);
-        CTextFile file;
         ExtentsBox added;
-        if (!file.Open(wedm::Utf16ToUtf8(Write(text)), CTextFile::modeRead)) {
-            ADD_FAILURE() << "cannot open the file written";
-            return added;
-        }
-        while (file.ReadDxfKeyword() != 'A') {
-        }
-        ImportDxfEntities(alone, file, step, added, true);
+        ImportDxfEntities(alone, wedm::dxf::FindSections(text).Entities(), "", step, added, true);
         return added;
     }
     CLayer* Layer(const std::u16string& name) {
@@ -931,25 +924,6 @@ TEST(DxfRealTest, OnlyWholeValuesAreNumbers) {
     // A whole number written as a real is that integer.
     EXPECT_TRUE(wedm::dxf::ParseInt("3.0", flags));
     EXPECT_EQ(flags, 3);
-}
-
-TEST_F(DxfReaderTest, SplineValueAgreesWithTheBasisRecursion) {
-    const double knots[] = {0, 0, 0, 0, 0.3, 0.7, 1, 1, 1, 1};
-    const double values[] = {1, 4, -2, 7, 3, 5};
-    for (double t : {0.0, 0.1, 0.35, 0.5, 0.69, 0.9, 0.999}) {
-        const std::size_t span = t < 0.3 ? 3 : t < 0.7 ? 4 : 5;
-        double sum = 0.0;
-        for (std::size_t i = span - 3; i <= span; ++i) {
-            sum += values[i] * BSplineBasis(knots, 10, i, t, 4);
-        }
-        EXPECT_NEAR(BSplineValue(4, span, t, values, knots), sum, 1e-13) << t;
-    }
-    // Partition of unity of the recursion itself.
-    double total = 0.0;
-    for (std::size_t i = 0; i < 6; ++i) {
-        total += BSplineBasis(knots, 10, i, 0.42, 4);
-    }
-    EXPECT_NEAR(total, 1.0, 1e-12);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,8 +21,9 @@
 #include "JQ/model/layer_list.h"
 #include "JQ/model/testing/fake_workspace.h"
 #include "JQ/model/tests/dxf_test_support.h"
-#include "JQ/model/text_file.h"
+#include "platform/file_io.h"
 #include "platform/text_codec.h"
+#include "wedm/dxf_tokens.h"
 
 namespace jq {
 namespace {
@@ -222,12 +224,12 @@ TEST_F(DxfValuesTest, ValuesAreReadAsTheFileHoldsThemOrTheEntityIsLeftOutAndTold
          u"",
          [](const CLayer& l) { EXPECT_NEAR(l.arcs.GetHead()->r, 5.0, 1e-12); }},
         {"seven, 300 blanks and x", Line(sevenThenBlanks), {0, 0, 0, 0}, 1, Incomplete(1), nullptr},
-        {"a value longer than is kept",
+        {"coordinate padded with 5,000 blanks",
          Line(Padded("7", 5000)),
-         {0, 0, 0, 0},
-         1,
-         Incomplete(1),
-         nullptr},
+         {0, 1, 0, 0},
+         0,
+         u"",
+         [](const CLayer& l) { EXPECT_EQ(l.lines.GetHead()->x1, 7.0); }},
         {"layer named by 300 characters",
          Circle(std::string(300, 'L'), "5"),
          {0, 0, 1, 0},
@@ -313,12 +315,13 @@ TEST_F(DxfValuesTest, ValuesAreReadAsTheFileHoldsThemOrTheEntityIsLeftOutAndTold
         {
             CLayerList again;
             again.AddLayer(u"0", 1, 0xFFFFFF, 0);
-            CTextFile file;
-            ASSERT_TRUE(file.Open(Folder() / "f.dxf", CTextFile::modeRead));
-            while (file.ReadDxfKeyword() != 'A') {
-            }
+            const std::optional<std::string> bytes =
+                wedm::FileReader::ReadWholeFile(Folder() / "f.dxf");
+            ASSERT_TRUE(bytes);
             ExtentsBox added;
-            EXPECT_EQ(ImportDxfEntities(again, file, 0, added, true).incomplete,
+            EXPECT_EQ(ImportDxfEntities(again, wedm::dxf::FindSections(*bytes).Entities(), "", 0,
+                                        added, true)
+                          .incomplete,
                       static_cast<std::size_t>(c.leftOut));
         }
         if (c.check) {
@@ -392,14 +395,6 @@ Groups SplineOf(const std::string& flags, int degree, const std::vector<double>&
 // 4: from (P0 + 4 P1 + P2) / 6 through (P0 + 23 P1 + 23 P2 + P3) / 48 to (P1 + 4 P2 + P3) / 6.
 TEST_F(DxfValuesTest, OpenUnclampedSplineRunsOverItsOwnSpan) {
     const std::vector<Point> p = {{0, 0}, {60, 120}, {120, -120}, {180, 0}};
-    const double knots[] = {0, 1, 2, 3, 4, 5, 6, 7};
-    const double xs[] = {0, 60, 120, 180};
-    const double ys[] = {0, 120, -120, 0};
-    EXPECT_NEAR(BSplineValue(4, 3, 3.0, xs, knots), 60.0, 1e-12);
-    EXPECT_NEAR(BSplineValue(4, 3, 3.0, ys, knots), 60.0, 1e-12);
-    EXPECT_NEAR(BSplineValue(4, 3, 3.5, xs, knots), 90.0, 1e-12);
-    EXPECT_NEAR(BSplineValue(4, 3, 3.5, ys, knots), 0.0, 1e-12);
-
     ASSERT_EQ(Read(SplineOf("8", 3, {0, 1, 2, 3, 4, 5, 6, 7}, p)), 1);
     EXPECT_TRUE(workspace.shownMessages.empty());
     const CLayer* layer = Layer(u"A");
@@ -487,12 +482,6 @@ TEST_F(DxfValuesTest, SplineFarFromTheOriginMeetsItsJoiningLine) {
         const double y0 = far / 3 + 0.7654321;
         const std::vector<Point> p = {
             {x0, y0}, {x0 + 3.3, y0 + 7.1}, {x0 + 9.7, y0 - 2.9}, {x0 + 13.3, y0 + 4.3}};
-        const double xs[] = {p[0].x, p[1].x, p[2].x, p[3].x};
-        const double knots[] = {0, 0, 0, 0, 1, 1, 1, 1};
-        // The cubic Bezier at t = 0.3: 0.343 P0 + 0.441 P1 + 0.189 P2 + 0.027 P3.
-        EXPECT_NEAR(BSplineValue(4, 3, 0.3, xs, knots),
-                    0.343 * p[0].x + 0.441 * p[1].x + 0.189 * p[2].x + 0.027 * p[3].x, 1e-9);
-
         Groups groups = SplineOf("8", 3, {0, 0, 0, 0, 1, 1, 1, 1}, p);
         char x[64];
         char y[64];
