@@ -13,12 +13,14 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -738,6 +740,20 @@ DxfStart FindEntities(CTextFile& file) {
 
 }  // namespace
 
+namespace {
+
+// A file smaller than this holds fewer entities than one batch: the import's threads would only
+// hand that one batch round, and starting them costs more than reading it.
+constexpr std::uintmax_t kOneBatchBytes = 64 * 1024;
+
+bool FitsOneBatch(const std::u16string& path) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(wedm::Utf16ToFileName(path), error);
+    return !error && size < kOneBatchBytes;
+}
+
+}  // namespace
+
 int CLayerList::ReadDxfFile(const std::u16string& path, std::int32_t step, std::u16string* why) {
     addedExtents.reset();
     CTextFile file;
@@ -755,7 +771,7 @@ int CLayerList::ReadDxfFile(const std::u16string& path, std::int32_t step, std::
     try {
         start = FindEntities(file);
         if (start == DxfStart::kEntities) {
-            leftOut = ImportDxfEntities(*this, file, step, added);
+            leftOut = ImportDxfEntities(*this, file, step, added, FitsOneBatch(path));
         }
         leftOut.cutShort = leftOut.cutShort || start == DxfStart::kCutShort;
     } catch (...) {

@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -15,7 +16,8 @@ namespace jq {
 
 namespace {
 
-constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr std::int64_t kReadChunk = 64 * 1024;
+constexpr std::int64_t kLeastReadChunk = 4 * 1024;
 
 using wedm::FindLineEndOrNul;
 
@@ -66,7 +68,9 @@ int CTextFile::Open(const std::filesystem::path& name, unsigned flags, int* osEr
         }
         return 0;
     }
-    buffer_.resize(kReadChunk);
+    // A small file is read in one chunk of its own size.
+    buffer_.resize(static_cast<std::size_t>(
+        std::clamp<std::int64_t>(reader_.Size(), kLeastReadChunk, kReadChunk)));
     next_ = end_ = buffer_.data();
     readFailed_ = false;
     endReached_ = false;
