@@ -23,11 +23,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
-#include <map>
 #include <numbers>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -312,26 +313,28 @@ inline std::array<double, 4> BoxOf(const std::vector<Element>& elements) {
     return all;
 }
 
-// Pieces by the cells of a grid their boxes cover, so that the pieces near a point are found
-// without a walk over all of them; a piece over too many cells is looked at for every point.
+// Pieces by the cells of a grid that points along them fall into, so that the pieces near a
+// point are found without a walk over all of them; a piece along too many cells is looked at for
+// every point.
 class PieceGrid {
   public:
     PieceGrid(const std::vector<Element>& pieces, double limit) : pieces_(pieces) {
         const std::array<double, 4> all = BoxOf(pieces);
         cell_ = std::max({limit, 1e-3, (all[2] - all[0]) / 256, (all[3] - all[1]) / 256});
         for (std::size_t i = 0; i < pieces.size(); ++i) {
-            const std::array<double, 4> b = BoxOf(pieces[i]);
-            const double x0 = std::floor(b[0] / cell_);
-            const double y0 = std::floor(b[1] / cell_);
-            const double x1 = std::floor(b[2] / cell_);
-            const double y1 = std::floor(b[3] / cell_);
-            if (!((x1 - x0 + 1) * (y1 - y0 + 1) <= 1024)) {
+            // Points no more than a cell apart: every point of the piece lies within half a cell
+            // of one of them.
+            const double steps = std::ceil(LengthOf(pieces[i]) / cell_);
+            if (!(steps <= kMostSteps)) {
                 wide_.push_back(i);
                 continue;
             }
-            for (double x = x0; x <= x1; ++x) {
-                for (double y = y0; y <= y1; ++y) {
-                    cells_[{static_cast<long long>(x), static_cast<long long>(y)}].push_back(i);
+            const int n = std::max(1, static_cast<int>(steps));
+            for (int step = 0; step <= n; ++step) {
+                const auto [x, y] = PointAlong(pieces[i], static_cast<double>(step) / n);
+                std::vector<std::size_t>& cell = cells_[Key(x, y)];
+                if (cell.empty() || cell.back() != i) {
+                    cell.push_back(i);
                 }
             }
         }
@@ -342,20 +345,30 @@ class PieceGrid {
         if (std::any_of(wide_.begin(), wide_.end(), near)) {
             return true;
         }
-        const double x0 = std::floor((x - limit) / cell_);
-        const double x1 = std::floor((x + limit) / cell_);
-        const double y0 = std::floor((y - limit) / cell_);
-        const double y1 = std::floor((y + limit) / cell_);
+        // The point's own cell first, where a piece near it mostly is.
+        const auto nearIn = [&](std::pair<long long, long long> key) {
+            const auto found = cells_.find(key);
+            return found != cells_.end() &&
+                   std::any_of(found->second.begin(), found->second.end(), near);
+        };
+        const std::pair<long long, long long> own = Key(x, y);
+        if (nearIn(own)) {
+            return true;
+        }
+        const double reach = limit + cell_;
+        const double x0 = std::floor((x - reach) / cell_);
+        const double x1 = std::floor((x + reach) / cell_);
+        const double y0 = std::floor((y - reach) / cell_);
+        const double y1 = std::floor((y + reach) / cell_);
         if (!((x1 - x0 + 1) * (y1 - y0 + 1) <= 4096)) {
             return std::any_of(pieces_.begin(), pieces_.end(),
                                [&](const Element& e) { return DistanceTo(e, x, y) <= limit; });
         }
         for (double cx = x0; cx <= x1; ++cx) {
             for (double cy = y0; cy <= y1; ++cy) {
-                const auto found =
-                    cells_.find({static_cast<long long>(cx), static_cast<long long>(cy)});
-                if (found != cells_.end() &&
-                    std::any_of(found->second.begin(), found->second.end(), near)) {
+                const std::pair<long long, long long> key = {static_cast<long long>(cx),
+                                                             static_cast<long long>(cy)};
+                if (key != own && nearIn(key)) {
                     return true;
                 }
             }
@@ -364,9 +377,22 @@ class PieceGrid {
     }
 
   private:
+    static constexpr double kMostSteps = 4096;
+
+    struct KeyHash {
+        std::size_t operator()(const std::pair<long long, long long>& key) const {
+            return std::hash<long long>()(key.first * 1000003 ^ key.second);
+        }
+    };
+
+    std::pair<long long, long long> Key(double x, double y) const {
+        return {static_cast<long long>(std::floor(x / cell_)),
+                static_cast<long long>(std::floor(y / cell_))};
+    }
+
     const std::vector<Element>& pieces_;
     double cell_ = 1;
-    std::map<std::pair<long long, long long>, std::vector<std::size_t>> cells_;
+    std::unordered_map<std::pair<long long, long long>, std::vector<std::size_t>, KeyHash> cells_;
     std::vector<std::size_t> wide_;
 };
 
