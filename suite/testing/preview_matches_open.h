@@ -9,7 +9,9 @@
 // - the preview holds a circle as the arc from exactly 0 to a whole turn, where the open holds a
 //   circle (and an arc of a whole turn by its angles as a circle too);
 // - the open takes a circle's centre within 1e-6 of zero as zero: both are compared so;
-// - the preview keeps of the points only their count.
+// - the preview keeps of the points only their count;
+// - the preview passes a native drawing's marks over: the marks the open could not make, which
+//   it tells with the rest, are no records the preview left out.
 // The curves of a DXF file (ELLIPSE, SPLINE) each side approximates in its own way, the open with
 // arcs fitted within its curve-fit precision, the preview with sampled lines and arcs: each curve
 // must be drawn the same, point by point along every piece, within a tolerance of its own size.
@@ -41,10 +43,13 @@
 #include "Pikmor/file_type.h"
 #include "Pikmor/preview_geometry.h"
 #include "Pikmor/preview_model.h"
+#include "include/testing/recording_sink.h"
+#include "platform/file_io.h"
 #include "platform/text_codec.h"
 #include "wedm/ascii_case.h"
 #include "wedm/drawable.h"
 #include "wedm/dxf_values.h"
+#include "wedm/native_drawing.h"
 
 namespace suite::testing {
 
@@ -524,7 +529,27 @@ inline bool OpenAsMainProgram(const std::u16string& path, jq::CLayerList& drawin
     return drawing.OpenDrawingByType(path, layer) != jq::FileRead::kRefused;
 }
 
-// A file as each side read it: the preview's elements, the open's, and the counts.
+// The marks a native drawing holds.
+inline std::size_t NativeMarks(const std::filesystem::path& file) {
+    class Marks : public wedm::native::Visitor {
+      public:
+        void Mark(const wedm::native::MarkRecord&) override { ++count; }
+        wedm::ElementSink& Layer(const wedm::native::LayerFields&) override { return elements; }
+
+        std::size_t count = 0;
+        wedm::testing::RecordingSink elements;
+    };
+    const auto bytes = wedm::FileReader::ReadWholeFile(file);
+    Marks marks;
+    if (bytes) {
+        wedm::native::ReadDrawing(*bytes, marks);
+    }
+    return marks.count;
+}
+
+// A file as each side read it: the preview's elements, the open's, and the records the open told
+// it left out of those the preview reads: the preview passes a native drawing's marks over, the
+// open tells those it could not make among the rest.
 struct BothReads {
     pikmor::PreviewModel model;
     jq::CLayerList drawing;
@@ -537,6 +562,12 @@ inline void ReadBoth(const std::u16string& path, BothReads& read) {
     jq::testing::FakeWorkspace workspace;
     OpenAsMainProgram(path, read.drawing);
     read.told = ToldLeftOut(workspace.shownMessages);
+    const std::filesystem::path file(wedm::Utf16ToUtf8(path));
+    if (wedm::EqualNoCase(file.extension().string(), ".jq")) {
+        const std::size_t held = NativeMarks(file);
+        const std::size_t made = static_cast<std::size_t>(read.drawing.marks.GetCount());
+        read.told -= std::min(read.told, held > made ? held - made : 0);
+    }
 }
 
 // Curves read at once at most, each alone: a file of more has its curves taken in as many runs
