@@ -155,6 +155,11 @@ inline void DrawPlainEntity(const Entity& entity, const double* v, ElementSink& 
             sink.Line(v[0], v[1], v[2], v[3]);
             break;
         case 'H':
+            // A circle too small to draw is left out, as an arc is.
+            if (!(v[2] >= kSmallestArc)) {
+                sink.LeftOut();
+                break;
+            }
             sink.Circle(v[3] < 0.0 ? -v[0] : v[0], v[1], v[2]);
             break;
         case 'I':
