@@ -71,6 +71,8 @@ class DxfPreviewReader {
     bool NamedASection() const { return namedSection_; }
     std::size_t LinesBefore() const { return namedSection_ ? linesBefore_ : model_.lines.size(); }
     std::size_t ArcsBefore() const { return namedSection_ ? arcsBefore_ : model_.arcs.size(); }
+    std::size_t PointsBefore() const { return namedSection_ ? pointsBefore_ : model_.points; }
+    std::size_t LeftOutBefore() const { return namedSection_ ? leftOutBefore_ : model_.leftOut; }
     const Extents& MeasuredBefore() const { return measuredBefore_; }
     const Extents& MeasuredAfter() const { return measuredAfter_; }
     bool EndInEntities() const { return inEntities_; }
@@ -83,6 +85,9 @@ class DxfPreviewReader {
         const wedm::dxf::Entity& entity = batch.entities.back();
         if (entity.Drawn()) {
             Draw(entity, batch.Numbers(entity));
+        } else if (!entity.paperSpace) {
+            // Read but not whole, or named by no layer: left out, as the open leaves it out.
+            ++model_.leftOut;
         }
         batch.Clear();
         MeasureNew();
@@ -94,6 +99,8 @@ class DxfPreviewReader {
             namedSection_ = true;
             linesBefore_ = model_.lines.size();
             arcsBefore_ = model_.arcs.size();
+            pointsBefore_ = model_.points;
+            leftOutBefore_ = model_.leftOut;
         }
         inEntities_ = entities;
     }
@@ -121,10 +128,20 @@ class DxfPreviewReader {
         if (wedm::dxf::IsPlainKind(entity.kind)) {
             PreviewElementSink sink(model_, stop_);
             wedm::dxf::DrawPlainEntity(entity, v, sink);
-        } else if (entity.kind == 'C') {
+            return;
+        }
+        const std::size_t lines = model_.lines.size();
+        const std::size_t arcs = model_.arcs.size();
+        if (entity.kind == 'C') {
             Ellipse(v);
         } else if (entity.kind == 'J') {
             Spline(entity, v);
+        } else {
+            return;
+        }
+        // A curve that gave nothing to draw is left out, as the open leaves it out.
+        if (model_.lines.size() == lines && model_.arcs.size() == arcs) {
+            ++model_.leftOut;
         }
     }
 
@@ -310,6 +327,8 @@ class DxfPreviewReader {
     bool inEntities_ = true;
     std::size_t linesBefore_ = 0;
     std::size_t arcsBefore_ = 0;
+    std::size_t pointsBefore_ = 0;
+    std::size_t leftOutBefore_ = 0;
     Extents measuredBefore_;
     Extents measuredAfter_;
     std::size_t measuredLines_ = 0;
@@ -358,6 +377,8 @@ void ReadDxfEntities(std::string_view bytes, PreviewModel& model, const StopRequ
         bool endInEntities = false;
         std::size_t linesBefore = 0;
         std::size_t arcsBefore = 0;
+        std::size_t pointsBefore = 0;
+        std::size_t leftOutBefore = 0;
         Extents before;
         Extents after;
     };
@@ -381,6 +402,8 @@ void ReadDxfEntities(std::string_view bytes, PreviewModel& model, const StopRequ
         got.endInEntities = reader.EndInEntities();
         got.linesBefore = reader.LinesBefore();
         got.arcsBefore = reader.ArcsBefore();
+        got.pointsBefore = reader.PointsBefore();
+        got.leftOutBefore = reader.LeftOutBefore();
         if (got.eof) {
             std::size_t first = eofPiece.load();
             while (i < first && !eofPiece.compare_exchange_weak(first, i)) {
@@ -395,6 +418,8 @@ void ReadDxfEntities(std::string_view bytes, PreviewModel& model, const StopRequ
     // nothing when a piece found the file unreadable.
     std::vector<std::size_t> lineFrom(pieces.size(), 0);
     std::vector<std::size_t> arcFrom(pieces.size(), 0);
+    std::vector<std::size_t> pointFrom(pieces.size(), 0);
+    std::vector<std::size_t> leftOutFrom(pieces.size(), 0);
     std::vector<Extents> measured;
     bool inEntities = true;
     std::size_t count = 0;
@@ -408,6 +433,8 @@ void ReadDxfEntities(std::string_view bytes, PreviewModel& model, const StopRequ
         } else {
             lineFrom[count] = got.linesBefore;
             arcFrom[count] = got.arcsBefore;
+            pointFrom[count] = got.pointsBefore;
+            leftOutFrom[count] = got.leftOutBefore;
         }
         measured.push_back(got.after);
         inEntities = got.namedSection ? got.endInEntities : inEntities;
@@ -425,6 +452,8 @@ void ReadDxfEntities(std::string_view bytes, PreviewModel& model, const StopRequ
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         lineAt[i + 1] = lineAt[i] + pieces[i].lines.size() - lineFrom[i];
         arcAt[i + 1] = arcAt[i] + pieces[i].arcs.size() - arcFrom[i];
+        model.points += pieces[i].points - pointFrom[i];
+        model.leftOut += pieces[i].leftOut - leftOutFrom[i];
     }
     model.lines.resize(lineAt.back());
     model.arcs.resize(arcAt.back());

@@ -3,6 +3,7 @@
 // the measures that fit it into a box. A loader builds a model whole before anyone draws
 // it.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,10 @@ struct PreviewModel {
     std::u16string remark;
     CLineList lines;
     CArcList arcs;
+    // What the reader gave that draws nothing: points, and records it left out. Kept as counts,
+    // as the open keeps the points and tells how many records it left out.
+    std::size_t points = 0;
+    std::size_t leftOut = 0;
     // The file type read (Part of the type table in file_type.h); a .dat file read as a
     // YH drawing turns it from 2 to 3.
     int fileType = 0;

@@ -1,26 +1,23 @@
 #pragma once
 // What the differential targets share: the same file previewed as the file dialog previews it
-// and opened as the main program opens it must give the same elements; the run stops on the
-// first input where they differ, either way round.
+// and opened as the main program opens it must give the same elements, points and left-out
+// count; the run stops on the first input where they differ, either way round.
 
 #include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "JQ/model/layer_list.h"
 #include "JQ/model/testing/fake_workspace.h"
-#include "Pikmor/file_type.h"
-#include "Pikmor/testing/preview_matches_open.h"
 #include "fuzz/fuzz_support.h"
+#include "suite/testing/preview_matches_open.h"
 
 namespace fuzz {
 
 // `withInfo`: the drawing information texts must match too (native drawings hold them).
 inline void RequireSameElements(const std::u16string& path, bool withInfo = false) {
     const jq::testing::FakeWorkspace workspace;
-    const std::vector<std::string> differences =
-        pikmor::testing::DrawingsThatDiffer(path, withInfo);
+    const std::vector<std::string> differences = suite::testing::DrawingsThatDiffer(path, withInfo);
     if (!differences.empty()) {
         for (const std::string& difference : differences) {
             std::fprintf(stderr, "%s\n", difference.c_str());

@@ -19,6 +19,7 @@ namespace wedm {
 namespace {
 
 constexpr size_t kBufferSize = 64 * 1024;
+constexpr int64_t kLeastBufferSize = 4 * 1024;
 
 // The process umask, read without changing it (umask() would race with other threads).
 mode_t CurrentUmask() {
@@ -135,7 +136,10 @@ bool FileReader::Open(const std::filesystem::path& path) {
         return false;
     }
     size_ = st.st_size;
-    buffer_.resize(kBufferSize);
+    // A small file needs no more than its own size (a file may grow while it is read: the
+    // buffer then fills more often).
+    buffer_.resize(static_cast<size_t>(
+        std::clamp<int64_t>(size_, kLeastBufferSize, static_cast<int64_t>(kBufferSize))));
     return true;
 }
 

@@ -713,6 +713,14 @@ std::string EncodingOf(const wedm::dxf::Sections& sections) {
 
 }  // namespace
 
+namespace {
+
+// A file smaller than this holds fewer entities than one batch: the import's threads would only
+// hand that one batch round, and starting them costs more than reading it.
+constexpr std::size_t kOneBatchBytes = 64 * 1024;
+
+}  // namespace
+
 int CLayerList::ReadDxfFile(const std::u16string& path, std::int32_t step, std::u16string* why) {
     addedExtents.reset();
     wedm::FileReader reader;
@@ -735,7 +743,7 @@ int CLayerList::ReadDxfFile(const std::u16string& path, std::int32_t step, std::
         try {
             if (sections.start == Start::kEntities) {
                 leftOut = ImportDxfEntities(*this, sections.Entities(), EncodingOf(sections), step,
-                                            added);
+                                            added, bytes.size() < kOneBatchBytes);
             }
             leftOut.cutShort = leftOut.cutShort || sections.start == Start::kCutShort;
         } catch (...) {

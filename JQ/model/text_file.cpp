@@ -1,5 +1,7 @@
 #include "JQ/model/text_file.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cerrno>
 
 #include "platform/text_codec.h"
@@ -8,7 +10,8 @@ namespace jq {
 
 namespace {
 
-constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr std::int64_t kReadChunk = 64 * 1024;
+constexpr std::int64_t kLeastReadChunk = 4 * 1024;
 
 // Drops the line end (LF, CR, or both in either order) from the end of `text`.
 template <class String>
@@ -49,7 +52,9 @@ int CTextFile::Open(const std::filesystem::path& name, unsigned flags, int* osEr
         }
         return 0;
     }
-    buffer_.resize(kReadChunk);
+    // A small file is read in one chunk of its own size.
+    buffer_.resize(static_cast<std::size_t>(
+        std::clamp<std::int64_t>(reader_.Size(), kLeastReadChunk, kReadChunk)));
     next_ = end_ = buffer_.data();
     readFailed_ = false;
     utf16_ = 0;

@@ -1,6 +1,6 @@
 // What the preview draws of a damaged drawing is what opening it in the main program draws: in
-// every format the preview reads, the preview holds no element the open leaves out and leaves
-// out nothing the open draws (points aside, which the preview never draws).
+// every format the preview reads, the preview holds the very elements the open holds, gets as
+// many points and leaves out as many records as the open tells of.
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include "JQ/model/testing/damaged_drawings.h"
 #include "JQ/model/testing/damaged_dxf.h"
 #include "JQ/model/testing/fake_workspace.h"
-#include "Pikmor/testing/preview_matches_open.h"
 #include "reader_test_support.h"
+#include "suite/testing/preview_matches_open.h"
 
 namespace pikmor {
 namespace {
@@ -118,9 +118,9 @@ TEST_F(PreviewMatchesOpenTest, DamagedDrawingsOfEveryFormat) {
             continue;
         }
         jq::CLayerList drawing;
-        ASSERT_TRUE(testing::OpenAsMainProgram(path, drawing));
+        ASSERT_TRUE(suite::testing::OpenAsMainProgram(path, drawing));
         const bool native = std::u16string_view(path).ends_with(u".jq");
-        for (const std::string& difference : testing::DrawingsThatDiffer(path, native)) {
+        for (const std::string& difference : suite::testing::DrawingsThatDiffer(path, native)) {
             ADD_FAILURE() << difference;
         }
     }

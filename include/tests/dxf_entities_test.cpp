@@ -175,6 +175,7 @@ TEST(DxfEntitiesTest, PlainEntitiesGiveTheElementsBothSidesDraw) {
          "10\n30\n20\n5\n40\n10\n50\n0\n51\n360\n" + below,
          {"C -30 5 10"}},
         {"an arc too small", "ARC", "10\n0\n20\n0\n40\n0.0005\n50\n0\n51\n90\n", {"-"}},
+        {"a circle too small", "CIRCLE", "10\n0\n20\n0\n40\n0.0005\n", {"-"}},
         // A half circle's centre lies on the chord within rounding.
         {"a closed square with a half circle and a straight bulge",
          "LWPOLYLINE",
