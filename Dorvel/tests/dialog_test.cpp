@@ -1298,7 +1298,7 @@ TEST_F(DialogTest, DxfPreviewsOfWritersFilesMatchTheImport) {
         {"names and keywords with trailing blanks", "10.00*7.00"},
         {"extrusions of rounding noise", "62.50*35.00"},
         {"integer groups as whole decimals", "30.00*10.00"},
-        {"long values in groups not read", "26.00*6.00"},
+        {"long values", "33.00*6.00"},
         {"spline ending a rounding step after its last inner knot", "36.70*10.00"},
         {"binary DXF", nullptr},
     };

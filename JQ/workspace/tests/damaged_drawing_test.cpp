@@ -36,6 +36,7 @@
 #include "JQ/code/ui/folder_chooser.h"
 #include "JQ/model/element_factory.h"
 #include "JQ/model/testing/damaged_drawings.h"
+#include "JQ/model/testing/damaged_dxf.h"
 #include "JQ/model/tests/drawing_file_fixture.h"
 #include "JQ/workspace/batch_dialog.h"
 #include "JQ/workspace/jq_wedm_doc.h"
@@ -469,6 +470,10 @@ TEST_F(DamagedDrawing, OutsideDrawingsTellTheElementsTheyCannotDraw) {
          "有5个图元不完整、倾斜或数值无效，未能读入。"},
         {"gra_fewer_points_open", folder / "plate fewer points.gra", testing::GraPlateMiscounted(3),
          "有5个图元不完整、倾斜或数值无效，未能读入。"},
+        // An outline with a vertex missing its y and a line missing its end's y beside a group
+        // that came twice: told, never drawn across the middle.
+        {"dxf_missing_groups_open", folder / "plate missing groups.dxf",
+         testing::DxfPlateMissingGroups(), "有2个图元不完整、倾斜或数值无效，未能读入。"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shot);

@@ -302,7 +302,7 @@ TEST_F(DxfValuesOpen, FilesAreReadByTheirStructureInTheRunningProgram) {
 
 // Files as real writers make them, opened from the menu: comments anywhere, paper space, a
 // polyline's layer, escaped names, files cut short, names with blanks, extrusions of rounding
-// noise, integers written as decimals, long values in groups not read, and a spline whose last
+// noise, integers written as decimals, long values read whole, and a spline whose last
 // knots a rounding step apart keep its end. What each holds is drawn as it holds it, on the
 // layer it names, and what is left out is told once.
 TEST_F(DxfValuesOpen, FilesAsWritersMakeThemAreDrawnAsTheyHoldThem) {
@@ -341,7 +341,7 @@ TEST_F(DxfValuesOpen, FilesAsWritersMakeThemAreDrawnAsTheyHoldThem) {
          {{17.5, 10}, {-7.5, 30}, {-45, 0}},
          {{7.5, 30}, {17.5, 30}, {35, 0}, {5, 60}}},
         {"integer groups as whole decimals", {oneLeftOut}, {{5, 0}, {10, 5}, {25, 7.5}}, {{5, 50}}},
-        {"long values in groups not read", {oneLeftOut}, {{3, 0}, {20, 3}}, {{26.5, 0}}},
+        {"long values", {}, {{3, 0}, {20, 3}, {26.5, 0}}},
         // The curve runs on to its last control point.
         {"spline ending a rounding step after its last inner knot", {}, {{28, 10}, {36, 10}}},
     });
