@@ -768,20 +768,23 @@ BesideTheList LookBeside(QWidget* dialog) {
     return seen;
 }
 
-// Waits until a drawing of that size is previewed, its size on the status line.
-bool Previewed(QWidget* dialog, const QString& size) {
+// Waits until a drawing of that size is previewed, its size on the status line, and, where a
+// title is given, its title beside it: the texts are shown a moment after the picture.
+bool Previewed(QWidget* dialog, const QString& size, const QString& title = QString()) {
     return QTest::qWaitFor(
         [&] {
             const BesideTheList seen = LookBeside(dialog);
-            return seen.ink > 20 && seen.status.contains(size);
+            return seen.ink > 20 && seen.status.contains(size) &&
+                   (title.isEmpty() || seen.title == title);
         },
         20000);
 }
 
 // Clicks the row of a drawing and waits until its preview is drawn, its size on the status line.
-void PreviewRow(QWidget* dialog, const QString& label, const QString& size) {
+void PreviewRow(QWidget* dialog, const QString& label, const QString& size,
+                const QString& title = QString()) {
     ClickRow(dialog, label);
-    EXPECT_TRUE(Previewed(dialog, size)) << label.toStdString();
+    EXPECT_TRUE(Previewed(dialog, size, title)) << label.toStdString();
 }
 
 void ExpectNoPreview(const BesideTheList& seen, const QString& status) {
@@ -839,7 +842,8 @@ TEST_F(DorvelDialogInProgram, NewFolderAfterAPreviewShowsWhatChoosingAFolderShow
     QString chosenAfterNewFolder;
     BesideTheList afterRefresh;
     OpenFromTheFileMenu([&](QWidget* dialog) {
-        PreviewRow(dialog, QStringLiteral("a.jq"), QStringLiteral("尺寸:40.00"));
+        PreviewRow(dialog, QStringLiteral("a.jq"), QStringLiteral("尺寸:40.00"),
+                   QStringLiteral("甲"));
         previewed = LookBeside(dialog);
         ClickButton(dialog, 3030);  // 创建新文件夹
         LetEventsRun();
@@ -960,7 +964,8 @@ TEST_F(DorvelDialogInProgram, AFileThatLeavesTheListLeavesTheNameFieldAndThePrev
         QStringList rows;
         QString chosen;
         OpenFromTheFileMenu([&](QWidget* dialog) {
-            PreviewRow(dialog, QStringLiteral("b.jq"), QStringLiteral("尺寸:20.00"));
+            PreviewRow(dialog, QStringLiteral("b.jq"), QStringLiteral("尺寸:20.00"),
+                       QStringLiteral("乙"));
             previewed = LookBeside(dialog);
             c.act(dialog, drawings);
             // Until the list shows b.jq no more, and a row it is listed by is previewed.
@@ -970,7 +975,8 @@ TEST_F(DorvelDialogInProgram, AFileThatLeavesTheListLeavesTheNameFieldAndThePrev
                     rows = Rows(dialog);
                     return !rows.contains(QStringLiteral("b.jq")) &&
                            (c.listed.isEmpty() ||
-                            (seen.ink > 20 && seen.status.contains(c.status)));
+                            (seen.ink > 20 && seen.status.contains(c.status) &&
+                             seen.title == QStringLiteral("乙")));
                 },
                 10000));
             chosen = SelectedLabel(dialog);
@@ -1411,7 +1417,8 @@ TEST_F(DorvelDialogInProgram, TheChosenEntryStaysChosenAcrossASort) {
         QStringList rowsAfter;
         BesideTheList afterClick;
         OpenFromTheFileMenu([&](QWidget* dialog) {
-            PreviewRow(dialog, QStringLiteral("b.jq"), QStringLiteral("尺寸:20.00"));
+            PreviewRow(dialog, QStringLiteral("b.jq"), QStringLiteral("尺寸:20.00"),
+                       QStringLiteral("乙"));
             for (int button : c.buttons) {
                 ClickButton(dialog, button);
             }
@@ -1434,7 +1441,8 @@ TEST_F(DorvelDialogInProgram, TheChosenEntryStaysChosenAcrossASort) {
             LetEventsRun();
             afterRemoval = LookBeside(dialog);
             rowsAfter = Rows(dialog);
-            PreviewRow(dialog, QStringLiteral("a.jq"), QStringLiteral("尺寸:40.00"));
+            PreviewRow(dialog, QStringLiteral("a.jq"), QStringLiteral("尺寸:40.00"),
+                       QStringLiteral("甲"));
             afterClick = LookBeside(dialog);
             ClickButton(dialog, 2);
         });
@@ -1584,7 +1592,7 @@ TEST_F(DorvelDialogInProgram, ANameOfOtherLettersCaseIsAnotherFile) {
                  },
                  10000));
              // Chosen again in the reloaded list, it is previewed again.
-             EXPECT_TRUE(Previewed(dialog, QStringLiteral("尺寸:20.00")));
+             EXPECT_TRUE(Previewed(dialog, QStringLiteral("尺寸:20.00"), QStringLiteral("小")));
          },
          true, 0},
     };
