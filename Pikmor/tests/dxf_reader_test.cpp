@@ -933,6 +933,28 @@ TEST_F(DxfReaderTest, PiecesEndWithTheSectionAndShareItsFaults) {
     }
 }
 
+// A piece begins at a code line only where the tokenizer reads that line as the group code 0:
+// whatever pads the line, a piece never starts where one reader would read something else.
+TEST(DxfPieces, BeginWhereTheTokenizerReadsAGroupZero) {
+    const std::string first = "0\nPOINT\n10\n1\n20\n" + std::string(100, '1') + "\n";
+    for (int byte = 0; byte < 256; ++byte) {
+        const char c = static_cast<char>(byte);
+        if (c == '\r' || c == '\n') {
+            continue;
+        }
+        SCOPED_TRACE(byte);
+        // The middle of the bytes lies in the first entity's long value: the search for the
+        // second piece meets the padded line first.
+        const std::string second = std::string{c, '0', c} + "\nPOINT\n10\n2\n20\n2\n";
+        wedm::dxf::Tokens tokens(second);
+        std::int32_t code = -1;
+        const bool zero = tokens.ReadCode(code) == wedm::dxf::Tokens::CodeLine::kCode && code == 0;
+        const std::vector<std::size_t> starts = SplitEntities(first + second, 0, 2);
+        EXPECT_EQ(starts,
+                  zero ? (std::vector<std::size_t>{0, first.size()}) : std::vector<std::size_t>{0});
+    }
+}
+
 TEST_F(DxfReaderTest, TruncatedFilesNeverBreakTheReader) {
     const std::string file = Dxf(Polyline("1", "0.5") + Named("ARC") + G("10", "0") + G("20", "0") +
                                  G("40", "1") + G("50", "0") + G("51", "90"));
