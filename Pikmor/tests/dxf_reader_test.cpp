@@ -322,6 +322,22 @@ TEST_F(DxfReaderTest, SplinesSampleTheirSpansOrTheCurveThroughTheirFitPoints) {
         EXPECT_NEAR(model.lines.back().y2, 0.0, 1e-12);
     }
 
+    // Samples within the one snap distance of an axis lie on it, as the open's points do.
+    std::string nearAxis =
+        Named("SPLINE") + G("70", "8") + G("71", "3") + G("72", "8") + G("73", "4");
+    for (const char* k : {"0", "0", "0", "0", "1", "1", "1", "1"}) {
+        nearAxis += G("40", k);
+    }
+    for (const char* y : {"0", "1", "2", "3"}) {
+        nearAxis += G("10", "9e-7") + G("20", y);
+    }
+    model = Read(nearAxis);
+    ASSERT_EQ(model.lines.size(), 50u);
+    for (const CLine& line : model.lines) {
+        EXPECT_EQ(line.x1, 0.0);
+        EXPECT_EQ(line.x2, 0.0);
+    }
+
     // Counts that claim more than was read walk only what is there.
     std::string claiming = Named("SPLINE") + G("71", "3") + G("73", "500") + G("40", "0") +
                            G("40", "1") + G("10", "0") + G("20", "0");
