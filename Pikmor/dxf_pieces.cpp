@@ -1,22 +1,26 @@
 // Cutting DXF entities into pieces.
 
 #include "Pikmor/dxf_pieces.h"
-#include "wedm/ascii_case.h"
 
 #include <algorithm>
+#include <cstdint>
+
+#include "wedm/ascii_case.h"
+#include "wedm/dxf_tokens.h"
 
 namespace pikmor {
 
 namespace {
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-bool IsLineEnd(char c) {
-    return c == '\r' || c == '\n';
-}
-
+// Lines, their blanks and their codes as the one tokenizer reads them.
 using wedm::EqualNoCase;
+using wedm::dxf::tokens::IsBlank;
+using wedm::dxf::tokens::IsLineEnd;
+
+bool IsZeroCode(std::string_view line) {
+    std::int32_t code = -1;
+    return wedm::dxf::ParseGroupCode(line, code) && code == 0;
+}
 
 // The line starting at `at` without its blanks at either end, and where the next begins.
 std::string_view TrimmedLine(std::string_view bytes, std::size_t at, std::size_t& next) {
@@ -65,7 +69,7 @@ std::vector<std::size_t> SplitEntities(std::string_view bytes, std::size_t from,
         for (std::size_t line = at; line < size && found == std::string_view::npos;) {
             std::size_t next = 0;
             const std::string_view text = TrimmedLine(bytes, line, next);
-            if (text == "0") {
+            if (IsZeroCode(text)) {
                 std::size_t after = 0;
                 if (StartsAnEntity(TrimmedLine(bytes, next, after))) {
                     found = line;

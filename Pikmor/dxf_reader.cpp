@@ -226,7 +226,7 @@ class DxfPreviewReader {
         }
         const double* bases = basis_.bases.data();
         const auto add = [&](double x, double y) {
-            points.push_back({std::fabs(x) < 1e-10 ? 0.0 : x, std::fabs(y) < 1e-10 ? 0.0 : y});
+            points.push_back({wedm::SnapNearZero(x), wedm::SnapNearZero(y)});
             return wedm::AllDrawable({x, y});
         };
         bool usable = true;

@@ -48,8 +48,8 @@ bool AddArcByAngles(CArcList& list, double cx, double cy, double r, double a1, d
 bool AddArcByCentrePoints(CArcList& list, double cx, double cy, double sx, double sy, double ex,
                           double ey) {
     const double r = std::hypot(sx - cx, sy - cy);
-    if (!(r >= wedm::kSmallestArc) || !(std::hypot(ex - cx, ey - cy) >= wedm::kSmallestArc) ||
-        !(std::hypot(ex - sx, ey - sy) >= wedm::kSmallestArc)) {
+    if (!wedm::ArcByPointsHasExtent(r, std::hypot(ex - cx, ey - cy),
+                                    std::hypot(ex - sx, ey - sy))) {
         return false;
     }
     const double a1 = VectorAngle(sx - cx, sy - cy);

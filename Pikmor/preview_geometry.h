@@ -103,10 +103,10 @@ using CDotList = std::vector<CDot>;
 double VectorAngle(double dx, double dy);
 
 void AddLine(CLineList& list, double x1, double y1, double x2, double y2);
-// False (nothing added) for a radius below 0.001 or an arc shorter than 0.001.
+// False (nothing added) where the arc has no extent (wedm::ArcHasExtent).
 bool AddArcByAngles(CArcList& list, double cx, double cy, double r, double a1, double a2);
-// Counter-clockwise from start to end; false when the centre, start and end are not
-// each at least 0.001 apart.
+// Counter-clockwise from start to end; false where the arc has no extent
+// (wedm::ArcByPointsHasExtent).
 bool AddArcByCentrePoints(CArcList& list, double cx, double cy, double sx, double sy, double ex,
                           double ey);
 

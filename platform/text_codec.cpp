@@ -198,18 +198,19 @@ std::string AnsiCodePage() {
     return CodePage();
 }
 
-std::u16string AnsiToUtf16(std::string_view ansi) {
-    Converters& conv = CurrentConverters();
+namespace {
+
+// Bytes of a code page (a converter to UTF-16LE) as text; `gbk` for the GBK code page.
+std::u16string DecodeWith(const Iconv& decode, bool gbk, std::string_view bytes) {
     std::string utf16;
-    const char* in = ansi.data();
-    size_t left = ansi.size();
+    const char* in = bytes.data();
+    size_t left = bytes.size();
     while (left > 0) {
-        const Stop stop = Convert(conv.decode.get(), in, left, utf16);
+        const Stop stop = Convert(decode.get(), in, left, utf16);
         if (stop == Stop::kDone)
             break;
         // CP936 writes the euro sign as the single byte 0x80, which GB18030 does not know.
-        const bool euro =
-            conv.gbk && stop == Stop::kInvalid && static_cast<unsigned char>(*in) == 0x80;
+        const bool euro = gbk && stop == Stop::kInvalid && static_cast<unsigned char>(*in) == 0x80;
         utf16.append(euro ? "\xAC\x20" : "?\0", 2);
         if (stop != Stop::kInvalid)
             break;
@@ -217,6 +218,32 @@ std::u16string AnsiToUtf16(std::string_view ansi) {
         --left;
     }
     return FromUtf16LeBytes(utf16);
+}
+
+}  // namespace
+
+std::u16string AnsiToUtf16(std::string_view ansi) {
+    const Converters& conv = CurrentConverters();
+    return DecodeWith(conv.decode, conv.gbk, ansi);
+}
+
+struct CodePageDecoder::Converter {
+    Iconv decode;
+    bool gbk = false;
+};
+
+CodePageDecoder::CodePageDecoder(const std::string& codePage) {
+    auto converter = std::make_unique<Converter>();
+    if (!codePage.empty() && converter->decode.Open("UTF-16LE", DecodeCharset(codePage))) {
+        converter->gbk = IsGbk(codePage);
+        converter_ = std::move(converter);
+    }
+}
+
+CodePageDecoder::~CodePageDecoder() = default;
+
+std::u16string CodePageDecoder::Decode(std::string_view bytes) const {
+    return converter_ ? DecodeWith(converter_->decode, converter_->gbk, bytes) : AnsiToUtf16(bytes);
 }
 
 std::string Utf16ToAnsi(std::u16string_view text) {

@@ -5,6 +5,7 @@
 // for characters the code page cannot hold.
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,24 @@ std::string Utf16ToAnsiLimited(std::u16string_view text, size_t maxBytes);
 // Length of the longest prefix of ansi that ends on a character boundary, so that a reader
 // working by chunks can carry the rest of a double-byte character over to the next chunk.
 size_t AnsiCompletePrefix(std::string_view ansi);
+
+// Text in a code page a file names itself ("GBK", "CP1252", "UTF-8": any name glibc iconv
+// knows), read as AnsiToUtf16 reads the ANSI code page: GBK as GB18030 with CP936's euro, and a
+// byte the code page cannot read, or an incomplete character at the end, as '?'. An empty or
+// unknown name reads as the ANSI code page. One thread at a time.
+class CodePageDecoder {
+  public:
+    explicit CodePageDecoder(const std::string& codePage);
+    ~CodePageDecoder();
+    CodePageDecoder(const CodePageDecoder&) = delete;
+    CodePageDecoder& operator=(const CodePageDecoder&) = delete;
+
+    std::u16string Decode(std::string_view bytes) const;
+
+  private:
+    struct Converter;
+    std::unique_ptr<Converter> converter_;
+};
 
 // Invalid sequences and unpaired surrogates become U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view utf8);

@@ -60,8 +60,8 @@ struct DxfLeftOut {
     // Kinds beyond the most that are told one by one.
     std::size_t otherKinds = 0;
     // Entities read but not built: incomplete, tilted, without layer, holding numbers no
-    // drawing can hold or values too long to read whole, making no circle, arc or curve, or
-    // VERTEX records that follow no POLYLINE.
+    // drawing can hold, making no circle, arc or curve, or VERTEX records that follow no
+    // POLYLINE.
     std::size_t incomplete = 0;
     // Entities on the sheet of a layout (paper space), of any kind: a title frame, notes laid
     // out on it.

@@ -13,6 +13,7 @@
 #include "JQ/model/geometry.h"
 #include "JQ/model/import_support.h"
 #include "JQ/model/layer.h"
+#include "wedm/drawable.h"
 #include "wedm/dxf_curves.h"
 #include "wedm/dxf_entity_elements.h"
 #include "wedm/dxf_values.h"
@@ -292,7 +293,7 @@ bool BuildSpline(BatchSink& sink, const wedm::dxf::Entity& entity, const double*
         chain.push_back(snappedEnd);
     }
     for (const ChainPoint& p : chain) {
-        if (!import_support::Usable(p.x) || !import_support::Usable(p.y)) {
+        if (!wedm::AllDrawable({p.x, p.y})) {
             return false;
         }
     }

@@ -6,11 +6,8 @@
 
 #include "JQ/model/dxf_reader.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
@@ -133,50 +130,6 @@ std::u16string LeftOutText(const DxfLeftOut& leftOut) {
 using wedm::EqualNoCase;
 using wedm::dxf::ParseInt;
 
-// Text values of a DXF file in its own code page: an iconv name, or empty for the system ANSI
-// code page (an unknown name falls back to it).
-class TextDecoder {
-  public:
-    explicit TextDecoder(const std::string& iconvName) {
-        if (iconvName.empty()) {
-            return;
-        }
-        iconv_t descriptor = iconv_open("UTF-16LE", iconvName.c_str());
-        if (descriptor != reinterpret_cast<iconv_t>(-1)) {
-            converter_ = std::shared_ptr<void>(descriptor, [](void* d) { iconv_close(d); });
-        }
-    }
-
-    std::u16string Decode(std::string_view bytes) const {
-        if (!converter_) {
-            return wedm::AnsiToUtf16(bytes);
-        }
-        iconv_t descriptor = converter_.get();
-        iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
-        char16_t output[512];
-        std::u16string text;
-        char* in = const_cast<char*>(bytes.data());
-        std::size_t inLeft = bytes.size();
-        while (inLeft > 0) {
-            char* out = reinterpret_cast<char*>(output);
-            std::size_t outLeft = sizeof output;
-            const std::size_t result = iconv(descriptor, &in, &inLeft, &out, &outLeft);
-            text.append(output, (sizeof output - outLeft) / sizeof(char16_t));
-            if (result == static_cast<std::size_t>(-1) && errno != E2BIG) {
-                // A byte the encoding cannot read stands as a question mark.
-                text.push_back(u'?');
-                ++in;
-                --inLeft;
-            }
-        }
-        return text;
-    }
-
-  private:
-    // iconv descriptor (opaque here).
-    std::shared_ptr<void> converter_;
-};
-
 }  // namespace
 
 void DxfLeftOut::Count(std::string_view kind) {
@@ -240,7 +193,7 @@ class LayerNames {
 
   private:
     CLayerList& drawing_;
-    const TextDecoder text_;
+    const wedm::CodePageDecoder text_;
     std::vector<std::pair<std::string, CLayer*>> known_;
 };
 
@@ -681,9 +634,9 @@ std::string EncodingOfCodePage(std::string_view codePage) {
     if (number.empty() || number.find_first_not_of("0123456789") != std::string_view::npos) {
         return {};
     }
-    // GB18030 reads everything GBK (936) holds.
+    // Read as the ANSI code page GBK is: as GB18030, which holds all of it, with CP936's euro.
     if (number == "936") {
-        return "GB18030";
+        return "GBK";
     }
     if (number == "950") {
         return "BIG5";

@@ -15,6 +15,7 @@
 #include "platform/file_io.h"
 #include "platform/folders.h"
 #include "platform/text_codec.h"
+#include "wedm/drawable.h"
 #include "wedm/entity_stream.h"
 
 namespace jq {
@@ -56,7 +57,7 @@ Parse CollectRecords(wedm::EntityReader& reader, std::vector<wedm::EntityRecord>
 // refuses such elements.
 bool AddRecord(CLayer& layer, const wedm::EntityRecord& r, std::int32_t step) {
     const double* v = r.values;
-    if (!import_support::AllUsable(v, static_cast<std::size_t>(wedm::EntityValueCount(r.tag)))) {
+    if (!wedm::AllDrawable(v, static_cast<std::size_t>(wedm::EntityValueCount(r.tag)))) {
         return false;
     }
     switch (r.tag) {

@@ -1,31 +1,20 @@
 #pragma once
-// Helpers shared by the readers of outside drawing formats: the check that
-// keeps unusable numbers out of the drawing and the notice of the elements it
-// kept out, paths and the texts that say why a file was not read.
+// Helpers shared by the readers of outside drawing formats: the notice of the
+// elements they kept out, paths and the texts that say why a file was not read.
+// Which numbers can be drawn is wedm::Drawable's rule.
 
-#include <cmath>
 #include <cstddef>
 #include <filesystem>
 #include <string>
 
 #include "JQ/model/workspace_services.h"
 #include "platform/text_codec.h"
-#include "wedm/drawable.h"
 #include "wedm/notifier.h"
 
 namespace jq::import_support {
 
 inline constexpr char16_t kCannotOpen[] = u"无法打开文件！";
 inline constexpr char16_t kNotReadable[] = u"文件格式错误，无法读取！";
-
-// Whether a value read can be drawn, by the rule the preview keeps too.
-inline bool Usable(double v) {
-    return wedm::Drawable(v);
-}
-
-inline bool AllUsable(const double* values, std::size_t count) {
-    return wedm::AllDrawable(values, count);
-}
 
 // Told once after a read that left elements out.
 inline std::u16string SkippedElementsText(std::size_t count) {
@@ -43,8 +32,6 @@ inline void TellElementsLeftOut(std::size_t count) {
         Workspace().ShowMessage(SkippedElementsText(count), wedm::kMbIconInformation);
     }
 }
-
-using wedm::SnapNearZero;
 
 inline std::filesystem::path FsPath(const std::u16string& path) {
     return std::filesystem::path(wedm::Utf16ToFileName(path));

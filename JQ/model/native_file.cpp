@@ -20,6 +20,7 @@
 #include "JQ/model/workspace_services.h"
 #include "platform/file_io.h"
 #include "platform/text_codec.h"
+#include "wedm/drawable.h"
 #include "wedm/lodrin.h"
 #include "wedm/native_drawing.h"
 #include "wedm/notifier.h"
@@ -148,7 +149,7 @@ std::u16string TextOf(std::string_view raw, const wedm::native::Version& version
 // need be usable, whatever the others hold.
 bool UsableValues(const double* v, std::initializer_list<int> used) {
     for (int i : used) {
-        if (!import_support::Usable(v[i])) {
+        if (!wedm::Drawable(v[i])) {
             return false;
         }
     }
@@ -250,7 +251,7 @@ class DrawingReader : public wedm::native::Visitor {
     wedm::ElementSink& Layer(const wedm::native::LayerFields& fields) override {
         CLayer* layer =
             drawing_.AddLayer(TextOf(fields.name, version_), fields.penWidth, fields.colour, 0);
-        if (layer && fields.hasCorrection && import_support::Usable(fields.correction)) {
+        if (layer && fields.hasCorrection && wedm::Drawable(fields.correction)) {
             layer->correction = fields.correction;
         }
         // Without a layer to take them (an empty name in an empty drawing) the entry's elements

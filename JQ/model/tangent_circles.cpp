@@ -5,6 +5,7 @@
 
 #include "JQ/model/element_factory.h"
 #include "JQ/model/geometry.h"
+#include "wedm/drawable.h"
 
 namespace jq {
 
@@ -289,7 +290,7 @@ TangentCircles SolveRadiusTangent(const TangentElement& e0, const TangentElement
                                   double radius) {
     TangentCircles out;
     // A circle the factories would refuse is no candidate.
-    if (!(radius >= wedm::kSmallestArc)) {
+    if (!wedm::CircleHasExtent(radius)) {
         return out;
     }
     if (e0.kind == TangentClass::kPoint && e1.kind == TangentClass::kPoint) {

@@ -322,6 +322,22 @@ TEST_F(DxfReaderTest, SplinesSampleTheirSpansOrTheCurveThroughTheirFitPoints) {
         EXPECT_NEAR(model.lines.back().y2, 0.0, 1e-12);
     }
 
+    // Samples within the one snap distance of an axis lie on it, as the open's points do.
+    std::string nearAxis =
+        Named("SPLINE") + G("70", "8") + G("71", "3") + G("72", "8") + G("73", "4");
+    for (const char* k : {"0", "0", "0", "0", "1", "1", "1", "1"}) {
+        nearAxis += G("40", k);
+    }
+    for (const char* y : {"0", "1", "2", "3"}) {
+        nearAxis += G("10", "9e-7") + G("20", y);
+    }
+    model = Read(nearAxis);
+    ASSERT_EQ(model.lines.size(), 50u);
+    for (const CLine& line : model.lines) {
+        EXPECT_EQ(line.x1, 0.0);
+        EXPECT_EQ(line.x2, 0.0);
+    }
+
     // Counts that claim more than was read walk only what is there.
     std::string claiming = Named("SPLINE") + G("71", "3") + G("73", "500") + G("40", "0") +
                            G("40", "1") + G("10", "0") + G("20", "0");
@@ -930,6 +946,28 @@ TEST_F(DxfReaderTest, PiecesEndWithTheSectionAndShareItsFaults) {
             read(text.substr(0, lastStart) + G("0", "ENDSEC"), 1).lines.size();
         ASSERT_LT(before, read(text + G("0", "ENDSEC"), 1).lines.size());
         same(text.substr(0, text.size() - 3), before);
+    }
+}
+
+// A piece begins at a code line only where the tokenizer reads that line as the group code 0:
+// whatever pads the line, a piece never starts where one reader would read something else.
+TEST(DxfPieces, BeginWhereTheTokenizerReadsAGroupZero) {
+    const std::string first = "0\nPOINT\n10\n1\n20\n" + std::string(100, '1') + "\n";
+    for (int byte = 0; byte < 256; ++byte) {
+        const char c = static_cast<char>(byte);
+        if (c == '\r' || c == '\n') {
+            continue;
+        }
+        SCOPED_TRACE(byte);
+        // The middle of the bytes lies in the first entity's long value: the search for the
+        // second piece meets the padded line first.
+        const std::string second = std::string{c, '0', c} + "\nPOINT\n10\n2\n20\n2\n";
+        wedm::dxf::Tokens tokens(second);
+        std::int32_t code = -1;
+        const bool zero = tokens.ReadCode(code) == wedm::dxf::Tokens::CodeLine::kCode && code == 0;
+        const std::vector<std::size_t> starts = SplitEntities(first + second, 0, 2);
+        EXPECT_EQ(starts,
+                  zero ? (std::vector<std::size_t>{0, first.size()}) : std::vector<std::size_t>{0});
     }
 }
 

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+#include "JQ/model/element_factory.h"
+
 namespace pikmor {
 namespace {
 
@@ -19,6 +21,29 @@ TEST(PreviewGeometryTest, ArcsFromPointsRefuseWhatHasNoArc) {
     EXPECT_NEAR(arcs[0].a1, kPi / 2, 1e-12);
     EXPECT_NEAR(arcs[0].a2, kTwoPi, 1e-12);
     EXPECT_EQ(arcs[0].r, 2.0);
+}
+
+// At the smallest extent an arc can have, the preview draws an arc by points exactly where
+// opening the file makes one.
+TEST(PreviewGeometryTest, ArcsFromPointsAtTheSmallestExtentAreDrawnAsTheOpenMakesThem) {
+    const double below = std::nextafter(0.001, 0.0);
+    const struct {
+        const char* what;
+        double cx, cy, sx, sy, ex, ey;
+        bool drawn;
+    } cases[] = {
+        {"radius 0.001", 0, 0, 0.001, 0, 0, 0.001, true},
+        {"radius just below", 0, 0, below, 0, 0, below, false},
+        {"ends 0.001 apart", 0, 0, 0, 1, 0.001, 1, true},
+        {"ends just closer", 0, 0, 0, 1, below, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CArcList arcs;
+        EXPECT_EQ(AddArcByCentrePoints(arcs, c.cx, c.cy, c.sx, c.sy, c.ex, c.ey), c.drawn);
+        jq::CArc made;
+        EXPECT_EQ(jq::MakeArcByPoints(0, c.sx, c.sy, c.ex, c.ey, c.cx, c.cy, made), c.drawn);
+    }
 }
 
 TEST(PreviewGeometryTest, BoundsOfArcsTakeTheQuadrantPointsOnThem) {

@@ -217,6 +217,25 @@ TEST(DatElements, AStopEndsTheReadingAndNoPairIsLookedFor) {
     EXPECT_FALSE(reading.TakenAsYh());
 }
 
+// A newer preview request that comes while the rest of a large binary file is passed over
+// ends the reading there: the reading goes on asking after a line of another kind.
+TEST(DatElements, AStopAfterALineOfAnotherKindEndsTheReading) {
+    class StopsAtSecondAsk : public RecordingSink {
+      public:
+        bool Stop() override { return ++asked >= 2; }
+        int asked = 0;
+    };
+    std::string bytes = "\x01\x9C\xFF binary\r\n";
+    for (int i = 0; i < 100; ++i) {
+        bytes += "L 1=0,0,1,0\r\n";
+    }
+    StopsAtSecondAsk sink;
+    const wedm::dat::TextReading reading = wedm::dat::ReadTextRecords(bytes, &Decode, sink);
+    EXPECT_EQ(sink.asked, 2);
+    EXPECT_TRUE(reading.stopped);
+    EXPECT_FALSE(reading.TakenAsYh());
+}
+
 // ---- the YH pair ----
 
 class Bytes {

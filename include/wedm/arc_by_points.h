@@ -20,7 +20,7 @@ inline bool ArcByPointsCircle(double sx, double sy, double ex, double ey, double
     const double r1 = std::hypot(sx - cx, sy - cy);
     const double r2 = std::hypot(ex - cx, ey - cy);
     const double chord = std::hypot(ex - sx, ey - sy);
-    if (!(r1 >= kSmallestArc) || !(r2 >= kSmallestArc) || !(chord >= kSmallestArc)) {
+    if (!ArcByPointsHasExtent(r1, r2, chord)) {
         return false;
     }
     if (!(std::fabs(r1 - r2) > kArcRadiiAgree)) {

@@ -117,7 +117,9 @@ inline TextReading ReadTextRecords(std::string_view bytes, LineDecoder decode, E
     TextLines lines(bytes);
     std::string_view raw;
     while (lines.Next(raw)) {
-        if (!reading.otherLine && sink.Stop()) {
+        // Also over the rest of a file that is no text drawing: a large one must not hold up
+        // a newer preview.
+        if (sink.Stop()) {
             reading.stopped = true;
             break;
         }

@@ -54,6 +54,12 @@ inline bool ArcHasExtent(double radius, double a1, double a2) {
     return radius >= kSmallestArc && std::fabs(a2 - a1) * radius >= kSmallestArc;
 }
 
+// An arc by its centre and ends: both ends as far from the centre, and from each other, as the
+// smallest arc's radius.
+inline bool ArcByPointsHasExtent(double startRadius, double endRadius, double chord) {
+    return startRadius >= kSmallestArc && endRadius >= kSmallestArc && chord >= kSmallestArc;
+}
+
 // An arc by angles whose gap to the whole circumference is below kWholeCircleWithin is the
 // whole circle: no gap at any scale a machine or a screen shows, and a drawing's closed circles
 // written as arcs stay closed.

@@ -97,20 +97,28 @@ inline std::string Output(std::vector<std::string> args, const std::vector<std::
 }
 
 // A program (args[0], a path) started as its own process with the environment, with the folders
-// full where any are named; ended by SIGTERM when this goes, if it still runs. `skipped` says
-// why the folders could not be made full.
+// full where any are named, its output and error output to `output` where one is given; ended
+// by SIGTERM when this goes, if it still runs. `skipped` says why the folders could not be
+// made full.
 class StartedProgram {
   public:
     StartedProgram(std::vector<std::string> args, std::vector<std::string> env,
-                   const std::vector<std::filesystem::path>& fullFolders = {}) {
+                   const std::vector<std::filesystem::path>& fullFolders = {}, int output = -1) {
         if (!fullFolders.empty()) {
             pid_ = StartWithFoldersFull(std::move(args), std::move(env), fullFolders, skipped);
             return;
         }
         std::vector<char*> argv = Pointers(args);
         std::vector<char*> envp = Pointers(env);
-        if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (output >= 0) {
+            posix_spawn_file_actions_adddup2(&actions, output, 1);
+            posix_spawn_file_actions_adddup2(&actions, output, 2);
+        }
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
             pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
     }
     ~StartedProgram() {
         if (pid_ > 0) {

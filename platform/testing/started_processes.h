@@ -5,7 +5,8 @@
 // of every test program marks what its tests start so, and ends what is still running when a
 // test ends, whatever its outcome: a program left waiting would hold the runner's output open.
 // A guard process ends them too, and the run's shared objects, when the test program itself
-// ends without doing so (killed, or timed out by its runner).
+// ends without doing so (killed, or timed out by its runner). A guard killed itself ends
+// nothing.
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -165,6 +166,24 @@ inline std::string StartedByTestsOf(pid_t program) {
     return "WEDM_STARTED_BY_TESTS_OF_" + std::to_string(program) + "=1";
 }
 
+// Removes the user's shared objects of a run: the names that end in its scope.
+inline void RemoveObjectsOfScope(const std::string& scope) {
+    const std::string object = "." + scope;
+    const std::string holders = object + ".holders";
+    DIR* folder = opendir("/dev/shm");
+    if (folder == nullptr)
+        return;
+    for (dirent* entry; (entry = readdir(folder)) != nullptr;) {
+        const std::string name = entry->d_name;
+        struct stat st {};
+        if ((name.ends_with(object) || name.ends_with(holders)) &&
+            fstatat(dirfd(folder), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            st.st_uid == geteuid())
+            unlinkat(dirfd(folder), entry->d_name, 0);
+    }
+    closedir(folder);
+}
+
 // Starts, before any thread runs, a process of its own session (so that what ends this
 // program's process group or tree spares it) that waits for this program's end, however it
 // comes, then ends what this program's tests started and left running. The guard of a program
@@ -194,6 +213,8 @@ inline void GuardWhatThisProgramStarts() {
     signal(SIGTERM, SIG_IGN);
     signal(SIGINT, SIG_IGN);
     signal(SIGHUP, SIG_IGN);
+    // Nor does an output whose reader has gone end it: a note to it fails (EPIPE) instead.
+    signal(SIGPIPE, SIG_IGN);
     const int none = open("/dev/null", O_RDWR | O_CLOEXEC);
     dup2(none, 0);
     dup2(none, 1);
@@ -204,30 +225,18 @@ inline void GuardWhatThisProgramStarts() {
     while (poll(&ended, 1, -1) < 0 && errno == EINTR) {
     }
     const Ended left = EndProcessesWith(StartedByTestsOf(program));
+    // The run's objects go before any word: whoever read the output may have gone with the
+    // program.
+    const char* scope = std::getenv("WEDM_SHM_SCOPE");
+    if (!startedByATest && scope != nullptr && scope[0] != '\0' &&
+        ProcessesWith(std::string("WEDM_SHM_SCOPE=") + scope).empty())
+        RemoveObjectsOfScope(scope);
     if (!left.ended.empty() || !left.running.empty())
         std::fprintf(stderr,
                      "test program %d ended with %zu processes of its tests running: "
                      "%zu were ended\n",
                      static_cast<int>(program), left.ended.size() + left.running.size(),
                      left.ended.size());
-    // The run's objects: the names that end in its scope.
-    const char* scope = std::getenv("WEDM_SHM_SCOPE");
-    if (!startedByATest && scope != nullptr && scope[0] != '\0' &&
-        ProcessesWith(std::string("WEDM_SHM_SCOPE=") + scope).empty()) {
-        const std::string object = std::string(".") + scope;
-        const std::string holders = object + ".holders";
-        if (DIR* folder = opendir("/dev/shm")) {
-            for (dirent* entry; (entry = readdir(folder)) != nullptr;) {
-                const std::string name = entry->d_name;
-                struct stat st {};
-                if ((name.ends_with(object) || name.ends_with(holders)) &&
-                    fstatat(dirfd(folder), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                    st.st_uid == geteuid())
-                    unlinkat(dirfd(folder), entry->d_name, 0);
-            }
-            closedir(folder);
-        }
-    }
     _exit(0);
 }
 

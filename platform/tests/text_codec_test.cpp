@@ -189,6 +189,25 @@ TEST(TextCodec, CodePageIsASetting) {
     EXPECT_EQ(Utf16ToAnsi(u"生"), "\xC9\xFA");
 }
 
+// Text in the code page a file names reads as the ANSI code page of that name reads; a name
+// no converter knows, or none, reads as the ANSI code page (GBK here).
+TEST(TextCodec, ANamedCodePageReadsAsTheAnsiCodePageOfThatName) {
+    const struct {
+        const char* codePage;
+        std::string bytes;
+        std::u16string text;
+    } cases[] = {
+        {"GBK", "\xC7\xD0\xB8\xEE\x80", u"切割€"},      {"CP936", "\x80\xC7", u"€?"},
+        {"GB18030", "\x94\x39\xFC\x36", u"\U0001F600"}, {"CP1252", "K\xC4SE\x81", u"KÄSE?"},
+        {"UTF-8", "\xE5\x88\x87\xFF\xE5\x88", u"切??"}, {"", "\xB2\xE3\x80", u"层€"},
+        {"no-such-code-page", "\xB2\xE3", u"层"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.codePage);
+        EXPECT_EQ(CodePageDecoder(c.codePage).Decode(c.bytes), c.text);
+    }
+}
+
 // ASCII text goes out as it is where the code page keeps ASCII, and through the converter
 // where it does not; other text is converted either way.
 TEST(TextCodec, AsciiGoesStraightThroughOnlyWhereTheCodePageKeepsIt) {

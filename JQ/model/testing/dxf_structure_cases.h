@@ -855,6 +855,27 @@ inline const std::vector<DxfStructureCase>& DxfStructureCases() {
             c.onLayer = "Caf\xC3\xA9";  // Café
             add(c);
         }
+        {
+            DxfStructureCase c;
+            c.name = "layer name in code page 936 with its euro";
+            c.dxf = Groups({{"0", "SECTION"},
+                            {"2", "HEADER"},
+                            {"9", "$ACADVER"},
+                            {"1", "AC1015"},
+                            {"9", "$DWGCODEPAGE"},
+                            {"3", "ANSI_936"},
+                            {"0", "ENDSEC"}}) +
+                    BeginEntities() +
+                    Groups({{"0", "CIRCLE"},
+                            {"8", "\xB2\xE3\x80"},
+                            {"10", "0.0"},
+                            {"20", "0.0"},
+                            {"40", "3.0"}}) +
+                    End();
+            c.circles = {{0, 0, 3}};
+            c.onLayer = "\xE5\xB1\x82\xE2\x82\xAC";  // 层€
+            add(c);
+        }
         // Files cut short keep only the entities the group 0 after them came for.
         {
             DxfStructureCase c;

@@ -419,6 +419,13 @@ TEST_F(DxfReaderTest, LayerNamesFollowTheFileEncoding) {
         {"R2000 in code page 1252", "AC1015", "ANSI_1252", "K\xC4SE", u"KÄSE"},
         {"R2007 in UTF-8", "AC1021", "ANSI_936", "\xE5\x88\x87\xE5\x89\xB2", u"切割"},
         {"R2018 in UTF-8", "AC1032", "ANSI_1252", "\xC3\x84", u"Ä"},
+        // Read as the system's text is read in that code page.
+        {"R2000 in GBK, with code page 936's euro", "AC1015", "ANSI_936", "A\x80", u"A€"},
+        {"R2007 in UTF-8, cut inside its last character", "AC1021", "", "A\xE5\x88", u"A?"},
+        {"R2000 in code page 1252, a byte it has no character for", "AC1015", "ANSI_1252",
+         "A\x81"
+         "B",
+         u"A?B"},
     };
     for (const Case& c : cases) {
         drawing.ClearDrawing();

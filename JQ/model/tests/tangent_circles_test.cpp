@@ -110,6 +110,9 @@ TEST(SolveRadiusTangent, CountsAndTangencyOfEveryCandidate) {
         {"circle then point", CircleElement(3.5, 0, 2), PointElement(0, 0), 3, 6, 4},
         {"concentric circles", CircleElement(1, 1, 3), CircleElement(1, 1, 5), 1, 0, 0},
         {"zero radius", CircleElement(0, 0, 3), CircleElement(8, 0, 2), 0, 0, 0},
+        // The smallest circle a drawing holds, and none smaller.
+        {"radius 0.001", kXAxis, kYAxis, 0.001, 4, 4},
+        {"radius just below 0.001", kXAxis, kYAxis, std::nextafter(0.001, 0.0), 0, 0},
         {"negative radius", kXAxis, kYAxis, -1, 0, 0},
         {"no class", TangentElement{}, kXAxis, 1, 0, 0},
     };

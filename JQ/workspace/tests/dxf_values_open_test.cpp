@@ -301,10 +301,10 @@ TEST_F(DxfValuesOpen, FilesAreReadByTheirStructureInTheRunningProgram) {
 }
 
 // Files as real writers make them, opened from the menu: comments anywhere, paper space, a
-// polyline's layer, escaped names, files cut short, names with blanks, extrusions of rounding
-// noise, integers written as decimals, long values read whole, and a spline whose last
-// knots a rounding step apart keep its end. What each holds is drawn as it holds it, on the
-// layer it names, and what is left out is told once.
+// polyline's layer, escaped names, a name in the file's own code page, files cut short, names with
+// blanks, extrusions of rounding noise, integers written as decimals, long values read whole, and a
+// spline whose last knots a rounding step apart keep its end. What each holds is drawn as it holds
+// it, on the layer it names, and what is left out is told once.
 TEST_F(DxfValuesOpen, FilesAsWritersMakeThemAreDrawnAsTheyHoldThem) {
     const std::string cut = "文件不完整，只读入了中断处之前的内容！";
     const std::string oneLeftOut = "有1个图元不完整、倾斜或数值无效，未能读入。";
@@ -329,6 +329,7 @@ TEST_F(DxfValuesOpen, FilesAsWritersMakeThemAreDrawnAsTheyHoldThem) {
          {{10, 20}, {20, 30}}},
         {"layer name of escaped characters", {}, {{3, 0}, {-3, 0}}, {}, u"图层A"},
         {"layer name with an escaped letter", {}, {{3, 0}}, {}, u"Café"},
+        {"layer name in code page 936 with its euro", {}, {{3, 0}}, {}, u"层€"},
         // No side of the polyline, the closing one least of all; no circle where the unmirrored
         // one would stand; no side of a bulge the file does not hold.
         {"cut inside the next VERTEX word", {cut}, {{5, 0}}, {{5, 10}, {5, 15}}},

@@ -106,6 +106,20 @@ TEST_F(NumbersInTheProgram, TypedExpressionsWithBlanksAndExponents) {
     EXPECT_DOUBLE_EQ(second.y2, 0.0025);
 }
 
+// A circle by its centre and a typed point it passes through is drawn down to the smallest
+// radius a drawing holds, 0.001, and not below it.
+TEST_F(NumbersInTheProgram, CentreAndTangentDrawsTheSmallestCircleADrawingHolds) {
+    Choose(command_id::kCircleCentreTangent);
+    TypeLine("0,0");
+    TypeLine("0.001,0");
+    TypeLine("5,5");
+    TypeLine("5.0009,5");
+    QTest::keyClick(&Widget(), Qt::Key_Escape);
+    LetEventsRun();
+    ASSERT_EQ(View().currentLayer->circles.GetCount(), 1);
+    EXPECT_EQ(View().currentLayer->circles.GetHead()->r, 0.001);
+}
+
 // A DXF written with decimal commas opens as no square of the wrong size: every entity with
 // such a value is left out and told.
 TEST_F(NumbersInTheProgram, ADxfWithDecimalCommasIsToldNotShrunk) {

@@ -2,6 +2,7 @@
 // started ends with the program, with its shared objects, however the program ends; and a
 // process that only took over a pid is never hit.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -127,37 +128,58 @@ TEST(AKilledTestProgram, DISABLED_HoldsAnObjectAndStartsAProgram) {
         pause();
 }
 
-// Started as no test's program, with a scope of its own, so that its guard owns the scope.
+// Started as no test's program, with a scope of its own, so that its guard owns the scope. Its
+// output goes where the test's goes, or to a pipe whose reader has gone before the program is
+// killed, as when its runner timed it out or its process group was killed: the guard then
+// cannot write its note, and still ends everything and removes the objects.
 TEST(AKilledTestProgram, LeavesNothingRunningAndNoSharedObject) {
-    const std::string scope = "guarded" + std::to_string(getpid());
-    const fs::path ready = TestFile("guarded_ready");
-    std::vector<std::string> env;
-    for (const std::string& entry :
-         Environment({{"WEDM_SHM_SCOPE", scope}, {kReadyVariable, ready.string()}})) {
-        if (!entry.starts_with("WEDM_STARTED_BY_TESTS_OF_"))
-            env.push_back(entry);
+    const struct {
+        const char* what;
+        bool outputClosed;
+    } cases[] = {
+        {"its output still read", false},
+        {"its output's reader gone first", true},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const std::string scope = "guarded" + std::to_string(getpid()) + "-" + std::to_string(i);
+        const fs::path ready = TestFile("guarded_ready" + std::to_string(i));
+        std::vector<std::string> env;
+        for (const std::string& entry :
+             Environment({{"WEDM_SHM_SCOPE", scope}, {kReadyVariable, ready.string()}})) {
+            if (!entry.starts_with("WEDM_STARTED_BY_TESTS_OF_"))
+                env.push_back(entry);
+        }
+        int output[2] = {-1, -1};
+        if (cases[i].outputClosed) {
+            ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
+        }
+        StartedProgram program(
+            {fs::read_symlink("/proc/self/exe").string(),
+             "--gtest_filter=AKilledTestProgram.DISABLED_*", "--gtest_also_run_disabled_tests"},
+            env, {}, output[1]);
+        if (output[1] >= 0)
+            close(output[1]);
+        ASSERT_GT(program.Pid(), 0);
+        const std::string itsMark = StartedByTestsOf(program.Pid());
+        ASSERT_TRUE(Eventually([&] { return fs::exists(ready) || !program.Running(); }));
+        ASSERT_TRUE(program.Running());
+        ASSERT_TRUE(Eventually([&] { return ProcessesWith(itsMark).size() == 2; }));
+        ASSERT_FALSE(ObjectsOf(scope).empty());
+
+        if (output[0] >= 0)
+            close(output[0]);
+        kill(program.Pid(), SIGKILL);
+        EXPECT_TRUE(Eventually([&] { return !program.Running(); }));
+        EXPECT_EQ(LeftRunning(itsMark), std::vector<pid_t>{});
+        EXPECT_TRUE(Eventually([&] { return ObjectsOf(scope).empty(); }, std::chrono::seconds(30)))
+            << ObjectsOf(scope).front();
+
+        // What a missing guard left.
+        EndProcessesWith(itsMark);
+        for (const std::string& name : ObjectsOf(scope))
+            fs::remove(fs::path("/dev/shm") / name);
     }
-    StartedProgram program(
-        {fs::read_symlink("/proc/self/exe").string(),
-         "--gtest_filter=AKilledTestProgram.DISABLED_*", "--gtest_also_run_disabled_tests"},
-        env);
-    ASSERT_GT(program.Pid(), 0);
-    const std::string itsMark = StartedByTestsOf(program.Pid());
-    ASSERT_TRUE(Eventually([&] { return fs::exists(ready) || !program.Running(); }));
-    ASSERT_TRUE(program.Running());
-    ASSERT_TRUE(Eventually([&] { return ProcessesWith(itsMark).size() == 2; }));
-    ASSERT_FALSE(ObjectsOf(scope).empty());
-
-    kill(program.Pid(), SIGKILL);
-    EXPECT_TRUE(Eventually([&] { return !program.Running(); }));
-    EXPECT_EQ(LeftRunning(itsMark), std::vector<pid_t>{});
-    EXPECT_TRUE(Eventually([&] { return ObjectsOf(scope).empty(); }, std::chrono::seconds(30)))
-        << ObjectsOf(scope).front();
-
-    // What a missing guard left.
-    EndProcessesWith(itsMark);
-    for (const std::string& name : ObjectsOf(scope))
-        fs::remove(fs::path("/dev/shm") / name);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "JQ/workspace/engine/commands/drawing_commands.h"
 #include "JQ/workspace/engine/previews.h"
 #include "JQ/workspace/engine/wedm_view.h"
+#include "wedm/drawable.h"
 
 namespace jq {
 
@@ -28,7 +29,6 @@ constexpr std::u16string_view kArcQuestion = u"圆弧 <Y/N ?> ";
 constexpr std::u16string_view kFirstTangentPrompt = u"切于点、线、圆、圆弧一 = ";
 constexpr std::u16string_view kSecondTangentPrompt = u"切于点、线、圆、圆弧二 = ";
 constexpr std::u16string_view kThirdTangentPrompt = u"切于点、线、圆、圆弧三 = ";
-constexpr double kDegenerateRadius = 0.001;
 
 void AddCircle(CJQWedmView& view, double cx, double cy, double r) {
     NewCircle(view.editStep, r, view.currentLayer->circles, cx, cy);
@@ -179,7 +179,7 @@ class CentreTangentCommand : public CircleCommand {
                 radius = std::hypot(e.x - cx_, e.y - cy_);
                 break;
         }
-        if (radius > kDegenerateRadius) {
+        if (wedm::CircleHasExtent(radius)) {
             AddCircle(view, cx_, cy_, radius);
         }
         Restart(view);
@@ -347,7 +347,7 @@ class CentreLineTangentCommand : public CircleCommand {
                 onCircle(element_.x, element_.y, radius);
                 break;
         }
-        if (centres.count < 1 || !(radius >= wedm::kSmallestArc)) {
+        if (centres.count < 1 || !wedm::CircleHasExtent(radius)) {
             view.FailCommand(mask::kLine, u"选定心线 = ");
             return;
         }

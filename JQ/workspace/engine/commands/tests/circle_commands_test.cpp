@@ -94,6 +94,20 @@ TEST(CircleCommands, CentreAndTangentToLineAndToCircle) {
     EXPECT_EQ(h.Prompt(), u"圆心 <X,Y> = ");
 }
 
+// Touching a typed point: the circle is made down to the smallest a drawing holds.
+TEST(CircleCommands, CentreAndTangentMakesTheSmallestCircleADrawingHolds) {
+    DrawingHarness h;
+    h.Start(id::kCircleCentreTangent);
+    h.Point(0, 0);
+    h.Point(0.001, 0);
+    ASSERT_EQ(h.Circles().size(), 1u);
+    EXPECT_EQ(h.Circles()[0]->r, 0.001);
+    h.Point(0, 0);
+    h.Point(0.0009, 0);
+    EXPECT_EQ(h.Circles().size(), 1u);
+    EXPECT_EQ(h.Prompt(), u"圆心 <X,Y> = ");
+}
+
 TEST(CircleCommands, ThroughPointTangentGivesOneOfTwoArcsOrTheCircle) {
     DrawingHarness h;
     h.AddLine(-50, 0, 50, 0);
