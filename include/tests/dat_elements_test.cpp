@@ -223,9 +223,10 @@ TEST(DatElements, TextRecordsAndWhereTheReadingEnds) {
         RecordingSink rest;
         reading.LeaveOutRecordsAfter(rest);
         EXPECT_EQ(rest.Count(wedm::testing::Given::kLeftOut), c.recordsAfter);
-        // Without a .CRS, only a text drawing is a drawing.
+        // Without a .CRS, a text drawing or an empty file is a drawing; a file led by a line of
+        // another kind is none.
         RecordingSink withoutPoints;
-        EXPECT_EQ(reading.ReadWithoutPoints(withoutPoints), c.records);
+        EXPECT_EQ(reading.ReadWithoutPoints(withoutPoints), c.records || !c.otherLine);
         EXPECT_EQ(withoutPoints.Count(wedm::testing::Given::kLeftOut),
                   c.records ? c.recordsAfter : 0);
     }

@@ -41,10 +41,11 @@ struct TextReading {
         }
     }
     // Where no .CRS takes over: a text drawing is the records read, those after the line of
-    // another kind told; a file of no text record is the element file of a YH pair, no drawing
-    // without its points (false, nothing told).
+    // another kind told, and a file of no line at all an empty one; a file whose first line is
+    // of another kind is the element file of a YH pair, no drawing without its points (false,
+    // nothing told).
     bool ReadWithoutPoints(ElementSink& sink) const {
-        if (!records) {
+        if (!records && otherLine) {
             return false;
         }
         LeaveOutRecordsAfter(sink);

@@ -448,6 +448,14 @@ TEST_F(DatFileTest, MissingFilesAreReported) {
         EXPECT_EQ(layer.lines.GetCount(), 0u);
         EXPECT_TRUE(workspace.shownMessages.empty());
     }
+    // A file of no line at all holds nothing to refuse: an empty drawing, as an empty drawing
+    // is written.
+    for (const std::string bytes : {"", "\r\n  \r\n"}) {
+        workspace.shownMessages.clear();
+        EXPECT_EQ(layer.ReadDatFile(scratch.Write("empty.dat", bytes), 0, &why), 1);
+        EXPECT_EQ(why, u"");
+        EXPECT_TRUE(workspace.shownMessages.empty());
+    }
     // A point file there that cannot be read is no missing one.
     std::filesystem::create_directory(scratch.Path("taken.CRS"));
     EXPECT_EQ(layer.ReadDatFile(scratch.Write("taken.dat", "EOF\r\n"), 0, &why), 0);
