@@ -33,7 +33,7 @@ void ReadAutopFile(const std::u16string& path, PreviewModel& model, const StopRe
     if (text.TakenAsYh() &&
         !ReadYhFiles(wedm::FileNameToUtf16(wedm::CompanionFile(FilePath(path), ".CRS").string()),
                      model, stop)) {
-        text.LeaveOutRecordsAfter(sink);
+        text.ReadWithoutPoints(sink);
     }
 }
 

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "JQ/model/testing/damaged_drawings.h"
+#include "JQ/model/testing/damaged_dxf.h"
+#include "JQ/model/testing/dxf_structure_cases.h"
 
 namespace {
 
@@ -37,19 +39,38 @@ int main(int argc, char** argv) {
                                             AutopPlateWithBlankLines(),
                                             AutopPlateThenOtherLine("X 1=0,0,1,1"),
                                             AutopPlateDegenerate(),
-                                            AutopPlateMarked()};
+                                            AutopPlateMarked(),
+                                            AutopPlateJoinedMarked()};
     const std::vector<std::string> pairs = {
         PairInput(YhPlate()), PairInput(YhBadPoints()), PairInput(YhPlateCutPoint()),
         PairInput(YhPlateCutRecord()), PairInput(YhPlateNegativeCircle())};
-    const std::vector<std::string> gra = {
-        GraPlate(),           GraBadPoints(),        GraSweeps(),
-        GraMissingPoints(),   GraWithoutPoints(),    GraCutShort(),
-        GraPlateDegenerate(), GraPlateMiscounted(9), GraPlateMiscounted(3)};
-    const std::vector<std::string> dxf = {DxfPlate(), DxfMarkedCode(), DxfMirroredAndBulged(),
-                                          DxfCurves()};
-    const std::vector<std::string> code = {Code3BPlate(), Code3BGbkComment(),
+    const std::vector<std::string> gra = {GraPlate(),
+                                          GraBadPoints(),
+                                          GraSweeps(),
+                                          GraMissingPoints(),
+                                          GraWithoutPoints(),
+                                          GraCutShort(),
+                                          GraPlateDegenerate(),
+                                          GraPlateMiscounted(9),
+                                          GraPlateMiscounted(3),
+                                          GraFrameUndercounted(3),
+                                          GraFrameUndercounted(0)};
+    std::vector<std::string> dxf = {DxfPlate(), DxfMarkedCode(), DxfMirroredAndBulged(),
+                                    DxfCurves(), DxfPlateMissingGroups(), DxfFlatEllipse(),
+                                    DxfFromBelowAndClosedArcs(), DxfEllipseLinesEndedTwice(),
+                                    DxfDamagedSectionWord(),
+                                    // Long enough to be cut in the message, short enough to
+                                    // leave the inputs the fuzzer tries small.
+                                    DxfLongKindNames(100)};
+    for (const auto& [name, text] : DxfTextsReadAlike()) {
+        dxf.push_back(text);
+    }
+    for (const wedm::dxf::testing::DxfStructureCase& c : wedm::dxf::testing::DxfStructureCases()) {
+        dxf.push_back(c.dxf);
+    }
+    const std::vector<std::string> code = {Code3BPlate(),           Code3BGbkComment(),
                                            Code3BArcSpelledApart(), Code3BUnreadableRecords(),
-                                           Code3BPlateMarked()};
+                                           Code3BPlateMarked(),     Code3BStrayCharacters()};
     const std::vector<std::string> native = {FrozenViewDrawing(),     OldestNativeDrawing(),
                                              LongTitleDrawing(),      CutInsideItsInfoDrawing(),
                                              NearlyWholeArcDrawing(), TinyCircleDrawing()};

@@ -37,6 +37,7 @@
 #include "Dorvel/ui/panels.h"
 #include "JQ/model/element_factory.h"
 #include "JQ/model/layer_list.h"
+#include "JQ/model/testing/damaged_drawings.h"
 #include "JQ/model/testing/dxf_structure_cases.h"
 #include "JQ/model/testing/fake_workspace.h"
 #include "dialog_probes.h"
@@ -1144,6 +1145,38 @@ TEST_F(DialogTest, ACutDrawingPreviewsWhatOpeningItKeeps) {
     }
     EXPECT_GT(DarkPixels(*dialog->Preview()), 100);
     EXPECT_EQ(seen["cut.jq"], seen["kept.jq"]);
+}
+
+// Damaged Autop drawings are previewed as the open reads them, each clicked at its row's pixel:
+// of two marked files joined the circle and the arc after the second mark are drawn too; a YH
+// element file without its point file, which the open refuses, shows nothing.
+TEST_F(DialogTest, DamagedAutopDrawingsPreviewWhatTheOpenReads) {
+    std::ofstream(folder.path / "joined.dat", std::ios::binary)
+        << jq::testing::AutopPlateJoinedMarked();
+    std::ofstream(folder.path / "lonely.dat", std::ios::binary)
+        << jq::testing::YhPlate().first + "\r\nC 1=0,0,5\r\n";
+    auto dialog = Open(true);
+    dialog->TypeCombo()->setCurrentIndex(1);
+    dialog->ChooseType(1);
+    CFileList* list = dialog->List();
+    for (const char* name : {"joined.dat", "lonely.dat"}) {
+        SCOPED_TRACE(name);
+        QTreeWidgetItem* row = Row(*list, QString::fromUtf8(name));
+        ASSERT_NE(row, nullptr);
+        QTest::mouseClick(list->ShownView()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          list->EntryRect(row).center());
+        QApplication::processEvents();
+        ASSERT_TRUE(dialog->WaitForPreview());
+        EXPECT_EQ(dialog->NameField()->text(), QString::fromUtf8(name));
+        Screenshot(*dialog, (std::string("dorvel_damaged_") + name + ".png").c_str());
+        if (std::string_view(name) == "joined.dat") {
+            // The frame, the circle of radius 25 and the quarter arc of radius 10.
+            EXPECT_TRUE(Text(*dialog, 3034).contains(QStringLiteral("200.00*120.00;总长:812.79")))
+                << Text(*dialog, 3034).toStdString();
+        } else {
+            EXPECT_EQ(DarkPixels(*dialog->Preview()), 0);
+        }
+    }
 }
 
 // DXF drawings are previewed as the import reads them. Each file is clicked at its row's

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "JQ/model/import_support.h"
 #include "JQ/model/layer.h"
@@ -49,6 +50,11 @@ bool WriteRecords(const List& list, Format format) {
 }
 
 // ---- binary pair ----
+
+// Told when a YH element file's point file is not beside it.
+std::u16string MissingPointFileText(const fs::path& crs) {
+    return u"缺少点文件“" + wedm::FileNameToUtf16(crs.filename().string()) + u"”，未读入任何内容！";
+}
 
 // The binary pair of the point file and the element file into `sink`; 0 when either cannot be
 // opened.
@@ -121,14 +127,18 @@ int CLayer::ReadDatFile(const std::u16string& path, std::int32_t step, std::u16s
     LayerElementSink sink(*this, step);
     const wedm::dat::TextReading text =
         wedm::dat::ReadTextRecords(*bytes, &wedm::DecodeTextLine, sink);
-    if (text.TakenAsYh() &&
-        ReadBinaryPair(sink, wedm::CompanionFile(FsPath(path), ".CRS"), why) == 0) {
+    const fs::path crs = wedm::CompanionFile(FsPath(path), ".CRS");
+    if (text.TakenAsYh() && ReadBinaryPair(sink, crs, why) == 0) {
         // A text drawing that holds a line of another kind, without a point file beside it,
-        // is the records read before that line; those after it are told.
-        if (!text.records && text.recordsAfter == 0) {
+        // is the records read before that line; those after it are told. An element file
+        // without its point file is refused, naming the file that is missing.
+        if (!text.ReadWithoutPoints(sink)) {
+            std::error_code error;
+            if (!fs::exists(crs, error)) {
+                SetWhy(why, MissingPointFileText(crs));
+            }
             return 0;
         }
-        text.LeaveOutRecordsAfter(sink);
         SetWhy(why, u"");
     }
     TellElementsLeftOut(sink.LeftOutCount());

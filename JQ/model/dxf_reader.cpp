@@ -50,6 +50,8 @@ constexpr char16_t kNotDxf[] = u"文件不是DXF文件，未读入任何内容�
 constexpr char16_t kBadGroupCode[] = u"文件已损坏（组码不是整数），未读入任何内容！";
 constexpr char16_t kCutShort[] = u"文件不完整，只读入了中断处之前的内容！";
 constexpr char16_t kBinaryDxf[] = u"二进制DXF文件不能读入，未读入任何内容！";
+// The file's sections lead to no ENTITIES section: a damaged SECTION or ENTITIES word, or none.
+constexpr char16_t kNoEntities[] = u"文件中找不到图元段（ENTITIES），未读入任何内容！";
 
 std::u16string Number(std::size_t count) {
     const std::string number = std::to_string(count);
@@ -135,7 +137,9 @@ using wedm::dxf::ParseInt;
 void DxfLeftOut::Count(std::string_view kind) {
     // Only so many kinds are told by name; a file of garbage names cannot grow the list.
     constexpr std::size_t kMostKinds = 24;
-    std::string name(kind);
+    // A name is told as far as a message box can show it: the kinds anyone writes are shorter.
+    constexpr std::size_t kLongestName = 32;
+    std::string name(kind.substr(0, kLongestName));
     for (char& c : name) {
         c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
         // A name of other bytes is no kind anyone writes.
@@ -143,6 +147,9 @@ void DxfLeftOut::Count(std::string_view kind) {
             ++otherKinds;
             return;
         }
+    }
+    if (kind.size() > kLongestName) {
+        name += "...";
     }
     for (auto& [known, count] : kinds) {
         if (known == name) {
@@ -711,6 +718,7 @@ int CLayerList::ReadDxfFile(const std::u16string& path, std::int32_t step, std::
                               : failed || !whole                                     ? kReadError
                               : sections.start == Start::kNoStructure                ? kNotDxf
                               : sections.start == Start::kBadCode || leftOut.badCode ? kBadGroupCode
+                              : sections.start == Start::kNoEntities                 ? kNoEntities
                                                                                      : nullptr;
     if (refusal) {
         before.Restore();

@@ -103,6 +103,17 @@ TEST_F(PreviewMatchesOpenTest, DamagedDrawingsOfEveryFormat) {
         {"unreadable.3b", Code3BUnreadableRecords(), "", {}, 3, 0},
         {"marked.3b", Code3BPlateMarked(), "", {}, 1, 1},
         {"tiny circle.jq", TinyCircleDrawing(), "", {}, 1, 1},
+        // Characters between a 3B record's numbers and its G, a UTF-8 mark before a later
+        // record, element counts that disagree with the records after them, ellipses seen from
+        // below and arcs whose ends meet, a file whose line ends were converted twice, kinds
+        // named by long words.
+        {"stray characters.3b", Code3BStrayCharacters(), "", {}, 3, 0},
+        {"joined marked.dat", AutopPlateJoinedMarked(), "", {}, 4, 2},
+        {"undercounted.gra", GraFrameUndercounted(3), "", {}, 3, 0},
+        {"uncounted.gra", GraFrameUndercounted(0), "", {}, 0, 0},
+        {"from below.dxf", DxfFromBelowAndClosedArcs(), "", {}, 1, 25},
+        {"ended twice.dxf", DxfEllipseLinesEndedTwice(), "", {}, 1, 18},
+        {"long kinds.dxf", DxfLongKindNames(), "", {}, 9, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,6 +134,42 @@ TEST_F(PreviewMatchesOpenTest, DamagedDrawingsOfEveryFormat) {
         for (const std::string& difference : suite::testing::DrawingsThatDiffer(path, native)) {
             ADD_FAILURE() << difference;
         }
+    }
+}
+
+// Files the open refuses: the preview draws nothing of them and leaves nothing out, and the
+// open says what it cannot read.
+TEST_F(PreviewMatchesOpenTest, FilesTheOpenRefusesThePreviewDrawsNothingOf) {
+    using namespace jq::testing;
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::u16string why;
+    } cases[] = {
+        {"damaged section.dxf", DxfDamagedSectionWord(),
+         u"文件中找不到图元段（ENTITIES），未读入任何内容！"},
+        {"damaged entities.dxf", DxfSectionOf(DxfElevenEntities(), "SECTION", "ENT1TIES"),
+         u"文件中找不到图元段（ENTITIES），未读入任何内容！"},
+        // YH element files without their .CRS, one whose bytes hold a line led by C.
+        {"lonely.dat", YhPlate().first, u"缺少点文件“lonely.CRS”，未读入任何内容！"},
+        {"lonely c.dat", YhPlate().first + "\r\nC 1=0,0,5\r\n",
+         u"缺少点文件“lonely c.CRS”，未读入任何内容！"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::u16string path = folder.Write(c.name, c.bytes);
+        const PreviewModel model = testing::Load(path);
+        EXPECT_TRUE(model.lines.empty());
+        EXPECT_TRUE(model.arcs.empty());
+        EXPECT_EQ(model.points, 0u);
+        EXPECT_EQ(model.leftOut, 0u);
+        workspace.shownMessages.clear();
+        jq::CLayerList drawing;
+        std::u16string why;
+        EXPECT_EQ(drawing.OpenDrawingByType(path, drawing.AddLayer(u"0", 1, 0xFFFFFF, 0), &why),
+                  jq::FileRead::kRefused);
+        EXPECT_EQ(why, c.why);
+        EXPECT_TRUE(workspace.shownMessages.empty());
     }
 }
 

@@ -192,6 +192,24 @@ TEST(DatElements, TextRecordsAndWhereTheReadingEnds) {
          {"L 0 0 10 0", "A 5 5 2 0 6.28319"},
          true,
          false},
+        // Marked files joined: each file's mark is passed over as the first one is.
+        {"a UTF-8 mark before a later record",
+         "\xEF\xBB\xBFL 1=0,0,10,0\r\n\xEF\xBB\xBF"
+         "C 1=5,5,2\r\n\xEF\xBB\xBF\r\nP 1=3,4\r\n",
+         {"L 0 0 10 0", "A 5 5 2 0 6.28319", "P 3 4"},
+         true,
+         false},
+        {"a UTF-16 mark before a later record",
+         Utf16("C 1=0,0,2\r\n") + Utf16("L 1=0,0,1,1"),
+         {"A 0 0 2 0 6.28319", "L 0 0 1 1"},
+         true,
+         false},
+        {"a marked record after a line of another kind is counted",
+         "L 1=0,0,10,0\r\nEND\r\n\xEF\xBB\xBFL 2=1,1,2,2\r\n",
+         {"L 0 0 10 0"},
+         true,
+         true,
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -205,6 +223,12 @@ TEST(DatElements, TextRecordsAndWhereTheReadingEnds) {
         RecordingSink rest;
         reading.LeaveOutRecordsAfter(rest);
         EXPECT_EQ(rest.Count(wedm::testing::Given::kLeftOut), c.recordsAfter);
+        // Without a .CRS, a text drawing or an empty file is a drawing; a file led by a line of
+        // another kind is none.
+        RecordingSink withoutPoints;
+        EXPECT_EQ(reading.ReadWithoutPoints(withoutPoints), c.records || !c.otherLine);
+        EXPECT_EQ(withoutPoints.Count(wedm::testing::Given::kLeftOut),
+                  c.records ? c.recordsAfter : 0);
     }
 }
 

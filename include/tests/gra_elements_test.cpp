@@ -172,6 +172,22 @@ TEST(GraElements, WhatEndsTheListAndWhatIsLeftOut) {
          GraBytes(two, 1, 65535).Line(1, 2).Cut(1).bytes,
          {0, 0, 0, 1}},
         {"no more than the counts", GraBytes(two, 0).bytes, {0, 0, 0, 0}},
+        // Whole records after those the element count names: each is told, never passed over.
+        {"a count of none with whole records after it",
+         GraBytes(two, 0).Line(1, 2).Arc(1, 0, 90).bytes,
+         {0, 0, 0, 2}},
+        {"a count of one less", GraBytes(two, 1).Line(1, 2).Arc(1, 0, 90).bytes, {1, 0, 0, 1}},
+        {"a record after the count behind a bare head",
+         GraBytes(two, 1).Line(1, 2).Head(7).Arc(1, 0, 90).bytes,
+         {1, 0, 0, 1}},
+        {"a record after the count cut short",
+         GraBytes(two, 1).Line(1, 2).Arc(1, 0, 90).Cut(1).bytes,
+         {1, 0, 0, 0}},
+        // Zero bytes after the one line are no records: not taken for points the records would
+        // follow either, so the line is read from the table the count names.
+        {"zero bytes after the last record",
+         GraBytes(two, 1).Line(1, 2).bytes + std::string(48, '\0'),
+         {1, 0, 0, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -63,10 +63,13 @@ inline bool EndsTheRecord(std::u16string_view rest) {
 }  // namespace detail
 
 // The record of one code line: a line that begins with B, L or N, "B x B y B j" from its first B,
-// the count axis right after its first G, then the segment kind, which may follow a 4B direction
-// mark made of D. The kind is L and a quadrant digit, or N or S, any second letter, and the digit:
-// "NR2" and "N 2" are the same arc; after it only blanks, the lead mark and a comment. False for
-// every other line.
+// the count axis right after the G that follows them, then the segment kind, which may follow a
+// 4B direction mark made of D. Between the numbers and the G only blanks, or the D4B value as a
+// fourth B field, which the writer always follows with its direction mark: anything else there
+// (a stray character inside a number, a word) would have the record read from the digits before
+// it. The kind is L and a quadrant digit, or N or S, any second letter, and the digit: "NR2" and
+// "N 2" are the same arc; after it only blanks, the lead mark and a comment. False for every
+// other line.
 inline bool ReadRecord(std::u16string_view line, Record& record) {
     const char16_t first = line.empty() ? u'\0' : line.front();
     if (first != u'B' && first != u'L' && first != u'N') {
@@ -82,13 +85,23 @@ inline bool ReadRecord(std::u16string_view line, Record& record) {
         !scanner.Int32(record.y) || !scanner.Literal(u'B') || !scanner.Int32(record.j)) {
         return false;
     }
-    const std::size_t g = line.find(u'G');
-    if (g == std::u16string_view::npos || g + 1 >= line.size() ||
-        (line[g + 1] != u'X' && line[g + 1] != u'Y')) {
+    std::int32_t fourB = 0;
+    const bool withFourB = scanner.Literal(u'B');
+    if (withFourB && !scanner.Int32(fourB)) {
         return false;
     }
-    record.count = static_cast<char>(line[g + 1]);
-    std::u16string_view rest = detail::DropBlanks(line.substr(g + 2));
+    if (!scanner.Literal(u'G')) {
+        return false;
+    }
+    const std::u16string_view afterG = scanner.Rest();
+    if (afterG.empty() || (afterG.front() != u'X' && afterG.front() != u'Y')) {
+        return false;
+    }
+    record.count = static_cast<char>(afterG.front());
+    std::u16string_view rest = detail::DropBlanks(afterG.substr(1));
+    if (withFourB && (rest.empty() || rest.front() != u'D')) {
+        return false;
+    }
     std::u16string withoutMarks;
     if (!rest.empty() && rest.front() == u'D') {
         for (const char16_t c : rest) {

@@ -40,6 +40,17 @@ struct TextReading {
             sink.LeftOut();
         }
     }
+    // Where no .CRS takes over: a text drawing is the records read, those after the line of
+    // another kind told, and a file of no line at all an empty one; a file whose first line is
+    // of another kind is the element file of a YH pair, no drawing without its points (false,
+    // nothing told).
+    bool ReadWithoutPoints(ElementSink& sink) const {
+        if (!records && otherLine) {
+            return false;
+        }
+        LeaveOutRecordsAfter(sink);
+        return true;
+    }
 };
 
 // A text line's bytes as text (wedm::DecodeTextLine).
@@ -48,6 +59,13 @@ using LineDecoder = std::u16string (*)(std::string_view bytes, bool utf16);
 // A UTF-8 byte order mark before the first record marks the text as such; the records are
 // ASCII either way.
 inline constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+// A line's bytes without the byte order mark that leads them: the file's own, and where marked
+// files were joined one file's mark before a later line, which is no part of it either.
+inline std::string_view WithoutByteOrderMark(std::string_view raw, bool utf16) {
+    const std::string_view mark = utf16 ? std::string_view("\xFF\xFE") : kUtf8Mark;
+    return raw.starts_with(mark) ? raw.substr(mark.size()) : raw;
+}
 
 // One record line of `kind` after its "=".
 inline void ReadTextRecord(char16_t kind, std::u16string_view values, ElementSink& sink) {
@@ -111,12 +129,10 @@ inline bool IsRecordKind(char16_t kind) {
 // counted for the caller to tell when no .CRS takes over.
 inline TextReading ReadTextRecords(std::string_view bytes, LineDecoder decode, ElementSink& sink) {
     TextReading reading;
-    if (bytes.starts_with(kUtf8Mark)) {
-        bytes.remove_prefix(kUtf8Mark.size());
-    }
     TextLines lines(bytes);
     std::string_view raw;
     while (lines.Next(raw)) {
+        raw = WithoutByteOrderMark(raw, lines.IsUtf16());
         // Also over the rest of a file that is no text drawing: a large one must not hold up
         // a newer preview.
         if (sink.Stop()) {

@@ -108,6 +108,24 @@ inline std::size_t HeldPointCount(std::string_view bytes, std::size_t pointCount
                : pointCount;
 }
 
+// The records after those the element count names, from `at`: each that would make an element
+// is one the count leaves out. A line of point 0 closes the list there as it would within the
+// count, and bytes short of a whole record are no record.
+inline void LeaveOutRecordsBeyondCount(std::string_view bytes, std::size_t at, ElementSink& sink) {
+    while (at + kHeadSize + kBodySize <= bytes.size() && !sink.Stop()) {
+        const std::uint16_t kind = U16At(bytes, at + 4);
+        if (kind > 2) {
+            at += kHeadSize;
+            continue;
+        }
+        if (kind == 0 && (U16At(bytes, at) == 0 || U16At(bytes, at + 2) == 0)) {
+            return;
+        }
+        sink.LeftOut();
+        at += kHeadSize + kBodySize;
+    }
+}
+
 }  // namespace detail
 
 // Reads the elements of a PM-A95 file into `sink`. What the format itself ends or leaves out
@@ -115,8 +133,8 @@ inline std::size_t HeldPointCount(std::string_view bytes, std::size_t pointCount
 // kind are skipped. Left out are: a line that names a point the file does not hold, an element
 // whose numbers cannot be drawn, a circle or arc of no radius, a point or record cut short at the
 // end of the file, and counts the file does not bear out (points read where the records say
-// they lie, once; records the file ends before, once). False, with nothing read, when the bytes
-// do not even hold the counts.
+// they lie, once; records the file ends before, once; each whole record after those counted).
+// False, with nothing read, when the bytes do not even hold the counts.
 inline bool ReadGraElements(std::string_view bytes, ElementSink& sink) {
     if (bytes.size() < 8) {
         return false;
@@ -144,7 +162,10 @@ inline bool ReadGraElements(std::string_view bytes, ElementSink& sink) {
         return true;
     }
     std::size_t at = pointsEnd;
-    for (std::uint16_t e = 0; e < elementCount && !sink.Stop(); ++e) {
+    for (std::uint16_t e = 0; e < elementCount; ++e) {
+        if (sink.Stop()) {
+            return true;
+        }
         if (at >= bytes.size()) {
             // The count says more records than the file holds.
             sink.LeftOut();
@@ -196,6 +217,7 @@ inline bool ReadGraElements(std::string_view bytes, ElementSink& sink) {
         detail::ArcOrCircle(v[0], v[1], counterClockwise ? v[2] : v[3],
                             counterClockwise ? v[3] : v[2], v[4], sink);
     }
+    detail::LeaveOutRecordsBeyondCount(bytes, at, sink);
     return true;
 }
 

@@ -48,6 +48,7 @@
 #include "platform/text_codec.h"
 #include "wedm/ascii_case.h"
 #include "wedm/drawable.h"
+#include "wedm/dxf_tokens.h"
 #include "wedm/dxf_values.h"
 #include "wedm/native_drawing.h"
 
@@ -450,36 +451,22 @@ inline std::vector<std::string> CurveThatDiffers(const std::vector<Element>& pre
     return differences;
 }
 
-// Where the name of every ELLIPSE and SPLINE that a group 0 gives ends, in file order.
+// Where the name of every ELLIPSE and SPLINE that a group 0 gives ends, in file order: the file's
+// text split into groups by the tokenizer both readers split it with.
 inline std::vector<std::size_t> DxfCurveNameEnds(std::string_view bytes) {
-    const auto lineEnd = [&](std::size_t from) {
-        const std::size_t end = bytes.find_first_of("\r\n", from);
-        return end == std::string_view::npos ? bytes.size() : end;
-    };
-    const auto nextLine = [&](std::size_t end) {
-        return end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n' ? end + 2
-                                                                                      : end + 1;
-    };
     std::vector<std::size_t> ends;
-    for (std::size_t at = 0; at < bytes.size();) {
-        const std::size_t end = lineEnd(at);
+    wedm::dxf::Tokens tokens(wedm::dxf::TextOf(bytes));
+    for (;;) {
         std::int32_t code = -1;
-        if (end < bytes.size() && wedm::dxf::ParseGroupCode(bytes.substr(at, end - at), code) &&
-            code == 0) {
-            const std::size_t nameAt = nextLine(end);
-            const std::size_t nameEnd = lineEnd(nameAt);
-            std::size_t first = nameAt;
-            while (first < nameEnd && (bytes[first] == ' ' || bytes[first] == '\t')) {
-                ++first;
-            }
-            const std::string_view name = wedm::dxf::NameOf(bytes.substr(first, nameEnd - first));
-            if (wedm::EqualNoCase(name, "ELLIPSE") || wedm::EqualNoCase(name, "SPLINE")) {
-                ends.push_back(first + name.size() - 1);
-            }
+        if (tokens.ReadCode(code) != wedm::dxf::Tokens::CodeLine::kCode || tokens.ReadValue() < 0) {
+            return ends;
         }
-        at = nextLine(end);
+        const std::string_view name = wedm::dxf::NameOf(tokens.Token());
+        if (code == 0 &&
+            (wedm::EqualNoCase(name, "ELLIPSE") || wedm::EqualNoCase(name, "SPLINE"))) {
+            ends.push_back(static_cast<std::size_t>(name.data() - bytes.data()) + name.size() - 1);
+        }
     }
-    return ends;
 }
 
 // The bytes with the curves of `from` up to `to` (as DxfCurveNameEnds gives them) kept, every

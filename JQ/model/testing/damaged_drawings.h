@@ -172,6 +172,14 @@ inline std::string AutopPlateMarked() {
     return "\xEF\xBB\xBF" + AutopPlate();
 }
 
+// The Autop plate as two marked files joined, the second from its drawable circle on: each
+// file's mark is passed over, so the circle and the records after it are read.
+inline std::string AutopPlateJoinedMarked() {
+    const std::string plate = AutopPlate();
+    const std::size_t second = plate.find("C   2");
+    return "\xEF\xBB\xBF" + plate.substr(0, second) + "\xEF\xBB\xBF" + plate.substr(second);
+}
+
 // The YH plate with a circle of negative radius by its values.
 inline std::pair<std::string, std::string> YhPlateNegativeCircle() {
     auto [elements, points] = YhPlate();
@@ -428,6 +436,15 @@ inline std::string GraWithoutPoints() {
     return GraFrame({}, false);
 }
 
+// PM-A95: the plate's frame, circle and arc whose element count says `count` of its six records:
+// the records after those counted are told, never passed over.
+inline std::string GraFrameUndercounted(std::uint16_t count) {
+    std::string bytes = GraFrame({});
+    bytes[6] = static_cast<char>(count & 0xFF);
+    bytes[7] = static_cast<char>(count >> 8);
+    return bytes;
+}
+
 // PM-A95: the plate with one more arc, cut short at the end of the file: that arc is told, the
 // rest drawn.
 inline std::string GraCutShort() {
@@ -454,6 +471,19 @@ inline std::string Code3BUnreadableRecords() {
            "B10 000B0B10000GYL2\r\n"
            "B0B10000B10000GZL2\r\n"
            "B0B10000B10000GYL2B0B10000B10000GYL2\r\n"
+           "B0B10000B10000GYL2\r\n"
+           "B10000B0B10000GXL3\r\n";
+}
+
+// 3B code whose records hold characters between their numbers and G, among three lines of a
+// square's sides: a letter inside a number, a fourth B field without the D4B direction mark, a
+// word before G. Each is told, never read from the digits before the stray character; the lines
+// after them go on from where the last read record ended.
+inline std::string Code3BStrayCharacters() {
+    return "B10000B0B10000GXL1\r\n"
+           "B0B10000B100x0GYL2\r\n"
+           "B0B10000B10000B5GYL2\r\n"
+           "B0B10000B10000 KEEP GYL2\r\n"
            "B0B10000B10000GYL2\r\n"
            "B10000B0B10000GXL3\r\n";
 }

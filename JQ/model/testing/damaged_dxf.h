@@ -3,6 +3,7 @@
 // or whose entities miss a needed group: what the tests open and preview alike. Plain C++: no
 // test framework.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -94,6 +95,45 @@ inline std::string DxfFlatEllipse() {
     return DxfSectionOf(
         "0\nELLIPSE\n8\n0\n10\n0\n20\n0\n11\n10\n21\n0\n40\n1e-8\n41\n0\n42\n"
         "6.283185307179586\n0\nLINE\n8\n0\n10\n0\n20\n5\n11\n10\n21\n5\n");
+}
+
+// Ellipses seen from below (extrusion 0, 0, -1), a part and a whole one, and arcs whose ends
+// meet (start angle equal to the end angle, and 0 to 360 seen from below), beside a line.
+inline std::string DxfFromBelowAndClosedArcs() {
+    return DxfSectionOf(
+        "0\nELLIPSE\n8\n0\n10\n0\n20\n0\n11\n20\n21\n0\n40\n0.5\n41\n0\n42\n3\n"
+        "210\n0\n220\n0\n230\n-1\n"
+        "0\nELLIPSE\n8\n0\n10\n50\n20\n0\n11\n0\n21\n10\n40\n0.5\n41\n0\n42\n"
+        "6.283185307179586\n210\n0\n220\n0\n230\n-1\n"
+        "0\nARC\n8\n0\n10\n0\n20\n50\n40\n10\n50\n30\n51\n30\n"
+        "0\nARC\n8\n0\n10\n30\n20\n50\n40\n10\n50\n0\n51\n360\n210\n0\n220\n0\n230\n-1\n"
+        "0\nLINE\n8\n0\n10\n-40\n20\n-20\n11\n40\n21\n-20\n");
+}
+
+// An ellipse and a line in a file whose line ends were converted twice (CR CR LF): one line end
+// each, for every reader and for the comparison of the preview and the open.
+inline std::string DxfEllipseLinesEndedTwice() {
+    std::string text = DxfSectionOf(
+        "0\nELLIPSE\n8\n0\n10\n0\n20\n0\n11\n20\n21\n0\n40\n0.5\n41\n0\n42\n"
+        "6.283185307179586\n0\nLINE\n8\n0\n10\n-40\n20\n-20\n11\n40\n21\n-20\n");
+    std::string converted;
+    for (const char c : text) {
+        converted += c == '\n' ? std::string("\r\r\n") : std::string(1, c);
+    }
+    return converted;
+}
+
+// A DXF file whose ENTITIES section is named by a damaged SECTION word, after a header: no
+// ENTITIES section can be found.
+inline std::string DxfDamagedSectionWord() {
+    return "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n" +
+           DxfSectionOf(DxfElevenEntities(), "S0CTION");
+}
+
+// Kinds no reader reads, named by words of `letters` letters, beside the eleven elements.
+inline std::string DxfLongKindNames(std::size_t letters = 600000) {
+    const std::string word(letters, 'W');
+    return DxfSectionOf("0\n" + word + "\n8\n0\n0\n" + word + "X\n8\n0\n" + DxfElevenEntities());
 }
 
 }  // namespace jq::testing

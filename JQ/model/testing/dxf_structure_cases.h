@@ -1033,6 +1033,58 @@ inline const std::vector<DxfStructureCase>& DxfStructureCases() {
             c.refused = true;
             add(c);
         }
+        // Sections that cannot be found: a damaged SECTION or ENTITIES word leaves no ENTITIES
+        // section, and the file is refused, never opened as an empty drawing.
+        {
+            DxfStructureCase c;
+            c.name = "damaged SECTION word";
+            c.dxf = detail::Header() + Groups({{"0", "S0CTION"}, {"2", "ENTITIES"}}) +
+                    detail::LineAlongX() + End();
+            c.refused = true;
+            add(c);
+        }
+        {
+            DxfStructureCase c;
+            c.name = "damaged ENTITIES word";
+            c.dxf = detail::Header() + detail::Tables("0") +
+                    Groups({{"0", "SECTION"}, {"2", "ENT1TIES"}}) + detail::LineAlongX() + End();
+            c.refused = true;
+            add(c);
+        }
+        // A spline point with one coordinate and not the other is missing one: the spline is
+        // left out, never drawn from its other points.
+        {
+            DxfStructureCase c;
+            c.name = "spline control point missing its y";
+            c.dxf = BeginEntities() +
+                    Groups({{"0", "SPLINE"}, {"8", "0"},     {"70", "8"},    {"71", "3"},
+                            {"73", "4"},     {"74", "2"},    {"40", "0"},    {"40", "0"},
+                            {"40", "0"},     {"40", "0"},    {"40", "1"},    {"40", "1"},
+                            {"40", "1"},     {"40", "1"},    {"10", "0.0"},  {"20", "0.0"},
+                            {"10", "10.0"},  {"20", "10.0"}, {"10", "20.0"}, {"10", "30.0"},
+                            {"20", "0.0"},   {"11", "0.0"},  {"21", "0.0"},  {"11", "30.0"},
+                            {"21", "0.0"}}) +
+                    detail::LineAlongX() + End();
+            c.lines = {{0, 0, 10, 0}};
+            c.leftOut = 1;
+            add(c);
+        }
+        {
+            DxfStructureCase c;
+            c.name = "spline fit point missing its y";
+            c.dxf = BeginEntities() +
+                    Groups({{"0", "SPLINE"}, {"8", "0"},     {"70", "8"},    {"71", "3"},
+                            {"73", "4"},     {"74", "3"},    {"40", "0"},    {"40", "0"},
+                            {"40", "0"},     {"40", "0"},    {"40", "1"},    {"40", "1"},
+                            {"40", "1"},     {"40", "1"},    {"10", "0.0"},  {"20", "0.0"},
+                            {"10", "10.0"},  {"20", "10.0"}, {"10", "20.0"}, {"20", "10.0"},
+                            {"10", "30.0"},  {"20", "0.0"},  {"11", "0.0"},  {"21", "0.0"},
+                            {"11", "15.0"},  {"11", "30.0"}, {"21", "0.0"}}) +
+                    detail::LineAlongX() + End();
+            c.lines = {{0, 0, 10, 0}};
+            c.leftOut = 1;
+            add(c);
+        }
         return all;
     }();
     return cases;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
@@ -438,10 +439,27 @@ TEST_F(DatFileTest, TruncatedElementFileKeepsWholeRecords) {
 TEST_F(DatFileTest, MissingFilesAreReported) {
     EXPECT_EQ(layer.ReadDatFile(scratch.PathText("none.dat"), 0, &why), 0);
     EXPECT_EQ(why, u"无法打开文件！");
-    // A first line of another kind, no record after it, and no .CRS beside it.
-    EXPECT_EQ(layer.ReadDatFile(scratch.Write("other.dat", "EOF\r\n\x01\x02\r\n"), 0, &why), 0);
+    // A file of no text record is the element file of a YH pair: without the .CRS beside it,
+    // it is refused naming the point file, whatever lines of record letters its bytes hold.
+    for (const std::string bytes : {"EOF\r\n\x01\x02\r\n", "EOF\r\nL 1=0,0,1,1\r\nC\r\n"}) {
+        workspace.shownMessages.clear();
+        EXPECT_EQ(layer.ReadDatFile(scratch.Write("other.dat", bytes), 0, &why), 0);
+        EXPECT_EQ(why, u"缺少点文件“other.CRS”，未读入任何内容！");
+        EXPECT_EQ(layer.lines.GetCount(), 0u);
+        EXPECT_TRUE(workspace.shownMessages.empty());
+    }
+    // A file of no line at all holds nothing to refuse: an empty drawing, as an empty drawing
+    // is written.
+    for (const std::string bytes : {"", "\r\n  \r\n"}) {
+        workspace.shownMessages.clear();
+        EXPECT_EQ(layer.ReadDatFile(scratch.Write("empty.dat", bytes), 0, &why), 1);
+        EXPECT_EQ(why, u"");
+        EXPECT_TRUE(workspace.shownMessages.empty());
+    }
+    // A point file there that cannot be read is no missing one.
+    std::filesystem::create_directory(scratch.Path("taken.CRS"));
+    EXPECT_EQ(layer.ReadDatFile(scratch.Write("taken.dat", "EOF\r\n"), 0, &why), 0);
     EXPECT_EQ(why, u"无法打开文件！");
-    EXPECT_EQ(layer.lines.GetCount(), 0u);
     // A point file without its element file.
     scratch.Write("lonely.crs", CrsFile({{0, 0}}));
     EXPECT_EQ(layer.ReadCrsFile(scratch.PathText("lonely.crs"), 0, &why), 0);
@@ -456,7 +474,6 @@ TEST_F(DatFileTest, RecordsAfterALineOfAnotherKindAreTold) {
         std::string text;
         std::size_t lines, told;
     } cases[] = {
-        {"a first line of another kind", "EOF\r\nL 1=0,0,1,1\r\n", 0, 1},
         {"a text line in GBK", "L 1=0,0,1,1\r\n\xD7\xA2\xCA\xCD\r\nL 2=0,0,2,2\r\nC 1=0,0,5\r\n", 1,
          2},
         {"a record letter the format lacks", "L 1=0,0,1,1\r\nX 1=0,0,1,1\r\nL 2=0,0,2,2\r\n", 1, 1},

@@ -412,6 +412,29 @@ TEST_F(DxfHostileTest, EntitiesOfOtherKindsAreToldByKind) {
               u"另有1个图元不完整、倾斜或数值无效，未能读入。");
 }
 
+// Kinds named by long words are told by their beginnings, so that the message fits a box: the
+// same beginning counts as one kind.
+TEST_F(DxfHostileTest, LongKindNamesAreCutInTheMessage) {
+    const std::string longest(600000, 'Q');
+    const std::string text =
+        DxfText()
+            .BeginEntities()
+            .Groups({{"0", longest}, {"8", "0"}, {"0", longest + "R"}, {"8", "0"}})
+            .Groups({{"0", std::string(33, 'k')}, {"8", "0"}, {"0", std::string(32, 'K')}})
+            .Groups({{"8", "0"}, {"0", "LINE"}, {"8", "0"}, {"10", "0"}, {"20", "0"}})
+            .Groups({{"11", "9"}, {"21", "0"}, {"0", "ENDSEC"}, {"0", "EOF"}})
+            .Text();
+    const std::u16string path = Path("long kinds.dxf");
+    std::ofstream(wedm::Utf16ToUtf8(path), std::ios::binary) << text;
+    ASSERT_EQ(drawing.ReadDxfFile(path, 0), 1);
+    EXPECT_EQ(drawing.GetHead()->lines.GetCount(), 1u);
+    ASSERT_EQ(workspace.shownMessages.size(), 1u);
+    const std::u16string q(32, u'Q');
+    const std::u16string k(32, u'K');
+    EXPECT_EQ(workspace.shownMessages[0].first,
+              u"以下图元未读入：\n" + q + u"...  2个\n" + k + u"...  1个\n" + k + u"  1个");
+}
+
 // ---- old polylines ----
 
 TEST_F(DxfHostileTest, OldPolylinesReadBulgesAndTheClosedFlag) {

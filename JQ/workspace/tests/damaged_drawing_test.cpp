@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -460,6 +461,9 @@ TEST_F(DamagedDrawing, OutsideDrawingsTellTheElementsTheyCannotDraw) {
          "有7个图元不完整、倾斜或数值无效，未能读入。"},
         {"dat_marked_open", folder / "plate marked.dat", testing::AutopPlateMarked(),
          "有3个图元不完整、倾斜或数值无效，未能读入。"},
+        // Two marked files joined: the mark before the second is passed over as the first is.
+        {"dat_joined_marked_open", folder / "plate joined marked.dat",
+         testing::AutopPlateJoinedMarked(), "有3个图元不完整、倾斜或数值无效，未能读入。"},
         {"crs_negative_circle_open", folder / "negative circle.dat", negativeElements,
          "有2个图元不完整、倾斜或数值无效，未能读入。"},
         // A circle or arc of no radius is told; a point count the records do not bear out is
@@ -534,6 +538,23 @@ TEST_F(DamagedDrawing, EachFormatTellsWhatItCannotReadAndDrawsWhatFollows) {
          {{5, 0}, {10, 5}, {5, 10}},
          // The square's left side is no record's, and the code did not wander off it.
          {{0, 5}, {5, 5}}},
+        // Characters between a record's numbers and its G: each such record is told, never
+        // read from the digits before them, and the code goes on from the last read record.
+        {"code_stray_characters_open",
+         folder / "stray characters.3b",
+         testing::Code3BStrayCharacters(),
+         "有3个图元不完整、倾斜或数值无效，未能读入。",
+         Counts{3, 0, 0},
+         {{5, 0}, {10, 5}, {5, 10}},
+         {{0, 5}, {5, 5}}},
+        // An element count of three before six records: the three after them are told.
+        {"gra_undercounted_open",
+         folder / "undercounted.gra",
+         testing::GraFrameUndercounted(3),
+         "有3个图元不完整、倾斜或数值无效，未能读入。",
+         Counts{3, 0, 0},
+         {{0, -60}, {100, 0}, {0, 60}},
+         {{-100, 0}, {-25, 0}, {57.07, 7.07}}},
         {"code_marked_open",
          folder / "marked.3b",
          testing::Code3BPlateMarked(),
@@ -582,6 +603,35 @@ TEST_F(DamagedDrawing, ADxfDrawingSeenFromBelowTellsWhatItCannotDraw) {
         // the origin would be.
         ExpectInk(picture, {{-35.74, 13.19}, {-1, -5}, {5, -5}, {10, 5}}, {{-5, 0}, {0, -5}});
     }
+}
+
+// A DXF drawing naming kinds no reader reads by words of 600,000 letters, opened from File >
+// Open: the box tells the kinds by their beginnings and fits the screen, its OK on it; the
+// eleven elements are drawn.
+TEST_F(DamagedDrawing, LongKindNamesAreToldInABoxThatFitsTheScreen) {
+    const fs::path path = folder / "long kinds.dxf";
+    WriteAll(path, testing::DxfLongKindNames());
+    std::vector<QRect> boxes;
+    std::vector<QRect> oks;
+    std::vector<QString> texts;
+    QRect screen;
+    {
+        auto watch = std::make_unique<MessageBoxWatch>([&](QWidget* box, const QString& text) {
+            LetEventsRun();
+            boxes.push_back(box->frameGeometry());
+            auto* ok = box->findChild<QPushButton*>(QStringLiteral("1"));
+            oks.push_back(QRect(ok->mapToGlobal(QPoint()), ok->size()));
+            texts.push_back(text);
+            screen = box->screen()->availableGeometry();
+        });
+        ChooseFile(QStringLiteral("打开(&O)..."), path);
+    }
+    ASSERT_EQ(texts.size(), 1u);
+    const QString w32(32, QLatin1Char('W'));
+    EXPECT_EQ(texts[0], QStringLiteral("以下图元未读入：\n") + w32 + QStringLiteral("...  2个"));
+    EXPECT_LE(boxes[0].width(), screen.width());
+    EXPECT_TRUE(screen.contains(oks[0])) << oks[0].x() << " " << oks[0].width();
+    EXPECT_EQ(CountsOf(View().layers), (Counts{9, 1, 1}));
 }
 
 TEST_F(DamagedDrawing, OpenFromTheRecentFilesShowsWhatCameWhole) {
@@ -744,6 +794,11 @@ TEST_F(DamagedDrawing, ARefusedFileLeavesTheDrawingOnScreenAsItWas) {
         {"binary.dxf", std::string(binary, sizeof binary - 1), "文件不是文本格式的DXF文件"},
         {"short.gra", "GRA", "文件格式错误，无法读取！"},
         {"notes.txt", "L 1=0,0,1,1\r\n", "未知格式图形文件！"},
+        {"damaged section.dxf", testing::DxfDamagedSectionWord(),
+         "文件中找不到图元段（ENTITIES），未读入任何内容！"},
+        // A YH element file whose bytes hold a line led by C, without its point file.
+        {"lonely.dat", testing::YhPlate().first + "\r\nC 1=0,0,5\r\n",
+         "缺少点文件“lonely.CRS”，未读入任何内容！"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
