@@ -654,8 +654,13 @@ void CFileList::Rename(QTreeWidgetItem* item, const QString& text) {
     // Another spelling of the entry itself (on a drive that ignores case) replaces nothing.
     bool replaced = false;
     if (!EntryGone(newPath) && !SameFile(newPath, oldPath)) {
-        if (!Ask(u"目标文件" + newPath + u"已存在，要覆盖它吗？") || !MoveToTrash(Q(newPath))) {
+        if (!Ask(u"目标文件" + newPath + u"已存在，要覆盖它吗？")) {
             item->setText(0, oldLabel);
+            return;
+        }
+        if (!MoveToTrash(Q(newPath))) {
+            item->setText(0, oldLabel);
+            notifier_.Show(u"无法替换" + newPath, wedm::kMbIconExclamation);
             return;
         }
         replaced = true;

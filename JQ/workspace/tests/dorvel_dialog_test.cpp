@@ -2069,6 +2069,40 @@ TEST_F(DorvelDialogInProgram, APasteOntoTheFileItselfTrashesNothing) {
     EXPECT_EQ(FilesIn(trash), trashedBefore);
 }
 
+// The folder w cut inside w/inner and pasted where w itself is: w is not replaced by what it
+// holds; the operator is told, and nothing is asked or trashed.
+TEST_F(DorvelDialogInProgram, APasteOverTheFolderThatHoldsItReplacesNothing) {
+    FreshFolder(drawings, View(), [&] {
+        fs::create_directories(drawings / "w" / "inner" / "w");
+        WriteDrawing(drawings / "w" / "inner" / "w" / "c.jq", 40, {});
+    });
+    const fs::path trash = fs::path(std::getenv("XDG_DATA_HOME")) / "Trash" / "files";
+    const std::set<fs::path> trashedBefore = FilesIn(trash);
+    QString told = QStringLiteral("(not pasted)");
+    OpenFromTheFileMenu([&](QWidget* dialog) {
+        OpenRow(dialog, QStringLiteral("w"));
+        OpenRow(dialog, QStringLiteral("inner"));
+        ChooseFromRowMenu(dialog, QStringLiteral("w"), QStringLiteral("剪切(&T)"),
+                          fs::path(ShotPath("dorvel_cut_menu.png").toStdString()));
+        ClickButton(dialog, 3029);  // up
+        ClickButton(dialog, 3029);
+        QTreeWidget* list = ListOf(dialog);
+        told = ActAndAnswer(
+            dialog,
+            [&] {
+                ChooseFromMenuAt(dialog, list, ShownView(list)->viewport()->rect().center(),
+                                 QStringLiteral("粘贴(&P)"),
+                                 fs::path(ShotPath("dorvel_paste_menu.png").toStdString()));
+            },
+            wedm::kIdOk);
+        ClickButton(dialog, 2);
+    });
+    EXPECT_EQ(told, QStringLiteral("无法替换") + Q(drawings / "w") +
+                        QStringLiteral("：要粘贴的文件在它里面。"));
+    EXPECT_TRUE(fs::exists(drawings / "w" / "inner" / "w" / "c.jq"));
+    EXPECT_EQ(FilesIn(trash), trashedBefore);
+}
+
 // In 另存为, "a" typed and then the folder sub clicked: Enter, or 保存, enters sub with "a" in
 // the name field, asking nothing; 保存 then saves a.jq in sub. files' a.jq stays as it was.
 TEST_F(DorvelDialogInProgram, InSaveAsAChosenFolderIsEnteredAndSavedInto) {
