@@ -2031,6 +2031,30 @@ TEST_F(DorvelDialogInProgram, OnAFatStickOneFileUnderAnyCaseIsOneFile) {
     EXPECT_FALSE(fs::exists(m / ".Trash-0"));
 }
 
+// On a FAT stick the folder w reached as W is the folder w: the favourites offer to remove it,
+// and the way back does not lead to it.
+TEST_F(DorvelDialogInProgram, OnAFatStickAFolderReachedInAnotherCaseIsTheSameFolder) {
+    wedm::FatImage stick(folder / "fat");
+    if (!stick.Mounted()) {
+        GTEST_SKIP() << "no FAT image mounted: " << stick.Why();
+    }
+    const fs::path m = stick.Root();
+    fs::create_directories(m / "w");
+    View().currentFolder = (m / "w").u16string() + u"/";
+    QStringList menu;
+    bool back = true;
+    OpenFromTheFileMenu([&](QWidget* dialog) {
+        ChooseFavourite(dialog, QStringLiteral("添加到收藏夹"), "dorvel_fat_favourite_add.png");
+        TypeName(dialog, Q(m / "W"));
+        ClickButton(dialog, 1);
+        menu = ChooseFavourite(dialog, QString(), "dorvel_fat_favourite_menu.png");
+        back = dialog->findChild<QAbstractButton*>(QStringLiteral("3021"))->isEnabled();
+        ClickButton(dialog, 2);
+    });
+    EXPECT_EQ(menu, QStringList({QStringLiteral("从收藏中移除"), Q(m / "w")}));
+    EXPECT_FALSE(back);
+}
+
 // On this system's disk a file copied or cut, then pasted into its own folder reached through a
 // link to it, stays where it is: nothing is asked, told or trashed.
 TEST_F(DorvelDialogInProgram, APasteOntoTheFileItselfTrashesNothing) {
