@@ -1,13 +1,19 @@
 #include "Dorvel/dorvel_core.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <system_error>
 
 #include "platform/file_io.h"
+#include "platform/system_error_text.h"
 #include "platform/text_codec.h"
 #include "wedm/ascii_case.h"
 #include "wedm/profile_host.h"
@@ -23,11 +29,11 @@ char16_t Fold(char16_t c) {
 }
 
 fs::path PathOf(const std::u16string& text) {
-    return fs::path(wedm::Utf16ToUtf8(text));
+    return fs::path(wedm::Utf16ToFileName(text));
 }
 
 std::u16string TextOf(const fs::path& path) {
-    return wedm::Utf8ToUtf16(path.string());
+    return wedm::FileNameToUtf16(path.native());
 }
 
 bool MatchFrom(std::u16string_view name, std::u16string_view pattern) {
@@ -154,6 +160,16 @@ std::u16string ParentOf(const std::u16string& path) {
         return {};
     }
     return slash == 0 ? u"/" : path.substr(0, slash);
+}
+
+bool SameFile(const std::u16string& a, const std::u16string& b) {
+    if (a == b) {
+        return true;
+    }
+    if (a.empty() || b.empty() || a[0] != u'/' || b[0] != u'/') {
+        return false;
+    }
+    return wedm::SameFile(wedm::Utf16ToFileName(a), wedm::Utf16ToFileName(b));
 }
 
 bool IsFolderPath(const std::u16string& path) {
@@ -308,7 +324,8 @@ std::size_t SearchFolders(const std::vector<std::u16string>& starts, std::u16str
             std::error_code statError;
             // Links to folders are followed: is_directory looks through them.
             if (entry.is_directory(statError)) {
-                if (criteria.includeSubfolders) {
+                // What was deleted is no drawing to find.
+                if (criteria.includeSubfolders && !wedm::IsTrashFolder(entry.path())) {
                     subfolders.push_back(entry.path());
                 }
                 continue;
@@ -433,11 +450,102 @@ std::optional<std::u16string> PasteDestination(const std::u16string& folder,
     return JoinPath(folder, name);
 }
 
+namespace {
+
+std::u16string WhyNot(const std::error_code& error) {
+    return wedm::SystemErrorText(error.value());
+}
+
+std::u16string WhyNot(int error) {
+    return wedm::SystemErrorText(error);
+}
+
+bool Listed(const fs::path& folder, const std::string& name) {
+    const auto names = wedm::RealFileSystem().List(folder);
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Moves what a folder holds into a new folder, entry by entry, and removes the emptied one:
+// where a drive cannot rename the folder itself. What fails midway leaves each entry whole in
+// one of the two folders. 0, else the error number.
+int MoveFolderByEntries(const fs::path& from, const fs::path& to) {
+    if (::mkdir(to.c_str(), 0777) != 0) {
+        return errno;
+    }
+    for (const std::string& name : wedm::RealFileSystem().List(from)) {
+        struct stat st {};
+        if (::lstat((from / name).c_str(), &st) != 0) {
+            return errno;
+        }
+        const int error =
+            S_ISDIR(st.st_mode)
+                ? MoveFolderByEntries(from / name, to / name)
+                : (std::rename((from / name).c_str(), (to / name).c_str()) == 0 ? 0 : errno);
+        if (error != 0) {
+            return error;
+        }
+    }
+    return ::rmdir(from.c_str()) == 0 ? 0 : errno;
+}
+
+int Relabel(const fs::path& from, const fs::path& to, bool folder) {
+    if (folder) {
+        return MoveFolderByEntries(from, to);
+    }
+    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+// One file under a name the file system takes for it: the entry spelled another way on a drive
+// that ignores case gets that spelling, through a free name where the drive keeps the old one
+// or refuses. A folder the drive refuses to rename so is not renamed at all (FUSE FAT empties
+// a folder it renames): its entries move one by one. Of two hard links of one file, the old
+// goes.
+std::u16string RenameOneFile(const fs::path& from, const fs::path& to) {
+    const auto entryFrom = wedm::ListedEntryName(from.parent_path(), from.filename().native());
+    const auto entryTo = wedm::ListedEntryName(to.parent_path(), to.filename().native());
+    const bool oneEntry = entryFrom && entryTo && *entryFrom == *entryTo &&
+                          wedm::SameFile(from.parent_path(), to.parent_path());
+    if (!oneEntry) {
+        if (::unlink(from.c_str()) != 0) {
+            return WhyNot(errno);
+        }
+        return {};
+    }
+    const std::string wanted = to.filename().native();
+    if (*entryFrom == wanted) {
+        return {};
+    }
+    const fs::path folder = from.parent_path();
+    const fs::path listed = folder / *entryFrom;
+    struct stat st {};
+    const bool isFolder = ::lstat(listed.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (std::rename(listed.c_str(), (folder / wanted).c_str()) == 0 && Listed(folder, wanted)) {
+        return {};
+    }
+    for (int n = 1; n < 1000; ++n) {
+        const fs::path free = folder / (wanted + ".~" + std::to_string(n));
+        if (wedm::RealFileSystem().Look(free).exists) {
+            continue;
+        }
+        if (const int error = Relabel(listed, free, isFolder); error != 0) {
+            return WhyNot(error);
+        }
+        if (const int error = Relabel(free, folder / wanted, isFolder); error != 0) {
+            Relabel(free, listed, isFolder);
+            return WhyNot(error);
+        }
+        return {};
+    }
+    return WhyNot(EEXIST);
+}
+
+}  // namespace
+
 std::u16string CopyEntry(const std::u16string& from, const std::u16string& to) {
     std::error_code error;
     const fs::path target = PathOf(to);
     if (fs::exists(fs::symlink_status(target, error))) {
-        return u"目标已存在";
+        return u"目标已存在。";
     }
     const fs::path source = PathOf(from);
     const fs::path canonicalSource = fs::weakly_canonical(source, error);
@@ -445,31 +553,34 @@ std::u16string CopyEntry(const std::u16string& from, const std::u16string& to) {
     // A folder copied into itself would never end.
     const auto rel = canonicalTarget.lexically_relative(canonicalSource);
     if (fs::is_directory(source) && !rel.empty() && *rel.begin() != "..") {
-        return u"不能把文件夹复制到它自己里面";
+        return u"不能把文件夹复制到它自己里面。";
     }
     error.clear();
     fs::copy(source, target, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
-    return error ? wedm::Utf8ToUtf16(error.message()) : std::u16string();
+    return error ? WhyNot(error) : std::u16string();
 }
 
 std::u16string MoveEntry(const std::u16string& from, const std::u16string& to) {
     std::error_code error;
     const fs::path target = PathOf(to);
     if (fs::exists(fs::symlink_status(target, error))) {
-        return u"目标已存在";
+        if (!SameFile(from, to)) {
+            return u"目标已存在。";
+        }
+        return RenameOneFile(PathOf(from), target);
     }
     fs::rename(PathOf(from), target, error);
     if (!error) {
         return {};
     }
     if (error != std::errc::cross_device_link) {
-        return wedm::Utf8ToUtf16(error.message());
+        return WhyNot(error);
     }
     std::u16string why = CopyEntry(from, to);
     if (why.empty()) {
         fs::remove_all(PathOf(from), error);
         if (error) {
-            why = wedm::Utf8ToUtf16(error.message());
+            why = WhyNot(error);
         }
     }
     return why;

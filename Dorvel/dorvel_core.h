@@ -43,7 +43,10 @@ std::u16string JoinPath(const std::u16string& folder, const std::u16string& name
 std::u16string FileNameOf(const std::u16string& path);
 std::u16string ParentOf(const std::u16string& path);
 using wedm::EqualNoCase;
-using wedm::SameFileName;
+// Whether two paths name one file or folder, as the file system answers it (platform): on a
+// drive that ignores case "a.jq" and "A.jq" are one file. Pseudo-paths and paths where nothing
+// is are compared as texts.
+bool SameFile(const std::u16string& a, const std::u16string& b);
 
 // Looked at by the bytes of the name (text_codec.h): a folder or file whose name is no UTF-8
 // (GBK names from other systems) has no name Qt could reach it by.
@@ -120,7 +123,9 @@ std::optional<std::u16string> MakeNewFolder(const std::u16string& folder, int at
 std::optional<std::u16string> PasteDestination(const std::u16string& folder,
                                                const std::u16string& source);
 // Copies a file or a folder tree; moves by renaming, or by copying and removing across
-// file systems. Never replaces an existing destination. Empty text on success, else why.
+// file systems. Never replaces another file; a move onto the file itself gives it the new
+// name (another case of its letters, on a drive that ignores case). Empty text on success,
+// else why, in Chinese.
 std::u16string CopyEntry(const std::u16string& from, const std::u16string& to);
 std::u16string MoveEntry(const std::u16string& from, const std::u16string& to);
 

@@ -1,16 +1,21 @@
 #include "platform/folders.h"
 
 #include <fcntl.h>
+#include <locale.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <wctype.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
+
+#include <dirent.h>
 
 #include "platform/file_io.h"
 #include "wedm/ascii_case.h"
@@ -236,6 +241,188 @@ std::filesystem::path CompanionFile(const std::filesystem::path& path, std::stri
         return folder.empty() ? found->filename() : *found;
     }
     return folder / name;
+}
+
+namespace {
+
+class RealView : public FileSystemView {
+  public:
+    EntryFacts Look(const std::filesystem::path& path) const override {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0)
+            return {};
+        return {true, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    }
+    std::vector<std::string> List(const std::filesystem::path& folder) const override {
+        std::vector<std::string> names;
+        DIR* dir = ::opendir(folder.c_str());
+        if (dir == nullptr)
+            return names;
+        while (const dirent* entry = ::readdir(dir)) {
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                names.emplace_back(entry->d_name);
+        }
+        ::closedir(dir);
+        return names;
+    }
+    std::filesystem::path Resolved(const std::filesystem::path& path) const override {
+        std::error_code ec;
+        const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, ec);
+        return ec ? path.lexically_normal() : resolved;
+    }
+};
+
+// The code points of a name; bytes that are no UTF-8 stand for themselves, above the
+// characters' range.
+std::vector<char32_t> CodePoints(std::string_view name) {
+    std::vector<char32_t> points;
+    for (std::size_t i = 0; i < name.size();) {
+        const auto byte = static_cast<unsigned char>(name[i]);
+        const int length = byte < 0x80         ? 1
+                           : (byte >> 5) == 6  ? 2
+                           : (byte >> 4) == 14 ? 3
+                           : (byte >> 3) == 30 ? 4
+                                               : 0;
+        char32_t point = length == 1   ? byte
+                         : length == 2 ? byte & 0x1F
+                         : length == 3 ? byte & 0x0F
+                                       : byte & 0x07;
+        bool valid = length > 0 && i + length <= name.size();
+        for (int k = 1; valid && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(name[i + k]);
+            valid = (next & 0xC0) == 0x80;
+            point = (point << 6) | (next & 0x3F);
+        }
+        if (!valid) {
+            points.push_back(0x110000 + byte);
+            ++i;
+            continue;
+        }
+        points.push_back(point);
+        i += length;
+    }
+    return points;
+}
+
+// Letters compared as a drive that ignores case compares them. FAT folds ASCII letters, exFAT
+// every letter its up-case table holds (Unicode's simple case mappings); folding each through
+// both mappings of the C.UTF-8 character classes takes in both. Only used for names the drive
+// has already said are there.
+bool FoldEqual(std::string_view a, std::string_view b) {
+    static const locale_t unicode = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr));
+    const auto fold = [](char32_t c) -> char32_t {
+        if (c >= 0x110000)
+            return c;
+        if (unicode == locale_t(nullptr))
+            return c < 0x80 ? AsciiLower(c) : c;
+        return static_cast<char32_t>(
+            ::towlower_l(::towupper_l(static_cast<wint_t>(c), unicode), unicode));
+    };
+    const std::vector<char32_t> left = CodePoints(a);
+    const std::vector<char32_t> right = CodePoints(b);
+    return left.size() == right.size() &&
+           std::equal(left.begin(), left.end(), right.begin(),
+                      [&](char32_t x, char32_t y) { return x == y || fold(x) == fold(y); });
+}
+
+bool SameEntry(const std::filesystem::path& a, const std::filesystem::path& b,
+               const FileSystemView& view) {
+    if (a == b)
+        return true;
+    const EntryFacts left = view.Look(a);
+    const EntryFacts right = view.Look(b);
+    if (!left.exists || !right.exists || left.device != right.device)
+        return false;
+    if (left.inode == right.inode)
+        return true;
+    // Numbered apart, they are one entry only where the drive numbers each spelling apart: then
+    // the names differ in case alone and reach one listed entry of one folder.
+    if (!a.has_relative_path() || !b.has_relative_path() ||
+        !FoldEqual(a.filename().native(), b.filename().native()))
+        return false;
+    if (!SameEntry(a.parent_path(), b.parent_path(), view))
+        return false;
+    const auto listedA = ListedEntryName(a.parent_path(), a.filename().native(), view);
+    const auto listedB = ListedEntryName(b.parent_path(), b.filename().native(), view);
+    return listedA && listedB && *listedA == *listedB;
+}
+
+// The path with its folder's links resolved and its own last name kept: a link itself is an
+// entry of its own.
+std::filesystem::path EntryPath(const std::filesystem::path& path, const FileSystemView& view) {
+    std::filesystem::path normal = path.lexically_normal();
+    if (!normal.has_filename() && normal.has_relative_path())
+        normal = normal.parent_path();
+    if (!normal.has_relative_path() || normal.filename() == "..")
+        return normal;
+    return view.Resolved(normal.parent_path()) / normal.filename();
+}
+
+}  // namespace
+
+const FileSystemView& RealFileSystem() {
+    static const RealView view;
+    return view;
+}
+
+std::optional<std::string> ListedEntryName(const std::filesystem::path& folder,
+                                           std::string_view name, const FileSystemView& view) {
+    const std::vector<std::string> listed = view.List(folder);
+    if (std::find(listed.begin(), listed.end(), name) != listed.end())
+        return std::string(name);
+    // Not listed so, yet there: the drive took it for another spelling of a listed name.
+    const EntryFacts reached = view.Look(folder / name);
+    if (!reached.exists)
+        return std::nullopt;
+    std::vector<std::string> spellings;
+    for (const std::string& entry : listed) {
+        if (FoldEqual(entry, name))
+            spellings.push_back(entry);
+    }
+    if (spellings.size() == 1)
+        return spellings.front();
+    // A drive that tells one file by its inode number under every spelling (a name of other
+    // Unicode normalisation on a drive that normalises): the entry of that number.
+    std::vector<std::string> numbered;
+    for (const std::string& entry : spellings.empty() ? listed : spellings) {
+        const EntryFacts facts = view.Look(folder / entry);
+        if (facts.exists && facts.device == reached.device && facts.inode == reached.inode)
+            numbered.push_back(entry);
+    }
+    if (numbered.size() == 1)
+        return numbered.front();
+    return std::nullopt;
+}
+
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b,
+              const FileSystemView& view) {
+    if (a.lexically_normal() == b.lexically_normal())
+        return true;
+    return SameEntry(EntryPath(a, view), EntryPath(b, view), view);
+}
+
+bool IsTrashFolder(const std::filesystem::path& folder) {
+    std::filesystem::path normal = folder.lexically_normal();
+    if (!normal.has_filename() && normal.has_relative_path())
+        normal = normal.parent_path();
+    const std::string name = normal.filename().string();
+    if (name == ".Trash" || EqualNoCase(name, "$RECYCLE.BIN") || EqualNoCase(name, "RECYCLER") ||
+        EqualNoCase(name, "RECYCLED"))
+        return true;
+    constexpr std::string_view kTopTrash = ".Trash-";
+    if (name.size() > kTopTrash.size() && name.compare(0, kTopTrash.size(), kTopTrash) == 0 &&
+        name.find_first_not_of("0123456789", kTopTrash.size()) == std::string::npos)
+        return true;
+    if (name != "Trash")
+        return false;
+    std::filesystem::path dataHome = EnvPath("XDG_DATA_HOME");
+    if (dataHome.empty()) {
+        const std::filesystem::path home = HomeFolder();
+        if (home.empty())
+            return false;
+        dataHome = home / ".local/share";
+    }
+    return SameFile(normal, dataHome / "Trash");
 }
 
 }  // namespace wedm

@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace wedm {
 
@@ -46,12 +48,43 @@ bool RewriteRuntimeFile(const std::filesystem::path& path, std::span<const uint8
 // could not; a file of that name stays as it was then.
 bool ReplaceRuntimeFile(std::string_view name, std::span<const uint8_t> bytes);
 
-// Two names, or two paths, name one entry as the file system compares them: Linux file systems
-// keep letter case and tell "A.jq" from "a.jq". Extensions and type filters are compared
-// without case elsewhere.
-constexpr bool SameFileName(std::u16string_view a, std::u16string_view b) {
-    return a == b;
-}
+// What a file system tells of the entries of a folder; SameFile asks the real one, and its
+// tests a file system made up to give each spelling of a name its own inode number.
+struct EntryFacts {
+    bool exists = false;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+};
+class FileSystemView {
+  public:
+    virtual ~FileSystemView() = default;
+    // The entry itself, a link not followed.
+    virtual EntryFacts Look(const std::filesystem::path& path) const = 0;
+    // The names the folder lists.
+    virtual std::vector<std::string> List(const std::filesystem::path& folder) const = 0;
+    // The path with its links resolved, as far as it exists.
+    virtual std::filesystem::path Resolved(const std::filesystem::path& path) const = 0;
+};
+const FileSystemView& RealFileSystem();
+
+// The entry of a folder that a name reaches, by its listed name: the name itself where the
+// folder lists it so; on a drive that ignores letter case (FAT, exFAT), the one entry listed
+// equal to it without regard to case (letters folded as Unicode case maps them). Nothing when
+// the name reaches no entry, or none the listing tells.
+std::optional<std::string> ListedEntryName(const std::filesystem::path& folder,
+                                           std::string_view name,
+                                           const FileSystemView& view = RealFileSystem());
+
+// Whether two paths name one file or folder, as the file system answers it: equal device and
+// inode numbers (two hard links of one file too), or, where a drive numbers each spelling of a
+// name apart (FUSE FAT and exFAT), the same listed entry of the same folder, the folders
+// compared by the same rule. Paths where nothing exists are compared as texts.
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b,
+              const FileSystemView& view = RealFileSystem());
+
+// Where the desktop keeps deleted files: the home trash, or a drive's .Trash and
+// .Trash-<uid> (and the recycle bins of sticks written by Windows).
+bool IsTrashFolder(const std::filesystem::path& folder);
 
 // The regular file in folder whose name equals name without regard to ASCII case; an exact
 // match wins.

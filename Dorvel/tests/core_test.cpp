@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -13,6 +14,7 @@
 #include "Dorvel/dorvel_core.h"
 #include "dorvel_test_support.h"
 #include "platform/memory_profile.h"
+#include "platform/testing/fat_image.h"
 
 namespace dorvel {
 namespace {
@@ -323,6 +325,80 @@ TEST(DorvelFileOperations, AnEntryIsGoneWhenNothingIsAtItsPath) {
     for (const auto& c : cases) {
         EXPECT_EQ(EntryGone(c.path), c.gone) << wedm::Utf16ToUtf8(c.path);
     }
+}
+
+std::string Bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::set<std::string> Names(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+// A move onto the file itself loses nothing: on this system's disk, of two hard links of one
+// file the old name goes and the file stays under the new one; what fails is told in Chinese.
+TEST(DorvelFileOperations, AMoveOntoTheFileItselfKeepsIt) {
+    TempFolder folder;
+    const std::u16string root = folder.Text();
+    std::ofstream(folder.path / "a.jq") << "a";
+    fs::create_hard_link(folder.path / "a.jq", folder.path / "b.jq");
+    EXPECT_TRUE(SameFile(root + u"/a.jq", root + u"/b.jq"));
+    EXPECT_EQ(MoveEntry(root + u"/a.jq", root + u"/b.jq"), u"");
+    EXPECT_EQ(Names(folder.path), (std::set<std::string>{"b.jq"}));
+    EXPECT_EQ(Bytes(folder.path / "b.jq"), "a");
+    EXPECT_EQ(MoveEntry(root + u"/b.jq", root + u"/b.jq"), u"");
+    EXPECT_EQ(Bytes(folder.path / "b.jq"), "a");
+    EXPECT_EQ(MoveEntry(root + u"/missing.jq", root + u"/c.jq"), u"系统找不到指定的文件或路径。");
+    EXPECT_EQ(CopyEntry(root + u"/missing.jq", root + u"/c.jq"), u"系统找不到指定的文件或路径。");
+}
+
+// On a FAT stick a.jq renamed A.jq, and the folder sub renamed SUB, keep what they hold under
+// the new spelling, in the stick's own listing.
+TEST(DorvelFileOperations, ACaseOnlyRenameOnAFatStickRenames) {
+    TempFolder folder;
+    wedm::FatImage stick(folder.path);
+    if (!stick.Mounted()) {
+        GTEST_SKIP() << "no FAT image mounted: " << stick.Why();
+    }
+    const fs::path& m = stick.Root();
+    const std::u16string root = wedm::FileNameToUtf16(m.native());
+    fs::create_directories(m / "sub");
+    std::ofstream(m / "a.jq") << "a";
+    std::ofstream(m / "sub" / "c.jq") << "c";
+    EXPECT_EQ(MoveEntry(root + u"/a.jq", root + u"/A.jq"), u"");
+    EXPECT_EQ(MoveEntry(root + u"/sub", root + u"/SUB"), u"");
+    EXPECT_EQ(Names(m), (std::set<std::string>{"A.jq", "SUB"}));
+    EXPECT_EQ(Bytes(m / "A.jq"), "a");
+    EXPECT_EQ(Bytes(m / "SUB" / "c.jq"), "c");
+}
+
+// The search passes over the desktop's trash folders: on a stick, in the home.
+TEST(DorvelSearch, PassesOverTrashFolders) {
+    TempFolder folder;
+    for (const char* name : {"c.jq", ".Trash-0/files/c.jq", ".Trash/files/c.jq", "Trash/c.jq",
+                             "home/.local/share/Trash/files/c.jq"}) {
+        fs::create_directories((folder.path / name).parent_path());
+        std::ofstream(folder.path / name) << "c";
+    }
+    const char* home = std::getenv("XDG_DATA_HOME");
+    const std::string kept = home != nullptr ? home : "";
+    setenv("XDG_DATA_HOME", (folder.path / "home/.local/share").c_str(), 1);
+    std::atomic<int> stop{0};
+    std::set<std::u16string> found;
+    SearchFolders({folder.Text()}, u"*.jq", MakeFindData(u"", u"", u"", true), stop,
+                  [&](FoundFile&& file) { found.insert(file.path); });
+    if (home != nullptr) {
+        setenv("XDG_DATA_HOME", kept.c_str(), 1);
+    } else {
+        unsetenv("XDG_DATA_HOME");
+    }
+    EXPECT_EQ(found,
+              (std::set<std::u16string>{folder.Text() + u"/c.jq", folder.Text() + u"/Trash/c.jq"}));
 }
 
 }  // namespace

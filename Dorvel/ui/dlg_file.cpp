@@ -237,8 +237,10 @@ CDlgFile::CDlgFile(const DialogRequest& request, wedm::Notifier& notifier,
         }
     });
     connect(nameField_, &QLineEdit::textEdited, list_, &CFileList::FindAsYouType);
-    connect(nameField_, &QLineEdit::textEdited, this,
-            [this](const QString& text) { ownName_ = U(text); });
+    connect(nameField_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        ownName_ = U(text);
+        nameTypedLast_ = true;
+    });
     connect(types_, &QComboBox::activated, this, &CDlgFile::ChooseType);
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int) {
         if (box_ != nullptr && pikmor_.zoom != nullptr) {
@@ -345,7 +347,7 @@ void CDlgFile::GoToFolder(const std::u16string& folder, const std::u16string& pa
                           bool record) {
     lastSelected_ = QPersistentModelIndex();
     list_->SetStatusText(nullptr);
-    if (record && !SameFileName(list_->Folder(), folder) && IsDirectory(list_->Folder())) {
+    if (record && !SameFile(list_->Folder(), folder) && IsDirectory(list_->Folder())) {
         history_.push_back(list_->Folder());
     }
     tool_->back->setEnabled(!history_.empty());
@@ -401,7 +403,7 @@ void CDlgFile::Up() {
 
 void CDlgFile::GoToComboFolder() {
     const std::u16string folder = combo_->SelectedPath();
-    if (!SameFileName(folder, list_->Folder()) || list_->searchResults != 0) {
+    if (!SameFile(folder, list_->Folder()) || list_->searchResults != 0) {
         GoToFolder(folder, pattern_);
     }
 }
@@ -458,6 +460,13 @@ int CDlgFile::Reload(bool keepNameField) {
     return found;
 }
 
+bool CDlgFile::NamesEntry(const std::u16string& name, const QTreeWidgetItem* item) const {
+    // The entry's label, or another spelling of it that the file system takes for it.
+    const std::u16string path = list_->PathOf(item);
+    return name == U(item->text(0)) || (name.find(u'/') == std::u16string::npos &&
+                                        SameFile(JoinPath(ParentOf(path), name), path));
+}
+
 bool CDlgFile::IsChosen(const QTreeWidgetItem* item) const {
     return item != nullptr && lastSelected_.isValid() && lastSelected_ == list_->IndexOf(item);
 }
@@ -472,7 +481,7 @@ void CDlgFile::ShowNoFile() {
 void CDlgFile::ChosenEntryLeft() {
     // Its name would open or overwrite what the list no longer shows; a name typed over it
     // is the operator's and stays.
-    if (SameFileName(U(nameField_->text().trimmed()), name_)) {
+    if (U(nameField_->text().trimmed()) == name_) {
         nameField_->clear();
     }
     name_.clear();
@@ -495,7 +504,14 @@ void CDlgFile::NameInField(const QTreeWidgetItem* item) {
     }
 }
 
-void CDlgFile::SelectionChanged() {
+void CDlgFile::SelectionChanged(const QItemSelection& added) {
+    // An entry the keyboard selects again (Ctrl+Space) is chosen as a click chooses it.
+    QTreeWidgetItem* current = list_->currentItem();
+    if (list_->idle == 1 && current != nullptr && current->isSelected() && !IsChosen(current) &&
+        added.contains(list_->IndexOf(current))) {
+        OnItemSelected(current);
+        return;
+    }
     // The chosen entry left the selection: a Ctrl+click took it out, or another entry was
     // chosen in its place. The current entry, when selected, is chosen; else the latest chosen
     // before it that is still selected; with none the field shows the name the operator gave.
@@ -596,6 +612,7 @@ void CDlgFile::OnItemSelected(QTreeWidgetItem* item) {
     }
     if (!keepNameField_) {
         NameInField(item);
+        nameTypedLast_ = false;
     }
     name_ = U(item->text(0));
     lastSelected_ = list_->IndexOf(item);
@@ -712,9 +729,8 @@ bool CDlgFile::WaitForPreview() {
 
 void CDlgFile::ShowFavouritesMenu() {
     QMenu menu(this);
-    const bool listed =
-        std::any_of(favourites_.begin(), favourites_.end(),
-                    [&](const std::u16string& f) { return SameFileName(f, folder_); });
+    const bool listed = std::any_of(favourites_.begin(), favourites_.end(),
+                                    [&](const std::u16string& f) { return SameFile(f, folder_); });
     menu.addAction(listed ? QStringLiteral("从收藏中移除") : QStringLiteral("添加到收藏夹"), this,
                    &CDlgFile::AddOrRemoveFavourite);
     menu.addSeparator();
@@ -736,7 +752,7 @@ void CDlgFile::AddOrRemoveFavourite() {
         return;
     }
     const auto at = std::find_if(favourites_.begin(), favourites_.end(),
-                                 [&](const std::u16string& f) { return SameFileName(f, folder_); });
+                                 [&](const std::u16string& f) { return SameFile(f, folder_); });
     if (at != favourites_.end()) {
         favourites_.erase(at);
     } else {
@@ -824,13 +840,20 @@ void CDlgFile::accept() {
     const auto enter = [&](const std::u16string& folder) {
         resume(false);
         // A name that named the folder is spent; one given before stays for saving there.
-        if (SameFileName(ownName_, name)) {
+        if (ownName_ == name) {
             ownName_.clear();
         }
         EnterFolder(folder);
     };
+    // A folder chosen by the operator's last click or key is entered with the name given,
+    // which is then saved there.
+    if (selected != nullptr && list_->IsFolderItem(selected) && !nameTypedLast_) {
+        resume(false);
+        EnterFolder(list_->PathOf(selected));
+        return;
+    }
     std::u16string chosen;
-    if (!name.empty() && selected != nullptr && SameFileName(name, U(selected->text(0)))) {
+    if (!name.empty() && selected != nullptr && NamesEntry(name, selected)) {
         chosen = list_->PathOf(selected);
         if (list_->IsFolderItem(selected)) {
             enter(chosen);
@@ -844,19 +867,24 @@ void CDlgFile::accept() {
         }
         return;
     } else {
-        const std::u16string typed =
+        std::u16string typed =
             name[0] == u'/'
                 ? name
                 : JoinPath(IsDirectory(folder_) ? folder_ : U(QDir::currentPath()), name);
-        if (IsDirectory(typed)) {
-            enter(typed);
-            return;
+        while (typed.size() > 1 && typed.back() == u'/') {
+            typed.pop_back();
         }
         if (PathExists(typed)) {
             chosen = typed;
         } else {
             chosen = ChosenPathFor(request_.openMode, ParentOf(typed), FileNameOf(typed), pattern_,
                                    [](const std::u16string& p) { return PathExists(p); });
+        }
+        // A name that names a folder, as given or with the type's extension, enters it: a
+        // folder is nothing to open or to save over.
+        if (IsDirectory(chosen)) {
+            enter(chosen);
+            return;
         }
     }
     // The caller's buffer must hold the path and its terminator.

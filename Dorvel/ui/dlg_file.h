@@ -4,6 +4,7 @@
 // information, or the drawing search.
 
 #include <QDialog>
+#include <QItemSelection>
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <QTimer>
@@ -120,7 +121,9 @@ class CDlgFile : public QDialog {
     // The entry last chosen while it is still selected: the one OK acts on.
     QTreeWidgetItem* ChosenItem() const;
     void NameInField(const QTreeWidgetItem* item);
-    void SelectionChanged();
+    // The typed name is the entry's label, or another spelling of the same file.
+    bool NamesEntry(const std::u16string& name, const QTreeWidgetItem* item) const;
+    void SelectionChanged(const QItemSelection& added);
     void EnterFolder(const std::u16string& folder);
     void GoToComboFolder();
     void ChosenEntryLeft();
@@ -165,6 +168,9 @@ class CDlgFile : public QDialog {
     // The name the operator typed, or the one proposed for saving: the field shows it again
     // when no file is chosen in its place.
     std::u16string ownName_;
+    // The operator typed into the name field after choosing an entry: OK acts on the name,
+    // not on a folder chosen before it.
+    bool nameTypedLast_ = false;
     // Set while a reload chooses the chosen entry again: the name field is the operator's.
     bool keepNameField_ = false;
     // What the status line said before OK or Cancel put their waiting text there.

@@ -282,21 +282,39 @@ void CFileList::DropGoneInChangedFolders() {
 }
 
 void CFileList::DropGone(const std::vector<QTreeWidgetItem*>& items) {
-    bool left = false;
+    std::vector<QTreeWidgetItem*> gone;
     for (QTreeWidgetItem* item : items) {
         if (EntryGone(PathOf(item))) {
-            if (item == renaming_) {
-                renaming_ = nullptr;
-            }
-            emit EntryLeaving(item);
-            delete item;
-            left = true;
+            gone.push_back(item);
         }
     }
+    Drop(gone);
+}
+
+void CFileList::Drop(const std::vector<QTreeWidgetItem*>& items) {
+    for (QTreeWidgetItem* item : items) {
+        if (item == renaming_) {
+            renaming_ = nullptr;
+        }
+        emit EntryLeaving(item);
+        delete item;
+    }
     // A search still running tells its own count as it goes.
-    if (left && idle == 1) {
+    if (!items.empty() && idle == 1) {
         ShowFoundCount();
     }
+}
+
+bool CFileList::Holds(const std::u16string& folder, const std::u16string& path) const {
+    for (std::u16string above = ParentOf(path); !above.empty(); above = ParentOf(above)) {
+        if (SameFile(above, folder)) {
+            return true;
+        }
+        if (above == u"/") {
+            break;
+        }
+    }
+    return false;
 }
 
 QTreeWidgetItem* CFileList::AddEntry(bool folder, const std::u16string& path,
@@ -468,7 +486,7 @@ void CFileList::SortBy(int mode) {
 int CFileList::SelectByName(const std::u16string& name) {
     for (int i = 0; i < topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = topLevelItem(i);
-        if (SameFileName(U(item->text(0)), name)) {
+        if (U(item->text(0)) == name) {
             clearSelection();
             setCurrentItem(item);
             item->setSelected(true);
@@ -576,10 +594,16 @@ void CFileList::Paste() {
         }
         const std::u16string source = U(QDir::cleanPath(url.toLocalFile()));
         const auto target = PasteDestination(folder_, source);
-        if (!target || *target == source) {
+        // Onto itself, reached by whatever spelling: it is there already.
+        if (!target || SameFile(source, *target)) {
             continue;
         }
-        if (QFileInfo::exists(Q(*target))) {
+        if (!EntryGone(*target)) {
+            if (Holds(*target, source)) {
+                notifier_.Show(u"无法替换" + *target + u"：要粘贴的文件在它里面。",
+                               wedm::kMbIconExclamation);
+                continue;
+            }
             if (!Ask(u"目标文件" + *target + u"已存在，要覆盖它吗？")) {
                 continue;
             }
@@ -627,11 +651,19 @@ void CFileList::Rename(QTreeWidgetItem* item, const QString& text) {
         notifier_.Show(u"不允许改变文件扩展名", wedm::kMbIconExclamation);
         return;
     }
-    if (QFileInfo::exists(Q(newPath)) && !SameFileName(newPath, oldPath)) {
-        if (!Ask(u"目标文件" + newPath + u"已存在，要覆盖它吗？") || !MoveToTrash(Q(newPath))) {
+    // Another spelling of the entry itself (on a drive that ignores case) replaces nothing.
+    bool replaced = false;
+    if (!EntryGone(newPath) && !SameFile(newPath, oldPath)) {
+        if (!Ask(u"目标文件" + newPath + u"已存在，要覆盖它吗？")) {
             item->setText(0, oldLabel);
             return;
         }
+        if (!MoveToTrash(Q(newPath))) {
+            item->setText(0, oldLabel);
+            notifier_.Show(u"无法替换" + newPath, wedm::kMbIconExclamation);
+            return;
+        }
+        replaced = true;
     }
     const std::u16string why = MoveEntry(oldPath, newPath);
     if (!why.empty()) {
@@ -641,6 +673,17 @@ void CFileList::Rename(QTreeWidgetItem* item, const QString& text) {
     }
     item->setText(0, text);
     item->setData(0, kPathRole, Q(newPath));
+    // Among search results the file replaced leaves with its row.
+    if (replaced && searchResults != 0) {
+        std::vector<QTreeWidgetItem*> gone;
+        for (int i = 0; i < topLevelItemCount(); ++i) {
+            QTreeWidgetItem* other = topLevelItem(i);
+            if (other != item && SameFile(PathOf(other), newPath)) {
+                gone.push_back(other);
+            }
+        }
+        Drop(gone);
+    }
     emit Renamed(item);
 }
 

@@ -325,7 +325,7 @@ void CDlgFind::OnSearchButton() {
     const std::u16string patterns = SearchPatterns(U(name->text().trimmed()), list_.Pattern());
     // The start folders: the shown folder and the folders listed in it (a search over
     // search results keeps the earlier ones).
-    if (list_.searchResults == 0 && !SameFileName(list_.Folder(), startFolder_)) {
+    if (list_.searchResults == 0 && !SameFile(list_.Folder(), startFolder_)) {
         startFolder_ = list_.Folder();
         starts_.clear();
         if (!startFolder_.empty() && startFolder_[0] == u'/') {

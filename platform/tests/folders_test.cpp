@@ -9,10 +9,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
 #include "platform/file_io.h"
+#include "platform/testing/fat_image.h"
 
 namespace wedm {
 namespace {
@@ -286,6 +289,168 @@ TEST(Folders, CompanionFile) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(CompanionFile(folder / c.path, c.extension), folder / c.companion);
+    }
+}
+
+// A folder of the test's own under the system's temporary folder, removed with everything in it.
+struct Scratch {
+    Scratch() {
+        std::string pattern = (fs::temp_directory_path() / "folders-XXXXXX").string();
+        path = mkdtemp(pattern.data());
+    }
+    ~Scratch() {
+        std::error_code error;
+        fs::remove_all(path, error);
+    }
+    fs::path path;
+};
+
+// On the system's own disk one file is one inode: a hard link is the file, a symbolic link is
+// an entry of its own, a folder reached through a link is that folder, and letters of another
+// case name another file. Paths where nothing is are one only when their texts are.
+TEST(Folders, SameFileIsTheFileSystemsAnswer) {
+    Scratch scratch;
+    const fs::path& f = scratch.path;
+    Put(f / "w" / "c.jq", "c");
+    Put(f / "a.jq", "small");
+    Put(f / "A.jq", "large");
+    fs::create_hard_link(f / "a.jq", f / "w" / "hard.jq");
+    fs::create_symlink(f / "a.jq", f / "soft.jq");
+    fs::create_directory_symlink(f / "w", f / "link");
+    const struct {
+        fs::path a;
+        fs::path b;
+        bool same;
+    } cases[] = {
+        {f / "a.jq", f / "a.jq", true},
+        {f / "a.jq", f / "." / "w" / ".." / "a.jq", true},
+        {f / "w", f / "w/", true},
+        {f / "a.jq", f / "w" / "hard.jq", true},
+        {f / "link" / "c.jq", f / "w" / "c.jq", true},
+        {f / "link", f / "w", false},
+        {f / "soft.jq", f / "a.jq", false},
+        {f / "a.jq", f / "A.jq", false},
+        {f / "W" / "c.jq", f / "w" / "c.jq", false},
+        {f / "missing.jq", f / "missing.jq", true},
+        {f / "missing.jq", f / "MISSING.jq", false},
+        {f / "missing.jq", f / "a.jq", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.a.string() + " | " + c.b.string());
+        EXPECT_EQ(SameFile(c.a, c.b), c.same);
+        EXPECT_EQ(SameFile(c.b, c.a), c.same);
+    }
+    EXPECT_EQ(ListedEntryName(f, "a.jq"), "a.jq");
+    EXPECT_EQ(ListedEntryName(f, "A.jq"), "A.jq");
+    EXPECT_EQ(ListedEntryName(f, "A.JQ"), std::nullopt);
+}
+
+// A drive as FUSE shows FAT and exFAT: every spelling of a listed name reaches the entry, and
+// each spelling has an inode number of its own. Letters fold as Unicode maps their case.
+class SpellingsApart : public FileSystemView {
+  public:
+    explicit SpellingsApart(std::vector<std::string> entries) : entries_(std::move(entries)) {}
+    EntryFacts Look(const fs::path& path) const override {
+        if (!Stored(path))
+            return {};
+        return {true, 7, std::hash<std::string>()(path.lexically_normal().string())};
+    }
+    std::vector<std::string> List(const fs::path& folder) const override {
+        std::vector<std::string> names;
+        const auto stored = Stored(folder);
+        for (const std::string& entry : entries_) {
+            const fs::path path(entry);
+            if (stored && path.parent_path() == *stored)
+                names.push_back(path.filename().string());
+        }
+        return names;
+    }
+    fs::path Resolved(const fs::path& path) const override { return path.lexically_normal(); }
+
+  private:
+    static std::string Folded(std::string text) {
+        for (const auto& [upper, lower] : std::map<std::string, std::string>{{"É", "é"}}) {
+            for (std::size_t at; (at = text.find(upper)) != std::string::npos;)
+                text.replace(at, upper.size(), lower);
+        }
+        for (char& c : text)
+            c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+        return text;
+    }
+    // The stored spelling of the path, when the drive has it in any spelling.
+    std::optional<fs::path> Stored(const fs::path& path) const {
+        const fs::path normal = path.lexically_normal();
+        if (normal == "/")
+            return normal;
+        for (const std::string& entry : entries_) {
+            if (Folded(entry) == Folded(normal.string()))
+                return fs::path(entry);
+        }
+        return std::nullopt;
+    }
+    std::vector<std::string> entries_;
+};
+
+TEST(Folders, OnADriveThatNumbersSpellingsApartTheListingTellsOneFile) {
+    const SpellingsApart drive(
+        {"/m", "/m/a.jq", "/m/b.jq", "/m/w", "/m/w/c.jq", "/m/sub", "/m/é.jq", "/m/x"});
+    const struct {
+        const char* a;
+        const char* b;
+        bool same;
+    } cases[] = {
+        {"/m/a.jq", "/m/A.jq", true},        {"/m/A.JQ", "/m/a.jq", true},
+        {"/m/sub", "/m/SUB", true},          {"/m/W/c.jq", "/m/w/c.jq", true},
+        {"/m/W/C.JQ", "/M/w/c.jq", true},    {"/m/É.jq", "/m/é.jq", true},
+        {"/m/a.jq", "/m/b.jq", false},       {"/m/w/c.jq", "/m/x/c.jq", false},
+        {"/m/none.jq", "/m/NONE.jq", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " | " + c.b);
+        EXPECT_EQ(SameFile(c.a, c.b, drive), c.same);
+        EXPECT_EQ(SameFile(c.b, c.a, drive), c.same);
+    }
+    EXPECT_EQ(ListedEntryName("/m", "A.JQ", drive), "a.jq");
+    EXPECT_EQ(ListedEntryName("/M", "SUB", drive), "sub");
+    EXPECT_EQ(ListedEntryName("/m", "É.jq", drive), "é.jq");
+    EXPECT_EQ(ListedEntryName("/m", "none.jq", drive), std::nullopt);
+}
+
+// The same on a FAT image mounted with FUSE, where the test may mount one.
+TEST(Folders, OnAFatStickTheNamesOfOneFileInAnyCaseAreOneFile) {
+    Scratch scratch;
+    FatImage stick(scratch.path);
+    if (!stick.Mounted())
+        GTEST_SKIP() << "no FAT image mounted: " << stick.Why();
+    const fs::path& m = stick.Root();
+    Put(m / "w" / "c.jq", "c");
+    Put(m / "a.jq", "a");
+    Put(m / "b.jq", "b");
+    ASSERT_NE(RealFileSystem().Look(m / "a.jq").inode, RealFileSystem().Look(m / "A.jq").inode)
+        << "one inode for every spelling";
+    EXPECT_TRUE(SameFile(m / "a.jq", m / "A.jq"));
+    EXPECT_TRUE(SameFile(m / "W" / "C.JQ", m / "w" / "c.jq"));
+    EXPECT_FALSE(SameFile(m / "a.jq", m / "b.jq"));
+    EXPECT_EQ(ListedEntryName(m, "A.JQ"), "a.jq");
+    EXPECT_EQ(ListedEntryName(m / "W", "C.jq"), "c.jq");
+    EXPECT_EQ(ListedEntryName(m, "none.jq"), std::nullopt);
+}
+
+TEST(Folders, TrashFolders) {
+    ScopedVariable dataHome("XDG_DATA_HOME", "/home/u/.data");
+    const struct {
+        const char* path;
+        bool trash;
+    } cases[] = {
+        {"/media/u/STICK/.Trash-0", true},  {"/media/u/STICK/.Trash-1000/", true},
+        {"/media/u/STICK/.Trash", true},    {"/media/u/STICK/$RECYCLE.BIN", true},
+        {"/home/u/.data/Trash", true},      {"/home/u/drawings/Trash", false},
+        {"/media/u/STICK/.Trash-x", false}, {"/media/u/STICK/.Trash-", false},
+        {"/media/u/STICK/Trash-0", false},  {"/media/u/STICK", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(IsTrashFolder(c.path), c.trash);
     }
 }
 

@@ -35,6 +35,7 @@
 #include "JQ/workspace/menu_layout.h"
 #include "JQ/workspace/tests/frame_fixture.h"
 #include "JQ/workspace/tests/program_fixture.h"
+#include "platform/testing/fat_image.h"
 #include "platform/text_codec.h"
 
 namespace jq::testing {
@@ -1911,6 +1912,377 @@ TEST_F(DorvelDialogInProgram, RenameOfAFoundFileRenamesItInItsFolder) {
                                       QStringLiteral("e.jq")}));
     EXPECT_TRUE(renamedRow);
     EXPECT_EQ(seen.name, QStringLiteral("e.jq"));
+}
+
+// Renames the row of that label from its menu: the text typed over the part the editor offers
+// (the name before the extension; a folder's whole name), then Enter. The question that came
+// up, answered with `answer`, or nothing.
+QString RenameRow(QWidget* dialog, const QString& label, const QString& typed, int answer) {
+    ChooseFromRowMenu(dialog, label, QStringLiteral("重命名(&M)"),
+                      fs::path(ShotPath("dorvel_rename_row_menu.png").toStdString()));
+    auto* edit = ListOf(dialog)->parentWidget()->findChild<QLineEdit*>();
+    if (edit == nullptr) {
+        ADD_FAILURE() << "no editor for " << label.toStdString();
+        return QStringLiteral("(no editor)");
+    }
+    QTest::keyClicks(edit, typed);
+    return ActAndAnswer(
+        dialog, [&] { QTest::keyClick(edit, Qt::Key_Return); }, answer);
+}
+
+// The names of a folder as its own listing gives them.
+QStringList Listed(const fs::path& folder) {
+    QStringList names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.append(Q(entry.path().filename()));
+    }
+    names.sort();
+    return names;
+}
+
+// A file renamed to another case of its letters: on this system's disk, where A.jq is another
+// file, the dialog asks before replacing it, and 否 keeps both.
+TEST_F(DorvelDialogInProgram, ACaseOnlyRenameOnThisDiskAsksAboutTheOtherFile) {
+    FreshFolder(drawings, View(), [&] {
+        WriteDrawing(drawings / "a.jq", 20, {});
+        WriteDrawing(drawings / "A.jq", 40, {});
+    });
+    const std::string upper = Bytes(drawings / "A.jq");
+    QString asked;
+    OpenFromTheFileMenu([&](QWidget* dialog) {
+        asked = RenameRow(dialog, QStringLiteral("a.jq"), QStringLiteral("A"), wedm::kIdNo);
+        ClickButton(dialog, 2);
+    });
+    EXPECT_EQ(asked, QStringLiteral("目标文件") + Q(drawings / "A.jq") +
+                         QStringLiteral("已存在，要覆盖它吗？"));
+    EXPECT_EQ(Listed(drawings), QStringList({QStringLiteral("A.jq"), QStringLiteral("a.jq")}));
+    EXPECT_EQ(Bytes(drawings / "A.jq"), upper);
+}
+
+// On a FAT stick, which ignores case: a.jq renamed A.jq and the folder sub renamed SUB from
+// their rows' menus are renamed, asking nothing, with what they hold; nothing goes to the
+// stick's trash. c.jq copied or cut, then pasted into its own folder reached as W for w, stays
+// where it is, asking and telling nothing. The same paste on this system's disk, the folder
+// reached through a link to it, does the same.
+TEST_F(DorvelDialogInProgram, OnAFatStickOneFileUnderAnyCaseIsOneFile) {
+    wedm::FatImage stick(folder / "fat");
+    if (!stick.Mounted()) {
+        GTEST_SKIP() << "no FAT image mounted: " << stick.Why();
+    }
+    const fs::path m = stick.Root();
+    // Drawings written here first: the stick takes their bytes.
+    FreshFolder(drawings, View(), [&] {
+        WriteDrawing(drawings / "a.jq", 20, {});
+        WriteDrawing(drawings / "b.jq", 30, {});
+        WriteDrawing(drawings / "c.jq", 40, {});
+    });
+    const std::string a = Bytes(drawings / "a.jq");
+    const std::string b = Bytes(drawings / "b.jq");
+    const std::string c = Bytes(drawings / "c.jq");
+    fs::create_directories(m / "sub");
+    fs::create_directories(m / "w");
+    std::ofstream(m / "a.jq", std::ios::binary) << a;
+    std::ofstream(m / "sub" / "b.jq", std::ios::binary) << b;
+    std::ofstream(m / "w" / "c.jq", std::ios::binary) << c;
+    View().currentFolder = m.u16string() + u"/";
+    QString askedFile = QStringLiteral("(not renamed)");
+    QString askedFolder = QStringLiteral("(not renamed)");
+    QStringList rows;
+    std::vector<QString> pasted;
+    OpenFromTheFileMenu([&](QWidget* dialog) {
+        askedFile = RenameRow(dialog, QStringLiteral("a.jq"), QStringLiteral("A"), 0);
+        askedFolder = RenameRow(dialog, QStringLiteral("sub"), QStringLiteral("SUB"), 0);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                rows = Rows(dialog);
+                return rows.contains(QStringLiteral("A.jq")) &&
+                       rows.contains(QStringLiteral("SUB"));
+            },
+            10000));
+        dialog->grab().save(ShotPath("dorvel_fat_case_renamed.png"));
+        for (const char* entry : {"复制(&C)", "剪切(&T)"}) {
+            OpenRow(dialog, QStringLiteral("w"));
+            ChooseFromRowMenu(dialog, QStringLiteral("c.jq"), QString::fromUtf8(entry),
+                              fs::path(ShotPath("dorvel_fat_copy_menu.png").toStdString()));
+            TypeName(dialog, Q(m / "W"));
+            ClickButton(dialog, 1);
+            QTreeWidget* list = ListOf(dialog);
+            pasted.push_back(ActAndAnswer(
+                dialog,
+                [&] {
+                    ChooseFromMenuAt(dialog, list, ShownView(list)->viewport()->rect().center(),
+                                     QStringLiteral("粘贴(&P)"),
+                                     fs::path(ShotPath("dorvel_fat_paste_menu.png").toStdString()));
+                },
+                0));
+            ClickButton(dialog, 3029);  // up
+        }
+        ClickButton(dialog, 2);
+    });
+    EXPECT_EQ(askedFile, QString());
+    EXPECT_EQ(askedFolder, QString());
+    EXPECT_EQ(Listed(m),
+              QStringList({QStringLiteral("A.jq"), QStringLiteral("SUB"), QStringLiteral("w")}));
+    EXPECT_EQ(Bytes(m / "A.jq"), a);
+    EXPECT_EQ(Bytes(m / "SUB" / "b.jq"), b);
+    EXPECT_EQ(pasted, std::vector<QString>(2));
+    EXPECT_EQ(Listed(m / "w"), QStringList({QStringLiteral("c.jq")}));
+    EXPECT_EQ(Bytes(m / "w" / "c.jq"), c);
+    EXPECT_FALSE(fs::exists(m / ".Trash-0"));
+}
+
+// On a FAT stick the folder w reached as W is the folder w: the favourites offer to remove it,
+// and the way back does not lead to it.
+TEST_F(DorvelDialogInProgram, OnAFatStickAFolderReachedInAnotherCaseIsTheSameFolder) {
+    wedm::FatImage stick(folder / "fat");
+    if (!stick.Mounted()) {
+        GTEST_SKIP() << "no FAT image mounted: " << stick.Why();
+    }
+    const fs::path m = stick.Root();
+    fs::create_directories(m / "w");
+    View().currentFolder = (m / "w").u16string() + u"/";
+    QStringList menu;
+    bool back = true;
+    OpenFromTheFileMenu([&](QWidget* dialog) {
+        ChooseFavourite(dialog, QStringLiteral("添加到收藏夹"), "dorvel_fat_favourite_add.png");
+        TypeName(dialog, Q(m / "W"));
+        ClickButton(dialog, 1);
+        menu = ChooseFavourite(dialog, QString(), "dorvel_fat_favourite_menu.png");
+        back = dialog->findChild<QAbstractButton*>(QStringLiteral("3021"))->isEnabled();
+        ClickButton(dialog, 2);
+    });
+    EXPECT_EQ(menu, QStringList({QStringLiteral("从收藏中移除"), Q(m / "w")}));
+    EXPECT_FALSE(back);
+}
+
+// On this system's disk a file copied or cut, then pasted into its own folder reached through a
+// link to it, stays where it is: nothing is asked, told or trashed.
+TEST_F(DorvelDialogInProgram, APasteOntoTheFileItselfTrashesNothing) {
+    FreshFolder(drawings, View(), [&] {
+        fs::create_directories(drawings / "w");
+        fs::create_directory_symlink(drawings / "w", drawings / "link");
+        WriteDrawing(drawings / "w" / "c.jq", 40, {});
+    });
+    const std::string c = Bytes(drawings / "w" / "c.jq");
+    const fs::path trash = fs::path(std::getenv("XDG_DATA_HOME")) / "Trash" / "files";
+    const std::set<fs::path> trashedBefore = FilesIn(trash);
+    std::vector<QString> pasted;
+    OpenFromTheFileMenu([&](QWidget* dialog) {
+        for (const char* entry : {"复制(&C)", "剪切(&T)"}) {
+            OpenRow(dialog, QStringLiteral("w"));
+            ChooseFromRowMenu(dialog, QStringLiteral("c.jq"), QString::fromUtf8(entry),
+                              fs::path(ShotPath("dorvel_copy_menu.png").toStdString()));
+            ClickButton(dialog, 3029);  // up
+            OpenRow(dialog, QStringLiteral("link"));
+            QTreeWidget* list = ListOf(dialog);
+            pasted.push_back(ActAndAnswer(
+                dialog,
+                [&] {
+                    ChooseFromMenuAt(dialog, list, ShownView(list)->viewport()->rect().center(),
+                                     QStringLiteral("粘贴(&P)"),
+                                     fs::path(ShotPath("dorvel_paste_menu.png").toStdString()));
+                },
+                0));
+            ClickButton(dialog, 3029);
+        }
+        ClickButton(dialog, 2);
+    });
+    EXPECT_EQ(pasted, std::vector<QString>(2));
+    EXPECT_EQ(Listed(drawings / "w"), QStringList({QStringLiteral("c.jq")}));
+    EXPECT_EQ(Bytes(drawings / "w" / "c.jq"), c);
+    EXPECT_EQ(FilesIn(trash), trashedBefore);
+}
+
+// The folder w cut inside w/inner and pasted where w itself is: w is not replaced by what it
+// holds; the operator is told, and nothing is asked or trashed.
+TEST_F(DorvelDialogInProgram, APasteOverTheFolderThatHoldsItReplacesNothing) {
+    FreshFolder(drawings, View(), [&] {
+        fs::create_directories(drawings / "w" / "inner" / "w");
+        WriteDrawing(drawings / "w" / "inner" / "w" / "c.jq", 40, {});
+    });
+    const fs::path trash = fs::path(std::getenv("XDG_DATA_HOME")) / "Trash" / "files";
+    const std::set<fs::path> trashedBefore = FilesIn(trash);
+    QString told = QStringLiteral("(not pasted)");
+    OpenFromTheFileMenu([&](QWidget* dialog) {
+        OpenRow(dialog, QStringLiteral("w"));
+        OpenRow(dialog, QStringLiteral("inner"));
+        ChooseFromRowMenu(dialog, QStringLiteral("w"), QStringLiteral("剪切(&T)"),
+                          fs::path(ShotPath("dorvel_cut_menu.png").toStdString()));
+        ClickButton(dialog, 3029);  // up
+        ClickButton(dialog, 3029);
+        QTreeWidget* list = ListOf(dialog);
+        told = ActAndAnswer(
+            dialog,
+            [&] {
+                ChooseFromMenuAt(dialog, list, ShownView(list)->viewport()->rect().center(),
+                                 QStringLiteral("粘贴(&P)"),
+                                 fs::path(ShotPath("dorvel_paste_menu.png").toStdString()));
+            },
+            wedm::kIdOk);
+        ClickButton(dialog, 2);
+    });
+    EXPECT_EQ(told, QStringLiteral("无法替换") + Q(drawings / "w") +
+                        QStringLiteral("：要粘贴的文件在它里面。"));
+    EXPECT_TRUE(fs::exists(drawings / "w" / "inner" / "w" / "c.jq"));
+    EXPECT_EQ(FilesIn(trash), trashedBefore);
+}
+
+// In 另存为, "a" typed and then the folder sub clicked: Enter, or 保存, enters sub with "a" in
+// the name field, asking nothing; 保存 then saves a.jq in sub. files' a.jq stays as it was.
+TEST_F(DorvelDialogInProgram, InSaveAsAChosenFolderIsEnteredAndSavedInto) {
+    struct Case {
+        const char* name;
+        bool enterKey;
+    };
+    for (const Case& c : {Case{"Enter", true}, Case{"保存", false}}) {
+        SCOPED_TRACE(c.name);
+        FreshFolder(drawings, View(), [&] {
+            fs::create_directories(drawings / "sub");
+            WriteDrawing(drawings / "a.jq", 40, {});
+        });
+        const std::string before = Bytes(drawings / "a.jq");
+        QString asked = QStringLiteral("(not pressed)");
+        QStringList rowsInside;
+        QString nameInside;
+        std::pair<QString, bool> pressed{QStringLiteral("(not pressed)"), false};
+        FromTheFileMenu(kSaveAs, [&](QWidget* dialog) {
+            TypeName(dialog, QStringLiteral("a"));
+            ClickRow(dialog, QStringLiteral("sub"));
+            asked = ActAndAnswer(
+                dialog,
+                [&] {
+                    if (c.enterKey) {
+                        QTest::keyClick(ShownView(ListOf(dialog)), Qt::Key_Return);
+                    } else {
+                        ClickButton(dialog, 1);
+                    }
+                },
+                0);
+            LetEventsRun();
+            rowsInside = Rows(dialog);
+            nameInside = LookBeside(dialog).name;
+            pressed = PressOk(dialog, 0);
+        });
+        EXPECT_EQ(asked, QString());
+        EXPECT_EQ(rowsInside, QStringList());
+        EXPECT_EQ(nameInside, QStringLiteral("a"));
+        EXPECT_EQ(pressed.first, QString());
+        EXPECT_TRUE(pressed.second);
+        EXPECT_TRUE(fs::exists(drawings / "sub" / "a.jq"));
+        EXPECT_EQ(Bytes(drawings / "a.jq"), before);
+        EXPECT_EQ(View().layers.path, (drawings / "sub" / "a.jq").u16string());
+    }
+}
+
+// A typed name that names a folder, x.jq: "x", "x.jq/" in 打开 and "x" in 另存为 enter it,
+// telling and asking nothing; the dialog stays open in it.
+TEST_F(DorvelDialogInProgram, ATypedNameOfAFolderEntersIt) {
+    struct Case {
+        const char* name;
+        QString menuEntry;
+        QString typed;
+    };
+    const Case cases[] = {
+        {"打开 x", kOpen, QStringLiteral("x")},
+        {"打开 x.jq/", kOpen, QStringLiteral("x.jq/")},
+        {"另存为 x", kSaveAs, QStringLiteral("x")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreshFolder(drawings, View(), [&] {
+            fs::create_directories(drawings / "x.jq");
+            WriteDrawing(drawings / "x.jq" / "in.jq", 40, {});
+        });
+        QString asked = QStringLiteral("(not pressed)");
+        bool open = false;
+        QStringList rows;
+        QString combo;
+        FromTheFileMenu(c.menuEntry, [&](QWidget* dialog) {
+            TypeName(dialog, c.typed);
+            asked = ClickAndAnswer(dialog, 1, 0);
+            open = dialog->isVisible();
+            rows = Rows(dialog);
+            combo = dialog->findChild<QComboBox*>(QStringLiteral("3025"))->currentText().trimmed();
+            if (open) {
+                ClickButton(dialog, 2);
+            }
+        });
+        EXPECT_EQ(asked, QString());
+        EXPECT_TRUE(open);
+        EXPECT_EQ(rows, QStringList({QStringLiteral("in.jq")}));
+        EXPECT_EQ(combo, QStringLiteral("x.jq"));
+    }
+}
+
+// The search passes over a trash folder: with c.jq deleted into .Trash-0, searching finds the
+// drawing in sub and not the deleted one.
+TEST_F(DorvelDialogInProgram, TheSearchPassesOverTrashFolders) {
+    FreshFolder(drawings, View(), [&] {
+        fs::create_directories(drawings / ".Trash-0" / "files");
+        fs::create_directories(drawings / "sub");
+        WriteDrawing(drawings / ".Trash-0" / "files" / "c.jq", 20, {});
+        WriteDrawing(drawings / "sub" / "d.jq", 20, {});
+    });
+    QStringList found;
+    OpenFromTheFileMenu([&](QWidget* dialog) {
+        SearchFromTheTab(dialog);
+        found = Rows(dialog);
+        ClickButton(dialog, 2);
+    });
+    EXPECT_EQ(found, QStringList({QStringLiteral("d.jq")}));
+}
+
+// Among search results, s1.jq renamed s2.jq over s2.jq of its folder (是 at the question) leaves
+// one row of s2.jq, the renamed file's.
+TEST_F(DorvelDialogInProgram, ARenameOverAFoundFileDropsThatFilesRow) {
+    FreshFolder(drawings, View(), [&] {
+        fs::create_directories(drawings / "old");
+        WriteDrawing(drawings / "old" / "s1.jq", 40, {});
+        WriteDrawing(drawings / "old" / "s2.jq", 20, {});
+    });
+    const std::string s1 = Bytes(drawings / "old" / "s1.jq");
+    QString asked;
+    QStringList rows;
+    QString status;
+    OpenFromTheFileMenu([&](QWidget* dialog) {
+        SearchFromTheTab(dialog);
+        asked = RenameRow(dialog, QStringLiteral("s1.jq"), QStringLiteral("s2"), wedm::kIdYes);
+        LetEventsRun();
+        rows = Rows(dialog);
+        status = LookBeside(dialog).status;
+        dialog->grab().save(ShotPath("dorvel_found_file_replaced.png"));
+        ClickButton(dialog, 2);
+    });
+    EXPECT_EQ(asked, QStringLiteral("目标文件") + Q(drawings / "old" / "s2.jq") +
+                         QStringLiteral("已存在，要覆盖它吗？"));
+    EXPECT_EQ(rows, QStringList({QStringLiteral("s2.jq")}));
+    EXPECT_EQ(Bytes(drawings / "old" / "s2.jq"), s1);
+}
+
+// Ctrl+Space that selects again the entry a Ctrl+click took out of the selection chooses it as a
+// click does: the name field names it and the preview shows it.
+TEST_F(DorvelDialogInProgram, CtrlSpaceChoosesTheEntryAsAClickDoes) {
+    FreshFolder(drawings, View(), [&] {
+        WriteDrawing(drawings / "a.jq", 40, {});
+        WriteDrawing(drawings / "b.jq", 20, {u"乙", u"", u"", u"", u""});
+    });
+    QString afterTakenOut;
+    bool previewed = false;
+    BesideTheList seen;
+    OpenFromTheFileMenu([&](QWidget* dialog) {
+        TypeName(dialog, QStringLiteral("mine"));
+        PreviewRow(dialog, QStringLiteral("b.jq"), QStringLiteral("尺寸:20.00"));
+        QTreeWidgetItem* rowB = ListOf(dialog)->findItems(QStringLiteral("b.jq"), {}).first();
+        ClickEntry(dialog, rowB, Qt::ControlModifier);
+        afterTakenOut = LookBeside(dialog).name;
+        QTest::keyClick(ShownView(ListOf(dialog)), Qt::Key_Space, Qt::ControlModifier);
+        previewed = Previewed(dialog, QStringLiteral("尺寸:20.00"), QStringLiteral("乙"));
+        seen = LookBeside(dialog);
+        ClickButton(dialog, 2);
+    });
+    EXPECT_EQ(afterTakenOut, QStringLiteral("mine"));
+    EXPECT_TRUE(previewed);
+    EXPECT_EQ(seen.name, QStringLiteral("b.jq"));
 }
 
 TEST_F(DorvelDialog, MissingLibraryIsReported) {
