@@ -6,9 +6,11 @@
 #include <cmath>
 #include <cstddef>
 #include <filesystem>
+#include <limits>
 #include <string>
 
 #include "JQ/model/workspace_services.h"
+#include "platform/file_bytes.h"
 #include "platform/text_codec.h"
 #include "wedm/drawable.h"
 #include "wedm/notifier.h"
@@ -17,6 +19,7 @@ namespace jq::import_support {
 
 inline constexpr char16_t kCannotOpen[] = u"无法打开文件！";
 inline constexpr char16_t kNotReadable[] = u"文件格式错误，无法读取！";
+inline constexpr auto& kReadError = wedm::kReadErrorText;
 
 // Whether a value read can be drawn, by the rule the preview keeps too.
 inline bool Usable(double v) {
@@ -54,6 +57,28 @@ inline void SetWhy(std::u16string* why, std::u16string_view text) {
     if (why) {
         *why = text;
     }
+}
+
+// The file's bytes (its first `most`); false, with why told, when they cannot be had: a file
+// that cannot be opened or read, or too large for the memory left.
+inline bool ReadFileBytes(wedm::FileBytes& bytes, const std::filesystem::path& path,
+                          std::u16string* why,
+                          std::size_t most = std::numeric_limits<std::size_t>::max()) {
+    switch (bytes.Read(path, most)) {
+        case wedm::FileBytes::Result::kRead:
+            return true;
+        case wedm::FileBytes::Result::kCannotOpen:
+            SetWhy(why, kCannotOpen);
+            return false;
+        case wedm::FileBytes::Result::kReadError:
+            SetWhy(why, kReadError);
+            return false;
+        case wedm::FileBytes::Result::kTooLarge:
+        case wedm::FileBytes::Result::kNoMemory:
+            SetWhy(why, bytes.RefusalText());
+            return false;
+    }
+    return false;
 }
 
 }  // namespace jq::import_support

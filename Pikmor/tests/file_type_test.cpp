@@ -61,7 +61,8 @@ TEST(FileTypeTest, TextLinesInEitherEncodingWithoutBlankLines) {
         wedm::Utf16ToUtf16Le(u"\r\nL1=直线\r\n\r\n" + std::u16string(3000, u'x') + u"\nend", false);
     for (const std::string& bytes : {ansi, utf16}) {
         CTextFile file;
-        ASSERT_TRUE(file.Open(folder.Write("t.txt", bytes)));
+        PreviewModel model;
+        ASSERT_TRUE(file.Open(folder.Write("t.txt", bytes), model));
         std::u16string line;
         ASSERT_EQ(file.ReadString(line), 1);
         EXPECT_EQ(line, u"L1=直线");
