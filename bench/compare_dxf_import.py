@@ -35,7 +35,8 @@ def build(source, folder):
 
 
 def run(program, path, cpus):
-    """Wall seconds and peak resident memory (MiB) of one whole process."""
+    """Wall seconds and peak resident memory (MiB) of one whole process, the seconds of its
+    import and the elements it read."""
     command = ([] if cpus is None else ["taskset", "-c", cpus]) + [program, path]
     start = time.monotonic()
     child = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
@@ -46,7 +47,8 @@ def run(program, path, cpus):
     child.stderr.close()
     if os.waitstatus_to_exitcode(status) != 0:
         sys.exit(f"{program} failed on {path}: {out}")
-    return seconds, usage.ru_maxrss / 1024.0, out.split()[3]
+    words = out.split()
+    return seconds, usage.ru_maxrss / 1024.0, float(words[5]), words[3]
 
 
 def main():
@@ -75,6 +77,7 @@ def main():
               f" medians of {args.runs} alternating runs")
         for cpus in (None, "0-3"):
             times = {"this": [], "other": []}
+            imports = {"this": [], "other": []}
             memory = {"this": [], "other": []}
             counts = set()
             # A first run of each warms the page cache and the libraries.
@@ -82,14 +85,18 @@ def main():
             run(other, path, cpus)
             for _ in range(args.runs):
                 for side, program in (("this", this), ("other", other)):
-                    seconds, mib, elements = run(program, path, cpus)
+                    seconds, mib, imported, elements = run(program, path, cpus)
                     times[side].append(seconds)
+                    imports[side].append(imported)
                     memory[side].append(mib)
                     counts.add((side, elements))
             t = {side: statistics.median(v) for side, v in times.items()}
+            i = {side: statistics.median(v) for side, v in imports.items()}
             m = {side: statistics.median(v) for side, v in memory.items()}
-            print(f"processors {cpus or 'all'}: time {t['this']:.3f} s against {t['other']:.3f} s"
-                  f" (ratio {t['this'] / t['other']:.2f}); peak memory {m['this']:.1f} MiB"
+            print(f"processors {cpus or 'all'}: process {t['this']:.3f} s against {t['other']:.3f} s"
+                  f" (ratio {t['this'] / t['other']:.2f}); import alone {i['this']:.3f} s against"
+                  f" {i['other']:.3f} s (ratio {i['this'] / i['other']:.2f});"
+                  f" peak memory {m['this']:.1f} MiB"
                   f" against {m['other']:.1f} MiB (ratio {m['this'] / m['other']:.2f});"
                   f" elements {sorted(counts)}")
     finally:

@@ -230,12 +230,11 @@ uint64_t ReadableFileLimit() {
 }
 
 std::u16string FileTooLargeText(uint64_t size, uint64_t limit) {
-    return u"文件太大（" + SizeText(size) + u"），超出本机内存所能读入的大小（" + SizeText(limit) +
-           u"），未能读入。";
+    return u"文件太大（" + SizeText(size) + u"），可用内存仅" + SizeText(limit) + u"，未能读入。";
 }
 
 std::u16string OutOfMemoryText(uint64_t size) {
-    return u"内存不足，读入文件（" + SizeText(size) + u"）时未能得到所需的内存，未读入任何内容。";
+    return u"内存不足，未能读入文件（" + SizeText(size) + u"）。";
 }
 
 FileBytes::~FileBytes() {

@@ -26,7 +26,7 @@ uint64_t ReadableFileLimit();
 // Told when the bytes changed under the reading (the file was cut, its device failed).
 inline constexpr char16_t kReadErrorText[] = u"读文件出错，未读入任何内容！";
 
-// "文件太大（40.0 GB），超出本机内存所能读入的大小（11.2 GB），未能读入。"
+// "文件太大（40.0 GB），可用内存仅11.2 GB，未能读入。": short enough for the preview's status line.
 std::u16string FileTooLargeText(uint64_t size, uint64_t limit);
 // Told when memory ran out while a file of `size` bytes was read.
 std::u16string OutOfMemoryText(uint64_t size);

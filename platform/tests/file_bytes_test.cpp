@@ -80,11 +80,9 @@ TEST_F(FileBytesTest, OnlyARegularFileIsRead) {
 
 TEST_F(FileBytesTest, TellsTheSizeAndTheLimitOfAFileTooLarge) {
     EXPECT_EQ(FileTooLargeText(uint64_t{40} << 30, (uint64_t{112} << 30) / 10),
-              u"文件太大（40.0 GB），超出本机内存所能读入的大小（11.2 GB），未能读入。");
-    EXPECT_EQ(OutOfMemoryText(uint64_t{60} << 20),
-              u"内存不足，读入文件（60.0 MB）时未能得到所需的内存，未读入任何内容。");
-    EXPECT_EQ(OutOfMemoryText(300),
-              u"内存不足，读入文件（300 字节）时未能得到所需的内存，未读入任何内容。");
+              u"文件太大（40.0 GB），可用内存仅11.2 GB，未能读入。");
+    EXPECT_EQ(OutOfMemoryText(uint64_t{60} << 20), u"内存不足，未能读入文件（60.0 MB）。");
+    EXPECT_EQ(OutOfMemoryText(300), u"内存不足，未能读入文件（300 字节）。");
 }
 
 // Decided from the size before anything is read: a sparse file just beyond what this machine
@@ -100,7 +98,7 @@ TEST_F(FileBytesTest, RefusesAFileLargerThanTheMemoryLeft) {
     EXPECT_EQ(bytes.FileSize(), size);
     const std::u16string told = bytes.RefusalText();
     EXPECT_TRUE(told.starts_with(u"文件太大（")) << Utf16ToUtf8(told);
-    EXPECT_TRUE(told.ends_with(u"），未能读入。")) << Utf16ToUtf8(told);
+    EXPECT_TRUE(told.ends_with(u"，未能读入。")) << Utf16ToUtf8(told);
     ASSERT_EQ(bytes.Read(path, 1 << 20), FileBytes::Result::kRead);
     EXPECT_EQ(bytes.View().substr(0, 10), "0\nSECTION\n");
 }
