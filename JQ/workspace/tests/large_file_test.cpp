@@ -1,7 +1,7 @@
 // A drawing file larger than the memory the program can still get (a real drawing's start, then a
-// hole: a sparse file), and memory running out while a drawing is read, in the running program:
-// opened, merged into an unsaved drawing, and converted in a batch, the file is refused with a box
-// naming its size and the limit, and the drawing on screen stays as it was, nothing lost.
+// hole: a sparse file), memory running out while a drawing is read, and a drawing cut while it is
+// read, in the running program: opened, merged into an unsaved drawing, and converted in a batch,
+// the file is refused with a box saying why, and the drawing on screen stays as it was.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -248,6 +248,24 @@ TEST_F(LargeFile, MemoryRunningOutWhileReadingIsToldAndTheDrawingStays) {
     // The program goes on reading: the drawing merges whole now.
     ChooseFile(QStringLiteral("并入文件..."), lines);
     EXPECT_EQ(CountsOf(View().layers).lines, counts.lines + 3000);
+}
+
+// Another program cuts the drawing while it is read (here: just after its bytes were had): the
+// reading is told as a read error, merged or opened, and the drawing on screen stays.
+TEST_F(LargeFile, ADrawingCutWhileItIsReadIsARefusedReadAndTheDrawingStays) {
+    ShowUnsavedDrawing();
+    static fs::path lines;
+    lines = folder / "many lines.dxf";
+    for (const QString& item : {QStringLiteral("并入文件..."), QStringLiteral("打开(&O)...")}) {
+        SCOPED_TRACE(item.toStdString());
+        std::ofstream(lines, std::ios::binary) << ManyLinesDxf();
+        wedm::fileBytesReadFault = [] { ASSERT_EQ(truncate(lines.c_str(), 1000), 0); };
+        const std::vector<QString> told = Told(item, lines);
+        wedm::fileBytesReadFault = nullptr;
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0], QString::fromStdU16String(wedm::kReadErrorText));
+        ExpectUnchanged();
+    }
 }
 
 // The batch conversion from its menu item: the file too large is reported with its size, the
