@@ -26,6 +26,8 @@ constexpr uint64_t kNoLimit = std::numeric_limits<uint64_t>::max();
 
 // Below this a file is read, not mapped: one read costs less than a mapping and its page faults.
 constexpr size_t kMappedFrom = 64 * 1024;
+// The least a Release gives back at once.
+constexpr size_t kReleaseStep = 2 << 20;
 // Files below this fit whatever memory is left; their size is not weighed (a failure to get
 // memory while reading one is still caught and told).
 constexpr uint64_t kWeighedFrom = 16 << 20;
@@ -343,7 +345,8 @@ void FileBytes::Release(const char* end) {
     }
     const size_t upTo = static_cast<size_t>(std::min(end, data_ + length_) - data_) &
                         ~static_cast<size_t>(g_pageSize - 1);
-    if (upTo > released_) {
+    // Given back in steps: each madvise stops every thread of the program a moment.
+    if (upTo >= released_ + kReleaseStep) {
         madvise(const_cast<char*>(data_) + released_, upTo - released_, MADV_DONTNEED);
         released_ = upTo;
     }

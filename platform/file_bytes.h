@@ -55,7 +55,8 @@ class FileBytes {
     std::u16string RefusalText() const;
 
     // A reader going through the bytes in order is done with those before `end`: their memory
-    // is given back. They stay readable (a mapped page comes back from the file).
+    // is given back (in steps of a few MiB). They stay readable (a mapped page comes back from the
+    // file).
     void Release(const char* end);
     // The file shrank or its device failed while it was read: the bytes handed out are not the
     // file's.
