@@ -24,8 +24,9 @@ namespace {
 
 constexpr uint64_t kNoLimit = std::numeric_limits<uint64_t>::max();
 
-// Below this a file is read, not mapped: one read costs less than a mapping and its page faults.
-constexpr size_t kMappedFrom = 64 * 1024;
+// Below this a file is read, not mapped: one read costs less than a mapping, its page faults and
+// its removal (measured: a quarter of the time at 8 KiB, about the same at 256 KiB).
+constexpr size_t kMappedFrom = 256 * 1024;
 // The least a Release gives back at once.
 constexpr size_t kReleaseStep = 2 << 20;
 // Files below this fit whatever memory is left; their size is not weighed (a failure to get

@@ -79,7 +79,7 @@ TEST(FileTypeTest, TextLinesInEitherEncodingWithoutBlankLines) {
     }
 }
 
-// Drawings of each kind the preview reads whole, each more than 64 KiB (so mapped).
+// Drawings of each kind the preview reads whole, each more than 256 KiB (so mapped).
 struct Drawing {
     const char* name;
     std::string bytes;
@@ -89,7 +89,7 @@ std::vector<Drawing> LargeDrawings() {
     std::string dxf = "0\r\nSECTION\r\n2\r\nENTITIES\r\n";
     std::string code;
     std::string dat;
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 9000; ++i) {
         const std::string y = std::to_string(i);
         dxf +=
             "0\r\nLINE\r\n8\r\n0\r\n10\r\n0\r\n20\r\n" + y + "\r\n11\r\n80\r\n21\r\n" + y + "\r\n";

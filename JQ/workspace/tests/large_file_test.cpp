@@ -106,11 +106,12 @@ class MessageBoxes {
     QTimer timer_;
 };
 
-// A drawing of other programs' making, more than one batch of the import long: read on threads.
+// A drawing of other programs' making, more than one batch of the import long (read on threads)
+// and large enough to be mapped.
 std::string ManyLinesDxf() {
     testing::DxfText dxf;
     dxf.BeginEntities();
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 6000; ++i) {
         const std::string y = std::to_string(i * 0.05);
         dxf.Groups({{"0", "LINE"}, {"8", "0"}, {"10", "0"}, {"20", y}, {"11", "80"}, {"21", y}});
     }
@@ -247,7 +248,7 @@ TEST_F(LargeFile, MemoryRunningOutWhileReadingIsToldAndTheDrawingStays) {
     }
     // The program goes on reading: the drawing merges whole now.
     ChooseFile(QStringLiteral("并入文件..."), lines);
-    EXPECT_EQ(CountsOf(View().layers).lines, counts.lines + 3000);
+    EXPECT_EQ(CountsOf(View().layers).lines, counts.lines + 6000);
 }
 
 // Another program cuts the drawing while it is read (here: just after its bytes were had): the
