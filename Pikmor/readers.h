@@ -1,8 +1,9 @@
 #pragma once
 // The preview readers of each file type. Each adds what it can read of the file to the
 // model and never fails: a file that cannot be opened, or bytes that make no sense, add
-// nothing; a damaged file keeps what was read before the damage. `stop` ends a reader at
-// its next record.
+// nothing; a damaged file keeps what was read before the damage. A file too large for the
+// memory left, or one that changed while it was read, adds nothing and leaves the reason in
+// the model's `refusal`. `stop` ends a reader at its next record.
 
 #include <cstddef>
 #include <limits>
