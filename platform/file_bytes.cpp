@@ -29,6 +29,9 @@ constexpr uint64_t kNoLimit = std::numeric_limits<uint64_t>::max();
 constexpr size_t kMappedFrom = 256 * 1024;
 // The least a Release gives back at once.
 constexpr size_t kReleaseStep = 2 << 20;
+// The most memory a drawing read from a file takes for each byte of it: the open of the 60 MB
+// benchmark DXF drawing holds about 2.3 bytes for each.
+constexpr uint64_t kMemoryPerFileByte = 3;
 // Files below this fit whatever memory is left; their size is not weighed (a failure to get
 // memory while reading one is still caught and told).
 constexpr uint64_t kWeighedFrom = 16 << 20;
@@ -233,7 +236,7 @@ uint64_t ReadableFileLimit() {
 }
 
 std::u16string FileTooLargeText(uint64_t size, uint64_t limit) {
-    return u"文件太大（" + SizeText(size) + u"），可用内存仅" + SizeText(limit) + u"，未能读入。";
+    return u"文件太大（" + SizeText(size) + u"），可用内存仅" + SizeText(limit) + u"，不够读入。";
 }
 
 std::u16string OutOfMemoryText(uint64_t size) {
@@ -280,7 +283,7 @@ FileBytes::Result FileBytes::Read(const std::filesystem::path& path, size_t most
     const uint64_t wanted = std::min<uint64_t>(fileSize_, most);
     if (wanted >= kWeighedFrom) {
         limit_ = ReadableFileLimit();
-        if (wanted > limit_ || wanted > std::numeric_limits<size_t>::max() / 2) {
+        if (wanted > limit_ / kMemoryPerFileByte) {
             close(fd);
             return result_ = Result::kTooLarge;
         }

@@ -2,8 +2,8 @@
 // The bytes of a drawing file, read once for every reader of it, the open and the preview
 // alike: a regular file is mapped read-only and handed out as one view; where the file system
 // refuses a mapping, and for a small file, it is read whole into one buffer of its size. Its
-// size is checked before anything is read: a file larger than the memory the program can still
-// get is refused.
+// size is checked before anything is read: a file whose drawing would not fit the memory the
+// program can still get is refused.
 //
 // A mapped file that shrinks while it is read (another program cuts it) or whose device goes
 // away would raise SIGBUS: the rest of the mapping then reads as zeros and the reading is marked
@@ -26,7 +26,7 @@ uint64_t ReadableFileLimit();
 // Told when the bytes changed under the reading (the file was cut, its device failed).
 inline constexpr char16_t kReadErrorText[] = u"读文件出错，未读入任何内容！";
 
-// "文件太大（40.0 GB），可用内存仅11.2 GB，未能读入。": short enough for the preview's status line.
+// "文件太大（40.0 GB），可用内存仅11.2 GB，不够读入。": short enough for the preview's status line.
 std::u16string FileTooLargeText(uint64_t size, uint64_t limit);
 // Told when memory ran out while a file of `size` bytes was read.
 std::u16string OutOfMemoryText(uint64_t size);
@@ -35,6 +35,8 @@ std::u16string OutOfMemoryText(uint64_t size);
 // reading that runs out of memory.
 inline void (*fileBytesReadFault)() = nullptr;
 
+// A file is read only when the memory left (ReadableFileLimit) holds what a drawing read from it
+// takes, up to three times its size; a file of a few MiB is always read.
 class FileBytes {
   public:
     enum class Result { kRead, kCannotOpen, kReadError, kTooLarge, kNoMemory };

@@ -80,17 +80,18 @@ TEST_F(FileBytesTest, OnlyARegularFileIsRead) {
 
 TEST_F(FileBytesTest, TellsTheSizeAndTheLimitOfAFileTooLarge) {
     EXPECT_EQ(FileTooLargeText(uint64_t{40} << 30, (uint64_t{112} << 30) / 10),
-              u"文件太大（40.0 GB），可用内存仅11.2 GB，未能读入。");
+              u"文件太大（40.0 GB），可用内存仅11.2 GB，不够读入。");
     EXPECT_EQ(OutOfMemoryText(uint64_t{60} << 20), u"内存不足，未能读入文件（60.0 MB）。");
     EXPECT_EQ(OutOfMemoryText(300), u"内存不足，未能读入文件（300 字节）。");
 }
 
-// Decided from the size before anything is read: a sparse file just beyond what this machine
-// can take is refused, naming both sizes; its first part, within the limit, is read.
+// Decided from the size before anything is read: a sparse file whose drawing would take more
+// than this machine has left (half the memory left is too much) is refused, naming both sizes;
+// its first part, within the limit, is read.
 TEST_F(FileBytesTest, RefusesAFileLargerThanTheMemoryLeft) {
     const uint64_t limit = ReadableFileLimit();
     ASSERT_GT(limit, 0u);
-    const uint64_t size = limit + (uint64_t{64} << 20);
+    const uint64_t size = limit / 2 + (uint64_t{64} << 20);
     const fs::path path = Sparse("huge.dxf", "0\nSECTION\n", size);
     FileBytes bytes;
     ASSERT_EQ(bytes.Read(path), FileBytes::Result::kTooLarge);
@@ -98,7 +99,7 @@ TEST_F(FileBytesTest, RefusesAFileLargerThanTheMemoryLeft) {
     EXPECT_EQ(bytes.FileSize(), size);
     const std::u16string told = bytes.RefusalText();
     EXPECT_TRUE(told.starts_with(u"文件太大（")) << Utf16ToUtf8(told);
-    EXPECT_TRUE(told.ends_with(u"，未能读入。")) << Utf16ToUtf8(told);
+    EXPECT_TRUE(told.ends_with(u"，不够读入。")) << Utf16ToUtf8(told);
     ASSERT_EQ(bytes.Read(path, 1 << 20), FileBytes::Result::kRead);
     EXPECT_EQ(bytes.View().substr(0, 10), "0\nSECTION\n");
 }

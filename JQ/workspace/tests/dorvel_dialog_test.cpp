@@ -864,7 +864,7 @@ TEST_F(DorvelDialogInProgram, ADrawingTooLargeForTheMemoryIsToldOnTheStatusLine)
     ASSERT_EQ(refused.size(), 2u);
     for (const BesideTheList& seen : refused) {
         EXPECT_TRUE(seen.status.startsWith(told)) << seen.status.toStdString();
-        EXPECT_TRUE(seen.status.endsWith(QStringLiteral("，未能读入。")));
+        EXPECT_TRUE(seen.status.endsWith(QStringLiteral("，不够读入。")));
         EXPECT_EQ(seen.ink, 0);
     }
     EXPECT_TRUE(found.contains(QStringLiteral("huge.jq"))) << found.join(' ').toStdString();

@@ -206,7 +206,7 @@ TEST_F(LargeFile, AFileTooLargeIsRefusedByOpenAndMergeAndTheDrawingStays) {
             const std::vector<QString> told = Told(item, file);
             ASSERT_EQ(told.size(), 1u);
             EXPECT_TRUE(told[0].startsWith(TooLargeStart(size))) << told[0].toStdString();
-            EXPECT_TRUE(told[0].endsWith(QStringLiteral("，未能读入。")));
+            EXPECT_TRUE(told[0].endsWith(QStringLiteral("，不够读入。")));
             ExpectUnchanged();
         }
         fs::remove(file);
