@@ -18,9 +18,9 @@
 
 namespace wedm {
 
-// The most bytes a file may hold to be read now: the least of the memory the system still has
-// available, what this program's memory limit (its control group) leaves, and what its
-// address-space and data-size limits leave.
+// The memory this program can still get: the least of the memory the system still has available,
+// what this program's memory limit (its control group) leaves, and what its address-space and
+// data-size limits leave.
 uint64_t ReadableFileLimit();
 
 // Told when the bytes changed under the reading (the file was cut, its device failed).
