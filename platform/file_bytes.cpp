@@ -227,7 +227,7 @@ int64_t ReadAt(int fd, char* out, size_t count) {
 
 }  // namespace
 
-uint64_t ReadableFileLimit() {
+uint64_t MemoryLeft() {
     uint64_t limit = ProcKiloBytes("/proc/meminfo", "MemAvailable:");
     limit = std::min(limit, CgroupRoom());
     limit = std::min(limit, RlimitRoom(RLIMIT_AS, ProcKiloBytes("/proc/self/status", "VmSize:")));
@@ -282,7 +282,7 @@ FileBytes::Result FileBytes::Read(const std::filesystem::path& path, size_t most
     fileSize_ = static_cast<uint64_t>(st.st_size);
     const uint64_t wanted = std::min<uint64_t>(fileSize_, most);
     if (wanted >= kWeighedFrom) {
-        limit_ = ReadableFileLimit();
+        limit_ = MemoryLeft();
         if (wanted > limit_ / kMemoryPerFileByte) {
             close(fd);
             return result_ = Result::kTooLarge;

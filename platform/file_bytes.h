@@ -21,7 +21,7 @@ namespace wedm {
 // The memory this program can still get: the least of the memory the system still has available,
 // what this program's memory limit (its control group) leaves, and what its address-space and
 // data-size limits leave.
-uint64_t ReadableFileLimit();
+uint64_t MemoryLeft();
 
 // Told when the bytes changed under the reading (the file was cut, its device failed).
 inline constexpr char16_t kReadErrorText[] = u"读文件出错，未读入任何内容！";
@@ -35,7 +35,7 @@ std::u16string OutOfMemoryText(uint64_t size);
 // reading that runs out of memory.
 inline void (*fileBytesReadFault)() = nullptr;
 
-// A file is read only when the memory left (ReadableFileLimit) holds what a drawing read from it
+// A file is read only when the memory left (MemoryLeft) holds what a drawing read from it
 // takes, up to three times its size; a file of a few MiB is always read.
 class FileBytes {
   public:

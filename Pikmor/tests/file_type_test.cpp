@@ -126,7 +126,7 @@ TEST(FileTypeTest, ADrawingNotHadWholeIsRefusedWithItsReason) {
         EXPECT_EQ(model.refusal, wedm::kReadErrorText);
         EXPECT_TRUE(model.lines.empty() && model.arcs.empty());
 
-        const std::uint64_t size = 2 * wedm::ReadableFileLimit() + (std::uint64_t{1} << 30);
+        const std::uint64_t size = 2 * wedm::MemoryLeft() + (std::uint64_t{1} << 30);
         ASSERT_EQ(truncate(file.c_str(), static_cast<off_t>(size)), 0);
         model = testing::Load(path);
         EXPECT_TRUE(model.refusal.starts_with(u"文件太大（")) << wedm::Utf16ToUtf8(model.refusal);

@@ -89,7 +89,7 @@ TEST_F(FileBytesTest, TellsTheSizeAndTheLimitOfAFileTooLarge) {
 // than this machine has left (half the memory left is too much) is refused, naming both sizes;
 // its first part, within the limit, is read.
 TEST_F(FileBytesTest, RefusesAFileLargerThanTheMemoryLeft) {
-    const uint64_t limit = ReadableFileLimit();
+    const uint64_t limit = MemoryLeft();
     ASSERT_GT(limit, 0u);
     const uint64_t size = limit / 2 + (uint64_t{64} << 20);
     const fs::path path = Sparse("huge.dxf", "0\nSECTION\n", size);

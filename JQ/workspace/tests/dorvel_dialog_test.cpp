@@ -834,7 +834,7 @@ TEST_F(DorvelDialogInProgram, ThePreviewShowsTheDrawingInfoThatOpeningReads) {
 // search, which reads drawings' heads only, lists it; the dialog goes on previewing.
 TEST_F(DorvelDialogInProgram, ADrawingTooLargeForTheMemoryIsToldOnTheStatusLine) {
     WriteDrawing(drawings / "a.jq", 40, {u"甲", u"", u"", u"", u""});
-    const std::uint64_t size = 2 * wedm::ReadableFileLimit() + (std::uint64_t{1} << 30);
+    const std::uint64_t size = 2 * wedm::MemoryLeft() + (std::uint64_t{1} << 30);
     const std::u16string tooLarge = wedm::FileTooLargeText(size, 0);
     const QString told = QString::fromStdU16String(tooLarge.substr(0, tooLarge.find(u"仅") + 1));
     WriteDrawing(drawings / "huge.jq", 20, {u"乙", u"", u"", u"", u""});

@@ -48,7 +48,7 @@ std::string ReadAll(const fs::path& path) {
 
 // Well beyond what this machine lets the program read, however its free memory moves meanwhile.
 std::uint64_t TooLarge() {
-    return 2 * wedm::ReadableFileLimit() + (std::uint64_t{1} << 30);
+    return 2 * wedm::MemoryLeft() + (std::uint64_t{1} << 30);
 }
 
 // `start`, then a hole up to `size` bytes.

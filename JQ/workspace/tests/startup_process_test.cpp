@@ -328,7 +328,7 @@ TEST_F(JqOnDisplay, ADrawingTooLargeForTheMemoryIsRefusedAndTheProgramGoesOn) {
     DisplayWindows& windows = *displayWindows;
     const std::string untitled = std::string("无标题 - ") + kAppTitle;
     // Well beyond what this machine lets a program read, however its free memory moves.
-    const std::uint64_t size = 2 * wedm::ReadableFileLimit() + (std::uint64_t{1} << 30);
+    const std::uint64_t size = 2 * wedm::MemoryLeft() + (std::uint64_t{1} << 30);
     const std::string plate = ReadAll(fs::path(JQ_SAMPLES_DIR) / "plate.jq");
     for (const auto& [name, start] :
          {std::pair<std::string, std::string>{"huge.dxf", "0\nSECTION\n2\nENTITIES\n"},
