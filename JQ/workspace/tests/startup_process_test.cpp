@@ -2,7 +2,8 @@
 // reads the drawing while its window is built, paints it, keeps it among the recent files,
 // and ends on SIGTERM. On a virtual display of its own, a drawing cut short is shown titled
 // with its path while the box says it is damaged; a refused one leaves the window untitled.
-// Where its runtime folder has no room, a block copy says so and the program goes on.
+// Where its runtime folder has no room, a block copy says so and the program goes on; started on a
+// drawing too large for its memory, it says so and goes on.
 
 #include <gtest/gtest.h>
 
