@@ -132,17 +132,18 @@ void Read3BFile(const std::u16string& path, PreviewModel& model, const StopReque
     if (stop()) {
         return;
     }
-    const auto bytes = wedm::FileReader::ReadWholeFile(wedm::Utf16ToUtf8(path));
-    if (!bytes) {
+    wedm::FileBytes bytes;
+    if (!ReadFileBytes(bytes, path, model)) {
         return;
     }
     PreviewElementSink sink(model, stop);
-    wedm::code3b::ReadCodeText(wedm::DecodeText(*bytes), sink);
+    wedm::code3b::ReadCodeText(wedm::DecodeText(bytes.View()), sink);
+    KeptWhole(bytes, model);
 }
 
 void ReadIsoFile(const std::u16string& path, PreviewModel& model, const StopRequest& stop) {
     CTextFile file;
-    if (!file.Open(path) || file.ReadLine() < 0) {
+    if (!file.Open(path, model) || file.ReadLine() < 0) {
         return;
     }
     IsoState s;

@@ -7,7 +7,6 @@
 
 #include "Pikmor/preview_element_sink.h"
 #include "Pikmor/readers.h"
-#include "platform/file_io.h"
 #include "platform/folders.h"
 #include "platform/text_codec.h"
 #include "wedm/dat_elements.h"
@@ -23,13 +22,16 @@ std::filesystem::path FilePath(const std::u16string& path) {
 }  // namespace
 
 void ReadAutopFile(const std::u16string& path, PreviewModel& model, const StopRequest& stop) {
-    const std::optional<std::string> bytes = wedm::FileReader::ReadWholeFile(FilePath(path));
-    if (!bytes) {
+    wedm::FileBytes bytes;
+    if (!ReadFileBytes(bytes, path, model)) {
         return;
     }
     PreviewElementSink sink(model, stop);
     const wedm::dat::TextReading text =
-        wedm::dat::ReadTextRecords(*bytes, &wedm::DecodeTextLine, sink);
+        wedm::dat::ReadTextRecords(bytes.View(), &wedm::DecodeTextLine, sink);
+    if (!KeptWhole(bytes, model)) {
+        return;
+    }
     if (text.TakenAsYh() &&
         !ReadYhFiles(wedm::FileNameToUtf16(wedm::CompanionFile(FilePath(path), ".CRS").string()),
                      model, stop)) {
@@ -38,16 +40,21 @@ void ReadAutopFile(const std::u16string& path, PreviewModel& model, const StopRe
 }
 
 bool ReadYhFiles(const std::u16string& crsPath, PreviewModel& model, const StopRequest& stop) {
-    const std::optional<std::string> points = wedm::FileReader::ReadWholeFile(FilePath(crsPath));
-    const std::optional<std::string> elements =
-        points ? wedm::FileReader::ReadWholeFile(wedm::CompanionFile(FilePath(crsPath), ".DAT"))
-               : std::nullopt;
-    if (!elements) {
+    wedm::FileBytes points;
+    wedm::FileBytes elements;
+    if (!ReadFileBytes(points, crsPath, model) ||
+        !ReadFileBytes(
+            elements,
+            wedm::FileNameToUtf16(wedm::CompanionFile(FilePath(crsPath), ".DAT").string()),
+            model)) {
         return false;
     }
     PreviewElementSink sink(model, stop);
-    wedm::dat::ReadYhPair(*points, *elements, sink);
+    wedm::dat::ReadYhPair(points.View(), elements.View(), sink);
     model.fileType = 3;
+    if (KeptWhole(points, model)) {
+        KeptWhole(elements, model);
+    }
     return true;
 }
 

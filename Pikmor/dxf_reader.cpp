@@ -11,10 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <memory>
 
 #include "Pikmor/dxf_pieces.h"
@@ -472,67 +468,13 @@ void ReadDxfEntities(std::string_view bytes, PreviewModel& model, const StopRequ
     }
 }
 
-namespace {
-
-// A load that a newer request overtakes stops between blocks of this size.
-constexpr std::size_t kReadBlock = std::size_t{1} << 20;
-
-// The file's bytes, in large pages as the element lists are (preview_geometry.h).
-using FileBytes = std::vector<char, ElementAllocator<char>>;
-
-// The whole file, read by several threads at once when it is large.
-bool ReadWholeFile(const std::string& path, FileBytes& bytes, std::size_t& size, unsigned threads,
-                   const StopRequest& stop) {
-    // Not held up by a FIFO or a device: only a regular file is read.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        return false;
-    }
-    struct stat info {};
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    size = ok ? static_cast<std::size_t>(info.st_size) : 0;
-    bytes.resize(size + 1);
-    const unsigned parts =
-        static_cast<unsigned>(std::clamp<std::size_t>(size / kBytesPerPiece, 1, threads));
-    std::vector<std::size_t> got(parts, 0);
-    auto readPart = [&](std::size_t p) {
-        const std::size_t from = size * p / parts;
-        const std::size_t to = size * (p + 1) / parts;
-        while (from + got[p] < to && !stop()) {
-            const ssize_t n =
-                ::pread(fd, bytes.data() + from + got[p], std::min(to - from - got[p], kReadBlock),
-                        static_cast<off_t>(from + got[p]));
-            if (n <= 0) {
-                break;
-            }
-            got[p] += static_cast<std::size_t>(n);
-        }
-    };
-    RunInParts(ok ? parts : 0, readPart);
-    ::close(fd);
-    // A file that shrank while it was read is read as far as its first gap.
-    std::size_t whole = 0;
-    for (unsigned p = 0; ok && p < parts; ++p) {
-        whole += got[p];
-        if (got[p] != size * (p + 1) / parts - size * p / parts) {
-            break;
-        }
-    }
-    size = whole;
-    return ok;
-}
-
-}  // namespace
-
 void ReadDxfFile(const std::u16string& path, PreviewModel& model, const StopRequest& stop) {
-    const unsigned threads = wedm::UsableProcessorCount();
-    FileBytes bytes;
-    std::size_t size = 0;
-    if (!ReadWholeFile(wedm::Utf16ToUtf8(path), bytes, size, threads, stop) || stop()) {
+    wedm::FileBytes bytes;
+    if (!ReadFileBytes(bytes, path, model) || stop()) {
         return;
     }
-    const std::string_view text(bytes.data(), size);
-    ReadDxfEntities(text, model, stop, threads);
+    ReadDxfEntities(bytes.View(), model, stop, wedm::UsableProcessorCount());
+    KeptWhole(bytes, model);
 }
 
 }  // namespace pikmor

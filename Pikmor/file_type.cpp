@@ -4,8 +4,10 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <new>
 
 #include "Pikmor/readers.h"
 #include "platform/text_codec.h"
@@ -88,14 +90,25 @@ std::u16string FileDateText(const std::u16string& path) {
     return wedm::Utf8ToUtf16(text);
 }
 
-int LoadDrawingFile(const std::u16string& path, PreviewModel& model, const StopRequest& stop) {
-    const int type = DetectType(path);
-    if (type == kUnknownType) {
-        return kUnknownType;
+bool ReadFileBytes(wedm::FileBytes& bytes, const std::u16string& path, PreviewModel& model,
+                   std::size_t most) {
+    const wedm::FileBytes::Result read = bytes.Read(wedm::Utf16ToFileName(path), most);
+    model.refusal = bytes.RefusalText();
+    return read == wedm::FileBytes::Result::kRead;
+}
+
+bool KeptWhole(const wedm::FileBytes& bytes, PreviewModel& model) {
+    if (!bytes.Damaged()) {
+        return true;
     }
-    model = PreviewModel{};
-    model.title = TitleOfPath(path);
-    model.fileType = type;
+    RefuseFile(model, wedm::kReadErrorText);
+    return false;
+}
+
+namespace {
+
+void ReadByType(int type, const std::u16string& path, PreviewModel& model,
+                const StopRequest& stop) {
     switch (type) {
         case kNativeType:
             ReadNativeFile(path, model, stop);
@@ -117,6 +130,27 @@ int LoadDrawingFile(const std::u16string& path, PreviewModel& model, const StopR
             break;
         default:
             break;
+    }
+}
+
+}  // namespace
+
+int LoadDrawingFile(const std::u16string& path, PreviewModel& model, const StopRequest& stop) {
+    const int type = DetectType(path);
+    if (type == kUnknownType) {
+        return kUnknownType;
+    }
+    model = PreviewModel{};
+    model.title = TitleOfPath(path);
+    model.fileType = type;
+    try {
+        ReadByType(type, path, model, stop);
+    } catch (const std::bad_alloc&) {
+        // What was read goes, and with it the memory it held.
+        RefuseFile(model, {});
+        struct stat info {};
+        const bool sized = ::stat(wedm::Utf16ToUtf8(path).c_str(), &info) == 0;
+        model.refusal = wedm::OutOfMemoryText(sized ? static_cast<std::uint64_t>(info.st_size) : 0);
     }
     return type;
 }

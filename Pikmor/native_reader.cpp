@@ -8,7 +8,6 @@
 
 #include "Pikmor/preview_element_sink.h"
 #include "Pikmor/readers.h"
-#include "platform/file_io.h"
 #include "platform/text_codec.h"
 #include "wedm/native_drawing.h"
 
@@ -39,16 +38,16 @@ class PreviewReader : public wedm::native::Visitor {
 }  // namespace
 
 void ReadNativeFile(const std::u16string& path, PreviewModel& model, const StopRequest& stop) {
-    const auto bytes = wedm::FileReader::ReadWholeFile(wedm::Utf16ToUtf8(path));
-    if (!bytes) {
+    wedm::FileBytes bytes;
+    if (!ReadFileBytes(bytes, path, model)) {
         return;
     }
-    const wedm::native::Version* version = wedm::native::FindVersion(*bytes);
-    if (!version) {
-        return;
+    const wedm::native::Version* version = wedm::native::FindVersion(bytes.View());
+    if (version) {
+        PreviewReader reader(model, stop, version->utf16);
+        wedm::native::ReadDrawing(bytes.View(), reader);
     }
-    PreviewReader reader(model, stop, version->utf16);
-    wedm::native::ReadDrawing(*bytes, reader);
+    KeptWhole(bytes, model);
 }
 
 }  // namespace pikmor

@@ -126,4 +126,12 @@ std::u16string StatusText(const std::u16string& sizeText, const std::u16string& 
     return u" 尺寸:" + sizeText + u";总长:" + lengthText;
 }
 
+void RefuseFile(PreviewModel& model, std::u16string refusal) {
+    PreviewModel refused;
+    refused.title = std::move(model.title);
+    refused.fileType = model.fileType;
+    refused.refusal = std::move(refusal);
+    model = std::move(refused);
+}
+
 }  // namespace pikmor

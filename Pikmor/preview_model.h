@@ -41,7 +41,13 @@ struct PreviewModel {
     // Measure's result, when a reader worked it out while it read (the DXF reader measures
     // the pieces it reads). Whoever changes the lists afterwards clears it.
     std::optional<Extents> measured;
+    // Why the file was not read (too large, memory ran out, changed while read): shown in the
+    // status line in place of the drawing's size. The model then holds nothing read of it.
+    std::u16string refusal;
 };
+
+// Takes back all that was read of the file into the model and gives the reason.
+void RefuseFile(PreviewModel& model, std::u16string refusal);
 
 // A large model is measured by up to `threads` threads.
 Extents Measure(const PreviewModel& model, const StopRequest& stop = {}, unsigned threads = 1);

@@ -1,16 +1,28 @@
 #pragma once
 // The preview readers of each file type. Each adds what it can read of the file to the
 // model and never fails: a file that cannot be opened, or bytes that make no sense, add
-// nothing; a damaged file keeps what was read before the damage. `stop` ends a reader at
-// its next record.
+// nothing; a damaged file keeps what was read before the damage. A file too large for the
+// memory left, or one that changed while it was read, adds nothing and leaves the reason in
+// the model's `refusal`. `stop` ends a reader at its next record.
 
+#include <cstddef>
+#include <limits>
 #include <string>
 #include <string_view>
 
 #include "Pikmor/preview_model.h"
 #include "Pikmor/stop_request.h"
+#include "platform/file_bytes.h"
 
 namespace pikmor {
+
+// The file's bytes (its first `most`) for a reader; false when they cannot be had, the model
+// then told why where the operator is to hear it (a file too large for the memory left).
+bool ReadFileBytes(wedm::FileBytes& bytes, const std::u16string& path, PreviewModel& model,
+                   std::size_t most = std::numeric_limits<std::size_t>::max());
+// After the reading: a file that changed under it is refused, nothing of it kept; true when the
+// bytes were the file's.
+bool KeptWhole(const wedm::FileBytes& bytes, PreviewModel& model);
 
 // Native drawing files (.jq): the five drawing-info texts, lines, circles and arcs.
 void ReadNativeFile(const std::u16string& path, PreviewModel& model, const StopRequest& stop);

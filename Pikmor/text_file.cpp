@@ -2,18 +2,16 @@
 
 #include "Pikmor/text_file.h"
 
-#include "platform/file_io.h"
+#include "Pikmor/readers.h"
 #include "platform/text_codec.h"
 
 namespace pikmor {
 
-bool CTextFile::Open(const std::u16string& path) {
-    auto bytes = wedm::FileReader::ReadWholeFile(wedm::Utf16ToUtf8(path));
-    if (!bytes) {
+bool CTextFile::Open(const std::u16string& path, PreviewModel& model) {
+    if (!ReadFileBytes(bytes_, path, model)) {
         return false;
     }
-    bytes_ = std::move(*bytes);
-    lines_ = wedm::TextLines(bytes_);
+    lines_ = wedm::TextLines(bytes_.View());
     return true;
 }
 

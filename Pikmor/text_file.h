@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "Pikmor/preview_model.h"
+#include "platform/file_bytes.h"
 #include "wedm/text_lines.h"
 
 namespace pikmor {
@@ -19,8 +21,8 @@ class CTextFile {
     CTextFile(const CTextFile&) = delete;
     CTextFile& operator=(const CTextFile&) = delete;
 
-    // False when the file cannot be read.
-    bool Open(const std::u16string& path);
+    // False when the file cannot be read; the model is told why when the operator is to hear it.
+    bool Open(const std::u16string& path, PreviewModel& model);
     // The length of the next line, now in Line(), or -1 at the end of the file.
     int ReadLine();
     // 1 with the next line in `line`, 0 at the end (the string is then empty).
@@ -29,7 +31,7 @@ class CTextFile {
     bool IsUtf16() const { return lines_.IsUtf16(); }
 
   private:
-    std::string bytes_;
+    wedm::FileBytes bytes_;
     wedm::TextLines lines_{std::string_view()};
     std::u16string line_;
 };

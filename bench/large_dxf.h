@@ -27,13 +27,13 @@ inline void Group(std::string& out, const char* code, const char* value) {
     out += "\r\n";
 }
 
-// Lines, arcs, bulged LWPOLYLINEs and cubic splines on a few layers.
-inline std::string MakeDxf() {
+// Lines, arcs, bulged LWPOLYLINEs and cubic splines on a few layers, about `bytes` long.
+inline std::string MakeDxf(std::size_t bytes = kTargetBytes) {
     std::string text =
         "  0\r\nSECTION\r\n  2\r\nHEADER\r\n  9\r\n$ACADVER\r\n  1\r\nAC1015\r\n"
         "  0\r\nENDSEC\r\n  0\r\nSECTION\r\n  2\r\nENTITIES\r\n";
     const char* layers[] = {"0", "CUT", "HOLES", "MARKS"};
-    for (std::size_t i = 0; text.size() < kTargetBytes; ++i) {
+    for (std::size_t i = 0; text.size() < bytes; ++i) {
         const double x = static_cast<double>(i % 1000);
         const double y = static_cast<double>(i / 1000);
         const char* layer = layers[i % 4];

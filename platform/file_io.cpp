@@ -189,6 +189,21 @@ size_t FileReader::Read(void* out, size_t count) {
     return done;
 }
 
+std::string_view FileReader::ReadChunk() {
+    if (fd_ < 0) {
+        return {};
+    }
+    const int64_t offset = position_ - bufferStart_;
+    if ((offset < 0 || offset >= static_cast<int64_t>(bufferLength_)) && !Fill()) {
+        return {};
+    }
+    const size_t at = static_cast<size_t>(position_ - bufferStart_);
+    const std::string_view chunk(reinterpret_cast<const char*>(buffer_.data()) + at,
+                                 bufferLength_ - at);
+    position_ += static_cast<int64_t>(chunk.size());
+    return chunk;
+}
+
 bool FileReader::ReadExact(void* out, size_t count) {
     return Read(out, count) == count;
 }
@@ -220,19 +235,6 @@ std::optional<std::string> FileReader::ReadWholeFile(const std::filesystem::path
     FileReader reader;
     std::string data;
     if (!reader.Open(path) || !reader.ReadAll(data))
-        return std::nullopt;
-    return data;
-}
-
-std::optional<std::string> FileReader::ReadFileStart(const std::filesystem::path& path,
-                                                     size_t maxBytes) {
-    FileReader reader;
-    if (!reader.Open(path))
-        return std::nullopt;
-    std::string data(static_cast<size_t>(std::min(reader.Size(), static_cast<int64_t>(maxBytes))),
-                     '\0');
-    data.resize(reader.Read(data.data(), data.size()));
-    if (reader.Failed())
         return std::nullopt;
     return data;
 }

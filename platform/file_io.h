@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace wedm {
@@ -35,6 +36,10 @@ class FileReader {
     size_t Read(void* out, size_t count);
     // Reads exactly count bytes or fails.
     bool ReadExact(void* out, size_t count);
+    // The next bytes straight from the reader's own buffer (at most its size, which follows
+    // the file's: at least 4 KiB, at most 64 KiB), valid until the next read; empty at the end
+    // or on an error.
+    std::string_view ReadChunk();
     // Everything from the current position to the end.
     bool ReadAll(std::string& out);
     bool Seek(int64_t position);
@@ -44,9 +49,6 @@ class FileReader {
     bool Failed() const { return failed_; }
 
     static std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
-    // At most the first `maxBytes` bytes: what a reader of a bounded format can use.
-    static std::optional<std::string> ReadFileStart(const std::filesystem::path& path,
-                                                    size_t maxBytes);
 
   private:
     bool Fill();

@@ -2,13 +2,11 @@
 // (wedm/code_elements.h): every line and arc record becomes an element of one layer at edit
 // step 0, chained from the origin.
 
-#include <optional>
 #include <string>
 
 #include "JQ/model/import_support.h"
 #include "JQ/model/layer.h"
 #include "JQ/model/layer_element_sink.h"
-#include "platform/file_io.h"
 #include "platform/text_codec.h"
 #include "wedm/code_elements.h"
 
@@ -18,13 +16,16 @@ using namespace import_support;
 
 int CLayer::ReadCodeAsDrawing(const std::u16string& path, std::u16string* why) {
     SetWhy(why, u"");
-    const std::optional<std::string> bytes = wedm::FileReader::ReadWholeFile(FsPath(path));
-    if (!bytes) {
-        SetWhy(why, kCannotOpen);
+    wedm::FileBytes bytes;
+    if (!ReadFileBytes(bytes, FsPath(path), why)) {
         return 0;
     }
     LayerElementSink sink(*this, 0);
-    wedm::code3b::ReadCodeText(wedm::DecodeText(*bytes), sink);
+    wedm::code3b::ReadCodeText(wedm::DecodeText(bytes.View()), sink);
+    if (bytes.Damaged()) {
+        SetWhy(why, kReadError);
+        return 0;
+    }
     TellElementsLeftOut(sink.LeftOutCount());
     return 1;
 }

@@ -11,7 +11,7 @@
 #include "JQ/model/layer.h"
 #include "JQ/model/layer_element_sink.h"
 #include "JQ/model/layer_list.h"
-#include "platform/file_io.h"
+#include "platform/file_bytes.h"
 #include "platform/folders.h"
 #include "platform/text_codec.h"
 #include "wedm/dat_elements.h"
@@ -60,14 +60,17 @@ std::u16string MissingPointFileText(const fs::path& crs) {
 // opened.
 int ReadBinaryPair(LayerElementSink& sink, const fs::path& crs, std::u16string* why) {
     SetWhy(why, u"");
-    const std::optional<std::string> points = wedm::FileReader::ReadWholeFile(crs);
-    const std::optional<std::string> elements =
-        points ? wedm::FileReader::ReadWholeFile(wedm::CompanionFile(crs, ".DAT")) : std::nullopt;
-    if (!elements) {
-        SetWhy(why, kCannotOpen);
+    wedm::FileBytes points;
+    wedm::FileBytes elements;
+    if (!ReadFileBytes(points, crs, why) ||
+        !ReadFileBytes(elements, wedm::CompanionFile(crs, ".DAT"), why)) {
         return 0;
     }
-    wedm::dat::ReadYhPair(*points, *elements, sink);
+    wedm::dat::ReadYhPair(points.View(), elements.View(), sink);
+    if (points.Damaged() || elements.Damaged()) {
+        SetWhy(why, kReadError);
+        return 0;
+    }
     return 1;
 }
 
@@ -119,14 +122,17 @@ int CLayerList::ExportIsolatedPoints(const std::u16string& path) {
 
 int CLayer::ReadDatFile(const std::u16string& path, std::int32_t step, std::u16string* why) {
     SetWhy(why, u"");
-    const std::optional<std::string> bytes = wedm::FileReader::ReadWholeFile(FsPath(path));
-    if (!bytes) {
-        SetWhy(why, kCannotOpen);
+    wedm::FileBytes bytes;
+    if (!ReadFileBytes(bytes, FsPath(path), why)) {
         return 0;
     }
     LayerElementSink sink(*this, step);
     const wedm::dat::TextReading text =
-        wedm::dat::ReadTextRecords(*bytes, &wedm::DecodeTextLine, sink);
+        wedm::dat::ReadTextRecords(bytes.View(), &wedm::DecodeTextLine, sink);
+    if (bytes.Damaged()) {
+        SetWhy(why, kReadError);
+        return 0;
+    }
     const fs::path crs = wedm::CompanionFile(FsPath(path), ".CRS");
     if (text.TakenAsYh() && ReadBinaryPair(sink, crs, why) == 0) {
         // A text drawing that holds a line of another kind, without a point file beside it,

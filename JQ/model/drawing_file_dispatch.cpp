@@ -5,13 +5,16 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <string_view>
 #include <system_error>
 
+#include "JQ/model/drawing_snapshot.h"
 #include "JQ/model/layer.h"
 #include "JQ/model/layer_list.h"
 #include "JQ/model/workspace_services.h"
+#include "platform/file_bytes.h"
 #include "platform/text_codec.h"
 #include "wedm/notifier.h"
 
@@ -77,9 +80,8 @@ bool IsEmptyFile(const std::u16string& path) {
 }
 
 // The reader of the format; what it gave.
-FileRead ReadByFormat(CLayerList& drawing, Format format, const std::u16string& path, CLayer* layer,
-                      std::int32_t step, std::u16string* why) {
-    drawing.readDamaged = false;
+FileRead ReadWithReader(CLayerList& drawing, Format format, const std::u16string& path,
+                        CLayer* layer, std::int32_t step, std::u16string* why) {
     int read = 0;
     switch (format) {
         case Format::kNative:
@@ -108,6 +110,27 @@ FileRead ReadByFormat(CLayerList& drawing, Format format, const std::u16string& 
         return FileRead::kRefused;
     }
     return drawing.readDamaged ? FileRead::kPartial : FileRead::kWhole;
+}
+
+// The reader of the format, which leaves the drawing as it was when it refuses the file or the
+// memory runs out while it reads.
+FileRead ReadByFormat(CLayerList& drawing, Format format, const std::u16string& path, CLayer* layer,
+                      std::int32_t step, std::u16string* why) {
+    drawing.readDamaged = false;
+    DrawingSnapshot before(drawing);
+    try {
+        const FileRead read = ReadWithReader(drawing, format, path, layer, step, why);
+        if (read == FileRead::kRefused) {
+            before.Restore();
+        }
+        return read;
+    } catch (const std::bad_alloc&) {
+        before.Restore();
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(wedm::Utf16ToFileName(path), error);
+        SetWhy(why, wedm::OutOfMemoryText(error ? 0 : size));
+        return FileRead::kRefused;
+    }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "JQ/model/element.h"
 #include "JQ/model/extents_box.h"
+#include "platform/file_bytes.h"
 #include "wedm/dxf_entity_record.h"
 
 namespace jq {
@@ -85,10 +86,11 @@ struct DxfLeftOut {
 // section), up to the file's EOF, on threads of their own when they can be had, else (or with
 // `oneThread`) on the calling thread; what it left out. Layer names are decoded from
 // `encoding` (an iconv name; empty for the system code page). `added` grows by every element
-// added. An exception of any stage reaches the caller.
+// added. An exception of any stage reaches the caller. When `file` holds the bytes, those read
+// are handed back to it as the reading goes on.
 DxfLeftOut ImportDxfEntities(CLayerList& drawing, std::string_view entities,
                              const std::string& encoding, std::int32_t step, ExtentsBox& added,
-                             bool oneThread = false);
+                             bool oneThread = false, wedm::FileBytes* file = nullptr);
 
 // Works out the elements of every entity of the batch.
 void BuildDxfElements(DxfBatch& batch, std::int32_t step, double tolerance);

@@ -17,6 +17,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,13 +25,14 @@
 #include <utility>
 #include <vector>
 
+#include "JQ/model/drawing_snapshot.h"
 #include "JQ/model/dxf_entities.h"
 #include "JQ/model/element_factory.h"
 #include "JQ/model/import_support.h"
 #include "JQ/model/layer_list.h"
 #include "JQ/model/stage_queue.h"
 #include "JQ/model/workspace_services.h"
-#include "platform/file_io.h"
+#include "platform/file_bytes.h"
 #include "platform/processors.h"
 #include "platform/text_codec.h"
 #include "wedm/ascii_case.h"
@@ -43,9 +45,8 @@ namespace jq {
 
 namespace {
 
-constexpr char16_t kCannotOpen[] = u"无法打开文件！";
 constexpr char16_t kNotText[] = u"文件不是文本格式的DXF文件，未读入任何内容！";
-constexpr char16_t kReadError[] = u"读文件出错，未读入任何内容！";
+using import_support::kReadError;
 constexpr char16_t kNotDxf[] = u"文件不是DXF文件，未读入任何内容！";
 constexpr char16_t kBadGroupCode[] = u"文件已损坏（组码不是整数），未读入任何内容！";
 constexpr char16_t kCutShort[] = u"文件不完整，只读入了中断处之前的内容！";
@@ -293,18 +294,26 @@ void AddSheetEntity(wedm::dxf::EntityBatch& batch) {
 // integer) into batches: `take` gives an empty batch, `deliver` takes each full one and the
 // last, and returns false to stop the reading. Entities of other kinds are counted into
 // `leftOut`.
+// The bytes read before a full batch go back to `file`: the batch holds what it needs of them.
 template <class Take, class Deliver>
-void ReadEntities(std::string_view entities, DxfLeftOut& leftOut, Take take, Deliver deliver) {
+void ReadEntities(std::string_view entities, DxfLeftOut& leftOut, Take take, Deliver deliver,
+                  wedm::FileBytes* file) {
+    wedm::dxf::EntityTokens tokens(entities);
     struct Walker {
         DxfLeftOut& leftOut;
         Take& take;
         Deliver& deliver;
+        const wedm::dxf::EntityTokens& tokens;
+        wedm::FileBytes* file;
         std::shared_ptr<PendingBatch> pending;
 
         wedm::dxf::EntityBatch& Batch() { return pending->batch.read; }
         bool Entity(wedm::dxf::EntityBatch& batch) {
             if (!batch.Full()) {
                 return true;
+            }
+            if (file) {
+                file->Release(tokens.Token().data());
             }
             if (!deliver(std::move(pending))) {
                 return false;
@@ -322,8 +331,7 @@ void ReadEntities(std::string_view entities, DxfLeftOut& leftOut, Take take, Del
         }
         void Section(bool) {}
         bool Stop() { return false; }
-    } walker{leftOut, take, deliver, take()};
-    wedm::dxf::EntityTokens tokens(entities);
+    } walker{leftOut, take, deliver, tokens, file, take()};
     const wedm::dxf::WalkEnd end = wedm::dxf::WalkEntities(tokens, walker);
     leftOut.badCode = tokens.BadCode();
     leftOut.notText = tokens.SawNul();
@@ -339,7 +347,7 @@ void ReadEntities(std::string_view entities, DxfLeftOut& leftOut, Take take, Del
 // All stages on the calling thread, one batch at a time.
 DxfLeftOut ImportOnThisThread(CLayerList& drawing, std::string_view entities,
                               const std::string& encoding, std::int32_t step, double tolerance,
-                              ExtentsBox& added) {
+                              ExtentsBox& added, wedm::FileBytes* file) {
     LayerNames names(drawing, encoding);
     DxfLeftOut leftOut;
     const auto only = std::make_shared<PendingBatch>();
@@ -351,7 +359,8 @@ DxfLeftOut ImportOnThisThread(CLayerList& drawing, std::string_view entities,
             AddBatch(pending->batch, names, leftOut, added);
             pending->batch.Clear();
             return true;
-        });
+        },
+        file);
     return leftOut;
 }
 
@@ -368,10 +377,11 @@ unsigned GeometryThreads() {
 class ThreadedImport {
   public:
     ThreadedImport(CLayerList& drawing, std::string_view entities, const std::string& encoding,
-                   std::int32_t step, double tolerance, ExtentsBox& added)
+                   std::int32_t step, double tolerance, ExtentsBox& added, wedm::FileBytes* file)
         : drawing_(drawing),
           added_(added),
           entities_(entities),
+          file_(file),
           encoding_(encoding),
           step_(step),
           tolerance_(tolerance),
@@ -464,23 +474,26 @@ class ThreadedImport {
                 std::optional<std::shared_ptr<PendingBatch>> used = spare_.TryPop();
                 return used ? std::move(*used) : std::make_shared<PendingBatch>();
             };
-            ReadEntities(entities_, leftOut_, take, [this](std::shared_ptr<PendingBatch> pending) {
-                {
-                    std::lock_guard lock(mutex_);
-                    pending->state = PendingBatch::kWaiting;
-                }
-                // To be built first: a batch the calling thread finds in its
-                // queue is then always built or waiting to be.
-                if (!toBuild_.Push(pending) || !toAdd_.Push(pending)) {
-                    return false;
-                }
-                // When the building falls behind, the reader lends a hand.
-                if (std::optional<std::shared_ptr<PendingBatch>> waiting =
-                        toBuild_.TryPopBeyond(1)) {
-                    Build(**waiting);
-                }
-                return true;
-            });
+            ReadEntities(
+                entities_, leftOut_, take,
+                [this](std::shared_ptr<PendingBatch> pending) {
+                    {
+                        std::lock_guard lock(mutex_);
+                        pending->state = PendingBatch::kWaiting;
+                    }
+                    // To be built first: a batch the calling thread finds in its
+                    // queue is then always built or waiting to be.
+                    if (!toBuild_.Push(pending) || !toAdd_.Push(pending)) {
+                        return false;
+                    }
+                    // When the building falls behind, the reader lends a hand.
+                    if (std::optional<std::shared_ptr<PendingBatch>> waiting =
+                            toBuild_.TryPopBeyond(1)) {
+                        Build(**waiting);
+                    }
+                    return true;
+                },
+                file_);
         } catch (...) {
             Fail();
         }
@@ -545,6 +558,7 @@ class ThreadedImport {
     CLayerList& drawing_;
     ExtentsBox& added_;
     const std::string_view entities_;
+    wedm::FileBytes* const file_;
     const std::string& encoding_;
     const std::int32_t step_;
     const double tolerance_;
@@ -566,63 +580,18 @@ class ThreadedImport {
 
 DxfLeftOut ImportDxfEntities(CLayerList& drawing, std::string_view entities,
                              const std::string& encoding, std::int32_t step, ExtentsBox& added,
-                             bool oneThread) {
+                             bool oneThread, wedm::FileBytes* file) {
     const double tolerance = Workspace().CurveFitPrecision();
     if (!oneThread) {
-        ThreadedImport threaded(drawing, entities, encoding, step, tolerance, added);
+        ThreadedImport threaded(drawing, entities, encoding, step, tolerance, added, file);
         if (threaded.Run()) {
             return threaded.LeftOut();
         }
     }
-    return ImportOnThisThread(drawing, entities, encoding, step, tolerance, added);
+    return ImportOnThisThread(drawing, entities, encoding, step, tolerance, added, file);
 }
 
 namespace {
-
-// Counts of each element list of every layer, to take a refused file back out.
-class DrawingSnapshot {
-  public:
-    explicit DrawingSnapshot(CLayerList& drawing)
-        : drawing_(drawing),
-          modified_(Workspace().DrawingModifiedFlag()),
-          overflow_(drawing.layerOverflow) {
-        for (const auto& layer : drawing) {
-            counts_.push_back({layer->dots.GetCount(), layer->lines.GetCount(),
-                               layer->circles.GetCount(), layer->arcs.GetCount(),
-                               layer->refers.GetCount()});
-        }
-    }
-
-    void Restore() {
-        while (drawing_.GetCount() > counts_.size()) {
-            drawing_.DeleteLayer(std::prev(drawing_.end()));
-        }
-        std::size_t index = 0;
-        for (const auto& layer : drawing_) {
-            const auto& count = counts_[index++];
-            Truncate(layer->dots, count[0]);
-            Truncate(layer->lines, count[1]);
-            Truncate(layer->circles, count[2]);
-            Truncate(layer->arcs, count[3]);
-            Truncate(layer->refers, count[4]);
-        }
-        drawing_.layerOverflow = overflow_;
-        Workspace().SetDrawingModifiedFlag(modified_);
-    }
-
-  private:
-    template <class T>
-    static void Truncate(OwningList<T>& list, std::size_t count) {
-        while (list.GetCount() > count) {
-            list.Items().pop_back();
-        }
-    }
-
-    CLayerList& drawing_;
-    std::vector<std::array<std::size_t, 5>> counts_;
-    std::int32_t modified_;
-    std::int32_t overflow_;
-};
 
 // iconv name of a $DWGCODEPAGE value; empty for the system code page.
 std::string EncodingOfCodePage(std::string_view codePage) {
@@ -683,39 +652,42 @@ constexpr std::size_t kOneBatchBytes = 64 * 1024;
 
 int CLayerList::ReadDxfFile(const std::u16string& path, std::int32_t step, std::u16string* why) {
     addedExtents.reset();
-    wedm::FileReader reader;
-    if (!reader.Open(std::filesystem::path(wedm::Utf16ToFileName(path)))) {
-        if (why) {
-            *why = kCannotOpen;
-        }
+    wedm::FileBytes bytes;
+    if (!import_support::ReadFileBytes(bytes, import_support::FsPath(path), why)) {
         return 0;
     }
-    std::string bytes;
-    const bool whole = reader.ReadAll(bytes);
-    reader.Close();
     DrawingSnapshot before(*this);
     DxfLeftOut leftOut;
     bool failed = false;
+    bool noMemory = false;
     ExtentsBox added;
-    const wedm::dxf::Sections sections = wedm::dxf::FindSections(bytes);
+    const wedm::dxf::Sections sections = wedm::dxf::FindSections(bytes.View());
     using wedm::dxf::Start;
-    if (whole) {
-        try {
-            if (sections.start == Start::kEntities) {
-                leftOut = ImportDxfEntities(*this, sections.Entities(), EncodingOf(sections), step,
-                                            added, bytes.size() < kOneBatchBytes);
-            }
-            leftOut.cutShort = leftOut.cutShort || sections.start == Start::kCutShort;
-        } catch (...) {
-            // A stage that failed (out of memory) leaves a half-read drawing: it is taken back
-            // as a refused file is.
-            failed = true;
+    try {
+        if (sections.start == Start::kEntities) {
+            // The header and tables are read: only the entities are read on.
+            bytes.Release(sections.Entities().data());
+            leftOut = ImportDxfEntities(*this, sections.Entities(), EncodingOf(sections), step,
+                                        added, bytes.View().size() < kOneBatchBytes, &bytes);
         }
+        leftOut.cutShort = leftOut.cutShort || sections.start == Start::kCutShort;
+    } catch (const std::bad_alloc&) {
+        noMemory = true;
+    } catch (...) {
+        // A stage that failed leaves a half-read drawing: it is taken back as a refused file is.
+        failed = true;
+    }
+    if (noMemory) {
+        before.Restore();
+        import_support::SetWhy(why, wedm::OutOfMemoryText(bytes.FileSize()));
+        return 0;
     }
     // A code that is no integer leaves nothing to trust after it, nor the file's end unknown.
-    const char16_t* refusal = sections.start == Start::kBinary                       ? kBinaryDxf
+    // Bytes that changed under the reading (the file was cut) are no file's: a read error.
+    const char16_t* refusal = bytes.Damaged()                                        ? kReadError
+                              : sections.start == Start::kBinary                     ? kBinaryDxf
                               : sections.start == Start::kNotText || leftOut.notText ? kNotText
-                              : failed || !whole                                     ? kReadError
+                              : failed                                               ? kReadError
                               : sections.start == Start::kNoStructure                ? kNotDxf
                               : sections.start == Start::kBadCode || leftOut.badCode ? kBadGroupCode
                               : sections.start == Start::kNoEntities                 ? kNoEntities

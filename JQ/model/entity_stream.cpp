@@ -12,7 +12,7 @@
 #include "JQ/model/geometry.h"
 #include "JQ/model/import_support.h"
 #include "JQ/model/layer.h"
-#include "platform/file_io.h"
+#include "platform/file_bytes.h"
 #include "platform/folders.h"
 #include "platform/text_codec.h"
 #include "wedm/drawable.h"
@@ -110,15 +110,17 @@ enum class Load { kLoaded, kCannotOpen, kMalformed };
 
 Load LoadStreamFile(const std::string& path, std::vector<wedm::EntityRecord>& records) {
     // Only a regular file: a FIFO put in its place would block the paste for ever.
-    const std::optional<std::string> bytes = wedm::FileReader::ReadWholeFile(path);
-    if (!bytes) {
+    wedm::FileBytes bytes;
+    if (bytes.Read(path) != wedm::FileBytes::Result::kRead) {
         return Load::kCannotOpen;
     }
-    wedm::EntityReader reader(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size(),
-                              false);
+    wedm::EntityReader reader(reinterpret_cast<const std::uint8_t*>(bytes.View().data()),
+                              bytes.View().size(), false);
     std::u16string unused;
-    return CollectRecords(reader, records, unused) == Parse::kComplete ? Load::kLoaded
-                                                                       : Load::kMalformed;
+    const Parse parsed = CollectRecords(reader, records, unused);
+    return bytes.Damaged()              ? Load::kCannotOpen
+           : parsed == Parse::kComplete ? Load::kLoaded
+                                        : Load::kMalformed;
 }
 
 // A named continuation is followed only into the program's own stream files: a

@@ -5,9 +5,11 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <limits>
 #include <string>
 
 #include "JQ/model/workspace_services.h"
+#include "platform/file_bytes.h"
 #include "platform/text_codec.h"
 #include "wedm/notifier.h"
 
@@ -15,6 +17,7 @@ namespace jq::import_support {
 
 inline constexpr char16_t kCannotOpen[] = u"无法打开文件！";
 inline constexpr char16_t kNotReadable[] = u"文件格式错误，无法读取！";
+inline constexpr auto& kReadError = wedm::kReadErrorText;
 
 // Told once after a read that left elements out.
 inline std::u16string SkippedElementsText(std::size_t count) {
@@ -41,6 +44,28 @@ inline void SetWhy(std::u16string* why, std::u16string_view text) {
     if (why) {
         *why = text;
     }
+}
+
+// The file's bytes (its first `most`); false, with why told, when they cannot be had: a file
+// that cannot be opened or read, or too large for the memory left.
+inline bool ReadFileBytes(wedm::FileBytes& bytes, const std::filesystem::path& path,
+                          std::u16string* why,
+                          std::size_t most = std::numeric_limits<std::size_t>::max()) {
+    switch (bytes.Read(path, most)) {
+        case wedm::FileBytes::Result::kRead:
+            return true;
+        case wedm::FileBytes::Result::kCannotOpen:
+            SetWhy(why, kCannotOpen);
+            return false;
+        case wedm::FileBytes::Result::kReadError:
+            SetWhy(why, kReadError);
+            return false;
+        case wedm::FileBytes::Result::kTooLarge:
+        case wedm::FileBytes::Result::kNoMemory:
+            SetWhy(why, bytes.RefusalText());
+            return false;
+    }
+    return false;
 }
 
 }  // namespace jq::import_support

@@ -18,7 +18,7 @@
 #include "JQ/model/layer_element_sink.h"
 #include "JQ/model/layer_list.h"
 #include "JQ/model/workspace_services.h"
-#include "platform/file_io.h"
+#include "platform/file_bytes.h"
 #include "platform/text_codec.h"
 #include "wedm/drawable.h"
 #include "wedm/lodrin.h"
@@ -30,7 +30,6 @@ namespace jq {
 namespace {
 
 constexpr char16_t kUnknownVersion[] = u"无法识别的JQ高版本文件格式,请改用更高版本的JQ再尝试打开!";
-constexpr char16_t kCannotOpen[] = u"无法打开文件！";
 constexpr char16_t kDamaged[] = u"文件已损坏，只读入了损坏处之前的内容！";
 
 // Written in the newest version only: its tag fills the 8 bytes read for it.
@@ -316,17 +315,18 @@ int CLayerList::WriteDrawingFile(const std::u16string& path) {
 
 int CLayerList::ReadDrawingFile(const std::u16string& path, std::int32_t step,
                                 std::u16string* why) {
-    const auto bytes = wedm::FileReader::ReadWholeFile(wedm::Utf16ToFileName(path));
-    if (!bytes) {
-        if (why) {
-            *why = kCannotOpen;
-        }
+    wedm::FileBytes bytes;
+    if (!import_support::ReadFileBytes(bytes, import_support::FsPath(path), why)) {
         return 0;
     }
-    const wedm::native::Version* version = wedm::native::FindVersion(*bytes);
+    const wedm::native::Version* version = wedm::native::FindVersion(bytes.View());
     if (!version) {
+        if (bytes.Damaged()) {
+            import_support::SetWhy(why, import_support::kReadError);
+            return 0;
+        }
         // The refusal is shown here, so the caller has nothing more to say.
-        if (!bytes->empty()) {
+        if (!bytes.View().empty()) {
             Workspace().ShowMessage(kUnknownVersion, wedm::kMbIconInformation);
         }
         if (why) {
@@ -335,8 +335,13 @@ int CLayerList::ReadDrawingFile(const std::u16string& path, std::int32_t step,
         return 0;
     }
     DrawingReader reader(*this, *version, step);
-    const bool damaged = wedm::native::ReadDrawing(*bytes, reader).damaged;
+    const bool damaged = wedm::native::ReadDrawing(bytes.View(), reader).damaged;
     const std::size_t refused = reader.LeftOut();
+    // The file changed under the reading: what was read is taken back.
+    if (bytes.Damaged()) {
+        import_support::SetWhy(why, import_support::kReadError);
+        return 0;
+    }
     if (why) {
         why->clear();
     }

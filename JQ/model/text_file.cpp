@@ -1,17 +1,14 @@
 #include "JQ/model/text_file.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cerrno>
+#include <cstdint>
 
 #include "platform/text_codec.h"
 
 namespace jq {
 
 namespace {
-
-constexpr std::int64_t kReadChunk = 64 * 1024;
-constexpr std::int64_t kLeastReadChunk = 4 * 1024;
 
 // Drops the line end (LF, CR, or both in either order) from the end of `text`.
 template <class String>
@@ -52,19 +49,18 @@ int CTextFile::Open(const std::filesystem::path& name, unsigned flags, int* osEr
         }
         return 0;
     }
-    // A small file is read in one chunk of its own size.
-    buffer_.resize(static_cast<std::size_t>(
-        std::clamp<std::int64_t>(reader_.Size(), kLeastReadChunk, kReadChunk)));
-    next_ = end_ = buffer_.data();
+    // The lines are read out of the reader's own buffer.
+    next_ = end_ = nullptr;
     readFailed_ = false;
     utf16_ = 0;
     const int first = NextByte();
+    const char* start = first < 0 ? nullptr : next_ - 1;
     const int second = first < 0 ? -1 : NextByte();
     if (first == 0xFF && second == 0xFE) {
         utf16_ = 1;
-    } else {
+    } else if (first >= 0) {
         // Back to the first byte: it is still in the buffer.
-        next_ = buffer_.data();
+        next_ = start;
     }
     return 1;
 }
@@ -85,14 +81,14 @@ bool CTextFile::Refill() {
     if (!reader_.IsOpen() || readFailed_) {
         return false;
     }
-    const std::size_t got = reader_.Read(buffer_.data(), buffer_.size());
-    if (got == 0) {
+    const std::string_view chunk = reader_.ReadChunk();
+    if (chunk.empty()) {
         // The pointers stay, so the byte before them can still be stepped back to.
         readFailed_ = reader_.Failed();
         return false;
     }
-    next_ = buffer_.data();
-    end_ = next_ + got;
+    next_ = chunk.data();
+    end_ = next_ + chunk.size();
     return true;
 }
 

@@ -63,8 +63,8 @@ class CTextFile {
 
     std::uint8_t utf16_ = 0;
 
+    // Into the reader's buffer.
     wedm::FileReader reader_;
-    std::vector<char> buffer_;
     const char* next_ = nullptr;
     const char* end_ = nullptr;
     bool readFailed_ = false;

@@ -3,10 +3,14 @@
 #include "Pikmor/file_type.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdint>
+#include <new>
 #include <string>
 
 #include "Pikmor/text_file.h"
+#include "platform/file_bytes.h"
 #include "platform/text_codec.h"
 #include "reader_test_support.h"
 
@@ -61,7 +65,8 @@ TEST(FileTypeTest, TextLinesInEitherEncodingWithoutBlankLines) {
         wedm::Utf16ToUtf16Le(u"\r\nL1=直线\r\n\r\n" + std::u16string(3000, u'x') + u"\nend", false);
     for (const std::string& bytes : {ansi, utf16}) {
         CTextFile file;
-        ASSERT_TRUE(file.Open(folder.Write("t.txt", bytes)));
+        PreviewModel model;
+        ASSERT_TRUE(file.Open(folder.Write("t.txt", bytes), model));
         std::u16string line;
         ASSERT_EQ(file.ReadString(line), 1);
         EXPECT_EQ(line, u"L1=直线");
@@ -71,6 +76,61 @@ TEST(FileTypeTest, TextLinesInEitherEncodingWithoutBlankLines) {
         EXPECT_EQ(line, u"end");
         EXPECT_EQ(file.ReadString(line), 0);
         EXPECT_TRUE(line.empty());
+    }
+}
+
+// Drawings of each kind the preview reads whole, each more than 256 KiB (so mapped).
+struct Drawing {
+    const char* name;
+    std::string bytes;
+};
+
+std::vector<Drawing> LargeDrawings() {
+    std::string dxf = "0\r\nSECTION\r\n2\r\nENTITIES\r\n";
+    std::string code;
+    std::string dat;
+    for (int i = 0; i < 9000; ++i) {
+        const std::string y = std::to_string(i);
+        dxf +=
+            "0\r\nLINE\r\n8\r\n0\r\n10\r\n0\r\n20\r\n" + y + "\r\n11\r\n80\r\n21\r\n" + y + "\r\n";
+        code += "B10000B0B10000GXL1\r\nB0B1000B1000GYL2\r\n";
+        dat += "L " + std::to_string(i + 1) + "=0.00000," + y + ",80.00000," + y + "\r\n";
+    }
+    dxf += "0\r\nENDSEC\r\n0\r\nEOF\r\n";
+    return {{"large.dxf", dxf}, {"large.3b", code}, {"large.dat", dat}};
+}
+
+// A drawing the preview cannot have whole shows nothing of it and says why in the status line:
+// too large for the memory left, memory running out, or the file cut by another program while
+// it is read.
+TEST(FileTypeTest, ADrawingNotHadWholeIsRefusedWithItsReason) {
+    testing::ScratchFolder folder;
+    static std::string cutPath;
+    for (const Drawing& d : LargeDrawings()) {
+        SCOPED_TRACE(d.name);
+        const std::u16string path = folder.Write(d.name, d.bytes);
+        const std::string file = wedm::Utf16ToUtf8(path);
+        ASSERT_GT(testing::Load(path).lines.size(), 1000u);
+
+        wedm::fileBytesReadFault = [] { throw std::bad_alloc(); };
+        PreviewModel model = testing::Load(path);
+        wedm::fileBytesReadFault = nullptr;
+        EXPECT_EQ(model.refusal, wedm::OutOfMemoryText(d.bytes.size()));
+        EXPECT_TRUE(model.lines.empty() && model.arcs.empty());
+        EXPECT_EQ(model.title, TitleOfPath(path));
+
+        cutPath = file;
+        wedm::fileBytesReadFault = [] { ASSERT_EQ(truncate(cutPath.c_str(), 100), 0); };
+        model = testing::Load(path);
+        wedm::fileBytesReadFault = nullptr;
+        EXPECT_EQ(model.refusal, wedm::kReadErrorText);
+        EXPECT_TRUE(model.lines.empty() && model.arcs.empty());
+
+        const std::uint64_t size = 2 * wedm::MemoryLeft() + (std::uint64_t{1} << 30);
+        ASSERT_EQ(truncate(file.c_str(), static_cast<off_t>(size)), 0);
+        model = testing::Load(path);
+        EXPECT_TRUE(model.refusal.starts_with(u"文件太大（")) << wedm::Utf16ToUtf8(model.refusal);
+        EXPECT_TRUE(model.lines.empty() && model.arcs.empty());
     }
 }
 

@@ -97,7 +97,9 @@ void CPicBox::FitToWindow() {
         lengthText = LengthText(extents_);
     }
     if (m == 0) {
-        SetHostText(wedm::kIdcPreviewSize, StatusText(sizeText, lengthText));
+        // A file refused is told where its size would stand.
+        SetHostText(wedm::kIdcPreviewSize,
+                    model_->refusal.empty() ? StatusText(sizeText, lengthText) : model_->refusal);
     }
     ApplyFit(FitExtents(extents_, width, height));
     rendered_ = QImage();

@@ -36,6 +36,31 @@ class FileIoTest : public ::testing::Test {
     fs::path folder_;
 };
 
+// The chunks come straight from the reader's buffer, sized by the file: at least 4 KiB, at
+// most 64 KiB.
+TEST_F(FileIoTest, ChunksFollowTheFilesSize) {
+    struct Case {
+        size_t size;
+        size_t firstChunk;
+    };
+    for (const Case c : {Case{100, 100}, Case{10000, 10000}, Case{200000, 65536}}) {
+        std::string data(c.size, '\0');
+        for (size_t i = 0; i < data.size(); ++i)
+            data[i] = static_cast<char>(i * 13);
+        Put(folder_ / "in.bin", data);
+        FileReader r;
+        ASSERT_TRUE(r.Open(folder_ / "in.bin"));
+        std::string joined;
+        const std::string_view first = r.ReadChunk();
+        EXPECT_EQ(first.size(), c.firstChunk);
+        joined.append(first);
+        for (std::string_view chunk = r.ReadChunk(); !chunk.empty(); chunk = r.ReadChunk())
+            joined.append(chunk);
+        EXPECT_EQ(joined, data);
+        EXPECT_FALSE(r.Failed());
+    }
+}
+
 TEST_F(FileIoTest, ReaderReadsByChunkAndSeeks) {
     std::string data(200000, '\0');
     for (size_t i = 0; i < data.size(); ++i)

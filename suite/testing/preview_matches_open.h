@@ -44,7 +44,7 @@
 #include "Pikmor/preview_geometry.h"
 #include "Pikmor/preview_model.h"
 #include "include/testing/recording_sink.h"
-#include "platform/file_io.h"
+#include "platform/file_bytes.h"
 #include "platform/text_codec.h"
 #include "wedm/ascii_case.h"
 #include "wedm/drawable.h"
@@ -526,10 +526,10 @@ inline std::size_t NativeMarks(const std::filesystem::path& file) {
         std::size_t count = 0;
         wedm::testing::RecordingSink elements;
     };
-    const auto bytes = wedm::FileReader::ReadWholeFile(file);
+    wedm::FileBytes bytes;
     Marks marks;
-    if (bytes) {
-        wedm::native::ReadDrawing(*bytes, marks);
+    if (bytes.Read(file) == wedm::FileBytes::Result::kRead) {
+        wedm::native::ReadDrawing(bytes.View(), marks);
     }
     return marks.count;
 }

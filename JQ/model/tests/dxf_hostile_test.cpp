@@ -20,6 +20,7 @@
 #include "JQ/model/testing/fake_workspace.h"
 #include "JQ/model/tests/dxf_test_support.h"
 #include "JQ/model/tests/interpolating_bspline.h"
+#include "platform/file_bytes.h"
 #include "platform/text_codec.h"
 
 namespace jq {
@@ -703,9 +704,11 @@ TEST_F(DxfHostileTest, FailingStageTakesTheDrawingBack) {
     workspace.drawingModified = 0;
     dxfBuildFault = [] { throw std::bad_alloc(); };
     std::u16string why;
-    EXPECT_EQ(drawing.ReadDxfFile(Write(groups, "second.dxf"), 0, &why), 0);
+    const std::u16string second = Write(groups, "second.dxf");
+    EXPECT_EQ(drawing.ReadDxfFile(second, 0, &why), 0);
     dxfBuildFault = nullptr;
-    EXPECT_EQ(why, u"读文件出错，未读入任何内容！");
+    EXPECT_EQ(why,
+              wedm::OutOfMemoryText(std::filesystem::file_size(wedm::Utf16ToFileName(second))));
     EXPECT_EQ(drawing.GetCount(), 2u);
     EXPECT_EQ(drawing.GetHead(), first);
     EXPECT_EQ(Layer(drawing, u"NEW")->lines.GetCount(), 1u);

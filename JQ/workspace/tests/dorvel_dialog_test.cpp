@@ -19,6 +19,7 @@
 #include <QTreeWidget>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -35,6 +36,7 @@
 #include "JQ/workspace/menu_layout.h"
 #include "JQ/workspace/tests/frame_fixture.h"
 #include "JQ/workspace/tests/program_fixture.h"
+#include "platform/file_bytes.h"
 #include "platform/testing/fat_image.h"
 #include "platform/text_codec.h"
 
@@ -826,6 +828,47 @@ TEST_F(DorvelDialogInProgram, ThePreviewShowsTheDrawingInfoThatOpeningReads) {
     EXPECT_EQ(View().layers.info.title, longTitle.toStdU16String());
     EXPECT_EQ(previewedCutTitle, QStringLiteral("法兰"));
     EXPECT_EQ(previewedCutWriter, QString());
+}
+
+// A drawing larger than the memory the program can get (a drawing's start, then a hole), clicked
+// in the dialog of 文件 → 打开: the preview draws nothing and the status line says why; the
+// search, which reads drawings' heads only, lists it; the dialog goes on previewing.
+TEST_F(DorvelDialogInProgram, ADrawingTooLargeForTheMemoryIsToldOnTheStatusLine) {
+    WriteDrawing(drawings / "a.jq", 40, {u"甲", u"", u"", u"", u""});
+    const std::uint64_t size = 2 * wedm::MemoryLeft() + (std::uint64_t{1} << 30);
+    const std::u16string tooLarge = wedm::FileTooLargeText(size, 0);
+    const QString told = QString::fromStdU16String(tooLarge.substr(0, tooLarge.find(u"仅") + 1));
+    WriteDrawing(drawings / "huge.jq", 20, {u"乙", u"", u"", u"", u""});
+    ASSERT_EQ(truncate((drawings / "huge.jq").c_str(), static_cast<off_t>(size)), 0);
+    std::vector<BesideTheList> refused;
+    QStringList found;
+    OpenFromTheFileMenu([&](QWidget* dialog) {
+        // After another drawing's preview, and again after its own refusal.
+        for (int i = 0; i < 2; ++i) {
+            if (i == 0) {
+                PreviewRow(dialog, QStringLiteral("a.jq"), QStringLiteral("尺寸:40.00"));
+            }
+            ClickRow(dialog, QStringLiteral("huge.jq"));
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return LookBeside(dialog).status.startsWith(told); }, 20000));
+            refused.push_back(LookBeside(dialog));
+        }
+        dialog->grab().save(ShotPath("dorvel_too_large.png"));
+        SearchFromTheTab(dialog);
+        QTreeWidget* list = ListOf(dialog);
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            found << list->topLevelItem(i)->text(0);
+        }
+        PreviewRow(dialog, QStringLiteral("a.jq"), QStringLiteral("尺寸:40.00"));
+        ClickButton(dialog, 2);
+    });
+    ASSERT_EQ(refused.size(), 2u);
+    for (const BesideTheList& seen : refused) {
+        EXPECT_TRUE(seen.status.startsWith(told)) << seen.status.toStdString();
+        EXPECT_TRUE(seen.status.endsWith(QStringLiteral("，不够读入。")));
+        EXPECT_EQ(seen.ink, 0);
+    }
+    EXPECT_TRUE(found.contains(QStringLiteral("huge.jq"))) << found.join(' ').toStdString();
 }
 
 // In the dialog of 文件 → 打开 a drawing clicked at its row is previewed; the new folder that

@@ -2,7 +2,8 @@
 // reads the drawing while its window is built, paints it, keeps it among the recent files,
 // and ends on SIGTERM. On a virtual display of its own, a drawing cut short is shown titled
 // with its path while the box says it is damaged; a refused one leaves the window untitled.
-// Where its runtime folder has no room, a block copy says so and the program goes on.
+// Where its runtime folder has no room, a block copy says so and the program goes on; started on a
+// drawing too large for its memory, it says so and goes on.
 
 #include <gtest/gtest.h>
 
@@ -21,12 +22,14 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "JQ/model/block_clipboard.h"
 #include "JQ/model/element_factory.h"
 #include "JQ/model/layer_list.h"
 #include "JQ/model/tests/dxf_test_support.h"
+#include "platform/file_bytes.h"
 #include "platform/folders.h"
 #include "platform/shared_memory.h"
 #include "platform/testing/display_process.h"
@@ -318,6 +321,33 @@ TEST_F(JqOnDisplay, ACutDrawingIsShownTitledWithItsPathAndARefusedOneLeavesTheWi
     const std::string settings = ReadAll(folder / "config" / "trevan" / "JQ.ini");
     EXPECT_NE(settings.find("=" + cut.string() + "\n"), std::string::npos) << settings;
     EXPECT_EQ(settings.find(future.string()), std::string::npos) << settings;
+}
+
+// Started on drawings larger than the memory it can get (a drawing's start, then a hole), it
+// says so in a box and goes on with an untitled window that answers.
+TEST_F(JqOnDisplay, ADrawingTooLargeForTheMemoryIsRefusedAndTheProgramGoesOn) {
+    DisplayWindows& windows = *displayWindows;
+    const std::string untitled = std::string("无标题 - ") + kAppTitle;
+    // Well beyond what this machine lets a program read, however its free memory moves.
+    const std::uint64_t size = 2 * wedm::MemoryLeft() + (std::uint64_t{1} << 30);
+    const std::string plate = ReadAll(fs::path(JQ_SAMPLES_DIR) / "plate.jq");
+    for (const auto& [name, start] :
+         {std::pair<std::string, std::string>{"huge.dxf", "0\nSECTION\n2\nENTITIES\n"},
+          {"huge.jq", plate}}) {
+        SCOPED_TRACE(name);
+        const fs::path file = folder / name;
+        std::ofstream(file, std::ios::binary) << start;
+        ASSERT_EQ(truncate(file.c_str(), static_cast<off_t>(size)), 0);
+        ProgramOnDisplay jq(env, windows, file);
+        std::map<std::string, std::string> shown = jq.WaitFor({untitled, kAppTitle});
+        ASSERT_EQ(shown.count(kAppTitle), 1u) << "no box said the file is too large";
+        EXPECT_TRUE(windows.Press(shown[kAppTitle], "Return"));
+        shown = jq.WaitFor({untitled});
+        ASSERT_EQ(shown.count(untitled), 1u);
+        EXPECT_TRUE(windows.Answers(shown[untitled]));
+        EXPECT_TRUE(jq.Running());
+        fs::remove(file);
+    }
 }
 
 // Started on a cut drawing, its damage told: Ctrl+S brings up Save As rather than writing
