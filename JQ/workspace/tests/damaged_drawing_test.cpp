@@ -54,6 +54,7 @@ using testing::AutopPlate;
 using testing::GraPlate;
 using testing::InkNear;
 using testing::LetEventsRun;
+using testing::MessageBoxWatch;
 using testing::Q;
 using testing::YhPlate;
 
@@ -103,34 +104,6 @@ Counts CountsOf(const CLayerList& drawing) {
     }
     return counts;
 }
-
-// Answers every message box of the program with its OK button as it comes up; `look` sees it
-// first, with its text.
-class MessageBoxWatch {
-  public:
-    explicit MessageBoxWatch(std::function<void(QWidget*, const QString&)> look)
-        : look_(std::move(look)) {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            QWidget* box = QApplication::activeModalWidget();
-            if (box == nullptr || !box->isVisible() ||
-                box->objectName() != QStringLiteral("CDlgMsg")) {
-                return;
-            }
-            auto* text = box->findChild<QLabel*>(QStringLiteral("2023"));
-            auto* ok = box->findChild<QPushButton*>(QStringLiteral("1"));
-            if (text == nullptr || ok == nullptr) {
-                return;
-            }
-            look_(box, text->text());
-            QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
-        });
-        timer_.start(10);
-    }
-
-  private:
-    std::function<void(QWidget*, const QString&)> look_;
-    QTimer timer_;
-};
 
 // What the window showed while a message box was up.
 struct Told {

@@ -80,30 +80,9 @@ Counts CountsOf(const CLayerList& drawing) {
 }
 
 // Answers every message box of the program with its OK button, keeping its text.
-class MessageBoxes {
-  public:
-    MessageBoxes() {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            QWidget* box = QApplication::activeModalWidget();
-            if (box == nullptr || !box->isVisible() ||
-                box->objectName() != QStringLiteral("CDlgMsg")) {
-                return;
-            }
-            auto* text = box->findChild<QLabel*>(QStringLiteral("2023"));
-            auto* ok = box->findChild<QPushButton*>(QStringLiteral("1"));
-            if (text == nullptr || ok == nullptr) {
-                return;
-            }
-            told.push_back(text->text());
-            QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
-        });
-        timer_.start(10);
-    }
-
+struct MessageBoxes {
     std::vector<QString> told;
-
-  private:
-    QTimer timer_;
+    testing::MessageBoxWatch watch{[this](QWidget*, const QString& text) { told.push_back(text); }};
 };
 
 // A drawing of other programs' making, more than one batch of the import long (read on threads)

@@ -9,7 +9,9 @@
 #include <QDir>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QString>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -18,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "JQ/model/element_factory.h"
 #include "JQ/model/layer.h"
@@ -139,6 +142,34 @@ class ModalWatchdog {
     // Guarded: a message box lives on its caller's stack, so the next one may come up where
     // an answered one was.
     QPointer<QWidget> seen_;
+};
+
+// Answers every message box of the program with its OK button as it comes up; `look` sees it
+// first, with its text.
+class MessageBoxWatch {
+  public:
+    explicit MessageBoxWatch(std::function<void(QWidget*, const QString&)> look)
+        : look_(std::move(look)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (box == nullptr || !box->isVisible() ||
+                box->objectName() != QStringLiteral("CDlgMsg")) {
+                return;
+            }
+            auto* text = box->findChild<QLabel*>(QStringLiteral("2023"));
+            auto* ok = box->findChild<QPushButton*>(QStringLiteral("1"));
+            if (text == nullptr || ok == nullptr) {
+                return;
+            }
+            look_(box, text->text());
+            QTest::mouseClick(ok, Qt::LeftButton, {}, ok->rect().center());
+        });
+        timer_.start(10);
+    }
+
+  private:
+    std::function<void(QWidget*, const QString&)> look_;
+    QTimer timer_;
 };
 
 // Lets the pending paints and timers run, as the event loop does between two
