@@ -377,6 +377,13 @@ QTreeWidget* ListOf(QWidget* dialog) {
     return dialog->findChild<QTreeWidget*>(QStringLiteral("3026"));
 }
 
+// 粘贴 from the menu of the list's empty space: into the folder the list shows.
+void PasteIntoShownFolder(QWidget* dialog, const char* shot = "dorvel_paste_menu.png") {
+    QTreeWidget* list = ListOf(dialog);
+    ChooseFromMenuAt(dialog, list, ShownView(list)->viewport()->rect().center(),
+                     QStringLiteral("粘贴(&P)"), fs::path(ShotPath(shot).toStdString()));
+}
+
 QStringList Rows(QWidget* dialog) {
     QStringList rows;
     QTreeWidget* list = ListOf(dialog);
@@ -975,10 +982,7 @@ TEST_F(DorvelDialogInProgram, AFileThatLeavesTheListLeavesTheNameFieldAndThePrev
              ChooseFromRowMenu(dialog, QStringLiteral("b.jq"), QStringLiteral("剪切(&T)"),
                                fs::path(ShotPath("dorvel_leaving_menu.png").toStdString()));
              OpenRow(dialog, QStringLiteral("old"));
-             QTreeWidget* list = ListOf(dialog);
-             ChooseFromMenuAt(dialog, list, ShownView(list)->viewport()->rect().center(),
-                              QStringLiteral("粘贴(&P)"),
-                              fs::path(ShotPath("dorvel_paste_menu.png").toStdString()));
+             PasteIntoShownFolder(dialog);
              EXPECT_EQ(Rows(dialog), QStringList({QStringLiteral("b.jq")}));
              EXPECT_TRUE(fs::exists(drawings / "old" / "b.jq"));
              ClickButton(dialog, 3021);  // back
@@ -2049,15 +2053,8 @@ TEST_F(DorvelDialogInProgram, OnAFatStickOneFileUnderAnyCaseIsOneFile) {
                               fs::path(ShotPath("dorvel_fat_copy_menu.png").toStdString()));
             TypeName(dialog, Q(m / "W"));
             ClickButton(dialog, 1);
-            QTreeWidget* list = ListOf(dialog);
             pasted.push_back(ActAndAnswer(
-                dialog,
-                [&] {
-                    ChooseFromMenuAt(dialog, list, ShownView(list)->viewport()->rect().center(),
-                                     QStringLiteral("粘贴(&P)"),
-                                     fs::path(ShotPath("dorvel_fat_paste_menu.png").toStdString()));
-                },
-                0));
+                dialog, [&] { PasteIntoShownFolder(dialog, "dorvel_fat_paste_menu.png"); }, 0));
             ClickButton(dialog, 3029);  // up
         }
         ClickButton(dialog, 2);
@@ -2117,15 +2114,8 @@ TEST_F(DorvelDialogInProgram, APasteOntoTheFileItselfTrashesNothing) {
                               fs::path(ShotPath("dorvel_copy_menu.png").toStdString()));
             ClickButton(dialog, 3029);  // up
             OpenRow(dialog, QStringLiteral("link"));
-            QTreeWidget* list = ListOf(dialog);
             pasted.push_back(ActAndAnswer(
-                dialog,
-                [&] {
-                    ChooseFromMenuAt(dialog, list, ShownView(list)->viewport()->rect().center(),
-                                     QStringLiteral("粘贴(&P)"),
-                                     fs::path(ShotPath("dorvel_paste_menu.png").toStdString()));
-                },
-                0));
+                dialog, [&] { PasteIntoShownFolder(dialog); }, 0));
             ClickButton(dialog, 3029);
         }
         ClickButton(dialog, 2);
@@ -2153,15 +2143,8 @@ TEST_F(DorvelDialogInProgram, APasteOverTheFolderThatHoldsItReplacesNothing) {
                           fs::path(ShotPath("dorvel_cut_menu.png").toStdString()));
         ClickButton(dialog, 3029);  // up
         ClickButton(dialog, 3029);
-        QTreeWidget* list = ListOf(dialog);
         told = ActAndAnswer(
-            dialog,
-            [&] {
-                ChooseFromMenuAt(dialog, list, ShownView(list)->viewport()->rect().center(),
-                                 QStringLiteral("粘贴(&P)"),
-                                 fs::path(ShotPath("dorvel_paste_menu.png").toStdString()));
-            },
-            wedm::kIdOk);
+            dialog, [&] { PasteIntoShownFolder(dialog); }, wedm::kIdOk);
         ClickButton(dialog, 2);
     });
     EXPECT_EQ(told, QStringLiteral("无法替换") + Q(drawings / "w") +
