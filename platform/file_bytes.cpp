@@ -28,7 +28,7 @@ constexpr uint64_t kNoLimit = std::numeric_limits<uint64_t>::max();
 // its removal (measured: a quarter of the time at 8 KiB, about the same at 256 KiB).
 constexpr size_t kMappedFrom = 256 * 1024;
 // The least a Release gives back at once.
-constexpr size_t kReleaseStep = 2 << 20;
+constexpr size_t kReleaseStep = 1 << 20;
 // The most memory a drawing read from a file takes for each byte of it: the open of the 60 MB
 // benchmark DXF drawing holds about 2.3 bytes for each.
 constexpr uint64_t kMemoryPerFileByte = 3;
@@ -347,10 +347,12 @@ void FileBytes::Release(const char* end) {
     if (slot_ < 0 || end <= data_) {
         return;
     }
-    const size_t upTo = static_cast<size_t>(std::min(end, data_ + length_) - data_) &
-                        ~static_cast<size_t>(g_pageSize - 1);
-    // Given back in steps: each madvise stops every thread of the program a moment.
-    if (upTo >= released_ + kReleaseStep) {
+    const bool whole = end >= data_ + length_;
+    const size_t upTo =
+        whole ? length_ : static_cast<size_t>(end - data_) & ~static_cast<size_t>(g_pageSize - 1);
+    // Given back in steps: each madvise stops every thread of the program a moment. The end is
+    // given back whole, so nothing of the file stays while the drawing is built.
+    if (upTo > released_ && (whole || upTo >= released_ + kReleaseStep)) {
         madvise(const_cast<char*>(data_) + released_, upTo - released_, MADV_DONTNEED);
         released_ = upTo;
     }

@@ -339,6 +339,9 @@ void ReadEntities(std::string_view entities, DxfLeftOut& leftOut, Take take, Del
         return;
     }
     leftOut.cutShort = end != wedm::dxf::WalkEnd::kEof;
+    if (file) {
+        file->Release(entities.data() + entities.size());
+    }
     if (!walker.pending->batch.read.entities.empty()) {
         deliver(std::move(walker.pending));
     }
