@@ -2,8 +2,10 @@
 // binary YH pair of a .CRS point file and a .DAT element file. The records become elements
 // as opening the file makes them (wedm/dat_elements.h).
 
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "Pikmor/preview_element_sink.h"
 #include "Pikmor/readers.h"
@@ -32,10 +34,15 @@ void ReadAutopFile(const std::u16string& path, PreviewModel& model, const StopRe
     if (!KeptWhole(bytes, model)) {
         return;
     }
-    if (text.TakenAsYh() &&
-        !ReadYhFiles(wedm::FileNameToUtf16(wedm::CompanionFile(FilePath(path), ".CRS").string()),
-                     model, stop)) {
-        text.ReadWithoutPoints(sink);
+    const std::filesystem::path crs = wedm::CompanionFile(FilePath(path), ".CRS");
+    if (text.TakenAsYh() && !ReadYhFiles(wedm::FileNameToUtf16(crs.string()), model, stop) &&
+        !text.ReadWithoutPoints(sink)) {
+        // An element file without its point file: told as the open tells it.
+        std::error_code error;
+        if (!std::filesystem::exists(crs, error)) {
+            model.refusal =
+                wedm::dat::MissingPointFileText(wedm::FileNameToUtf16(crs.filename().string()));
+        }
     }
 }
 

@@ -355,6 +355,9 @@ constexpr std::size_t kBytesPerLine = 16;
 void ReadDxfEntities(std::string_view bytes, PreviewModel& model, const StopRequest& stop,
                      unsigned threads) {
     const wedm::dxf::Sections sections = wedm::dxf::FindSections(bytes);
+    if (const char16_t* refusal = wedm::dxf::StartRefusal(sections.start)) {
+        model.refusal = refusal;
+    }
     if (sections.start != wedm::dxf::Start::kEntities || stop()) {
         return;
     }

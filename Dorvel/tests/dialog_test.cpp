@@ -1149,7 +1149,8 @@ TEST_F(DialogTest, ACutDrawingPreviewsWhatOpeningItKeeps) {
 
 // Damaged Autop drawings are previewed as the open reads them, each clicked at its row's pixel:
 // of two marked files joined the circle and the arc after the second mark are drawn too; a YH
-// element file without its point file, which the open refuses, shows nothing.
+// element file without its point file, which the open refuses, shows nothing and says on the
+// status line what is missing, as the open says it.
 TEST_F(DialogTest, DamagedAutopDrawingsPreviewWhatTheOpenReads) {
     std::ofstream(folder.path / "joined.dat", std::ios::binary)
         << jq::testing::AutopPlateJoinedMarked();
@@ -1175,6 +1176,8 @@ TEST_F(DialogTest, DamagedAutopDrawingsPreviewWhatTheOpenReads) {
                 << Text(*dialog, 3034).toStdString();
         } else {
             EXPECT_EQ(DarkPixels(*dialog->Preview()), 0);
+            EXPECT_EQ(Text(*dialog, 3034).trimmed(),
+                      QStringLiteral("缺少点文件“lonely.CRS”，未读入任何内容！"));
         }
     }
 }

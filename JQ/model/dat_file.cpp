@@ -51,11 +51,6 @@ bool WriteRecords(const List& list, Format format) {
 
 // ---- binary pair ----
 
-// Told when a YH element file's point file is not beside it.
-std::u16string MissingPointFileText(const fs::path& crs) {
-    return u"缺少点文件“" + wedm::FileNameToUtf16(crs.filename().string()) + u"”，未读入任何内容！";
-}
-
 // The binary pair of the point file and the element file into `sink`; 0 when either cannot be
 // opened.
 int ReadBinaryPair(LayerElementSink& sink, const fs::path& crs, std::u16string* why) {
@@ -141,7 +136,8 @@ int CLayer::ReadDatFile(const std::u16string& path, std::int32_t step, std::u16s
         if (!text.ReadWithoutPoints(sink)) {
             std::error_code error;
             if (!fs::exists(crs, error)) {
-                SetWhy(why, MissingPointFileText(crs));
+                SetWhy(why, wedm::dat::MissingPointFileText(
+                                wedm::FileNameToUtf16(crs.filename().string())));
             }
             return 0;
         }

@@ -45,14 +45,8 @@ namespace jq {
 
 namespace {
 
-constexpr char16_t kNotText[] = u"文件不是文本格式的DXF文件，未读入任何内容！";
 using import_support::kReadError;
-constexpr char16_t kNotDxf[] = u"文件不是DXF文件，未读入任何内容！";
-constexpr char16_t kBadGroupCode[] = u"文件已损坏（组码不是整数），未读入任何内容！";
 constexpr char16_t kCutShort[] = u"文件不完整，只读入了中断处之前的内容！";
-constexpr char16_t kBinaryDxf[] = u"二进制DXF文件不能读入，未读入任何内容！";
-// The file's sections lead to no ENTITIES section: a damaged SECTION or ENTITIES word, or none.
-constexpr char16_t kNoEntities[] = u"文件中找不到图元段（ENTITIES），未读入任何内容！";
 
 std::u16string Number(std::size_t count) {
     const std::string number = std::to_string(count);
@@ -687,14 +681,15 @@ int CLayerList::ReadDxfFile(const std::u16string& path, std::int32_t step, std::
     }
     // A code that is no integer leaves nothing to trust after it, nor the file's end unknown.
     // Bytes that changed under the reading (the file was cut) are no file's: a read error.
-    const char16_t* refusal = bytes.Damaged()                                        ? kReadError
-                              : sections.start == Start::kBinary                     ? kBinaryDxf
-                              : sections.start == Start::kNotText || leftOut.notText ? kNotText
-                              : failed                                               ? kReadError
-                              : sections.start == Start::kNoStructure                ? kNotDxf
-                              : sections.start == Start::kBadCode || leftOut.badCode ? kBadGroupCode
-                              : sections.start == Start::kNoEntities                 ? kNoEntities
-                                                                                     : nullptr;
+    const char16_t* refusal = wedm::dxf::StartRefusal(sections.start);
+    if (bytes.Damaged()) {
+        refusal = kReadError;
+    } else if (refusal == nullptr) {
+        refusal = leftOut.notText   ? wedm::dxf::kNotTextRefusal
+                  : failed          ? kReadError
+                  : leftOut.badCode ? wedm::dxf::kBadCodeRefusal
+                                    : nullptr;
+    }
     if (refusal) {
         before.Restore();
         if (why) {

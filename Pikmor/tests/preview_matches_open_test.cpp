@@ -137,8 +137,8 @@ TEST_F(PreviewMatchesOpenTest, DamagedDrawingsOfEveryFormat) {
     }
 }
 
-// Files the open refuses: the preview draws nothing of them and leaves nothing out, and the
-// open says what it cannot read.
+// Files the open refuses: the preview draws nothing of them and leaves nothing out, and tells
+// on its status line what the open says it cannot read.
 TEST_F(PreviewMatchesOpenTest, FilesTheOpenRefusesThePreviewDrawsNothingOf) {
     using namespace jq::testing;
     const struct {
@@ -170,6 +170,7 @@ TEST_F(PreviewMatchesOpenTest, FilesTheOpenRefusesThePreviewDrawsNothingOf) {
                   jq::FileRead::kRefused);
         EXPECT_EQ(why, c.why);
         EXPECT_TRUE(workspace.shownMessages.empty());
+        EXPECT_EQ(model.refusal, why);
     }
 }
 

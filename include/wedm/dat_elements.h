@@ -53,6 +53,11 @@ struct TextReading {
     }
 };
 
+// Told of a YH element file whose point file, named `crsName`, is not beside it.
+inline std::u16string MissingPointFileText(std::u16string_view crsName) {
+    return u"缺少点文件“" + std::u16string(crsName) + u"”，未读入任何内容！";
+}
+
 // A text line's bytes as text (wedm::DecodeTextLine).
 using LineDecoder = std::u16string (*)(std::string_view bytes, bool utf16);
 

@@ -326,6 +326,36 @@ enum class Start {
     kBinary,       // a binary DXF file
 };
 
+// What the operator is told of a file refused before its entities, the open and the preview
+// alike; nullptr where the entities come next or the file ended before its EOF, which is read
+// as far as it goes.
+inline constexpr char16_t kBinaryRefusal[] = u"二进制DXF文件不能读入，未读入任何内容！";
+inline constexpr char16_t kNotTextRefusal[] = u"文件不是文本格式的DXF文件，未读入任何内容！";
+inline constexpr char16_t kNotDxfRefusal[] = u"文件不是DXF文件，未读入任何内容！";
+inline constexpr char16_t kBadCodeRefusal[] = u"文件已损坏（组码不是整数），未读入任何内容！";
+// The file's sections lead to no ENTITIES section: a damaged SECTION or ENTITIES word, or none.
+inline constexpr char16_t kNoEntitiesRefusal[] =
+    u"文件中找不到图元段（ENTITIES），未读入任何内容！";
+
+inline const char16_t* StartRefusal(Start start) {
+    switch (start) {
+        case Start::kBinary:
+            return kBinaryRefusal;
+        case Start::kNotText:
+            return kNotTextRefusal;
+        case Start::kNoStructure:
+            return kNotDxfRefusal;
+        case Start::kBadCode:
+            return kBadCodeRefusal;
+        case Start::kNoEntities:
+            return kNoEntitiesRefusal;
+        case Start::kEntities:
+        case Start::kCutShort:
+            break;
+    }
+    return nullptr;
+}
+
 // What the sections before the entities say.
 struct Sections {
     Start start = Start::kNoStructure;
