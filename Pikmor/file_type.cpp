@@ -149,7 +149,8 @@ int LoadDrawingFile(const std::u16string& path, PreviewModel& model, const StopR
         // What was read goes, and with it the memory it held.
         RefuseFile(model, {});
         struct stat info {};
-        const bool sized = ::stat(wedm::Utf16ToUtf8(path).c_str(), &info) == 0;
+        // Asked by the file's own name: a name of another system's bytes is no UTF-8.
+        const bool sized = ::stat(wedm::Utf16ToFileName(path).c_str(), &info) == 0;
         model.refusal = wedm::OutOfMemoryText(sized ? static_cast<std::uint64_t>(info.st_size) : 0);
     }
     return type;

@@ -2,7 +2,8 @@
 // it imports each into a drawing of its own, one after the other, and prints how many were read,
 // the elements, the wall time of the imports and the peak memory of the process.
 // `--write <file> [bytes]` writes a generated drawing (large_dxf.h; 60 MB unless told) there;
-// without arguments it imports the 60 MB drawing from the temporary folder.
+// `--write-kind <file> <bytes> <kind>` one of every entity kind, or of one kind
+// (every_kind_dxf.h); without arguments it imports the 60 MB drawing from the temporary folder.
 
 #include <sys/resource.h>
 
@@ -15,13 +16,17 @@
 
 #include "JQ/model/layer.h"
 #include "JQ/model/layer_list.h"
+#include "bench/every_kind_dxf.h"
 #include "bench/large_dxf.h"
 #include "platform/text_codec.h"
 
 int main(int argc, char** argv) {
-    if (argc >= 3 && std::strcmp(argv[1], "--write") == 0) {
-        const std::string text = bench_dxf::MakeDxf(argc >= 4 ? std::strtoull(argv[3], nullptr, 10)
-                                                              : bench_dxf::kTargetBytes);
+    const bool everyKind = argc >= 5 && std::strcmp(argv[1], "--write-kind") == 0;
+    if (everyKind || (argc >= 3 && std::strcmp(argv[1], "--write") == 0)) {
+        const std::string text =
+            everyKind ? bench_dxf::MakeEveryKindDxf(std::strtoull(argv[3], nullptr, 10), argv[4])
+                      : bench_dxf::MakeDxf(argc >= 4 ? std::strtoull(argv[3], nullptr, 10)
+                                                     : bench_dxf::kTargetBytes);
         std::FILE* file = std::fopen(argv[2], "wb");
         const bool written = file && std::fwrite(text.data(), 1, text.size(), file) == text.size();
         return file && std::fclose(file) == 0 && written ? 0 : 1;

@@ -29,9 +29,8 @@ constexpr uint64_t kNoLimit = std::numeric_limits<uint64_t>::max();
 constexpr size_t kMappedFrom = 256 * 1024;
 // The least a Release gives back at once.
 constexpr size_t kReleaseStep = 1 << 20;
-// The most memory a drawing read from a file takes for each byte of it: the open of the 60 MB
-// benchmark DXF drawing holds about 2.3 bytes for each.
-constexpr uint64_t kMemoryPerFileByte = 3;
+// The most memory a drawing read from a file takes for each byte of it: MEASURE.
+constexpr uint64_t kMemoryPerFileByte = 5;
 // Files below this fit whatever memory is left; their size is not weighed (a failure to get
 // memory while reading one is still caught and told).
 constexpr uint64_t kWeighedFrom = 16 << 20;
@@ -69,11 +68,32 @@ uint64_t CgroupNumber(const std::string& file) {
     return read ? static_cast<uint64_t>(value) : kNoLimit;
 }
 
-// What the memory limits of this program's control group and of those above it leave.
-uint64_t CgroupRoom() {
+// A "key 123" line of a control group's memory.stat; 0 when it cannot be read.
+uint64_t CgroupStat(const std::string& file, const char* key) {
+    FILE* in = std::fopen(file.c_str(), "re");
+    if (in == nullptr) {
+        return 0;
+    }
+    uint64_t value = 0;
+    char line[256];
+    const size_t keyLength = std::strlen(key);
+    while (std::fgets(line, sizeof line, in)) {
+        unsigned long long number = 0;
+        if (std::strncmp(line, key, keyLength) == 0 && line[keyLength] == ' ' &&
+            std::sscanf(line + keyLength, " %llu", &number) == 1) {
+            value = static_cast<uint64_t>(number);
+            break;
+        }
+    }
+    std::fclose(in);
+    return value;
+}
+
+// This program's control group, as /proc/self/cgroup names it ("/a/b"); empty outside one.
+std::string OwnCgroup() {
     FILE* in = std::fopen("/proc/self/cgroup", "re");
     if (in == nullptr) {
-        return kNoLimit;
+        return {};
     }
     std::string group;
     char line[4096];
@@ -86,20 +106,7 @@ uint64_t CgroupRoom() {
         }
     }
     std::fclose(in);
-    uint64_t room = kNoLimit;
-    for (std::string folder = "/sys/fs/cgroup" + group;;) {
-        const uint64_t most = CgroupNumber(folder + "/memory.max");
-        const uint64_t used = CgroupNumber(folder + "/memory.current");
-        if (most != kNoLimit && used != kNoLimit) {
-            room = std::min(room, most > used ? most - used : 0);
-        }
-        const size_t slash = folder.rfind('/');
-        if (folder == "/sys/fs/cgroup" || slash == std::string::npos) {
-            break;
-        }
-        folder.resize(slash);
-    }
-    return room;
+    return group;
 }
 
 // What a resource limit leaves beyond `used`.
@@ -152,11 +159,18 @@ void OnBusError(int signal, siginfo_t* info, void* context) {
         if (info->si_code > 0 && begin != 0 && at >= begin && at < end) {
             // Zeros over the rest of the mapping: the read goes on to its end and is told.
             const uintptr_t page = at & ~(g_pageSize - 1);
-            syscall(SYS_mmap, page, end - page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED,
-                    -1, 0);
-            slot.damaged.store(true, std::memory_order_release);
-            errno = savedErrno;
-            return;
+            const long zeros = fileBytesZerosFault
+                                   ? -1
+                                   : syscall(SYS_mmap, page, end - page, PROT_READ,
+                                             MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+            if (zeros != -1) {
+                slot.damaged.store(true, std::memory_order_release);
+                errno = savedErrno;
+                return;
+            }
+            // Without the zeros the read would fault here for ever: the fault is not mended,
+            // and ends the program as it would have without this handler.
+            break;
         }
     }
     if ((g_previous.sa_flags & SA_SIGINFO) != 0 && g_previous.sa_sigaction != nullptr) {
@@ -227,16 +241,41 @@ int64_t ReadAt(int fd, char* out, size_t count) {
 
 }  // namespace
 
+uint64_t CgroupMemoryRoom(const std::string& root, const std::string& group) {
+    uint64_t room = kNoLimit;
+    for (std::string folder = root + group;;) {
+        const uint64_t most = CgroupNumber(folder + "/memory.max");
+        const uint64_t used = CgroupNumber(folder + "/memory.current");
+        if (most != kNoLimit && used != kNoLimit) {
+            // The group's page cache counts as used, but the kernel takes back its inactive part
+            // before the group runs out, as the system's MemAvailable counts it. The active part,
+            // the files the group is working with, is left to it.
+            const uint64_t cached = CgroupStat(folder + "/memory.stat", "inactive_file");
+            const uint64_t taken = used - std::min(used, cached);
+            room = std::min(room, most > taken ? most - taken : 0);
+        }
+        const size_t slash = folder.rfind('/');
+        if (folder.size() <= root.size() || slash == std::string::npos || slash < root.size()) {
+            break;
+        }
+        folder.resize(slash);
+    }
+    return room;
+}
+
 uint64_t MemoryLeft() {
     uint64_t limit = ProcKiloBytes("/proc/meminfo", "MemAvailable:");
-    limit = std::min(limit, CgroupRoom());
+    limit = std::min(limit, CgroupMemoryRoom("/sys/fs/cgroup", OwnCgroup()));
     limit = std::min(limit, RlimitRoom(RLIMIT_AS, ProcKiloBytes("/proc/self/status", "VmSize:")));
     limit = std::min(limit, RlimitRoom(RLIMIT_DATA, ProcKiloBytes("/proc/self/status", "VmData:")));
     return limit;
 }
 
 std::u16string FileTooLargeText(uint64_t size, uint64_t limit) {
-    return u"文件太大（" + SizeText(size) + u"），可用内存仅" + SizeText(limit) + u"，不够读入。";
+    const uint64_t needed =
+        size > kNoLimit / kMemoryPerFileByte ? kNoLimit : size * kMemoryPerFileByte;
+    return u"文件太大（" + SizeText(size) + u"），读入约需" + SizeText(needed) +
+           u"内存，可用内存仅" + SizeText(limit) + u"。";
 }
 
 std::u16string OutOfMemoryText(uint64_t size) {
@@ -257,10 +296,14 @@ void FileBytes::Clear() {
     }
     delete[] buffer_;
     buffer_ = nullptr;
+    if (fd_ >= 0) {
+        close(fd_);
+        fd_ = -1;
+    }
     data_ = nullptr;
     length_ = mapped_ = released_ = 0;
     fileSize_ = limit_ = 0;
-    shortRead_ = false;
+    changeSeconds_ = changeNanoseconds_ = 0;
     result_ = Result::kCannotOpen;
 }
 
@@ -280,6 +323,8 @@ FileBytes::Result FileBytes::Read(const std::filesystem::path& path, size_t most
         return result_ = Result::kCannotOpen;
     }
     fileSize_ = static_cast<uint64_t>(st.st_size);
+    changeSeconds_ = st.st_ctim.tv_sec;
+    changeNanoseconds_ = st.st_ctim.tv_nsec;
     const uint64_t wanted = std::min<uint64_t>(fileSize_, most);
     if (wanted >= kWeighedFrom) {
         limit_ = MemoryLeft();
@@ -320,12 +365,11 @@ FileBytes::Result FileBytes::Read(const std::filesystem::path& path, size_t most
             Clear();
             return result_ = Result::kReadError;
         }
-        // A file that shrank while it was read is not the file it was.
-        shortRead_ = static_cast<size_t>(got) < length;
+        // A file that shrank while it was read is no longer of its size: Damaged tells it.
         data_ = buffer_;
         length_ = static_cast<size_t>(got);
     }
-    close(fd);
+    fd_ = fd;
     if (fileBytesReadFault) {
         fileBytesReadFault();
     }
@@ -359,7 +403,15 @@ void FileBytes::Release(const char* end) {
 }
 
 bool FileBytes::Damaged() const {
-    return shortRead_ || (slot_ >= 0 && g_slots[slot_].damaged.load(std::memory_order_acquire));
+    if (slot_ >= 0 && g_slots[slot_].damaged.load(std::memory_order_acquire)) {
+        return true;
+    }
+    if (fd_ < 0) {
+        return false;
+    }
+    struct stat now {};
+    return fstat(fd_, &now) != 0 || static_cast<uint64_t>(now.st_size) != fileSize_ ||
+           now.st_ctim.tv_sec != changeSeconds_ || now.st_ctim.tv_nsec != changeNanoseconds_;
 }
 
 }  // namespace wedm

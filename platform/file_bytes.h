@@ -7,7 +7,9 @@
 //
 // A mapped file that shrinks while it is read (another program cuts it) or whose device goes
 // away would raise SIGBUS: the rest of the mapping then reads as zeros and the reading is marked
-// damaged, which the caller tells as a read error.
+// damaged, which the caller tells as a read error. A cut inside the last page raises nothing (the
+// page stays, its cut part reads as zeros): a file whose size or change time is no longer what
+// it was when opened is a damaged reading too.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,10 +25,16 @@ namespace wedm {
 // data-size limits leave.
 uint64_t MemoryLeft();
 
+// What the memory limits of the control group `group` ("/a/b", as /proc/self/cgroup names it)
+// and of those above it leave, their file system mounted at `root`; the most a uint64_t holds
+// when none is set. The page cache the kernel takes back from a group on demand is room.
+uint64_t CgroupMemoryRoom(const std::string& root, const std::string& group);
+
 // Told when the bytes changed under the reading (the file was cut, its device failed).
 inline constexpr char16_t kReadErrorText[] = u"读文件出错，未读入任何内容！";
 
-// "文件太大（40.0 GB），可用内存仅11.2 GB，不够读入。": short enough for the preview's status line.
+// "文件太大（40.0 GB），读入约需200.0 GB内存，可用内存仅11.2 GB。": what reading the file takes
+// beside what is left; short enough for the preview's status line.
 std::u16string FileTooLargeText(uint64_t size, uint64_t limit);
 // Told when memory ran out while a file of `size` bytes was read.
 std::u16string OutOfMemoryText(uint64_t size);
@@ -34,9 +42,11 @@ std::u16string OutOfMemoryText(uint64_t size);
 // For tests: called when a reading has got its bytes; throwing std::bad_alloc from it plays a
 // reading that runs out of memory.
 inline void (*fileBytesReadFault)() = nullptr;
+// For tests: the SIGBUS handler's mapping of zeros over the cut part of a file fails.
+inline bool fileBytesZerosFault = false;
 
 // A file is read only when the memory left (MemoryLeft) holds what a drawing read from it
-// takes, up to three times its size; a file of a few MiB is always read.
+// takes, up to five times its size; a file of a few MiB is always read.
 class FileBytes {
   public:
     enum class Result { kRead, kCannotOpen, kReadError, kTooLarge, kNoMemory };
@@ -60,8 +70,8 @@ class FileBytes {
     // is given back (in steps of a few MiB). They stay readable (a mapped page comes back from the
     // file).
     void Release(const char* end);
-    // The file shrank or its device failed while it was read: the bytes handed out are not the
-    // file's.
+    // The file changed (was cut, written) or its device failed since it was opened: the bytes
+    // handed out are not the file's. Asked once the reading is done.
     bool Damaged() const;
 
   private:
@@ -77,7 +87,10 @@ class FileBytes {
     size_t mapped_ = 0;
     size_t released_ = 0;
     char* buffer_ = nullptr;
-    bool shortRead_ = false;
+    // Kept open while the bytes are handed out, to see whether the file changed meanwhile.
+    int fd_ = -1;
+    int64_t changeSeconds_ = 0;
+    long changeNanoseconds_ = 0;
 };
 
 }  // namespace wedm

@@ -2,15 +2,19 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <new>
 #include <string>
 
@@ -78,9 +82,13 @@ TEST_F(FileBytesTest, OnlyARegularFileIsRead) {
     }
 }
 
+// The refusal names what reading the file takes, five bytes of memory for each of the file (a
+// drawing of every entity kind, measured), beside what is left.
 TEST_F(FileBytesTest, TellsTheSizeAndTheLimitOfAFileTooLarge) {
     EXPECT_EQ(FileTooLargeText(uint64_t{40} << 30, (uint64_t{112} << 30) / 10),
-              u"文件太大（40.0 GB），可用内存仅11.2 GB，不够读入。");
+              u"文件太大（40.0 GB），读入约需200.0 GB内存，可用内存仅11.2 GB。");
+    EXPECT_EQ(FileTooLargeText((uint64_t{381} << 20) / 10, (uint64_t{1024} << 20) / 10),
+              u"文件太大（38.1 MB），读入约需190.5 MB内存，可用内存仅102.4 MB。");
     EXPECT_EQ(OutOfMemoryText(uint64_t{60} << 20), u"内存不足，未能读入文件（60.0 MB）。");
     EXPECT_EQ(OutOfMemoryText(300), u"内存不足，未能读入文件（300 字节）。");
 }
@@ -98,41 +106,86 @@ TEST_F(FileBytesTest, RefusesAFileLargerThanTheMemoryLeft) {
     EXPECT_TRUE(bytes.View().empty());
     EXPECT_EQ(bytes.FileSize(), size);
     const std::u16string told = bytes.RefusalText();
-    EXPECT_TRUE(told.starts_with(u"文件太大（")) << Utf16ToUtf8(told);
-    EXPECT_TRUE(told.ends_with(u"，不够读入。")) << Utf16ToUtf8(told);
+    const std::u16string start = FileTooLargeText(size, 0);
+    EXPECT_TRUE(told.starts_with(start.substr(0, start.find(u"仅") + 1))) << Utf16ToUtf8(told);
     ASSERT_EQ(bytes.Read(path, 1 << 20), FileBytes::Result::kRead);
     EXPECT_EQ(bytes.View().substr(0, 10), "0\nSECTION\n");
 }
 
-// Another program cuts the file while it is read: what lies past the cut reads as zeros, the
-// reading is marked damaged and the program goes on.
-TEST_F(FileBytesTest, AFileCutWhileItIsReadIsDamagedNotFatal) {
-    const std::string data = Pattern(32 << 20);
-    const fs::path path = Put("cut.dxf", data);
+// The file's change time has moved on from what it is now: a change made after this returns
+// gives the file another change time.
+void WaitForTheClockToPass(const fs::path& path) {
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    for (timespec now{};;) {
+        clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        if (now.tv_sec > st.st_ctim.tv_sec ||
+            (now.tv_sec == st.st_ctim.tv_sec && now.tv_nsec > st.st_ctim.tv_nsec)) {
+            return;
+        }
+    }
+}
+
+// Another program changes the file while it is read: cuts it (the mapped pages past the cut
+// fault), cuts it inside its last page (no fault: the cut part reads as zeros), or writes over
+// some of it. What lies past a cut reads as zeros, the reading is marked damaged and the program
+// goes on.
+TEST_F(FileBytesTest, AFileChangedWhileItIsReadIsDamagedNotFatal) {
+    struct Case {
+        const char* name;
+        size_t size;
+        size_t cut;  // where the file ends after the change
+        std::function<bool(const fs::path&)> change;
+    };
+    const auto cutTo = [](off_t size) {
+        return [size](const fs::path& path) { return truncate(path.c_str(), size) == 0; };
+    };
+    const Case cases[] = {
+        {"cut", 32 << 20, 4096, cutTo(4096)},
+        {"cut inside the last page", 300006, 299016, cutTo(299016)},
+        {"written over", 300006, 300006,
+         [](const fs::path& path) {
+             const int fd = open(path.c_str(), O_WRONLY);
+             const bool written = fd >= 0 && pwrite(fd, "x", 1, 10) == 1;
+             return close(fd) == 0 && written;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string data = Pattern(c.size);
+        const fs::path path = Put("cut.3b", data);
+        FileBytes bytes;
+        ASSERT_EQ(bytes.Read(path), FileBytes::Result::kRead);
+        const std::string_view view = bytes.View();
+        ASSERT_EQ(view.size(), data.size());
+        const size_t half = view.size() / 2;
+        EXPECT_EQ(view.substr(0, half), std::string_view(data).substr(0, half));
+        EXPECT_FALSE(bytes.Damaged());
+        WaitForTheClockToPass(path);
+        const pid_t changer = fork();
+        ASSERT_GE(changer, 0);
+        if (changer == 0) {
+            _exit(c.change(path) ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(changer, &status, 0), changer);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        size_t kept = 0;
+        for (size_t i = half; i < view.size(); ++i) {
+            kept += view[i] == (i < c.cut ? data[i] : '\0');
+        }
+        EXPECT_EQ(kept, view.size() - half);
+        EXPECT_TRUE(bytes.Damaged());
+    }
+    // A file read whole, not mapped, is the same.
+    const fs::path small = Put("small.3b", Pattern(5000));
     FileBytes bytes;
-    ASSERT_EQ(bytes.Read(path), FileBytes::Result::kRead);
-    const std::string_view view = bytes.View();
-    ASSERT_EQ(view.size(), data.size());
-    size_t same = 0;
-    for (size_t i = 0; i < view.size() / 2; ++i) {
-        same += view[i] == data[i];
-    }
-    EXPECT_EQ(same, view.size() / 2);
+    ASSERT_EQ(bytes.Read(small), FileBytes::Result::kRead);
     EXPECT_FALSE(bytes.Damaged());
-    const pid_t cutter = fork();
-    ASSERT_GE(cutter, 0);
-    if (cutter == 0) {
-        _exit(truncate(path.c_str(), 4096) == 0 ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(cutter, &status, 0), cutter);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    size_t zeros = 0;
-    for (size_t i = view.size() / 2; i < view.size(); ++i) {
-        zeros += view[i] == '\0';
-    }
-    EXPECT_EQ(zeros, view.size() - view.size() / 2);
+    WaitForTheClockToPass(small);
+    ASSERT_EQ(truncate(small.c_str(), 4999), 0);
     EXPECT_TRUE(bytes.Damaged());
+
     // A fault outside any reading is still the program's end, as without the reader.
     EXPECT_EXIT(
         {
@@ -146,6 +199,30 @@ TEST_F(FileBytesTest, AFileCutWhileItIsReadIsDamagedNotFatal) {
                    (WIFEXITED(status) && WEXITSTATUS(status) != 0);
         },
         "");
+}
+
+// Ended by SIGBUS, or by the sanitizer's report of it.
+bool EndedByBusError(int status) {
+    return (WIFSIGNALED(status) && WTERMSIG(status) == SIGBUS) ||
+           (WIFEXITED(status) && WEXITSTATUS(status) != 0);
+}
+
+// The zeros cannot be mapped over the cut part of a file: the fault ends the program as it would
+// without the reader, where reading on would fault for ever (cut short here by the alarm).
+TEST_F(FileBytesTest, AFaultWhoseZerosCannotBeMappedEndsTheProgram) {
+    const fs::path path = Put("cut.3b", Pattern(1 << 20));
+    EXPECT_EXIT(
+        {
+            alarm(60);
+            fileBytesZerosFault = true;
+            FileBytes bytes;
+            bytes.Read(path);
+            if (truncate(path.c_str(), 0) == 0) {
+                std::fprintf(stderr, "%d\n", bytes.View()[bytes.View().size() / 2]);
+            }
+            _exit(0);
+        },
+        EndedByBusError, "");
 }
 
 // The memory the mapping starting at `begin` holds, read from its page table.
@@ -182,6 +259,115 @@ TEST_F(FileBytesTest, ReleasedBytesLeaveMemoryAndStayReadable) {
     EXPECT_LT(MappedRss(view.data()), held - (24 << 20));
     EXPECT_EQ(view, data);
     EXPECT_GT(sum, 0u);
+}
+
+// A reader going through a mapped file in order, giving back what it is done with (as the DXF
+// import does, at any byte), holds little more than a step of the file at any time, and nothing of
+// it at its end.
+TEST_F(FileBytesTest, AReaderInOrderHoldsLittleOfTheFile) {
+    const std::string data = Pattern(32 << 20);
+    FileBytes bytes;
+    ASSERT_EQ(bytes.Read(Put("big.dxf", data)), FileBytes::Result::kRead);
+    const std::string_view view = bytes.View();
+    int64_t most = 0;
+    size_t same = 0;
+    for (size_t at = 0; at < view.size(); at += 100003) {
+        const size_t end = std::min(view.size(), at + 100003);
+        for (size_t i = at; i < end; ++i) {
+            same += view[i] == data[i];
+        }
+        bytes.Release(view.data() + end - 7);
+        most = std::max(most, MappedRss(view.data()));
+    }
+    EXPECT_EQ(same, data.size());
+    EXPECT_LE(most, 8 << 20);
+    bytes.Release(view.data() + view.size());
+    EXPECT_LT(MappedRss(view.data()), 256 << 10);
+}
+
+// The memory a control group leaves (a group's files, made here): what its limit leaves beyond
+// what it holds, where the page cache it has not used lately is had back on demand; the least of
+// what the group and those above it leave.
+TEST_F(FileBytesTest, ControlGroupRoomCountsThePageCacheItCanHaveBack) {
+    struct Group {
+        const char* max;
+        const char* current;
+        const char* stat;  // nullptr: no memory.stat
+    };
+    struct Case {
+        const char* name;
+        Group upper;
+        Group own;
+        uint64_t room;
+    };
+    const char* cached =
+        "anon 100000000\nfile 1800000000\nactive_file 20000000\n"
+        "inactive_file 1780000000\nworkingset_refault_file 5\n";
+    const Case cases[] = {
+        {"inactive page cache is room",
+         {"max", "5000000000", nullptr},
+         {"2147483648", "2040109466", cached},
+         2147483648 - (2040109466 - 1780000000)},
+        {"without memory.stat all is held",
+         {"max", "5000000000", nullptr},
+         {"2147483648", "2040109466", nullptr},
+         2147483648 - 2040109466},
+        {"the group above leaves less",
+         {"3000000000", "2900000000", "inactive_file 50000000\n"},
+         {"2147483648", "2040109466", cached},
+         150000000},
+        {"no limit", {"max", "5000000000", nullptr}, {"max", "4000000000", cached}, UINT64_MAX},
+        {"more held than the limit", {"max", "1", nullptr}, {"1000", "3000", nullptr}, 0},
+    };
+    const fs::path root = folder_ / "cgroup";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(root);
+        const std::pair<fs::path, Group> groups[] = {{root / "user", c.upper},
+                                                     {root / "user" / "app", c.own}};
+        fs::create_directories(root / "user" / "app");
+        // The root group has neither a limit nor a count.
+        std::ofstream(root / "memory.stat") << "inactive_file 99999999999\n";
+        for (const auto& [folder, group] : groups) {
+            std::ofstream(folder / "memory.max") << group.max << "\n";
+            std::ofstream(folder / "memory.current") << group.current << "\n";
+            if (group.stat) {
+                std::ofstream(folder / "memory.stat") << group.stat;
+            }
+        }
+        EXPECT_EQ(CgroupMemoryRoom(root.string(), "/user/app"), c.room);
+    }
+    EXPECT_EQ(CgroupMemoryRoom((folder_ / "none").string(), "/user/app"), UINT64_MAX);
+}
+
+// The address-space limit (prlimit --as) bounds the memory left: under a limit of 600 MiB beyond
+// what the program holds, a drawing of 80 MB is read, one of 130 MB, which would take some
+// 650 MB, is refused.
+TEST_F(FileBytesTest, AnAddressSpaceLimitBoundsTheFileRead) {
+    if (MemoryLeft() < (uint64_t{2} << 30)) {
+        GTEST_SKIP() << "less than 2 GiB of memory left";
+    }
+    const fs::path within = Sparse("within.dxf", "0\nSECTION\n", 80 << 20);
+    const fs::path beyond = Sparse("beyond.dxf", "0\nSECTION\n", 130 << 20);
+    EXPECT_EXIT(
+        {
+            unsigned long long held = 0;
+            std::FILE* status = std::fopen("/proc/self/status", "r");
+            char line[256];
+            while (status && std::fgets(line, sizeof line, status)) {
+                std::sscanf(line, "VmSize: %llu", &held);
+            }
+            struct rlimit limit {};
+            getrlimit(RLIMIT_AS, &limit);
+            limit.rlim_cur = held * 1024 + (600 << 20);
+            setrlimit(RLIMIT_AS, &limit);
+            FileBytes bytes;
+            const bool read = bytes.Read(within) == FileBytes::Result::kRead;
+            const bool refused = bytes.Read(beyond) == FileBytes::Result::kTooLarge;
+            std::fprintf(stderr, "read %d refused %d\n", read, refused);
+            _exit(0);
+        },
+        ::testing::ExitedWithCode(0), "read 1 refused 1");
 }
 
 // A test's failure to get memory comes out of the reading as it would from a reader.

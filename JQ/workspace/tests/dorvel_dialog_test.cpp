@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
@@ -26,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <optional>
 #include <set>
 
@@ -872,10 +874,45 @@ TEST_F(DorvelDialogInProgram, ADrawingTooLargeForTheMemoryIsToldOnTheStatusLine)
     ASSERT_EQ(refused.size(), 2u);
     for (const BesideTheList& seen : refused) {
         EXPECT_TRUE(seen.status.startsWith(told)) << seen.status.toStdString();
-        EXPECT_TRUE(seen.status.endsWith(QStringLiteral("，不够读入。")));
+        EXPECT_TRUE(
+            seen.status.contains(QRegularExpression(QStringLiteral("仅[0-9.]+ [GMK]B。$"))));
         EXPECT_EQ(seen.ink, 0);
     }
     EXPECT_TRUE(found.contains(QStringLiteral("huge.jq"))) << found.join(' ').toStdString();
+}
+
+// Drawings whose names are no UTF-8 (GBK bytes of 层 and 图, from another system), clicked in
+// the dialog of 文件 → 打开: one is previewed with its date; memory running out while the other
+// is read is told on the status line with that file's size.
+TEST_F(DorvelDialogInProgram, ADrawingWhoseNameIsNoUtf8IsToldWithItsOwnSizeAndDate) {
+    const fs::path shown = drawings / "\xB2\xE3.jq";
+    const fs::path refused = drawings / "\xCD\xBC.jq";
+    WriteDrawing(drawings / "a.jq", 40, {u"甲", u"", u"", u"", u""});
+    fs::rename(drawings / "a.jq", shown);
+    WriteDrawing(drawings / "b.jq", 20, {u"乙", u"", u"", u"", u""});
+    fs::rename(drawings / "b.jq", refused);
+    const auto row = [](const fs::path& path) {
+        return QString::fromStdU16String(wedm::FileNameToUtf16(path.filename().native()));
+    };
+    const QString told = QString::fromStdU16String(wedm::OutOfMemoryText(fs::file_size(refused)));
+    BesideTheList previewed;
+    BesideTheList outOfMemory;
+    OpenFromTheFileMenu([&](QWidget* dialog) {
+        PreviewRow(dialog, row(shown), QStringLiteral("尺寸:40.00"));
+        previewed = LookBeside(dialog);
+        wedm::fileBytesReadFault = [] { throw std::bad_alloc(); };
+        ClickRow(dialog, row(refused));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return LookBeside(dialog).status == told; }, 20000));
+        wedm::fileBytesReadFault = nullptr;
+        outOfMemory = LookBeside(dialog);
+        ClickButton(dialog, 2);
+    });
+    wedm::fileBytesReadFault = nullptr;
+    EXPECT_TRUE(
+        previewed.date.contains(QRegularExpression(QStringLiteral("[0-9]{4}-[0-9]{2}-[0-9]{2}"))))
+        << previewed.date.toStdString();
+    EXPECT_EQ(outOfMemory.status, told);
+    EXPECT_EQ(outOfMemory.ink, 0);
 }
 
 // In the dialog of 文件 → 打开 a drawing clicked at its row is previewed; the new folder that

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -185,7 +186,8 @@ TEST_F(LargeFile, AFileTooLargeIsRefusedByOpenAndMergeAndTheDrawingStays) {
             const std::vector<QString> told = Told(item, file);
             ASSERT_EQ(told.size(), 1u);
             EXPECT_TRUE(told[0].startsWith(TooLargeStart(size))) << told[0].toStdString();
-            EXPECT_TRUE(told[0].endsWith(QStringLiteral("，不够读入。")));
+            EXPECT_TRUE(
+                told[0].contains(QRegularExpression(QStringLiteral("仅[0-9.]+ [GMK]B。$"))));
             ExpectUnchanged();
         }
         fs::remove(file);
