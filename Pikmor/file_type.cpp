@@ -76,7 +76,7 @@ std::u16string TitleOfPath(std::u16string_view path) {
 
 std::u16string FileDateText(const std::u16string& path) {
     struct stat info {};
-    if (::stat(wedm::Utf16ToUtf8(path).c_str(), &info) != 0) {
+    if (::stat(wedm::Utf16ToFileName(path).c_str(), &info) != 0) {
         return {};
     }
     std::tm local{};

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <fstream>
 #include <new>
 #include <string>
 
@@ -132,6 +133,22 @@ TEST(FileTypeTest, ADrawingNotHadWholeIsRefusedWithItsReason) {
         EXPECT_TRUE(model.refusal.starts_with(u"文件太大（")) << wedm::Utf16ToUtf8(model.refusal);
         EXPECT_TRUE(model.lines.empty() && model.arcs.empty());
     }
+}
+
+// A drawing whose name is no UTF-8 (GBK bytes of 层, from another system): memory running out
+// while it is read is told with the file's size, and its date is shown, both asked of the file
+// by its own name.
+TEST(FileTypeTest, AFileWhoseNameIsNoUtf8IsToldWithItsOwnSize) {
+    testing::ScratchFolder folder;
+    const Drawing drawing = LargeDrawings()[0];
+    const std::filesystem::path file = folder.Path("\xB2\xE3.dxf");
+    std::ofstream(file, std::ios::binary) << drawing.bytes;
+    const std::u16string path = wedm::FileNameToUtf16(file.native());
+    wedm::fileBytesReadFault = [] { throw std::bad_alloc(); };
+    const PreviewModel model = testing::Load(path);
+    wedm::fileBytesReadFault = nullptr;
+    EXPECT_EQ(model.refusal, wedm::OutOfMemoryText(drawing.bytes.size()));
+    EXPECT_FALSE(FileDateText(path).empty());
 }
 
 }  // namespace

@@ -24,10 +24,10 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <new>
 #include <optional>
 #include <set>
 
@@ -881,38 +881,28 @@ TEST_F(DorvelDialogInProgram, ADrawingTooLargeForTheMemoryIsToldOnTheStatusLine)
     EXPECT_TRUE(found.contains(QStringLiteral("huge.jq"))) << found.join(' ').toStdString();
 }
 
-// Drawings whose names are no UTF-8 (GBK bytes of 层 and 图, from another system), clicked in
-// the dialog of 文件 → 打开: one is previewed with its date; memory running out while the other
-// is read is told on the status line with that file's size.
-TEST_F(DorvelDialogInProgram, ADrawingWhoseNameIsNoUtf8IsToldWithItsOwnSizeAndDate) {
-    const fs::path shown = drawings / "\xB2\xE3.jq";
-    const fs::path refused = drawings / "\xCD\xBC.jq";
+// A drawing whose name is no UTF-8 (GBK bytes of 层, from another system), clicked in the dialog
+// of 文件 → 打开: it is previewed with its date, asked of the file by its own name.
+TEST_F(DorvelDialogInProgram, ADrawingWhoseNameIsNoUtf8IsPreviewedWithItsDate) {
+    const fs::path drawing = drawings / "\xB2\xE3.jq";
     WriteDrawing(drawings / "a.jq", 40, {u"甲", u"", u"", u"", u""});
-    fs::rename(drawings / "a.jq", shown);
-    WriteDrawing(drawings / "b.jq", 20, {u"乙", u"", u"", u"", u""});
-    fs::rename(drawings / "b.jq", refused);
-    const auto row = [](const fs::path& path) {
-        return QString::fromStdU16String(wedm::FileNameToUtf16(path.filename().native()));
-    };
-    const QString told = QString::fromStdU16String(wedm::OutOfMemoryText(fs::file_size(refused)));
+    fs::rename(drawings / "a.jq", drawing);
+    struct stat info {};
+    ASSERT_EQ(stat(drawing.c_str(), &info), 0);
+    std::tm local{};
+    ASSERT_NE(localtime_r(&info.st_mtime, &local), nullptr);
+    char written[32];
+    std::strftime(written, sizeof written, "%Y-%m-%d", &local);
     BesideTheList previewed;
-    BesideTheList outOfMemory;
     OpenFromTheFileMenu([&](QWidget* dialog) {
-        PreviewRow(dialog, row(shown), QStringLiteral("尺寸:40.00"));
+        PreviewRow(dialog, QString::fromStdU16String(wedm::FileNameToUtf16("\xB2\xE3.jq")),
+                   QStringLiteral("尺寸:40.00"));
         previewed = LookBeside(dialog);
-        wedm::fileBytesReadFault = [] { throw std::bad_alloc(); };
-        ClickRow(dialog, row(refused));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return LookBeside(dialog).status == told; }, 20000));
-        wedm::fileBytesReadFault = nullptr;
-        outOfMemory = LookBeside(dialog);
         ClickButton(dialog, 2);
     });
-    wedm::fileBytesReadFault = nullptr;
-    EXPECT_TRUE(
-        previewed.date.contains(QRegularExpression(QStringLiteral("[0-9]{4}-[0-9]{2}-[0-9]{2}"))))
+    EXPECT_TRUE(previewed.date.endsWith(QString::fromLatin1(written)))
         << previewed.date.toStdString();
-    EXPECT_EQ(outOfMemory.status, told);
-    EXPECT_EQ(outOfMemory.ink, 0);
+    EXPECT_GT(previewed.ink, 0);
 }
 
 // In the dialog of 文件 → 打开 a drawing clicked at its row is previewed; the new folder that
