@@ -33,7 +33,7 @@ uint64_t CgroupMemoryRoom(const std::string& root, const std::string& group);
 // Told when the bytes changed under the reading (the file was cut, its device failed).
 inline constexpr char16_t kReadErrorText[] = u"读文件出错，未读入任何内容！";
 
-// "文件太大（40.0 GB），读入约需200.0 GB内存，可用内存仅11.2 GB。": what reading the file takes
+// "文件太大（40.0 GB），读入约需320.0 GB内存，可用内存仅11.2 GB。": what reading the file takes
 // beside what is left; short enough for the preview's status line.
 std::u16string FileTooLargeText(uint64_t size, uint64_t limit);
 // Told when memory ran out while a file of `size` bytes was read.
@@ -46,7 +46,7 @@ inline void (*fileBytesReadFault)() = nullptr;
 inline bool fileBytesZerosFault = false;
 
 // A file is read only when the memory left (MemoryLeft) holds what a drawing read from it
-// takes, up to five times its size; a file of a few MiB is always read.
+// takes, up to eight times its size; a file of a few MiB is always read.
 class FileBytes {
   public:
     enum class Result { kRead, kCannotOpen, kReadError, kTooLarge, kNoMemory };

@@ -82,13 +82,13 @@ TEST_F(FileBytesTest, OnlyARegularFileIsRead) {
     }
 }
 
-// The refusal names what reading the file takes, five bytes of memory for each of the file (a
+// The refusal names what reading the file takes, eight bytes of memory for each of the file (a
 // drawing of every entity kind, measured), beside what is left.
 TEST_F(FileBytesTest, TellsTheSizeAndTheLimitOfAFileTooLarge) {
     EXPECT_EQ(FileTooLargeText(uint64_t{40} << 30, (uint64_t{112} << 30) / 10),
-              u"文件太大（40.0 GB），读入约需200.0 GB内存，可用内存仅11.2 GB。");
+              u"文件太大（40.0 GB），读入约需320.0 GB内存，可用内存仅11.2 GB。");
     EXPECT_EQ(FileTooLargeText((uint64_t{381} << 20) / 10, (uint64_t{1024} << 20) / 10),
-              u"文件太大（38.1 MB），读入约需190.5 MB内存，可用内存仅102.4 MB。");
+              u"文件太大（38.1 MB），读入约需304.8 MB内存，可用内存仅102.4 MB。");
     EXPECT_EQ(OutOfMemoryText(uint64_t{60} << 20), u"内存不足，未能读入文件（60.0 MB）。");
     EXPECT_EQ(OutOfMemoryText(300), u"内存不足，未能读入文件（300 字节）。");
 }
@@ -341,14 +341,14 @@ TEST_F(FileBytesTest, ControlGroupRoomCountsThePageCacheItCanHaveBack) {
 }
 
 // The address-space limit (prlimit --as) bounds the memory left: under a limit of 600 MiB beyond
-// what the program holds, a drawing of 80 MB is read, one of 130 MB, which would take some
-// 650 MB, is refused.
+// what the program holds, a drawing of 48 MiB is read, one of 80 MiB, which would take some
+// 640 MiB, is refused.
 TEST_F(FileBytesTest, AnAddressSpaceLimitBoundsTheFileRead) {
     if (MemoryLeft() < (uint64_t{2} << 30)) {
         GTEST_SKIP() << "less than 2 GiB of memory left";
     }
-    const fs::path within = Sparse("within.dxf", "0\nSECTION\n", 80 << 20);
-    const fs::path beyond = Sparse("beyond.dxf", "0\nSECTION\n", 130 << 20);
+    const fs::path within = Sparse("within.dxf", "0\nSECTION\n", 48 << 20);
+    const fs::path beyond = Sparse("beyond.dxf", "0\nSECTION\n", 80 << 20);
     EXPECT_EXIT(
         {
             unsigned long long held = 0;
