@@ -233,20 +233,44 @@ TEST_F(LargeFile, MemoryRunningOutWhileReadingIsToldAndTheDrawingStays) {
 }
 
 // Another program cuts the drawing while it is read (here: just after its bytes were had): the
-// reading is told as a read error, merged or opened, and the drawing on screen stays.
+// reading is told as a read error, merged or opened, and the drawing on screen stays. A 3B code
+// of 300,006 bytes cut to 299,016 keeps its last page, whose cut part reads as zeros: it is told
+// all the same.
 TEST_F(LargeFile, ADrawingCutWhileItIsReadIsARefusedReadAndTheDrawingStays) {
     ShowUnsavedDrawing();
-    static fs::path lines;
-    lines = folder / "many lines.dxf";
-    for (const QString& item : {QStringLiteral("并入文件..."), QStringLiteral("打开(&O)...")}) {
-        SCOPED_TRACE(item.toStdString());
-        std::ofstream(lines, std::ios::binary) << ManyLinesDxf();
-        wedm::fileBytesReadFault = [] { ASSERT_EQ(truncate(lines.c_str(), 1000), 0); };
-        const std::vector<QString> told = Told(item, lines);
-        wedm::fileBytesReadFault = nullptr;
-        ASSERT_EQ(told.size(), 1u);
-        EXPECT_EQ(told[0], QString::fromStdU16String(wedm::kReadErrorText));
-        ExpectUnchanged();
+    std::string code;
+    for (int i = 0; i < 16667; ++i) {
+        code += i % 2 == 0 ? "B1000B0B1000GXL1\r\n" : "B0B1000B1000GYL2\r\n";
+    }
+    ASSERT_EQ(code.size(), 300006u);
+    static fs::path cut;
+    static off_t cutTo = 0;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        off_t cutTo;
+        bool merged;
+    };
+    const Case cases[] = {
+        {"many lines.dxf", ManyLinesDxf(), 1000, true},
+        {"steps.3b", code, 299016, false},
+    };
+    for (const Case& c : cases) {
+        for (const QString& item : {QStringLiteral("并入文件..."), QStringLiteral("打开(&O)...")}) {
+            if (!c.merged && item.startsWith(QStringLiteral("并入"))) {
+                continue;
+            }
+            SCOPED_TRACE(c.name + (" " + item.toStdString()));
+            cut = folder / c.name;
+            cutTo = c.cutTo;
+            std::ofstream(cut, std::ios::binary) << c.bytes;
+            wedm::fileBytesReadFault = [] { ASSERT_EQ(truncate(cut.c_str(), cutTo), 0); };
+            const std::vector<QString> told = Told(item, cut);
+            wedm::fileBytesReadFault = nullptr;
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_EQ(told[0], QString::fromStdU16String(wedm::kReadErrorText));
+            ExpectUnchanged();
+        }
     }
 }
 
