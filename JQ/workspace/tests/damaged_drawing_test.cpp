@@ -772,7 +772,10 @@ TEST_F(DamagedDrawing, ARefusedFileLeavesTheDrawingOnScreenAsItWas) {
         // A YH element file whose bytes hold a line led by C, without its point file.
         {"lonely.dat", testing::YhPlate().first + "\r\nC 1=0,0,5\r\n",
          "缺少点文件“lonely.CRS”，未读入任何内容！"},
+        // One whose point file is a folder.
+        {"taken.dat", testing::YhPlate().first, "无法打开文件！"},
     };
+    fs::create_directory(folder / "taken.CRS");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path file = folder / c.name;
