@@ -112,6 +112,10 @@ TEST_F(PreviewMatchesOpenTest, DamagedDrawingsOfEveryFormat) {
         // named by long words.
         {"stray characters.3b", Code3BStrayCharacters(), "", {}, 3, 0},
         {"joined marked.dat", AutopPlateJoinedMarked(), "", {}, 4, 2},
+        // Texts of both kinds joined, a mark behind blanks, UTF-16 without its mark.
+        {"joined utf16.dat", AutopPlateJoinedUtf16(), "", {}, 4, 2},
+        {"mark behind blanks.dat", AutopPlateMarkBehindBlanks(), "", {}, 4, 2},
+        {"unmarked utf16.dat", AutopPlateThenUnmarkedUtf16(), "", {}, 4, 2},
         {"undercounted.gra", GraFrameUndercounted(3), "", {}, 3, 0},
         {"uncounted.gra", GraFrameUndercounted(0), "", {}, 0, 0},
         {"from below.dxf", DxfFromBelowAndClosedArcs(), "", {}, 1, 25},

@@ -437,6 +437,14 @@ TEST_F(DamagedDrawing, OutsideDrawingsTellTheElementsTheyCannotDraw) {
         // Two marked files joined: the mark before the second is passed over as the first is.
         {"dat_joined_marked_open", folder / "plate joined marked.dat",
          testing::AutopPlateJoinedMarked(), "有3个图元不完整、倾斜或数值无效，未能读入。"},
+        // A UTF-8 and a UTF-16 file joined, each read in its own units; a mark behind blanks
+        // passed over; a UTF-16 part without its mark, which nothing can read, told.
+        {"dat_joined_utf16_open", folder / "plate joined utf16.dat",
+         testing::AutopPlateJoinedUtf16(), "有3个图元不完整、倾斜或数值无效，未能读入。"},
+        {"dat_mark_behind_blanks_open", folder / "plate mark behind blanks.dat",
+         testing::AutopPlateMarkBehindBlanks(), "有3个图元不完整、倾斜或数值无效，未能读入。"},
+        {"dat_unmarked_utf16_open", folder / "plate unmarked utf16.dat",
+         testing::AutopPlateThenUnmarkedUtf16(), "有4个图元不完整、倾斜或数值无效，未能读入。"},
         {"crs_negative_circle_open", folder / "negative circle.dat", negativeElements,
          "有2个图元不完整、倾斜或数值无效，未能读入。"},
         // A circle or arc of no radius is told; a point count the records do not bear out is
