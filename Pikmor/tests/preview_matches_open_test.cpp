@@ -121,6 +121,8 @@ TEST_F(PreviewMatchesOpenTest, DamagedDrawingsOfEveryFormat) {
         {"from below.dxf", DxfFromBelowAndClosedArcs(), "", {}, 1, 25},
         {"ended twice.dxf", DxfEllipseLinesEndedTwice(), "", {}, 1, 18},
         {"long kinds.dxf", DxfLongKindNames(), "", {}, 9, 2},
+        // Sections of a damaged name before and after the entities: their lines told.
+        {"damaged name.dxf", DxfBesideSectionsOfADamagedName(), "", {}, 9, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -543,6 +543,15 @@ TEST_F(DamagedDrawing, EachFormatTellsWhatItCannotReadAndDrawsWhatFollows) {
          Counts{1, 0, 1},
          {{5, 0}},
          {}},
+        // The eleven elements between two sections of a damaged name: the line through the
+        // middle in each is told, never drawn.
+        {"dxf_damaged_section_name_open",
+         folder / "damaged section name.dxf",
+         testing::DxfBesideSectionsOfADamagedName(),
+         "有2个图元不完整、倾斜或数值无效，未能读入。",
+         Counts{9, 1, 1},
+         {{0, -60}, {100, 0}, {0, 60}, {-100, 0}},
+         {{-60, 0}, {80, 0}}},
         {"native_tiny_circle_open",
          folder / "tiny circle.jq",
          testing::TinyCircleDrawing(),
