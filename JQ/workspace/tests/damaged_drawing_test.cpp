@@ -31,6 +31,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -759,6 +760,35 @@ TEST_F(DamagedDrawing, NamedOnTheCommandLineShowsWhatCameWhole) {
     frame = app->MainFrame();
     LetEventsRun();
     ExpectOpenedCutPlate(cut, told);
+}
+
+// A YH drawing beside another spelling of its name, both beside one .CRS, opened from File >
+// Open: the records of the file chosen are drawn, the frame of y.dat or the diagonal of y.DAT.
+TEST_F(DamagedDrawing, AYhDrawingIsReadFromTheElementFileChosen) {
+    WriteAll(folder / "y.CRS", testing::YhPoints({{-100, -60}, {100, -60}, {100, 60}, {-100, 60}}));
+    testing::LittleEndianWriter frame4;
+    for (std::uint16_t i = 0; i < 4; ++i) {
+        testing::YhRecord(frame4, 0, {0, 0, 0, 0, 0},
+                          {{i, static_cast<std::uint16_t>((i + 1) % 4)}});
+    }
+    testing::LittleEndianWriter diagonal;
+    testing::YhRecord(diagonal, 0, {0, 0, 0, 0, 0}, {{0, 2}});
+    WriteAll(folder / "y.dat", testing::BytesOf(frame4));
+    WriteAll(folder / "y.DAT", testing::BytesOf(diagonal));
+    const std::vector<std::pair<double, double>> sides = {{0, -60}, {100, 0}, {0, 60}, {-100, 0}};
+    const std::vector<std::pair<double, double>> across = {{50, 30}, {-50, -30}};
+    for (const auto& [name, lines, ink, blank] :
+         {std::tuple{"y.dat", 4u, sides, across}, std::tuple{"y.DAT", 1u, across, sides}}) {
+        SCOPED_TRACE(name);
+        std::vector<Told> told;
+        auto boxes = Boxes(told, "");
+        ChooseFile(QStringLiteral("打开(&O)..."), folder / name);
+        EXPECT_TRUE(told.empty());
+        EXPECT_EQ(frame->Document().Title(), Q(folder / name));
+        EXPECT_EQ(CountsOf(View().layers), (Counts{lines, 0, 0}));
+        LetEventsRun();
+        ExpectInk(Widget().grab().toImage(), ink, blank);
+    }
 }
 
 // Files the readers refuse, opened over a drawing: the box says why and the drawing, its title
