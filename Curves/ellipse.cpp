@@ -4,17 +4,14 @@
 #include <vector>
 
 #include "curve_preview/plane_geometry.h"
+#include "wedm/drawable.h"
 
 namespace curves {
 
 namespace {
 
-double SnapToZero(double v) {
-    return std::fabs(v) < 1e-6 ? 0 : v;
-}
-
 CDot EllipsePoint(double a, double b, double s) {
-    return {SnapToZero(a * std::cos(s)), SnapToZero(b * std::sin(s)), 0};
+    return {wedm::SnapNearZero(a * std::cos(s)), wedm::SnapNearZero(b * std::sin(s)), 0};
 }
 
 // Calls add(parameter) for the samples between the two ends of the chain.

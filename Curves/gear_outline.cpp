@@ -5,16 +5,13 @@
 #include <iterator>
 
 #include "curve_preview/plane_geometry.h"
+#include "wedm/drawable.h"
 
 namespace curves {
 
 namespace {
 
 constexpr double kTwoPi = 2 * pi;
-
-double SnapToZero(double v) {
-    return std::fabs(v) < 1e-6 ? 0 : v;
-}
 
 struct Point {
     double x;
@@ -97,7 +94,7 @@ void CGearOutline::BuildFlank() {
     CDotList chain;
     for (double t = 0; t < tipRoll; t += step) {
         const Point p = InvoluteOf(rb, t);
-        chain.push_back({SnapToZero(p.x), SnapToZero(-p.y), 0});
+        chain.push_back({wedm::SnapNearZero(p.x), wedm::SnapNearZero(-p.y), 0});
     }
     const Point tip = InvoluteOf(rb, tipRoll);
     t0x = tip.x;

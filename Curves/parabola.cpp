@@ -5,13 +5,11 @@
 #include <utility>
 #include <vector>
 
+#include "wedm/drawable.h"
+
 namespace curves {
 
 namespace {
-
-double SnapToZero(double v) {
-    return std::fabs(v) < 1e-6 ? 0 : v;
-}
 
 void OrderParameters(ParabolaParameters& p) {
     if (p.t1 > p.t2) {
@@ -60,7 +58,7 @@ std::vector<double> SampleParameters(const ParabolaParameters& p) {
 }
 
 CDot SamplePoint(const ParabolaParameters& p, double t) {
-    return {SnapToZero(p.dk * t * t), SnapToZero(-p.dk * t), 0};
+    return {wedm::SnapNearZero(p.dk * t * t), wedm::SnapNearZero(-p.dk * t), 0};
 }
 
 // A run taken round a vertex sharper than the tolerance can give an arc that goes the long

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "Pikmor/preview_element_sink.h"
 #include "Pikmor/readers.h"
@@ -21,6 +22,29 @@ std::filesystem::path FilePath(const std::u16string& path) {
     return wedm::Utf16ToFileName(path);
 }
 
+// The points of the point file `crs` and the records of the element file's bytes
+// `elements`; false when the point file cannot be read, the model's refusal then saying why, as
+// the open says it.
+bool ReadPointsAndElements(const std::filesystem::path& crs, const wedm::FileBytes& elements,
+                           PreviewModel& model, const StopRequest& stop) {
+    using Result = wedm::FileBytes::Result;
+    wedm::FileBytes points;
+    const Result read = points.Read(crs);
+    if (read != Result::kRead) {
+        model.refusal = read == Result::kCannotOpen  ? std::u16string(wedm::kCannotOpenText)
+                        : read == Result::kReadError ? std::u16string(wedm::kReadErrorText)
+                                                     : points.RefusalText();
+        return false;
+    }
+    PreviewElementSink sink(model, stop);
+    wedm::dat::ReadYhPair(points.View(), elements.View(), sink);
+    model.fileType = 3;
+    if (KeptWhole(points, model)) {
+        KeptWhole(elements, model);
+    }
+    return true;
+}
+
 }  // namespace
 
 void ReadAutopFile(const std::u16string& path, PreviewModel& model, const StopRequest& stop) {
@@ -34,35 +58,32 @@ void ReadAutopFile(const std::u16string& path, PreviewModel& model, const StopRe
     if (!KeptWhole(bytes, model)) {
         return;
     }
+    // The records are those of the file chosen, as the open reads them.
     const std::filesystem::path crs = wedm::CompanionFile(FilePath(path), ".CRS");
-    if (text.TakenAsYh() && !ReadYhFiles(wedm::FileNameToUtf16(crs.string()), model, stop) &&
-        !text.ReadWithoutPoints(sink)) {
-        // An element file without its point file: told as the open tells it.
-        std::error_code error;
-        if (!std::filesystem::exists(crs, error)) {
-            model.refusal =
-                wedm::dat::MissingPointFileText(wedm::FileNameToUtf16(crs.filename().string()));
-        }
+    if (!text.TakenAsYh() || ReadPointsAndElements(crs, bytes, model, stop)) {
+        return;
     }
+    if (text.ReadWithoutPoints(sink)) {
+        // A text drawing: what kept its point file from being read is none of its business.
+        model.refusal.clear();
+        return;
+    }
+    // An element file without its point file: refused as the open refuses it, naming the point
+    // file that is missing, or saying why the one there could not be read.
+    std::error_code error;
+    RefuseFile(model, std::filesystem::exists(crs, error)
+                          ? std::move(model.refusal)
+                          : wedm::dat::MissingPointFileText(
+                                wedm::FileNameToUtf16(crs.filename().string())));
 }
 
 bool ReadYhFiles(const std::u16string& crsPath, PreviewModel& model, const StopRequest& stop) {
-    wedm::FileBytes points;
     wedm::FileBytes elements;
-    if (!ReadFileBytes(points, crsPath, model) ||
-        !ReadFileBytes(
-            elements,
-            wedm::FileNameToUtf16(wedm::CompanionFile(FilePath(crsPath), ".DAT").string()),
-            model)) {
-        return false;
-    }
-    PreviewElementSink sink(model, stop);
-    wedm::dat::ReadYhPair(points.View(), elements.View(), sink);
-    model.fileType = 3;
-    if (KeptWhole(points, model)) {
-        KeptWhole(elements, model);
-    }
-    return true;
+    return ReadFileBytes(
+               elements,
+               wedm::FileNameToUtf16(wedm::CompanionFile(FilePath(crsPath), ".DAT").string()),
+               model) &&
+           ReadPointsAndElements(FilePath(crsPath), elements, model, stop);
 }
 
 }  // namespace pikmor

@@ -69,9 +69,13 @@ class DxfPreviewReader {
     std::size_t ArcsBefore() const { return namedSection_ ? arcsBefore_ : model_.arcs.size(); }
     std::size_t PointsBefore() const { return namedSection_ ? pointsBefore_ : model_.points; }
     std::size_t LeftOutBefore() const { return namedSection_ ? leftOutBefore_ : model_.leftOut; }
+    // The entities read before the bytes named a section: not read when they lie in a section of
+    // a damaged name.
+    std::size_t EntitiesBefore() const { return entitiesBefore_; }
     const Extents& MeasuredBefore() const { return measuredBefore_; }
     const Extents& MeasuredAfter() const { return measuredAfter_; }
-    bool EndInEntities() const { return inEntities_; }
+    bool EndInEntities() const { return in_ == wedm::dxf::SectionKind::kEntities; }
+    bool EndInUnknown() const { return in_ == wedm::dxf::SectionKind::kUnknown; }
 
     // What the walk over the entities calls.
     wedm::dxf::EntityBatch& Batch() { return batch_; }
@@ -79,6 +83,8 @@ class DxfPreviewReader {
     // elements are at hand.
     bool Entity(wedm::dxf::EntityBatch& batch) {
         const wedm::dxf::Entity& entity = batch.entities.back();
+        // An orphan vertex is none in a section of a damaged name either.
+        CountBefore(entity.kind != 'K');
         if (entity.Drawn()) {
             Draw(entity, batch.Numbers(entity));
         } else if (!entity.paperSpace) {
@@ -89,8 +95,9 @@ class DxfPreviewReader {
         MeasureNew();
         return true;
     }
-    void OtherKind(std::string&&, bool) {}
-    void Section(bool entities) {
+    void OtherKind(std::string&& kind, bool) { CountBefore(wedm::dxf::IsEntityOfItsOwn(kind)); }
+    void UnreadEntity() { ++model_.leftOut; }
+    void Section(wedm::dxf::SectionKind kind) {
         if (!namedSection_) {
             namedSection_ = true;
             linesBefore_ = model_.lines.size();
@@ -98,7 +105,7 @@ class DxfPreviewReader {
             pointsBefore_ = model_.points;
             leftOutBefore_ = model_.leftOut;
         }
-        inEntities_ = entities;
+        in_ = kind;
     }
     bool Stop() const {
         return stop_() ||
@@ -106,6 +113,12 @@ class DxfPreviewReader {
     }
 
   private:
+    void CountBefore(bool entity) {
+        if (!namedSection_ && entity) {
+            ++entitiesBefore_;
+        }
+    }
+
     // The elements of the entity just read are measured while they are at hand, into the
     // extents of what came before the bytes named a section, or after.
     void MeasureNew() {
@@ -320,7 +333,8 @@ class DxfPreviewReader {
     bool eofMet_ = false;
     // The section the bytes are in, once they name one.
     bool namedSection_ = false;
-    bool inEntities_ = true;
+    wedm::dxf::SectionKind in_ = wedm::dxf::SectionKind::kEntities;
+    std::size_t entitiesBefore_ = 0;
     std::size_t linesBefore_ = 0;
     std::size_t arcsBefore_ = 0;
     std::size_t pointsBefore_ = 0;
@@ -374,6 +388,8 @@ void ReadDxfEntities(std::string_view bytes, PreviewModel& model, const StopRequ
         bool eof = false;
         bool namedSection = false;
         bool endInEntities = false;
+        bool endInUnknown = false;
+        std::size_t entitiesBefore = 0;
         std::size_t linesBefore = 0;
         std::size_t arcsBefore = 0;
         std::size_t pointsBefore = 0;
@@ -399,6 +415,8 @@ void ReadDxfEntities(std::string_view bytes, PreviewModel& model, const StopRequ
         got.eof = reader.EofMet();
         got.namedSection = reader.NamedASection();
         got.endInEntities = reader.EndInEntities();
+        got.endInUnknown = reader.EndInUnknown();
+        got.entitiesBefore = reader.EntitiesBefore();
         got.linesBefore = reader.LinesBefore();
         got.arcsBefore = reader.ArcsBefore();
         got.pointsBefore = reader.PointsBefore();
@@ -421,6 +439,9 @@ void ReadDxfEntities(std::string_view bytes, PreviewModel& model, const StopRequ
     std::vector<std::size_t> leftOutFrom(pieces.size(), 0);
     std::vector<Extents> measured;
     bool inEntities = true;
+    bool inUnknown = false;
+    // The entities of a section of a damaged name that pieces began in.
+    std::size_t unread = 0;
     std::size_t count = 0;
     while (count < pieces.size()) {
         const PieceRead& got = read[count];
@@ -434,9 +455,13 @@ void ReadDxfEntities(std::string_view bytes, PreviewModel& model, const StopRequ
             arcFrom[count] = got.arcsBefore;
             pointFrom[count] = got.pointsBefore;
             leftOutFrom[count] = got.leftOutBefore;
+            unread += inUnknown ? got.entitiesBefore : 0;
         }
         measured.push_back(got.after);
-        inEntities = got.namedSection ? got.endInEntities : inEntities;
+        if (got.namedSection) {
+            inEntities = got.endInEntities;
+            inUnknown = got.endInUnknown;
+        }
         ++count;
         if (got.eof) {
             break;
@@ -454,6 +479,8 @@ void ReadDxfEntities(std::string_view bytes, PreviewModel& model, const StopRequ
         model.points += pieces[i].points - pointFrom[i];
         model.leftOut += pieces[i].leftOut - leftOutFrom[i];
     }
+    // The entities of the sections of a damaged name, before the first piece and in the pieces.
+    model.leftOut += sections.leftOut + unread;
     model.lines.resize(lineAt.back());
     model.arcs.resize(arcAt.back());
     auto joinPiece = [&](std::size_t i) {

@@ -32,6 +32,8 @@ uint64_t CgroupMemoryRoom(const std::string& root, const std::string& group);
 
 // Told when the bytes changed under the reading (the file was cut, its device failed).
 inline constexpr char16_t kReadErrorText[] = u"读文件出错，未读入任何内容！";
+// Told of a file that cannot be opened or is no regular file.
+inline constexpr char16_t kCannotOpenText[] = u"无法打开文件！";
 
 // "文件太大（40.0 GB），读入约需320.0 GB内存，可用内存仅11.2 GB。": what reading the file takes
 // beside what is left; short enough for the preview's status line.

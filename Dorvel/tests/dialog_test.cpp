@@ -1149,18 +1149,24 @@ TEST_F(DialogTest, ACutDrawingPreviewsWhatOpeningItKeeps) {
 
 // Damaged Autop drawings are previewed as the open reads them, each clicked at its row's pixel:
 // of two marked files joined the circle and the arc after the second mark are drawn too; a YH
-// element file without its point file, which the open refuses, shows nothing and says on the
-// status line what is missing, as the open says it.
+// element file without its point file, or whose point file is a folder, which the open refuses,
+// shows nothing and says on the status line why, as the open says it.
 TEST_F(DialogTest, DamagedAutopDrawingsPreviewWhatTheOpenReads) {
     std::ofstream(folder.path / "joined.dat", std::ios::binary)
         << jq::testing::AutopPlateJoinedMarked();
     std::ofstream(folder.path / "lonely.dat", std::ios::binary)
         << jq::testing::YhPlate().first + "\r\nC 1=0,0,5\r\n";
+    std::ofstream(folder.path / "taken.dat", std::ios::binary) << jq::testing::YhPlate().first;
+    std::filesystem::create_directory(folder.path / "taken.CRS");
+    const std::map<std::string_view, QString> refusals = {
+        {"lonely.dat", QStringLiteral("缺少点文件“lonely.CRS”，未读入任何内容！")},
+        {"taken.dat", QStringLiteral("无法打开文件！")},
+    };
     auto dialog = Open(true);
     dialog->TypeCombo()->setCurrentIndex(1);
     dialog->ChooseType(1);
     CFileList* list = dialog->List();
-    for (const char* name : {"joined.dat", "lonely.dat"}) {
+    for (const char* name : {"joined.dat", "lonely.dat", "taken.dat"}) {
         SCOPED_TRACE(name);
         QTreeWidgetItem* row = Row(*list, QString::fromUtf8(name));
         ASSERT_NE(row, nullptr);
@@ -1176,8 +1182,7 @@ TEST_F(DialogTest, DamagedAutopDrawingsPreviewWhatTheOpenReads) {
                 << Text(*dialog, 3034).toStdString();
         } else {
             EXPECT_EQ(DarkPixels(*dialog->Preview()), 0);
-            EXPECT_EQ(Text(*dialog, 3034).trimmed(),
-                      QStringLiteral("缺少点文件“lonely.CRS”，未读入任何内容！"));
+            EXPECT_EQ(Text(*dialog, 3034).trimmed(), refusals.at(name));
         }
     }
 }

@@ -10,29 +10,13 @@
 #include <set>
 #include <string>
 
+#include "platform/testing/temp_folder.h"
 #include "platform/text_codec.h"
 #include "wedm/dorvel.h"
 
 namespace dorvel {
 
-struct TempFolder {
-    // Under the home folder when asked, so that the home trash takes deleted files.
-    explicit TempFolder(bool inHome = false) {
-        const char* home = std::getenv("HOME");
-        const std::filesystem::path base = inHome && home != nullptr
-                                               ? std::filesystem::path(home)
-                                               : std::filesystem::temp_directory_path();
-        std::filesystem::create_directories(base);
-        std::string pattern = (base / "dorvel-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code error;
-        std::filesystem::remove_all(path, error);
-    }
-    std::u16string Text() const { return wedm::Utf8ToUtf16(path.string()); }
-    std::filesystem::path path;
-};
+using TempFolder = wedm::test::TempFolder;
 
 // The start of a native drawing as the drawing search reads it: the tag padded to eight
 // bytes, the header-end offset, then the five texts as zero-terminated UTF-16.

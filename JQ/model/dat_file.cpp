@@ -51,14 +51,13 @@ bool WriteRecords(const List& list, Format format) {
 
 // ---- binary pair ----
 
-// The binary pair of the point file and the element file into `sink`; 0 when either cannot be
-// opened.
-int ReadBinaryPair(LayerElementSink& sink, const fs::path& crs, std::u16string* why) {
+// The points of the point file `crs` and the records of the element file's bytes `elements`
+// into `sink`; 0 when the point file cannot be read.
+int ReadPointsAndElements(LayerElementSink& sink, const fs::path& crs,
+                          const wedm::FileBytes& elements, std::u16string* why) {
     SetWhy(why, u"");
     wedm::FileBytes points;
-    wedm::FileBytes elements;
-    if (!ReadFileBytes(points, crs, why) ||
-        !ReadFileBytes(elements, wedm::CompanionFile(crs, ".DAT"), why)) {
+    if (!ReadFileBytes(points, crs, why)) {
         return 0;
     }
     wedm::dat::ReadYhPair(points.View(), elements.View(), sink);
@@ -128,8 +127,10 @@ int CLayer::ReadDatFile(const std::u16string& path, std::int32_t step, std::u16s
         SetWhy(why, kReadError);
         return 0;
     }
+    // The records are those of the file chosen, whatever other spelling of its name the
+    // folder holds beside it.
     const fs::path crs = wedm::CompanionFile(FsPath(path), ".CRS");
-    if (text.TakenAsYh() && ReadBinaryPair(sink, crs, why) == 0) {
+    if (text.TakenAsYh() && ReadPointsAndElements(sink, crs, bytes, why) == 0) {
         // A text drawing that holds a line of another kind, without a point file beside it,
         // is the records read before that line; those after it are told. An element file
         // without its point file is refused, naming the file that is missing.
@@ -148,8 +149,14 @@ int CLayer::ReadDatFile(const std::u16string& path, std::int32_t step, std::u16s
 }
 
 int CLayer::ReadCrsFile(const std::u16string& crsPath, std::int32_t step, std::u16string* why) {
+    SetWhy(why, u"");
+    wedm::FileBytes elements;
+    const fs::path crs = FsPath(crsPath);
+    if (!ReadFileBytes(elements, wedm::CompanionFile(crs, ".DAT"), why)) {
+        return 0;
+    }
     LayerElementSink sink(*this, step);
-    const int read = ReadBinaryPair(sink, FsPath(crsPath), why);
+    const int read = ReadPointsAndElements(sink, crs, elements, why);
     TellElementsLeftOut(sink.LeftOutCount());
     return read;
 }

@@ -323,7 +323,8 @@ void ReadEntities(std::string_view entities, DxfLeftOut& leftOut, Take take, Del
                 leftOut.Count(kind);
             }
         }
-        void Section(bool) {}
+        void Section(wedm::dxf::SectionKind) {}
+        void UnreadEntity() { ++leftOut.incomplete; }
         bool Stop() { return false; }
     } walker{leftOut, take, deliver, tokens, file, take()};
     const wedm::dxf::WalkEnd end = wedm::dxf::WalkEntities(tokens, walker);
@@ -666,6 +667,7 @@ int CLayerList::ReadDxfFile(const std::u16string& path, std::int32_t step, std::
             bytes.Release(sections.Entities().data());
             leftOut = ImportDxfEntities(*this, sections.Entities(), EncodingOf(sections), step,
                                         added, bytes.View().size() < kOneBatchBytes, &bytes);
+            leftOut.incomplete += sections.leftOut;
         }
         leftOut.cutShort = leftOut.cutShort || sections.start == Start::kCutShort;
     } catch (const std::bad_alloc&) {

@@ -15,7 +15,7 @@
 
 namespace jq::import_support {
 
-inline constexpr char16_t kCannotOpen[] = u"无法打开文件！";
+inline constexpr auto& kCannotOpen = wedm::kCannotOpenText;
 inline constexpr char16_t kNotReadable[] = u"文件格式错误，无法读取！";
 inline constexpr auto& kReadError = wedm::kReadErrorText;
 

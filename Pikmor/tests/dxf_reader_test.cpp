@@ -876,10 +876,13 @@ std::string WithBadCode(std::string text, std::size_t at) {
 // by the file's end.
 TEST_F(DxfReaderTest, PiecesEndWithTheSectionAndShareItsFaults) {
     std::string entities;
+    // The entities of that text, two a turn.
+    std::size_t count = 0;
     for (int i = 0; entities.size() < (3u << 20); ++i) {
         const std::string x = std::to_string(i % 991);
         entities += Named("LINE") + G("10", x) + G("20", "0") + G("11", x) + G("21", "5");
         entities += Polyline(i % 2 ? "1" : "0", i % 3 ? "0.25" : "");
+        count += 2;
     }
     const std::string head = G("0", "SECTION") + G("2", "ENTITIES");
     const std::string blocks = G("0", "SECTION") + G("2", "BLOCKS") + G("0", "BLOCK") +
@@ -895,6 +898,7 @@ TEST_F(DxfReaderTest, PiecesEndWithTheSectionAndShareItsFaults) {
         const PreviewModel one = read(text, 1);
         const PreviewModel many = read(text, 5);
         EXPECT_EQ(one.lines.size(), lines);
+        EXPECT_EQ(one.leftOut, many.leftOut);
         ASSERT_EQ(one.lines.size(), many.lines.size());
         ASSERT_EQ(one.arcs.size(), many.arcs.size());
         for (std::size_t i = 0; i < one.lines.size(); ++i) {
@@ -914,6 +918,14 @@ TEST_F(DxfReaderTest, PiecesEndWithTheSectionAndShareItsFaults) {
     {
         SCOPED_TRACE("blocks between two entities sections");
         same(section + blocks + section + eof, 2 * alone.lines.size());
+    }
+    {
+        // Pieces that begin inside it leave out what they read there, as one reader does.
+        SCOPED_TRACE("a section of a damaged name between two entities sections");
+        const std::string damaged =
+            G("0", "SECTION") + G("2", "ENTITIEZ") + entities + G("0", "ENDSEC");
+        same(section + damaged + section + eof, 2 * alone.lines.size());
+        EXPECT_EQ(read(section + damaged + section + eof, 5).leftOut, 2 * alone.leftOut + count);
     }
     {
         SCOPED_TRACE("a code line that is no integer in the blocks");

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "JQ/model/layer_list.h"
 #include "JQ/model/testing/damaged_drawings.h"
@@ -109,11 +112,17 @@ TEST_F(PreviewMatchesOpenTest, DamagedDrawingsOfEveryFormat) {
         // named by long words.
         {"stray characters.3b", Code3BStrayCharacters(), "", {}, 3, 0},
         {"joined marked.dat", AutopPlateJoinedMarked(), "", {}, 4, 2},
+        // Texts of both kinds joined, a mark behind blanks, UTF-16 without its mark.
+        {"joined utf16.dat", AutopPlateJoinedUtf16(), "", {}, 4, 2},
+        {"mark behind blanks.dat", AutopPlateMarkBehindBlanks(), "", {}, 4, 2},
+        {"unmarked utf16.dat", AutopPlateThenUnmarkedUtf16(), "", {}, 4, 2},
         {"undercounted.gra", GraFrameUndercounted(3), "", {}, 3, 0},
         {"uncounted.gra", GraFrameUndercounted(0), "", {}, 0, 0},
         {"from below.dxf", DxfFromBelowAndClosedArcs(), "", {}, 1, 25},
         {"ended twice.dxf", DxfEllipseLinesEndedTwice(), "", {}, 1, 18},
         {"long kinds.dxf", DxfLongKindNames(), "", {}, 9, 2},
+        // Sections of a damaged name before and after the entities: their lines told.
+        {"damaged name.dxf", DxfBesideSectionsOfADamagedName(), "", {}, 9, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,6 +146,46 @@ TEST_F(PreviewMatchesOpenTest, DamagedDrawingsOfEveryFormat) {
     }
 }
 
+// A YH element file beside another spelling of its name, both beside one .CRS (a folder that
+// tells letter case apart): each side reads the records of the file chosen.
+TEST_F(PreviewMatchesOpenTest, TheElementFileChosenIsReadNotAnotherSpellingOfIt) {
+    using namespace jq::testing;
+    folder.Write("y.CRS", YhPoints({{0, 0}, {10, 0}, {10, 10}, {0, 10}}));
+    LittleEndianWriter four;
+    for (std::uint16_t i = 0; i < 4; ++i) {
+        YhRecord(four, 0, {0, 0, 0, 0, 0}, {{i, static_cast<std::uint16_t>((i + 1) % 4)}});
+    }
+    LittleEndianWriter one;
+    YhRecord(one, 0, {0, 0, 0, 0, 0}, {{0, 2}});
+    folder.Write("y.dat", BytesOf(four));
+    folder.Write("y.DAT", BytesOf(one));
+    for (const auto& [name, lines] : {std::pair{"y.dat", 4u}, std::pair{"y.DAT", 1u}}) {
+        SCOPED_TRACE(name);
+        const std::u16string path = folder.PathText(name);
+        EXPECT_EQ(testing::Load(path).lines.size(), lines);
+        jq::CLayerList drawing;
+        ASSERT_TRUE(suite::testing::OpenAsMainProgram(path, drawing));
+        EXPECT_EQ(drawing.GetHead()->lines.GetCount(), lines);
+        for (const std::string& difference : suite::testing::DrawingsThatDiffer(path)) {
+            ADD_FAILURE() << difference;
+        }
+    }
+}
+
+// A text drawing ending in a line of another kind beside a folder of its point file's name: a
+// text drawing all the same, on both sides, the folder no reason to tell.
+TEST_F(PreviewMatchesOpenTest, ATextDrawingBesideAFolderOfItsPointFilesNameIsRead) {
+    std::filesystem::create_directory(folder.Path("text.CRS"));
+    const std::u16string path =
+        folder.Write("text.dat", jq::testing::AutopPlateThenOtherLine("X 1=0,0,1,1"));
+    const PreviewModel model = testing::Load(path);
+    EXPECT_EQ(model.refusal, u"");
+    EXPECT_EQ(model.lines.size(), 4u);
+    for (const std::string& difference : suite::testing::DrawingsThatDiffer(path)) {
+        ADD_FAILURE() << difference;
+    }
+}
+
 // Files the open refuses: the preview draws nothing of them and leaves nothing out, and tells
 // on its status line what the open says it cannot read.
 TEST_F(PreviewMatchesOpenTest, FilesTheOpenRefusesThePreviewDrawsNothingOf) {
@@ -145,6 +194,7 @@ TEST_F(PreviewMatchesOpenTest, FilesTheOpenRefusesThePreviewDrawsNothingOf) {
         const char* name;
         std::string bytes;
         std::u16string why;
+        const char* folderBeside = nullptr;
     } cases[] = {
         {"damaged section.dxf", DxfDamagedSectionWord(),
          u"文件中找不到图元段（ENTITIES），未读入任何内容！"},
@@ -154,9 +204,14 @@ TEST_F(PreviewMatchesOpenTest, FilesTheOpenRefusesThePreviewDrawsNothingOf) {
         {"lonely.dat", YhPlate().first, u"缺少点文件“lonely.CRS”，未读入任何内容！"},
         {"lonely c.dat", YhPlate().first + "\r\nC 1=0,0,5\r\n",
          u"缺少点文件“lonely c.CRS”，未读入任何内容！"},
+        // One whose .CRS is a folder: there, but no file to read.
+        {"taken.dat", YhPlate().first, u"无法打开文件！", "taken.CRS"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.folderBeside != nullptr) {
+            std::filesystem::create_directory(folder.Path(c.folderBeside));
+        }
         const std::u16string path = folder.Write(c.name, c.bytes);
         const PreviewModel model = testing::Load(path);
         EXPECT_TRUE(model.lines.empty());

@@ -210,6 +210,43 @@ TEST(DatElements, TextRecordsAndWhereTheReadingEnds) {
          true,
          true,
          1},
+        // A mark behind blanks leads its line all the same.
+        {"a UTF-8 mark behind blanks",
+         "L 1=0,0,10,0\r\n  \xEF\xBB\xBF"
+         "C 1=5,5,2\r\n\t\xEF\xBB\xBF \xEF\xBB\xBFP 1=3,4\r\nL 2=1,1,2,2\r\n",
+         {"L 0 0 10 0", "A 5 5 2 0 6.28319", "P 3 4", "L 1 1 2 2"},
+         true,
+         false},
+        {"a UTF-16 mark behind blanks",
+         Utf16("L 1=0,0,1,1\r\n  ") + Utf16("C 1=0,0,2\r\nP 1=1,1"),
+         {"L 0 0 1 1", "A 0 0 2 0 6.28319", "P 1 1"},
+         true,
+         false},
+        // Texts of both kinds joined: each part is read in its own units from its mark on.
+        {"a UTF-16 part after bytes",
+         "L 1=0,0,10,0\r\n" + Utf16("C 1=5,5,2\r\nL 2=1,1,2,2\r\n"),
+         {"L 0 0 10 0", "A 5 5 2 0 6.28319", "L 1 1 2 2"},
+         true,
+         false},
+        {"a UTF-8 part after UTF-16 and UTF-16 again",
+         Utf16("C 1=5,5,2\r\n") + "\xEF\xBB\xBFL 1=0,0,10,0\r\n  " + Utf16("P 1=3,4\r\n"),
+         {"A 5 5 2 0 6.28319", "L 0 0 10 0", "P 3 4"},
+         true,
+         false},
+        // A part without its mark cannot be told apart: its records are told, never lost in
+        // silence; the first, read as bytes, holds no value that is a number.
+        {"a UTF-16 part without its mark",
+         "L 1=0,0,10,0\r\n" + Utf16("C 1=5,5,2\r\nL 2=1,1,2,2\r\n").substr(2),
+         {"L 0 0 10 0", "-"},
+         true,
+         true,
+         1},
+        {"bytes without a mark after UTF-16",
+         Utf16("L 1=0,0,1,1\r\n") + "C 1=5,5,2\r\nL 2=1,1,2,2\r\n",
+         {"L 0 0 1 1"},
+         true,
+         true,
+         2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

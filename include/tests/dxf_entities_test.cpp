@@ -29,7 +29,8 @@ constexpr double kPi = std::numbers::pi;
 
 // What a walk over a file kept: each entity as its kind and whether it is part of the drawing,
 // "+" for drawn, "." for not; other kinds by name, "~" for those on a sheet; "[" and "]" where a
-// section of entities, or of anything else, begins or ends.
+// section of entities, or of anything else, begins or ends, "?" where one of a damaged name
+// begins, and "-" for each entity of it.
 struct Walk {
     EntityBatch batch;
     std::string kept;
@@ -43,7 +44,12 @@ struct Walk {
         return true;
     }
     void OtherKind(std::string&& kind, bool sheet) { kept += kind + (sheet ? "~ " : " "); }
-    void Section(bool entities) { kept += entities ? "[ " : "] "; }
+    void Section(wedm::dxf::SectionKind kind) {
+        kept += kind == wedm::dxf::SectionKind::kEntities ? "[ "
+                : kind == wedm::dxf::SectionKind::kOther  ? "] "
+                                                          : "? ";
+    }
+    void UnreadEntity() { kept += "- "; }
     bool Stop() { return false; }
 };
 
@@ -68,6 +74,12 @@ TEST(DxfEntitiesTest, TheWalkKeepsWholeEntitiesOfEntitiesSectionsUpToTheEof) {
              "0\nENDSEC\n0\nSECTION\n999\nnote\n2\nENTITIES\n" + line + "0\nENDSEC\n0\nEOF\n" +
              line,
          "F+ ] ] ] ] ] [ F+ ] ", WalkEnd::kEof},
+        // A section of a damaged name, or of none: each entity in it counted, a polyline once.
+        {"sections of a damaged name and of none",
+         line + "0\nENDSEC\n0\nSECTION\n2\nENTITIEZ\n" + line +
+             "0\nPOLYLINE\n8\n0\n0\nVERTEX\n10\n0\n20\n0\n0\nSEQEND\n0\nENDSEC\n0\nSECTION\n" +
+             line + "0\nENDSEC\n0\nEOF\n",
+         "F+ ] ] ? - - ] ] ? - ] ", WalkEnd::kEof},
         {"cut inside the last entity", line + line.substr(0, 20), "F+ ", WalkEnd::kEnded},
         {"cut inside a name", line + "0\nLI", "F+ ", WalkEnd::kEnded},
         {"other kinds, one on a sheet; SEQEND",

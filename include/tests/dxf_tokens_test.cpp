@@ -98,6 +98,8 @@ TEST(DxfTokensTest, TheSectionsFindTheEntitiesAndTheHeadersTextValues) {
         Start start;
         // The text from where the entities begin, for kEntities.
         std::string entitiesText;
+        // Entities of sections of a damaged name before them.
+        std::size_t leftOut = 0;
     };
     const Case cases[] = {
         {"a file as writers write it", head + entities + rest, Start::kEntities, rest},
@@ -111,6 +113,13 @@ TEST(DxfTokensTest, TheSectionsFindTheEntitiesAndTheHeadersTextValues) {
          "0\nSECTION\n2\nHEADER\n1\nENTITIES\n0\nENDSEC\n0\nEOF\n", Start::kNoEntities, ""},
         {"EOF padded with blanks before any entities",
          head + "0\nEOF" + std::string(5000, ' ') + "\n" + entities + rest, Start::kNoEntities, ""},
+        // A section of a damaged name or of none: each of its entities is left out, a polyline
+        // once; those of the sections writers write, a block's among them, are none.
+        {"sections of a damaged name and of none",
+         head + "0\nSECTION\n2\nENTITIEZ\n0\nLINE\n0\nPOLYLINE\n0\nVERTEX\n0\nSEQEND\n" +
+             "0\nENDSEC\n0\nSECTION\n0\nCIRCLE\n0\nENDSEC\n0\nSECTION\n2\nBLOCKS\n" +
+             "0\nBLOCK\n0\nLINE\n0\nENDBLK\n0\nENDSEC\n" + entities + rest,
+         Start::kEntities, rest, 3},
         {"the file ends first", head, Start::kCutShort, ""},
         {"no section at all", "0\nLINE\n0\nEOF\n", Start::kNoStructure, ""},
         {"a code that is no integer", head + "x\n" + entities + rest, Start::kBadCode, ""},
@@ -123,6 +132,7 @@ TEST(DxfTokensTest, TheSectionsFindTheEntitiesAndTheHeadersTextValues) {
         const wedm::dxf::Sections sections = wedm::dxf::FindSections(c.bytes);
         EXPECT_EQ(sections.start, c.start);
         EXPECT_EQ(sections.Entities(), c.entitiesText);
+        EXPECT_EQ(sections.leftOut, c.leftOut);
     }
     const std::string file = head + entities + rest;
     const wedm::dxf::Sections sections = wedm::dxf::FindSections(file);

@@ -30,7 +30,8 @@ struct TextReading {
     // A line of any other kind ended the reading: the file is no text drawing from there.
     bool otherLine = false;
     bool stopped = false;
-    // The record lines after that line, which no text reading takes.
+    // The record lines from that line on, which no text reading takes (that line itself among
+    // them where its bytes are a record's in units the text was not read in).
     std::size_t recordsAfter = 0;
 
     bool TakenAsYh() const { return !stopped && (otherLine || !records); }
@@ -64,13 +65,7 @@ using LineDecoder = std::u16string (*)(std::string_view bytes, bool utf16);
 // A UTF-8 byte order mark before the first record marks the text as such; the records are
 // ASCII either way.
 inline constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-
-// A line's bytes without the byte order mark that leads them: the file's own, and where marked
-// files were joined one file's mark before a later line, which is no part of it either.
-inline std::string_view WithoutByteOrderMark(std::string_view raw, bool utf16) {
-    const std::string_view mark = utf16 ? std::string_view("\xFF\xFE") : kUtf8Mark;
-    return raw.starts_with(mark) ? raw.substr(mark.size()) : raw;
-}
+inline constexpr std::string_view kUtf16Mark = "\xFF\xFE";
 
 // One record line of `kind` after its "=".
 inline void ReadTextRecord(char16_t kind, std::u16string_view values, ElementSink& sink) {
@@ -101,70 +96,106 @@ inline void ReadTextRecord(char16_t kind, std::u16string_view values, ElementSin
     }
 }
 
-// The line without its leading blanks (spaces, tabs, form feeds): empty for a blank line.
-inline std::u16string_view WithoutLeadingBlanks(std::u16string_view line) {
-    while (!line.empty() && detail::IsBlank(line.front())) {
-        line.remove_prefix(1);
-    }
-    return line;
-}
-
-// The first character of a line's bytes that is no blank, read as ASCII: 0 for a blank line.
-inline char16_t FirstNonBlank(std::string_view raw, bool utf16) {
-    const std::size_t unit = utf16 ? 2 : 1;
-    for (std::size_t at = 0; at + unit <= raw.size(); at += unit) {
-        const auto c = static_cast<unsigned char>(raw[at]);
-        if (utf16 && raw[at + 1] != '\0') {
-            return u'\uFFFF';
-        }
-        if (!detail::IsBlank(c)) {
-            return c;
-        }
-    }
-    return u'\0';
-}
-
 inline bool IsRecordKind(char16_t kind) {
     return kind == u'A' || kind == u'C' || kind == u'L' || kind == u'P';
 }
 
+// A line's bytes from its first character that is neither a blank nor a byte order mark: where
+// marked files were joined, each one's mark leads a line, behind blanks or not, and is no part
+// of the record.
+inline std::string_view WithoutLead(std::string_view raw, bool utf16) {
+    const std::string_view mark = utf16 ? kUtf16Mark : kUtf8Mark;
+    for (;;) {
+        if (raw.starts_with(mark)) {
+            raw.remove_prefix(mark.size());
+        } else if (!raw.empty() && (!utf16 || (raw.size() >= 2 && raw[1] == '\0')) &&
+                   detail::IsBlank(static_cast<unsigned char>(raw[0]))) {
+            raw.remove_prefix(utf16 ? 2 : 1);
+        } else {
+            return raw;
+        }
+    }
+}
+
+// The record lines of bytes that no text reading takes, whatever their units: a line (to any CR
+// or LF byte) counts when its first byte that is no NUL, blank or byte order mark is a record
+// letter. UTF-16 text without its mark, or UTF-8 text after UTF-16, is counted so too.
+inline std::size_t CountRecordLines(std::string_view bytes, ElementSink& sink, bool& stopped) {
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < bytes.size();) {
+        if (sink.Stop()) {
+            stopped = true;
+            return count;
+        }
+        for (;;) {
+            const std::string_view rest = bytes.substr(at);
+            if (rest.starts_with(kUtf8Mark) || rest.starts_with(kUtf16Mark)) {
+                at += rest.starts_with(kUtf8Mark) ? kUtf8Mark.size() : kUtf16Mark.size();
+            } else if (!rest.empty() &&
+                       std::string_view("\0 \t\v\f", 5).find(rest[0]) != std::string_view::npos) {
+                ++at;
+            } else {
+                break;
+            }
+        }
+        if (at < bytes.size() && IsRecordKind(static_cast<unsigned char>(bytes[at]))) {
+            ++count;
+        }
+        const std::size_t end = bytes.find_first_of("\r\n", at);
+        at = end == std::string_view::npos ? bytes.size() : end + 1;
+    }
+    return count;
+}
+
 // The records of a text file's bytes, line by line. Empty and blank lines are passed over and a
 // record may be led by blanks: nothing in the format ends a drawing there. A record line without
-// "=" is left out; a line of another kind ends the reading, and the record lines after it are
+// "=" is left out; a line of another kind ends the reading, and the record lines from it on are
 // counted for the caller to tell when no .CRS takes over.
+//
+// A file joined from texts of both kinds is read in the units of each part: a line that begins
+// with the mark of the other kind (FF FE in bytes, the UTF-8 mark in UTF-16) begins a part of
+// that kind. Neither mark can begin a line of the other kind's text.
 inline TextReading ReadTextRecords(std::string_view bytes, LineDecoder decode, ElementSink& sink) {
     TextReading reading;
-    TextLines lines(bytes);
-    std::string_view raw;
-    while (lines.Next(raw)) {
-        raw = WithoutByteOrderMark(raw, lines.IsUtf16());
-        // Also over the rest of a file that is no text drawing: a large one must not hold up
-        // a newer preview.
-        if (sink.Stop()) {
-            reading.stopped = true;
-            break;
+    for (std::string_view part = bytes; !part.empty();) {
+        TextLines lines(part);
+        const bool utf16 = lines.IsUtf16();
+        const std::string_view otherMark = utf16 ? kUtf8Mark : kUtf16Mark;
+        std::string_view next;
+        std::string_view raw;
+        while (lines.Next(raw)) {
+            // Also over the rest of a file that is no text drawing: a large one must not hold
+            // up a newer preview.
+            if (sink.Stop()) {
+                reading.stopped = true;
+                return reading;
+            }
+            const std::string_view start = WithoutLead(raw, utf16);
+            if (start.starts_with(otherMark)) {
+                next = part.substr(static_cast<std::size_t>(start.data() - part.data()));
+                break;
+            }
+            const std::u16string line = decode(start, utf16);
+            if (line.empty()) {
+                continue;
+            }
+            if (!IsRecordKind(line.front())) {
+                reading.otherLine = true;
+                // Only counted: the rest of a binary file need not be decoded.
+                reading.recordsAfter = CountRecordLines(
+                    bytes.substr(static_cast<std::size_t>(raw.data() - bytes.data())), sink,
+                    reading.stopped);
+                return reading;
+            }
+            reading.records = true;
+            const std::size_t equals = line.find(u'=');
+            if (equals == std::u16string::npos) {
+                sink.LeftOut();
+            } else {
+                ReadTextRecord(line.front(), std::u16string_view(line).substr(equals + 1), sink);
+            }
         }
-        if (reading.otherLine) {
-            // Only counted: the rest of a binary file need not be decoded.
-            reading.recordsAfter += IsRecordKind(FirstNonBlank(raw, lines.IsUtf16())) ? 1 : 0;
-            continue;
-        }
-        const std::u16string text = decode(raw, lines.IsUtf16());
-        const std::u16string_view line = WithoutLeadingBlanks(text);
-        if (line.empty()) {
-            continue;
-        }
-        if (!IsRecordKind(line.front())) {
-            reading.otherLine = true;
-            continue;
-        }
-        reading.records = true;
-        const std::size_t equals = line.find(u'=');
-        if (equals == std::u16string_view::npos) {
-            sink.LeftOut();
-        } else {
-            ReadTextRecord(line.front(), line.substr(equals + 1), sink);
-        }
+        part = next;
     }
     return reading;
 }

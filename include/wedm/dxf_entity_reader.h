@@ -478,20 +478,22 @@ enum class WalkEnd {
 // where an entity begins) up to the file's EOF. Code and value lines are read in pairs, so that
 // only the value of a group 0 starts an entity or ends a section, not a text, a layer or an
 // empty line that reads like one; only the entities of ENTITIES sections are read, never a
-// block's. Comments are passed over wherever they stand, also between a section and its name.
-// An entity is whole only once the group 0 after it came: the one the bytes end in is taken back
-// out of the batch. `walker` gets:
+// block's, and those of a section of a damaged name are counted. Comments are passed over wherever
+// they stand, also between a section and its name. An entity is whole only once the group 0 after
+// it came: the one the bytes end in is taken back out of the batch. `walker` gets:
 //   EntityBatch& Batch()              the batch the next entity goes into
 //   bool Entity(EntityBatch&)         an entity was read whole into it; false stops
 //   void OtherKind(std::string&& kind, bool sheet)   an entity of a kind no reader reads, whole
 //                                     (SEQEND among them), and whether it lies on a layout's sheet
-//   void Section(bool entities)       a section began or ended; whether its entities are read
+//   void Section(SectionKind kind)    a section began or ended: what the walk is in now (kOther
+//                                     between sections)
+//   void UnreadEntity()               an entity of a section of a damaged name, not read
 //   bool Stop()                       polled at every group 0; true stops
 template <class Tokens, class Walker>
 WalkEnd WalkEntities(Tokens& file, Walker& walker) {
     // A group code comes first.
     bool nameNext = false;
-    bool inEntities = true;
+    SectionKind in = SectionKind::kEntities;
     // The last pair was 0 SECTION: a group 2 names the section.
     bool sectionHead = false;
     for (;;) {
@@ -509,9 +511,9 @@ WalkEnd WalkEntities(Tokens& file, Walker& walker) {
         const std::string_view value = NameOf(file.Token());
         if (sectionHead) {
             sectionHead = false;
+            in = SectionKindOf(code, value);
+            walker.Section(in);
             if (code == 2) {
-                inEntities = EqualNoCase(value, "ENTITIES");
-                walker.Section(inEntities);
                 continue;
             }
         }
@@ -529,16 +531,19 @@ WalkEnd WalkEntities(Tokens& file, Walker& walker) {
         }
         if (EqualNoCase(value, "SECTION")) {
             sectionHead = true;
-            inEntities = false;
-            walker.Section(false);
+            in = SectionKind::kOther;
+            walker.Section(in);
             continue;
         }
         if (EqualNoCase(value, "ENDSEC")) {
-            inEntities = false;
-            walker.Section(false);
+            in = SectionKind::kOther;
+            walker.Section(in);
             continue;
         }
-        if (!inEntities) {
+        if (in != SectionKind::kEntities) {
+            if (in == SectionKind::kUnknown && IsEntityOfItsOwn(value)) {
+                walker.UnreadEntity();
+            }
             continue;
         }
         const int keyword = Keyword(value);

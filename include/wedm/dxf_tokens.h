@@ -366,6 +366,9 @@ struct Sections {
     // The header's $ACADVER and $DWGCODEPAGE values, where given.
     std::string_view version;
     std::string_view codePage;
+    // The entities of sections before the entities that no writer names so (ENTITIEZ, or no
+    // name at all): a damaged name, whose entities no reader reads, left out and told.
+    std::size_t leftOut = 0;
 
     std::string_view Entities() const {
         return start == Start::kEntities ? text.substr(entities) : std::string_view();
@@ -373,7 +376,8 @@ struct Sections {
 };
 
 // Reads the file's sections by pairs of code and value up to the group 2 ENTITIES that names
-// a section, comments aside, taking the header variables on the way.
+// a section, comments aside, taking the header variables on the way and counting the entities
+// of sections of a damaged name.
 inline Sections FindSections(std::string_view bytes) {
     Sections found;
     found.text = TextOf(bytes);
@@ -381,6 +385,8 @@ inline Sections FindSections(std::string_view bytes) {
     bool sectionSeen = false;
     // The last pair was 0 SECTION; the last group 9 named the variable whose value follows.
     bool sectionHead = false;
+    // Inside a section of a name no writer gives.
+    bool unknownSection = false;
     std::string_view* variable = nullptr;
     for (bool first = true;; first = false) {
         std::int32_t code = 0;
@@ -405,6 +411,7 @@ inline Sections FindSections(std::string_view bytes) {
                 found.entities = tokens.Position();
                 return found;
             }
+            unknownSection = SectionKindOf(code, name) == SectionKind::kUnknown;
         }
         if (code == 0) {
             variable = nullptr;
@@ -414,6 +421,10 @@ inline Sections FindSections(std::string_view bytes) {
             } else if (EqualNoCase(name, "EOF")) {
                 found.start = sectionSeen ? Start::kNoEntities : Start::kNoStructure;
                 return found;
+            } else if (EqualNoCase(name, "ENDSEC")) {
+                unknownSection = false;
+            } else if (unknownSection && IsEntityOfItsOwn(name)) {
+                ++found.leftOut;
             }
         } else if (code == 9) {
             variable = name == "$ACADVER"       ? &found.version

@@ -42,6 +42,32 @@ constexpr std::string_view NameOf(std::string_view value) {
     return value;
 }
 
+// What a section holds for the readers, by the pair after its 0 SECTION: the entities they
+// read, something else of a drawing (a section DXF writers write), or, under a name no writer
+// gives or none at all, entities of a damaged name that no reader reads: left out and told.
+enum class SectionKind { kEntities, kOther, kUnknown };
+
+inline SectionKind SectionKindOf(std::int32_t code, std::string_view name) {
+    if (code != 2) {
+        return SectionKind::kUnknown;
+    }
+    if (EqualNoCase(name, "ENTITIES")) {
+        return SectionKind::kEntities;
+    }
+    for (const std::string_view known :
+         {"HEADER", "CLASSES", "TABLES", "BLOCKS", "OBJECTS", "THUMBNAILIMAGE", "ACDSDATA"}) {
+        if (EqualNoCase(name, known)) {
+            return SectionKind::kOther;
+        }
+    }
+    return SectionKind::kUnknown;
+}
+
+// A group 0 name that is an entity by itself: a polyline's vertices and its end are part of it.
+inline bool IsEntityOfItsOwn(std::string_view name) {
+    return !EqualNoCase(name, "VERTEX") && !EqualNoCase(name, "SEQEND");
+}
+
 // A group 0 value that the file ends in before its line end may be the front of a longer name
 // ("VER" of VERTEX): it names no kind, and ends nothing that would have gone on under its whole
 // name. EOF is taken as it stands.

@@ -18,6 +18,7 @@
 #include <new>
 #include <string>
 
+#include "platform/testing/temp_folder.h"
 #include "platform/text_codec.h"
 
 namespace wedm {
@@ -27,13 +28,6 @@ namespace fs = std::filesystem;
 
 class FileBytesTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        folder_ = fs::path(std::getenv("HOME")) / "file_bytes" /
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
     fs::path Put(const std::string& name, const std::string& data) {
         std::ofstream(folder_ / name, std::ios::binary) << data;
         return folder_ / name;
@@ -51,7 +45,8 @@ class FileBytesTest : public ::testing::Test {
         EXPECT_EQ(truncate(path.c_str(), static_cast<off_t>(size)), 0);
         return path;
     }
-    fs::path folder_;
+    test::TempFolder temp_{true};
+    const fs::path& folder_ = temp_.path;
 };
 
 // Small files are read, larger ones mapped: both hand out the file's bytes, or their first part.

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/temp_folder.h"
+
 namespace wedm {
 namespace {
 
@@ -20,12 +22,6 @@ namespace fs = std::filesystem;
 
 class FileIoTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        folder_ = fs::path(std::getenv("HOME")) / "file_io" /
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
     void Put(const fs::path& p, const std::string& data) {
         std::ofstream(p, std::ios::binary) << data;
     }
@@ -33,7 +29,8 @@ class FileIoTest : public ::testing::Test {
     size_t FilesInFolder() {
         return static_cast<size_t>(std::distance(fs::directory_iterator(folder_), {}));
     }
-    fs::path folder_;
+    test::TempFolder temp_{true};
+    const fs::path& folder_ = temp_.path;
 };
 
 // The chunks come straight from the reader's buffer, sized by the file: at least 4 KiB, at

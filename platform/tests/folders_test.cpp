@@ -16,6 +16,7 @@
 
 #include "platform/file_io.h"
 #include "platform/testing/fat_image.h"
+#include "platform/testing/temp_folder.h"
 
 namespace wedm {
 namespace {
@@ -292,24 +293,11 @@ TEST(Folders, CompanionFile) {
     }
 }
 
-// A folder of the test's own under the system's temporary folder, removed with everything in it.
-struct Scratch {
-    Scratch() {
-        std::string pattern = (fs::temp_directory_path() / "folders-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~Scratch() {
-        std::error_code error;
-        fs::remove_all(path, error);
-    }
-    fs::path path;
-};
-
 // On the system's own disk one file is one inode: a hard link is the file, a symbolic link is
 // an entry of its own, a folder reached through a link is that folder, and letters of another
 // case name another file. Paths where nothing is are one only when their texts are.
 TEST(Folders, SameFileIsTheFileSystemsAnswer) {
-    Scratch scratch;
+    test::TempFolder scratch;
     const fs::path& f = scratch.path;
     Put(f / "w" / "c.jq", "c");
     Put(f / "a.jq", "small");
@@ -418,7 +406,7 @@ TEST(Folders, OnADriveThatNumbersSpellingsApartTheListingTellsOneFile) {
 
 // The same on a FAT image mounted with FUSE, where the test may mount one.
 TEST(Folders, OnAFatStickTheNamesOfOneFileInAnyCaseAreOneFile) {
-    Scratch scratch;
+    test::TempFolder scratch;
     FatImage stick(scratch.path);
     if (!stick.Mounted())
         GTEST_SKIP() << "no FAT image mounted: " << stick.Why();

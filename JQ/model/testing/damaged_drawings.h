@@ -180,6 +180,38 @@ inline std::string AutopPlateJoinedMarked() {
     return "\xEF\xBB\xBF" + plate.substr(0, second) + "\xEF\xBB\xBF" + plate.substr(second);
 }
 
+// ASCII text as a UTF-16 file holds it: the mark FF FE, then each character in two bytes.
+inline std::string Utf16Text(const std::string& ascii) {
+    std::string bytes = "\xFF\xFE";
+    for (const char c : ascii) {
+        bytes += c;
+        bytes += '\0';
+    }
+    return bytes;
+}
+
+// The Autop plate as a marked UTF-8 file and a UTF-16 file joined, the second from its drawable
+// circle on: each part is read in its own units, so the circle and the records after it are
+// read.
+inline std::string AutopPlateJoinedUtf16() {
+    const std::string plate = AutopPlate();
+    const std::size_t second = plate.find("C   2");
+    return "\xEF\xBB\xBF" + plate.substr(0, second) + Utf16Text(plate.substr(second));
+}
+
+// The Autop plate with a UTF-8 mark behind two blanks before its drawable circle: passed over
+// as one at the start of the line.
+inline std::string AutopPlateMarkBehindBlanks() {
+    std::string plate = AutopPlate();
+    return plate.insert(plate.find("C   2"), "  \xEF\xBB\xBF");
+}
+
+// The Autop plate, then the line through the middle in UTF-16 without its mark: no reading can
+// tell such a part from bytes, so its record is told.
+inline std::string AutopPlateThenUnmarkedUtf16() {
+    return AutopPlate() + Utf16Text("L   6=-100.00000,0.00000,100.00000,0.00000\r\n").substr(2);
+}
+
 // The YH plate with a circle of negative radius by its values.
 inline std::pair<std::string, std::string> YhPlateNegativeCircle() {
     auto [elements, points] = YhPlate();

@@ -130,6 +130,15 @@ inline std::string DxfDamagedSectionWord() {
            DxfSectionOf(DxfElevenEntities(), "S0CTION");
 }
 
+// The eleven elements between two sections of a damaged name (ENTITIEZ), each holding the line
+// through the middle: no reader reads those lines, and each is told.
+inline std::string DxfBesideSectionsOfADamagedName() {
+    const std::string damaged =
+        "0\nSECTION\n2\nENTITIEZ\n0\nLINE\n8\n0\n10\n-100\n20\n0\n11\n100\n21\n0\n0\nENDSEC\n";
+    return damaged + "0\nSECTION\n2\nENTITIES\n" + DxfElevenEntities() + "0\nENDSEC\n" + damaged +
+           "0\nEOF\n";
+}
+
 // Kinds no reader reads, named by words of `letters` letters, beside the eleven elements.
 inline std::string DxfLongKindNames(std::size_t letters = 600000) {
     const std::string word(letters, 'W');

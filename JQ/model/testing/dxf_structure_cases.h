@@ -323,6 +323,43 @@ inline const std::vector<DxfStructureCase>& DxfStructureCases() {
             c.lines = {{0, 0, 10, 0}};
             add(c);
         }
+        // A section of a damaged name, before the entities or after them: its entities are no
+        // part of the drawing, and each is told.
+        {
+            DxfStructureCase c;
+            c.name = "a section of a damaged name before the entities";
+            c.dxf = Groups({{"0", "SECTION"},
+                            {"2", "ENTITIEZ"},
+                            {"0", "LINE"},
+                            {"8", "0"},
+                            {"10", "0.0"},
+                            {"20", "5.0"},
+                            {"11", "10.0"},
+                            {"21", "5.0"},
+                            {"0", "ENDSEC"}}) +
+                    BeginEntities() + detail::LineAlongX() + End();
+            c.lines = {{0, 0, 10, 0}};
+            c.leftOut = 1;
+            add(c);
+        }
+        {
+            DxfStructureCase c;
+            c.name = "a section of a damaged name after the entities";
+            c.dxf = BeginEntities() + detail::LineAlongX() +
+                    Groups({{"0", "ENDSEC"},
+                            {"0", "SECTION"},
+                            {"2", "ENTITIEZ"},
+                            {"0", "CIRCLE"},
+                            {"8", "0"},
+                            {"10", "5.0"},
+                            {"20", "5.0"},
+                            {"40", "2.0"},
+                            {"0", "ENDSEC"},
+                            {"0", "EOF"}});
+            c.lines = {{0, 0, 10, 0}};
+            c.leftOut = 1;
+            add(c);
+        }
         // Ends are the values of group 0 only: layer names and comments that spell them are
         // no end.
         {

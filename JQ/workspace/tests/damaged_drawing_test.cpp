@@ -31,6 +31,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -437,6 +438,14 @@ TEST_F(DamagedDrawing, OutsideDrawingsTellTheElementsTheyCannotDraw) {
         // Two marked files joined: the mark before the second is passed over as the first is.
         {"dat_joined_marked_open", folder / "plate joined marked.dat",
          testing::AutopPlateJoinedMarked(), "有3个图元不完整、倾斜或数值无效，未能读入。"},
+        // A UTF-8 and a UTF-16 file joined, each read in its own units; a mark behind blanks
+        // passed over; a UTF-16 part without its mark, which nothing can read, told.
+        {"dat_joined_utf16_open", folder / "plate joined utf16.dat",
+         testing::AutopPlateJoinedUtf16(), "有3个图元不完整、倾斜或数值无效，未能读入。"},
+        {"dat_mark_behind_blanks_open", folder / "plate mark behind blanks.dat",
+         testing::AutopPlateMarkBehindBlanks(), "有3个图元不完整、倾斜或数值无效，未能读入。"},
+        {"dat_unmarked_utf16_open", folder / "plate unmarked utf16.dat",
+         testing::AutopPlateThenUnmarkedUtf16(), "有4个图元不完整、倾斜或数值无效，未能读入。"},
         {"crs_negative_circle_open", folder / "negative circle.dat", negativeElements,
          "有2个图元不完整、倾斜或数值无效，未能读入。"},
         // A circle or arc of no radius is told; a point count the records do not bear out is
@@ -535,6 +544,15 @@ TEST_F(DamagedDrawing, EachFormatTellsWhatItCannotReadAndDrawsWhatFollows) {
          Counts{1, 0, 1},
          {{5, 0}},
          {}},
+        // The eleven elements between two sections of a damaged name: the line through the
+        // middle in each is told, never drawn.
+        {"dxf_damaged_section_name_open",
+         folder / "damaged section name.dxf",
+         testing::DxfBesideSectionsOfADamagedName(),
+         "有2个图元不完整、倾斜或数值无效，未能读入。",
+         Counts{9, 1, 1},
+         {{0, -60}, {100, 0}, {0, 60}, {-100, 0}},
+         {{-60, 0}, {80, 0}}},
         {"native_tiny_circle_open",
          folder / "tiny circle.jq",
          testing::TinyCircleDrawing(),
@@ -744,6 +762,35 @@ TEST_F(DamagedDrawing, NamedOnTheCommandLineShowsWhatCameWhole) {
     ExpectOpenedCutPlate(cut, told);
 }
 
+// A YH drawing beside another spelling of its name, both beside one .CRS, opened from File >
+// Open: the records of the file chosen are drawn, the frame of y.dat or the diagonal of y.DAT.
+TEST_F(DamagedDrawing, AYhDrawingIsReadFromTheElementFileChosen) {
+    WriteAll(folder / "y.CRS", testing::YhPoints({{-100, -60}, {100, -60}, {100, 60}, {-100, 60}}));
+    testing::LittleEndianWriter frame4;
+    for (std::uint16_t i = 0; i < 4; ++i) {
+        testing::YhRecord(frame4, 0, {0, 0, 0, 0, 0},
+                          {{i, static_cast<std::uint16_t>((i + 1) % 4)}});
+    }
+    testing::LittleEndianWriter diagonal;
+    testing::YhRecord(diagonal, 0, {0, 0, 0, 0, 0}, {{0, 2}});
+    WriteAll(folder / "y.dat", testing::BytesOf(frame4));
+    WriteAll(folder / "y.DAT", testing::BytesOf(diagonal));
+    const std::vector<std::pair<double, double>> sides = {{0, -60}, {100, 0}, {0, 60}, {-100, 0}};
+    const std::vector<std::pair<double, double>> across = {{50, 30}, {-50, -30}};
+    for (const auto& [name, lines, ink, blank] :
+         {std::tuple{"y.dat", 4u, sides, across}, std::tuple{"y.DAT", 1u, across, sides}}) {
+        SCOPED_TRACE(name);
+        std::vector<Told> told;
+        auto boxes = Boxes(told, "");
+        ChooseFile(QStringLiteral("打开(&O)..."), folder / name);
+        EXPECT_TRUE(told.empty());
+        EXPECT_EQ(frame->Document().Title(), Q(folder / name));
+        EXPECT_EQ(CountsOf(View().layers), (Counts{lines, 0, 0}));
+        LetEventsRun();
+        ExpectInk(Widget().grab().toImage(), ink, blank);
+    }
+}
+
 // Files the readers refuse, opened over a drawing: the box says why and the drawing, its title
 // and its picture stay as they were.
 TEST_F(DamagedDrawing, ARefusedFileLeavesTheDrawingOnScreenAsItWas) {
@@ -772,7 +819,10 @@ TEST_F(DamagedDrawing, ARefusedFileLeavesTheDrawingOnScreenAsItWas) {
         // A YH element file whose bytes hold a line led by C, without its point file.
         {"lonely.dat", testing::YhPlate().first + "\r\nC 1=0,0,5\r\n",
          "缺少点文件“lonely.CRS”，未读入任何内容！"},
+        // One whose point file is a folder.
+        {"taken.dat", testing::YhPlate().first, "无法打开文件！"},
     };
+    fs::create_directory(folder / "taken.CRS");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path file = folder / c.name;
