@@ -22,12 +22,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <optional>
 #include <set>
+#include <thread>
 
 #include "Dorvel/tests/dialog_probes.h"
 #include "JQ/model/element_factory.h"
@@ -2153,6 +2156,90 @@ TEST_F(DorvelDialogInProgram, APasteOverTheFolderThatHoldsItReplacesNothing) {
     EXPECT_EQ(FilesIn(trash), trashedBefore);
 }
 
+// A link pasted where what it leads to is, is pasted onto that: x/jobs, a link to the folder
+// jobs, copied or cut and pasted where jobs is, and x/f.jq, a link to f.jq, copied and pasted
+// beside f.jq, ask, tell and trash nothing; jobs stays the folder with its drawing, f.jq the
+// file, and the links stay links.
+TEST_F(DorvelDialogInProgram, ALinkPastedWhereWhatItLeadsToIsChangesNothing) {
+    FreshFolder(drawings, View(), [&] {
+        fs::create_directories(drawings / "jobs");
+        fs::create_directories(drawings / "x");
+        WriteDrawing(drawings / "jobs" / "c.jq", 40, {});
+        WriteDrawing(drawings / "f.jq", 20, {});
+        fs::create_directory_symlink(drawings / "jobs", drawings / "x" / "jobs");
+        fs::create_symlink(drawings / "f.jq", drawings / "x" / "f.jq");
+    });
+    const std::string c = Bytes(drawings / "jobs" / "c.jq");
+    const std::string f = Bytes(drawings / "f.jq");
+    const fs::path trash = fs::path(std::getenv("XDG_DATA_HOME")) / "Trash" / "files";
+    const std::set<fs::path> trashedBefore = FilesIn(trash);
+    std::vector<QString> pasted;
+    OpenFromTheFileMenu([&](QWidget* dialog) {
+        for (const auto& [row, entry] :
+             {std::pair{"jobs", "复制(&C)"}, std::pair{"jobs", "剪切(&T)"},
+              std::pair{"f.jq", "复制(&C)"}}) {
+            OpenRow(dialog, QStringLiteral("x"));
+            ChooseFromRowMenu(dialog, QString::fromUtf8(row), QString::fromUtf8(entry),
+                              fs::path(ShotPath("dorvel_link_copy_menu.png").toStdString()));
+            ClickButton(dialog, 3029);  // up
+            pasted.push_back(ActAndAnswer(
+                dialog, [&] { PasteIntoShownFolder(dialog); }, 0));
+        }
+        ClickButton(dialog, 2);
+    });
+    EXPECT_EQ(pasted, std::vector<QString>(3));
+    EXPECT_FALSE(fs::is_symlink(drawings / "jobs"));
+    EXPECT_EQ(Bytes(drawings / "jobs" / "c.jq"), c);
+    EXPECT_FALSE(fs::is_symlink(drawings / "f.jq"));
+    EXPECT_EQ(Bytes(drawings / "f.jq"), f);
+    EXPECT_TRUE(fs::is_symlink(drawings / "x" / "jobs"));
+    EXPECT_TRUE(fs::is_symlink(drawings / "x" / "f.jq"));
+    EXPECT_EQ(FilesIn(trash), trashedBefore);
+}
+
+// q, a link to the folder X: X copied in q (that is X/X) and pasted where X is would replace
+// X, which holds it. The operator is told, and nothing is asked or trashed.
+TEST_F(DorvelDialogInProgram, APasteOverTheFolderThatHoldsItThroughALinkReplacesNothing) {
+    FreshFolder(drawings, View(), [&] {
+        fs::create_directories(drawings / "X" / "X");
+        WriteDrawing(drawings / "X" / "X" / "c.jq", 40, {});
+        fs::create_directory_symlink(drawings / "X", drawings / "q");
+    });
+    const fs::path trash = fs::path(std::getenv("XDG_DATA_HOME")) / "Trash" / "files";
+    const std::set<fs::path> trashedBefore = FilesIn(trash);
+    QString told = QStringLiteral("(not pasted)");
+    OpenFromTheFileMenu([&](QWidget* dialog) {
+        OpenRow(dialog, QStringLiteral("q"));
+        ChooseFromRowMenu(dialog, QStringLiteral("X"), QStringLiteral("复制(&C)"),
+                          fs::path(ShotPath("dorvel_copy_menu.png").toStdString()));
+        ClickButton(dialog, 3029);  // up
+        told = ActAndAnswer(
+            dialog, [&] { PasteIntoShownFolder(dialog); }, wedm::kIdOk);
+        ClickButton(dialog, 2);
+    });
+    EXPECT_EQ(told, QStringLiteral("无法替换") + Q(drawings / "X") +
+                        QStringLiteral("：要粘贴的文件在它里面。"));
+    EXPECT_TRUE(fs::exists(drawings / "X" / "X" / "c.jq"));
+    EXPECT_EQ(FilesIn(trash), trashedBefore);
+}
+
+// In 另存为, the folder sub clicked and then "new" typed: the name typed last wins over the
+// folder chosen before it, and 保存 saves new.jq in the shown folder, asking nothing.
+TEST_F(DorvelDialogInProgram, InSaveAsANameTypedAfterChoosingAFolderIsSaved) {
+    FreshFolder(drawings, View(), [&] { fs::create_directories(drawings / "sub"); });
+    std::pair<QString, bool> pressed{QStringLiteral("(not pressed)"), false};
+    FromTheFileMenu(kSaveAs, [&](QWidget* dialog) {
+        ClickRow(dialog, QStringLiteral("sub"));
+        TypeName(dialog, QStringLiteral("new"));
+        pressed = PressOk(dialog, 0);
+    });
+    EXPECT_EQ(pressed.first, QString());
+    EXPECT_TRUE(pressed.second);
+    EXPECT_TRUE(fs::exists(drawings / "new.jq"));
+    EXPECT_TRUE(fs::is_empty(drawings / "sub"));
+    EXPECT_EQ(View().layers.path, (drawings / "new.jq").u16string());
+}
+
 // In 另存为, "a" typed and then the folder sub clicked: Enter, or 保存, enters sub with "a" in
 // the name field, asking nothing; 保存 then saves a.jq in sub. files' a.jq stays as it was.
 TEST_F(DorvelDialogInProgram, InSaveAsAChosenFolderIsEnteredAndSavedInto) {
@@ -2241,13 +2328,15 @@ TEST_F(DorvelDialogInProgram, ATypedNameOfAFolderEntersIt) {
 }
 
 // The search passes over a trash folder: with c.jq deleted into .Trash-0, searching finds the
-// drawing in sub and not the deleted one.
+// drawing in sub and not the deleted one; a folder of drawings named as a Windows bin, below
+// the top of the drive, is searched.
 TEST_F(DorvelDialogInProgram, TheSearchPassesOverTrashFolders) {
     FreshFolder(drawings, View(), [&] {
         fs::create_directories(drawings / ".Trash-0" / "files");
-        fs::create_directories(drawings / "sub");
+        fs::create_directories(drawings / "sub" / "Recycled");
         WriteDrawing(drawings / ".Trash-0" / "files" / "c.jq", 20, {});
         WriteDrawing(drawings / "sub" / "d.jq", 20, {});
+        WriteDrawing(drawings / "sub" / "Recycled" / "e.jq", 20, {});
     });
     QStringList found;
     OpenFromTheFileMenu([&](QWidget* dialog) {
@@ -2255,7 +2344,104 @@ TEST_F(DorvelDialogInProgram, TheSearchPassesOverTrashFolders) {
         found = Rows(dialog);
         ClickButton(dialog, 2);
     });
-    EXPECT_EQ(found, QStringList({QStringLiteral("d.jq")}));
+    found.sort();
+    EXPECT_EQ(found, QStringList({QStringLiteral("d.jq"), QStringLiteral("e.jq")}));
+}
+
+// Opens the folder combo with a click and clicks the entry of that path in its list.
+void ChooseFromFolderCombo(QWidget* dialog, const QString& path) {
+    auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("3025"));
+    QTest::mouseClick(combo, Qt::LeftButton, Qt::NoModifier, combo->rect().center());
+    QAbstractItemView* list = combo->view();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 10000));
+    const QModelIndex entry = list->model()->index(combo->findData(path), 0);
+    ASSERT_TRUE(entry.isValid()) << path.toStdString();
+    list->scrollTo(entry);
+    // The list lets a click through only a moment after it opened (the double-click time), as
+    // the button that opened it may still come up: the click is given until the list takes it.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              list->visualRect(entry).center());
+            return !list->isVisible();
+        },
+        10000));
+    QApplication::processEvents();
+}
+
+// A stick whose FUSE process hangs holds nothing up: the dialog opens on the drawings, shows
+// 我的电脑 with the system's drive, and closes. Should it wait on the stick, a watch lets the
+// stick answer again after a while, so that the test ends and tells it.
+TEST_F(DorvelDialogInProgram, AStickThatStopsAnsweringHoldsTheDialogNotUp) {
+    wedm::FatImage stick(folder / "fat");
+    if (!stick.Mounted()) {
+        GTEST_SKIP() << "no FAT image mounted: " << stick.Why();
+    }
+    FreshFolder(drawings, View(), [&] { WriteDrawing(drawings / "a.jq", 20, {}); });
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool shown = false;
+    bool woken = false;
+    stick.Pause();
+    std::thread watch([&] {
+        std::unique_lock lock(mutex);
+        if (!wake.wait_for(lock, std::chrono::seconds(30), [&] { return shown; })) {
+            woken = true;
+            stick.Resume();
+        }
+    });
+    QStringList rows;
+    QStringList drives;
+    OpenFromTheFileMenu([&](QWidget* dialog) {
+        {
+            std::lock_guard lock(mutex);
+            shown = true;
+        }
+        wake.notify_all();
+        rows = Rows(dialog);
+        ChooseFromFolderCombo(dialog, QStringLiteral("\\^-PC"));
+        drives = Rows(dialog);
+        ClickButton(dialog, 2);
+    });
+    {
+        std::lock_guard lock(mutex);
+        shown = true;
+    }
+    wake.notify_all();
+    watch.join();
+    stick.Resume();
+    EXPECT_FALSE(woken) << "the dialog waited on the stick";
+    EXPECT_EQ(rows, QStringList({QStringLiteral("a.jq")}));
+    EXPECT_TRUE(drives.contains(QStringLiteral("文件系统 (/)"))) << drives.join(u',').toStdString();
+}
+
+// On a FAT stick, searched from its top: the recycle bin Windows made there is passed over,
+// though the list shows it, and a folder of that kind of name below the top is searched.
+TEST_F(DorvelDialogInProgram, OnAFatStickTheSearchPassesOverTheBinAtItsTopOnly) {
+    wedm::FatImage stick(folder / "fat");
+    if (!stick.Mounted()) {
+        GTEST_SKIP() << "no FAT image mounted: " << stick.Why();
+    }
+    const fs::path m = stick.Root();
+    // Written here first: the stick takes their bytes.
+    FreshFolder(drawings, View(), [&] { WriteDrawing(drawings / "a.jq", 20, {}); });
+    const std::string a = Bytes(drawings / "a.jq");
+    for (const char* name : {"d.jq", "$RECYCLE.BIN/r.jq", "parts/Recycled/p.jq"}) {
+        fs::create_directories((m / name).parent_path());
+        std::ofstream(m / name, std::ios::binary) << a;
+    }
+    View().currentFolder = m.u16string() + u"/";
+    QStringList listed;
+    QStringList found;
+    OpenFromTheFileMenu([&](QWidget* dialog) {
+        listed = Rows(dialog);
+        SearchFromTheTab(dialog);
+        found = Rows(dialog);
+        ClickButton(dialog, 2);
+    });
+    EXPECT_TRUE(listed.contains(QStringLiteral("$RECYCLE.BIN")));
+    found.sort();
+    EXPECT_EQ(found, QStringList({QStringLiteral("d.jq"), QStringLiteral("p.jq")}));
 }
 
 // Among search results, s1.jq renamed s2.jq over s2.jq of its folder (是 at the question) leaves
