@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -277,6 +278,39 @@ void ChooseFromRowMenu(QWidget* dialog, const QString& label, const QString& ent
     ChooseFromMenuAt(dialog, list, EntryMiddle(list, rows.first()), entry, shot);
 }
 
+// The editor open on the row of that label in the shown view, if one is.
+QLineEdit* RowEditor(QWidget* dialog, const QString& label) {
+    auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("3026"));
+    const auto rows = list->findItems(label, Qt::MatchExactly);
+    if (rows.size() != 1) {
+        return nullptr;
+    }
+    QAbstractItemView* view = ShownView(list);
+    const QModelIndex index = view->model()->index(list->indexOfTopLevelItem(rows.first()), 0);
+    auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(index));
+    return editor != nullptr && editor->isVisible() ? editor : nullptr;
+}
+
+// 重命名 from the row's menu, until the row's editor is open: a reload of the list (a change on
+// the disk, told late on a busy machine) may take the editor away as the menu closes, and the
+// command is then given again. The editor, or none.
+QLineEdit* OpenRowEditor(QWidget* dialog, const QString& label, const fs::path& shot) {
+    QLineEdit* editor = nullptr;
+    for (int attempt = 0; attempt < 3 && editor == nullptr; ++attempt) {
+        ChooseFromRowMenu(dialog, label, QStringLiteral("重命名(&M)"), shot);
+        editor = RowEditor(dialog, label);
+    }
+    return editor;
+}
+
+// Enter in the row's editor. The view takes the text on the next turn of its loop, then closes
+// the editor: the rename is done when the editor is gone.
+void EnterInEditor(QLineEdit* editor) {
+    const QPointer<QLineEdit> open(editor);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return open.isNull(); }, 10000)) << "the editor stayed";
+}
+
 TEST_F(DorvelDialog, RowMenuOfTheOpenDialogActsOnTheClickedFileInADeepFolder) {
     const fs::path deep = folder / "图纸" / "2024年" / "客户甲" / "中文English零件图纸";
     fs::create_directories(deep);
@@ -294,14 +328,12 @@ TEST_F(DorvelDialog, RowMenuOfTheOpenDialogActsOnTheClickedFileInADeepFolder) {
         comboText = combo->currentText().trimmed();
         ChooseFromRowMenu(dialog, QStringLiteral("b.jq"), QStringLiteral("删除"),
                           shotFolder / "jq_open_delete_menu.png");
-        ChooseFromRowMenu(dialog, QStringLiteral("c.jq"), QStringLiteral("重命名(&M)"),
-                          shotFolder / "jq_open_rename_menu.png");
-        auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("3026"));
-        if (auto* edit = list->parentWidget()->findChild<QLineEdit*>()) {
+        if (QLineEdit* edit = OpenRowEditor(dialog, QStringLiteral("c.jq"),
+                                            shotFolder / "jq_open_rename_menu.png")) {
             renameSelection = edit->selectedText();
             Shoot(dialog, nullptr, shotFolder / "jq_open_rename.png");
             QTest::keyClicks(edit, QStringLiteral("d"));
-            QTest::keyClick(edit, Qt::Key_Return);
+            EnterInEditor(edit);
         }
         QApplication::processEvents();
         Shoot(dialog, nullptr, shotFolder / "jq_open_after.png");
@@ -972,12 +1004,12 @@ TEST_F(DorvelDialogInProgram, AFileThatLeavesTheListLeavesTheNameFieldAndThePrev
         {"删除 from its row's menu", fromRowMenu("删除"), QString(), QString(), twoItems},
         {"重命名 to d.jq from its row's menu",
          [](QWidget* dialog, const fs::path&) {
-             ChooseFromRowMenu(dialog, QStringLiteral("b.jq"), QStringLiteral("重命名(&M)"),
+             QLineEdit* edit =
+                 OpenRowEditor(dialog, QStringLiteral("b.jq"),
                                fs::path(ShotPath("dorvel_leaving_menu.png").toStdString()));
-             auto* edit = ListOf(dialog)->parentWidget()->findChild<QLineEdit*>();
              ASSERT_NE(edit, nullptr);
              QTest::keyClicks(edit, QStringLiteral("d"));
-             QTest::keyClick(edit, Qt::Key_Return);
+             EnterInEditor(edit);
          },
          QStringLiteral("d.jq"), QStringLiteral("d.jq"), QStringLiteral("尺寸:20.00")},
         {"剪切, then 粘贴 in the folder old and back",
@@ -1932,13 +1964,13 @@ TEST_F(DorvelDialogInProgram, RenameOfAFoundFileRenamesItInItsFolder) {
     BesideTheList seen;
     OpenFromTheFileMenu([&](QWidget* dialog) {
         SearchFromTheTab(dialog);
-        ChooseFromRowMenu(dialog, QStringLiteral("c.jq"), QStringLiteral("重命名(&M)"),
+        QLineEdit* edit =
+            OpenRowEditor(dialog, QStringLiteral("c.jq"),
                           fs::path(ShotPath("dorvel_rename_found_menu.png").toStdString()));
-        auto* edit = ListOf(dialog)->parentWidget()->findChild<QLineEdit*>();
         edited = edit != nullptr;
         if (edited) {
             QTest::keyClicks(edit, QStringLiteral("e"));
-            QTest::keyClick(edit, Qt::Key_Return);
+            EnterInEditor(edit);
             EXPECT_TRUE(QTest::qWaitFor(
                 [&] {
                     seen = LookBeside(dialog);
@@ -1968,16 +2000,16 @@ TEST_F(DorvelDialogInProgram, RenameOfAFoundFileRenamesItInItsFolder) {
 // (the name before the extension; a folder's whole name), then Enter. The question that came
 // up, answered with `answer`, or nothing.
 QString RenameRow(QWidget* dialog, const QString& label, const QString& typed, int answer) {
-    ChooseFromRowMenu(dialog, label, QStringLiteral("重命名(&M)"),
-                      fs::path(ShotPath("dorvel_rename_row_menu.png").toStdString()));
-    auto* edit = ListOf(dialog)->parentWidget()->findChild<QLineEdit*>();
+    QLineEdit* edit = OpenRowEditor(dialog, label,
+                                    fs::path(ShotPath("dorvel_rename_row_menu.png").toStdString()));
     if (edit == nullptr) {
         ADD_FAILURE() << "no editor for " << label.toStdString();
         return QStringLiteral("(no editor)");
     }
     QTest::keyClicks(edit, typed);
+    // The question comes while the rename is done, and is answered while it is waited for.
     return ActAndAnswer(
-        dialog, [&] { QTest::keyClick(edit, Qt::Key_Return); }, answer);
+        dialog, [&] { EnterInEditor(edit); }, answer);
 }
 
 // The names of a folder as its own listing gives them.
