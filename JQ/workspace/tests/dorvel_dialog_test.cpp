@@ -2229,6 +2229,28 @@ TEST_F(DorvelDialogInProgram, ALinkPastedWhereWhatItLeadsToIsChangesNothing) {
     EXPECT_EQ(FilesIn(trash), trashedBefore);
 }
 
+// A link renamed as the folder it leads to, beside it, is not put in the folder's place: the
+// operator is told that it is there, and nothing is asked or trashed.
+TEST_F(DorvelDialogInProgram, ALinkRenamedAsWhatItLeadsToReplacesNothing) {
+    FreshFolder(drawings, View(), [&] {
+        fs::create_directories(drawings / "jobs");
+        WriteDrawing(drawings / "jobs" / "c.jq", 40, {});
+        fs::create_directory_symlink(drawings / "jobs", drawings / "link");
+    });
+    const fs::path trash = fs::path(std::getenv("XDG_DATA_HOME")) / "Trash" / "files";
+    const std::set<fs::path> trashedBefore = FilesIn(trash);
+    QString told = QStringLiteral("(not renamed)");
+    OpenFromTheFileMenu([&](QWidget* dialog) {
+        told = RenameRow(dialog, QStringLiteral("link"), QStringLiteral("jobs"), wedm::kIdOk);
+        ClickButton(dialog, 2);
+    });
+    EXPECT_EQ(told, QStringLiteral("目标已存在。"));
+    EXPECT_FALSE(fs::is_symlink(drawings / "jobs"));
+    EXPECT_TRUE(fs::exists(drawings / "jobs" / "c.jq"));
+    EXPECT_TRUE(fs::is_symlink(drawings / "link"));
+    EXPECT_EQ(FilesIn(trash), trashedBefore);
+}
+
 // q, a link to the folder X: X copied in q (that is X/X) and pasted where X is would replace
 // X, which holds it. The operator is told, and nothing is asked or trashed.
 TEST_F(DorvelDialogInProgram, APasteOverTheFolderThatHoldsItThroughALinkReplacesNothing) {
