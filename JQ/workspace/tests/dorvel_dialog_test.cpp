@@ -2,7 +2,8 @@
 // folder): open, merge, save as with the drawing info edited in the dialog, code load, the
 // list's menu of the open dialog, favourites and the way back to folders whose names are no
 // UTF-8, the list's entries where assistive tools are offered them, what choosing a folder
-// shows beside the list; and without the library the operator is told.
+// shows beside the list, pastes and renames through links, the search's trash rule, a stick
+// that stops answering; and without the library the operator is told.
 
 #include <QAbstractButton>
 #include <QComboBox>
