@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <sstream>
 
 #include "Dorvel/dorvel_core.h"
 
@@ -26,6 +27,48 @@ bool IsDriveMount(const std::string& device, const std::string& type, const std:
         return false;
     }
     return device.rfind("/dev/", 0) == 0 && root.rfind("/boot", 0) != 0;
+}
+
+namespace {
+
+std::string Unescaped(const std::string& field) {
+    std::string text;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        const auto octal = [&](std::size_t at) { return field[at] >= '0' && field[at] <= '7'; };
+        if (field[i] == '\\' && i + 3 < field.size() && octal(i + 1) && octal(i + 2) &&
+            octal(i + 3)) {
+            text.push_back(static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
+                                             (field[i + 3] - '0')));
+            i += 3;
+        } else {
+            text.push_back(field[i]);
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+std::vector<MountLine> ParseMountTable(const std::string& table) {
+    std::vector<MountLine> mounts;
+    std::istringstream lines(table);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::vector<std::string> before;
+        std::string field;
+        // The mount's own fields, a variable number of optional ones, "-", then the file
+        // system's type and source.
+        while (fields >> field && field != "-") {
+            before.push_back(field);
+        }
+        std::string type;
+        std::string device;
+        if (before.size() < 6 || !(fields >> type >> device)) {
+            continue;
+        }
+        mounts.push_back({Unescaped(device), Unescaped(type), Unescaped(before[4])});
+    }
+    return mounts;
 }
 
 void DirTree::FillRoots(const Places& places) {

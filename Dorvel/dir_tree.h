@@ -41,6 +41,17 @@ struct Places {
 bool IsNetworkFileSystem(const std::string& type);
 bool IsDriveMount(const std::string& device, const std::string& type, const std::string& root);
 
+// A line of the kernel's mount table (/proc/self/mountinfo): where a file system is mounted,
+// its type and its source, the kernel's escapes ("\040" for a blank) undone.
+struct MountLine {
+    std::string device;
+    std::string type;
+    std::string root;
+};
+// Read as text alone: nothing is asked of the mounted file systems, so one that stops
+// answering (a hung FUSE process, a lost network folder) holds nothing up.
+std::vector<MountLine> ParseMountTable(const std::string& table);
+
 class DirTree {
   public:
     void FillRoots(const Places& places);

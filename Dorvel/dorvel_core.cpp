@@ -450,6 +450,41 @@ std::optional<std::u16string> PasteDestination(const std::u16string& folder,
     return JoinPath(folder, name);
 }
 
+bool FolderHolds(const std::u16string& folder, const std::u16string& path) {
+    if (folder.empty() || folder[0] != u'/' || path.empty() || path[0] != u'/') {
+        return false;
+    }
+    std::u16string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == u'/') {
+        trimmed.pop_back();
+    }
+    const fs::path holder = PathOf(folder);
+    // The real folders above the entry: the kernel's answer, never the path's text.
+    fs::path above = wedm::RealFileSystem().Resolved(PathOf(ParentOf(trimmed)));
+    while (true) {
+        if (wedm::SameFile(above, holder)) {
+            return true;
+        }
+        if (!above.has_relative_path()) {
+            return false;
+        }
+        above = above.parent_path();
+    }
+}
+
+bool PastesOntoItself(const std::u16string& source, const std::u16string& target) {
+    if (SameFile(source, target)) {
+        return true;
+    }
+    std::error_code error;
+    const fs::path from = PathOf(source);
+    if (!fs::is_symlink(from, error)) {
+        return false;
+    }
+    const fs::path leadsTo = fs::canonical(from, error);
+    return !error && wedm::SameFile(leadsTo, PathOf(target));
+}
+
 namespace {
 
 std::u16string WhyNot(const std::error_code& error) {

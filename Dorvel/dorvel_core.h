@@ -122,6 +122,12 @@ std::optional<std::u16string> MakeNewFolder(const std::u16string& folder, int at
 // source without a usable name ("", ".", "..").
 std::optional<std::u16string> PasteDestination(const std::u16string& folder,
                                                const std::u16string& source);
+// The folder holds the path at any depth, as the file system places it: the folders the path
+// lies in are followed through their links, then climbed.
+bool FolderHolds(const std::u16string& folder, const std::u16string& path);
+// A paste of source as target would put it onto itself: the same file by another spelling,
+// or, for a link, the file or folder the link leads to.
+bool PastesOntoItself(const std::u16string& source, const std::u16string& target);
 // Copies a file or a folder tree; moves by renaming, or by copying and removing across
 // file systems. Never replaces another file; a move onto the file itself gives it the new
 // name (another case of its letters, on a drive that ignores case). Empty text on success,

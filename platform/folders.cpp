@@ -347,15 +347,17 @@ bool SameEntry(const std::filesystem::path& a, const std::filesystem::path& b,
     return listedA && listedB && *listedA == *listedB;
 }
 
-// The path with its folder's links resolved and its own last name kept: a link itself is an
-// entry of its own.
+// The entry a path names, as the kernel reaches it: everything before its last name resolved
+// as given, links followed before a ".." steps out of them; the last name itself kept, as a
+// link is an entry of its own. A path ending in a separator, "." or ".." names the folder it
+// leads to.
 std::filesystem::path EntryPath(const std::filesystem::path& path, const FileSystemView& view) {
-    std::filesystem::path normal = path.lexically_normal();
-    if (!normal.has_filename() && normal.has_relative_path())
-        normal = normal.parent_path();
-    if (!normal.has_relative_path() || normal.filename() == "..")
-        return normal;
-    return view.Resolved(normal.parent_path()) / normal.filename();
+    const std::string& text = path.native();
+    const std::filesystem::path name = path.filename();
+    if (!path.has_relative_path() || text.back() == '/' || name == "." || name == "..")
+        return view.Resolved(path);
+    const std::filesystem::path folder = path.parent_path();
+    return view.Resolved(folder.empty() ? std::filesystem::path(".") : folder) / name;
 }
 
 }  // namespace
@@ -396,23 +398,47 @@ std::optional<std::string> ListedEntryName(const std::filesystem::path& folder,
 
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b,
               const FileSystemView& view) {
-    if (a.lexically_normal() == b.lexically_normal())
+    if (a == b)
         return true;
     return SameEntry(EntryPath(a, view), EntryPath(b, view), view);
 }
 
+namespace {
+
+// The top folder of a mounted drive, "/" too: where Windows makes its recycle bins on a stick.
+bool IsDriveRoot(const std::filesystem::path& folder) {
+    struct statx own {};
+    if (::statx(AT_FDCWD, folder.c_str(), 0, STATX_BASIC_STATS, &own) != 0)
+        return false;
+    if ((own.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0)
+        return (own.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    // A kernel that does not tell: the folder above is on another drive, or is the folder.
+    struct stat self {};
+    struct stat above {};
+    if (::stat(folder.c_str(), &self) != 0 || ::stat((folder / "..").c_str(), &above) != 0)
+        return false;
+    return self.st_dev != above.st_dev || self.st_ino == above.st_ino;
+}
+
+}  // namespace
+
 bool IsTrashFolder(const std::filesystem::path& folder) {
-    std::filesystem::path normal = folder.lexically_normal();
-    if (!normal.has_filename() && normal.has_relative_path())
-        normal = normal.parent_path();
-    const std::string name = normal.filename().string();
-    if (name == ".Trash" || EqualNoCase(name, "$RECYCLE.BIN") || EqualNoCase(name, "RECYCLER") ||
-        EqualNoCase(name, "RECYCLED"))
+    std::filesystem::path path = folder;
+    while (path.native().size() > 1 && path.native().back() == '/')
+        path = path.native().substr(0, path.native().size() - 1);
+    const std::string name = path.filename().string();
+    if (name == ".Trash")
         return true;
     constexpr std::string_view kTopTrash = ".Trash-";
     if (name.size() > kTopTrash.size() && name.compare(0, kTopTrash.size(), kTopTrash) == 0 &&
         name.find_first_not_of("0123456789", kTopTrash.size()) == std::string::npos)
         return true;
+    // Names a user may give a folder of drawings too: only the drive's own are bins.
+    if (EqualNoCase(name, "$RECYCLE.BIN") || EqualNoCase(name, "RECYCLER") ||
+        EqualNoCase(name, "RECYCLED")) {
+        const std::filesystem::path above = path.parent_path();
+        return IsDriveRoot(above.empty() ? std::filesystem::path(".") : above);
+    }
     if (name != "Trash")
         return false;
     std::filesystem::path dataHome = EnvPath("XDG_DATA_HOME");
@@ -422,7 +448,7 @@ bool IsTrashFolder(const std::filesystem::path& folder) {
             return false;
         dataHome = home / ".local/share";
     }
-    return SameFile(normal, dataHome / "Trash");
+    return SameFile(path, dataHome / "Trash");
 }
 
 }  // namespace wedm

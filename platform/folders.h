@@ -78,12 +78,14 @@ std::optional<std::string> ListedEntryName(const std::filesystem::path& folder,
 // Whether two paths name one file or folder, as the file system answers it: equal device and
 // inode numbers (two hard links of one file too), or, where a drive numbers each spelling of a
 // name apart (FUSE FAT and exFAT), the same listed entry of the same folder, the folders
-// compared by the same rule. Paths where nothing exists are compared as texts.
+// compared by the same rule. A path is followed as the kernel follows it: "link/.." is the
+// folder above the link's target. Paths where nothing exists are compared as texts.
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b,
               const FileSystemView& view = RealFileSystem());
 
 // Where the desktop keeps deleted files: the home trash, or a drive's .Trash and
-// .Trash-<uid> (and the recycle bins of sticks written by Windows).
+// .Trash-<uid>; and the recycle bins Windows makes at the top of a drive ($RECYCLE.BIN,
+// RECYCLER, RECYCLED in any case), only there.
 bool IsTrashFolder(const std::filesystem::path& folder);
 
 // The regular file in folder whose name equals name without regard to ASCII case; an exact

@@ -263,6 +263,27 @@ TEST(DorvelMounts, ClassifiesFileSystems) {
     EXPECT_FALSE(IsDriveMount("server:/x", "nfs", "/mnt/x"));
 }
 
+// The mount table read as text: the optional fields before "-" vary, and the kernel writes a
+// blank in a name as "\040".
+TEST(DorvelMounts, ReadsTheMountTable) {
+    const std::string table =
+        "28 1 254:0 / / rw,relatime - ext4 /dev/vda rw\n"
+        "46 28 0:41 / /tmp/x/stick rw,nosuid shared:5 master:1 - fuse.fusefat fusefat rw\n"
+        "47 28 0:42 / /media/u/MY\\040STICK rw - vfat /dev/sdb1 rw\n"
+        "48 28 0:43 / /mnt/share rw - cifs //server/share rw\n"
+        "broken line\n";
+    const std::vector<MountLine> mounts = ParseMountTable(table);
+    ASSERT_EQ(mounts.size(), 4u);
+    EXPECT_EQ(mounts[0].root, "/");
+    EXPECT_EQ(mounts[0].device, "/dev/vda");
+    EXPECT_EQ(mounts[1].type, "fuse.fusefat");
+    EXPECT_EQ(mounts[1].root, "/tmp/x/stick");
+    EXPECT_EQ(mounts[2].root, "/media/u/MY STICK");
+    EXPECT_EQ(mounts[2].device, "/dev/sdb1");
+    EXPECT_EQ(mounts[3].type, "cifs");
+    EXPECT_EQ(mounts[3].device, "//server/share");
+}
+
 TEST(DorvelFileOperations, NewFolderPasteCopyMove) {
     TempFolder folder;
     const std::u16string root = wedm::Utf8ToUtf16(folder.path.string());
@@ -357,6 +378,33 @@ TEST(DorvelFileOperations, AMoveOntoTheFileItselfKeepsIt) {
     EXPECT_EQ(CopyEntry(root + u"/missing.jq", root + u"/c.jq"), u"系统找不到指定的文件或路径。");
 }
 
+// What a paste replaces is looked at where the file system puts it. With q a link to p/X,
+// q/X lies inside p/X, and p/X/X pasted as p/X replaces the folder that holds it; a link
+// pasted onto what it leads to, file or folder, is pasted onto itself.
+TEST(DorvelFileOperations, APasteIsWeighedWhereTheLinksLead) {
+    TempFolder folder;
+    const std::u16string root = folder.Text();
+    fs::create_directories(folder.path / "p" / "X" / "X");
+    fs::create_directory_symlink(folder.path / "p" / "X", folder.path / "q");
+    fs::create_directories(folder.path / "data" / "jobs");
+    std::ofstream(folder.path / "data" / "f.jq") << "f";
+    fs::create_directories(folder.path / "x");
+    fs::create_directory_symlink(folder.path / "data" / "jobs", folder.path / "x" / "jobs");
+    fs::create_symlink(folder.path / "data" / "f.jq", folder.path / "x" / "f.jq");
+    EXPECT_TRUE(FolderHolds(root + u"/p/X", root + u"/q/X"));
+    EXPECT_TRUE(FolderHolds(root + u"/p", root + u"/q/X"));
+    EXPECT_TRUE(FolderHolds(root + u"/p/X", root + u"/p/X/X"));
+    EXPECT_FALSE(FolderHolds(root + u"/q", root + u"/p/X"));
+    EXPECT_FALSE(FolderHolds(root + u"/p/X/X", root + u"/p/X"));
+    EXPECT_FALSE(FolderHolds(root + u"/data", root + u"/x/jobs"));
+
+    EXPECT_TRUE(PastesOntoItself(root + u"/x/jobs", root + u"/data/jobs"));
+    EXPECT_TRUE(PastesOntoItself(root + u"/x/f.jq", root + u"/data/f.jq"));
+    EXPECT_TRUE(PastesOntoItself(root + u"/data/f.jq", root + u"/data/f.jq"));
+    EXPECT_FALSE(PastesOntoItself(root + u"/data/f.jq", root + u"/x/f.jq"));
+    EXPECT_FALSE(PastesOntoItself(root + u"/x/jobs", root + u"/p/jobs"));
+}
+
 // On a FAT stick a.jq renamed A.jq, and the folder sub renamed SUB, keep what they hold under
 // the new spelling, in the stick's own listing.
 TEST(DorvelFileOperations, ACaseOnlyRenameOnAFatStickRenames) {
@@ -399,6 +447,30 @@ TEST(DorvelSearch, PassesOverTrashFolders) {
     }
     EXPECT_EQ(found,
               (std::set<std::u16string>{folder.Text() + u"/c.jq", folder.Text() + u"/Trash/c.jq"}));
+}
+
+// Windows's recycle bins are passed over at the top of a stick, where Windows makes them; a
+// user's folders of those names below it are searched.
+TEST(DorvelSearch, PassesOverRecycleBinsAtTheTopOfADriveOnly) {
+    TempFolder folder;
+    wedm::FatImage stick(folder.path);
+    if (!stick.Mounted()) {
+        GTEST_SKIP() << "no FAT image mounted: " << stick.Why();
+    }
+    const fs::path& m = stick.Root();
+    for (const char* name : {"d.jq", "$RECYCLE.BIN/r.jq", "RECYCLER/r.jq", "Recycled/r.jq",
+                             "parts/Recycled/p.jq", "parts/RECYCLER/q.jq"}) {
+        fs::create_directories((m / name).parent_path());
+        std::ofstream(m / name) << "c";
+    }
+    std::atomic<int> stop{0};
+    std::set<std::string> found;
+    SearchFolders(
+        {wedm::FileNameToUtf16(m.native())}, u"*.jq", MakeFindData(u"", u"", u"", true), stop,
+        [&](FoundFile&& file) {
+            found.insert(fs::path(wedm::Utf16ToFileName(file.path)).lexically_relative(m).string());
+        });
+    EXPECT_EQ(found, (std::set<std::string>{"d.jq", "parts/Recycled/p.jq", "parts/RECYCLER/q.jq"}));
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
-#include <QStorageInfo>
 #include <QTabWidget>
 #include <QThread>
 #include <QToolButton>
@@ -21,12 +20,19 @@
 
 #include <dlfcn.h>
 
+#include <cctype>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string_view>
 
 #include "Dorvel/ui/file_list.h"
 #include "Dorvel/ui/panels.h"
 #include "Dorvel/ui/qt_text.h"
 #include "platform/folders.h"
+#include "platform/text_codec.h"
 #include "wedm/notifier.h"
 #include "wedm/profile_host.h"
 
@@ -74,26 +80,77 @@ PikmorEntries LoadPikmor() {
     return entries;
 }
 
+namespace {
+
+// The label the system names a drive's device by (/dev/disk/by-label holds its links, blanks
+// and other bytes escaped as "\x20"); empty without one. Only /dev is read, never the drive.
+QString LabelOf(const std::string& device) {
+    namespace fs = std::filesystem;
+    if (device.rfind("/dev/", 0) != 0) {
+        return {};
+    }
+    std::error_code error;
+    const fs::path real = fs::canonical(device, error);
+    if (error) {
+        return {};
+    }
+    for (fs::directory_iterator it("/dev/disk/by-label", error), end; !error && it != end;
+         it.increment(error)) {
+        std::error_code linkError;
+        if (fs::canonical(it->path(), linkError) != real || linkError) {
+            continue;
+        }
+        const std::string escaped = it->path().filename().native();
+        std::string label;
+        for (std::size_t i = 0; i < escaped.size(); ++i) {
+            if (escaped.compare(i, 2, "\\x") == 0 && i + 3 < escaped.size() &&
+                std::isxdigit(static_cast<unsigned char>(escaped[i + 2])) != 0 &&
+                std::isxdigit(static_cast<unsigned char>(escaped[i + 3])) != 0) {
+                label.push_back(
+                    static_cast<char>(std::stoi(escaped.substr(i + 2, 2), nullptr, 16)));
+                i += 3;
+            } else {
+                label.push_back(escaped[i]);
+            }
+        }
+        return QString::fromUtf8(label);
+    }
+    return {};
+}
+
+bool Within(const std::string& path, std::string_view folder) {
+    return path.compare(0, folder.size(), folder) == 0 &&
+           (path.size() == folder.size() || path[folder.size()] == '/');
+}
+
+}  // namespace
+
 void CurrentMounts(std::vector<Mount>& drives, std::vector<Mount>& shares) {
     drives.clear();
     shares.clear();
-    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-        if (!volume.isValid()) {
+    // The mount table alone tells the drives and shares: a mounted file system is never
+    // asked (statfs), which would wait for good on one that stops answering.
+    std::ifstream in("/proc/self/mountinfo");
+    const std::string table{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::set<std::string> listed;
+    for (const MountLine& mount : ParseMountTable(table)) {
+        // The system's own special mounts.
+        if (Within(mount.root, "/dev") || Within(mount.root, "/proc") ||
+            Within(mount.root, "/sys") || Within(mount.root, "/var/run") ||
+            Within(mount.root, "/var/lock") || mount.type == "rootfs") {
             continue;
         }
-        const std::string type = volume.fileSystemType().toStdString();
-        const std::string device = volume.device().toStdString();
-        const std::string root = volume.rootPath().toStdString();
-        const QString shown =
-            volume.isRoot()
-                ? QStringLiteral("文件系统 (/)")
-                : (volume.displayName().isEmpty() ? volume.rootPath() : volume.displayName()) +
-                      QStringLiteral(" (") + volume.rootPath() + u')';
-        if (IsNetworkFileSystem(type)) {
-            shares.push_back({U(shown), U(volume.rootPath())});
-        } else if (IsDriveMount(device, type, root)) {
-            drives.push_back({U(shown), U(volume.rootPath())});
+        const bool share = IsNetworkFileSystem(mount.type);
+        if ((!share && !IsDriveMount(mount.device, mount.type, mount.root)) ||
+            !listed.insert(mount.root).second) {
+            continue;
         }
+        const std::u16string path = wedm::FileNameToUtf16(mount.root);
+        const QString label = share ? QString() : LabelOf(mount.device);
+        const QString shown = mount.root == "/" ? QStringLiteral("文件系统 (/)")
+                                                : (label.isEmpty() ? Q(path) : label) +
+                                                      QStringLiteral(" (") + Q(path) + u')';
+        (share ? shares : drives).push_back({U(shown), path});
     }
     const auto byPath = [](const Mount& a, const Mount& b) { return a.path < b.path; };
     std::sort(drives.begin(), drives.end(), byPath);

@@ -305,18 +305,6 @@ void CFileList::Drop(const std::vector<QTreeWidgetItem*>& items) {
     }
 }
 
-bool CFileList::Holds(const std::u16string& folder, const std::u16string& path) const {
-    for (std::u16string above = ParentOf(path); !above.empty(); above = ParentOf(above)) {
-        if (SameFile(above, folder)) {
-            return true;
-        }
-        if (above == u"/") {
-            break;
-        }
-    }
-    return false;
-}
-
 QTreeWidgetItem* CFileList::AddEntry(bool folder, const std::u16string& path,
                                      const std::u16string& name, qint64 time, const QIcon& icon) {
     QTreeWidgetItem* item = MakeEntry(folder, path, name, time, icon);
@@ -594,12 +582,13 @@ void CFileList::Paste() {
         }
         const std::u16string source = U(QDir::cleanPath(url.toLocalFile()));
         const auto target = PasteDestination(folder_, source);
-        // Onto itself, reached by whatever spelling: it is there already.
-        if (!target || SameFile(source, *target)) {
+        // Onto itself, reached by whatever spelling, or onto what the link pasted leads to: it
+        // is there already.
+        if (!target || PastesOntoItself(source, *target)) {
             continue;
         }
         if (!EntryGone(*target)) {
-            if (Holds(*target, source)) {
+            if (FolderHolds(*target, source)) {
                 notifier_.Show(u"无法替换" + *target + u"：要粘贴的文件在它里面。",
                                wedm::kMbIconExclamation);
                 continue;
@@ -651,9 +640,10 @@ void CFileList::Rename(QTreeWidgetItem* item, const QString& text) {
         notifier_.Show(u"不允许改变文件扩展名", wedm::kMbIconExclamation);
         return;
     }
-    // Another spelling of the entry itself (on a drive that ignores case) replaces nothing.
+    // Another spelling of the entry itself (on a drive that ignores case) replaces nothing, nor
+    // does a link named as what it leads to: the move below refuses it.
     bool replaced = false;
-    if (!EntryGone(newPath) && !SameFile(newPath, oldPath)) {
+    if (!EntryGone(newPath) && !PastesOntoItself(oldPath, newPath)) {
         if (!Ask(u"目标文件" + newPath + u"已存在，要覆盖它吗？")) {
             item->setText(0, oldLabel);
             return;

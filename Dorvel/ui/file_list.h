@@ -106,8 +106,6 @@ class CFileList : public QTreeWidget {
     void DropGone(const std::vector<QTreeWidgetItem*>& items);
     // The found files' rows leave the results.
     void Drop(const std::vector<QTreeWidgetItem*>& items);
-    // The folder holds the path, at any depth below it.
-    bool Holds(const std::u16string& folder, const std::u16string& path) const;
     void DropGoneInChangedFolders();
     void ForgetFoundFolders();
     QTreeWidgetItem* MakeEntry(bool folder, const std::u16string& path, const std::u16string& name,

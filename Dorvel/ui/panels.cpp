@@ -17,6 +17,8 @@
 
 #include "Dorvel/ui/file_list.h"
 #include "Dorvel/ui/qt_text.h"
+#include "platform/folders.h"
+#include "platform/text_codec.h"
 #include "wedm/profile_host.h"
 
 namespace dorvel {
@@ -336,8 +338,10 @@ void CDlgFind::OnSearchButton() {
             if (!list_.IsFolderItem(item)) {
                 break;
             }
+            // A bin listed among them is passed over as it is below them.
             const std::u16string path = list_.PathOf(item);
-            if (!path.empty() && path[0] == u'/') {
+            if (!path.empty() && path[0] == u'/' &&
+                !wedm::IsTrashFolder(wedm::Utf16ToFileName(path))) {
                 starts_.push_back(path);
             }
         }

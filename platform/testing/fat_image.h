@@ -77,6 +77,7 @@ class FatImage {
     }
 
     ~FatImage() {
+        Resume();
         if (fuse_ > 0) {
             if (IsMounted())
                 Run({fusermount_, "-u", "-z", root_.string()});
@@ -96,6 +97,16 @@ class FatImage {
     const std::string& Why() const { return why_; }
     // The top folder of the mounted drive.
     const std::filesystem::path& Root() const { return root_; }
+    // The drive stops answering, as one whose FUSE process hangs: whatever asks it waits until
+    // Resume(), which the end of the object calls too.
+    void Pause() {
+        if (fuse_ > 0)
+            kill(fuse_, SIGSTOP);
+    }
+    void Resume() {
+        if (fuse_ > 0)
+            kill(fuse_, SIGCONT);
+    }
 
   private:
     static std::string Program(const std::string& name) {

@@ -305,6 +305,8 @@ TEST(Folders, SameFileIsTheFileSystemsAnswer) {
     fs::create_hard_link(f / "a.jq", f / "w" / "hard.jq");
     fs::create_symlink(f / "a.jq", f / "soft.jq");
     fs::create_directory_symlink(f / "w", f / "link");
+    fs::create_directories(f / "w" / "deep");
+    fs::create_directory_symlink(f / "w" / "deep", f / "down");
     const struct {
         fs::path a;
         fs::path b;
@@ -316,6 +318,10 @@ TEST(Folders, SameFileIsTheFileSystemsAnswer) {
         {f / "a.jq", f / "w" / "hard.jq", true},
         {f / "link" / "c.jq", f / "w" / "c.jq", true},
         {f / "link", f / "w", false},
+        // The kernel steps out of a link's target, not out of the link's own folder.
+        {f / "down" / ".." / "c.jq", f / "w" / "c.jq", true},
+        {f / "down" / "..", f / "w", true},
+        {f / "down" / ".." / "a.jq", f / "a.jq", false},
         {f / "soft.jq", f / "a.jq", false},
         {f / "a.jq", f / "A.jq", false},
         {f / "W" / "c.jq", f / "w" / "c.jq", false},
@@ -404,6 +410,47 @@ TEST(Folders, OnADriveThatNumbersSpellingsApartTheListingTellsOneFile) {
     EXPECT_EQ(ListedEntryName("/m", "none.jq", drive), std::nullopt);
 }
 
+// A drive that gives one file one inode number under every spelling the drive takes for its
+// name, here the two Unicode forms of "é" (one code point, or "e" and a combining accent).
+class OneNumberForAllSpellings : public FileSystemView {
+  public:
+    EntryFacts Look(const fs::path& path) const override {
+        const std::string key = Composed(path.lexically_normal().string());
+        if (key != "/m" && key != Composed("/m/" + std::string(kDecomposed)))
+            return {};
+        return {true, 7, std::hash<std::string>()(key)};
+    }
+    std::vector<std::string> List(const fs::path& folder) const override {
+        if (Composed(folder.lexically_normal().string()) != "/m")
+            return {};
+        return {kDecomposed};
+    }
+    fs::path Resolved(const fs::path& path) const override { return path.lexically_normal(); }
+
+    static constexpr char kDecomposed[] = "e\xCC\x81.jq";
+    static constexpr char kComposed[] = "\xC3\xA9.jq";
+
+  private:
+    static std::string Composed(std::string text) {
+        for (std::size_t at; (at = text.find("e\xCC\x81")) != std::string::npos;)
+            text.replace(at, 3, "\xC3\xA9");
+        return text;
+    }
+};
+
+// There the name typed reaches the file by its inode number, though no listed name is its
+// spelling: the listed one is the file's name. Told nothing, a move of the file onto that name
+// takes the two for two files and unlinks the file's only name.
+TEST(Folders, ANameOfOneInodeWithNoListedSpellingIsTheEntryOfThatInode) {
+    const OneNumberForAllSpellings drive;
+    const fs::path composed = fs::path("/m") / OneNumberForAllSpellings::kComposed;
+    const fs::path decomposed = fs::path("/m") / OneNumberForAllSpellings::kDecomposed;
+    ASSERT_TRUE(SameFile(composed, decomposed, drive));
+    EXPECT_EQ(ListedEntryName("/m", OneNumberForAllSpellings::kComposed, drive),
+              OneNumberForAllSpellings::kDecomposed);
+    EXPECT_EQ(ListedEntryName("/m", "x.jq", drive), std::nullopt);
+}
+
 // The same on a FAT image mounted with FUSE, where the test may mount one.
 TEST(Folders, OnAFatStickTheNamesOfOneFileInAnyCaseAreOneFile) {
     test::TempFolder scratch;
@@ -424,17 +471,32 @@ TEST(Folders, OnAFatStickTheNamesOfOneFileInAnyCaseAreOneFile) {
     EXPECT_EQ(ListedEntryName(m, "none.jq"), std::nullopt);
 }
 
+// Windows makes its recycle bins at the top of a drive, so only there is a folder of their
+// names a bin ("/" is the top of a drive); the same names deeper down are a user's folders.
 TEST(Folders, TrashFolders) {
     ScopedVariable dataHome("XDG_DATA_HOME", "/home/u/.data");
+    Scratch scratch;
+    const std::string parts = (scratch.path / "parts").string();
+    fs::create_directories(parts);
     const struct {
-        const char* path;
+        std::string path;
         bool trash;
     } cases[] = {
-        {"/media/u/STICK/.Trash-0", true},  {"/media/u/STICK/.Trash-1000/", true},
-        {"/media/u/STICK/.Trash", true},    {"/media/u/STICK/$RECYCLE.BIN", true},
-        {"/home/u/.data/Trash", true},      {"/home/u/drawings/Trash", false},
-        {"/media/u/STICK/.Trash-x", false}, {"/media/u/STICK/.Trash-", false},
-        {"/media/u/STICK/Trash-0", false},  {"/media/u/STICK", false},
+        {"/media/u/STICK/.Trash-0", true},
+        {"/media/u/STICK/.Trash-1000/", true},
+        {"/media/u/STICK/.Trash", true},
+        {"/$RECYCLE.BIN", true},
+        {"/recycler", true},
+        {"/RECYCLED/", true},
+        {"/home/u/.data/Trash", true},
+        {"/home/u/drawings/Trash", false},
+        {"/media/u/STICK/.Trash-x", false},
+        {"/media/u/STICK/.Trash-", false},
+        {"/media/u/STICK/Trash-0", false},
+        {"/media/u/STICK", false},
+        {parts + "/Recycled", false},
+        {parts + "/$RECYCLE.BIN", false},
+        {parts + "/RECYCLER/", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);

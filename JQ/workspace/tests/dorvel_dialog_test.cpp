@@ -2,7 +2,8 @@
 // folder): open, merge, save as with the drawing info edited in the dialog, code load, the
 // list's menu of the open dialog, favourites and the way back to folders whose names are no
 // UTF-8, the list's entries where assistive tools are offered them, what choosing a folder
-// shows beside the list; and without the library the operator is told.
+// shows beside the list, pastes and renames through links, the search's trash rule, a stick
+// that stops answering; and without the library the operator is told.
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -12,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStackedWidget>
@@ -23,13 +25,16 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <optional>
 #include <set>
+#include <thread>
 
 #include "Dorvel/tests/dialog_probes.h"
 #include "JQ/model/element_factory.h"
@@ -276,6 +281,39 @@ void ChooseFromRowMenu(QWidget* dialog, const QString& label, const QString& ent
     ChooseFromMenuAt(dialog, list, EntryMiddle(list, rows.first()), entry, shot);
 }
 
+// The editor open on the row of that label in the shown view, if one is.
+QLineEdit* RowEditor(QWidget* dialog, const QString& label) {
+    auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("3026"));
+    const auto rows = list->findItems(label, Qt::MatchExactly);
+    if (rows.size() != 1) {
+        return nullptr;
+    }
+    QAbstractItemView* view = ShownView(list);
+    const QModelIndex index = view->model()->index(list->indexOfTopLevelItem(rows.first()), 0);
+    auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(index));
+    return editor != nullptr && editor->isVisible() ? editor : nullptr;
+}
+
+// 重命名 from the row's menu, until the row's editor is open: a reload of the list (a change on
+// the disk, told late on a busy machine) may take the editor away as the menu closes, and the
+// command is then given again. The editor, or none.
+QLineEdit* OpenRowEditor(QWidget* dialog, const QString& label, const fs::path& shot) {
+    QLineEdit* editor = nullptr;
+    for (int attempt = 0; attempt < 3 && editor == nullptr; ++attempt) {
+        ChooseFromRowMenu(dialog, label, QStringLiteral("重命名(&M)"), shot);
+        editor = RowEditor(dialog, label);
+    }
+    return editor;
+}
+
+// Enter in the row's editor. The view takes the text on the next turn of its loop, then closes
+// the editor: the rename is done when the editor is gone.
+void EnterInEditor(QLineEdit* editor) {
+    const QPointer<QLineEdit> open(editor);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return open.isNull(); }, 10000)) << "the editor stayed";
+}
+
 TEST_F(DorvelDialog, RowMenuOfTheOpenDialogActsOnTheClickedFileInADeepFolder) {
     const fs::path deep = folder / "图纸" / "2024年" / "客户甲" / "中文English零件图纸";
     fs::create_directories(deep);
@@ -293,14 +331,12 @@ TEST_F(DorvelDialog, RowMenuOfTheOpenDialogActsOnTheClickedFileInADeepFolder) {
         comboText = combo->currentText().trimmed();
         ChooseFromRowMenu(dialog, QStringLiteral("b.jq"), QStringLiteral("删除"),
                           shotFolder / "jq_open_delete_menu.png");
-        ChooseFromRowMenu(dialog, QStringLiteral("c.jq"), QStringLiteral("重命名(&M)"),
-                          shotFolder / "jq_open_rename_menu.png");
-        auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("3026"));
-        if (auto* edit = list->parentWidget()->findChild<QLineEdit*>()) {
+        if (QLineEdit* edit = OpenRowEditor(dialog, QStringLiteral("c.jq"),
+                                            shotFolder / "jq_open_rename_menu.png")) {
             renameSelection = edit->selectedText();
             Shoot(dialog, nullptr, shotFolder / "jq_open_rename.png");
             QTest::keyClicks(edit, QStringLiteral("d"));
-            QTest::keyClick(edit, Qt::Key_Return);
+            EnterInEditor(edit);
         }
         QApplication::processEvents();
         Shoot(dialog, nullptr, shotFolder / "jq_open_after.png");
@@ -996,12 +1032,12 @@ TEST_F(DorvelDialogInProgram, AFileThatLeavesTheListLeavesTheNameFieldAndThePrev
         {"删除 from its row's menu", fromRowMenu("删除"), QString(), QString(), twoItems},
         {"重命名 to d.jq from its row's menu",
          [](QWidget* dialog, const fs::path&) {
-             ChooseFromRowMenu(dialog, QStringLiteral("b.jq"), QStringLiteral("重命名(&M)"),
+             QLineEdit* edit =
+                 OpenRowEditor(dialog, QStringLiteral("b.jq"),
                                fs::path(ShotPath("dorvel_leaving_menu.png").toStdString()));
-             auto* edit = ListOf(dialog)->parentWidget()->findChild<QLineEdit*>();
              ASSERT_NE(edit, nullptr);
              QTest::keyClicks(edit, QStringLiteral("d"));
-             QTest::keyClick(edit, Qt::Key_Return);
+             EnterInEditor(edit);
          },
          QStringLiteral("d.jq"), QStringLiteral("d.jq"), QStringLiteral("尺寸:20.00")},
         {"剪切, then 粘贴 in the folder old and back",
@@ -1956,13 +1992,13 @@ TEST_F(DorvelDialogInProgram, RenameOfAFoundFileRenamesItInItsFolder) {
     BesideTheList seen;
     OpenFromTheFileMenu([&](QWidget* dialog) {
         SearchFromTheTab(dialog);
-        ChooseFromRowMenu(dialog, QStringLiteral("c.jq"), QStringLiteral("重命名(&M)"),
+        QLineEdit* edit =
+            OpenRowEditor(dialog, QStringLiteral("c.jq"),
                           fs::path(ShotPath("dorvel_rename_found_menu.png").toStdString()));
-        auto* edit = ListOf(dialog)->parentWidget()->findChild<QLineEdit*>();
         edited = edit != nullptr;
         if (edited) {
             QTest::keyClicks(edit, QStringLiteral("e"));
-            QTest::keyClick(edit, Qt::Key_Return);
+            EnterInEditor(edit);
             EXPECT_TRUE(QTest::qWaitFor(
                 [&] {
                     seen = LookBeside(dialog);
@@ -1992,16 +2028,16 @@ TEST_F(DorvelDialogInProgram, RenameOfAFoundFileRenamesItInItsFolder) {
 // (the name before the extension; a folder's whole name), then Enter. The question that came
 // up, answered with `answer`, or nothing.
 QString RenameRow(QWidget* dialog, const QString& label, const QString& typed, int answer) {
-    ChooseFromRowMenu(dialog, label, QStringLiteral("重命名(&M)"),
-                      fs::path(ShotPath("dorvel_rename_row_menu.png").toStdString()));
-    auto* edit = ListOf(dialog)->parentWidget()->findChild<QLineEdit*>();
+    QLineEdit* edit = OpenRowEditor(dialog, label,
+                                    fs::path(ShotPath("dorvel_rename_row_menu.png").toStdString()));
     if (edit == nullptr) {
         ADD_FAILURE() << "no editor for " << label.toStdString();
         return QStringLiteral("(no editor)");
     }
     QTest::keyClicks(edit, typed);
+    // The question comes while the rename is done, and is answered while it is waited for.
     return ActAndAnswer(
-        dialog, [&] { QTest::keyClick(edit, Qt::Key_Return); }, answer);
+        dialog, [&] { EnterInEditor(edit); }, answer);
 }
 
 // The names of a folder as its own listing gives them.
@@ -2180,6 +2216,112 @@ TEST_F(DorvelDialogInProgram, APasteOverTheFolderThatHoldsItReplacesNothing) {
     EXPECT_EQ(FilesIn(trash), trashedBefore);
 }
 
+// A link pasted where what it leads to is, is pasted onto that: x/jobs, a link to the folder
+// jobs, copied or cut and pasted where jobs is, and x/f.jq, a link to f.jq, copied and pasted
+// beside f.jq, ask, tell and trash nothing; jobs stays the folder with its drawing, f.jq the
+// file, and the links stay links.
+TEST_F(DorvelDialogInProgram, ALinkPastedWhereWhatItLeadsToIsChangesNothing) {
+    FreshFolder(drawings, View(), [&] {
+        fs::create_directories(drawings / "jobs");
+        fs::create_directories(drawings / "x");
+        WriteDrawing(drawings / "jobs" / "c.jq", 40, {});
+        WriteDrawing(drawings / "f.jq", 20, {});
+        fs::create_directory_symlink(drawings / "jobs", drawings / "x" / "jobs");
+        fs::create_symlink(drawings / "f.jq", drawings / "x" / "f.jq");
+    });
+    const std::string c = Bytes(drawings / "jobs" / "c.jq");
+    const std::string f = Bytes(drawings / "f.jq");
+    const fs::path trash = fs::path(std::getenv("XDG_DATA_HOME")) / "Trash" / "files";
+    const std::set<fs::path> trashedBefore = FilesIn(trash);
+    std::vector<QString> pasted;
+    OpenFromTheFileMenu([&](QWidget* dialog) {
+        for (const auto& [row, entry] :
+             {std::pair{"jobs", "复制(&C)"}, std::pair{"jobs", "剪切(&T)"},
+              std::pair{"f.jq", "复制(&C)"}}) {
+            OpenRow(dialog, QStringLiteral("x"));
+            ChooseFromRowMenu(dialog, QString::fromUtf8(row), QString::fromUtf8(entry),
+                              fs::path(ShotPath("dorvel_link_copy_menu.png").toStdString()));
+            ClickButton(dialog, 3029);  // up
+            pasted.push_back(ActAndAnswer(
+                dialog, [&] { PasteIntoShownFolder(dialog); }, 0));
+        }
+        ClickButton(dialog, 2);
+    });
+    EXPECT_EQ(pasted, std::vector<QString>(3));
+    EXPECT_FALSE(fs::is_symlink(drawings / "jobs"));
+    EXPECT_EQ(Bytes(drawings / "jobs" / "c.jq"), c);
+    EXPECT_FALSE(fs::is_symlink(drawings / "f.jq"));
+    EXPECT_EQ(Bytes(drawings / "f.jq"), f);
+    EXPECT_TRUE(fs::is_symlink(drawings / "x" / "jobs"));
+    EXPECT_TRUE(fs::is_symlink(drawings / "x" / "f.jq"));
+    EXPECT_EQ(FilesIn(trash), trashedBefore);
+}
+
+// A link renamed as the folder it leads to, beside it, is not put in the folder's place: the
+// operator is told that it is there, and nothing is asked or trashed.
+TEST_F(DorvelDialogInProgram, ALinkRenamedAsWhatItLeadsToReplacesNothing) {
+    FreshFolder(drawings, View(), [&] {
+        fs::create_directories(drawings / "jobs");
+        WriteDrawing(drawings / "jobs" / "c.jq", 40, {});
+        fs::create_directory_symlink(drawings / "jobs", drawings / "link");
+    });
+    const fs::path trash = fs::path(std::getenv("XDG_DATA_HOME")) / "Trash" / "files";
+    const std::set<fs::path> trashedBefore = FilesIn(trash);
+    QString told = QStringLiteral("(not renamed)");
+    OpenFromTheFileMenu([&](QWidget* dialog) {
+        told = RenameRow(dialog, QStringLiteral("link"), QStringLiteral("jobs"), wedm::kIdOk);
+        ClickButton(dialog, 2);
+    });
+    EXPECT_EQ(told, QStringLiteral("目标已存在。"));
+    EXPECT_FALSE(fs::is_symlink(drawings / "jobs"));
+    EXPECT_TRUE(fs::exists(drawings / "jobs" / "c.jq"));
+    EXPECT_TRUE(fs::is_symlink(drawings / "link"));
+    EXPECT_EQ(FilesIn(trash), trashedBefore);
+}
+
+// q, a link to the folder X: X copied in q (that is X/X) and pasted where X is would replace
+// X, which holds it. The operator is told, and nothing is asked or trashed.
+TEST_F(DorvelDialogInProgram, APasteOverTheFolderThatHoldsItThroughALinkReplacesNothing) {
+    FreshFolder(drawings, View(), [&] {
+        fs::create_directories(drawings / "X" / "X");
+        WriteDrawing(drawings / "X" / "X" / "c.jq", 40, {});
+        fs::create_directory_symlink(drawings / "X", drawings / "q");
+    });
+    const fs::path trash = fs::path(std::getenv("XDG_DATA_HOME")) / "Trash" / "files";
+    const std::set<fs::path> trashedBefore = FilesIn(trash);
+    QString told = QStringLiteral("(not pasted)");
+    OpenFromTheFileMenu([&](QWidget* dialog) {
+        OpenRow(dialog, QStringLiteral("q"));
+        ChooseFromRowMenu(dialog, QStringLiteral("X"), QStringLiteral("复制(&C)"),
+                          fs::path(ShotPath("dorvel_copy_menu.png").toStdString()));
+        ClickButton(dialog, 3029);  // up
+        told = ActAndAnswer(
+            dialog, [&] { PasteIntoShownFolder(dialog); }, wedm::kIdOk);
+        ClickButton(dialog, 2);
+    });
+    EXPECT_EQ(told, QStringLiteral("无法替换") + Q(drawings / "X") +
+                        QStringLiteral("：要粘贴的文件在它里面。"));
+    EXPECT_TRUE(fs::exists(drawings / "X" / "X" / "c.jq"));
+    EXPECT_EQ(FilesIn(trash), trashedBefore);
+}
+
+// In 另存为, the folder sub clicked and then "new" typed: the name typed last wins over the
+// folder chosen before it, and 保存 saves new.jq in the shown folder, asking nothing.
+TEST_F(DorvelDialogInProgram, InSaveAsANameTypedAfterChoosingAFolderIsSaved) {
+    FreshFolder(drawings, View(), [&] { fs::create_directories(drawings / "sub"); });
+    std::pair<QString, bool> pressed{QStringLiteral("(not pressed)"), false};
+    FromTheFileMenu(kSaveAs, [&](QWidget* dialog) {
+        ClickRow(dialog, QStringLiteral("sub"));
+        TypeName(dialog, QStringLiteral("new"));
+        pressed = PressOk(dialog, 0);
+    });
+    EXPECT_EQ(pressed.first, QString());
+    EXPECT_TRUE(pressed.second);
+    EXPECT_TRUE(fs::exists(drawings / "new.jq"));
+    EXPECT_TRUE(fs::is_empty(drawings / "sub"));
+    EXPECT_EQ(View().layers.path, (drawings / "new.jq").u16string());
+}
+
 // In 另存为, "a" typed and then the folder sub clicked: Enter, or 保存, enters sub with "a" in
 // the name field, asking nothing; 保存 then saves a.jq in sub. files' a.jq stays as it was.
 TEST_F(DorvelDialogInProgram, InSaveAsAChosenFolderIsEnteredAndSavedInto) {
@@ -2268,13 +2410,15 @@ TEST_F(DorvelDialogInProgram, ATypedNameOfAFolderEntersIt) {
 }
 
 // The search passes over a trash folder: with c.jq deleted into .Trash-0, searching finds the
-// drawing in sub and not the deleted one.
+// drawing in sub and not the deleted one; a folder of drawings named as a Windows bin, below
+// the top of the drive, is searched.
 TEST_F(DorvelDialogInProgram, TheSearchPassesOverTrashFolders) {
     FreshFolder(drawings, View(), [&] {
         fs::create_directories(drawings / ".Trash-0" / "files");
-        fs::create_directories(drawings / "sub");
+        fs::create_directories(drawings / "sub" / "Recycled");
         WriteDrawing(drawings / ".Trash-0" / "files" / "c.jq", 20, {});
         WriteDrawing(drawings / "sub" / "d.jq", 20, {});
+        WriteDrawing(drawings / "sub" / "Recycled" / "e.jq", 20, {});
     });
     QStringList found;
     OpenFromTheFileMenu([&](QWidget* dialog) {
@@ -2282,7 +2426,104 @@ TEST_F(DorvelDialogInProgram, TheSearchPassesOverTrashFolders) {
         found = Rows(dialog);
         ClickButton(dialog, 2);
     });
-    EXPECT_EQ(found, QStringList({QStringLiteral("d.jq")}));
+    found.sort();
+    EXPECT_EQ(found, QStringList({QStringLiteral("d.jq"), QStringLiteral("e.jq")}));
+}
+
+// Opens the folder combo with a click and clicks the entry of that path in its list.
+void ChooseFromFolderCombo(QWidget* dialog, const QString& path) {
+    auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("3025"));
+    QTest::mouseClick(combo, Qt::LeftButton, Qt::NoModifier, combo->rect().center());
+    QAbstractItemView* list = combo->view();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 10000));
+    const QModelIndex entry = list->model()->index(combo->findData(path), 0);
+    ASSERT_TRUE(entry.isValid()) << path.toStdString();
+    list->scrollTo(entry);
+    // The list lets a click through only a moment after it opened (the double-click time), as
+    // the button that opened it may still come up: the click is given until the list takes it.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              list->visualRect(entry).center());
+            return !list->isVisible();
+        },
+        10000));
+    QApplication::processEvents();
+}
+
+// A stick whose FUSE process hangs holds nothing up: the dialog opens on the drawings, shows
+// 我的电脑 with the system's drive, and closes. Should it wait on the stick, a watch lets the
+// stick answer again after a while, so that the test ends and tells it.
+TEST_F(DorvelDialogInProgram, AStickThatStopsAnsweringHoldsTheDialogNotUp) {
+    wedm::FatImage stick(folder / "fat");
+    if (!stick.Mounted()) {
+        GTEST_SKIP() << "no FAT image mounted: " << stick.Why();
+    }
+    FreshFolder(drawings, View(), [&] { WriteDrawing(drawings / "a.jq", 20, {}); });
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool shown = false;
+    bool woken = false;
+    stick.Pause();
+    std::thread watch([&] {
+        std::unique_lock lock(mutex);
+        if (!wake.wait_for(lock, std::chrono::seconds(30), [&] { return shown; })) {
+            woken = true;
+            stick.Resume();
+        }
+    });
+    QStringList rows;
+    QStringList drives;
+    OpenFromTheFileMenu([&](QWidget* dialog) {
+        {
+            std::lock_guard lock(mutex);
+            shown = true;
+        }
+        wake.notify_all();
+        rows = Rows(dialog);
+        ChooseFromFolderCombo(dialog, QStringLiteral("\\^-PC"));
+        drives = Rows(dialog);
+        ClickButton(dialog, 2);
+    });
+    {
+        std::lock_guard lock(mutex);
+        shown = true;
+    }
+    wake.notify_all();
+    watch.join();
+    stick.Resume();
+    EXPECT_FALSE(woken) << "the dialog waited on the stick";
+    EXPECT_EQ(rows, QStringList({QStringLiteral("a.jq")}));
+    EXPECT_TRUE(drives.contains(QStringLiteral("文件系统 (/)"))) << drives.join(u',').toStdString();
+}
+
+// On a FAT stick, searched from its top: the recycle bin Windows made there is passed over,
+// though the list shows it, and a folder of that kind of name below the top is searched.
+TEST_F(DorvelDialogInProgram, OnAFatStickTheSearchPassesOverTheBinAtItsTopOnly) {
+    wedm::FatImage stick(folder / "fat");
+    if (!stick.Mounted()) {
+        GTEST_SKIP() << "no FAT image mounted: " << stick.Why();
+    }
+    const fs::path m = stick.Root();
+    // Written here first: the stick takes their bytes.
+    FreshFolder(drawings, View(), [&] { WriteDrawing(drawings / "a.jq", 20, {}); });
+    const std::string a = Bytes(drawings / "a.jq");
+    for (const char* name : {"d.jq", "$RECYCLE.BIN/r.jq", "parts/Recycled/p.jq"}) {
+        fs::create_directories((m / name).parent_path());
+        std::ofstream(m / name, std::ios::binary) << a;
+    }
+    View().currentFolder = m.u16string() + u"/";
+    QStringList listed;
+    QStringList found;
+    OpenFromTheFileMenu([&](QWidget* dialog) {
+        listed = Rows(dialog);
+        SearchFromTheTab(dialog);
+        found = Rows(dialog);
+        ClickButton(dialog, 2);
+    });
+    EXPECT_TRUE(listed.contains(QStringLiteral("$RECYCLE.BIN")));
+    found.sort();
+    EXPECT_EQ(found, QStringList({QStringLiteral("d.jq"), QStringLiteral("p.jq")}));
 }
 
 // Among search results, s1.jq renamed s2.jq over s2.jq of its folder (是 at the question) leaves
