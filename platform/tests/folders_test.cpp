@@ -475,7 +475,7 @@ TEST(Folders, OnAFatStickTheNamesOfOneFileInAnyCaseAreOneFile) {
 // names a bin ("/" is the top of a drive); the same names deeper down are a user's folders.
 TEST(Folders, TrashFolders) {
     ScopedVariable dataHome("XDG_DATA_HOME", "/home/u/.data");
-    Scratch scratch;
+    test::TempFolder scratch;
     const std::string parts = (scratch.path / "parts").string();
     fs::create_directories(parts);
     const struct {
