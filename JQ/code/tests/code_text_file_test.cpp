@@ -149,19 +149,19 @@ TEST_F(CodeFiles, ReaderVariants) {
         std::ofstream out(wedm::Utf16ToUtf8(path), std::ios::binary);
         out << "N   12: B 1000 B 0 B 1000 GX L1\r\n"  // line number dropped
             << "B 0 B 0 B 2000 GY L2\r\n"             // axis line
-            << "B B B 2000 GY L2\r\n"                 // blank values: skipped
+            << "B B B 2000 GY L2\r\n"                 // blank values: told
             << "DD\r\n"                               // ends nothing
             << "L3 250 B 1000 B 0 B 1000 GX L1\r\n"   // L4B, negative
             << "B 10 B 0 B 10 B 7 GX DD L1\r\n"       // D4B positive
             << "B 10 B 0 B 10 B 7 GX D L3\r\n"        // D4B negative
-            << "B 99999999999 B 0 B 5 GX L1\r\n"      // out of int32: skipped
+            << "B 99999999999 B 0 B 5 GX L1\r\n"      // out of int32: told
             << "B 0 B 0 B 0 GX L1\r\n"                // all zero: a pause
             << "D\r\n"
-            << "B 5 B 0 B 5 GX Q1\r\n";  // no segment: skipped
+            << "B 5 B 0 B 5 GX Q1\r\n";  // no segment: told
     }
     CBCodeList list;
     list.AddPause(1);
-    list.ReadCodeFile(path);
+    const CodeFileReport report = list.ReadCodeFile(path);
     ASSERT_EQ(list.RecordCount, 7);
     auto it = list.records.begin();
     EXPECT_EQ(it->Bx, 1000);
@@ -180,8 +180,12 @@ TEST_F(CodeFiles, ReaderVariants) {
     ++it;
     EXPECT_EQ(it->G, u'D');
     EXPECT_EQ(list.CodeType, 5);
-    ASSERT_EQ(ws.boxes.size(), 1u);  // the out-of-range line, refused once
-    EXPECT_EQ(ws.boxes[0], u"未知错误009");
+    // The lines that hold a record that cannot be read whole are reported, not shown one by one.
+    EXPECT_TRUE(ws.boxes.empty());
+    EXPECT_EQ(report.damaged, 3u);
+    const std::vector<std::pair<std::size_t, std::u16string>> named = {
+        {3, u"B B B 2000 GY L2"}, {8, u"B 99999999999 B 0 B 5 GX L1"}, {11, u"B 5 B 0 B 5 GX Q1"}};
+    EXPECT_EQ(report.firstDamaged, named);
 }
 
 TEST_F(CodeFiles, FailedWriteKeepsTheOldFile) {
