@@ -3,12 +3,14 @@
 // the rest is loaded; nothing of the damaged line reaches the code list.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +20,7 @@
 #include "JQ/workspace/tests/program_fixture.h"
 #include "JQ/workspace/tests/qt_test_support.h"
 #include "JQ/workspace/wedm_view_widget.h"
+#include "platform/file_bytes.h"
 #include "wedm/notifier.h"
 
 namespace jq {
@@ -52,7 +55,8 @@ class DamagedCodeLoad : public testing::ProgramFixture {
     }
 
     // "载入代码" from the menu, the file typed into the file dialog; the box that follows is
-    // answered with the button `answer` and its text returned.
+    // answered with the button `answer` (kIdOk is also the first of a yes/no box) and its text
+    // returned.
     QString Load(const fs::path& path, int answer, const std::string& shot) {
         QString told;
         testing::AnswerFileDialog(Q(path), [this, &told, answer, shot] {
@@ -112,6 +116,23 @@ TEST_F(DamagedCodeLoad, TheBoxNamesTheLineAndTheOperatorDecides) {
         }
         EXPECT_EQ(code.CodeFileName, c.records > 0 ? fs::path(path).u16string() : before);
     }
+}
+
+// A code file larger than the memory the program can still get (a real start, then a hole: a
+// sparse file) is refused before it is read, as the drawing readers refuse one, and nothing is
+// loaded.
+TEST_F(DamagedCodeLoad, ACodeFileTooLargeForTheMemoryIsRefusedUnread) {
+    const fs::path path = folder / "huge.3b";
+    std::ofstream(path, std::ios::binary) << "B10000B0B10000GXL1\r\n";
+    const std::uint64_t size = 2 * wedm::MemoryLeft() + (std::uint64_t{1} << 30);
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(size)), 0);
+    View().codeList.DropCodeForLoad();
+    const QString told = Load(path, wedm::kIdOk, "");
+    const std::u16string start = wedm::FileTooLargeText(size, 0);
+    EXPECT_TRUE(told.startsWith(QString::fromStdU16String(start.substr(0, start.find(u"仅") + 1))))
+        << told.toStdString();
+    EXPECT_TRUE(View().codeList.records.empty());
+    fs::remove(path);
 }
 
 }  // namespace
