@@ -200,7 +200,7 @@ class CBCodeList {
 };
 
 // The line-number prefix the format makes of the counter, with its blank: the default format's
-// when the format is no line-number format.
+// when the format is no line-number format or makes numbers a code file cannot be read back with.
 std::u16string LineNumberText(std::u16string_view format, int counter);
 // Whether every number the format makes stands before a record line of a code file so that the
 // line reads back as the same record: no number that could be taken for part of the record.

@@ -170,7 +170,10 @@ int CBCodeList::GetCutLength(double minLen, int keepLead) {
     return shortCount;
 }
 
-std::u16string LineNumberText(std::u16string_view format, int counter) {
+namespace {
+
+// The format's number with its blank; the default format's when the format is none.
+std::u16string FormattedLineNumber(std::u16string_view format, int counter) {
     const wedm::FormatArg arg = wedm::FormatArg::Int(counter);
     wedm::FormatRules rules;
     rules.lineNumberOnly = true;
@@ -179,6 +182,20 @@ std::u16string LineNumberText(std::u16string_view format, int counter) {
     if (!wedm::FormatChecked(format, {&arg, 1}, text, rules))
         wedm::FormatChecked(kDefaultLineNumberFormat, {&arg, 1}, text, rules);
     return text + u' ';
+}
+
+}  // namespace
+
+std::u16string LineNumberText(std::u16string_view format, int counter) {
+    // A format stored before the settings page refused those that make unreadable files: asked
+    // once for each format met.
+    thread_local std::u16string checked = std::u16string(kDefaultLineNumberFormat);
+    thread_local bool readable = true;
+    if (format != checked) {
+        checked = format;
+        readable = LineNumberFormatReadable(format);
+    }
+    return FormattedLineNumber(readable ? format : kDefaultLineNumberFormat, counter);
 }
 
 bool LineNumberFormatReadable(std::u16string_view format) {
@@ -199,7 +216,7 @@ bool LineNumberFormatReadable(std::u16string_view format) {
         const wedm::code3b::Holds holds = wedm::code3b::ReadCodeLine(record, alone);
         for (const int counter : kCounters) {
             wedm::code3b::Record numbered;
-            const std::u16string line = LineNumberText(format, counter).append(record);
+            const std::u16string line = FormattedLineNumber(format, counter).append(record);
             if (wedm::code3b::ReadCodeLine(line, numbered) != holds || !(numbered == alone))
                 return false;
         }

@@ -188,6 +188,28 @@ TEST_F(CodeFiles, ReaderVariants) {
     EXPECT_EQ(report.firstDamaged, named);
 }
 
+// A line-number format stored before the settings page refused those whose numbers read as part
+// of a record ("L001 B..." as an L4B value): the default numbers are written, and the file loads
+// back whole.
+TEST_F(CodeFiles, AStoredFormatThatWouldMakeUnreadableNumbersWritesTheDefault) {
+    testing::CodeWorkspace ws;
+    CBCodeList list;
+    FillCode(list);
+    list.CodeType = 3;
+    for (const char16_t* format : {u"L%03d ", u"B%d", u"%dD"}) {
+        ws.codeSettings.od = format;
+        const std::u16string path = PathOf("numbered.3b");
+        ASSERT_EQ(list.WriteCodeFile(path), 1);
+        EXPECT_NE(Bytes(path).find("\r\nN    1: B"), std::string::npos);
+        CBCodeList back;
+        EXPECT_EQ(back.ReadCodeFile(path).damaged, 0u);
+        EXPECT_EQ(back.records.size(), list.records.size());
+    }
+    ws.codeSettings.od = u"%04d";
+    ASSERT_EQ(list.WriteCodeFile(PathOf("numbered.3b")), 1);
+    EXPECT_NE(Bytes(PathOf("numbered.3b")).find("\r\n0001 B"), std::string::npos);
+}
+
 TEST_F(CodeFiles, FailedWriteKeepsTheOldFile) {
     testing::CodeWorkspace ws;
     CBCodeList list;
