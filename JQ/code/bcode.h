@@ -186,6 +186,8 @@ class CBCodeList {
     static std::u16string ProgressText(std::int32_t count);
 
   private:
+    // ReadCodeFile's reading, which memory running out may end.
+    CodeFileReport ReadCodeText(const std::u16string& path);
     CBCode* CopyArc(const CBCode& source, TrackPoint start, TrackPoint end, TrackPoint centre,
                     char kind);
     bool DecodeLine(CBCode& record) const;

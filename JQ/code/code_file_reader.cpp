@@ -3,8 +3,10 @@
 // fourth values, pauses).
 
 #include <filesystem>
+#include <new>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "JQ/code/bcode.h"
 #include "platform/file_bytes.h"
@@ -34,6 +36,21 @@ void CBCodeList::ReadHeaderMeasures(const std::u16string& line) {
 }
 
 CodeFileReport CBCodeList::ReadCodeFile(const std::u16string& path) {
+    // Memory running out while the file is read is told as the drawing readers tell it, with
+    // nothing of the file kept.
+    try {
+        return ReadCodeText(path);
+    } catch (const std::bad_alloc&) {
+        ClearCode();
+        CodeFileReport report;
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(wedm::Utf16ToFileName(path), error);
+        report.refusal = wedm::OutOfMemoryText(error ? 0 : size);
+        return report;
+    }
+}
+
+CodeFileReport CBCodeList::ReadCodeText(const std::u16string& path) {
     ClearCode();
     CodeFileReport report;
     // The drawing readers' size rule: a file whose reading would not fit the memory left is

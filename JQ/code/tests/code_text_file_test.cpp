@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <sstream>
 
 #include "JQ/code/tests/code_test_support.h"
+#include "platform/file_bytes.h"
 #include "platform/text_codec.h"
 
 namespace jq {
@@ -208,6 +211,42 @@ TEST_F(CodeFiles, AStoredFormatThatWouldMakeUnreadableNumbersWritesTheDefault) {
     ws.codeSettings.od = u"%04d";
     ASSERT_EQ(list.WriteCodeFile(PathOf("numbered.3b")), 1);
     EXPECT_NE(Bytes(PathOf("numbered.3b")).find("\r\n0001 B"), std::string::npos);
+}
+
+// A code file not had whole is refused with the drawing readers' reason and loads nothing: memory
+// running out while it is read, the file cut by another program meanwhile, a file too large for
+// the memory left (a sparse file).
+TEST_F(CodeFiles, AFileNotHadWholeIsRefusedWithItsReason) {
+    testing::CodeWorkspace ws;
+    std::string code;
+    for (int i = 0; i < 9000; ++i)
+        code += "B10000B0B10000GXL1\r\nB0B1000B1000GYL2\r\n";
+    const std::u16string path = PathOf("large.3b");
+    std::ofstream(wedm::Utf16ToUtf8(path), std::ios::binary) << code;
+    CBCodeList list;
+    ASSERT_EQ(list.ReadCodeFile(path).refusal, u"");
+    ASSERT_EQ(list.records.size(), 18000u);
+
+    wedm::fileBytesReadFault = [] { throw std::bad_alloc(); };
+    CodeFileReport report = list.ReadCodeFile(path);
+    wedm::fileBytesReadFault = nullptr;
+    EXPECT_EQ(report.refusal, wedm::OutOfMemoryText(code.size()));
+    EXPECT_TRUE(list.records.empty());
+
+    static std::string cutPath;
+    cutPath = wedm::Utf16ToUtf8(path);
+    wedm::fileBytesReadFault = [] { ASSERT_EQ(::truncate(cutPath.c_str(), 100), 0); };
+    report = list.ReadCodeFile(path);
+    wedm::fileBytesReadFault = nullptr;
+    EXPECT_EQ(report.refusal, wedm::kReadErrorText);
+    EXPECT_TRUE(list.records.empty());
+
+    const std::uint64_t size = 2 * wedm::MemoryLeft() + (std::uint64_t{1} << 30);
+    ASSERT_EQ(::truncate(cutPath.c_str(), static_cast<off_t>(size)), 0);
+    report = list.ReadCodeFile(path);
+    EXPECT_TRUE(report.refusal.starts_with(u"文件太大（")) << wedm::Utf16ToUtf8(report.refusal);
+    EXPECT_TRUE(list.records.empty());
+    EXPECT_TRUE(ws.boxes.empty());
 }
 
 TEST_F(CodeFiles, FailedWriteKeepsTheOldFile) {
