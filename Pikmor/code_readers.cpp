@@ -175,6 +175,8 @@ void ReadIsoFile(const std::u16string& path, PreviewModel& model, const StopRequ
             }
         }
     }
+    // Bytes that changed under the reading are no drawing: told as the 3B preview tells them.
+    KeptWhole(file.Bytes(), model);
 }
 
 }  // namespace pikmor

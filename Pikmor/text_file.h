@@ -29,6 +29,8 @@ class CTextFile {
     int ReadString(std::u16string& line);
     const std::u16string& Line() const { return line_; }
     bool IsUtf16() const { return lines_.IsUtf16(); }
+    // The file's bytes, to ask when the lines are read whether they are the file's.
+    const wedm::FileBytes& Bytes() const { return bytes_; }
 
   private:
     wedm::FileBytes bytes_;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "wedm/code_elements.h"
 #include "wedm/real_text.h"
 
 namespace vostel {
@@ -63,23 +64,6 @@ bool ReadDouble(const std::string& s, size_t& at, double& value) {
     return true;
 }
 
-// "B %ld B %ld B %ld B %ld": how many values were read before the form stopped matching.
-int ScanBValues(const std::string& s, long values[4]) {
-    size_t at = 0;
-    int count = 0;
-    while (count < 4) {
-        if (count > 0)
-            SkipBlanks(s, at);
-        if (at >= s.size() || s[at] != 'B')
-            break;
-        ++at;
-        if (!ReadLong(s, at, values[count]))
-            break;
-        ++count;
-    }
-    return count;
-}
-
 char ArcLetter(const std::u16string& format, char digit) {
     return format.size() >= 3 ? static_cast<char>(format[2]) : digit;
 }
@@ -87,66 +71,17 @@ char ArcLetter(const std::u16string& format, char digit) {
 }  // namespace
 
 bool ParseCodeText(std::u16string_view typed, CBCode& record) {
-    const auto ascii = AsciiOf(typed);
-    if (!ascii)
-        return false;
-    std::string text = Trim(*ascii);
-    long value = 0;
-    bool lForm = false;
-    if (!text.empty() && text[0] == 'L') {
-        const size_t b = text.find('B', 2);
-        if (text.size() < 3 || b == std::string::npos)
-            return false;
-        const char sign = text[1];
-        size_t at = 2;
-        if (!ReadLong(text, at, value) || at > b)
-            return false;
-        if (sign == '3')
-            value = -value;
-        else if (sign != '4')
-            return false;
-        lForm = true;
-        text.erase(0, b);
-    }
-    long b[4] = {};
-    const int fields = ScanBValues(text, b);
-    long v = lForm ? value : 0;
-    if (fields == 4) {
-        const bool positive = text.find("DD", 1) != std::string::npos;
-        v = positive ? b[3] : -b[3];
-        std::string kept;
-        for (char c : text)
-            if (c != 'D')
-                kept.push_back(c);
-        text = kept;
-    } else if (fields != 3) {
-        return false;
-    }
-    const size_t g = text.find('G', 3);
-    if (g == std::string::npos || g + 1 >= text.size() ||
-        (text[g + 1] != 'X' && text[g + 1] != 'Y'))
-        return false;
-    const char letter = text[g + 1];
-    const std::string rest = Trim(text.substr(g + 2));
-    if (rest.empty())
-        return false;
-    char kindLetter = rest[0];
-    char digit = 0;
-    if (kindLetter == 'L' && rest.size() >= 2)
-        digit = rest[1];
-    else if ((kindLetter == 'N' || kindLetter == 'S') && rest.size() >= 3)
-        digit = rest[2];
-    else
-        return false;
-    if (digit < '1' || digit > '4')
+    // The one 3B/4B record rule of every reader: a line it cannot read whole is refused.
+    wedm::code3b::Record read;
+    if (wedm::code3b::ReadCodeLine(typed, read) != wedm::code3b::Holds::kSegment)
         return false;
     CBCode parsed = record;
-    parsed.x = static_cast<int32_t>(b[0]);
-    parsed.y = static_cast<int32_t>(b[1]);
-    parsed.J = static_cast<int32_t>(b[2]);
-    parsed.v = static_cast<int32_t>(v);
-    parsed.letter = static_cast<char16_t>(letter);
-    parsed.kind = SegmentKind(kindLetter, digit - '0');
+    parsed.x = read.x;
+    parsed.y = read.y;
+    parsed.J = read.j;
+    parsed.v = read.fourB;
+    parsed.letter = static_cast<char16_t>(read.count);
+    parsed.kind = SegmentKind(read.kind, read.quadrant - '0');
     const int decoded = parsed.IsLine() ? DecodeLineRecord(parsed) : DecodeArcRecord(parsed);
     if (!decoded)
         return false;

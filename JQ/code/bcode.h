@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <list>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "JQ/code/arrow.h"
 #include "JQ/code/track.h"
@@ -37,6 +39,23 @@ inline constexpr int kStepMade = 1000;
 }  // namespace code_result
 
 class JunctionIndex;
+
+// What reading a code file found besides its records.
+struct CodeFileReport {
+    // The damaged lines named in the report at most.
+    static constexpr std::size_t kLinesNamed = 5;
+
+    // Not empty: why the file was not read (too large for the memory left, a read error); the
+    // code list stays empty.
+    std::u16string refusal;
+    // Lines that hold a record that cannot be read whole, none of it taken: how many, and the
+    // first of them by line number (from 1) and text.
+    std::size_t damaged = 0;
+    std::vector<std::pair<std::size_t, std::u16string>> firstDamaged;
+};
+
+// The damaged lines of a report as the load command tells them, ending in its question.
+std::u16string DamagedLinesText(const CodeFileReport& report);
 
 class CBCodeList {
   public:
@@ -103,15 +122,16 @@ class CBCodeList {
     // 1 written; 0 when the file could not be written (an old file stays as it was).
     int WriteCodeFile(const std::u16string& path);
     // Replaces the records by those of a .3b/.4b file; a full-format file gives back its
-    // header's corner radius and offset and the marks of its lines as well.
-    void ReadCodeFile(const std::u16string& path);
+    // header's corner radius and offset and the marks of its lines as well. The report says what
+    // was not read; lines that hold a record that cannot be read whole are not taken.
+    CodeFileReport ReadCodeFile(const std::u16string& path);
     // The corner radius and offset of a full-format header's size line.
     void ReadHeaderMeasures(const std::u16string& line);
     // The load command's answer "yes" to dropping the old code: code, options and start
     // point back to their empty state.
     void DropCodeForLoad();
     // The load command with a chosen file: paths cleared, code read from the origin.
-    void LoadCodeFile(const std::u16string& path);
+    CodeFileReport LoadCodeFile(const std::u16string& path);
 
     // ---- data ----
 
@@ -166,6 +186,8 @@ class CBCodeList {
     static std::u16string ProgressText(std::int32_t count);
 
   private:
+    // ReadCodeFile's reading, which memory running out may end.
+    CodeFileReport ReadCodeText(const std::u16string& path);
     CBCode* CopyArc(const CBCode& source, TrackPoint start, TrackPoint end, TrackPoint centre,
                     char kind);
     bool DecodeLine(CBCode& record) const;
@@ -178,6 +200,13 @@ class CBCodeList {
     // wanted one and its radius's difference from the wanted one.
     double ArcDeviation(std::int32_t bx, std::int32_t by) const;
 };
+
+// The line-number prefix the format makes of the counter, with its blank: the default format's
+// when the format is no line-number format or makes numbers a code file cannot be read back with.
+std::u16string LineNumberText(std::u16string_view format, int counter);
+// Whether every number the format makes stands before a record line of a code file so that the
+// line reads back as the same record: no number that could be taken for part of the record.
+bool LineNumberFormatReadable(std::u16string_view format);
 
 // File dialog filters of the save and load commands.
 std::u16string CodeSaveFilter(std::uint8_t codeType);

@@ -1,231 +1,144 @@
-// Reading .3b/.4b code files: the lines this program writes and the usual variants of
-// other 3B/4B files (line numbers, L4B prefixes, D4B fourth values, pauses).
+// Reading .3b/.4b code files by the one 3B/4B record rule (wedm/code_elements.h): the lines this
+// program writes and the usual variants of other 3B/4B files (line numbers, L4B prefixes, D4B
+// fourth values, pauses).
 
-#include <cmath>
-#include <cstdint>
-#include <limits>
+#include <filesystem>
+#include <new>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 #include "JQ/code/bcode.h"
-#include "JQ/model/text_file.h"
-#include "JQ/model/workspace_services.h"
+#include "platform/file_bytes.h"
 #include "platform/text_codec.h"
-#include "wedm/real_text.h"
+#include "wedm/code_elements.h"
 
 namespace jq {
 
 namespace {
 
-bool IsBlank(char16_t c) {
-    return c == u' ' || c == u'\t';
-}
+// What the report keeps of a damaged line: enough to find it in the file.
+constexpr std::size_t kShownLineChars = 80;
 
-void TrimLeft(std::u16string& s) {
-    size_t i = 0;
-    while (i < s.size() && IsBlank(s[i]))
-        ++i;
-    s.erase(0, i);
-}
-
-// A whitespace-skipping signed decimal as scanf reads it; false when there is none or it
-// leaves the int32 range.
-bool ParseNumber(const std::u16string& s, size_t& pos, std::int32_t& value) {
-    while (pos < s.size() && (IsBlank(s[pos]) || s[pos] == u'\r' || s[pos] == u'\n'))
-        ++pos;
-    bool negative = false;
-    if (pos < s.size() && (s[pos] == u'+' || s[pos] == u'-')) {
-        negative = s[pos] == u'-';
-        ++pos;
-    }
-    if (pos >= s.size() || s[pos] < u'0' || s[pos] > u'9')
-        return false;
-    long long v = 0;
-    while (pos < s.size() && s[pos] >= u'0' && s[pos] <= u'9') {
-        v = v * 10 + (s[pos] - u'0');
-        if (v > static_cast<long long>(std::numeric_limits<std::int32_t>::max()) + 1)
-            return false;
-        ++pos;
-    }
-    v = negative ? -v : v;
-    if (v > std::numeric_limits<std::int32_t>::max())
-        return false;
-    value = static_cast<std::int32_t>(v);
-    return true;
-}
-
-// "B %ld B %ld B %ld B %ld": how many values were read before the pattern failed; -1 when
-// a number leaves the int32 range.
-int ParseBValues(const std::u16string& s, std::int32_t values[4]) {
-    size_t pos = 0;
-    for (int n = 0; n < 4; ++n) {
-        while (n > 0 && pos < s.size() && IsBlank(s[pos]))
-            ++pos;
-        if (pos >= s.size() || s[pos] != u'B')
-            return n;
-        ++pos;
-        const size_t before = pos;
-        std::int32_t v = 0;
-        if (!ParseNumber(s, pos, v)) {
-            size_t probe = before;
-            while (probe < s.size() && IsBlank(s[probe]))
-                ++probe;
-            // Digits that do not fit: not a record at all.
-            if (probe < s.size() &&
-                ((s[probe] >= u'0' && s[probe] <= u'9') || s[probe] == u'-' || s[probe] == u'+'))
-                return -1;
-            return n;
-        }
-        values[n] = v;
-    }
-    return 4;
-}
-
-// A mark at the end of a line ("/J", "/S", "/-"), after its code fields.
-bool Marked(const std::u16string& line, std::u16string_view mark) {
-    const size_t at = line.rfind(mark);
-    return at != std::u16string::npos && at > 0 && IsBlank(line[at - 1]);
-}
-
-// "Round=%1.2lf,Offset=%1.2lf;..." of the header: the value after `name`, or `fallback`.
-double HeaderValue(const std::u16string& line, std::u16string_view name, double fallback) {
-    const size_t at = line.find(name);
-    if (at == std::u16string::npos)
-        return fallback;
-    std::string number;
-    for (size_t i = at + name.size(); i < line.size() && number.size() < 32; ++i) {
-        const char16_t c = line[i];
-        if (!((c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'+'))
-            break;
-        number.push_back(static_cast<char>(c));
-    }
-    double value = 0.0;
-    return wedm::ReadReal(number, value) > 0 && std::isfinite(value) ? value : fallback;
+std::u16string ShownLine(std::u16string_view line) {
+    while (!line.empty() && (line.back() == u' ' || line.back() == u'\t'))
+        line.remove_suffix(1);
+    std::u16string shown(line.substr(0, kShownLineChars));
+    if (line.size() > kShownLineChars)
+        shown += u"…";
+    return shown;
 }
 
 }  // namespace
 
 void CBCodeList::ReadHeaderMeasures(const std::u16string& line) {
-    CornerRadius = HeaderValue(line, u"Round=", CornerRadius);
-    Offset = HeaderValue(line, u"Offset=", Offset);
+    wedm::code3b::ReadHeaderMeasures(line, CornerRadius, Offset);
 }
 
-void CBCodeList::ReadCodeFile(const std::u16string& path) {
+CodeFileReport CBCodeList::ReadCodeFile(const std::u16string& path) {
+    // Memory running out while the file is read is told as the drawing readers tell it, with
+    // nothing of the file kept.
+    try {
+        return ReadCodeText(path);
+    } catch (const std::bad_alloc&) {
+        ClearCode();
+        CodeFileReport report;
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(wedm::Utf16ToFileName(path), error);
+        report.refusal = wedm::OutOfMemoryText(error ? 0 : size);
+        return report;
+    }
+}
+
+CodeFileReport CBCodeList::ReadCodeText(const std::u16string& path) {
     ClearCode();
-    CTextFile file;
-    if (!file.Open(std::filesystem::path(wedm::Utf16ToFileName(path)), CTextFile::modeRead))
-        return;
+    CodeFileReport report;
+    // The drawing readers' size rule: a file whose reading would not fit the memory left is
+    // refused before anything is read.
+    wedm::FileBytes bytes;
+    switch (bytes.Read(std::filesystem::path(wedm::Utf16ToFileName(path)))) {
+        case wedm::FileBytes::Result::kRead:
+            break;
+        case wedm::FileBytes::Result::kCannotOpen:
+            return report;
+        case wedm::FileBytes::Result::kReadError:
+            report.refusal = wedm::kReadErrorText;
+            return report;
+        case wedm::FileBytes::Result::kTooLarge:
+        case wedm::FileBytes::Result::kNoMemory:
+            report.refusal = bytes.RefusalText();
+            return report;
+    }
     CodeType = 3;
-    std::u16string line;
-    // Short lines ("D" of a concise file) are records too.
-    while (file.ReadString(line)) {
-        while (!line.empty() && (line.back() == u'\r' || line.back() == u'\n'))
-            line.pop_back();
-        // Blank line-number prefixes of pauses come back as leading blanks.
-        TrimLeft(line);
-        if (line.empty())
-            continue;
+    const std::u16string text = wedm::DecodeText(bytes.View());
+    if (bytes.Damaged()) {
+        report.refusal = wedm::kReadErrorText;
+        return report;
+    }
+    std::u16string_view rest = text;
+    for (std::size_t number = 1; !rest.empty(); ++number) {
+        const std::size_t end = rest.find_first_of(u"\r\n");
+        const std::u16string_view line = rest.substr(0, end);
+        std::size_t next = end == std::u16string_view::npos ? rest.size() : end + 1;
+        if (end != std::u16string_view::npos && rest[end] == u'\r' && next < rest.size() &&
+            rest[next] == u'\n')
+            ++next;
+        rest.remove_prefix(next);
         // The header's size line gives back the corner radius and the offset.
-        if (line.starts_with(u"Round=")) {
-            ReadHeaderMeasures(line);
+        if (wedm::code3b::ReadHeaderMeasures(line, CornerRadius, Offset))
             continue;
-        }
-        if (line[0] == u'N') {
-            size_t cut = line.find(u'B', 1);
-            if (cut != std::u16string::npos) {
-                const size_t l = line.find(u'L', 1);
-                if (l != std::u16string::npos && l < cut)
-                    cut = l;
-            } else {
-                cut = line.find(u'D', 1);
-            }
-            if (cut == std::u16string::npos)
+        wedm::code3b::Record r;
+        switch (wedm::code3b::ReadCodeLine(line, r)) {
+            case wedm::code3b::Holds::kNothing:
+            case wedm::code3b::Holds::kEnd:
                 continue;
-            line.erase(0, cut);
-        }
-        std::int32_t values[4] = {0, 0, 0, 0};
-        std::int32_t r = 0;
-        const bool lead = Marked(line, u"/J");
-        const bool reversed = Marked(line, u"/-");
-        if (line[0] == u'D') {
-            if (line.size() < 2 || line[1] != u'D')
-                AddPause(Marked(line, u"/S") ? 1 : 0);
-            continue;
-        }
-        if (line[0] == u'L') {
-            if (line.size() <= 2)
+            case wedm::code3b::Holds::kDamaged:
+                ++report.damaged;
+                if (report.firstDamaged.size() < CodeFileReport::kLinesNamed)
+                    report.firstDamaged.push_back({number, ShownLine(line)});
                 continue;
-            const char16_t c = line[1];
-            size_t pos = 2;
-            if (!ParseNumber(line, pos, r))
+            case wedm::code3b::Holds::kPause:
+                AddPause(r.stepPause ? 1 : 0);
                 continue;
-            const size_t b = line.find(u'B', 2);
-            if (b == std::u16string::npos)
-                continue;
-            line.erase(0, b);
-            if (c == u'3')
-                r = -r;
-            else if (c != u'4')
-                continue;
-            CodeType = 4;
-        }
-        if (line[0] != u'B')
-            continue;
-        const int n = ParseBValues(line, values);
-        if (n < 0) {
-            // Numbers beyond the code grid make no record: refused as the code list refuses.
-            Workspace().ShowMessage(u"未知错误009", 0);
-            continue;
-        }
-        if (n < 3)
-            continue;
-        if (n == 4) {
-            CodeType = 5;
-            r = values[3];
-            if (line.find(u"DD", 1) == std::u16string::npos)
-                r = -r;
-            std::erase(line, u'D');
-        }
-        size_t g = std::u16string::npos;
-        for (size_t i = 3; i + 1 < line.size(); ++i) {
-            if (line[i] == u'G' && (line[i + 1] == u'X' || line[i + 1] == u'Y')) {
-                g = i;
+            case wedm::code3b::Holds::kSegment:
                 break;
-            }
         }
-        if (g == std::u16string::npos)
-            continue;
-        const char16_t axis = line[g + 1];
-        line.erase(0, g + 2);
-        TrimLeft(line);
-        std::int32_t z = 0;
-        if (line.size() >= 2 && line[0] == u'L' && line[1] >= u'1' && line[1] <= u'4') {
-            z = wedm::SegmentKind('L', line[1] - u'0');
-        } else if (line.size() >= 3 && (line[0] == u'N' || line[0] == u'S') && line[2] >= u'1' &&
-                   line[2] <= u'4') {
-            z = wedm::SegmentKind(static_cast<char>(line[0]), line[2] - u'0');
-        } else {
-            continue;
-        }
-        std::int32_t bx = values[0], by = values[1];
-        const std::int32_t bj = values[2];
-        if (wedm::SegmentLetter(z) == 'L' && bx == 0 && by == 0) {
-            if (axis == u'X')
-                bx = bj;
+        if (r.fourBForm != 0)
+            CodeType = static_cast<std::uint8_t>(r.fourBForm);
+        const std::int32_t z = wedm::SegmentKind(r.kind, r.quadrant - '0');
+        std::int32_t bx = r.x, by = r.y;
+        // An axis-parallel line written without its B values: the count is its length.
+        if (r.kind == 'L' && bx == 0 && by == 0) {
+            if (r.count == 'X')
+                bx = r.j;
             else
-                by = bj;
+                by = r.j;
         }
-        if (bx != 0 || by != 0 || bj != 0) {
-            if (CBCode* record = AddCodeWith4B(bx, by, bj, r, axis, z)) {
-                record->IsLead = lead ? 1 : 0;
-                if (reversed)
-                    record->Signed4B = -record->R4B;
-            }
-        } else {
+        if (bx == 0 && by == 0 && r.j == 0) {
             AddPause(0);
+        } else if (CBCode* record = AddCodeWith4B(bx, by, r.j, r.fourB, r.count, z)) {
+            record->IsLead = r.lead ? 1 : 0;
+            if (r.reversed)
+                record->Signed4B = -record->R4B;
         }
     }
     CodeFileName = path;
     Changed = 0;
+    return report;
+}
+
+std::u16string DamagedLinesText(const CodeFileReport& report) {
+    const auto number = [](std::size_t n) {
+        const std::string digits = std::to_string(n);
+        return std::u16string(digits.begin(), digits.end());
+    };
+    std::u16string text = u"代码文件中有" + number(report.damaged) + u"行代码无法完整读入：";
+    for (const auto& [line, shown] : report.firstDamaged)
+        text += u"\n第" + number(line) + u"行：" + shown;
+    if (report.damaged > report.firstDamaged.size())
+        text += u"\n……";
+    text += u"\n\n这些行不会载入，其后的代码将从错误的位置切割。\n仍然载入其余的代码吗？";
+    return text;
 }
 
 std::u16string CodeSaveFilter(std::uint8_t codeType) {
@@ -242,12 +155,13 @@ void CBCodeList::DropCodeForLoad() {
     StartPt = {};
 }
 
-void CBCodeList::LoadCodeFile(const std::u16string& path) {
+CodeFileReport CBCodeList::LoadCodeFile(const std::u16string& path) {
     ClearPaths();
     StartPt = {};
-    ReadCodeFile(path);
+    CodeFileReport report = ReadCodeFile(path);
     Changed = 0;
     GenStatus = 0;
+    return report;
 }
 
 }  // namespace jq

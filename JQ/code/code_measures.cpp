@@ -4,6 +4,7 @@
 
 #include "JQ/code/bcode.h"
 #include "wedm/checked_format.h"
+#include "wedm/code_elements.h"
 
 namespace jq {
 
@@ -169,19 +170,67 @@ int CBCodeList::GetCutLength(double minLen, int keepLead) {
     return shortCount;
 }
 
+namespace {
+
+// The format's number with its blank; the default format's when the format is none.
+std::u16string FormattedLineNumber(std::u16string_view format, int counter) {
+    const wedm::FormatArg arg = wedm::FormatArg::Int(counter);
+    wedm::FormatRules rules;
+    rules.lineNumberOnly = true;
+    rules.conversions = 1;
+    std::u16string text;
+    if (!wedm::FormatChecked(format, {&arg, 1}, text, rules))
+        wedm::FormatChecked(kDefaultLineNumberFormat, {&arg, 1}, text, rules);
+    return text + u' ';
+}
+
+}  // namespace
+
+std::u16string LineNumberText(std::u16string_view format, int counter) {
+    // A format stored before the settings page refused those that make unreadable files: asked
+    // once for each format met.
+    thread_local std::u16string checked = std::u16string(kDefaultLineNumberFormat);
+    thread_local bool readable = true;
+    if (format != checked) {
+        checked = format;
+        readable = LineNumberFormatReadable(format);
+    }
+    return FormattedLineNumber(readable ? format : kDefaultLineNumberFormat, counter);
+}
+
+bool LineNumberFormatReadable(std::u16string_view format) {
+    // What a record line begins with after its number: a 3B or D4B record, an L4B record, a
+    // pause. The rest of the line cannot change where the record is found.
+    static const std::u16string_view kRecords[] = {
+        u"B      23498 B       3060 B      23498    GX   L3   /J",
+        u"L3     250 B   23498 B    3060 B   23498    GX   L3 ",
+        u"B   23498 B    3060 B   23498 B     250  GX DD  L3 ",
+        u"D      ////",
+    };
+    // Numbers of every width the counter reaches, and where a short conversion wraps.
+    static const int kCounters[] = {1,      9,      10,      99,       100,       999,   1000,
+                                    9999,   10000,  32767,   32768,    65535,     65536, 99999,
+                                    100000, 999999, 1000000, 99999999, 2147483647};
+    for (const std::u16string_view record : kRecords) {
+        wedm::code3b::Record alone;
+        const wedm::code3b::Holds holds = wedm::code3b::ReadCodeLine(record, alone);
+        for (const int counter : kCounters) {
+            wedm::code3b::Record numbered;
+            const std::u16string line = FormattedLineNumber(format, counter).append(record);
+            if (wedm::code3b::ReadCodeLine(line, numbered) != holds || !(numbered == alone))
+                return false;
+        }
+    }
+    return true;
+}
+
 int CBCodeList::FormatCodeLineNumber(std::u16string& buffer, int numbered, const CBCode& record,
                                      int& counter) const {
     buffer.clear();
     const char16_t g = record.G;
     if (numbered) {
         const CodeSettings settings = Settings();
-        const wedm::FormatArg arg = wedm::FormatArg::Int(counter);
-        wedm::FormatRules rules;
-        rules.lineNumberOnly = true;
-        rules.conversions = 1;
-        if (!wedm::FormatChecked(settings.od, {&arg, 1}, buffer, rules))
-            wedm::FormatChecked(kDefaultLineNumberFormat, {&arg, 1}, buffer, rules);
-        buffer.push_back(u' ');
+        buffer = LineNumberText(settings.od, counter);
         if (g == u'A') {
             buffer.assign(buffer.size(), u' ');
         } else if (g == u'D') {

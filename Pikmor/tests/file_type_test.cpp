@@ -90,15 +90,17 @@ std::vector<Drawing> LargeDrawings() {
     std::string dxf = "0\r\nSECTION\r\n2\r\nENTITIES\r\n";
     std::string code;
     std::string dat;
+    std::string iso = "%\r\n";
     for (int i = 0; i < 9000; ++i) {
         const std::string y = std::to_string(i);
         dxf +=
             "0\r\nLINE\r\n8\r\n0\r\n10\r\n0\r\n20\r\n" + y + "\r\n11\r\n80\r\n21\r\n" + y + "\r\n";
         code += "B10000B0B10000GXL1\r\nB0B1000B1000GYL2\r\n";
         dat += "L " + std::to_string(i + 1) + "=0.00000," + y + ",80.00000," + y + "\r\n";
+        iso += "G01 X80000 Y" + y + "000\r\nG01 X0 Y" + y + "500\r\n";
     }
     dxf += "0\r\nENDSEC\r\n0\r\nEOF\r\n";
-    return {{"large.dxf", dxf}, {"large.3b", code}, {"large.dat", dat}};
+    return {{"large.dxf", dxf}, {"large.3b", code}, {"large.dat", dat}, {"large.iso", iso}};
 }
 
 // A drawing the preview cannot have whole shows nothing of it and says why in the status line:

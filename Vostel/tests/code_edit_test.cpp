@@ -36,9 +36,20 @@ TEST(CodeEditTest, TypedThreeAndFourBLines) {
         // Blanks anywhere a blank may stand; a line counted along Y in quadrant 2.
         {u"  B 1200 B 3400 B 3400 GY L2  ", true, 1200, 3400, 3400, 0, u'Y', L(2), -1.2, 3.4},
         {u"B3000 B4000 B4000 GY L3", true, 3000, 4000, 4000, 0, u'Y', L(3), -3.0, -4.0},
-        // D4B: the fourth value is positive with "DD", negative without.
+        // D4B: the fourth value is positive with "DD", negative with "D"; without its mark the
+        // line is no record every reader reads alike.
         {u"B100 B200 B300 B5 GX DD NR1", true, 100, 200, 300, 5, u'X', SegmentKind('N', 1), 0, 0},
-        {u"B100 B200 B300 B5 GX NR1", true, 100, 200, 300, -5, u'X', SegmentKind('N', 1), 0, 0},
+        {u"B100 B200 B300 B5 GX D NR1", true, 100, 200, 300, -5, u'X', SegmentKind('N', 1), 0, 0},
+        Refused(u"B100 B200 B300 B5 GX NR1"),
+        // A line number as the code file carries it is passed over.
+        {u"N    3: B5000 B0 B5000 GX L1", true, 5000, 0, 5000, 0, u'X', L(1), 5.0, 0},
+        // Lines the code loader, the open and the preview tell as damaged are refused: a letter
+        // inside a number, a letter O for a zero, no segment kind, a G after a stray word.
+        Refused(u"B10000B0B100x0GXL3"),
+        Refused(u"B0B1O000B10000GYL2"),
+        Refused(u"B0B10000B10000GYQ2"),
+        Refused(u"B100 B200 B300 KEEP GX L1"),
+        Refused(u"D"),
         Refused(u""),
         Refused(u"X100"),
         Refused(u"B100 B200 GX L1"),

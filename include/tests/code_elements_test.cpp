@@ -17,9 +17,12 @@
 namespace {
 
 using wedm::code3b::ArcFrom3B;
+using wedm::code3b::Holds;
 using wedm::code3b::LineFrom3B;
 using wedm::code3b::Pen;
+using wedm::code3b::ReadCodeLine;
 using wedm::code3b::ReadCodeText;
+using wedm::code3b::ReadHeaderMeasures;
 using wedm::code3b::ReadRecord;
 using wedm::code3b::Record;
 using wedm::testing::Given;
@@ -43,13 +46,13 @@ TEST(CodeElements, WhichLinesAreRecords) {
         // The letter after N or S is not looked at: "N 2" is NR2.
         {u"B0B10000B10000GYN 2", true, {0, 10000, 10000, 'Y', 'N', '2'}},
         {u"B0B10000B10000GY SW3", true, {0, 10000, 10000, 'Y', 'S', '3'}},
-        // 4B: the fields before the first B, and D marks before the kind.
+        // 4B: the value before the B fields, or a fourth field with its D marks before the kind.
         {u"L4      12 B       0 B       0 B   10000    GX   L1 ",
          true,
-         {0, 0, 10000, 'X', 'L', '1'}},
+         {0, 0, 10000, 'X', 'L', '1', 12, 4}},
         {u"B    5000 B       0 B   10000 B      12  GY D   NR1",
          true,
-         {5000, 0, 10000, 'Y', 'N', '1'}},
+         {5000, 0, 10000, 'Y', 'N', '1', -12, 5}},
         {u"B1000B0B1000GX D L1", true, {1000, 0, 1000, 'X', 'L', '1'}},
         {u"B-1000B0B1000GXL1", true, {-1000, 0, 1000, 'X', 'L', '1'}},
         {u"B1000B0B1000GZL1", false, {}},
@@ -72,13 +75,18 @@ TEST(CodeElements, WhichLinesAreRecords) {
         {u"B1000B0B1000GXQ1", false, {}},
         {u"B1000B0B1000GYNR", false, {}},
         {u"B99999999999B0B1000GXL1", false, {}},
-        // After the kind only blanks, the lead mark and a comment.
-        {u"B1000B0B1000GXL1  /J ;  1.000,  0.000", true, {1000, 0, 1000, 'X', 'L', '1'}},
+        // After the kind only blanks, the marks and a comment.
+        {u"B1000B0B1000GXL1  /J ;  1.000,  0.000",
+         true,
+         {1000, 0, 1000, 'X', 'L', '1', 0, 0, true}},
         {u"B1000B0B1000GXL1B1000B0B1000GXL1", false, {}},
         {u"B1000B0B1000GXL1 B1000B0B1000GXL1", false, {}},
         {u"B1000B0B1000GYNR12", false, {}},
+        // A line number is passed over, of every form a line-number format makes, and the
+        // blanks that stand for one; a byte order mark of a joined file too. A word that is no
+        // number is not.
         {u"X B1000B0B1000GXL1", false, {}},
-        {u" B1000B0B1000GXL1", false, {}},
+        {u" B1000B0B1000GXL1", true, {1000, 0, 1000, 'X', 'L', '1'}},
         {u"\u6CE8\u91CA B1000B0B1000GXL1", false, {}},
         {u"DD // \u5168\u90E8\u7A0B\u5E8F\u7ED3\u675F", false, {}},
         {u"", false, {}},
@@ -88,14 +96,107 @@ TEST(CodeElements, WhichLinesAreRecords) {
         Record r;
         ASSERT_EQ(ReadRecord(c.line, r), c.read);
         if (c.read) {
-            EXPECT_EQ(r.x, c.expected.x);
-            EXPECT_EQ(r.y, c.expected.y);
-            EXPECT_EQ(r.j, c.expected.j);
-            EXPECT_EQ(r.count, c.expected.count);
-            EXPECT_EQ(r.kind, c.expected.kind);
-            EXPECT_EQ(r.quadrant, c.expected.quadrant);
+            EXPECT_EQ(r, c.expected);
         }
     }
+}
+
+// Every line of code text: what it holds and the record with its 4B value and marks.
+TEST(CodeElements, WhatEachLineHolds) {
+    const Record line{1000, 0, 1000, 'X', 'L', '1'};
+    const auto with = [](Record r, auto change) {
+        change(r);
+        return r;
+    };
+    const struct {
+        std::u16string_view line;
+        Holds holds;
+        Record expected;
+    } cases[] = {
+        // Line numbers of every form a format makes, and the writer's blank prefixes.
+        {u"N    1: B1000 B0 B1000 GX L1", Holds::kSegment, line},
+        {u"0001 B1000 B0 B1000 GX L1", Holds::kSegment, line},
+        {u"1: B1000 B0 B1000 GX L1", Holds::kSegment, line},
+        {u"n  1: B1000 B0 B1000 GX L1", Holds::kSegment, line},
+        {u"[12] B1000 B0 B1000 GX L1", Holds::kSegment, line},
+        {u"N 12 : B1000 B0 B1000 GX L1", Holds::kSegment, line},
+        {u"+5 B1000 B0 B1000 GX L1", Holds::kSegment, line},
+        {u"N0001B1000B0B1000GXL1", Holds::kSegment, line},
+        {u"           B1000 B0 B1000 GX L1", Holds::kSegment, line},
+        {u"\tB1000 B0 B1000 GX L1", Holds::kSegment, line},
+        {u"\uFEFFB1000 B0 B1000 GX L1", Holds::kSegment, line},
+        {u"\uFEFFN    1: B1000 B0 B1000 GX L1", Holds::kSegment, line},
+        // 4B values and their direction.
+        {u"N    1: L3     250 B    1000 B       0 B    1000    GX   L1 ", Holds::kSegment,
+         with(line, [](Record& r) { r.fourB = -250, r.fourBForm = 4; })},
+        {u"L4 7 B1000 B0 B1000 GX L1", Holds::kSegment,
+         with(line, [](Record& r) { r.fourB = 7, r.fourBForm = 4; })},
+        {u"B    1000 B       0 B    1000 B     250  GX DD  L1 ", Holds::kSegment,
+         with(line, [](Record& r) { r.fourB = 250, r.fourBForm = 5; })},
+        {u"B    1000 B       0 B    1000 B     250  GX D   L1 ", Holds::kSegment,
+         with(line, [](Record& r) { r.fourB = -250, r.fourBForm = 5; })},
+        {u"B1000 B0 B1000 B-2147483648 GX D L1", Holds::kDamaged, {}},
+        {u"L3 -2147483648 B1000 B0 B1000 GX L1", Holds::kDamaged, {}},
+        {u"L3 250 B1000 B0 B1000 B5 GX DD L1", Holds::kDamaged, {}},
+        {u"L5 250 B1000 B0 B1000 GX L1", Holds::kDamaged, {}},
+        {u"L3", Holds::kDamaged, {}},
+        {u"L3 250 GX L1", Holds::kDamaged, {}},
+        {u"B1000 B0 B1000 GX DDD L1", Holds::kDamaged, {}},
+        // The marks of the full format: the lead mark before the comment, the reversed
+        // direction behind it.
+        {u"N    3: B 1000 B 0 B 1000 GX L1   /J ;   1.000,   0.000", Holds::kSegment,
+         with(line, [](Record& r) { r.lead = true; })},
+        {u"N    3: B 1000 B 0 B 1000 GX L1  ;   1.000,   0.000  /-", Holds::kSegment,
+         with(line, [](Record& r) { r.reversed = true; })},
+        {u"B 1000 B 0 B 1000 GX L1 /X", Holds::kDamaged, {}},
+        // Pauses, a step pause, the end line.
+        {u"D", Holds::kPause, {}},
+        {u"N    2: D      ////\u672C\u6761\u6682\u505C", Holds::kPause, {}},
+        {u"        D      ////\u672C\u6761\u6682\u505C  /S", Holds::kPause,
+         with(Record{}, [](Record& r) { r.stepPause = true; })},
+        {u"DD // \u5168\u90E8\u7A0B\u5E8F\u7ED3\u675F", Holds::kEnd, {}},
+        // A record the reader cannot read whole, also behind a word or a mark of its own.
+        {u"B10000B0B100x0GXL3", Holds::kDamaged, {}},
+        {u"B0B1O000B10000GYL2", Holds::kDamaged, {}},
+        {u"B0B10000B10000GYQ2", Holds::kDamaged, {}},
+        {u"B B B 2000 GY L2", Holds::kDamaged, {}},
+        {u"X B1000B0B1000GXL1", Holds::kDamaged, {}},
+        {u"Line 3: B1000B0B1000GXL1", Holds::kDamaged, {}},
+        {u"\u6CE8\u91CA B1000B0B1000GXL1", Holds::kDamaged, {}},
+        {u"N1 N2 N3 B1000B0B1000GXL1", Holds::kDamaged, {}},
+        // No record: the header, the head line, comments, blank lines.
+        {u"***************************************************", Holds::kNothing, {}},
+        {u"JQ_Full  /home/Dora/B-Teile/LD 12.3b", Holds::kNothing, {}},
+        {u"Round=0.25,Offset=0.13;Size=10.00\u00D710.00;EffLen=40.00", Holds::kNothing, {}},
+        {u"Start Point  =      0.000,      0.000  ;", Holds::kNothing, {}},
+        {u"\u6CE8\u91CA B1000", Holds::kNothing, {}},
+        {u"Done", Holds::kNothing, {}},
+        {u"A", Holds::kNothing, {}},
+        {u"   ", Holds::kNothing, {}},
+        {u"", Holds::kNothing, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.line.begin(), c.line.end()));
+        Record r;
+        ASSERT_EQ(ReadCodeLine(c.line, r), c.holds);
+        if (c.holds != Holds::kDamaged) {
+            EXPECT_EQ(r, c.expected);
+        }
+    }
+}
+
+TEST(CodeElements, HeaderMeasures) {
+    double round = 1.0;
+    double offset = 2.0;
+    EXPECT_FALSE(ReadHeaderMeasures(u"N    1: B1000 B0 B1000 GX L1", round, offset));
+    EXPECT_TRUE(
+        ReadHeaderMeasures(u"Round=0.25,Offset=-0.13;Size=1.00\u00D72.00;EffLen=4", round, offset));
+    EXPECT_EQ(round, 0.25);
+    EXPECT_EQ(offset, -0.13);
+    // A value that cannot be read keeps what was there.
+    EXPECT_TRUE(ReadHeaderMeasures(u"Round=x,Offset=0.5", round, offset));
+    EXPECT_EQ(round, 0.25);
+    EXPECT_EQ(offset, 0.5);
 }
 
 TEST(CodeElements, LineRecordsMoveThePen) {

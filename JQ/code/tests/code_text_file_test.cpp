@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <sstream>
 
 #include "JQ/code/tests/code_test_support.h"
+#include "platform/file_bytes.h"
 #include "platform/text_codec.h"
 
 namespace jq {
@@ -149,19 +152,19 @@ TEST_F(CodeFiles, ReaderVariants) {
         std::ofstream out(wedm::Utf16ToUtf8(path), std::ios::binary);
         out << "N   12: B 1000 B 0 B 1000 GX L1\r\n"  // line number dropped
             << "B 0 B 0 B 2000 GY L2\r\n"             // axis line
-            << "B B B 2000 GY L2\r\n"                 // blank values: skipped
+            << "B B B 2000 GY L2\r\n"                 // blank values: told
             << "DD\r\n"                               // ends nothing
             << "L3 250 B 1000 B 0 B 1000 GX L1\r\n"   // L4B, negative
             << "B 10 B 0 B 10 B 7 GX DD L1\r\n"       // D4B positive
             << "B 10 B 0 B 10 B 7 GX D L3\r\n"        // D4B negative
-            << "B 99999999999 B 0 B 5 GX L1\r\n"      // out of int32: skipped
+            << "B 99999999999 B 0 B 5 GX L1\r\n"      // out of int32: told
             << "B 0 B 0 B 0 GX L1\r\n"                // all zero: a pause
             << "D\r\n"
-            << "B 5 B 0 B 5 GX Q1\r\n";  // no segment: skipped
+            << "B 5 B 0 B 5 GX Q1\r\n";  // no segment: told
     }
     CBCodeList list;
     list.AddPause(1);
-    list.ReadCodeFile(path);
+    const CodeFileReport report = list.ReadCodeFile(path);
     ASSERT_EQ(list.RecordCount, 7);
     auto it = list.records.begin();
     EXPECT_EQ(it->Bx, 1000);
@@ -180,8 +183,70 @@ TEST_F(CodeFiles, ReaderVariants) {
     ++it;
     EXPECT_EQ(it->G, u'D');
     EXPECT_EQ(list.CodeType, 5);
-    ASSERT_EQ(ws.boxes.size(), 1u);  // the out-of-range line, refused once
-    EXPECT_EQ(ws.boxes[0], u"未知错误009");
+    // The lines that hold a record that cannot be read whole are reported, not shown one by one.
+    EXPECT_TRUE(ws.boxes.empty());
+    EXPECT_EQ(report.damaged, 3u);
+    const std::vector<std::pair<std::size_t, std::u16string>> named = {
+        {3, u"B B B 2000 GY L2"}, {8, u"B 99999999999 B 0 B 5 GX L1"}, {11, u"B 5 B 0 B 5 GX Q1"}};
+    EXPECT_EQ(report.firstDamaged, named);
+}
+
+// A line-number format stored before the settings page refused those whose numbers read as part
+// of a record ("L001 B..." as an L4B value): the default numbers are written, and the file loads
+// back whole.
+TEST_F(CodeFiles, AStoredFormatThatWouldMakeUnreadableNumbersWritesTheDefault) {
+    testing::CodeWorkspace ws;
+    CBCodeList list;
+    FillCode(list);
+    list.CodeType = 3;
+    for (const char16_t* format : {u"L%03d ", u"B%d", u"%dD"}) {
+        ws.codeSettings.od = format;
+        const std::u16string path = PathOf("numbered.3b");
+        ASSERT_EQ(list.WriteCodeFile(path), 1);
+        EXPECT_NE(Bytes(path).find("\r\nN    1: B"), std::string::npos);
+        CBCodeList back;
+        EXPECT_EQ(back.ReadCodeFile(path).damaged, 0u);
+        EXPECT_EQ(back.records.size(), list.records.size());
+    }
+    ws.codeSettings.od = u"%04d";
+    ASSERT_EQ(list.WriteCodeFile(PathOf("numbered.3b")), 1);
+    EXPECT_NE(Bytes(PathOf("numbered.3b")).find("\r\n0001 B"), std::string::npos);
+}
+
+// A code file not had whole is refused with the drawing readers' reason and loads nothing: memory
+// running out while it is read, the file cut by another program meanwhile, a file too large for
+// the memory left (a sparse file).
+TEST_F(CodeFiles, AFileNotHadWholeIsRefusedWithItsReason) {
+    testing::CodeWorkspace ws;
+    std::string code;
+    for (int i = 0; i < 9000; ++i)
+        code += "B10000B0B10000GXL1\r\nB0B1000B1000GYL2\r\n";
+    const std::u16string path = PathOf("large.3b");
+    std::ofstream(wedm::Utf16ToUtf8(path), std::ios::binary) << code;
+    CBCodeList list;
+    ASSERT_EQ(list.ReadCodeFile(path).refusal, u"");
+    ASSERT_EQ(list.records.size(), 18000u);
+
+    wedm::fileBytesReadFault = [] { throw std::bad_alloc(); };
+    CodeFileReport report = list.ReadCodeFile(path);
+    wedm::fileBytesReadFault = nullptr;
+    EXPECT_EQ(report.refusal, wedm::OutOfMemoryText(code.size()));
+    EXPECT_TRUE(list.records.empty());
+
+    static std::string cutPath;
+    cutPath = wedm::Utf16ToUtf8(path);
+    wedm::fileBytesReadFault = [] { ASSERT_EQ(::truncate(cutPath.c_str(), 100), 0); };
+    report = list.ReadCodeFile(path);
+    wedm::fileBytesReadFault = nullptr;
+    EXPECT_EQ(report.refusal, wedm::kReadErrorText);
+    EXPECT_TRUE(list.records.empty());
+
+    const std::uint64_t size = 2 * wedm::MemoryLeft() + (std::uint64_t{1} << 30);
+    ASSERT_EQ(::truncate(cutPath.c_str(), static_cast<off_t>(size)), 0);
+    report = list.ReadCodeFile(path);
+    EXPECT_TRUE(report.refusal.starts_with(u"文件太大（")) << wedm::Utf16ToUtf8(report.refusal);
+    EXPECT_TRUE(list.records.empty());
+    EXPECT_TRUE(ws.boxes.empty());
 }
 
 TEST_F(CodeFiles, FailedWriteKeepsTheOldFile) {

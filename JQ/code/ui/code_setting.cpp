@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "JQ/code/bcode.h"
 #include "JQ/code/ui/dialog_data.h"
 #include "JQ/code/ui/folder_chooser.h"
 #include "JQ/settings/sys_settings.h"
@@ -121,6 +122,16 @@ bool CCodeSetting::DoDataExchange(bool save) {
     const QString format = lineNumberFormat_->text();
     if (format.size() > kMaxLineNumberFormat) {
         notifier_.Show(u"请输入不超过 19 个字符。", wedm::kMbIconExclamation);
+        lineNumberFormat_->setFocus();
+        return false;
+    }
+    // A number the reader would take for part of the record makes a code file that cannot be
+    // loaded back.
+    if (!LineNumberFormatReadable(format.toStdU16String())) {
+        notifier_.Show(
+            u"这个代码序号格式写出的行号会被当作代码的一部分，存盘的代码将无法读回。"
+            u"请改用其他格式（例如 N%5d:）。",
+            wedm::kMbIconExclamation);
         lineNumberFormat_->setFocus();
         return false;
     }

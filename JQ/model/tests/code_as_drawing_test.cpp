@@ -75,10 +75,9 @@ TEST_F(CodeAsDrawingTest, CodeFormatsGiveTheirGeometry) {
          "DD // end\r\n"},
         {"L4B and D4B fields",
          "L4      12 B       0 B       0 B   10000    GX   L1 \r\n"
-         "B       0 B       0 B    5000 B      12  GY DD  L2 \r\n"
-         // Begins with a blank: passed over.
-         "           B    5000 B       0 B   10000    GY   NR1\r\n"
-         "B    5000 B       0 B   10000 B      12  GY D   NR1\r\n"},
+         "B       0 B       0 B    5000 B      12  GY D   L2 \r\n"
+         // The concise L4B file's blank prefix of a record without its 4B value: read.
+         "           B    5000 B       0 B   10000    GY   NR1\r\n"},
         {"packed blocks and a D before the kind",
          "B10000B0B10000GXL1\nB0B5000B5000GY D L2\nB5000B0B10000GYNR1\n"},
         // A comment line in Chinese (GBK) is passed over like any other; "N 1" is NR1.
@@ -109,11 +108,11 @@ TEST_F(CodeAsDrawingTest, BlocksThatAreNoSegmentAreSkippedWithoutMoving) {
         "B1000B0GXL1\n"              // J missing
         "B1000B0B1000GXL5\n"         // no quadrant
         "B1000B0B1000GXQ1\n"         // no kind
-        "X B1000B0B1000GXL1\n"       // not a code line
+        "X B1000B0B1000GXL1\n"       // a record behind a word
         "B1000B0B1000GXL1\n";        // the only segment, from the origin
     ASSERT_EQ(layer.ReadCodeAsDrawing(scratch.Write("bad.3b", text)), 1);
     ExpectSegments(layer, {{'L', 0, 0, 1, 0}});
-    testing::ExpectLeftOutTold(workspace.shownMessages, 9);
+    testing::ExpectLeftOutTold(workspace.shownMessages, 10);
 }
 
 TEST_F(CodeAsDrawingTest, ShortSegmentsStillMoveTheCurrentPoint) {

@@ -360,7 +360,7 @@ class SettingsTakeEffect : public testing::ProgramFixture,
         FromMenu(frame_command::kShowCode);
         ASSERT_EQ(lines.size(), 5);
         const QStringList expected =
-            changed ? QStringList{QStringLiteral("L001 "), "L002 ", "L003 "}
+            changed ? QStringList{QStringLiteral("n001 "), "n002 ", "n003 "}
                     : QStringList{QStringLiteral("N    1: "), "N    2: ", "N    3: "};
         for (int i = 0; i < 3; ++i) {
             EXPECT_TRUE(lines[i + 1].startsWith(expected[i])) << lines[i + 1].toStdString();
@@ -658,7 +658,7 @@ TEST_P(SettingsTakeEffect, FromTheNextCommandOn) {
 const Case kCases[] = {
     {"line_number_format",
      kCodePage,
-     {Type(CCodeSetting::kIdcLineNumberFormat, QStringLiteral("L%03d"))},
+     {Type(CCodeSetting::kIdcLineNumberFormat, QStringLiteral("n%03d"))},
      &SettingsTakeEffect::UseLineNumberFormat},
     {"max_arc_radius_mirrored",
      kCodePage,

@@ -243,13 +243,20 @@ TEST(VostelAppTest, EditedAndSkippedLinesAreWhatIsSent) {
     CBCodeList& list = dialog.CodeList();
     const size_t records = list.records.size();
 
-    // A typo is refused and changes nothing.
+    // A typo is refused and changes nothing; so is a line that could be read only in part (a
+    // letter inside the count would leave a count of 100).
     dialog.codeListBox->setCurrentRow(1);
     const QString before = dialog.codeListBox->item(1)->text();
     TypeIntoCodeEdit("B7000 B0 GX L3");
     EXPECT_FALSE(dialog.EditLine(false));
     ASSERT_EQ(link.notifier.shown.size(), 1u);
     EXPECT_EQ(link.notifier.shown[0].first, u"代码格式错误！ ");
+    EXPECT_EQ(dialog.codeListBox->item(1)->text(), before);
+    dialog.codeListBox->setCurrentRow(1);
+    TypeIntoCodeEdit("B10000B0B100x0GXL3");
+    EXPECT_FALSE(dialog.EditLine(false));
+    ASSERT_EQ(link.notifier.shown.size(), 2u);
+    EXPECT_EQ(link.notifier.shown[1].first, u"代码格式错误！ ");
     EXPECT_EQ(dialog.codeListBox->item(1)->text(), before);
 
     // Line 2 becomes a 7 mm line along -X; a new line goes in before line 3.

@@ -117,7 +117,7 @@ TEST_F(CodeSettingTest, AllValuesReachRecordAndTable) {
     CCodeSetting& page = Page();
     Type(1141, u"500");
     Type(1179, u"20000");
-    Type(1111, u"L%03d ");
+    Type(1111, u"n%03d ");
     Control<QComboBox>(page, 1225)->setCurrentIndex(0);
     Control<QCheckBox>(page, 3008)->click();
     Control<QCheckBox>(page, 1264)->click();
@@ -127,7 +127,7 @@ TEST_F(CodeSettingTest, AllValuesReachRecordAndTable) {
     EXPECT_EQ(record_.f, 0);
     EXPECT_EQ(record_.zeroField, 0);
     EXPECT_EQ(record_.tmp, 1);
-    EXPECT_EQ(record_.od, u"L%03d ");
+    EXPECT_EQ(record_.od, u"n%03d ");
     EXPECT_EQ(data_.Stored(u"st2", u"mr").ToDouble(), 500.0);
     EXPECT_EQ(data_.Stored(u"st2", u"mrf").ToDouble(), 20000.0);
     EXPECT_EQ(data_.Stored(u"st2", u"dp").ToDouble(), 0.002);
@@ -135,7 +135,7 @@ TEST_F(CodeSettingTest, AllValuesReachRecordAndTable) {
     EXPECT_EQ(data_.Stored(u"st2", u"f").ToLong(), 0);
     EXPECT_FALSE(data_.Stored(u"st2", u"0").ToBool());
     EXPECT_TRUE(data_.Stored(u"st2", u"tmp").ToBool());
-    EXPECT_EQ(data_.Stored(u"st2", u"od").ToText(), u"L%03d ");
+    EXPECT_EQ(data_.Stored(u"st2", u"od").ToText(), u"n%03d ");
     EXPECT_EQ(data_.Stored(u"st2", u"dir").ToText(), u"/home/op/code");
     EXPECT_TRUE(notifier_.shown.empty());
 }
@@ -210,6 +210,40 @@ TEST_F(CodeSettingTest, EntriesThatAreNoNumberOrTooLongStoreNothing) {
     // The format edit takes at most 19 characters.
     Type(1111, u"N%5d:-------------------------");
     EXPECT_EQ(Control<QLineEdit>(Page(), 1111)->text().size(), 19);
+}
+
+// A line-number format whose numbers the code reader would take for part of a record would make
+// code files that cannot be loaded back: refused, with nothing stored.
+TEST_F(CodeSettingTest, LineNumberFormatsThatCannotBeToldFromCodeAreRefused) {
+    const struct {
+        const char16_t* format;
+        bool accepted;
+    } cases[] = {
+        {u"N%5d:", true}, {u"%04d", true},   {u"%d:", true},    {u"n%3d:", true},   {u"[%d]", true},
+        {u"%-6d|", true}, {u"No.%hd", true}, {u"N %d :", true}, {u"L%03d ", false}, {u"B%d", false},
+        {u"%dD", false},  {u"N%dL", false},  {u"%d B", false},  {u"D%d", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromStdU16String(c.format).toStdString());
+        page_.reset();
+        notifier_.shown.clear();
+        record_.od = u"N%4d";
+        data_.Store(u"st2", u"od", std::u16string(u"N%4d"));
+        Type(1111, c.format);
+        Page().changed = 1;
+        ASSERT_EQ(Page().SaveSettings(), c.accepted);
+        if (c.accepted) {
+            EXPECT_TRUE(notifier_.shown.empty());
+            EXPECT_EQ(record_.od, c.format);
+            continue;
+        }
+        ASSERT_EQ(notifier_.shown.size(), 1u);
+        EXPECT_EQ(notifier_.shown[0].first,
+                  u"这个代码序号格式写出的行号会被当作代码的一部分，存盘的代码将无法读回。"
+                  u"请改用其他格式（例如 N%5d:）。");
+        EXPECT_EQ(record_.od, u"N%4d");
+        EXPECT_EQ(data_.Stored(u"st2", u"od").ToText(), u"N%4d");
+    }
 }
 
 TEST(FolderChooser, CancelEmptiesThePath) {

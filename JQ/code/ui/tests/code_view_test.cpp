@@ -116,7 +116,9 @@ TEST_F(CodeViewTest, LinesAreNumberedInTheFormatOfTheRecord) {
         const char* third;
     };
     const Case cases[] = {
-        {u"L%03d", "L001 ", "L003 "},
+        {u"n%03d", "n001 ", "n003 "},
+        // Numbers a code file could not be read back with: the default ones, as the file gets.
+        {u"L%03d", "N    1: ", "N    3: "},
         {u"N%5d:", "N    1: ", "N    3: "},
         {u"", "N    1: ", "N    3: "},  // no format: the default one
     };

@@ -73,8 +73,25 @@ void LoadCode(CJQWedmView& view) {
     }
     std::u16string path;
     if (view.ui.RunFileDialog(kOpenMode, kCodeLoadFilter, path) != 0) {
-        code.LoadCodeFile(path);
-        RememberCodeFile(view, path);
+        const std::u16string previousFile = code.CodeFileName;
+        const CodeFileReport report = code.LoadCodeFile(path);
+        bool kept = report.refusal.empty();
+        if (!kept) {
+            view.MessageBox(report.refusal, wedm::kMbIconExclamation);
+        } else if (report.damaged > 0) {
+            // The code goes to the wire: what could not be read is told, and the operator decides
+            // whether the rest is loaded.
+            kept = view.MessageBox(DamagedLinesText(report),
+                                   wedm::kMbYesNo | wedm::kMbIconExclamation) == wedm::kIdYes;
+            if (!kept) {
+                code.DropCodeForLoad();
+            }
+        }
+        if (kept) {
+            RememberCodeFile(view, path);
+        } else {
+            code.CodeFileName = previousFile;
+        }
     }
     view.currentFolder = folder;
     view.ui.Repaint();
