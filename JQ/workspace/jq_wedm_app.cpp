@@ -81,6 +81,9 @@ bool CJQWedmApp::InitInstance() {
     try {
         mainFrame_ = std::make_unique<CMainFrame>(settings, notifier_, profile_);
         mainFrame_->show();
+        if (windowStartFault != nullptr) {
+            windowStartFault();
+        }
         mainFrame_->View().OnInitialUpdate(profile_, commandLine, std::move(ahead));
     } catch (const std::bad_alloc&) {
         // The drawing took the memory the window needs: by now it is dropped, and the program

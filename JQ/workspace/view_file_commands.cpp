@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <string>
 #include <system_error>
 
@@ -16,7 +15,6 @@
 #include "JQ/workspace/dorvel_file_dialog.h"
 #include "JQ/workspace/jq_wedm_doc.h"
 #include "JQ/workspace/wedm_view_widget.h"
-#include "platform/file_bytes.h"
 #include "platform/qt/qt_text.h"
 #include "platform/text_codec.h"
 
@@ -278,18 +276,10 @@ bool CJQWedmViewWidget::LoadDrawing(const std::u16string& path, DrawingReadAhead
     AsideRead result;
     CLayerList readHere;
     CLayerList* source = &readHere;
-    try {
-        if (ahead != nullptr && ahead->Path() == path &&
-            ahead->ReadsWith(settings_.cp, settings_.cd)) {
-            source = &ahead->Finish(result);
-        } else {
-            result = ReadDrawingAside(readHere, path);
-        }
-    } catch (const std::bad_alloc&) {
-        // Out of memory beside the reader's own reading: refused as the reader refuses.
-        result = AsideRead{};
-        const std::uintmax_t size = std::filesystem::file_size(bytes, error);
-        result.why = wedm::OutOfMemoryText(error ? 0 : size);
+    if (ahead != nullptr && ahead->Path() == path && ahead->ReadsWith(settings_.cp, settings_.cd)) {
+        source = &ahead->Finish(result);
+    } else {
+        result = ReadDrawingAside(readHere, path);
     }
     CLayerList& read = *source;
     if (result.read == FileRead::kRefused) {
