@@ -182,11 +182,7 @@ void CJQWedmViewWidget::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     painter.drawImage(0, 0, backBuffer_);
     QtCanvas canvas(painter);
-    try {
-        SceneRenderer(*view_, canvas).DrawOverlays();
-    } catch (const std::bad_alloc&) {
-        // Marks over the picture, drawn again by the next paint.
-    }
+    SceneRenderer(*view_, canvas).DrawOverlays();
 }
 
 void CJQWedmViewWidget::showEvent(QShowEvent* event) {

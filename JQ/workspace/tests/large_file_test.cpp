@@ -23,6 +23,7 @@
 #include <iterator>
 #include <memory>
 #include <new>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -376,6 +377,36 @@ TEST_F(LargeFile, APaintShortOfMemoryDrawsWhatItCanAndTheProgramGoesOn) {
     repaint();
     paintFault = nullptr;
     EXPECT_EQ(frame->statusBar()->currentMessage(), shortOfMemory);
+}
+
+// A save that runs out of memory half way, from the File menu: told after the save, as a failed
+// save is; the file on disk and the unsaved drawing on screen stay as they were.
+TEST_F(LargeFile, ASaveOutOfMemoryIsToldAndKeepsTheFileAndTheDrawing) {
+    ShowUnsavedDrawing();
+    const fs::path plate = folder / "plate.jq";
+    const std::string before = ReadAll(plate);
+    const auto names = [&] {
+        std::set<fs::path> listed;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+            listed.insert(entry.path().filename());
+        }
+        return listed;
+    };
+    const std::set<fs::path> listed = names();
+    MessageBoxes boxes;
+    drawingWriteFault = [] { throw std::bad_alloc(); };
+    ChooseFromMenu(QStringLiteral("文件(&F)"), QStringLiteral("保存(&S)"));
+    drawingWriteFault = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.told.empty(); }, 5000));
+    EXPECT_EQ(boxes.told, std::vector<QString>{QStringLiteral("内存不足，存盘失败！")});
+    EXPECT_EQ(ReadAll(plate), before);
+    // Nothing of the save is left beside the file.
+    EXPECT_EQ(names(), listed);
+    ExpectUnchanged();
+    // The next save is whole.
+    ChooseFromMenu(QStringLiteral("文件(&F)"), QStringLiteral("保存(&S)"));
+    EXPECT_EQ(app->settings.modified, 0);
+    EXPECT_NE(ReadAll(plate), before);
 }
 
 // The batch conversion from its menu item: the file too large is reported with its size, the
