@@ -161,4 +161,9 @@ LODRIN_API int32_t CloseTxtFile() {
 LODRIN_API int32_t CloseStdFile() {
     return CloseTxtFile();
 }
+
+LODRIN_API void DropTxtFile() {
+    output.reset();
+    gathered = 0;
+}
 }

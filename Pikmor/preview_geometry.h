@@ -46,6 +46,11 @@ struct CDot {
     double y = 0.0;
 };
 
+// For tests: called when set each time an element list is given room, with the number of
+// elements it gets room for; throwing std::bad_alloc from it plays a list that cannot grow.
+// Null in the program.
+inline void (*elementListFault)(std::size_t elements) = nullptr;
+
 // Element lists grow by push_back; `resize` leaves the new elements unwritten, for a
 // caller that fills a large list in parts on several threads, each touching its own part
 // of the memory first. Large lists live in large pages kept from load to load
@@ -63,6 +68,9 @@ struct ElementAllocator {
     static constexpr std::size_t kLargeList = wedm::kLargePageSize;
 #endif
     T* allocate(std::size_t n) {
+        if (elementListFault != nullptr) {
+            elementListFault(n);
+        }
         if (n * sizeof(T) < kLargeList) {
             return std::allocator<T>().allocate(n);
         }

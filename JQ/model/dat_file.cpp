@@ -94,6 +94,9 @@ int CLayerList::WriteDatFile(const std::u16string& path) {
                                                 number, a.cx, a.cy, a.x1, a.y1, a.x2, a.y2);
                           }) &&
              ok;
+        if (drawingWriteFault != nullptr) {
+            drawingWriteFault();
+        }
     }
     // A write that failed makes the close keep the old file; that is no save.
     return CloseTxtFile() != 0 && ok ? 1 : 0;

@@ -16,6 +16,7 @@
 #include "JQ/model/workspace_services.h"
 #include "platform/file_bytes.h"
 #include "platform/text_codec.h"
+#include "wedm/lodrin.h"
 #include "wedm/notifier.h"
 
 namespace jq {
@@ -25,6 +26,7 @@ namespace {
 constexpr char16_t kSaved[] = u"已保存";
 constexpr char16_t kSaveFailed[] =
     u"存盘失败，文件或者文件夹只读，   \n或者文件可能已被其它程序打开！";
+constexpr char16_t kSaveOutOfMemory[] = u"内存不足，存盘失败！";
 constexpr char16_t kUnknownFormat[] = u"未知格式图形文件！";
 constexpr char16_t kLayerOverflow[] = u"图层数太大，已将部分图层内容转入0图层！";
 
@@ -139,20 +141,28 @@ int CLayerList::SaveDrawingByType(const std::u16string& path) {
     formatPath = path;
     SetPathName(path);
     int saved = 0;
-    switch (FormatOf(path)) {
-        case Format::kNative:
-            saved = WriteDrawingFile(path);
-            break;
-        case Format::kDat:
-            saved = WriteDatFile(path);
-            break;
-        case Format::kDxf:
-            saved = WriteDxfFile(path);
-            break;
-        default:
-            break;
+    std::u16string_view failed = kSaveFailed;
+    try {
+        switch (FormatOf(path)) {
+            case Format::kNative:
+                saved = WriteDrawingFile(path);
+                break;
+            case Format::kDat:
+                saved = WriteDatFile(path);
+                break;
+            case Format::kDxf:
+                saved = WriteDxfFile(path);
+                break;
+            default:
+                break;
+        }
+    } catch (const std::bad_alloc&) {
+        // The file half written goes; the old one stays.
+        DropTxtFile();
+        saved = 0;
+        failed = kSaveOutOfMemory;
     }
-    Workspace().ShowSaveResult(saved, saved ? kSaved : kSaveFailed);
+    Workspace().ShowSaveResult(saved, saved ? std::u16string_view(kSaved) : failed);
     return saved;
 }
 

@@ -25,7 +25,6 @@
 #include <utility>
 #include <vector>
 
-#include "JQ/model/drawing_snapshot.h"
 #include "JQ/model/dxf_entities.h"
 #include "JQ/model/element_factory.h"
 #include "JQ/model/import_support.h"
@@ -654,10 +653,8 @@ int CLayerList::ReadDxfFile(const std::u16string& path, std::int32_t step, std::
     if (!import_support::ReadFileBytes(bytes, import_support::FsPath(path), why)) {
         return 0;
     }
-    DrawingSnapshot before(*this);
     DxfLeftOut leftOut;
     bool failed = false;
-    bool noMemory = false;
     ExtentsBox added;
     const wedm::dxf::Sections sections = wedm::dxf::FindSections(bytes.View());
     using wedm::dxf::Start;
@@ -671,15 +668,11 @@ int CLayerList::ReadDxfFile(const std::u16string& path, std::int32_t step, std::
         }
         leftOut.cutShort = leftOut.cutShort || sections.start == Start::kCutShort;
     } catch (const std::bad_alloc&) {
-        noMemory = true;
+        // Told by the caller, which takes the drawing back.
+        throw;
     } catch (...) {
-        // A stage that failed leaves a half-read drawing: it is taken back as a refused file is.
+        // A stage that failed leaves a half-read drawing: it is refused, and so taken back.
         failed = true;
-    }
-    if (noMemory) {
-        before.Restore();
-        import_support::SetWhy(why, wedm::OutOfMemoryText(bytes.FileSize()));
-        return 0;
     }
     // A code that is no integer leaves nothing to trust after it, nor the file's end unknown.
     // Bytes that changed under the reading (the file was cut) are no file's: a read error.
@@ -693,7 +686,6 @@ int CLayerList::ReadDxfFile(const std::u16string& path, std::int32_t step, std::
                                     : nullptr;
     }
     if (refusal) {
-        before.Restore();
         if (why) {
             *why = refusal;
         }

@@ -224,6 +224,9 @@ int CLayerList::WriteDxfFile(const std::u16string& path) {
     ok = ok && out.Lines({u"  0", u"SECTION", u"  2", u"ENTITIES"});
     for (const auto& layer : *this) {
         ok = ok && (layer->unlisted || WriteLayerEntities(out, *layer));
+        if (drawingWriteFault != nullptr) {
+            drawingWriteFault();
+        }
     }
     ok = ok && out.Lines({u"  0", u"ENDSEC", u"  0", u"EOF"});
     // A failed write makes the close discard the file and keep the old one.

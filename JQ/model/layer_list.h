@@ -121,7 +121,9 @@ class CLayerList : public OwningList<CLayer> {
     int ReadDrawingFile(const std::u16string& path, std::int32_t step,
                         std::u16string* why = nullptr);
     // DXF: 1 read, 0 when the file could not be opened or is not a text DXF
-    // file; a refused file leaves the drawing as it was.
+    // file. What a refused file added, or one that ran out of memory
+    // (std::bad_alloc), stays: OpenDrawingByType and MergeDrawingByType take it
+    // back.
     int ReadDxfFile(const std::u16string& path, std::int32_t step, std::u16string* why = nullptr);
     int WriteDxfFile(const std::u16string& path);
 
@@ -205,6 +207,10 @@ class CLayerList : public OwningList<CLayer> {
     // Shared memory of the block clipboard, kept once a copy has made it.
     std::shared_ptr<void> clipboardMapping;
 };
+
+// For tests: called when set by each drawing writer after every layer it wrote; throwing
+// std::bad_alloc from it plays a save that runs out of memory. Null in the program.
+inline void (*drawingWriteFault)() = nullptr;
 
 // Case-insensitive comparison of layer names.
 bool SameLayerName(std::u16string_view a, std::u16string_view b);

@@ -308,6 +308,9 @@ int CLayerList::WriteDrawingFile(const std::u16string& path) {
     ok = ok && WriteStdFile(reserved, sizeof reserved);
     for (const auto& layer : *this) {
         ok = ok && WriteLayer(*layer);
+        if (drawingWriteFault != nullptr) {
+            drawingWriteFault();
+        }
     }
     // A failed write makes the close discard the file and keep the old one.
     return CloseStdFile() != 0 && ok ? 1 : 0;

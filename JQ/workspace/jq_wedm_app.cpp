@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <filesystem>
+#include <new>
 #include <system_error>
 
 #include "JQ/model/block_clipboard.h"
@@ -12,6 +13,7 @@
 #include "JQ/workspace/main_frame.h"
 #include "JQ/workspace/wedm_view_widget.h"
 #include "Tessik/ado_database.h"
+#include "platform/file_bytes.h"
 #include "platform/folders.h"
 #include "platform/qt/chinese_qt_texts.h"
 #include "platform/shared_memory.h"
@@ -76,9 +78,29 @@ bool CJQWedmApp::InitInstance() {
         std::filesystem::is_regular_file(wedm::Utf16ToFileName(drawing), error)) {
         ahead = std::make_unique<DrawingReadAhead>(drawing, settings.cp, settings.cd);
     }
-    mainFrame_ = std::make_unique<CMainFrame>(settings, notifier_, profile_);
-    mainFrame_->show();
-    mainFrame_->View().OnInitialUpdate(profile_, commandLine, std::move(ahead));
+    try {
+        mainFrame_ = std::make_unique<CMainFrame>(settings, notifier_, profile_);
+        mainFrame_->show();
+        if (windowStartFault != nullptr) {
+            windowStartFault();
+        }
+        mainFrame_->View().OnInitialUpdate(profile_, commandLine, std::move(ahead));
+    } catch (const std::bad_alloc&) {
+        // The drawing took the memory the window needs: by now it is dropped, and the program
+        // starts without it.
+        if (drawing.empty()) {
+            throw;
+        }
+        mainFrame_.reset();
+        ahead.reset();
+        mainFrame_ = std::make_unique<CMainFrame>(settings, notifier_, profile_);
+        mainFrame_->show();
+        mainFrame_->View().OnInitialUpdate(profile_, u"", nullptr);
+        std::error_code sizeError;
+        const std::uintmax_t size =
+            std::filesystem::file_size(wedm::Utf16ToFileName(drawing), sizeError);
+        notifier_.Show(wedm::OutOfMemoryText(sizeError ? 0 : size), wedm::kMbIconExclamation);
+    }
     return true;
 }
 

@@ -34,6 +34,11 @@ CAdoDatabase& TheDatabase();
 // are kept as they are, also where they are no UTF-8 (platform/text_codec.h).
 std::u16string CommandLineOf(int argc, char** argv);
 
+// For tests: called when set once the main window is shown, before it takes the drawing named
+// at the start; throwing std::bad_alloc from it plays a window that finds no memory left. Null
+// in the program.
+inline void (*windowStartFault)() = nullptr;
+
 class CJQWedmApp {
   public:
     // `commandLine` names the drawing to open at start-up (empty: none).

@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -45,6 +46,8 @@
 namespace jq {
 
 namespace {
+
+constexpr char16_t kPaintShortOfMemory[] = u"内存不足，图形未能全部显示。";
 
 struct MappedPixels {
     void* block;
@@ -156,7 +159,18 @@ void CJQWedmViewWidget::RebuildBackBuffer() {
                              backBuffer_.bytesPerLine() / 4};
     ImageTextCanvas text(backBuffer_);
     RasterCanvas canvas(pixels, &text);
-    SceneRenderer(*view_, canvas).DrawScene();
+    try {
+        SceneRenderer(*view_, canvas).DrawScene();
+        paintShort_ = false;
+    } catch (const std::bad_alloc&) {
+        // The picture keeps what was drawn; the program and its drawing go on.
+        view_->paintLists.clear();
+        view_->paintMemory.reset();
+        if (!paintShort_) {
+            paintShort_ = true;
+            view_->SetMessageLine(kPaintShortOfMemory);
+        }
+    }
     sceneDirty_ = false;
     ++scenesPainted;
 }

@@ -181,6 +181,8 @@ class CJQWedmViewWidget : public QWidget, public WorkspaceUi {
     CJQWedmView* view_ = nullptr;
     QImage backBuffer_;
     bool sceneDirty_ = true;
+    // The last picture could not be drawn whole for want of memory; said once until one is.
+    bool paintShort_ = false;
     int waitCursors_ = 0;
     FileDialogRunner fileDialog_;
     std::map<int, QTimer*> timers_;

@@ -104,8 +104,8 @@ std::vector<Drawing> LargeDrawings() {
 }
 
 // A drawing the preview cannot have whole shows nothing of it and says why in the status line:
-// too large for the memory left, memory running out, or the file cut by another program while
-// it is read.
+// too large for the memory left, memory running out (when the file's bytes are had, or once
+// elements were read), or the file cut by another program while it is read.
 TEST(FileTypeTest, ADrawingNotHadWholeIsRefusedWithItsReason) {
     testing::ScratchFolder folder;
     static std::string cutPath;
@@ -121,6 +121,17 @@ TEST(FileTypeTest, ADrawingNotHadWholeIsRefusedWithItsReason) {
         EXPECT_EQ(model.refusal, wedm::OutOfMemoryText(d.bytes.size()));
         EXPECT_TRUE(model.lines.empty() && model.arcs.empty());
         EXPECT_EQ(model.title, TitleOfPath(path));
+
+        // Out of memory once a thousand elements were read: none of them is shown.
+        elementListFault = [](std::size_t elements) {
+            if (elements > 1000) {
+                throw std::bad_alloc();
+            }
+        };
+        model = testing::Load(path);
+        elementListFault = nullptr;
+        EXPECT_EQ(model.refusal, wedm::OutOfMemoryText(d.bytes.size()));
+        EXPECT_TRUE(model.lines.empty() && model.arcs.empty());
 
         cutPath = file;
         wedm::fileBytesReadFault = [] { ASSERT_EQ(truncate(cutPath.c_str(), 100), 0); };

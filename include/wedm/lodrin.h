@@ -35,4 +35,8 @@ LODRIN_API int32_t BookMark(int32_t type);
 // Renames the finished file over the target. 1 when no file is open.
 LODRIN_API int32_t CloseTxtFile();
 LODRIN_API int32_t CloseStdFile();
+
+// Drops the file being written, as a failed close does: its temporary goes, the target stays
+// as it was. Nothing happens when no file is open.
+LODRIN_API void DropTxtFile();
 }

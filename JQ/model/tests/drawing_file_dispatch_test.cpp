@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,9 +12,13 @@
 #include "JQ/model/element_factory.h"
 #include "JQ/model/layer.h"
 #include "JQ/model/layer_list.h"
+#include "JQ/model/mark.h"
 #include "JQ/model/testing/fake_workspace.h"
 #include "JQ/model/tests/drawing_file_fixture.h"
+#include "JQ/model/tests/dxf_test_support.h"
+#include "platform/file_bytes.h"
 #include "platform/file_io.h"
+#include "platform/text_codec.h"
 #include "wedm/notifier.h"
 
 namespace jq {
@@ -27,6 +32,14 @@ class RecordingWorkspace : public testing::FakeWorkspace {
         messages.emplace_back(text, type);
         return wedm::kIdOk;
     }
+    // A layer of this name that a reader adds finds no memory, after what came before it.
+    void LayerListChanged(CLayer* layer, int change) override {
+        if (!noMemoryFor.empty() && layer->name == noMemoryFor) {
+            throw std::bad_alloc();
+        }
+        FakeWorkspace::LayerListChanged(layer, change);
+    }
+    std::u16string noMemoryFor;
     void ShowSaveResult(std::int32_t saved, std::u16string_view text) override {
         saveResults.emplace_back(saved, text);
     }
@@ -285,6 +298,126 @@ TEST_F(DrawingFileDispatchTest, EveryFormatTellsARefusalFromAPartialRead) {
                 EXPECT_EQ(workspace.messages[0].second, wedm::kMbIconInformation);
             }
         }
+    }
+}
+
+// All of a drawing that a reader can add to or set.
+struct DrawingState {
+    struct Layer {
+        std::u16string name;
+        std::int32_t on, unlisted, colour, penWidth;
+        double correction;
+        std::size_t dots, lines, circles, arcs, refers;
+        bool operator==(const Layer&) const = default;
+    };
+    std::vector<Layer> layers;
+    std::size_t marks;
+    std::vector<std::u16string> info;
+    std::int32_t modified;
+    bool operator==(const DrawingState&) const = default;
+};
+
+DrawingState StateOf(const CLayerList& drawing) {
+    DrawingState state;
+    for (const auto& l : drawing) {
+        state.layers.push_back({l->name, l->on, l->unlisted, l->colour, l->penWidth, l->correction,
+                                l->dots.GetCount(), l->lines.GetCount(), l->circles.GetCount(),
+                                l->arcs.GetCount(), l->refers.GetCount()});
+    }
+    state.marks = drawing.marks.GetCount();
+    const DrawingInfo& i = drawing.info;
+    state.info = {i.title, i.writer, i.customer, i.material, i.remark};
+    state.modified = Workspace().DrawingModifiedFlag();
+    return state;
+}
+
+// A refused read takes back all it set. Files large enough to be mapped, holding many lines on
+// the layer "W" that the drawing has too (a native file with its own wire correction, colour,
+// texts and a mark), then a layer of their own: cut by another program while they are read,
+// or out of memory once their lines were added, merged into the drawing or opened over it.
+TEST_F(DrawingFileDispatchTest, ARefusedReadTakesBackAllItSet) {
+    NewLine(0, 10, 5, layer->lines, 0, 0);
+    CLayer* wire = drawing.AddLayer(u"W", 2, 0x0000FF, 0);
+    wire->correction = 0.1;
+    NewTextMark(drawing.marks, 1, 1, u"当前", 0);
+    drawing.info.title = u"当前图形";
+    drawing.info.writer = u"甲";
+
+    CLayerList source;
+    CLayer* sourceWire = source.AddLayer(u"W", 3, 0x00FF00, 0);
+    sourceWire->correction = 0.25;
+    testing::DxfText dxf;
+    dxf.BeginEntities();
+    for (int i = 0; i < 20000; ++i) {
+        NewLine(0, i * 0.01, 8, sourceWire->lines, 0, i * 0.01);
+        const std::string y = std::to_string(i * 0.01);
+        dxf.Groups({{"0", "LINE"}, {"8", "W"}, {"10", "0"}, {"20", y}, {"11", "8"}, {"21", y}});
+    }
+    NewLine(0, 1, 1, source.AddLayer(u"NEW", 1, 0xFFFFFF, 0)->lines, 0, 0);
+    NewTextMark(source.marks, 2, 2, u"并入", 0);
+    source.info.title = u"并入的图形";
+    source.info.writer = u"乙";
+    dxf.Groups({{"0", "LINE"}, {"8", "NEW"}, {"10", "0"}, {"20", "0"}, {"11", "1"}, {"21", "1"}});
+    const std::u16string native = scratch.PathText("wire.jq");
+    ASSERT_EQ(source.SaveDrawingByType(native), 1);
+    const std::u16string dxfPath = scratch.Write("wire.dxf", dxf.End().Text());
+    // Mapped, so that a cut shows while they are read.
+    ASSERT_GT(std::filesystem::file_size(scratch.Path("wire.jq")), 256u << 10);
+
+    workspace.drawingModified = 0;
+    const DrawingState before = StateOf(drawing);
+    static std::string cutPath;
+    for (const std::u16string& path : {native, dxfPath}) {
+        const std::string file = wedm::Utf16ToUtf8(path);
+        const std::string bytes = scratch.Read(std::filesystem::path(file).filename().string());
+        for (const bool cut : {true, false}) {
+            for (const bool merge : {true, false}) {
+                SCOPED_TRACE(file + (cut ? " cut" : " out of memory") + (merge ? " merged" : ""));
+                if (cut) {
+                    cutPath = file;
+                    wedm::fileBytesReadFault = [] {
+                        ASSERT_EQ(truncate(cutPath.c_str(), 1000), 0);
+                    };
+                } else {
+                    workspace.noMemoryFor = u"NEW";
+                }
+                why.clear();
+                const FileRead read = merge ? drawing.MergeDrawingByType(path, layer, 3, &why)
+                                            : drawing.OpenDrawingByType(path, layer, &why);
+                wedm::fileBytesReadFault = nullptr;
+                workspace.noMemoryFor.clear();
+                EXPECT_EQ(read, FileRead::kRefused);
+                EXPECT_EQ(why, cut ? std::u16string(wedm::kReadErrorText)
+                                   : wedm::OutOfMemoryText(bytes.size()));
+                EXPECT_EQ(StateOf(drawing), before);
+                scratch.Write(std::filesystem::path(file).filename().string(), bytes);
+            }
+        }
+    }
+}
+
+// A save that runs out of memory half way says so, keeps the file it would have replaced and
+// leaves nothing beside it; the next save is whole.
+TEST_F(DrawingFileDispatchTest, ASaveOutOfMemoryKeepsTheOldFile) {
+    NewLine(0, 10, 5, layer->lines, 0, 0);
+    NewLine(0, 10, 5, drawing.AddLayer(u"1", 1, 0xFFFFFF, 0)->lines, 0, 9);
+    for (const char* name : {"old.jq", "old.dxf", "old.dat"}) {
+        SCOPED_TRACE(name);
+        scratch.Write(name, "previous drawing");
+        workspace.saveResults.clear();
+        drawingWriteFault = [] { throw std::bad_alloc(); };
+        const int saved = drawing.SaveDrawingByType(scratch.PathText(name));
+        drawingWriteFault = nullptr;
+        EXPECT_EQ(saved, 0);
+        const std::pair<std::int32_t, std::u16string> told{0, u"内存不足，存盘失败！"};
+        EXPECT_EQ(workspace.saveResults, (std::vector{told}));
+        EXPECT_EQ(scratch.Read(name), "previous drawing");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.Path("")),
+                                std::filesystem::directory_iterator()),
+                  1);
+        ASSERT_EQ(drawing.SaveDrawingByType(scratch.PathText(name)), 1);
+        EXPECT_NE(scratch.Read(name), "previous drawing");
+        std::filesystem::remove(scratch.Path(name));
     }
 }
 

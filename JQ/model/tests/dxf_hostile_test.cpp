@@ -705,7 +705,7 @@ TEST_F(DxfHostileTest, FailingStageTakesTheDrawingBack) {
     dxfBuildFault = [] { throw std::bad_alloc(); };
     std::u16string why;
     const std::u16string second = Write(groups, "second.dxf");
-    EXPECT_EQ(drawing.ReadDxfFile(second, 0, &why), 0);
+    EXPECT_EQ(drawing.MergeDrawingByType(second, first, 0, &why), FileRead::kRefused);
     dxfBuildFault = nullptr;
     EXPECT_EQ(why,
               wedm::OutOfMemoryText(std::filesystem::file_size(wedm::Utf16ToFileName(second))));

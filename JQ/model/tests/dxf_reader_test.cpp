@@ -504,6 +504,7 @@ TEST_F(DxfReaderTest, LayersBeyondThirtyTwoGoToTheFirstLayer) {
     EXPECT_EQ(Layer(u"L0")->dots.GetCount(), 1u);
 }
 
+// Merged as the commands merge, which take a refused file back out.
 TEST_F(DxfReaderTest, RefusedFilesLeaveTheDrawingAsItWas) {
     NewLine(1, 5, 5, first->lines, 0, 0);
     workspace.drawingModified = 0;
@@ -528,7 +529,7 @@ TEST_F(DxfReaderTest, RefusedFilesLeaveTheDrawingAsItWas) {
     };
     for (const std::string& bytes : cases) {
         std::u16string why;
-        EXPECT_EQ(drawing.ReadDxfFile(Write(bytes), 0, &why), 0);
+        EXPECT_EQ(drawing.MergeDrawingByType(Write(bytes), first, 0, &why), FileRead::kRefused);
         EXPECT_FALSE(why.empty());
         EXPECT_EQ(drawing.GetCount(), 1u);
         EXPECT_EQ(first->lines.GetCount(), 1u);

@@ -109,7 +109,10 @@ TEST_P(DxfStructureTest, ReadsTheFileAsItsStructureSays) {
     const DxfStructureCase& c = GetParam();
     drawing.AddLayer(u"0", 1, 0xFFFFFF, 0);
     std::u16string why;
-    const int read = drawing.ReadDxfFile(scratch.Write("case.dxf", c.dxf), 0, &why);
+    // Through the merge, which takes a refused file back out.
+    const FileRead merged =
+        drawing.MergeDrawingByType(scratch.Write("case.dxf", c.dxf), drawing.GetHead(), 0, &why);
+    const int read = merged == FileRead::kRefused ? 0 : 1;
     std::string told;
     for (const auto& [text, type] : workspace.shownMessages) {
         told += Utf8(text) + "\n";

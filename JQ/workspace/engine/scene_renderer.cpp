@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "JQ/code/arrow.h"
 #include "JQ/code/bcode.h"
@@ -492,6 +493,9 @@ void SceneRenderer::DrawLayer(CLayer& layer) {
     if (layer.on == 0) {
         return;
     }
+    if (paintFault != nullptr) {
+        paintFault(false);
+    }
     Use(LayerPen(layer));
     DrawShown(layer.dots.begin(), layer.dots.end(), &SceneRenderer::DrawPoint);
     DrawShown(layer.lines.begin(), layer.lines.end(), &SceneRenderer::DrawLine);
@@ -533,16 +537,30 @@ void SceneRenderer::DrawLayers() {
         return;
     }
     runs_.clear();
-    for (CLayer* layer : order) {
-        if (layer->on != 0) {
-            const CanvasPen pen = LayerPen(*layer);
-            AddRuns(layer->dots, pen, &SceneRenderer::DrawPoint);
-            AddRuns(layer->lines, pen, &SceneRenderer::DrawLine);
-            AddRuns(layer->circles, pen, &SceneRenderer::DrawCircle);
-            AddRuns(layer->arcs, pen, &SceneRenderer::DrawArcElement);
+    try {
+        for (CLayer* layer : order) {
+            if (layer->on != 0) {
+                const CanvasPen pen = LayerPen(*layer);
+                AddRuns(layer->dots, pen, &SceneRenderer::DrawPoint);
+                AddRuns(layer->lines, pen, &SceneRenderer::DrawLine);
+                AddRuns(layer->circles, pen, &SceneRenderer::DrawCircle);
+                AddRuns(layer->arcs, pen, &SceneRenderer::DrawArcElement);
+            }
+        }
+        DrawRuns();
+    } catch (const std::bad_alloc&) {
+        // No memory for the lists: what they hold goes back, and the layers are drawn
+        // straight onto the canvas on this thread, which needs none.
+        runs_.clear();
+        view_.paintLists.clear();
+        view_.paintMemory.reset();
+        listsUsed_ = 0;
+        path_.clear();
+        penSet_ = false;
+        for (CLayer* layer : order) {
+            DrawLayer(*layer);
         }
     }
-    DrawRuns();
     Use(scene_pen::kWhite);
 }
 
@@ -597,6 +615,9 @@ void SceneRenderer::DrawRuns() {
     }
     std::byte* memory = view_.paintMemory->Take(arcsAt + at.back().arcs);
     wedm::RunTasks(runs_.size(), [&](std::size_t i) {
+        if (paintFault != nullptr) {
+            paintFault(true);
+        }
         DisplayList& list = *lists[i];
         if (memory != nullptr) {
             list.Lend(runs_[i].room, memory + at[i].ops, memory + pointsAt + at[i].points,

@@ -52,6 +52,11 @@ inline constexpr std::int32_t kPathSimulationCommand = 32807;
 // Width in pixels of a dimension's text shelf when it shows no text.
 inline constexpr int kBareShelfWidth = 45;
 
+// Called when set by every part of a paint that draws elements: each thread's run into a list
+// (`intoList`), and each layer drawn straight onto the canvas. Tests throw std::bad_alloc from
+// it as a paint that cannot get memory would. Null in the program.
+inline void (*paintFault)(bool intoList) = nullptr;
+
 class SceneRenderer {
   public:
     SceneRenderer(CJQWedmView& view, Canvas& canvas);

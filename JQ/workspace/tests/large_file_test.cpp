@@ -12,9 +12,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -22,13 +24,18 @@
 #include <iterator>
 #include <memory>
 #include <new>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "JQ/code/ui/folder_chooser.h"
+#include "JQ/model/drawing_read_ahead.h"
 #include "JQ/model/dxf_entities.h"
+#include "JQ/model/element_factory.h"
 #include "JQ/model/tests/dxf_test_support.h"
 #include "JQ/workspace/batch_dialog.h"
+#include "JQ/workspace/engine/scene_renderer.h"
 #include "JQ/workspace/jq_wedm_doc.h"
 #include "JQ/workspace/tests/program_fixture.h"
 #include "JQ/workspace/tests/qt_test_support.h"
@@ -87,16 +94,63 @@ struct MessageBoxes {
 };
 
 // A drawing of other programs' making, more than one batch of the import long (read on threads)
-// and large enough to be mapped.
-std::string ManyLinesDxf() {
+// and large enough to be mapped; with `lastLayer`, a line on that layer follows.
+std::string ManyLinesDxf(const std::string& lastLayer = {}) {
     testing::DxfText dxf;
     dxf.BeginEntities();
     for (int i = 0; i < 6000; ++i) {
         const std::string y = std::to_string(i * 0.05);
         dxf.Groups({{"0", "LINE"}, {"8", "0"}, {"10", "0"}, {"20", y}, {"11", "80"}, {"21", y}});
     }
+    if (!lastLayer.empty()) {
+        dxf.Groups(
+            {{"0", "LINE"}, {"8", lastLayer}, {"10", "0"}, {"20", "0"}, {"11", "9"}, {"21", "9"}});
+    }
     return dxf.End().Text();
 }
+
+// An Autop drawing of `count` lines, large enough to be mapped from 6000 on.
+std::string ManyLinesDat(int count) {
+    std::string dat;
+    for (int i = 1; i <= count; ++i) {
+        const std::string y = std::to_string(i * 0.05);
+        dat += "L " + std::to_string(i) + "=   0.00000," + y + ",  80.00000," + y + "\r\n";
+    }
+    return dat;
+}
+
+// A native drawing of many lines on layer "0", then a line on layer "NEW"; made aside from the
+// program's workspace.
+void WriteLinesThenNewLayer(const fs::path& path) {
+    PlainWorkspaceServices aside;
+    WorkspaceServices* previous = InstallThreadWorkspace(&aside);
+    {
+        CLayerList drawing;
+        CLayer* first = drawing.AddLayer(u"0", 1, 0xFFFFFF, 0);
+        for (int i = 0; i < 6000; ++i) {
+            NewLine(0, 80, i * 0.05, first->lines, 0, i * 0.05);
+        }
+        NewLine(0, 9, 9, drawing.AddLayer(u"NEW", 1, 0xFFFFFF, 0)->lines, 0, 0);
+        EXPECT_EQ(drawing.SaveDrawingByType(path.u16string()), 1);
+    }
+    InstallThreadWorkspace(previous);
+}
+
+// While it lives, a layer of that name which a reader on this thread adds finds no memory; the
+// rest goes on to the program.
+class NoMemoryForLayer : public MessagesKept {
+  public:
+    explicit NoMemoryForLayer(std::u16string name) : name_(std::move(name)) {}
+    void LayerListChanged(CLayer* layer, int change) override {
+        if (layer->name == name_) {
+            throw std::bad_alloc();
+        }
+        MessagesKept::LayerListChanged(layer, change);
+    }
+
+  private:
+    std::u16string name_;
+};
 
 class LargeFile : public testing::ProgramFixture {
   protected:
@@ -227,15 +281,35 @@ TEST_F(LargeFile, MemoryRunningOutWhileReadingIsToldAndTheDrawingStays) {
             ExpectUnchanged();
         }
     }
+    // Out of memory once the lines of layer "0" were added, at the layer after them.
+    const fs::path dxf = folder / "then new.dxf";
+    std::ofstream(dxf, std::ios::binary) << ManyLinesDxf("NEW");
+    const fs::path native = folder / "then new.jq";
+    WriteLinesThenNewLayer(native);
+    for (const fs::path& file : {dxf, native}) {
+        SCOPED_TRACE(file.filename().string());
+        for (const QString& item : {QStringLiteral("并入文件..."), QStringLiteral("打开(&O)...")}) {
+            SCOPED_TRACE(item.toStdString());
+            std::vector<QString> told;
+            {
+                NoMemoryForLayer fault(u"NEW");
+                told = Told(item, file);
+            }
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_EQ(told[0],
+                      QString::fromStdU16String(wedm::OutOfMemoryText(fs::file_size(file))));
+            ExpectUnchanged();
+        }
+    }
     // The program goes on reading: the drawing merges whole now.
     ChooseFile(QStringLiteral("并入文件..."), lines);
     EXPECT_EQ(CountsOf(View().layers).lines, counts.lines + 6000);
 }
 
 // Another program cuts the drawing while it is read (here: just after its bytes were had): the
-// reading is told as a read error, merged or opened, and the drawing on screen stays. A 3B code
-// of 300,006 bytes cut to 299,016 keeps its last page, whose cut part reads as zeros: it is told
-// all the same.
+// reading is told as a read error, merged or opened, and the drawing on screen stays, with
+// nothing of the file in it: the DXF reader, the Autop reader, and a 3B code of 300,006 bytes
+// cut to 299,016, which keeps its last page, whose cut part reads as zeros.
 TEST_F(LargeFile, ADrawingCutWhileItIsReadIsARefusedReadAndTheDrawingStays) {
     ShowUnsavedDrawing();
     std::string code;
@@ -253,6 +327,7 @@ TEST_F(LargeFile, ADrawingCutWhileItIsReadIsARefusedReadAndTheDrawingStays) {
     };
     const Case cases[] = {
         {"many lines.dxf", ManyLinesDxf(), 1000, true},
+        {"many lines.dat", ManyLinesDat(6000), 1000, true},
         {"steps.3b", code, 299016, false},
     };
     for (const Case& c : cases) {
@@ -272,6 +347,86 @@ TEST_F(LargeFile, ADrawingCutWhileItIsReadIsARefusedReadAndTheDrawingStays) {
             ExpectUnchanged();
         }
     }
+}
+
+// A paint of a drawing too large for one thread that cannot get memory for its lists draws the
+// drawing straight onto the picture, whole. When even that fails, the picture keeps what was
+// drawn, the status line says so once, and the program goes on with its drawing.
+TEST_F(LargeFile, APaintShortOfMemoryDrawsWhatItCanAndTheProgramGoesOn) {
+    const fs::path lines = folder / "lines.dat";
+    std::ofstream(lines, std::ios::binary) << ManyLinesDat(20000);
+    ChooseFile(QStringLiteral("打开(&O)..."), lines);
+    ASSERT_EQ(CountsOf(View().layers).lines, 20000u);
+    const Counts opened = CountsOf(View().layers);
+    const QString shortOfMemory = QStringLiteral("内存不足，图形未能全部显示。");
+    const auto repaint = [&] {
+        Widget().Repaint();
+        LetEventsRun();
+        return Widget().grab().toImage();
+    };
+    const QImage whole = repaint();
+    const auto ink = [](const QImage& image) {
+        return std::count_if(
+            reinterpret_cast<const QRgb*>(image.constBits()),
+            reinterpret_cast<const QRgb*>(image.constBits()) + image.sizeInBytes() / 4,
+            [](QRgb pixel) { return qGray(pixel) > 200; });
+    };
+    ASSERT_GT(ink(whole), 1000);
+
+    paintFault = [](bool intoList) {
+        if (intoList) {
+            throw std::bad_alloc();
+        }
+    };
+    EXPECT_EQ(repaint(), whole);
+    EXPECT_NE(frame->statusBar()->currentMessage(), shortOfMemory);
+
+    paintFault = [](bool) { throw std::bad_alloc(); };
+    EXPECT_LT(ink(repaint()), ink(whole) / 10);
+    EXPECT_EQ(frame->statusBar()->currentMessage(), shortOfMemory);
+    // Said once, not at every paint.
+    frame->statusBar()->showMessage(QStringLiteral("其它"));
+    repaint();
+    EXPECT_EQ(frame->statusBar()->currentMessage(), QStringLiteral("其它"));
+
+    paintFault = nullptr;
+    EXPECT_EQ(repaint(), whole);
+    EXPECT_EQ(CountsOf(View().layers), opened);
+    // A new shortage is said again.
+    paintFault = [](bool) { throw std::bad_alloc(); };
+    repaint();
+    paintFault = nullptr;
+    EXPECT_EQ(frame->statusBar()->currentMessage(), shortOfMemory);
+}
+
+// A save that runs out of memory half way, from the File menu: told after the save, as a failed
+// save is; the file on disk and the unsaved drawing on screen stay as they were.
+TEST_F(LargeFile, ASaveOutOfMemoryIsToldAndKeepsTheFileAndTheDrawing) {
+    ShowUnsavedDrawing();
+    const fs::path plate = folder / "plate.jq";
+    const std::string before = ReadAll(plate);
+    const auto names = [&] {
+        std::set<fs::path> listed;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+            listed.insert(entry.path().filename());
+        }
+        return listed;
+    };
+    const std::set<fs::path> listed = names();
+    MessageBoxes boxes;
+    drawingWriteFault = [] { throw std::bad_alloc(); };
+    ChooseFromMenu(QStringLiteral("文件(&F)"), QStringLiteral("保存(&S)"));
+    drawingWriteFault = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.told.empty(); }, 5000));
+    EXPECT_EQ(boxes.told, std::vector<QString>{QStringLiteral("内存不足，存盘失败！")});
+    EXPECT_EQ(ReadAll(plate), before);
+    // Nothing of the save is left beside the file.
+    EXPECT_EQ(names(), listed);
+    ExpectUnchanged();
+    // The next save is whole.
+    ChooseFromMenu(QStringLiteral("文件(&F)"), QStringLiteral("保存(&S)"));
+    EXPECT_EQ(app->settings.modified, 0);
+    EXPECT_NE(ReadAll(plate), before);
 }
 
 // The batch conversion from its menu item: the file too large is reported with its size, the

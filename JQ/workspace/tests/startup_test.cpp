@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,6 +36,7 @@
 #include "JQ/workspace/tests/qt_test_support.h"
 #include "JQ/workspace/wedm_view_widget.h"
 #include "Tessik/ado_database.h"
+#include "platform/file_bytes.h"
 #include "platform/text_codec.h"
 
 extern char** environ;
@@ -227,6 +229,43 @@ TEST_P(BadCommandLine, SaysTheFileCannotBeOpenedAndStartsEmpty) {
     CMainFrame& frame = *app.MainFrame();
     EXPECT_EQ(testing::VisibleLines(frame.View().View().layers), 0);
     EXPECT_EQ(frame.Document().Title(), QString());
+    frame.close();
+}
+
+// A drawing named at the start that leaves the window no memory (read while the window is
+// built, it can take all there is) is dropped: the program starts empty and says why.
+TEST(CommandLineDrawing, ThatLeavesTheWindowNoMemoryIsDroppedAndTheProgramStartsEmpty) {
+    TestApp();
+    const fs::path folder = PrepareProgramFolder("no_memory_for_the_window", true);
+    const fs::path file = folder / "plate.jq";
+    fs::copy_file(fs::path(JQ_SAMPLES_DIR) / "plate.jq", file);
+    std::string shown;
+    testing::WhenModal([&shown](QWidget* dialog) {
+        shown = testing::DialogTexts(dialog);
+        dialog->close();
+    });
+    static int starts;
+    starts = 0;
+    windowStartFault = [] {
+        if (starts++ == 0) {
+            throw std::bad_alloc();
+        }
+    };
+    CJQWedmApp app(file.u16string());
+    const bool started = app.InitInstance();
+    windowStartFault = nullptr;
+    ASSERT_TRUE(started);
+    EXPECT_NE(shown.find(wedm::Utf16ToUtf8(wedm::OutOfMemoryText(fs::file_size(file)))),
+              std::string::npos)
+        << shown;
+    CMainFrame& frame = *app.MainFrame();
+    EXPECT_TRUE(frame.isVisible());
+    EXPECT_EQ(testing::VisibleLines(frame.View().View().layers), 0);
+    EXPECT_EQ(frame.Document().Title(), QString());
+    // The program goes on: the drawing opens from its menu now.
+    frame.View().OpenDrawingFile(Q(file));
+    EXPECT_GT(testing::VisibleLines(frame.View().View().layers), 0);
+    EXPECT_EQ(frame.Document().Title(), Q(file));
     frame.close();
 }
 
