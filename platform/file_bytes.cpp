@@ -278,8 +278,8 @@ uint64_t MemoryLeft() {
 std::u16string FileTooLargeText(uint64_t size, uint64_t limit) {
     const uint64_t needed =
         size > kNoLimit / kMemoryPerFileByte ? kNoLimit : size * kMemoryPerFileByte;
-    return u"文件太大（" + SizeText(size) + u"），读入约需" + SizeText(needed) +
-           u"内存，可用内存仅" + SizeText(limit) + u"。";
+    return u"文件太大（" + SizeText(size) + u"），需内存" + SizeText(needed) + u"，可用仅" +
+           SizeText(limit) + u"。";
 }
 
 std::u16string OutOfMemoryText(uint64_t size) {

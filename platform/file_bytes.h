@@ -35,7 +35,7 @@ inline constexpr char16_t kReadErrorText[] = u"读文件出错，未读入任何
 // Told of a file that cannot be opened or is no regular file.
 inline constexpr char16_t kCannotOpenText[] = u"无法打开文件！";
 
-// "文件太大（40.0 GB），读入约需320.0 GB内存，可用内存仅11.2 GB。": what reading the file takes
+// "文件太大（40.0 GB），需内存320.0 GB，可用仅11.2 GB。": what reading the file takes
 // beside what is left; short enough for the preview's status line.
 std::u16string FileTooLargeText(uint64_t size, uint64_t limit);
 // Told when memory ran out while a file of `size` bytes was read.

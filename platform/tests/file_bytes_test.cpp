@@ -81,9 +81,9 @@ TEST_F(FileBytesTest, OnlyARegularFileIsRead) {
 // drawing of every entity kind, measured), beside what is left.
 TEST_F(FileBytesTest, TellsTheSizeAndTheLimitOfAFileTooLarge) {
     EXPECT_EQ(FileTooLargeText(uint64_t{40} << 30, (uint64_t{112} << 30) / 10),
-              u"文件太大（40.0 GB），读入约需320.0 GB内存，可用内存仅11.2 GB。");
+              u"文件太大（40.0 GB），需内存320.0 GB，可用仅11.2 GB。");
     EXPECT_EQ(FileTooLargeText((uint64_t{381} << 20) / 10, (uint64_t{1024} << 20) / 10),
-              u"文件太大（38.1 MB），读入约需304.8 MB内存，可用内存仅102.4 MB。");
+              u"文件太大（38.1 MB），需内存304.8 MB，可用仅102.4 MB。");
     EXPECT_EQ(OutOfMemoryText(uint64_t{60} << 20), u"内存不足，未能读入文件（60.0 MB）。");
     EXPECT_EQ(OutOfMemoryText(300), u"内存不足，未能读入文件（300 字节）。");
 }

@@ -899,6 +899,10 @@ TEST_F(DorvelDialogInProgram, ADrawingTooLargeForTheMemoryIsToldOnTheStatusLine)
             refused.push_back(LookBeside(dialog));
         }
         dialog->grab().save(ShotPath("dorvel_too_large.png"));
+        // The whole reason is on the screen, the memory left at its end too.
+        auto* status = dialog->findChild<QLabel*>(QStringLiteral("3034"));
+        EXPECT_LE(status->fontMetrics().horizontalAdvance(status->text()),
+                  status->contentsRect().width());
         SearchFromTheTab(dialog);
         QTreeWidget* list = ListOf(dialog);
         for (int i = 0; i < list->topLevelItemCount(); ++i) {
