@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <memory>
@@ -419,7 +420,13 @@ TEST_P(EitherKind, RemoveUnheldTakesWhatNoHolderKeepsWhateverItsKey) {
 }
 
 // A regular file of another owner, to be seen in an entry's place; empty when none is found.
+// In the user namespace another's file shows as the overflow user's: for that user itself
+// (nobody) it would be its own.
 std::filesystem::path AnothersFile() {
+    uid_t overflow = 65534;
+    std::ifstream("/proc/sys/kernel/overflowuid") >> overflow;
+    if (geteuid() == overflow)
+        return {};
     for (const char* candidate : {"/etc/passwd", "/etc/group", "/etc/hosts"}) {
         struct stat st {};
         if (lstat(candidate, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid != geteuid())
