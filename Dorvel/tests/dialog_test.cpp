@@ -44,6 +44,7 @@
 #include "dorvel_test_support.h"
 #include "platform/memory_profile.h"
 #include "platform/qt/testing/test_application.h"
+#include "platform/testing/no_new_threads.h"
 #include "platform/testing/scripted_notifier.h"
 
 namespace dorvel {
@@ -594,6 +595,44 @@ TEST_F(DialogTest, StopAndCancelEndARunningSearch) {
     dialog->reject();
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
     EXPECT_FALSE(find->Searching());
+}
+
+// No thread can be started (no memory left for its stack): the dialog opens and lists the
+// folder, a chosen drawing is not previewed and a search does not begin, the status line
+// saying why each time, and the form stays usable. With threads again the search runs.
+TEST_F(DialogTest, WithoutThreadsTheDialogWorksAndSaysWhyThereIsNoPreviewOrSearch) {
+    std::unique_ptr<CDlgFile> dialog;
+    CDlgFind* find = nullptr;
+    {
+        wedm::test::NoNewThreads noThreads;
+        dialog = Open(true);
+        EXPECT_EQ(Labels(*dialog),
+                  (std::vector<std::u16string>{u"desk", u"sub", u"flange.jq", u"plate.jq"}));
+        Select(*dialog, u"flange.jq");
+        EXPECT_EQ(Text(*dialog, 3034), QStringLiteral(" 内存不足，无法预览。"));
+        EXPECT_EQ(InfoText(*dialog, 3027), QString());
+        EXPECT_EQ(dialog->NameField()->text(), QStringLiteral("flange.jq"));
+
+        dialog->Tabs()->setCurrentIndex(1);
+        find = dialog->Find();
+        QTest::mouseClick(find->button, Qt::LeftButton);
+        EXPECT_FALSE(find->Searching());
+        EXPECT_EQ(find->button->text(), QStringLiteral("开始搜索"));
+        EXPECT_TRUE(dialog->FolderCombo()->isEnabled());
+        EXPECT_TRUE(dialog->TypeCombo()->isEnabled());
+        EXPECT_EQ(Text(*dialog, 3034), QStringLiteral(" 内存不足，无法开始搜索。"));
+        EXPECT_EQ(Labels(*dialog),
+                  (std::vector<std::u16string>{u"desk", u"sub", u"flange.jq", u"plate.jq"}));
+    }
+    QTest::mouseClick(find->button, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([find] { return !find->Searching(); }, 30000));
+    auto labels = Labels(*dialog);
+    std::sort(labels.begin(), labels.end());
+    EXPECT_EQ(labels, (std::vector<std::u16string>{u"flange.jq", u"inner.jq", u"plate.jq"}));
+    Select(*dialog, u"plate.jq");
+    EXPECT_EQ(Text(*dialog, 3034), QStringLiteral(" 内存不足，无法预览。"));
+    dialog->accept();
+    EXPECT_EQ(dialog->ChosenPath(), folder.Text() + u"/plate.jq");
 }
 
 // A refused 打开 stops a running search as the stop button does: the form, the combos and the

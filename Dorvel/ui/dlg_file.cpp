@@ -27,6 +27,7 @@
 #include <iterator>
 #include <set>
 #include <string_view>
+#include <system_error>
 
 #include "Dorvel/ui/file_list.h"
 #include "Dorvel/ui/panels.h"
@@ -323,7 +324,11 @@ CDlgFile::CDlgFile(const DialogRequest& request, wedm::Notifier& notifier,
         boxWidget_ = box_->widget;
         box_->silent = 0;
         box_->stop = 0;
-        previewThread_ = std::thread([this] { PreviewLoop(); });
+        try {
+            previewThread_ = std::thread([this] { PreviewLoop(); });
+        } catch (const std::system_error&) {
+            // No memory for the worker's stack: the dialog works, without previews.
+        }
     }
     combo_->FillRoots(places_);
     if (!request.openMode) {
@@ -713,6 +718,11 @@ void CDlgFile::OpenEntry(QTreeWidgetItem* item) {
 
 void CDlgFile::StartPreview(const std::u16string& path) {
     if (box_ == nullptr) {
+        return;
+    }
+    if (!previewThread_.joinable()) {
+        // Where the preview would tell the file's size, it tells why there is none.
+        status_->setText(QStringLiteral(" 内存不足，无法预览。"));
         return;
     }
     {

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <system_error>
 
 #include "Dorvel/ui/file_list.h"
 #include "Dorvel/ui/qt_text.h"
@@ -350,21 +351,28 @@ void CDlgFind::OnSearchButton() {
     aborted_ = false;
     done_ = 0;
     folders_ = 0;
-    active_ = true;
     // The worker starts first; the form and the list change while it runs.
-    worker_ = std::thread([this, criteria, patterns, starts = starts_] {
-        SearchFolders(
-            starts, patterns, criteria, list_.stop,
-            [this](FoundFile&& file) {
-                std::lock_guard lock(mutex_);
-                pending_.push_back(std::move(file));
-            },
-            [this](const std::u16string&) { ++folders_; });
-        done_ = 1;
-        // The last results and the end show at once, not at the next tick.
-        QMetaObject::invokeMethod(
-            this, [this] { Drain(); }, Qt::QueuedConnection);
-    });
+    try {
+        worker_ = std::thread([this, criteria, patterns, starts = starts_] {
+            SearchFolders(
+                starts, patterns, criteria, list_.stop,
+                [this](FoundFile&& file) {
+                    std::lock_guard lock(mutex_);
+                    pending_.push_back(std::move(file));
+                },
+                [this](const std::u16string&) { ++folders_; });
+            done_ = 1;
+            // The last results and the end show at once, not at the next tick.
+            QMetaObject::invokeMethod(
+                this, [this] { Drain(); }, Qt::QueuedConnection);
+        });
+    } catch (const std::system_error&) {
+        // No memory for the worker's stack: the form stays as it was.
+        const QString refused = QStringLiteral("内存不足，无法开始搜索。");
+        list_.SetStatusText(&refused);
+        return;
+    }
+    active_ = true;
     emit SearchStarted();
     button->setText(QStringLiteral("停止搜索"));
     list_.BeginSearch();

@@ -4,7 +4,10 @@
 
 #include <atomic>
 #include <stdexcept>
+#include <thread>
 #include <vector>
+
+#include "platform/testing/no_new_threads.h"
 
 namespace {
 
@@ -36,6 +39,19 @@ TEST(RunTasks, ThrowsATaskFailureAfterEveryThreadStopped) {
     // Tasks after the failure may be skipped, never run twice.
     EXPECT_LE(started.load(), 200);
     EXPECT_GE(started.load(), 8);
+}
+
+// No thread can be started (no memory left for a stack): the caller runs every task.
+TEST(RunTasks, RunsEveryTaskOnTheCallerWhenNoThreadCanStart) {
+    std::vector<std::thread::id> ranOn(100);
+    {
+        wedm::test::NoNewThreads noThreads;
+        wedm::RunTasks(
+            ranOn.size(), [&](std::size_t i) { ranOn[i] = std::this_thread::get_id(); }, 4);
+    }
+    for (const std::thread::id thread : ranOn) {
+        EXPECT_EQ(thread, std::this_thread::get_id());
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "JQ/model/testing/fake_workspace.h"
 #include "JQ/model/tests/drawing_file_fixture.h"
 #include "JQ/model/tests/dxf_test_support.h"
+#include "platform/testing/no_new_threads.h"
 
 namespace jq {
 namespace {
@@ -98,6 +99,27 @@ TEST(DrawingReadAhead, ReadsAsTheOpenCommandAndSaysWhatTheReaderSaidWhenTaken) {
     CLayerList coarse;
     ReadDrawingAside(coarse, path);
     EXPECT_LT(CountsOf(coarse).arcs, CountsOf(read).arcs);
+}
+
+// No thread can be started (no memory left for its stack): the drawing is read when it is
+// taken, on the taker's thread, with the settings given, and says what it said then.
+TEST(DrawingReadAhead, WithoutAThreadIsReadWhenTaken) {
+    testing::ScratchFolder scratch;
+    const std::u16string path = scratch.Write("talk.dxf", testing::ReaderMessagesDxf());
+    ThreadRecordingWorkspace workspace;
+    workspace.curveFitPrecision = 0.001;
+    CLayerList here;
+    const AsideRead readHere = ReadDrawingAside(here, path);
+
+    workspace.curveFitPrecision = 0.5;
+    wedm::test::NoNewThreads noThreads;
+    DrawingReadAhead ahead(path, 0.001, 0);
+    AsideRead result;
+    CLayerList& read = ahead.Finish(result);
+    EXPECT_EQ(result.read, FileRead::kWhole);
+    EXPECT_EQ(CountsOf(read), CountsOf(here));
+    EXPECT_EQ(result.said, readHere.said);
+    EXPECT_TRUE(workspace.shownMessages.empty());
 }
 
 TEST(DrawingReadAhead, RefusalsAndDrawingsNotTaken) {

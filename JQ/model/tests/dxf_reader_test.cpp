@@ -24,6 +24,7 @@
 #include "JQ/model/testing/fake_workspace.h"
 #include "JQ/model/tests/drawing_file_fixture.h"
 #include "JQ/model/tests/dxf_test_support.h"
+#include "platform/testing/no_new_threads.h"
 #include "platform/text_codec.h"
 #include "wedm/dxf_tokens.h"
 #include "wedm/dxf_values.h"
@@ -761,6 +762,19 @@ TEST_F(DxfReaderTest, OneThreadImportsWhatTheThreadsImport) {
         arcs += layer->arcs.GetCount();
     }
     EXPECT_GT(arcs, 2500u / 8 * 3);
+}
+
+// No thread can be started (no memory left for a stack): the import runs on the calling
+// thread and reads the whole drawing.
+TEST_F(DxfReaderTest, WithoutThreadsTheImportReadsOnTheCallingThread) {
+    const std::string text = MixedEntities(2500);
+    {
+        wedm::test::NoNewThreads noThreads;
+        ASSERT_EQ(Read(text, 5), 1);
+    }
+    CLayerList alone;
+    ImportOnOneThread(text, 5, alone);
+    ExpectSameDrawing(alone, drawing);
 }
 
 // The box the import measures as it adds is the drawing's own, to the last

@@ -45,6 +45,7 @@
 #include "JQ/workspace/tests/program_fixture.h"
 #include "platform/file_bytes.h"
 #include "platform/testing/fat_image.h"
+#include "platform/testing/no_new_threads.h"
 #include "platform/text_codec.h"
 
 namespace jq::testing {
@@ -919,6 +920,44 @@ TEST_F(DorvelDialogInProgram, ADrawingTooLargeForTheMemoryIsToldOnTheStatusLine)
         EXPECT_EQ(seen.ink, 0);
     }
     EXPECT_TRUE(found.contains(QStringLiteral("huge.jq"))) << found.join(' ').toStdString();
+}
+
+// No thread can be started (no memory left for its stack) when 文件 → 打开 is chosen: the
+// dialog opens all the same; the clicked drawing is not previewed and the search does not
+// begin, the status line saying why; 打开 then opens the drawing.
+TEST_F(DorvelDialogInProgram, WithoutThreadsTheOpenDialogSaysWhyAndOpensTheDrawing) {
+    WriteAAndB();
+    QString afterClick;
+    QString afterSearch;
+    QString searchButton;
+    QStringList rows;
+    {
+        wedm::test::NoNewThreads noThreads;
+        OpenFromTheFileMenu([&](QWidget* dialog) {
+            ClickRow(dialog, QStringLiteral("a.jq"));
+            afterClick = LookBeside(dialog).status;
+            auto* tabs = dialog->findChild<QTabWidget*>(QStringLiteral("3013"));
+            QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {},
+                              tabs->tabBar()->tabRect(1).center());
+            auto* start = dialog->findChild<QWidget*>(QStringLiteral("3002"))
+                              ->findChild<QPushButton*>(QStringLiteral("1"));
+            QTest::mouseClick(start, Qt::LeftButton, {}, start->rect().center());
+            QApplication::processEvents();
+            afterSearch = LookBeside(dialog).status;
+            searchButton = start->text();
+            rows = Rows(dialog);
+            dialog->grab().save(ShotPath("dorvel_no_threads.png"));
+            ClickRow(dialog, QStringLiteral("a.jq"));
+            ClickButton(dialog, 1);
+        });
+        LetEventsRun();
+    }
+    EXPECT_EQ(afterClick, QStringLiteral(" 内存不足，无法预览。"));
+    EXPECT_EQ(afterSearch, QStringLiteral(" 内存不足，无法开始搜索。"));
+    EXPECT_EQ(searchButton, QStringLiteral("开始搜索"));
+    EXPECT_EQ(rows, QStringList({"a.jq", "b.jq"}));
+    EXPECT_EQ(View().layers.path, (drawings / "a.jq").u16string());
+    EXPECT_EQ(View().layers.info.title, u"甲");
 }
 
 // A drawing whose name is no UTF-8 (GBK bytes of 层, from another system), clicked in the dialog
