@@ -8,23 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "bench/large_dxf.h"
+
 namespace bench_dxf {
 
 inline constexpr const char* kEveryKind[] = {"LINE",     "ARC",        "CIRCLE",  "POINT",
                                              "POLYLINE", "LWPOLYLINE", "ELLIPSE", "SPLINE"};
-
-inline void KindGroup(std::string& out, const char* code, double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%s\r\n%.6f\r\n", code, value);
-    out += buffer;
-}
-
-inline void KindGroup(std::string& out, const char* code, const char* value) {
-    out += code;
-    out += "\r\n";
-    out += value;
-    out += "\r\n";
-}
 
 inline void AddEntity(std::string& text, std::string_view kind, std::size_t i) {
     static const char* const layers[] = {"0", "CUT", "HOLES", "MARKS"};
@@ -32,87 +21,87 @@ inline void AddEntity(std::string& text, std::string_view kind, std::size_t i) {
     const double x = static_cast<double>(i % 1000) * 12.0;
     const double y = static_cast<double>(i / 1000) * 12.0;
     const auto start = [&](const char* name) {
-        KindGroup(text, "  0", name);
-        KindGroup(text, "  8", layer);
+        Group(text, "  0", name);
+        Group(text, "  8", layer);
     };
     if (kind == "LINE") {
         start("LINE");
-        KindGroup(text, " 10", x);
-        KindGroup(text, " 20", y);
-        KindGroup(text, " 30", 0.0);
-        KindGroup(text, " 11", x + 8.5);
-        KindGroup(text, " 21", y + 3.25);
-        KindGroup(text, " 31", 0.0);
+        Group(text, " 10", x);
+        Group(text, " 20", y);
+        Group(text, " 30", 0.0);
+        Group(text, " 11", x + 8.5);
+        Group(text, " 21", y + 3.25);
+        Group(text, " 31", 0.0);
     } else if (kind == "ARC") {
         start("ARC");
-        KindGroup(text, " 10", x);
-        KindGroup(text, " 20", y);
-        KindGroup(text, " 30", 0.0);
-        KindGroup(text, " 40", 2.5 + static_cast<double>(i % 7));
-        KindGroup(text, " 50", 15.0 + static_cast<double>(i % 11) * 10.0);
-        KindGroup(text, " 51", 200.0 + static_cast<double>(i % 5) * 20.0);
+        Group(text, " 10", x);
+        Group(text, " 20", y);
+        Group(text, " 30", 0.0);
+        Group(text, " 40", 2.5 + static_cast<double>(i % 7));
+        Group(text, " 50", 15.0 + static_cast<double>(i % 11) * 10.0);
+        Group(text, " 51", 200.0 + static_cast<double>(i % 5) * 20.0);
     } else if (kind == "CIRCLE") {
         start("CIRCLE");
-        KindGroup(text, " 10", x);
-        KindGroup(text, " 20", y);
-        KindGroup(text, " 30", 0.0);
-        KindGroup(text, " 40", 1.5 + static_cast<double>(i % 5));
+        Group(text, " 10", x);
+        Group(text, " 20", y);
+        Group(text, " 30", 0.0);
+        Group(text, " 40", 1.5 + static_cast<double>(i % 5));
     } else if (kind == "POINT") {
         start("POINT");
-        KindGroup(text, " 10", x + 0.5);
-        KindGroup(text, " 20", y + 0.5);
-        KindGroup(text, " 30", 0.0);
+        Group(text, " 10", x + 0.5);
+        Group(text, " 20", y + 0.5);
+        Group(text, " 30", 0.0);
     } else if (kind == "POLYLINE") {
         start("POLYLINE");
-        KindGroup(text, " 66", "1");
-        KindGroup(text, " 10", 0.0);
-        KindGroup(text, " 20", 0.0);
-        KindGroup(text, " 30", 0.0);
-        KindGroup(text, " 70", "1");
+        Group(text, " 66", "1");
+        Group(text, " 10", 0.0);
+        Group(text, " 20", 0.0);
+        Group(text, " 30", 0.0);
+        Group(text, " 70", "1");
         const double corners[4][2] = {{0.2, 0.2}, {9.8, 0.2}, {9.8, 9.8}, {0.2, 9.8}};
         for (int v = 0; v < 4; ++v) {
             start("VERTEX");
-            KindGroup(text, " 10", x + corners[v][0]);
-            KindGroup(text, " 20", y + corners[v][1]);
-            KindGroup(text, " 30", 0.0);
+            Group(text, " 10", x + corners[v][0]);
+            Group(text, " 20", y + corners[v][1]);
+            Group(text, " 30", 0.0);
             if (v == 1) {
-                KindGroup(text, " 42", 0.3);
+                Group(text, " 42", 0.3);
             }
         }
         start("SEQEND");
     } else if (kind == "LWPOLYLINE") {
         start("LWPOLYLINE");
-        KindGroup(text, " 90", "6");
-        KindGroup(text, " 70", "1");
+        Group(text, " 90", "6");
+        Group(text, " 70", "1");
         for (int v = 0; v < 6; ++v) {
-            KindGroup(text, " 10", x + v * 2.0);
-            KindGroup(text, " 20", y + (v % 2) * 1.5);
-            KindGroup(text, " 42", v % 3 == 0 ? 0.4 : 0.0);
+            Group(text, " 10", x + v * 2.0);
+            Group(text, " 20", y + (v % 2) * 1.5);
+            Group(text, " 42", v % 3 == 0 ? 0.4 : 0.0);
         }
     } else if (kind == "ELLIPSE") {
         start("ELLIPSE");
-        KindGroup(text, " 10", x + 5.0);
-        KindGroup(text, " 20", y + 5.0);
-        KindGroup(text, " 30", 0.0);
-        KindGroup(text, " 11", 4.0 + static_cast<double>(i % 3));
-        KindGroup(text, " 21", 1.0);
-        KindGroup(text, " 31", 0.0);
-        KindGroup(text, " 40", 0.4 + static_cast<double>(i % 4) * 0.1);
-        KindGroup(text, " 41", 0.0);
-        KindGroup(text, " 42", i % 2 == 0 ? 6.283185307179586 : 3.5);
+        Group(text, " 10", x + 5.0);
+        Group(text, " 20", y + 5.0);
+        Group(text, " 30", 0.0);
+        Group(text, " 11", 4.0 + static_cast<double>(i % 3));
+        Group(text, " 21", 1.0);
+        Group(text, " 31", 0.0);
+        Group(text, " 40", 0.4 + static_cast<double>(i % 4) * 0.1);
+        Group(text, " 41", 0.0);
+        Group(text, " 42", i % 2 == 0 ? 6.283185307179586 : 3.5);
     } else {
         start("SPLINE");
-        KindGroup(text, " 70", "8");
-        KindGroup(text, " 71", "3");
-        KindGroup(text, " 72", "10");
-        KindGroup(text, " 73", "6");
+        Group(text, " 70", "8");
+        Group(text, " 71", "3");
+        Group(text, " 72", "10");
+        Group(text, " 73", "6");
         for (double knot : {0.0, 0.0, 0.0, 0.0, 1.0, 2.0, 3.0, 3.0, 3.0, 3.0}) {
-            KindGroup(text, " 40", knot);
+            Group(text, " 40", knot);
         }
         for (int v = 0; v < 6; ++v) {
-            KindGroup(text, " 10", x + v * 2.0);
-            KindGroup(text, " 20", y + (v % 2 == 1 ? 4.0 : 0.0));
-            KindGroup(text, " 30", 0.0);
+            Group(text, " 10", x + v * 2.0);
+            Group(text, " 20", y + (v % 2 == 1 ? 4.0 : 0.0));
+            Group(text, " 30", 0.0);
         }
     }
 }

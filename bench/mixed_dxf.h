@@ -7,23 +7,12 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/large_dxf.h"
+
 namespace bench_dxf {
 
 inline constexpr int kMixedCells = 95000;
 inline constexpr int kMixedColumns = 380;
-
-inline void MixedGroup(std::string& out, const char* code, double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%s\r\n%.6f\r\n", code, value);
-    out += buffer;
-}
-
-inline void MixedGroup(std::string& out, const char* code, const char* value) {
-    out += code;
-    out += "\r\n";
-    out += value;
-    out += "\r\n";
-}
 
 inline std::string MakeMixedDxf() {
     std::string text =
@@ -36,42 +25,42 @@ inline std::string MakeMixedDxf() {
         const double x = (i % kMixedColumns) * kPitch;
         const double y = (i / kMixedColumns) * kPitch;
         const char* layer = layers[i % 4];
-        MixedGroup(text, "  0", "LINE");
-        MixedGroup(text, "  8", layer);
-        MixedGroup(text, " 10", x);
-        MixedGroup(text, " 20", y);
-        MixedGroup(text, " 11", x + 2.5);
-        MixedGroup(text, " 21", y + 0.75);
+        Group(text, "  0", "LINE");
+        Group(text, "  8", layer);
+        Group(text, " 10", x);
+        Group(text, " 20", y);
+        Group(text, " 11", x + 2.5);
+        Group(text, " 21", y + 0.75);
 
-        MixedGroup(text, "  0", "ARC");
-        MixedGroup(text, "  8", layer);
-        MixedGroup(text, " 10", x + 1.5);
-        MixedGroup(text, " 20", y + 1.5);
-        MixedGroup(text, " 40", 10.0 + (i % 7) * 2.5);
-        MixedGroup(text, " 50", 15.0 + (i % 11) * 10.0);
-        MixedGroup(text, " 51", 200.0 + (i % 5) * 20.0);
+        Group(text, "  0", "ARC");
+        Group(text, "  8", layer);
+        Group(text, " 10", x + 1.5);
+        Group(text, " 20", y + 1.5);
+        Group(text, " 40", 10.0 + (i % 7) * 2.5);
+        Group(text, " 50", 15.0 + (i % 11) * 10.0);
+        Group(text, " 51", 200.0 + (i % 5) * 20.0);
 
-        MixedGroup(text, "  0", "CIRCLE");
-        MixedGroup(text, "  8", layer);
-        MixedGroup(text, " 10", x + 1.5);
-        MixedGroup(text, " 20", y + 1.5);
-        MixedGroup(text, " 40", 5.0 + (i % 5) * 2.0);
+        Group(text, "  0", "CIRCLE");
+        Group(text, "  8", layer);
+        Group(text, " 10", x + 1.5);
+        Group(text, " 20", y + 1.5);
+        Group(text, " 40", 5.0 + (i % 5) * 2.0);
 
-        MixedGroup(text, "  0", "POLYLINE");
-        MixedGroup(text, "  8", layer);
-        MixedGroup(text, " 66", "1");
-        MixedGroup(text, " 10", 0.0);
-        MixedGroup(text, " 20", 0.0);
-        MixedGroup(text, " 70", "1");
+        Group(text, "  0", "POLYLINE");
+        Group(text, "  8", layer);
+        Group(text, " 66", "1");
+        Group(text, " 10", 0.0);
+        Group(text, " 20", 0.0);
+        Group(text, " 70", "1");
         const double corners[4][2] = {{0.2, 0.2}, {2.8, 0.2}, {2.8, 2.8}, {0.2, 2.8}};
         for (const auto& corner : corners) {
-            MixedGroup(text, "  0", "VERTEX");
-            MixedGroup(text, "  8", layer);
-            MixedGroup(text, " 10", x + corner[0]);
-            MixedGroup(text, " 20", y + corner[1]);
+            Group(text, "  0", "VERTEX");
+            Group(text, "  8", layer);
+            Group(text, " 10", x + corner[0]);
+            Group(text, " 20", y + corner[1]);
         }
-        MixedGroup(text, "  0", "SEQEND");
-        MixedGroup(text, "  8", layer);
+        Group(text, "  0", "SEQEND");
+        Group(text, "  8", layer);
     }
     text += "  0\r\nENDSEC\r\n  0\r\nEOF\r\n";
     return text;
