@@ -60,6 +60,7 @@ CodeFileReport CBCodeList::ReadCodeText(const std::u16string& path) {
         case wedm::FileBytes::Result::kRead:
             break;
         case wedm::FileBytes::Result::kCannotOpen:
+            report.refusal = wedm::kCannotOpenText;
             return report;
         case wedm::FileBytes::Result::kReadError:
             report.refusal = wedm::kReadErrorText;

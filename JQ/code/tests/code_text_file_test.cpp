@@ -246,6 +246,19 @@ TEST_F(CodeFiles, AFileNotHadWholeIsRefusedWithItsReason) {
     report = list.ReadCodeFile(path);
     EXPECT_TRUE(report.refusal.starts_with(u"文件太大（")) << wedm::Utf16ToUtf8(report.refusal);
     EXPECT_TRUE(list.records.empty());
+
+    // A name that leads to no file it can read (a folder of that name, or a file gone since it
+    // was chosen) loads nothing, and says so.
+    std::filesystem::create_directories(wedm::Utf16ToUtf8(PathOf("folder.3b")));
+    const std::u16string small = PathOf("small.3b");
+    std::ofstream(wedm::Utf16ToUtf8(small), std::ios::binary) << "B10000B0B10000GXL1\r\n";
+    for (const char* name : {"folder.3b", "gone.3b"}) {
+        ASSERT_EQ(list.ReadCodeFile(small).refusal, u"");
+        ASSERT_EQ(list.records.size(), 1u);
+        report = list.ReadCodeFile(PathOf(name));
+        EXPECT_EQ(report.refusal, wedm::kCannotOpenText) << name;
+        EXPECT_TRUE(list.records.empty());
+    }
     EXPECT_TRUE(ws.boxes.empty());
 }
 
