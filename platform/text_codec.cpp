@@ -7,7 +7,9 @@
 #include <bit>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 static_assert(std::endian::native == std::endian::little,
@@ -73,6 +75,8 @@ class Iconv {
 struct Converters {
     unsigned generation = ~0u;
     bool gbk = false;
+    // ASCII bytes stand for themselves and a line end is never part of another character.
+    bool asciiRuns = false;
     // The code page writes every ASCII character as that one byte.
     bool keepsAscii = false;
     Iconv decode;
@@ -99,12 +103,20 @@ std::string& CodePage() {
 
 bool KeepsAscii(const Iconv& encode);
 
+// Code pages in which every byte below 0x80 between characters is that ASCII character and LF
+// is no byte of a longer character, so such runs need no converter.
+bool DecodesAsciiRuns(const std::string& cp) {
+    const std::string u = Upper(DecodeCharset(cp));
+    return u == "GB18030" || u == "UTF-8" || u == "UTF8";
+}
+
 Converters& CurrentConverters() {
     thread_local Converters conv;
     const unsigned gen = codePageGeneration.load();
     if (conv.generation != gen) {
         const std::string cp = AnsiCodePage();
         conv.gbk = IsGbk(cp);
+        conv.asciiRuns = DecodesAsciiRuns(cp);
         conv.decode.Open("UTF-16LE", DecodeCharset(cp));
         conv.encode.Open(EncodeCharset(cp), "UTF-16LE");
         conv.keepsAscii = KeepsAscii(conv.encode);
@@ -162,15 +174,6 @@ bool KeepsAscii(const Iconv& encode) {
     return true;
 }
 
-std::u16string FromUtf16LeBytes(const std::string& bytes) {
-    std::u16string out(bytes.size() / 2, u'\0');
-    for (size_t i = 0; i < out.size(); ++i) {
-        out[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                       (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
-    }
-    return out;
-}
-
 bool IsHighSurrogate(char32_t c) {
     return c >= 0xD800 && c <= 0xDBFF;
 }
@@ -200,42 +203,119 @@ std::string AnsiCodePage() {
 
 namespace {
 
-// Bytes of a code page (a converter to UTF-16LE) as text; `gbk` for the GBK code page.
-std::u16string DecodeWith(const Iconv& decode, bool gbk, std::string_view bytes) {
-    std::string utf16;
-    const char* in = bytes.data();
+// Units beyond the bytes' count that a decoding starts with: a converter wants room for the
+// longest character it might write before it writes one, also at the end of the bytes.
+constexpr size_t kDecodeSlack = 4;
+
+// Makes room for `units` more UTF-16 units after out[at].
+void Reserve(std::u16string& out, size_t at, size_t units) {
+    if (out.size() - at < units)
+        out.resize(std::max(out.size() * 2, at + units));
+}
+
+// Converts whole bytes of a code page (a converter to UTF-16LE) into out from out[at] on, growing
+// out where it runs short; the end of what was written. An invalid byte becomes '?' (CP936's euro
+// 0x80 the euro when `gbk`), an incomplete character at the end one '?'.
+size_t DecodeInto(const Iconv& decode, bool gbk, std::string_view bytes, std::u16string& out,
+                  size_t at) {
+    const iconv_t cd = decode.get();
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char* in = const_cast<char*>(bytes.data());
     size_t left = bytes.size();
+    Reserve(out, at, left);
     while (left > 0) {
-        const Stop stop = Convert(decode.get(), in, left, utf16);
-        if (stop == Stop::kDone)
+        char* outPtr = reinterpret_cast<char*>(out.data() + at);
+        size_t outLeft = (out.size() - at) * 2;
+        const size_t r = iconv(cd, &in, &left, &outPtr, &outLeft);
+        const int err = errno;
+        at = static_cast<size_t>(reinterpret_cast<char16_t*>(outPtr) - out.data());
+        if (r != static_cast<size_t>(-1))
             break;
+        if (err == E2BIG) {
+            Reserve(out, at, left + kDecodeSlack);
+            continue;
+        }
+        Reserve(out, at, 1);
         // CP936 writes the euro sign as the single byte 0x80, which GB18030 does not know.
-        const bool euro = gbk && stop == Stop::kInvalid && static_cast<unsigned char>(*in) == 0x80;
-        utf16.append(euro ? "\xAC\x20" : "?\0", 2);
-        if (stop != Stop::kInvalid)
-            break;
+        const bool euro = gbk && err == EILSEQ && static_cast<unsigned char>(*in) == 0x80;
+        out[at++] = euro ? u'\u20AC' : u'?';
+        if (err != EILSEQ)
+            return at;
         ++in;
         --left;
     }
-    return FromUtf16LeBytes(utf16);
+    // Flush any shift state (none for the code pages in use, but harmless).
+    Reserve(out, at, 8);
+    char* outPtr = reinterpret_cast<char*>(out.data() + at);
+    size_t outLeft = (out.size() - at) * 2;
+    iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
+    return static_cast<size_t>(reinterpret_cast<char16_t*>(outPtr) - out.data());
+}
+
+// The bytes below 0x80 from bytes[i] on, widened into out from out[at] on; where they stop.
+size_t WidenAscii(std::string_view bytes, size_t i, std::u16string& out, size_t& at) {
+    const size_t n = bytes.size();
+    Reserve(out, at, n - i);
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    char16_t* o = out.data();
+    while (i + 8 <= n) {
+        std::uint64_t word;
+        std::memcpy(&word, b + i, 8);
+        if (word & 0x8080808080808080u)
+            break;
+        for (int k = 0; k < 8; ++k)
+            o[at + k] = b[i + k];
+        i += 8;
+        at += 8;
+    }
+    while (i < n && b[i] < 0x80)
+        o[at++] = b[i++];
+    return i;
+}
+
+// Bytes of a code page as text written over out: sized once for the bytes (a byte makes at most
+// one unit in the code pages in use), decoded into it, cut to what it holds. With `asciiRuns`
+// the ASCII between the lines that hold other characters is taken as it is.
+void DecodeWith(const Iconv& decode, bool gbk, bool asciiRuns, std::string_view bytes,
+                std::u16string& out) {
+    out.resize(bytes.size() + kDecodeSlack);
+    size_t at = 0;
+    if (!asciiRuns) {
+        out.resize(DecodeInto(decode, gbk, bytes, out, 0));
+        return;
+    }
+    for (size_t i = 0; i < bytes.size();) {
+        i = WidenAscii(bytes, i, out, at);
+        if (i == bytes.size())
+            break;
+        const size_t lineEnd = bytes.find('\n', i);
+        const size_t end = lineEnd == std::string_view::npos ? bytes.size() : lineEnd + 1;
+        at = DecodeInto(decode, gbk, bytes.substr(i, end - i), out, at);
+        i = end;
+    }
+    out.resize(at);
 }
 
 }  // namespace
 
 std::u16string AnsiToUtf16(std::string_view ansi) {
     const Converters& conv = CurrentConverters();
-    return DecodeWith(conv.decode, conv.gbk, ansi);
+    std::u16string out;
+    DecodeWith(conv.decode, conv.gbk, conv.asciiRuns, ansi, out);
+    return out;
 }
 
 struct CodePageDecoder::Converter {
     Iconv decode;
     bool gbk = false;
+    bool asciiRuns = false;
 };
 
 CodePageDecoder::CodePageDecoder(const std::string& codePage) {
     auto converter = std::make_unique<Converter>();
     if (!codePage.empty() && converter->decode.Open("UTF-16LE", DecodeCharset(codePage))) {
         converter->gbk = IsGbk(codePage);
+        converter->asciiRuns = DecodesAsciiRuns(codePage);
         converter_ = std::move(converter);
     }
 }
@@ -243,7 +323,11 @@ CodePageDecoder::CodePageDecoder(const std::string& codePage) {
 CodePageDecoder::~CodePageDecoder() = default;
 
 std::u16string CodePageDecoder::Decode(std::string_view bytes) const {
-    return converter_ ? DecodeWith(converter_->decode, converter_->gbk, bytes) : AnsiToUtf16(bytes);
+    if (!converter_)
+        return AnsiToUtf16(bytes);
+    std::u16string out;
+    DecodeWith(converter_->decode, converter_->gbk, converter_->asciiRuns, bytes, out);
+    return out;
 }
 
 std::string Utf16ToAnsi(std::u16string_view text) {
@@ -318,10 +402,11 @@ namespace {
 // A byte of a file name that is no part of valid UTF-8 stands as this plus the byte.
 constexpr char16_t kEscapedByte = 0xDC00;
 
-// UTF-8 to UTF-16; an invalid byte becomes U+FFFD, or with `escapeBytes` U+DC80..U+DCFF.
-std::u16string DecodeUtf8(std::string_view utf8, bool escapeBytes) {
-    std::u16string out;
-    out.reserve(utf8.size());
+// UTF-8 to UTF-16 written over out, sized once (a byte makes at most one unit); an invalid
+// byte becomes U+FFFD, or with `escapeBytes` U+DC80..U+DCFF.
+void DecodeUtf8(std::string_view utf8, bool escapeBytes, std::u16string& out) {
+    out.resize(utf8.size());
+    size_t at = 0;
     size_t i = 0;
     while (i < utf8.size()) {
         const unsigned char b = static_cast<unsigned char>(utf8[i]);
@@ -345,20 +430,20 @@ std::u16string DecodeUtf8(std::string_view utf8, bool escapeBytes) {
         }
         ok = ok && cp >= min && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
         if (!ok) {
-            out.push_back(escapeBytes ? static_cast<char16_t>(kEscapedByte + b) : kReplacement);
+            out[at++] = escapeBytes ? static_cast<char16_t>(kEscapedByte + b) : kReplacement;
             ++i;
             continue;
         }
         if (cp >= 0x10000) {
             cp -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+            out[at++] = static_cast<char16_t>(0xD800 + (cp >> 10));
+            out[at++] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
         } else {
-            out.push_back(static_cast<char16_t>(cp));
+            out[at++] = static_cast<char16_t>(cp);
         }
         i += len;
     }
-    return out;
+    out.resize(at);
 }
 
 // UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD, except with `unescapeBytes` one of
@@ -399,7 +484,9 @@ std::string EncodeUtf8(std::u16string_view text, bool unescapeBytes) {
 }  // namespace
 
 std::u16string Utf8ToUtf16(std::string_view utf8) {
-    return DecodeUtf8(utf8, false);
+    std::u16string out;
+    DecodeUtf8(utf8, false, out);
+    return out;
 }
 
 std::string Utf16ToUtf8(std::u16string_view text) {
@@ -407,7 +494,9 @@ std::string Utf16ToUtf8(std::u16string_view text) {
 }
 
 std::u16string FileNameToUtf16(std::string_view bytes) {
-    return DecodeUtf8(bytes, true);
+    std::u16string out;
+    DecodeUtf8(bytes, true, out);
+    return out;
 }
 
 std::string Utf16ToFileName(std::u16string_view name) {
@@ -481,7 +570,9 @@ std::u16string FileNameFromProfileText(std::u16string_view text) {
 }
 
 std::u16string Utf16LeToUtf16(std::string_view bytes) {
-    return FromUtf16LeBytes(std::string(bytes.substr(0, bytes.size() & ~size_t{1})));
+    std::u16string out(bytes.size() / 2, u'\0');
+    std::memcpy(out.data(), bytes.data(), out.size() * 2);
+    return out;
 }
 
 std::string Utf16ToUtf16Le(std::u16string_view text, bool withByteOrderMark) {
@@ -496,15 +587,45 @@ std::string Utf16ToUtf16Le(std::u16string_view text, bool withByteOrderMark) {
     return out;
 }
 
-std::u16string DecodeText(std::string_view bytes) {
-    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-        static_cast<unsigned char>(bytes[1]) == 0xFE) {
-        return Utf16LeToUtf16(bytes.substr(2));
+TextEncoding TextFileEncoding(std::string_view bytes, size_t& markLength) {
+    if (bytes.starts_with("\xFF\xFE")) {
+        markLength = 2;
+        return TextEncoding::kUtf16;
     }
     if (bytes.starts_with("\xEF\xBB\xBF")) {
-        return Utf8ToUtf16(bytes.substr(3));
+        markLength = 3;
+        return TextEncoding::kUtf8;
     }
-    return AnsiToUtf16(bytes);
+    markLength = 0;
+    return TextEncoding::kAnsi;
+}
+
+void DecodeTextInto(std::string_view bytes, TextEncoding encoding, std::u16string& out) {
+    switch (encoding) {
+        case TextEncoding::kUtf16:
+            out.resize(bytes.size() / 2);
+            std::memcpy(out.data(), bytes.data(), out.size() * 2);
+            return;
+        case TextEncoding::kUtf8:
+            DecodeUtf8(bytes, false, out);
+            return;
+        case TextEncoding::kAnsi: {
+            const Converters& conv = CurrentConverters();
+            DecodeWith(conv.decode, conv.gbk, conv.asciiRuns, bytes, out);
+            return;
+        }
+    }
+}
+
+std::u16string DecodeText(std::string_view bytes) {
+    size_t mark = 0;
+    const TextEncoding encoding = TextFileEncoding(bytes, mark);
+    std::u16string text;
+    DecodeTextInto(bytes.substr(mark), encoding, text);
+    // Copied once more only where much of it is left over (text of two-byte characters).
+    if (text.capacity() - text.size() > text.size() / 8)
+        text.shrink_to_fit();
+    return text;
 }
 
 std::u16string DecodeTextLine(std::string_view bytes, bool utf16) {

@@ -73,8 +73,15 @@ std::u16string FileNameFromProfileText(std::u16string_view text);
 std::u16string Utf16LeToUtf16(std::string_view bytes);
 std::string Utf16ToUtf16Le(std::u16string_view text, bool withByteOrderMark);
 
-// A whole text file's contents: UTF-16LE after the byte order mark FF FE, UTF-8 after the
-// mark EF BB BF, ANSI otherwise.
+// How a whole text file is written, by its byte order mark: UTF-16LE after FF FE, UTF-8 after
+// EF BB BF, ANSI otherwise. `markLength` is set to the mark's length.
+enum class TextEncoding { kAnsi, kUtf8, kUtf16 };
+TextEncoding TextFileEncoding(std::string_view bytes, size_t& markLength);
+// Bytes of that encoding as text written over `out`: sized once for the bytes, decoded straight
+// into it, cut to what it holds (its capacity stays for the next piece). The bytes are whole
+// characters, as a piece of a file that ends after a line end is.
+void DecodeTextInto(std::string_view bytes, TextEncoding encoding, std::u16string& out);
+// A whole text file's contents, decoded so.
 std::u16string DecodeText(std::string_view bytes);
 // One line of such a file, its bytes as wedm::TextLines gives them.
 std::u16string DecodeTextLine(std::string_view bytes, bool utf16);

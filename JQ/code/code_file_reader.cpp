@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "JQ/code/bcode.h"
+#include "platform/decoded_lines.h"
 #include "platform/file_bytes.h"
 #include "platform/text_codec.h"
 #include "wedm/code_elements.h"
@@ -36,18 +37,24 @@ void CBCodeList::ReadHeaderMeasures(const std::u16string& line) {
 }
 
 CodeFileReport CBCodeList::ReadCodeFile(const std::u16string& path) {
-    // Memory running out while the file is read is told as the drawing readers tell it, with
-    // nothing of the file kept.
+    const double radius = CornerRadius, offset = Offset;
+    CodeFileReport report;
+    // Memory running out while the file is read is told as the drawing readers tell it.
     try {
-        return ReadCodeText(path);
+        report = ReadCodeText(path);
     } catch (const std::bad_alloc&) {
-        ClearCode();
-        CodeFileReport report;
+        report = {};
         std::error_code error;
         const std::uintmax_t size = std::filesystem::file_size(wedm::Utf16ToFileName(path), error);
         report.refusal = wedm::OutOfMemoryText(error ? 0 : size);
-        return report;
     }
+    // A file refused part way through keeps nothing of what was read before.
+    if (!report.refusal.empty()) {
+        ClearCode();
+        CornerRadius = radius;
+        Offset = offset;
+    }
+    return report;
 }
 
 CodeFileReport CBCodeList::ReadCodeText(const std::u16string& path) {
@@ -71,20 +78,10 @@ CodeFileReport CBCodeList::ReadCodeText(const std::u16string& path) {
             return report;
     }
     CodeType = 3;
-    const std::u16string text = wedm::DecodeText(bytes.View());
-    if (bytes.Damaged()) {
-        report.refusal = wedm::kReadErrorText;
-        return report;
-    }
-    std::u16string_view rest = text;
-    for (std::size_t number = 1; !rest.empty(); ++number) {
-        const std::size_t end = rest.find_first_of(u"\r\n");
-        const std::u16string_view line = rest.substr(0, end);
-        std::size_t next = end == std::u16string_view::npos ? rest.size() : end + 1;
-        if (end != std::u16string_view::npos && rest[end] == u'\r' && next < rest.size() &&
-            rest[next] == u'\n')
-            ++next;
-        rest.remove_prefix(next);
+    // Decoded a piece at a time, each piece's bytes given back: no second copy of the file.
+    wedm::DecodedLines lines(bytes);
+    std::u16string_view line;
+    for (std::size_t number = 1; lines.Next(line); ++number) {
         // The header's size line gives back the corner radius and the offset.
         if (wedm::code3b::ReadHeaderMeasures(line, CornerRadius, Offset))
             continue;
@@ -122,6 +119,11 @@ CodeFileReport CBCodeList::ReadCodeText(const std::u16string& path) {
             if (r.reversed)
                 record->Signed4B = -record->R4B;
         }
+    }
+    if (bytes.Damaged()) {
+        report = {};
+        report.refusal = wedm::kReadErrorText;
+        return report;
     }
     CodeFileName = path;
     Changed = 0;

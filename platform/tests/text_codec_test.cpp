@@ -73,6 +73,37 @@ TEST(TextCodec, InvalidBytesBecomeQuestionMarks) {
               u"a?b");
 }
 
+// Runs of ASCII are taken as they are, the rest goes through the converter: every stretch of
+// other bytes reads as it reads alone, wherever it stands among ASCII of any length.
+TEST(TextCodec, AsciiAroundOtherTextReadsAsTheConverterReadsIt) {
+    const struct {
+        std::string bytes;
+        std::u16string text;
+    } stretches[] = {
+        {"\xB0\xA1", u"啊"},
+        {"\x81\x41", u"丄"},  // a second byte in the ASCII range
+        {"\x81\x30\x81\x30", u"\u0080"},
+        {"\x95\x32\x82\x36", u"\U00020000"},
+        {"\x80", u"€"},
+        {"\xFF", u"?"},
+        {"\x81\n", u"?\n"},
+        {"\xB0\xA1\r\n\xFF", u"啊\r\n?"},
+    };
+    const std::string ascii = "N    1: B      23498 B  ";
+    for (const auto& s : stretches) {
+        for (std::size_t before = 0; before <= 17; ++before) {
+            const std::size_t after = 17 - before;
+            const std::string bytes = ascii.substr(0, before) + s.bytes + ascii.substr(0, after);
+            const std::u16string head(ascii.begin(), ascii.begin() + before);
+            const std::u16string tail(ascii.begin(), ascii.begin() + after);
+            EXPECT_EQ(AnsiToUtf16(bytes), head + s.text + tail) << before;
+            EXPECT_EQ(DecodeText(bytes), head + s.text + tail) << before;
+        }
+    }
+    // An incomplete character at the very end is one '?'.
+    EXPECT_EQ(DecodeText("abcdefghij\xB0"), u"abcdefghij?");
+}
+
 TEST(TextCodec, DecodeTextHonoursByteOrderMark) {
     const struct {
         std::string bytes;

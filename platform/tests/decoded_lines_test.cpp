@@ -1,0 +1,75 @@
+#include "platform/decoded_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/testing/temp_folder.h"
+#include "platform/text_codec.h"
+
+namespace wedm {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The whole text split at CR LF, LF or a lone CR, as a reader of the whole decoded text splits.
+std::vector<std::u16string> WholeLines(std::u16string_view text) {
+    std::vector<std::u16string> lines;
+    while (!text.empty()) {
+        const std::size_t end = text.find_first_of(u"\r\n");
+        lines.emplace_back(text.substr(0, end));
+        if (end == std::u16string_view::npos)
+            break;
+        const bool pair = text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n';
+        text.remove_prefix(end + (pair ? 2 : 1));
+    }
+    return lines;
+}
+
+// Lines of every ending, with text of two-byte characters, long enough for several pieces; the
+// filler moves the line ends across the pieces' borders.
+std::u16string Text(std::size_t filler) {
+    const std::u16string_view ends[] = {u"\r\n", u"\n", u"\r", u"\n\r", u"\r\n\r\n"};
+    std::u16string text(filler, u'x');
+    for (std::size_t i = 0; text.size() < DecodedLines::kPieceBytes + 4096; ++i) {
+        text += i % 7 == 0 ? u"N    1: D      ////本条暂停" : u"N    2: B  1000 B 0 B  1000 GX L1";
+        text += ends[i % std::size(ends)];
+    }
+    return text + u"DD // 全部程序结束";
+}
+
+// A file read a piece at a time gives the lines of its whole text, in every encoding, wherever
+// its line ends fall against the pieces' borders.
+TEST(DecodedLinesTest, GiveTheLinesOfTheWholeText) {
+    test::TempFolder folder(true);
+    const fs::path path = folder.path / "lines.3b";
+    const struct {
+        const char* name;
+        std::string (*bytes)(const std::u16string&);
+    } encodings[] = {
+        {"ansi", [](const std::u16string& text) { return Utf16ToAnsi(text); }},
+        {"utf-8", [](const std::u16string& text) { return "\xEF\xBB\xBF" + Utf16ToUtf8(text); }},
+        {"utf-16", [](const std::u16string& text) { return Utf16ToUtf16Le(text, true); }},
+    };
+    for (const auto& encoding : encodings) {
+        for (std::size_t filler = 0; filler < 12; ++filler) {
+            SCOPED_TRACE(std::string(encoding.name) + " " + std::to_string(filler));
+            const std::string bytes = encoding.bytes(Text(filler));
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+            FileBytes file;
+            ASSERT_EQ(file.Read(path), FileBytes::Result::kRead);
+            DecodedLines lines(file);
+            std::vector<std::u16string> read;
+            std::u16string_view line;
+            while (lines.Next(line))
+                read.emplace_back(line);
+            EXPECT_EQ(read, WholeLines(DecodeText(bytes)));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace wedm
