@@ -14,13 +14,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <string>
 
 #include "JQ/workspace/main_frame.h"
 #include "JQ/workspace/tests/program_fixture.h"
 #include "JQ/workspace/tests/qt_test_support.h"
 #include "JQ/workspace/wedm_view_widget.h"
+#include "platform/decoded_lines.h"
 #include "platform/file_bytes.h"
+#include "wedm/calvex.h"
 #include "wedm/notifier.h"
 
 namespace jq {
@@ -133,6 +136,64 @@ TEST_F(DamagedCodeLoad, ACodeFileTooLargeForTheMemoryIsRefusedUnread) {
         << told.toStdString();
     EXPECT_TRUE(View().codeList.records.empty());
     fs::remove(path);
+}
+
+// A code file the program cannot have whole is refused with the drawing readers' message, and
+// nothing of it is kept: not the records read before memory ran out part way through, nor those
+// read before another program cut the file, nor the corner radius and offset of its header; the
+// code file named before stays named.
+TEST_F(DamagedCodeLoad, ACodeFileNotHadWholeIsRefusedAndNothingOfItIsKept) {
+    // Written by the program in its full format, over several pieces of the reading.
+    const fs::path path = folder / "long.3b";
+    {
+        CBCodeList written;
+        written.CodeType = wedm::code_kind::k3B;
+        written.CornerRadius = 0.5;
+        written.Offset = 0.1;
+        while (written.records.size() < 12000) {
+            ASSERT_NE(written.AddCode(10000, 0, 10000, u'X', wedm::SegmentKind('L', 1)), nullptr);
+            ASSERT_NE(written.AddCode(0, 10000, 10000, u'Y', wedm::SegmentKind('L', 2)), nullptr);
+        }
+        ASSERT_EQ(written.WriteCodeFile(path.u16string()), 1);
+    }
+    const std::uintmax_t size = fs::file_size(path);
+    ASSERT_GT(size, 3 * wedm::DecodedLines::kPieceBytes);
+    static fs::path cut;
+    static int pieces = 0;
+    struct Case {
+        const char* what;
+        void (**fault)();
+        void (*act)();
+        std::u16string told;
+    };
+    const Case cases[] = {
+        {"memory runs out at the second piece", &wedm::decodedPieceFault,
+         [] {
+             if (++pieces == 2) {
+                 throw std::bad_alloc();
+             }
+         },
+         wedm::OutOfMemoryText(size)},
+        {"the file cut while it is read", &wedm::fileBytesReadFault,
+         [] { ASSERT_EQ(truncate(cut.c_str(), 5000), 0); }, wedm::kReadErrorText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cut = folder / "cut.3b";
+        fs::copy_file(path, cut, fs::copy_options::overwrite_existing);
+        pieces = 0;
+        CBCodeList& code = View().codeList;
+        code.DropCodeForLoad();
+        code.CodeFileName = (folder / "earlier.3b").u16string();
+        *c.fault = c.act;
+        const QString told = Load(cut, wedm::kIdOk, "");
+        *c.fault = nullptr;
+        EXPECT_EQ(told, QString::fromStdU16String(c.told));
+        EXPECT_TRUE(code.records.empty());
+        EXPECT_EQ(code.CornerRadius, 0.0);
+        EXPECT_EQ(code.Offset, 0.0);
+        EXPECT_EQ(code.CodeFileName, (folder / "earlier.3b").u16string());
+    }
 }
 
 }  // namespace
