@@ -4,9 +4,11 @@
 // are appended at the end and removed from the end; every record starts where the one
 // before it ended, so rounding to the micrometre grid never accumulates.
 
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -201,12 +203,24 @@ class CBCodeList {
     double ArcDeviation(std::int32_t bx, std::int32_t by) const;
 };
 
+// The line-number format: the one rule of the settings page and of the code file writer.
+inline constexpr std::size_t kMaxLineNumberFormat = 19;
+enum class LineNumberFormatCheck {
+    kUsable,
+    // Longer than the setting holds.
+    kTooLong,
+    // Not printable text around exactly one integer conversion with flags and a width
+    // (wedm::FormatRules::lineNumberOnly; "%%" prints a percent sign), or text the code page
+    // of the file cannot hold.
+    kNoNumberFormat,
+    // Some number it makes would be taken for part of the record after it: the code file could
+    // not be read back.
+    kReadsAsCode,
+};
+LineNumberFormatCheck CheckLineNumberFormat(std::u16string_view format);
 // The line-number prefix the format makes of the counter, with its blank: the default format's
-// when the format is no line-number format or makes numbers a code file cannot be read back with.
+// when the format is not usable by CheckLineNumberFormat.
 std::u16string LineNumberText(std::u16string_view format, int counter);
-// Whether every number the format makes stands before a record line of a code file so that the
-// line reads back as the same record: no number that could be taken for part of the record.
-bool LineNumberFormatReadable(std::u16string_view format);
 
 // File dialog filters of the save and load commands.
 std::u16string CodeSaveFilter(std::uint8_t codeType);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "JQ/code/bcode.h"
+#include "platform/text_codec.h"
 #include "wedm/checked_format.h"
 #include "wedm/code_elements.h"
 
@@ -187,18 +188,38 @@ std::u16string FormattedLineNumber(std::u16string_view format, int counter) {
 }  // namespace
 
 std::u16string LineNumberText(std::u16string_view format, int counter) {
-    // A format stored before the settings page refused those that make unreadable files: asked
-    // once for each format met.
+    // A stored format the settings page would refuse (stored before it refused such formats, or
+    // written into the table by another program): asked once for each format met.
     thread_local std::u16string checked = std::u16string(kDefaultLineNumberFormat);
-    thread_local bool readable = true;
+    thread_local bool usable = true;
     if (format != checked) {
         checked = format;
-        readable = LineNumberFormatReadable(format);
+        usable = CheckLineNumberFormat(format) == LineNumberFormatCheck::kUsable;
     }
-    return FormattedLineNumber(readable ? format : kDefaultLineNumberFormat, counter);
+    return FormattedLineNumber(usable ? format : kDefaultLineNumberFormat, counter);
 }
 
-bool LineNumberFormatReadable(std::u16string_view format) {
+namespace {
+
+// Whether the format is text around one integer conversion as the writer prints it, the text
+// printable and held by the code page the file is written in.
+bool IsNumberFormat(std::u16string_view format) {
+    for (const char16_t c : format) {
+        if (c < 0x20 || c == 0x7F)
+            return false;
+    }
+    const wedm::FormatArg arg = wedm::FormatArg::Int(1);
+    wedm::FormatRules rules;
+    rules.lineNumberOnly = true;
+    rules.conversions = 1;
+    std::u16string text;
+    return wedm::FormatChecked(format, {&arg, 1}, text, rules) &&
+           wedm::AnsiToUtf16(wedm::Utf16ToAnsi(text)) == text;
+}
+
+// Whether every number the format makes stands before a record line of a code file so that the
+// line reads back as the same record: no number that could be taken for part of the record.
+bool NumbersReadBack(std::u16string_view format) {
     // What a record line begins with after its number: a 3B or D4B record, an L4B record, a
     // pause. The rest of the line cannot change where the record is found.
     static const std::u16string_view kRecords[] = {
@@ -222,6 +243,18 @@ bool LineNumberFormatReadable(std::u16string_view format) {
         }
     }
     return true;
+}
+
+}  // namespace
+
+LineNumberFormatCheck CheckLineNumberFormat(std::u16string_view format) {
+    if (format.size() > kMaxLineNumberFormat)
+        return LineNumberFormatCheck::kTooLong;
+    if (!IsNumberFormat(format))
+        return LineNumberFormatCheck::kNoNumberFormat;
+    if (!NumbersReadBack(format))
+        return LineNumberFormatCheck::kReadsAsCode;
+    return LineNumberFormatCheck::kUsable;
 }
 
 int CBCodeList::FormatCodeLineNumber(std::u16string& buffer, int numbered, const CBCode& record,

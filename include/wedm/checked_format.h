@@ -26,7 +26,8 @@ struct FormatArg {
 };
 
 struct FormatRules {
-    // When set: no precision, only h or l as length and d, i or u as conversion.
+    // When set: an integer as the line-number writer prints it: flags "-+ 0", a width up to
+    // kMaxLineNumberWidth, d, i or u, no precision and no length (a short one would wrap).
     bool lineNumberOnly = false;
     // Required number of conversions; -1 for any number up to the values given.
     int conversions = -1;
@@ -34,6 +35,9 @@ struct FormatRules {
 
 // Widths and precisions above this are refused: they only make texts no machine reads.
 constexpr int kMaxFormatWidth = 64;
+// A line number is at most 10 digits and a sign; a wider one only pads, and its line must stay
+// within the 259 characters a code line holds.
+constexpr int kMaxLineNumberWidth = 20;
 
 // The rules: flags "-+ #0", width and precision up to kMaxFormatWidth, length h, hh, l, ll
 // (L with floating conversions), conversion d, i, u or f, F, e, E, g, G; a floating value given
@@ -69,12 +73,16 @@ inline bool FormatChecked(std::u16string_view format, std::span<const FormatArg>
             continue;
         }
         std::string spec = "%";
-        while (i < format.size() &&
-               std::u16string_view(u"-+ #0").find(format[i]) != std::u16string_view::npos) {
+        const std::u16string_view flags = rules.lineNumberOnly ? u"-+ 0" : u"-+ #0";
+        while (i < format.size() && flags.find(format[i]) != std::u16string_view::npos) {
             spec.push_back(static_cast<char>(format[i]));
             ++i;
         }
+        const std::size_t widthAt = spec.size();
         if (!number(spec))
+            return out.clear(), false;
+        if (rules.lineNumberOnly && spec.size() > widthAt &&
+            std::stoi(spec.substr(widthAt)) > kMaxLineNumberWidth)
             return out.clear(), false;
         if (i < format.size() && format[i] == u'.') {
             if (rules.lineNumberOnly)
@@ -96,7 +104,7 @@ inline bool FormatChecked(std::u16string_view format, std::span<const FormatArg>
         ++i;
         const bool intConv = std::string_view("diu").find(conv) != std::string_view::npos;
         const bool doubleConv = std::string_view("fFeEgG").find(conv) != std::string_view::npos;
-        if (rules.lineNumberOnly && (!intConv || (length != "" && length != "h" && length != "l")))
+        if (rules.lineNumberOnly && (!intConv || !length.empty()))
             return out.clear(), false;
         if (length != "" && length != "h" && length != "hh" && length != "l" && length != "ll" &&
             !(doubleConv && length == "L"))

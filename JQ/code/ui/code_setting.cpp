@@ -27,6 +27,24 @@ QLineEdit* AddEdit(QGridLayout* grid, int row, const char16_t* label, int id, QW
     return edit;
 }
 
+// What the page tells of a line-number format the code file writer would not use; empty for
+// one it uses.
+std::u16string_view LineNumberFormatRefusal(std::u16string_view format) {
+    switch (CheckLineNumberFormat(format)) {
+        case LineNumberFormatCheck::kUsable:
+            break;
+        case LineNumberFormatCheck::kTooLong:
+            return u"代码序号格式请输入不超过 19 个字符。";
+        case LineNumberFormatCheck::kNoNumberFormat:
+            return u"代码序号格式须为文字加一个整数序号，如 N%5d:。序号只能写作 %d，"
+                   u"可带 -、+、0 或空格及不超过 20 的宽度；文字中的 % 写作 %%。";
+        case LineNumberFormatCheck::kReadsAsCode:
+            return u"这个代码序号格式写出的行号会被当作代码的一部分，存盘的代码将无法读回。"
+                   u"请改用其他格式（例如 N%5d:）。";
+    }
+    return {};
+}
+
 }  // namespace
 
 CCodeSetting::CCodeSetting(CSysSettings& settings, CAdoDatabase& db, wedm::Notifier& notifier,
@@ -48,8 +66,8 @@ CCodeSetting::CCodeSetting(CSysSettings& settings, CAdoDatabase& db, wedm::Notif
     fitPrecision_ = AddEdit(grid, 2, u"代码拟合精度", kIdcFitPrecision, this);
     optimisePrecision_ = AddEdit(grid, 3, u"代码优化精度", kIdcOptimisePrecision, this);
     max4BRadius_ = AddEdit(grid, 4, u"4B最大补偿半径", kIdcMax4BRadius, this);
+    // No length limit on the edit: a longer format pasted or typed is told on OK, not cut.
     lineNumberFormat_ = AddEdit(grid, 5, u"代码序号格式", kIdcLineNumberFormat, this);
-    lineNumberFormat_->setMaxLength(kMaxLineNumberFormat);
 
     fileFormat_ = new QComboBox(this);
     fileFormat_->setObjectName(QString::number(kIdcFileFormat));
@@ -120,18 +138,9 @@ bool CCodeSetting::DoDataExchange(bool save) {
         }
     }
     const QString format = lineNumberFormat_->text();
-    if (format.size() > kMaxLineNumberFormat) {
-        notifier_.Show(u"请输入不超过 19 个字符。", wedm::kMbIconExclamation);
-        lineNumberFormat_->setFocus();
-        return false;
-    }
-    // A number the reader would take for part of the record makes a code file that cannot be
-    // loaded back.
-    if (!LineNumberFormatReadable(format.toStdU16String())) {
-        notifier_.Show(
-            u"这个代码序号格式写出的行号会被当作代码的一部分，存盘的代码将无法读回。"
-            u"请改用其他格式（例如 N%5d:）。",
-            wedm::kMbIconExclamation);
+    if (const std::u16string_view refusal = LineNumberFormatRefusal(format.toStdU16String());
+        !refusal.empty()) {
+        notifier_.Show(refusal, wedm::kMbIconExclamation);
         lineNumberFormat_->setFocus();
         return false;
     }

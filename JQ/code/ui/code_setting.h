@@ -33,7 +33,6 @@ class CCodeSetting : public QWidget {
     static constexpr int kIdcFileFormat = 1225;
     static constexpr int kIdcKeepZeros = 3008;
     static constexpr int kIdcTempFile = 1264;
-    static constexpr int kMaxLineNumberFormat = 19;
 
     CCodeSetting(CSysSettings& settings, CAdoDatabase& db, wedm::Notifier& notifier,
                  QWidget* parent = nullptr);

@@ -207,21 +207,46 @@ TEST_F(CodeSettingTest, EntriesThatAreNoNumberOrTooLongStoreNothing) {
     EXPECT_EQ(record_.mr, 800.0);
     EXPECT_EQ(data_.Stored(u"st2", u"mr").ToDouble(), 77.0);
 
-    // The format edit takes at most 19 characters.
-    Type(1111, u"N%5d:-------------------------");
-    EXPECT_EQ(Control<QLineEdit>(Page(), 1111)->text().size(), 19);
+    // A format longer than the setting holds is kept whole in the edit and told on OK, not cut.
+    Type(1141, u"800");
+    Type(1179, u"9000");
+    notifier_.shown.clear();
+    Type(1111, u"N%5d:--------------=");
+    EXPECT_EQ(Control<QLineEdit>(Page(), 1111)->text(), "N%5d:--------------=");
+    EXPECT_FALSE(Page().SaveSettings());
+    ASSERT_EQ(notifier_.shown.size(), 1u);
+    EXPECT_EQ(notifier_.shown[0].first, u"代码序号格式请输入不超过 19 个字符。");
+    EXPECT_EQ(record_.od, u"N%4d");
+    Type(1111, u"N%5d:-------------=");
+    EXPECT_TRUE(Page().SaveSettings());
+    EXPECT_EQ(record_.od, u"N%5d:-------------=");
 }
 
-// A line-number format whose numbers the code reader would take for part of a record would make
-// code files that cannot be loaded back: refused, with nothing stored.
-TEST_F(CodeSettingTest, LineNumberFormatsThatCannotBeToldFromCodeAreRefused) {
+// The page stores only a line-number format the code file writer uses: text around one integer
+// conversion with flags and a width, whose numbers the code reader cannot take for part of a
+// record. Any other is refused with what is wrong with it, and nothing is stored.
+TEST_F(CodeSettingTest, LineNumberFormatsTheWriterWouldNotUseAreRefused) {
+    const std::u16string noNumber =
+        u"代码序号格式须为文字加一个整数序号，如 N%5d:。序号只能写作 %d，"
+        u"可带 -、+、0 或空格及不超过 20 的宽度；文字中的 % 写作 %%。";
+    const std::u16string readsAsCode =
+        u"这个代码序号格式写出的行号会被当作代码的一部分，存盘的代码将无法读回。"
+        u"请改用其他格式（例如 N%5d:）。";
     const struct {
         const char16_t* format;
-        bool accepted;
+        const std::u16string* refusal;  // null: stored
     } cases[] = {
-        {u"N%5d:", true}, {u"%04d", true},   {u"%d:", true},    {u"n%3d:", true},   {u"[%d]", true},
-        {u"%-6d|", true}, {u"No.%hd", true}, {u"N %d :", true}, {u"L%03d ", false}, {u"B%d", false},
-        {u"%dD", false},  {u"N%dL", false},  {u"%d B", false},  {u"D%d", false},
+        {u"N%5d:", nullptr},    {u"%04d", nullptr},        {u"%d:", nullptr},
+        {u"n%3d:", nullptr},    {u"[%d]", nullptr},        {u"%-6d|", nullptr},
+        {u"N %d :", nullptr},   {u"N%%%d:", nullptr},      {u"N%20d:", nullptr},
+        {u"No.%u", nullptr},    {u"L%03d ", &readsAsCode}, {u"B%d", &readsAsCode},
+        {u"%dD", &readsAsCode}, {u"N%dL", &readsAsCode},   {u"%d B", &readsAsCode},
+        {u"D%d", &readsAsCode}, {u"", &noNumber},          {u"N:", &noNumber},
+        {u"%%", &noNumber},     {u"%s", &noNumber},        {u"%n", &noNumber},
+        {u"%x", &noNumber},     {u"%5.2f", &noNumber},     {u"%.3d", &noNumber},
+        {u"%d%d", &noNumber},   {u"%1000000d", &noNumber}, {u"N%21d:", &noNumber},
+        {u"%#d", &noNumber},    {u"No.%hd", &noNumber},    {u"No.%ld", &noNumber},
+        {u"N%5d:%", &noNumber}, {u"N\t%d", &noNumber},     {u"\U0001F600%d", &noNumber},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QString::fromStdU16String(c.format).toStdString());
@@ -231,16 +256,14 @@ TEST_F(CodeSettingTest, LineNumberFormatsThatCannotBeToldFromCodeAreRefused) {
         data_.Store(u"st2", u"od", std::u16string(u"N%4d"));
         Type(1111, c.format);
         Page().changed = 1;
-        ASSERT_EQ(Page().SaveSettings(), c.accepted);
-        if (c.accepted) {
+        ASSERT_EQ(Page().SaveSettings(), c.refusal == nullptr);
+        if (c.refusal == nullptr) {
             EXPECT_TRUE(notifier_.shown.empty());
             EXPECT_EQ(record_.od, c.format);
             continue;
         }
         ASSERT_EQ(notifier_.shown.size(), 1u);
-        EXPECT_EQ(notifier_.shown[0].first,
-                  u"这个代码序号格式写出的行号会被当作代码的一部分，存盘的代码将无法读回。"
-                  u"请改用其他格式（例如 N%5d:）。");
+        EXPECT_EQ(notifier_.shown[0].first, *c.refusal);
         EXPECT_EQ(record_.od, u"N%4d");
         EXPECT_EQ(data_.Stored(u"st2", u"od").ToText(), u"N%4d");
     }
