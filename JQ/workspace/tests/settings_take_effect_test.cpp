@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -47,6 +48,7 @@
 #include "platform/folders.h"
 #include "platform/qt/testing/folder_browser_driver.h"
 #include "wedm/code_handoff.h"
+#include "wedm/notifier.h"
 
 namespace jq {
 namespace {
@@ -239,6 +241,19 @@ class SettingsTakeEffect : public testing::ProgramFixture,
 
     // "系统设置" from its menu: the page's tab clicked, the entries made, OK clicked.
     void ChangeSettings(int page, const std::vector<Entry>& entries) {
+        OnSettingsPage(page, [&](QWidget* dialog, QWidget* shown, QPushButton* ok) {
+            for (const Entry& entry : entries) {
+                entry(shown);
+            }
+            dialog->grab().save(Q(folder / ("settings_page_" + std::to_string(page) + ".png")));
+            ClickMiddle(ok);
+        });
+    }
+
+    // "系统设置" from its menu and the page's tab clicked; `work` gets the dialog, the page and
+    // the OK button and must close the dialog.
+    void OnSettingsPage(int page,
+                        const std::function<void(QWidget*, QWidget*, QPushButton*)>& work) {
         bool answered = false;
         WhenModal([&](QWidget* dialog) {
             answered = true;
@@ -253,11 +268,7 @@ class SettingsTakeEffect : public testing::ProgramFixture,
             QTabBar* bar = tabs->tabBar();
             ClickAt(bar, bar->tabRect(page).center());
             EXPECT_EQ(tabs->currentIndex(), page);
-            for (const Entry& entry : entries) {
-                entry(tabs->widget(page));
-            }
-            dialog->grab().save(Q(folder / ("settings_page_" + std::to_string(page) + ".png")));
-            ClickMiddle(ok);
+            work(dialog, tabs->widget(page), ok);
         });
         FromMenu(frame_command::kSettings);
         ASSERT_TRUE(answered);
@@ -653,6 +664,46 @@ TEST_P(SettingsTakeEffect, FromTheNextCommandOn) {
     (this->*c.use)(false);
     ChangeSettings(c.page, c.entries);
     (this->*c.use)(true);
+}
+
+// A line-number format the code file writer would not use, and one longer than the setting
+// holds, are told on OK as they are typed, and the dialog stays open; the format then typed is
+// stored and numbers the code from the next command on.
+TEST_F(SettingsTakeEffect, LineNumberFormatsTheWriterWouldNotUseAreToldAndTheDialogStaysOpen) {
+    UseLineNumberFormat(false);
+    QStringList told;
+    OnSettingsPage(kCodePage, [&](QWidget* dialog, QWidget* page, QPushButton* ok) {
+        for (const QString& format :
+             {QStringLiteral("%s"), QStringLiteral("N%5d:--------------=")}) {
+            SCOPED_TRACE(format.toStdString());
+            jq::Type(CCodeSetting::kIdcLineNumberFormat, format)(page);
+            WhenModal(
+                [&told](QWidget* box) {
+                    auto* text = box->findChild<QLabel*>(QStringLiteral("2023"));
+                    auto* answer = box->findChild<QPushButton*>(QString::number(wedm::kIdOk));
+                    told << (text != nullptr ? text->text() : QString());
+                    if (answer == nullptr) {
+                        ADD_FAILURE() << "not a message: " << testing::DialogTexts(box);
+                        box->close();
+                        return;
+                    }
+                    ClickMiddle(answer);
+                },
+                QStringLiteral("CDlgMsg"));
+            ClickMiddle(ok);
+            EXPECT_TRUE(dialog->isVisible());
+            EXPECT_EQ(Field<QLineEdit>(page, CCodeSetting::kIdcLineNumberFormat)->text(), format);
+        }
+        jq::Type(CCodeSetting::kIdcLineNumberFormat, QStringLiteral("n%03d"))(page);
+        ClickMiddle(ok);
+    });
+    EXPECT_EQ(told,
+              (QStringList{
+                  QStringLiteral("代码序号格式须为文字加一个整数序号，如 N%5d:。序号只能写作 "
+                                 "%d，可带 -、+、0 或空格及不超过 20 的宽度；文字中的 % 写作 %%。"),
+                  QStringLiteral("代码序号格式请输入不超过 19 个字符。")}));
+    EXPECT_EQ(app->settings.od, u"n%03d");
+    UseLineNumberFormat(true);
 }
 
 const Case kCases[] = {
