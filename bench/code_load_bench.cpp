@@ -204,15 +204,16 @@ int RunFigures(const fs::path& path, int written) {
     std::printf("processors %u; %.1f MB, %d records written\n", wedm::UsableProcessorCount(),
                 bytes / 1e6, written);
     std::printf("  %-36s %.3f s\n", "iconv -f GBK -t UTF-16LE", iconv);
-    std::printf("  %-36s %.3f s, %zu records\n", "载入代码", load, loaded);
+    std::printf("  %-36s %.3f s, %zu records\n", "load code (载入代码)", load, loaded);
     std::printf("  %-36s %.3f s, %zu elements\n", "open (code as a drawing)", open, drawn);
     std::printf("  %-36s %.3f s, %zu elements\n", "preview", preview, previewed);
-    std::printf("  %-36s %.1f MB\n", "载入代码 peak over its start", peak.kb / 1024.0);
+    std::printf("  %-36s %.1f MB\n", "load code: peak over its start", peak.kb / 1024.0);
     bool met = true;
-    met = Goal("载入代码 / iconv", load / iconv, kLoadGoal, "times") && met;
+    met = Goal("load code / iconv", load / iconv, kLoadGoal, "times") && met;
     met = Goal("open / iconv", open / iconv, kOpenGoal, "times") && met;
     met = Goal("preview / iconv", preview / iconv, kOpenGoal, "times") && met;
-    met = Goal("载入代码 peak per file byte", peak.kb * 1024.0 / bytes, kPeakGoal, "bytes") && met;
+    met =
+        Goal("load code: peak per file byte", peak.kb * 1024.0 / bytes, kPeakGoal, "bytes") && met;
     // Every reader reads the whole file back: one record per element, nothing told.
     const bool whole = loaded == static_cast<std::size_t>(written) && damaged == 0 &&
                        drawn == loaded && previewed == loaded && peak.records == loaded &&
