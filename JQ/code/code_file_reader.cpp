@@ -38,6 +38,7 @@ void CBCodeList::ReadHeaderMeasures(const std::u16string& line) {
 
 CodeFileReport CBCodeList::ReadCodeFile(const std::u16string& path) {
     const double radius = CornerRadius, offset = Offset;
+    const std::uint8_t codeType = CodeType;
     CodeFileReport report;
     // Memory running out while the file is read is told as the drawing readers tell it.
     try {
@@ -53,6 +54,7 @@ CodeFileReport CBCodeList::ReadCodeFile(const std::u16string& path) {
         ClearCode();
         CornerRadius = radius;
         Offset = offset;
+        CodeType = codeType;
     }
     return report;
 }

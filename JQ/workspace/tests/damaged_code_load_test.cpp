@@ -140,18 +140,19 @@ TEST_F(DamagedCodeLoad, ACodeFileTooLargeForTheMemoryIsRefusedUnread) {
 
 // A code file the program cannot have whole is refused with the drawing readers' message, and
 // nothing of it is kept: not the records read before memory ran out part way through, nor those
-// read before another program cut the file, nor the corner radius and offset of its header; the
-// code file named before stays named.
+// read before another program cut the file, nor the corner radius and offset of its header, nor
+// the code kind of its lines; the code file named before stays named.
 TEST_F(DamagedCodeLoad, ACodeFileNotHadWholeIsRefusedAndNothingOfItIsKept) {
     // Written by the program in its full format, over several pieces of the reading.
     const fs::path path = folder / "long.3b";
     {
         CBCodeList written;
-        written.CodeType = wedm::code_kind::k3B;
+        written.CodeType = wedm::code_kind::kL4B;
         written.CornerRadius = 0.5;
         written.Offset = 0.1;
         while (written.records.size() < 12000) {
-            ASSERT_NE(written.AddCode(10000, 0, 10000, u'X', wedm::SegmentKind('L', 1)), nullptr);
+            ASSERT_NE(written.AddCodeWith4B(10000, 0, 10000, 250, u'X', wedm::SegmentKind('L', 1)),
+                      nullptr);
             ASSERT_NE(written.AddCode(0, 10000, 10000, u'Y', wedm::SegmentKind('L', 2)), nullptr);
         }
         ASSERT_EQ(written.WriteCodeFile(path.u16string()), 1);
@@ -192,6 +193,7 @@ TEST_F(DamagedCodeLoad, ACodeFileNotHadWholeIsRefusedAndNothingOfItIsKept) {
         EXPECT_TRUE(code.records.empty());
         EXPECT_EQ(code.CornerRadius, 0.0);
         EXPECT_EQ(code.Offset, 0.0);
+        EXPECT_EQ(code.CodeType, 0);
         EXPECT_EQ(code.CodeFileName, (folder / "earlier.3b").u16string());
     }
 }
