@@ -204,8 +204,8 @@ std::string AnsiCodePage() {
 namespace {
 
 // Units beyond the bytes' count that a decoding starts with: a converter wants room for the
-// longest character it might write before it writes one, also at the end of the bytes.
-constexpr size_t kDecodeSlack = 4;
+// longest character it might write before it writes one, and for its shift state at the end.
+constexpr size_t kDecodeSlack = 8;
 
 // Makes room for `units` more UTF-16 units after out[at].
 void Reserve(std::u16string& out, size_t at, size_t units) {
@@ -245,7 +245,7 @@ size_t DecodeInto(const Iconv& decode, bool gbk, std::string_view bytes, std::u1
         --left;
     }
     // Flush any shift state (none for the code pages in use, but harmless).
-    Reserve(out, at, 8);
+    Reserve(out, at, kDecodeSlack);
     char* outPtr = reinterpret_cast<char*>(out.data() + at);
     size_t outLeft = (out.size() - at) * 2;
     iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
