@@ -593,6 +593,11 @@ void CFileList::Paste() {
                                wedm::kMbIconExclamation);
                 continue;
             }
+            if (LeadsInto(*target, source)) {
+                notifier_.Show(u"无法替换" + *target + u"：要粘贴的链接指向它里面。",
+                               wedm::kMbIconExclamation);
+                continue;
+            }
             if (!Ask(u"目标文件" + *target + u"已存在，要覆盖它吗？")) {
                 continue;
             }
@@ -644,6 +649,12 @@ void CFileList::Rename(QTreeWidgetItem* item, const QString& text) {
     // does a link named as what it leads to: the move below refuses it.
     bool replaced = false;
     if (!EntryGone(newPath) && !PastesOntoItself(oldPath, newPath)) {
+        if (LeadsInto(newPath, oldPath)) {
+            item->setText(0, oldLabel);
+            notifier_.Show(u"无法替换" + newPath + u"：要重命名的链接指向它里面。",
+                           wedm::kMbIconExclamation);
+            return;
+        }
         if (!Ask(u"目标文件" + newPath + u"已存在，要覆盖它吗？")) {
             item->setText(0, oldLabel);
             return;
