@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -303,6 +304,55 @@ inline QStringList Listed(const fs::path& folder) {
     }
     names.sort();
     return names;
+}
+
+// The editor open on the row of that label in the shown view, if one is.
+inline QLineEdit* RowEditor(QWidget* dialog, const QString& label) {
+    auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("3026"));
+    const auto rows = list->findItems(label, Qt::MatchExactly);
+    if (rows.size() != 1) {
+        return nullptr;
+    }
+    QAbstractItemView* view = ShownView(list);
+    const QModelIndex index = view->model()->index(list->indexOfTopLevelItem(rows.first()), 0);
+    auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(index));
+    return editor != nullptr && editor->isVisible() ? editor : nullptr;
+}
+
+// 重命名 from the row's menu, until the row's editor is open: a reload of the list (a change on
+// the disk, told late on a busy machine) may take the editor away as the menu closes, and the
+// command is then given again. The editor, or none.
+inline QLineEdit* OpenRowEditor(QWidget* dialog, const QString& label, const fs::path& shot) {
+    QLineEdit* editor = nullptr;
+    for (int attempt = 0; attempt < 3 && editor == nullptr; ++attempt) {
+        ChooseFromRowMenu(dialog, label, QStringLiteral("重命名(&M)"), shot);
+        editor = RowEditor(dialog, label);
+    }
+    return editor;
+}
+
+// Enter in the row's editor. The view takes the text on the next turn of its loop, then closes
+// the editor: the rename is done when the editor is gone.
+inline void EnterInEditor(QLineEdit* editor) {
+    const QPointer<QLineEdit> open(editor);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return open.isNull(); }, 10000)) << "the editor stayed";
+}
+
+// Renames the row of that label from its menu: the text typed over the part the editor offers
+// (the name before the extension; a folder's whole name), then Enter. The question that came
+// up, answered with `answer`, or nothing.
+inline QString RenameRow(QWidget* dialog, const QString& label, const QString& typed, int answer) {
+    QLineEdit* edit = OpenRowEditor(dialog, label,
+                                    fs::path(ShotPath("dorvel_rename_row_menu.png").toStdString()));
+    if (edit == nullptr) {
+        ADD_FAILURE() << "no editor for " << label.toStdString();
+        return QStringLiteral("(no editor)");
+    }
+    QTest::keyClicks(edit, typed);
+    // The question comes while the rename is done, and is answered while it is waited for.
+    return ActAndAnswer(
+        dialog, [&] { EnterInEditor(edit); }, answer);
 }
 
 }  // namespace jq::testing

@@ -208,39 +208,6 @@ TEST_F(DorvelDialog, SaveAsWritesTheInfoEditedInTheDialog) {
     EXPECT_EQ(View().layers.info.material, u"Cr12");
 }
 
-// The editor open on the row of that label in the shown view, if one is.
-QLineEdit* RowEditor(QWidget* dialog, const QString& label) {
-    auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("3026"));
-    const auto rows = list->findItems(label, Qt::MatchExactly);
-    if (rows.size() != 1) {
-        return nullptr;
-    }
-    QAbstractItemView* view = ShownView(list);
-    const QModelIndex index = view->model()->index(list->indexOfTopLevelItem(rows.first()), 0);
-    auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(index));
-    return editor != nullptr && editor->isVisible() ? editor : nullptr;
-}
-
-// 重命名 from the row's menu, until the row's editor is open: a reload of the list (a change on
-// the disk, told late on a busy machine) may take the editor away as the menu closes, and the
-// command is then given again. The editor, or none.
-QLineEdit* OpenRowEditor(QWidget* dialog, const QString& label, const fs::path& shot) {
-    QLineEdit* editor = nullptr;
-    for (int attempt = 0; attempt < 3 && editor == nullptr; ++attempt) {
-        ChooseFromRowMenu(dialog, label, QStringLiteral("重命名(&M)"), shot);
-        editor = RowEditor(dialog, label);
-    }
-    return editor;
-}
-
-// Enter in the row's editor. The view takes the text on the next turn of its loop, then closes
-// the editor: the rename is done when the editor is gone.
-void EnterInEditor(QLineEdit* editor) {
-    const QPointer<QLineEdit> open(editor);
-    QTest::keyClick(editor, Qt::Key_Return);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return open.isNull(); }, 10000)) << "the editor stayed";
-}
-
 TEST_F(DorvelDialog, RowMenuOfTheOpenDialogActsOnTheClickedFileInADeepFolder) {
     const fs::path deep = folder / "图纸" / "2024年" / "客户甲" / "中文English零件图纸";
     fs::create_directories(deep);
@@ -1808,22 +1775,6 @@ TEST_F(DorvelDialogInProgram, RenameOfAFoundFileRenamesItInItsFolder) {
                                       QStringLiteral("e.jq")}));
     EXPECT_TRUE(renamedRow);
     EXPECT_EQ(seen.name, QStringLiteral("e.jq"));
-}
-
-// Renames the row of that label from its menu: the text typed over the part the editor offers
-// (the name before the extension; a folder's whole name), then Enter. The question that came
-// up, answered with `answer`, or nothing.
-QString RenameRow(QWidget* dialog, const QString& label, const QString& typed, int answer) {
-    QLineEdit* edit = OpenRowEditor(dialog, label,
-                                    fs::path(ShotPath("dorvel_rename_row_menu.png").toStdString()));
-    if (edit == nullptr) {
-        ADD_FAILURE() << "no editor for " << label.toStdString();
-        return QStringLiteral("(no editor)");
-    }
-    QTest::keyClicks(edit, typed);
-    // The question comes while the rename is done, and is answered while it is waited for.
-    return ActAndAnswer(
-        dialog, [&] { EnterInEditor(edit); }, answer);
 }
 
 // A file renamed to another case of its letters: on this system's disk, where A.jq is another

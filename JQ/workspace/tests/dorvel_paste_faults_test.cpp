@@ -99,6 +99,27 @@ TEST_F(DorvelDialogInProgram, ALinkPastedOverTheFolderItLeadsIntoReplacesNothing
     EXPECT_EQ(FilesIn(TrashFiles()), trashedBefore);
 }
 
+// l, a link to jobs/sub, renamed jobs beside the folder jobs would put itself in the place of
+// what it leads into. The operator is told, and nothing is asked or trashed.
+TEST_F(DorvelDialogInProgram, ALinkRenamedAsTheFolderItLeadsIntoReplacesNothing) {
+    FreshFolder(drawings, View(), [&] {
+        fs::create_directories(drawings / "jobs" / "sub");
+        WriteDrawing(drawings / "jobs" / "sub" / "p.jq", 20, {});
+        fs::create_directory_symlink("jobs/sub", drawings / "l");
+    });
+    const std::set<fs::path> trashedBefore = FilesIn(TrashFiles());
+    QString told = QStringLiteral("(not renamed)");
+    OpenFromTheFileMenu([&](QWidget* dialog) {
+        told = RenameRow(dialog, QStringLiteral("l"), QStringLiteral("jobs"), wedm::kIdOk);
+        ClickButton(dialog, 2);
+    });
+    EXPECT_EQ(told, QStringLiteral("无法替换") + Q(drawings / "jobs") +
+                        QStringLiteral("：要重命名的链接指向它里面。"));
+    EXPECT_TRUE(fs::exists(drawings / "jobs" / "sub" / "p.jq"));
+    EXPECT_TRUE(fs::is_symlink(drawings / "l"));
+    EXPECT_EQ(FilesIn(TrashFiles()), trashedBefore);
+}
+
 // The folder w cut inside w/inner, and pasted in l, a link to the drawings folder: l/w is w, which
 // holds what is pasted, though the two paths read apart. The operator is told, and nothing is
 // asked, trashed or moved.
