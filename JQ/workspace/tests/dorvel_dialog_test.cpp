@@ -41,7 +41,7 @@
 #include "JQ/model/testing/drawing_bytes.h"
 #include "JQ/workspace/engine/commands/wire_cut_commands.h"
 #include "JQ/workspace/menu_layout.h"
-#include "JQ/workspace/tests/dorvel_dialog_support.h"
+#include "JQ/workspace/tests/dorvel_dialog_fixture.h"
 #include "JQ/workspace/tests/frame_fixture.h"
 #include "JQ/workspace/tests/program_fixture.h"
 #include "platform/file_bytes.h"

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "JQ/workspace/tests/dorvel_dialog_support.h"
+#include "JQ/workspace/tests/dorvel_dialog_fixture.h"
 #include "platform/testing/fat_image.h"
 #include "platform/text_codec.h"
 
