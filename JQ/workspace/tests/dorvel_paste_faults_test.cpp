@@ -34,7 +34,9 @@ fs::path TrashFiles() {
 QString CopyFromXAndPaste(QWidget* dialog, const QString& row, int answer,
                           const char* entry = "复制(&C)") {
     OpenRow(dialog, QStringLiteral("x"));
-    // Chosen alone first: the right button then takes no other row along.
+    // Chosen alone first: the menu's right button, whose release the test gives the menu and
+    // not the window, is still held for the test's later clicks, which would then select from
+    // the row under the double click to the row clicked.
     ClickRow(dialog, row);
     ChooseFromRowMenu(dialog, row, QString::fromUtf8(entry),
                       fs::path(ShotPath("dorvel_fault_copy_menu.png").toStdString()));
