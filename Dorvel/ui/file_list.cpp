@@ -29,6 +29,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/system_error_text.h"
 #include "platform/text_codec.h"
 #include "wedm/dorvel.h"
 #include "wedm/notifier.h"
@@ -669,7 +670,7 @@ void CFileList::Rename(QTreeWidgetItem* item, const QString& text) {
     const std::u16string why = MoveEntry(oldPath, newPath);
     if (!why.empty()) {
         item->setText(0, oldLabel);
-        notifier_.Show(why, wedm::kMbIconExclamation);
+        notifier_.Show(oldPath + u"：" + why, wedm::kMbIconExclamation);
         return;
     }
     item->setText(0, text);
@@ -718,6 +719,10 @@ void CFileList::DeleteSelection() {
         if (permanent) {
             std::error_code error;
             std::filesystem::remove_all(wedm::Utf16ToFileName(path), error);
+            if (error) {
+                notifier_.Show(u"无法删除" + path + u"：" + wedm::SystemErrorText(error.value()),
+                               wedm::kMbIconExclamation);
+            }
         }
     }
     if (searchResults != 0) {

@@ -1999,7 +1999,7 @@ TEST_F(DorvelDialogInProgram, ALinkRenamedAsWhatItLeadsToReplacesNothing) {
         told = RenameRow(dialog, QStringLiteral("link"), QStringLiteral("jobs"), wedm::kIdOk);
         ClickButton(dialog, 2);
     });
-    EXPECT_EQ(told, QStringLiteral("目标已存在。"));
+    EXPECT_EQ(told, Q(drawings / "link") + QStringLiteral("：目标已存在。"));
     EXPECT_FALSE(fs::is_symlink(drawings / "jobs"));
     EXPECT_TRUE(fs::exists(drawings / "jobs" / "c.jq"));
     EXPECT_TRUE(fs::is_symlink(drawings / "link"));

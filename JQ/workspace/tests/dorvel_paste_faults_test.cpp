@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -183,20 +184,54 @@ TEST_F(DorvelDialogInProgram, ASearchOfAFolderReachedByAnotherPathShowsThatPath)
     EXPECT_EQ(found[1], QStringList({QStringLiteral("c.jq ") + Q(drawings / "l" / "w")}));
 }
 
-// a.jq and the folder sub on a stick, copied; the stick goes away (its drive's program ends,
-// the drive stays mounted and answers "Transport endpoint is not connected"), and 粘贴 in the
-// drawings folder tells it, naming the file, and makes nothing. The program goes on.
-TEST_F(DorvelDialogInProgram, ACopiedFileWhoseStickWentAwayIsToldWhenPasted) {
+// Does `act` and answers the message boxes it brings up, one after the other, with `answers`;
+// their texts.
+QStringList ActAndAnswerEach(const std::function<void()>& act, std::vector<int> answers) {
+    QStringList texts;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (texts.size() >= static_cast<qsizetype>(answers.size()) || box == nullptr ||
+            !box->isVisible() || box->objectName() != QStringLiteral("CDlgMsg") ||
+            box->property("answered").toBool()) {
+            return;
+        }
+        box->setProperty("answered", true);
+        auto* text = box->findChild<QLabel*>(QStringLiteral("2023"));
+        texts.append(text != nullptr ? text->text() : QString());
+        auto* reply = box->findChild<QAbstractButton*>(QString::number(answers[texts.size() - 1]));
+        if (reply == nullptr) {
+            ADD_FAILURE() << "no button " << answers[texts.size() - 1] << ": " << DialogTexts(box);
+            box->close();
+            return;
+        }
+        QTest::mouseClick(reply, Qt::LeftButton, Qt::NoModifier, reply->rect().center());
+    });
+    watch.start(5);
+    act();
+    static_cast<void>(QTest::qWaitFor(
+        [&] { return texts.size() >= static_cast<qsizetype>(answers.size()); }, 10000));
+    return texts;
+}
+
+// a.jq and b.jq on a stick; a.jq copied. The stick goes away (its drive's program ends, the
+// drive stays mounted and answers "Transport endpoint is not connected"): 删除 of b.jq, asked to
+// delete it for good as it cannot go to the trash, tells why it could not; 粘贴 in the drawings
+// folder tells it of a.jq, by name, and makes nothing. The program goes on.
+TEST_F(DorvelDialogInProgram, FilesOfAStickThatWentAwayAreToldWhenPastedOrDeleted) {
     wedm::FatImage stick(folder / "fat");
     if (!stick.Mounted()) {
         GTEST_SKIP() << "no FAT image mounted: " << stick.Why();
     }
     const fs::path m = stick.Root();
-    FreshFolder(drawings, View(), [&] { WriteDrawing(drawings / "b.jq", 20, {}); });
-    const std::string bytes = Bytes(drawings / "b.jq");
-    std::ofstream(m / "a.jq", std::ios::binary) << bytes;
+    FreshFolder(drawings, View(), [&] { WriteDrawing(drawings / "c.jq", 20, {}); });
+    const std::string bytes = Bytes(drawings / "c.jq");
+    for (const char* name : {"a.jq", "b.jq"}) {
+        std::ofstream(m / name, std::ios::binary) << bytes;
+    }
     View().currentFolder = m.u16string() + u"/";
-    QString told = QStringLiteral("(not pasted)");
+    QStringList deleting;
+    QString pasted = QStringLiteral("(not pasted)");
     OpenFromTheFileMenu([&](QWidget* dialog) {
         ChooseFromRowMenu(dialog, QStringLiteral("a.jq"), QStringLiteral("复制(&C)"),
                           fs::path(ShotPath("dorvel_fault_copy_menu.png").toStdString()));
@@ -206,17 +241,29 @@ TEST_F(DorvelDialogInProgram, ACopiedFileWhoseStickWentAwayIsToldWhenPasted) {
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 struct stat st {};
-                return ::lstat((m / "a.jq").c_str(), &st) != 0 && errno == ENOTCONN;
+                return ::lstat((m / "a.jq").c_str(), &st) != 0 && errno == ENOTCONN &&
+                       ::lstat((m / "b.jq").c_str(), &st) != 0 && errno == ENOTCONN;
             },
             10000));
+        ClickRow(dialog, QStringLiteral("b.jq"));
+        deleting = ActAndAnswerEach(
+            [&] {
+                ChooseFromRowMenu(dialog, QStringLiteral("b.jq"), QStringLiteral("删除"),
+                                  fs::path(ShotPath("dorvel_fault_delete_menu.png").toStdString()));
+            },
+            {wedm::kIdYes, wedm::kIdOk});
         TypeName(dialog, Q(drawings));
         ClickButton(dialog, 1);  // into the drawings folder
-        told = ActAndAnswer(
+        pasted = ActAndAnswer(
             dialog, [&] { PasteIntoShownFolder(dialog); }, wedm::kIdOk);
         ClickButton(dialog, 2);
     });
-    EXPECT_EQ(told, Q(m / "a.jq") + QStringLiteral("：设备已断开连接。"));
-    EXPECT_EQ(Listed(drawings), QStringList({QStringLiteral("b.jq")}));
+    EXPECT_EQ(deleting,
+              QStringList({QStringLiteral("无法把文件移到回收站。要永久删除所选的文件吗？"),
+                           QStringLiteral("无法删除") + Q(m / "b.jq") +
+                               QStringLiteral("：设备已断开连接。")}));
+    EXPECT_EQ(pasted, Q(m / "a.jq") + QStringLiteral("：设备已断开连接。"));
+    EXPECT_EQ(Listed(drawings), QStringList({QStringLiteral("c.jq")}));
 }
 
 }  // namespace
