@@ -450,26 +450,54 @@ std::optional<std::u16string> PasteDestination(const std::u16string& folder,
     return JoinPath(folder, name);
 }
 
-bool FolderHolds(const std::u16string& folder, const std::u16string& path) {
-    if (folder.empty() || folder[0] != u'/' || path.empty() || path[0] != u'/') {
-        return false;
-    }
-    std::u16string trimmed = path;
-    while (trimmed.size() > 1 && trimmed.back() == u'/') {
-        trimmed.pop_back();
-    }
-    const fs::path holder = PathOf(folder);
-    // The real folders above the entry: the kernel's answer, never the path's text.
-    fs::path above = wedm::RealFileSystem().Resolved(PathOf(ParentOf(trimmed)));
+namespace {
+
+// The folder is `from` or one of the folders above it, as the file system tells folders apart.
+bool AtOrAbove(fs::path from, const fs::path& folder) {
     while (true) {
-        if (wedm::SameFile(above, holder)) {
+        if (wedm::SameFile(from, folder)) {
             return true;
         }
-        if (!above.has_relative_path()) {
+        if (!from.has_relative_path()) {
             return false;
         }
-        above = above.parent_path();
+        from = from.parent_path();
     }
+}
+
+std::u16string Trimmed(std::u16string path) {
+    while (path.size() > 1 && path.back() == u'/') {
+        path.pop_back();
+    }
+    return path;
+}
+
+bool Absolute(const std::u16string& path) {
+    return !path.empty() && path[0] == u'/';
+}
+
+}  // namespace
+
+bool FolderHolds(const std::u16string& folder, const std::u16string& path) {
+    if (!Absolute(folder) || !Absolute(path)) {
+        return false;
+    }
+    // The real folders above the entry: the kernel's answer, never the path's text.
+    return AtOrAbove(wedm::RealFileSystem().Resolved(PathOf(ParentOf(Trimmed(path)))),
+                     PathOf(folder));
+}
+
+bool LeadsInto(const std::u16string& folder, const std::u16string& path) {
+    if (!Absolute(folder) || !Absolute(path)) {
+        return false;
+    }
+    const fs::path link = PathOf(Trimmed(path));
+    struct stat st {};
+    if (::lstat(link.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+        return false;
+    }
+    // Every link on the way followed, as far as something is there.
+    return AtOrAbove(wedm::RealFileSystem().Resolved(link), PathOf(folder));
 }
 
 bool PastesOntoItself(const std::u16string& source, const std::u16string& target) {
@@ -576,23 +604,78 @@ std::u16string RenameOneFile(const fs::path& from, const fs::path& to) {
 
 }  // namespace
 
-std::u16string CopyEntry(const std::u16string& from, const std::u16string& to) {
+namespace {
+
+// Copies one entry as lstat found it: a link as a link (a loop of links, or a link to a folder
+// above, is no tree to walk), a folder with what it holds. Empty, else why, naming the entry
+// inside the copied folder that failed.
+std::u16string CopyTree(const fs::path& from, const fs::path& to, const struct stat& st, bool top) {
+    const auto failed = [&](const fs::path& at, const std::u16string& why) {
+        return at == from && top ? why : u"复制" + TextOf(at) + u"时出错：" + why;
+    };
+    if (S_ISLNK(st.st_mode)) {
+        std::error_code error;
+        const fs::path leadsTo = fs::read_symlink(from, error);
+        if (!error) {
+            fs::create_symlink(leadsTo, to, error);
+        }
+        return error ? failed(from, WhyNot(error)) : std::u16string();
+    }
+    if (S_ISREG(st.st_mode)) {
+        std::error_code error;
+        fs::copy_file(from, to, fs::copy_options::none, error);
+        return error ? failed(from, WhyNot(error)) : std::u16string();
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        return failed(from, u"不能复制设备或管道等特殊文件。");
+    }
+    // Writable by its owner while it is filled; its own permissions come last.
+    if (::mkdir(to.c_str(), (st.st_mode & 07777) | S_IRWXU) != 0) {
+        return failed(from, WhyNot(errno));
+    }
     std::error_code error;
+    fs::directory_iterator entries(from, error);
+    for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
+        const fs::path entry = entries->path();
+        struct stat inner {};
+        if (::lstat(entry.c_str(), &inner) != 0) {
+            return failed(entry, WhyNot(errno));
+        }
+        std::u16string why = CopyTree(entry, to / entry.filename(), inner, false);
+        if (!why.empty()) {
+            return why;
+        }
+    }
+    if (error) {
+        return failed(from, WhyNot(error));
+    }
+    ::chmod(to.c_str(), st.st_mode & 07777);
+    return {};
+}
+
+}  // namespace
+
+std::u16string CopyEntry(const std::u16string& from, const std::u16string& to) {
     const fs::path target = PathOf(to);
-    if (fs::exists(fs::symlink_status(target, error))) {
+    const fs::path source = PathOf(from);
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) == 0) {
         return u"目标已存在。";
     }
-    const fs::path source = PathOf(from);
-    const fs::path canonicalSource = fs::weakly_canonical(source, error);
-    const fs::path canonicalTarget = fs::weakly_canonical(target, error);
-    // A folder copied into itself would never end.
-    const auto rel = canonicalTarget.lexically_relative(canonicalSource);
-    if (fs::is_directory(source) && !rel.empty() && *rel.begin() != "..") {
+    if (::lstat(source.c_str(), &st) != 0) {
+        return WhyNot(errno);
+    }
+    // A folder copied into itself would never end; a link is copied alone, wherever it leads.
+    if (S_ISDIR(st.st_mode) && FolderHolds(from, to)) {
         return u"不能把文件夹复制到它自己里面。";
     }
-    error.clear();
-    fs::copy(source, target, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
-    return error ? WhyNot(error) : std::u16string();
+    std::u16string why = CopyTree(source, target, st, true);
+    if (!why.empty()) {
+        // The target was not there before: all at it is this copy's.
+        std::error_code error;
+        fs::remove_all(target, error);
+    }
+    return why;
 }
 
 std::u16string MoveEntry(const std::u16string& from, const std::u16string& to) {

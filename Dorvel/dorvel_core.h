@@ -125,13 +125,17 @@ std::optional<std::u16string> PasteDestination(const std::u16string& folder,
 // The folder holds the path at any depth, as the file system places it: the folders the path
 // lies in are followed through their links, then climbed.
 bool FolderHolds(const std::u16string& folder, const std::u16string& path);
+// The path is a link that leads, through any number of links, to the folder or into it: a
+// paste of the link over the folder would leave it leading into the trash.
+bool LeadsInto(const std::u16string& folder, const std::u16string& path);
 // A paste of source as target would put it onto itself: the same file by another spelling,
 // or, for a link, the file or folder the link leads to.
 bool PastesOntoItself(const std::u16string& source, const std::u16string& target);
-// Copies a file or a folder tree; moves by renaming, or by copying and removing across
-// file systems. Never replaces another file; a move onto the file itself gives it the new
-// name (another case of its letters, on a drive that ignores case). Empty text on success,
-// else why, in Chinese.
+// Copies a file or a folder tree, its links as links; moves by renaming, or by copying and
+// removing across file systems. Never replaces another file; a move onto the file itself gives
+// it the new name (another case of its letters, on a drive that ignores case). Empty text on
+// success, else why, in Chinese, naming the file inside a folder that failed; a copy that fails
+// leaves nothing of itself.
 std::u16string CopyEntry(const std::u16string& from, const std::u16string& to);
 std::u16string MoveEntry(const std::u16string& from, const std::u16string& to);
 

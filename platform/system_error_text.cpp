@@ -37,6 +37,13 @@ std::u16string SystemErrorText(int error) {
             return u"所需的资源正在使用中。";
         case EINVAL:
             return u"参数错误。";
+        // A stick pulled out, or a drive whose program ended.
+        case ENOTCONN:
+        case ENODEV:
+        case ENXIO:
+            return u"设备已断开连接。";
+        case ELOOP:
+            return u"符号链接的层数太多。";
         default: {
             const std::string number = std::to_string(error);
             return u"系统错误（错误号 " + std::u16string(number.begin(), number.end()) + u"）。";

@@ -405,6 +405,72 @@ TEST(DorvelFileOperations, APasteIsWeighedWhereTheLinksLead) {
     EXPECT_FALSE(PastesOntoItself(root + u"/x/jobs", root + u"/p/jobs"));
 }
 
+// A link pasted over a folder it leads into, through any number of links, would leave it
+// leading into the trash: data/jobs holds sub, which x/jobs leads to, and y/jobs leads to x/jobs.
+TEST(DorvelFileOperations, ALinkLeadsIntoTheFoldersAboveWhatItReaches) {
+    TempFolder folder;
+    const std::u16string root = folder.Text();
+    fs::create_directories(folder.path / "data" / "jobs" / "sub");
+    fs::create_directories(folder.path / "x");
+    fs::create_directories(folder.path / "y");
+    fs::create_directory_symlink("../data/jobs/sub", folder.path / "x" / "jobs");
+    fs::create_symlink("../x/jobs", folder.path / "y" / "jobs");
+    fs::create_symlink("b.jq", folder.path / "x" / "a.jq");
+    fs::create_symlink("a.jq", folder.path / "x" / "b.jq");
+    const struct {
+        const char16_t* folder;
+        const char16_t* path;
+        bool leads;
+    } cases[] = {
+        {u"/data/jobs", u"/x/jobs", true}, {u"/data/jobs", u"/y/jobs", true},
+        {u"/data", u"/y/jobs", true},      {u"/data/jobs/sub", u"/x/jobs", true},
+        {u"/x", u"/data/jobs/sub", false},  // no link
+        {u"/y", u"/x/jobs", false},        {u"/data/other", u"/x/jobs", false},
+        {u"/data", u"/x/a.jq", false},  // a loop leads nowhere
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LeadsInto(root + c.folder, root + c.path), c.leads)
+            << wedm::Utf16ToUtf8(c.folder) << " " << wedm::Utf16ToUtf8(c.path);
+    }
+}
+
+// A link is copied as a link, whatever it leads to: a loop of links, a link to the folder above
+// the copy or to the top of the disk. A copy that fails leaves nothing of itself and names the
+// file that failed; a source that is gone is told.
+TEST(DorvelFileOperations, ACopyTakesLinksAsLinksAndLeavesNothingWhenItFails) {
+    TempFolder folder;
+    const std::u16string root = folder.Text();
+    fs::create_directories(folder.path / "x" / "sub");
+    fs::create_directories(folder.path / "y");
+    fs::create_symlink("b.jq", folder.path / "x" / "a.jq");
+    fs::create_symlink("a.jq", folder.path / "x" / "b.jq");
+    fs::create_directory_symlink(folder.path, folder.path / "x" / "up");
+    fs::create_directory_symlink("/", folder.path / "x" / "top");
+    for (const char* name : {"a.jq", "up", "top"}) {
+        SCOPED_TRACE(name);
+        const std::u16string copied = root + u"/x/sub/" + wedm::Utf8ToUtf16(name);
+        EXPECT_EQ(CopyEntry(root + u"/x/" + wedm::Utf8ToUtf16(name), copied), u"");
+        EXPECT_EQ(fs::read_symlink(wedm::Utf16ToUtf8(copied)),
+                  fs::read_symlink(folder.path / "x" / name));
+    }
+    // The folder x with its links, the loop among them.
+    EXPECT_EQ(CopyEntry(root + u"/x", root + u"/y/x"), u"");
+    EXPECT_EQ(Names(folder.path / "y" / "x"),
+              (std::set<std::string>{"a.jq", "b.jq", "sub", "top", "up"}));
+    EXPECT_EQ(fs::read_symlink(folder.path / "y" / "x" / "b.jq"), "a.jq");
+
+    fs::create_directories(folder.path / "z" / "inner");
+    std::ofstream(folder.path / "z" / "a.jq") << "a";
+    ASSERT_EQ(mkfifo((folder.path / "z" / "inner" / "pipe").c_str(), 0600), 0);
+    EXPECT_EQ(CopyEntry(root + u"/z", root + u"/y/z"),
+              u"复制" + root + u"/z/inner/pipe时出错：不能复制设备或管道等特殊文件。");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder.path / "y" / "z")));
+    EXPECT_EQ(CopyEntry(root + u"/z/inner/pipe", root + u"/y/pipe"),
+              u"不能复制设备或管道等特殊文件。");
+    EXPECT_EQ(CopyEntry(root + u"/gone/a.jq", root + u"/y/a.jq"), u"系统找不到指定的文件或路径。");
+    EXPECT_EQ(Names(folder.path / "y"), (std::set<std::string>{"x"}));
+}
+
 // On a FAT stick a.jq renamed A.jq, and the folder sub renamed SUB, keep what they hold under
 // the new spelling, in the stick's own listing.
 TEST(DorvelFileOperations, ACaseOnlyRenameOnAFatStickRenames) {

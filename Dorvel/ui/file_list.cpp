@@ -29,6 +29,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/system_error_text.h"
 #include "platform/text_codec.h"
 #include "wedm/dorvel.h"
 #include "wedm/notifier.h"
@@ -593,6 +594,11 @@ void CFileList::Paste() {
                                wedm::kMbIconExclamation);
                 continue;
             }
+            if (LeadsInto(*target, source)) {
+                notifier_.Show(u"无法替换" + *target + u"：要粘贴的链接指向它里面。",
+                               wedm::kMbIconExclamation);
+                continue;
+            }
             if (!Ask(u"目标文件" + *target + u"已存在，要覆盖它吗？")) {
                 continue;
             }
@@ -644,6 +650,12 @@ void CFileList::Rename(QTreeWidgetItem* item, const QString& text) {
     // does a link named as what it leads to: the move below refuses it.
     bool replaced = false;
     if (!EntryGone(newPath) && !PastesOntoItself(oldPath, newPath)) {
+        if (LeadsInto(newPath, oldPath)) {
+            item->setText(0, oldLabel);
+            notifier_.Show(u"无法替换" + newPath + u"：要重命名的链接指向它里面。",
+                           wedm::kMbIconExclamation);
+            return;
+        }
         if (!Ask(u"目标文件" + newPath + u"已存在，要覆盖它吗？")) {
             item->setText(0, oldLabel);
             return;
@@ -658,7 +670,7 @@ void CFileList::Rename(QTreeWidgetItem* item, const QString& text) {
     const std::u16string why = MoveEntry(oldPath, newPath);
     if (!why.empty()) {
         item->setText(0, oldLabel);
-        notifier_.Show(why, wedm::kMbIconExclamation);
+        notifier_.Show(oldPath + u"：" + why, wedm::kMbIconExclamation);
         return;
     }
     item->setText(0, text);
@@ -707,6 +719,10 @@ void CFileList::DeleteSelection() {
         if (permanent) {
             std::error_code error;
             std::filesystem::remove_all(wedm::Utf16ToFileName(path), error);
+            if (error) {
+                notifier_.Show(u"无法删除" + path + u"：" + wedm::SystemErrorText(error.value()),
+                               wedm::kMbIconExclamation);
+            }
         }
     }
     if (searchResults != 0) {

@@ -326,13 +326,14 @@ void CDlgFind::OnSearchButton() {
     const FindData criteria = MakeFindData(U(writer->text().trimmed()), U(user->text().trimmed()),
                                            U(material->text().trimmed()), subfolders->isChecked());
     const std::u16string patterns = SearchPatterns(U(name->text().trimmed()), list_.Pattern());
-    // The start folders: the shown folder and the folders listed in it (a search over
-    // search results keeps the earlier ones).
-    if (list_.searchResults == 0 && !SameFile(list_.Folder(), startFolder_)) {
-        startFolder_ = list_.Folder();
+    // The start folders: the shown folder and the folders listed in it, by the path the list
+    // names them (the folder reached by another path is found under that path); a search over
+    // search results keeps the earlier ones.
+    if (list_.searchResults == 0) {
+        const std::u16string& shown = list_.Folder();
         starts_.clear();
-        if (!startFolder_.empty() && startFolder_[0] == u'/') {
-            starts_.push_back(startFolder_);
+        if (!shown.empty() && shown[0] == u'/') {
+            starts_.push_back(shown);
         }
         for (int i = 0; i < list_.topLevelItemCount(); ++i) {
             QTreeWidgetItem* item = list_.topLevelItem(i);

@@ -141,7 +141,6 @@ class CDlgFind : public QWidget {
     void ShowEnded();
 
     CFileList& list_;
-    std::u16string startFolder_;
     std::vector<std::u16string> starts_;
     std::atomic<int> stopRequested_{0};
     std::atomic<int> done_{0};

@@ -78,9 +78,9 @@ class FatImage {
 
     ~FatImage() {
         Resume();
+        if (mounted_ && IsMounted())
+            Run({fusermount_, "-u", "-z", root_.string()});
         if (fuse_ > 0) {
-            if (IsMounted())
-                Run({fusermount_, "-u", "-z", root_.string()});
             kill(fuse_, SIGTERM);
             waitpid(fuse_, nullptr, 0);
         }
@@ -106,6 +106,15 @@ class FatImage {
     void Resume() {
         if (fuse_ > 0)
             kill(fuse_, SIGCONT);
+    }
+    // The drive's process ends and leaves the drive mounted, as a stick pulled out: whatever
+    // asks it is told "Transport endpoint is not connected" until the object ends.
+    void Disconnect() {
+        if (fuse_ > 0) {
+            kill(fuse_, SIGKILL);
+            waitpid(fuse_, nullptr, 0);
+            fuse_ = -1;
+        }
     }
 
   private:

@@ -313,6 +313,10 @@ TEST_F(FileBytesTest, ControlGroupRoomCountsThePageCacheItCanHaveBack) {
          150000000},
         {"no limit", {"max", "5000000000", nullptr}, {"max", "4000000000", cached}, UINT64_MAX},
         {"more held than the limit", {"max", "1", nullptr}, {"1000", "3000", nullptr}, 0},
+        {"the own group leaves less than the one above",
+         {"5000000000", "1000000000", nullptr},
+         {"2147483648", "2040109466", nullptr},
+         2147483648 - 2040109466},
     };
     const fs::path root = folder_ / "cgroup";
     for (const Case& c : cases) {
@@ -363,6 +367,34 @@ TEST_F(FileBytesTest, AnAddressSpaceLimitBoundsTheFileRead) {
             _exit(0);
         },
         ::testing::ExitedWithCode(0), "read 1 refused 1");
+}
+
+int OpenDescriptors() {
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        ++count;
+    }
+    return count;
+}
+
+// Every reading gives its descriptor back, read, mapped or refused: the program reads a file at
+// each open, preview and search hit, and would run out of descriptors after some thousand.
+TEST_F(FileBytesTest, EveryReadingClosesItsFile) {
+    const fs::path small = Put("small.jq", Pattern(5000));
+    const fs::path mapped = Put("mapped.jq", Pattern(1 << 20));
+    const fs::path huge =
+        Sparse("huge.dxf", "0\nSECTION\n", MemoryLeft() / 2 + (uint64_t{64} << 20));
+    const int before = OpenDescriptors();
+    for (int i = 0; i < 50; ++i) {
+        for (const fs::path& path : {small, mapped, huge, folder_}) {
+            FileBytes bytes;
+            bytes.Read(path);
+            FileBytes again;
+            again.Read(path);
+            again.Read(small);
+        }
+    }
+    EXPECT_EQ(OpenDescriptors(), before);
 }
 
 // A test's failure to get memory comes out of the reading as it would from a reader.

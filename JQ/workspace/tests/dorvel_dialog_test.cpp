@@ -41,6 +41,7 @@
 #include "JQ/model/testing/drawing_bytes.h"
 #include "JQ/workspace/engine/commands/wire_cut_commands.h"
 #include "JQ/workspace/menu_layout.h"
+#include "JQ/workspace/tests/dorvel_dialog_fixture.h"
 #include "JQ/workspace/tests/frame_fixture.h"
 #include "JQ/workspace/tests/program_fixture.h"
 #include "platform/file_bytes.h"
@@ -55,15 +56,6 @@ namespace fs = std::filesystem;
 
 QString Q(const fs::path& path) {
     return QString::fromStdString(path.string());
-}
-
-// A drawing of one line with its drawing info.
-void WriteDrawing(const fs::path& path, double length, const DrawingInfo& info) {
-    CLayerList drawing;
-    CLayer* layer = drawing.AddLayer(u"0", 1, 0xFFFFFF, 0);
-    drawing.info = info;
-    NewLine(0, length, 0, layer->lines, 0, 0);
-    ASSERT_EQ(drawing.SaveDrawingByType(path.u16string()), 1);
 }
 
 class DorvelDialog : public FrameFixture {
@@ -216,105 +208,6 @@ TEST_F(DorvelDialog, SaveAsWritesTheInfoEditedInTheDialog) {
     EXPECT_EQ(View().layers.info.material, u"Cr12");
 }
 
-// The dialog as shown, with the popup drawn over it where it opened.
-void Shoot(QWidget* window, QWidget* popup, const fs::path& path) {
-    QPixmap picture = window->grab();
-    if (popup != nullptr) {
-        QPainter painter(&picture);
-        painter.drawPixmap(popup->mapToGlobal(QPoint()) - window->mapToGlobal(QPoint()),
-                           popup->grab());
-    }
-    picture.save(Q(path));
-}
-
-// The view the list shows its entries in now: the names' list over a folder, the report (the
-// list itself) over search results. The two are the pages of one stack.
-QAbstractItemView* ShownView(QTreeWidget* list) {
-    auto* stack = qobject_cast<QStackedWidget*>(list->parentWidget());
-    return stack != nullptr ? qobject_cast<QAbstractItemView*>(stack->currentWidget()) : list;
-}
-
-// The middle of the entry in the shown view's viewport.
-QPoint EntryMiddle(QTreeWidget* list, QTreeWidgetItem* item) {
-    const QModelIndex index = list->model()->index(list->indexOfTopLevelItem(item), 0);
-    return ShownView(list)->visualRect(index).center();
-}
-
-// Right-clicks the list's shown view at a point of its viewport and clicks the menu's entry.
-// The button comes up over the open menu, as the operator lets it go.
-void ChooseFromMenuAt(QWidget* dialog, QTreeWidget* list, QPoint at, const QString& entry,
-                      const fs::path& shot) {
-    bool chosen = false;
-    QTimer::singleShot(0, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (menu == nullptr) {
-            return;
-        }
-        // The window system's word that the menu is up comes first, as the operator sees it
-        // before choosing; it would otherwise take the focus from an editor the entry opens.
-        QApplication::processEvents();
-        QTest::mouseRelease(menu, Qt::RightButton, Qt::NoModifier, QPoint(1, 1));
-        Shoot(dialog, menu, shot);
-        for (QAction* action : menu->actions()) {
-            if (action->text() == entry) {
-                chosen = true;
-                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
-                                  menu->actionGeometry(action).center());
-                return;
-            }
-        }
-        menu->close();
-    });
-    // Through the window, as the window system delivers it: the press opens the menu.
-    QTest::mousePress(dialog->windowHandle(), Qt::RightButton, Qt::NoModifier,
-                      ShownView(list)->viewport()->mapTo(dialog, at));
-    QApplication::processEvents();
-    EXPECT_TRUE(chosen) << entry.toStdString();
-}
-
-// Right-clicks the list at the middle of the row of that label and clicks the menu's entry.
-void ChooseFromRowMenu(QWidget* dialog, const QString& label, const QString& entry,
-                       const fs::path& shot) {
-    auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("3026"));
-    ASSERT_NE(list, nullptr);
-    const auto rows = list->findItems(label, Qt::MatchExactly);
-    ASSERT_EQ(rows.size(), 1) << label.toStdString();
-    ChooseFromMenuAt(dialog, list, EntryMiddle(list, rows.first()), entry, shot);
-}
-
-// The editor open on the row of that label in the shown view, if one is.
-QLineEdit* RowEditor(QWidget* dialog, const QString& label) {
-    auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("3026"));
-    const auto rows = list->findItems(label, Qt::MatchExactly);
-    if (rows.size() != 1) {
-        return nullptr;
-    }
-    QAbstractItemView* view = ShownView(list);
-    const QModelIndex index = view->model()->index(list->indexOfTopLevelItem(rows.first()), 0);
-    auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(index));
-    return editor != nullptr && editor->isVisible() ? editor : nullptr;
-}
-
-// 重命名 from the row's menu, until the row's editor is open: a reload of the list (a change on
-// the disk, told late on a busy machine) may take the editor away as the menu closes, and the
-// command is then given again. The editor, or none.
-QLineEdit* OpenRowEditor(QWidget* dialog, const QString& label, const fs::path& shot) {
-    QLineEdit* editor = nullptr;
-    for (int attempt = 0; attempt < 3 && editor == nullptr; ++attempt) {
-        ChooseFromRowMenu(dialog, label, QStringLiteral("重命名(&M)"), shot);
-        editor = RowEditor(dialog, label);
-    }
-    return editor;
-}
-
-// Enter in the row's editor. The view takes the text on the next turn of its loop, then closes
-// the editor: the rename is done when the editor is gone.
-void EnterInEditor(QLineEdit* editor) {
-    const QPointer<QLineEdit> open(editor);
-    QTest::keyClick(editor, Qt::Key_Return);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return open.isNull(); }, 10000)) << "the editor stayed";
-}
-
 TEST_F(DorvelDialog, RowMenuOfTheOpenDialogActsOnTheClickedFileInADeepFolder) {
     const fs::path deep = folder / "图纸" / "2024年" / "客户甲" / "中文English零件图纸";
     fs::create_directories(deep);
@@ -402,69 +295,8 @@ TEST_F(DorvelDialog, SaveAsWithABareNameSavesIntoTheDrawingsFolderWhoseNameIsNoU
     EXPECT_TRUE(notifier.shown.empty()) << wedm::Utf16ToUtf8(notifier.LastText());
 }
 
-QString ShotPath(const char* name) {
-    const fs::path shots = fs::path(std::getenv("WEDM_TEST_BIN_DIR")).parent_path() / "screenshots";
-    fs::create_directories(shots);
-    return Q(shots / name);
-}
-
 QString NameOf(const std::string& bytes) {
     return QString::fromStdU16String(wedm::FileNameToUtf16(bytes));
-}
-
-QTreeWidget* ListOf(QWidget* dialog) {
-    return dialog->findChild<QTreeWidget*>(QStringLiteral("3026"));
-}
-
-// 粘贴 from the menu of the list's empty space: into the folder the list shows.
-void PasteIntoShownFolder(QWidget* dialog, const char* shot = "dorvel_paste_menu.png") {
-    QTreeWidget* list = ListOf(dialog);
-    ChooseFromMenuAt(dialog, list, ShownView(list)->viewport()->rect().center(),
-                     QStringLiteral("粘贴(&P)"), fs::path(ShotPath(shot).toStdString()));
-}
-
-QStringList Rows(QWidget* dialog) {
-    QStringList rows;
-    QTreeWidget* list = ListOf(dialog);
-    for (int i = 0; list != nullptr && i < list->topLevelItemCount(); ++i) {
-        rows.append(list->topLevelItem(i)->text(0));
-    }
-    return rows;
-}
-
-// Clicks the dialog's button or tool button of that number at its middle.
-void ClickButton(QWidget* dialog, int id) {
-    auto* button = dialog->findChild<QAbstractButton*>(QString::number(id));
-    ASSERT_NE(button, nullptr) << id;
-    ASSERT_TRUE(button->isEnabled()) << id;
-    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
-    QApplication::processEvents();
-}
-
-// Clicks the entry at the middle of its row with the keys held; double-clicks it when `twice`.
-void ClickEntry(QWidget* dialog, QTreeWidgetItem* item, Qt::KeyboardModifiers keys,
-                bool twice = false) {
-    QTreeWidget* list = ListOf(dialog);
-    const QPoint at = EntryMiddle(list, item);
-    QTest::mouseClick(ShownView(list)->viewport(), Qt::LeftButton, keys, at);
-    if (twice) {
-        QTest::mouseDClick(ShownView(list)->viewport(), Qt::LeftButton, keys, at);
-    }
-    QApplication::processEvents();
-}
-
-// Clicks the list's row of that label at its middle; double-clicks it when `twice`.
-void ClickRow(QWidget* dialog, const QString& label, bool twice = false) {
-    QTreeWidget* list = ListOf(dialog);
-    ASSERT_NE(list, nullptr);
-    const auto rows = list->findItems(label, Qt::MatchExactly);
-    ASSERT_EQ(rows.size(), 1) << label.toStdString();
-    ClickEntry(dialog, rows.first(), Qt::NoModifier, twice);
-}
-
-// Opens the row of that label as a double click does.
-void OpenRow(QWidget* dialog, const QString& label) {
-    ClickRow(dialog, label, true);
 }
 
 // Opens the favourites menu with its tool button and clicks the entry of that text; the
@@ -603,17 +435,6 @@ bool HeaderShown(QWidget* dialog) {
     return seen != nullptr && list->header()->isAncestorOf(seen);
 }
 
-// Searches the shown folder from the search tab, clicked at their pixels, until done.
-void SearchFromTheTab(QWidget* dialog) {
-    auto* tabs = dialog->findChild<QTabWidget*>(QStringLiteral("3013"));
-    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
-    auto* start = dialog->findChild<QWidget*>(QStringLiteral("3002"))
-                      ->findChild<QPushButton*>(QStringLiteral("1"));
-    QTest::mouseClick(start, Qt::LeftButton, {}, start->rect().center());
-    EXPECT_TRUE(
-        QTest::qWaitFor([start] { return start->text() == QStringLiteral("开始搜索"); }, 20000));
-}
-
 QString SelectedLabel(QWidget* dialog) {
     const auto selected = ListOf(dialog)->selectedItems();
     return selected.size() == 1 ? selected.first()->text(0) : QString();
@@ -674,59 +495,6 @@ TEST_F(DorvelDialog, NewFolderAndRefreshOverSearchResultsShowTheFolderAgain) {
     EXPECT_EQ(chosenAfterRefresh, made);
     EXPECT_TRUE(afterRefreshAsNames);
     EXPECT_TRUE(notifier.shown.empty()) << wedm::Utf16ToUtf8(notifier.LastText());
-}
-
-const QString kOpen = QStringLiteral("打开(&O)...");
-const QString kSaveAs = QStringLiteral("另存为(&A)...");
-
-// JQ started as its main starts it, with a folder of drawings that 文件 → 打开 shows.
-class DorvelDialogInProgram : public ProgramFixture {
-  protected:
-    DorvelDialogInProgram() : ProgramFixture("dorvel_program_") {}
-
-    void SetUp() override {
-        ProgramFixture::SetUp();
-        drawings = folder / "drawings";
-        fs::create_directories(drawings);
-        View().currentFolder = drawings.u16string() + u"/";
-    }
-
-    // Opens the file dialog of the File menu's entry at its pixels; `act` runs on it.
-    void FromTheFileMenu(const QString& entry, std::function<void(QWidget*)> act) {
-        // The drawings written for the test marked the program's drawing changed.
-        app->settings.modified = 0;
-        WhenModal(std::move(act));
-        ChooseFromMenu(QStringLiteral("文件(&F)"), entry);
-    }
-    void OpenFromTheFileMenu(std::function<void(QWidget*)> act) {
-        FromTheFileMenu(kOpen, std::move(act));
-    }
-
-    // The drawings folder afresh, shown by the next dialog: a.jq (甲, 40 long) and b.jq (乙, 20
-    // long).
-    void WriteAAndB() {
-        fs::remove_all(drawings);
-        fs::create_directories(drawings);
-        WriteDrawing(drawings / "a.jq", 40, {u"甲", u"", u"", u"", u""});
-        WriteDrawing(drawings / "b.jq", 20, {u"乙", u"", u"", u"", u""});
-        View().currentFolder = drawings.u16string() + u"/";
-    }
-
-    fs::path drawings;
-};
-
-std::set<fs::path> FilesIn(const fs::path& folder) {
-    std::set<fs::path> files;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(folder, error)) {
-        files.insert(entry.path());
-    }
-    return files;
-}
-
-std::string Bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // An assistive tool right-clicks "b.jq" at the middle of the rectangle the dialog's
@@ -1155,17 +923,6 @@ TEST_F(DorvelDialogInProgram, AFileThatLeavesTheListLeavesTheNameFieldAndThePrev
     }
 }
 
-// Types over the name field as the operator does: a click into it, Ctrl+A, the text.
-void TypeName(QWidget* dialog, const QString& text) {
-    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("3037"));
-    ASSERT_NE(name, nullptr);
-    QTest::mouseClick(name, Qt::LeftButton, Qt::NoModifier, name->rect().center());
-    QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(name, Qt::Key_Backspace);
-    QTest::keyClicks(name, text);
-    ASSERT_EQ(name->text(), text);
-}
-
 // Marks the list's rows; a reload of the list makes new rows, which bear no mark.
 constexpr int kMarkRole = Qt::UserRole + 100;
 void MarkRows(QWidget* dialog) {
@@ -1182,43 +939,6 @@ bool RowsReloaded(QWidget* dialog) {
         }
     }
     return true;
-}
-
-// Does `act` on the dialog and answers the message box it brings up with the button `answer`,
-// after `meanwhile` ran while the box is up; the box's text, or nothing when none came up.
-// With `answer` 0 no box is waited for, and one that comes up fails the test.
-QString ActAndAnswer(QWidget* dialog, const std::function<void()>& act, int answer,
-                     const std::function<void()>& meanwhile = {}) {
-    QString asked;
-    bool answered = false;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        QWidget* box = QApplication::activeModalWidget();
-        if (answered || box == nullptr || !box->isVisible() ||
-            box->objectName() != QStringLiteral("CDlgMsg")) {
-            return;
-        }
-        answered = true;
-        if (auto* text = box->findChild<QLabel*>(QStringLiteral("2023"))) {
-            asked = text->text();
-        }
-        if (meanwhile) {
-            meanwhile();
-        }
-        auto* reply = box->findChild<QAbstractButton*>(QString::number(answer));
-        if (reply == nullptr) {
-            ADD_FAILURE() << "no button " << answer << ": " << DialogTexts(box);
-            box->close();
-            return;
-        }
-        QTest::mouseClick(reply, Qt::LeftButton, Qt::NoModifier, reply->rect().center());
-    });
-    watch.start(5);
-    act();
-    // A busy list may put the dialog's answer off to the next turn of its loop.
-    static_cast<void>(
-        QTest::qWaitFor([&] { return answered || !dialog->isVisible() || answer == 0; }, 10000));
-    return asked;
 }
 
 // Clicks the button of that number on the dialog and answers the message box it brings up.
@@ -1692,16 +1412,6 @@ TEST_F(DorvelDialogInProgram, AFoundFileRemovedByAnotherProgramLeavesTheResults)
     }
 }
 
-// A fresh drawings folder holding the drawings written by `write`, shown by the next dialog;
-// the program's drawing has no drawing info.
-void FreshFolder(const fs::path& drawings, CJQWedmView& view, const std::function<void()>& write) {
-    fs::remove_all(drawings);
-    fs::create_directories(drawings);
-    write();
-    view.currentFolder = drawings.u16string() + u"/";
-    view.layers.info = {};
-}
-
 // Clicks the dialog's 打开 or 保存 and answers the overwrite question with `answer` (0: none
 // is asked); closes a dialog that stays open. The question asked, and whether the button closed
 // the dialog.
@@ -2067,32 +1777,6 @@ TEST_F(DorvelDialogInProgram, RenameOfAFoundFileRenamesItInItsFolder) {
     EXPECT_EQ(seen.name, QStringLiteral("e.jq"));
 }
 
-// Renames the row of that label from its menu: the text typed over the part the editor offers
-// (the name before the extension; a folder's whole name), then Enter. The question that came
-// up, answered with `answer`, or nothing.
-QString RenameRow(QWidget* dialog, const QString& label, const QString& typed, int answer) {
-    QLineEdit* edit = OpenRowEditor(dialog, label,
-                                    fs::path(ShotPath("dorvel_rename_row_menu.png").toStdString()));
-    if (edit == nullptr) {
-        ADD_FAILURE() << "no editor for " << label.toStdString();
-        return QStringLiteral("(no editor)");
-    }
-    QTest::keyClicks(edit, typed);
-    // The question comes while the rename is done, and is answered while it is waited for.
-    return ActAndAnswer(
-        dialog, [&] { EnterInEditor(edit); }, answer);
-}
-
-// The names of a folder as its own listing gives them.
-QStringList Listed(const fs::path& folder) {
-    QStringList names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.append(Q(entry.path().filename()));
-    }
-    names.sort();
-    return names;
-}
-
 // A file renamed to another case of its letters: on this system's disk, where A.jq is another
 // file, the dialog asks before replacing it, and 否 keeps both.
 TEST_F(DorvelDialogInProgram, ACaseOnlyRenameOnThisDiskAsksAboutTheOtherFile) {
@@ -2315,7 +1999,7 @@ TEST_F(DorvelDialogInProgram, ALinkRenamedAsWhatItLeadsToReplacesNothing) {
         told = RenameRow(dialog, QStringLiteral("link"), QStringLiteral("jobs"), wedm::kIdOk);
         ClickButton(dialog, 2);
     });
-    EXPECT_EQ(told, QStringLiteral("目标已存在。"));
+    EXPECT_EQ(told, Q(drawings / "link") + QStringLiteral("：目标已存在。"));
     EXPECT_FALSE(fs::is_symlink(drawings / "jobs"));
     EXPECT_TRUE(fs::exists(drawings / "jobs" / "c.jq"));
     EXPECT_TRUE(fs::is_symlink(drawings / "link"));
