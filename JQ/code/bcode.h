@@ -125,8 +125,6 @@ class CBCodeList {
     // header's corner radius and offset and the marks of its lines as well. The report says what
     // was not read; lines that hold a record that cannot be read whole are not taken.
     CodeFileReport ReadCodeFile(const std::u16string& path);
-    // The corner radius and offset of a full-format header's size line.
-    void ReadHeaderMeasures(const std::u16string& line);
     // The load command's answer "yes" to dropping the old code: code, options and start
     // point back to their empty state.
     void DropCodeForLoad();

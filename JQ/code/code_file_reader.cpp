@@ -31,10 +31,6 @@ std::u16string ShownLine(std::u16string_view line) {
 
 }  // namespace
 
-void CBCodeList::ReadHeaderMeasures(const std::u16string& line) {
-    wedm::code3b::ReadHeaderMeasures(line, CornerRadius, Offset);
-}
-
 CodeFileReport CBCodeList::ReadCodeFile(const std::u16string& path) {
     // Memory running out while the file is read is told as the drawing readers tell it, with
     // nothing of the file kept.
@@ -78,19 +74,13 @@ CodeFileReport CBCodeList::ReadCodeText(const std::u16string& path) {
     }
     std::u16string_view rest = text;
     for (std::size_t number = 1; !rest.empty(); ++number) {
-        const std::size_t end = rest.find_first_of(u"\r\n");
-        const std::u16string_view line = rest.substr(0, end);
-        std::size_t next = end == std::u16string_view::npos ? rest.size() : end + 1;
-        if (end != std::u16string_view::npos && rest[end] == u'\r' && next < rest.size() &&
-            rest[next] == u'\n')
-            ++next;
-        rest.remove_prefix(next);
-        // The header's size line gives back the corner radius and the offset.
-        if (wedm::code3b::ReadHeaderMeasures(line, CornerRadius, Offset))
-            continue;
+        const std::u16string_view line = wedm::code3b::NextCodeLine(rest);
         wedm::code3b::Record r;
         switch (wedm::code3b::ReadCodeLine(line, r)) {
             case wedm::code3b::Holds::kNothing:
+                // The header's size line gives back the corner radius and the offset.
+                wedm::code3b::ReadHeaderMeasures(line, CornerRadius, Offset);
+                continue;
             case wedm::code3b::Holds::kEnd:
                 continue;
             case wedm::code3b::Holds::kDamaged:
