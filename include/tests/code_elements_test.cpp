@@ -76,8 +76,7 @@ TEST(CodeElements, WhatEachLineHolds) {
         {u"\uFEFFB1000 B0 B1000 GX L1", Holds::kSegment, line},
         {u"\uFEFFN    1: B1000 B0 B1000 GX L1", Holds::kSegment, line},
         // A CR left inside a line is a blank.
-        {u"N    1: B       0\r B       0 B   20100 B   20099  GY DD  L2", Holds::kSegment,
-         written},
+        {u"N    1: B       0\r B       0 B   20100 B   20099  GY DD  L2", Holds::kSegment, written},
         // 4B values and their direction: D or DD after a fourth field, and only there.
         {u"N    1: L3     250 B    1000 B       0 B    1000    GX   L1 ", Holds::kSegment,
          with(line, [](Record& r) { r.fourB = -250, r.fourBForm = 4; })},
@@ -185,12 +184,14 @@ TEST(CodeElements, WhatEachLineHolds) {
         {u"D      x///\u672C\u6761\u6682\u505C", Holds::kDamaged, {}},
         {u"        D      ////\u672C\u6761\u6682\u505C\uFF0C\u8BF7\u5728\u6B64\u6267\u884C\u5B8C"
          u"\u5FC5\u8981\u7684\u8F85\u52A9\u64CD\u4F5C   S",
-         Holds::kDamaged, {}},
+         Holds::kDamaged,
+         {}},
         {u"D  // \u5168\u90E8\u7A0B\u5E8F\u7ED3\u675F", Holds::kDamaged, {}},
         {u"D      /S//\u672C\u6761\u6682\u505C", Holds::kDamaged, {}},
         {u"DD     ////\u672C\u6761\u6682\u505C\uFF0C\u8BF7\u5728\u6B64\u6267\u884C\u5B8C"
          u"\u5FC5\u8981\u7684\u8F85\u52A9\u64CD\u4F5C",
-         Holds::kDamaged, {}},
+         Holds::kDamaged,
+         {}},
         {u"d", Holds::kDamaged, {}},
         {u"dd // \u5168\u90E8\u7A0B\u5E8F\u7ED3\u675F", Holds::kDamaged, {}},
         // The writer's header block and head line, whatever its path holds; a line that begins
@@ -201,7 +202,8 @@ TEST(CodeElements, WhatEachLineHolds) {
         {u"Start Point  =      0.000,      0.000  ;", Holds::kNothing, {}},
         {u"Round=0 B1000B0B1000GXL1", Holds::kDamaged, {}},
         {u"Round=0.25,Offset=0.13;Size=10.00\u00D710.00;EffLen=40.00 B1000B0B1000GXL1",
-         Holds::kDamaged, {}},
+         Holds::kDamaged,
+         {}},
         {u"JQ_FullB1000B0B1000GXL1", Holds::kDamaged, {}},
         {u"**** B1000B0B1000GXL1", Holds::kDamaged, {}},
         {u"Start Point  =      0.000,      0.000  ; B1000B0B1000GXL1", Holds::kDamaged, {}},
@@ -243,8 +245,8 @@ TEST(CodeElements, HeaderMeasures) {
     EXPECT_FALSE(ReadHeaderMeasures(u"Round=0.5,Offset=0.5", round, offset));
     EXPECT_EQ(round, 1.0);
     EXPECT_EQ(offset, 2.0);
-    EXPECT_TRUE(ReadHeaderMeasures(u"Round=0.25,Offset=-0.13;Size=1.00\u00D72.00;EffLen=4",
-                                   round, offset));
+    EXPECT_TRUE(
+        ReadHeaderMeasures(u"Round=0.25,Offset=-0.13;Size=1.00\u00D72.00;EffLen=4", round, offset));
     EXPECT_EQ(round, 0.25);
     EXPECT_EQ(offset, -0.13);
 }

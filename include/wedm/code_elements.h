@@ -365,7 +365,7 @@ inline bool IsSizeLine(std::u16string_view line) {
 inline HeaderForm HeaderOf(std::u16string_view line) {
     if (line.starts_with(u'*')) {
         return line.find_first_not_of(u'*') == std::u16string_view::npos ? HeaderForm::kWhole
-                                                                          : HeaderForm::kBroken;
+                                                                         : HeaderForm::kBroken;
     }
     if (line.starts_with(u"JQ_Full")) {
         const std::u16string_view path = line.substr(7);
@@ -376,8 +376,8 @@ inline HeaderForm HeaderOf(std::u16string_view line) {
     }
     if (line.starts_with(u"Start Point")) {
         std::u16string_view rest = line.substr(11);
-        return TakeWord(rest, u"=") && TakeFixed(rest) && TakeWord(rest, u",") &&
-                       TakeFixed(rest) && TakeWord(rest, u";") && rest.empty()
+        return TakeWord(rest, u"=") && TakeFixed(rest) && TakeWord(rest, u",") && TakeFixed(rest) &&
+                       TakeWord(rest, u";") && rest.empty()
                    ? HeaderForm::kWhole
                    : HeaderForm::kBroken;
     }

@@ -255,8 +255,8 @@ class OneCharacterChanges : public ::testing::Test {
                 ReadEveryWay(WriteLines(folder_ / "written.3b", {written}), expected);
             }
             const std::size_t told = outcome == Outcome::kTold ? 1 : 0;
-            if (one.loaderTold != told || one.both.told != told ||
-                one.both.model.leftOut != told || one.loaded != expected.loaded ||
+            if (one.loaderTold != told || one.both.told != told || one.both.model.leftOut != told ||
+                one.loaded != expected.loaded ||
                 OpenedElements(one.both.drawing).size() !=
                     OpenedElements(expected.both.drawing).size()) {
                 found += "  " + wedm::Utf16ToUtf8(line) + ": loader told " +
@@ -298,10 +298,10 @@ std::string TypedOtherwise(const std::u16string& changed, const Reading& reading
     const bool taken = vostel::ParseCodeText(changed, typed);
     const vostel::CBCode& expected = written.record;
     const bool expectTaken = reading.holds == code3b::Holds::kSegment && written.taken;
-    if (taken == expectTaken && (!taken || (typed.x == expected.x && typed.y == expected.y &&
-                                            typed.J == expected.J && typed.v == expected.v &&
-                                            typed.letter == expected.letter &&
-                                            typed.kind == expected.kind))) {
+    if (taken == expectTaken &&
+        (!taken || (typed.x == expected.x && typed.y == expected.y && typed.J == expected.J &&
+                    typed.v == expected.v && typed.letter == expected.letter &&
+                    typed.kind == expected.kind))) {
         return {};
     }
     return "  typed " + wedm::Utf16ToUtf8(changed) + (taken ? ": taken\n" : ": refused\n");
