@@ -26,7 +26,6 @@
 #include "wedm/drawable.h"
 #include "wedm/element_sink.h"
 #include "wedm/real_text.h"
-#include "wedm/text_scanner.h"
 #include "wedm/vector_angle.h"
 
 namespace wedm::code3b {
@@ -231,23 +230,62 @@ inline bool IsLineNumber(std::u16string_view prefix) {
     return DropBlanks(prefix).empty();
 }
 
-// A B field's number: unsigned, as the code counts micrometres.
-inline bool TakeCount(TextScanner& scanner, std::int32_t& value) {
-    scanner.SkipWhiteSpace();
-    return !scanner.Rest().starts_with(u'-') && scanner.Int32(value);
-}
+// Reads the fields of a record as " B%ld" reads them (white space before each), without a sign:
+// the code counts unsigned micrometres.
+class FieldCursor {
+  public:
+    explicit FieldCursor(std::u16string_view text) : text_(text) {}
+
+    bool Literal(char16_t c) {
+        SkipWhiteSpace();
+        if (text_.empty() || text_.front() != c) {
+            return false;
+        }
+        text_.remove_prefix(1);
+        return true;
+    }
+    bool Count(std::int32_t& value) {
+        SkipWhiteSpace();
+        if (text_.starts_with(u'+')) {
+            text_.remove_prefix(1);
+        }
+        if (text_.empty() || !IsDigit(text_.front())) {
+            return false;
+        }
+        std::int64_t read = 0;
+        for (; !text_.empty() && IsDigit(text_.front()); text_.remove_prefix(1)) {
+            read = read * 10 + (text_.front() - u'0');
+            if (read > std::numeric_limits<std::int32_t>::max()) {
+                return false;
+            }
+        }
+        value = static_cast<std::int32_t>(read);
+        return true;
+    }
+    std::u16string_view Rest() const { return text_; }
+
+  private:
+    void SkipWhiteSpace() {
+        while (!text_.empty() && (IsBlank(text_.front()) || text_.front() == u'\n' ||
+                                  text_.front() == u'\v' || text_.front() == u'\f')) {
+            text_.remove_prefix(1);
+        }
+    }
+
+    std::u16string_view text_;
+};
 
 // The B fields, count axis, direction mark and kind of a record, from its first B.
 inline bool ReadFields(std::u16string_view text, Record& record) {
-    TextScanner scanner(text);
-    if (!scanner.Literal(u'B') || !TakeCount(scanner, record.x) || !scanner.Literal(u'B') ||
-        !TakeCount(scanner, record.y) || !scanner.Literal(u'B') || !TakeCount(scanner, record.j)) {
+    FieldCursor scanner(text);
+    if (!scanner.Literal(u'B') || !scanner.Count(record.x) || !scanner.Literal(u'B') ||
+        !scanner.Count(record.y) || !scanner.Literal(u'B') || !scanner.Count(record.j)) {
         return false;
     }
     std::int32_t fourB = 0;
     const bool withFourB = scanner.Literal(u'B');
     // The 4B value comes either before the B fields or as the fourth, never both.
-    if (withFourB && (record.fourBForm != 0 || !TakeCount(scanner, fourB))) {
+    if (withFourB && (record.fourBForm != 0 || !scanner.Count(fourB))) {
         return false;
     }
     if (!scanner.Literal(u'G')) {
@@ -296,9 +334,9 @@ inline bool ReadSegment(std::u16string_view body, Record& record) {
     if (body.size() < 2 || (body[1] != u'3' && body[1] != u'4')) {
         return false;
     }
-    TextScanner scanner(body.substr(2));
+    FieldCursor scanner(body.substr(2));
     std::int32_t value = 0;
-    if (!TakeCount(scanner, value)) {
+    if (!scanner.Count(value)) {
         return false;
     }
     const std::u16string_view fields = DropBlanks(scanner.Rest());

@@ -202,6 +202,14 @@ void ReadEveryWay(const std::u16string& path, FileReadings& read) {
     ReadBoth(path, read.both);
 }
 
+// The changes of one outcome as the three readers of files take them, beside the lines as
+// written where they must read as those.
+struct Batch {
+    Outcome outcome;
+    std::vector<std::u16string> changed;
+    std::vector<std::u16string> written;
+};
+
 class OneCharacterChanges : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -211,65 +219,44 @@ class OneCharacterChanges : public ::testing::Test {
     }
     void TearDown() override { std::filesystem::remove_all(folder_); }
 
-    // The changes of one outcome, read from one file by the three readers of files: told as many
-    // as there are lines, or read as the written line read as often, or nothing at all.
-    void ExpectFileReadersAlike(const std::u16string& written, Outcome outcome,
-                                const std::vector<std::u16string>& changes) {
-        if (changes.empty()) {
-            return;
-        }
+    // The first `count` changes of the batch in one file, read by the loader, the open and the
+    // preview: told as many as there are lines, or read as the lines as written, or nothing.
+    bool ReadAlike(const Batch& batch, std::size_t count) {
+        const auto first = [count](const std::vector<std::u16string>& lines) {
+            return std::vector<std::u16string>(lines.begin(),
+                                               lines.begin() + static_cast<std::ptrdiff_t>(count));
+        };
         FileReadings changed;
-        ReadEveryWay(WriteLines(folder_ / "changed.3b", changes), changed);
+        ReadEveryWay(WriteLines(folder_ / "changed.3b", first(batch.changed)), changed);
         FileReadings expected;
-        if (outcome == Outcome::kSame) {
-            ReadEveryWay(WriteLines(folder_ / "written.3b",
-                                    std::vector<std::u16string>(changes.size(), written)),
-                         expected);
+        if (batch.outcome == Outcome::kSame) {
+            ReadEveryWay(WriteLines(folder_ / "written.3b", first(batch.written)), expected);
         }
-        const std::size_t told = outcome == Outcome::kTold ? changes.size() : 0;
-        const bool alike = changed.loaderTold == told && changed.both.told == told &&
-                           changed.both.model.leftOut == told &&
-                           changed.loaded == expected.loaded &&
-                           ElementsThatDiffer(PreviewElements(changed.both.model),
-                                              PreviewElements(expected.both.model))
-                               .empty() &&
-                           ElementsThatDiffer(OpenedElements(changed.both.drawing),
-                                              OpenedElements(expected.both.drawing))
-                               .empty();
-        if (!alike) {
-            ADD_FAILURE() << "not read alike: " << wedm::Utf16ToUtf8(written) << "\n"
-                          << LinesReadOtherwise(written, outcome, changes);
-        }
+        const std::size_t told = batch.outcome == Outcome::kTold ? count : 0;
+        return changed.loaderTold == told && changed.both.told == told &&
+               changed.both.model.leftOut == told && changed.loaded == expected.loaded &&
+               ElementsThatDiffer(PreviewElements(changed.both.model),
+                                  PreviewElements(expected.both.model))
+                   .empty() &&
+               ElementsThatDiffer(OpenedElements(changed.both.drawing),
+                                  OpenedElements(expected.both.drawing))
+                   .empty();
     }
 
-    // The first changes a file reader takes otherwise than the rule, one by one.
-    std::string LinesReadOtherwise(const std::u16string& written, Outcome outcome,
-                                   const std::vector<std::u16string>& changes) {
-        std::string found;
-        int shown = 0;
-        for (const std::u16string& line : changes) {
-            FileReadings one;
-            ReadEveryWay(WriteLines(folder_ / "one.3b", {line}), one);
-            FileReadings expected;
-            if (outcome == Outcome::kSame) {
-                ReadEveryWay(WriteLines(folder_ / "written.3b", {written}), expected);
-            }
-            const std::size_t told = outcome == Outcome::kTold ? 1 : 0;
-            if (one.loaderTold != told || one.both.told != told || one.both.model.leftOut != told ||
-                one.loaded != expected.loaded ||
-                OpenedElements(one.both.drawing).size() !=
-                    OpenedElements(expected.both.drawing).size()) {
-                found += "  " + wedm::Utf16ToUtf8(line) + ": loader told " +
-                         std::to_string(one.loaderTold) + ", open told " +
-                         std::to_string(one.both.told) + ", preview left out " +
-                         std::to_string(one.both.model.leftOut) + ", records " +
-                         std::to_string(one.loaded.size()) + "\n";
-                if (++shown == 5) {
-                    break;
-                }
-            }
+    // All changes of one outcome in one file; when the readers differ, the first change they
+    // take otherwise, found by halving.
+    void ExpectFileReadersAlike(const Batch& batch) {
+        if (batch.changed.empty() || ReadAlike(batch, batch.changed.size())) {
+            return;
         }
-        return found;
+        std::size_t alike = 0;
+        std::size_t differs = batch.changed.size();
+        while (differs - alike > 1) {
+            const std::size_t middle = alike + (differs - alike) / 2;
+            (ReadAlike(batch, middle) ? alike : differs) = middle;
+        }
+        ADD_FAILURE() << "the readers of files take otherwise: "
+                      << wedm::Utf16ToUtf8(batch.changed[alike]);
     }
 
     jq::testing::FakeWorkspace workspace_;
@@ -311,39 +298,45 @@ TEST_F(OneCharacterChanges, AreToldOrReadAsWrittenAlikeByEveryReader) {
     const std::vector<std::u16string> lines = RepresentativeLines(workspace_, folder_);
     ASSERT_GT(lines.size(), 40u);
     std::size_t changesMade = 0;
-    std::map<Outcome, std::size_t> outcomes;
+    std::map<Outcome, Batch> batches;
+    for (const Outcome outcome : {Outcome::kTold, Outcome::kSame, Outcome::kNothing}) {
+        batches[outcome].outcome = outcome;
+    }
+    std::size_t values = 0;
     for (const std::u16string& written : lines) {
         SCOPED_TRACE(wedm::Utf16ToUtf8(written));
         const Reading original = Read(written);
         const Typed typedAsWritten = Type(written);
         ASSERT_NE(original.holds, code3b::Holds::kDamaged);
-        std::map<Outcome, std::vector<std::u16string>> byOutcome;
         std::string otherCode;
         std::string typedOtherwise;
         for (std::u16string& changed : Changes(written)) {
             const Reading reading = Read(changed);
             const Outcome outcome = OutcomeOf(original, reading);
             ++changesMade;
-            ++outcomes[outcome];
             if (outcome == Outcome::kOther && otherCode.size() < 2000) {
                 otherCode += "  " + wedm::Utf16ToUtf8(changed) + "\n";
             }
             if (typedOtherwise.size() < 2000) {
                 typedOtherwise += TypedOtherwise(changed, reading, typedAsWritten, outcome);
             }
-            byOutcome[outcome].push_back(std::move(changed));
+            if (outcome == Outcome::kValues) {
+                ++values;
+            } else if (outcome != Outcome::kOther) {
+                batches[outcome].changed.push_back(std::move(changed));
+                batches[outcome].written.push_back(written);
+            }
         }
         EXPECT_TRUE(otherCode.empty()) << "read as other code:\n" << otherCode;
         EXPECT_TRUE(typedOtherwise.empty()) << typedOtherwise;
-        for (const Outcome outcome : {Outcome::kTold, Outcome::kSame, Outcome::kNothing}) {
-            ExpectFileReadersAlike(written, outcome, byOutcome[outcome]);
-        }
+    }
+    for (const auto& [outcome, batch] : batches) {
+        ExpectFileReadersAlike(batch);
     }
     // Most changes break the form; some are only other numbers.
-    EXPECT_GT(outcomes[Outcome::kTold], changesMade / 2);
-    EXPECT_GT(outcomes[Outcome::kValues], 0u);
+    EXPECT_GT(batches[Outcome::kTold].changed.size(), changesMade / 2);
+    EXPECT_GT(values, 0u);
     RecordProperty("changes", std::to_string(changesMade));
-    std::fprintf(stderr, "lines %zu changes %zu\n", lines.size(), changesMade);
 }
 
 }  // namespace
