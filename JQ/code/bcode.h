@@ -48,8 +48,8 @@ struct CodeFileReport {
     // Not empty: why the file was not read (too large for the memory left, a read error); the
     // code list stays empty.
     std::u16string refusal;
-    // Lines that hold a record that cannot be read whole, none of it taken: how many, and the
-    // first of them by line number (from 1) and text.
+    // Damaged lines (of no form a code line takes, with a piece of code in them), none of it
+    // taken: how many, and the first of them by line number (from 1) and text.
     std::size_t damaged = 0;
     std::vector<std::pair<std::size_t, std::u16string>> firstDamaged;
 };

@@ -2,8 +2,9 @@
 // a printable ASCII character or deleted: no reader takes it as other code in silence. The line
 // is told as damaged, or reads as the records it held, or as another record that differs only in
 // what no reader can doubt (a number, the count axis, the arc's direction, the direction of its
-// 4B value), or as nothing (a comment, or no piece of code left in it). And the four readers
-// take it alike: "载入代码", the open, the preview, and the link program's typed line.
+// 4B value), or as nothing: a record only commented out, another line also with no piece of code
+// left in it (a concise pause "D" made another letter). And the four readers take it alike:
+// "载入代码", the open, the preview, and the link program's typed line.
 
 #include <gtest/gtest.h>
 
@@ -135,12 +136,20 @@ bool DiffersOnlyInValues(code3b::Record a, code3b::Record b) {
     return a == b;
 }
 
-Outcome OutcomeOf(const Reading& written, const Reading& changed) {
+// A record holds nothing only commented out.
+bool IsComment(std::u16string_view line) {
+    const std::size_t first = line.find_first_not_of(u" \t");
+    return first != std::u16string_view::npos &&
+           (line.substr(first).starts_with(u';') || line.substr(first).starts_with(u"//"));
+}
+
+Outcome OutcomeOf(const Reading& written, const std::u16string& line, const Reading& changed) {
     if (changed.holds == code3b::Holds::kDamaged) {
         return Outcome::kTold;
     }
     if (changed.holds == code3b::Holds::kNothing) {
-        return Outcome::kNothing;
+        return written.holds != code3b::Holds::kSegment || IsComment(line) ? Outcome::kNothing
+                                                                           : Outcome::kOther;
     }
     if (changed.holds == written.holds && changed.record == written.record) {
         return Outcome::kSame;
@@ -312,7 +321,7 @@ TEST_F(OneCharacterChanges, AreToldOrReadAsWrittenAlikeByEveryReader) {
         std::string typedOtherwise;
         for (std::u16string& changed : Changes(written)) {
             const Reading reading = Read(changed);
-            const Outcome outcome = OutcomeOf(original, reading);
+            const Outcome outcome = OutcomeOf(original, changed, reading);
             ++changesMade;
             if (outcome == Outcome::kOther && otherCode.size() < 2000) {
                 otherCode += "  " + wedm::Utf16ToUtf8(changed) + "\n";
