@@ -374,7 +374,7 @@ inline bool ReadPauseOrEnd(std::u16string_view body, Holds& holds, Record& recor
     if (end) {
         return true;
     }
-    const std::u16string_view ownNote = code_notes::kPause;
+    constexpr std::u16string_view ownNote = code_notes::kPause;
     const std::size_t note = comment.find(ownNote);
     if (note != std::u16string_view::npos) {
         bool marked = false;

@@ -3,6 +3,7 @@
 // CBCode derives from it, so a record is handed to Calvex without copying.
 
 #include <cstdint>
+#include <string_view>
 
 namespace wedm {
 
@@ -18,8 +19,8 @@ inline constexpr int32_t kD4BHang = 7;
 // The notes the code writer puts in the comments of its pause and end lines: each belongs to its
 // own line, which the readers hold it to.
 namespace code_notes {
-inline constexpr char16_t kPause[] = u"本条暂停，请在此执行完必要的辅助操作";
-inline constexpr char16_t kEnd[] = u"全部程序结束";
+inline constexpr std::u16string_view kPause = u"本条暂停，请在此执行完必要的辅助操作";
+inline constexpr std::u16string_view kEnd = u"全部程序结束";
 }  // namespace code_notes
 
 struct CodeRecord {
