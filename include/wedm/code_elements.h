@@ -427,8 +427,9 @@ inline bool StartsWord(std::u16string_view line, std::size_t at) {
     return at == 0 || !IsLetter(line[at - 1]);
 }
 
-// A piece of code, in either letter case: B, D or L before a number, D or DD standing alone, G
-// before X or Y, an arc kind NR1 to SR4.
+// A piece of code, in either letter case, each at the start of a word (so that "Speed 5" holds
+// none): B, D or L before a number, D or DD standing alone, G before X or Y, an arc kind NR1 to
+// SR4.
 inline bool HoldsCode(std::u16string_view line) {
     const auto at = [&](std::size_t i) { return i < line.size() ? AsciiLower(line[i]) : u'\0'; };
     for (std::size_t i = 0; i < line.size(); ++i) {
