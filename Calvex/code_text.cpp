@@ -143,7 +143,8 @@ CALVEX_API const char16_t* GetMainString(const wedm::CodeRecord* record, int32_t
         if (g == 'A') {
             result = u"A";
         } else if (g == 'D') {
-            result = annotate ? u"D      ////本条暂停，请在此执行完必要的辅助操作" : u"D";
+            result =
+                annotate ? std::u16string(u"D      ////").append(wedm::code_notes::kPause) : u"D";
         } else {
             const long v = r.R4B;
             const long magnitude = v < 0 ? -static_cast<long long>(v) : v;
@@ -207,7 +208,7 @@ CALVEX_API const char16_t* GetEndString(int32_t kind, const char16_t* text) {
     if (kind == wedm::code_kind::kIso)
         result = text ? text : u"";
     else
-        result = u"DD // 全部程序结束";
+        result = std::u16string(u"DD // ").append(wedm::code_notes::kEnd);
     return result.c_str();
 }
 }

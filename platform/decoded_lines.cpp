@@ -1,5 +1,7 @@
 #include "platform/decoded_lines.h"
 
+#include "wedm/code_elements.h"
+
 namespace wedm {
 
 DecodedLines::DecodedLines(FileBytes& bytes) : bytes_(bytes), rest_(bytes.View()) {
@@ -13,13 +15,7 @@ bool DecodedLines::Next(std::u16string_view& line) {
         if (!NextPiece())
             return false;
     }
-    const std::size_t end = text_.find_first_of(u"\r\n");
-    line = text_.substr(0, end);
-    std::size_t next = end == std::u16string_view::npos ? text_.size() : end + 1;
-    if (end != std::u16string_view::npos && text_[end] == u'\r' && next < text_.size() &&
-        text_[next] == u'\n')
-        ++next;
-    text_.remove_prefix(next);
+    line = code3b::NextCodeLine(text_);
     return true;
 }
 
@@ -37,22 +33,16 @@ bool DecodedLines::NextPiece() {
 }
 
 std::size_t DecodedLines::PieceEnd() const {
-    // Read in units of the encoding: a UTF-16 line end is CR or LF and a zero byte.
+    // Read in units of the encoding: a UTF-16 line end is LF and a zero byte.
     const std::size_t unit = encoding_ == TextEncoding::kUtf16 ? 2 : 1;
     const std::size_t units = rest_.size() / unit;
     const auto unitAt = [&](std::size_t k) {
         return unit == 1 || rest_[k * unit + 1] == '\0' ? rest_[k * unit] : '\x01';
     };
-    const auto isBreak = [&](std::size_t k) {
-        const char c = unitAt(k);
-        return c == '\r' || c == '\n';
-    };
-    // After a line end at or past the piece's bytes; CR LF stays whole.
+    // After a line end at or past the piece's bytes.
     for (std::size_t k = kPieceBytes / unit; k < units; ++k) {
-        if (isBreak(k)) {
-            const bool pair = unitAt(k) == '\r' && k + 1 < units && unitAt(k + 1) == '\n';
-            return (k + (pair ? 2 : 1)) * unit;
-        }
+        if (unitAt(k) == '\n')
+            return (k + 1) * unit;
     }
     return rest_.size();
 }

@@ -2,8 +2,8 @@
 // The lines of a whole text file, decoded a piece at a time as wedm::DecodeText decodes the
 // whole, for a reader that goes through a large file once: it holds one piece of the text
 // beside the file's bytes, never the whole text, and the bytes of each piece decoded are given
-// back (FileBytes::Release). A line ends at CR LF, LF or a lone CR; the lines and their numbers
-// are those of the whole text split so.
+// back (FileBytes::Release). Lines are split as code lines are
+// (code3b::NextCodeLine); the lines and their numbers are those of the whole text split so.
 
 #include <cstddef>
 #include <string>

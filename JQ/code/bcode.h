@@ -50,8 +50,8 @@ struct CodeFileReport {
     // Not empty: why the file was not read (too large for the memory left, a read error); the
     // code list stays empty.
     std::u16string refusal;
-    // Lines that hold a record that cannot be read whole, none of it taken: how many, and the
-    // first of them by line number (from 1) and text.
+    // Damaged lines (of no form a code line takes, with a piece of code in them), none of it
+    // taken: how many, and the first of them by line number (from 1) and text.
     std::size_t damaged = 0;
     std::vector<std::pair<std::size_t, std::u16string>> firstDamaged;
 };
@@ -127,8 +127,6 @@ class CBCodeList {
     // header's corner radius and offset and the marks of its lines as well. The report says what
     // was not read; lines that hold a record that cannot be read whole are not taken.
     CodeFileReport ReadCodeFile(const std::u16string& path);
-    // The corner radius and offset of a full-format header's size line.
-    void ReadHeaderMeasures(const std::u16string& line);
     // The load command's answer "yes" to dropping the old code: code, options and start
     // point back to their empty state.
     void DropCodeForLoad();

@@ -32,10 +32,6 @@ std::u16string ShownLine(std::u16string_view line) {
 
 }  // namespace
 
-void CBCodeList::ReadHeaderMeasures(const std::u16string& line) {
-    wedm::code3b::ReadHeaderMeasures(line, CornerRadius, Offset);
-}
-
 CodeFileReport CBCodeList::ReadCodeFile(const std::u16string& path) {
     const double radius = CornerRadius, offset = Offset;
     const std::uint8_t codeType = CodeType;
@@ -84,12 +80,12 @@ CodeFileReport CBCodeList::ReadCodeText(const std::u16string& path) {
     wedm::DecodedLines lines(bytes);
     std::u16string_view line;
     for (std::size_t number = 1; lines.Next(line); ++number) {
-        // The header's size line gives back the corner radius and the offset.
-        if (wedm::code3b::ReadHeaderMeasures(line, CornerRadius, Offset))
-            continue;
         wedm::code3b::Record r;
         switch (wedm::code3b::ReadCodeLine(line, r)) {
             case wedm::code3b::Holds::kNothing:
+                // The header's size line gives back the corner radius and the offset.
+                wedm::code3b::ReadHeaderMeasures(line, CornerRadius, Offset);
+                continue;
             case wedm::code3b::Holds::kEnd:
                 continue;
             case wedm::code3b::Holds::kDamaged:

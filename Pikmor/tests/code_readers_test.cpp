@@ -25,9 +25,9 @@ TEST_F(CodeReadersTest, ThreeBLinesAndArcsMoveFromTheOrigin) {
     EXPECT_NEAR(model.lines[0].x2, 1.0, 1e-12);
     EXPECT_NEAR(model.lines[0].y2, 2.0, 1e-12);
 
-    // The D is dropped; the quarter arc about (-10, 0) ends at (-10, 10), where the next
-    // record starts.
-    model = Read("b.3B", "B10000B0B10000GYDNR1\r\nB1000B0B1000GXL1\r\n");
+    // The direction mark of the fourth value is passed over; the quarter arc about (-10, 0)
+    // ends at (-10, 10), where the next record starts.
+    model = Read("b.3B", "B10000B0B10000B5GYDNR1\r\nB1000B0B1000GXL1\r\n");
     ASSERT_EQ(model.arcs.size(), 1u);
     const CArc& arc = model.arcs[0];
     EXPECT_NEAR(arc.cx, -10.0, 1e-12);

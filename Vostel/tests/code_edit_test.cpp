@@ -64,6 +64,20 @@ TEST(CodeEditTest, TypedThreeAndFourBLines) {
         Refused(u"B0 B200 B300 GX L1"),
         Refused(u"B99999999999 B0 B1 GX L1"),
         Refused(u"B１００ B0 B100 GX L1"),
+        // After the kind only blanks, the lead mark and a comment: no stray word, no second
+        // record on the line.
+        {u"B5000 B0 B5000 GX L1  /J ;  5.000,  0.000", true, 5000, 0, 5000, 0, u'X', L(1), 5.0, 0},
+        Refused(u"B5000 B0 B5000 GX L1 x"),
+        Refused(u"B5000 B0 B5000 GX L1 B5000 B0 B5000 GX L1"),
+        Refused(u"B5000 B0 B5000 GX L1B5000 B0 B5000 GX L1"),
+        // A written line with one character changed: a stray word for the first B, the first
+        // field lost, a sign, the line commented out.
+        Refused(u"X       0 B       0 B   20100 B   20099  GY DD  L2"),
+        Refused(u"B       0 B   20100 B   20099  GY DD  L2"),
+        Refused(u"B       0 B       0 B  -20100 B   20099  GY DD  L2"),
+        Refused(u"; 1 B       0 B       0 B   20100 B   20099  GY DD  L2"),
+        {u"B       0 B       0 B   20100 B   20099  GY DD  L2", true, 0, 0, 20100, 20099, u'Y',
+         L(2), 0, 20.1},
     };
     for (const TypedCase& c : cases) {
         CBCode record;

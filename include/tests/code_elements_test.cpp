@@ -23,7 +23,6 @@ using wedm::code3b::Pen;
 using wedm::code3b::ReadCodeLine;
 using wedm::code3b::ReadCodeText;
 using wedm::code3b::ReadHeaderMeasures;
-using wedm::code3b::ReadRecord;
 using wedm::code3b::Record;
 using wedm::testing::Given;
 using wedm::testing::RecordingSink;
@@ -33,92 +32,42 @@ constexpr double kHalfPi = kPi / 2;
 constexpr double kTwoPi = 2 * kPi;
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 
-TEST(CodeElements, WhichLinesAreRecords) {
-    const struct {
-        std::u16string_view line;
-        bool read;
-        Record expected;
-    } cases[] = {
-        {u"B10000B0B10000GXL1", true, {10000, 0, 10000, 'X', 'L', '1'}},
-        {u"N    4: B       5000 B          0 B      10000    GY   NR1 ;   0.000,   5.000",
-         true,
-         {5000, 0, 10000, 'Y', 'N', '1'}},
-        // The letter after N or S is not looked at: "N 2" is NR2.
-        {u"B0B10000B10000GYN 2", true, {0, 10000, 10000, 'Y', 'N', '2'}},
-        {u"B0B10000B10000GY SW3", true, {0, 10000, 10000, 'Y', 'S', '3'}},
-        // 4B: the value before the B fields, or a fourth field with its D marks before the kind.
-        {u"L4      12 B       0 B       0 B   10000    GX   L1 ",
-         true,
-         {0, 0, 10000, 'X', 'L', '1', 12, 4}},
-        {u"B    5000 B       0 B   10000 B      12  GY D   NR1",
-         true,
-         {5000, 0, 10000, 'Y', 'N', '1', -12, 5}},
-        {u"B1000B0B1000GX D L1", true, {1000, 0, 1000, 'X', 'L', '1'}},
-        {u"B-1000B0B1000GXL1", true, {-1000, 0, 1000, 'X', 'L', '1'}},
-        {u"B1000B0B1000GZL1", false, {}},
-        {u"B1000B0GXL1", false, {}},
-        {u"B1000B0B1000GXL5", false, {}},
-        // Between the numbers and G only blanks, or the D4B value with its direction mark: a
-        // stray character is never passed over to read the digits before it.
-        {u"B 1000 B 0 B 1000   GX L1", true, {1000, 0, 1000, 'X', 'L', '1'}},
-        {u"B+1000B0B1000GXL1", true, {1000, 0, 1000, 'X', 'L', '1'}},
-        {u"B10000B0B100x0GXL1", false, {}},
-        {u"B10000B0x1B10000GXL1", false, {}},
-        {u"B10000B0B10000xGXL1", false, {}},
-        {u"B10000B0B10000B5GXL1", false, {}},
-        {u"B10000B0B10000B5GX L1", false, {}},
-        {u"B10000B0B10000B GX DD L1", false, {}},
-        {u"B10000B0B10000B5x GX DD L1", false, {}},
-        {u"B10000B0B10000 KEEP GXL1", false, {}},
-        {u"B10000B0B10000 ;GXL1", false, {}},
-        {u"B10000B0B10000B5B6GX DD L1", false, {}},
-        {u"B1000B0B1000GXQ1", false, {}},
-        {u"B1000B0B1000GYNR", false, {}},
-        {u"B99999999999B0B1000GXL1", false, {}},
-        // After the kind only blanks, the marks and a comment.
-        {u"B1000B0B1000GXL1  /J ;  1.000,  0.000",
-         true,
-         {1000, 0, 1000, 'X', 'L', '1', 0, 0, true}},
-        {u"B1000B0B1000GXL1B1000B0B1000GXL1", false, {}},
-        {u"B1000B0B1000GXL1 B1000B0B1000GXL1", false, {}},
-        {u"B1000B0B1000GYNR12", false, {}},
-        // A line number is passed over, of every form a line-number format makes, and the
-        // blanks that stand for one; a byte order mark of a joined file too. A word that is no
-        // number is not.
-        {u"X B1000B0B1000GXL1", false, {}},
-        {u" B1000B0B1000GXL1", true, {1000, 0, 1000, 'X', 'L', '1'}},
-        {u"\u6CE8\u91CA B1000B0B1000GXL1", false, {}},
-        {u"DD // \u5168\u90E8\u7A0B\u5E8F\u7ED3\u675F", false, {}},
-        {u"", false, {}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.line.begin(), c.line.end()));
-        Record r;
-        ASSERT_EQ(ReadRecord(c.line, r), c.read);
-        if (c.read) {
-            EXPECT_EQ(r, c.expected);
-        }
-    }
-}
-
-// Every line of code text: what it holds and the record with its 4B value and marks.
+// The table of forms: every line of code text, what it holds and the record with its 4B value
+// and marks.
 TEST(CodeElements, WhatEachLineHolds) {
     const Record line{1000, 0, 1000, 'X', 'L', '1'};
+    const Record written{0, 0, 20100, 'Y', 'L', '2', 20099, 5};
     const auto with = [](Record r, auto change) {
         change(r);
         return r;
     };
+    const Record stepPause = with(Record{}, [](Record& r) { r.stepPause = true; });
     const struct {
         std::u16string_view line;
         Holds holds;
         Record expected;
     } cases[] = {
+        // Records, spelled as other programs spell them too.
+        {u"B10000B0B10000GXL1", Holds::kSegment, {10000, 0, 10000, 'X', 'L', '1'}},
+        {u"N    4: B       5000 B          0 B      10000    GY   NR1 ;   0.000,   5.000",
+         Holds::kSegment,
+         {5000, 0, 10000, 'Y', 'N', '1'}},
+        // An arc's R may be left blank: "N 2" is NR2. Another letter there is no arc: a line's
+        // kind behind a stray N is not read as one.
+        {u"B0B10000B10000GYN 2", Holds::kSegment, {0, 10000, 10000, 'Y', 'N', '2'}},
+        {u"B0B10000B10000GY SR3", Holds::kSegment, {0, 10000, 10000, 'Y', 'S', '3'}},
+        {u"B0B10000B10000GY SW3", Holds::kDamaged, {}},
+        {u"B0B10000B10000GY    NL2", Holds::kDamaged, {}},
+        {u"B 1000 B 0 B 1000   GX L1", Holds::kSegment, line},
+        {u"B+1000B0B1000GXL1", Holds::kSegment, line},
         // Line numbers of every form a format makes, and the writer's blank prefixes.
         {u"N    1: B1000 B0 B1000 GX L1", Holds::kSegment, line},
         {u"0001 B1000 B0 B1000 GX L1", Holds::kSegment, line},
         {u"1: B1000 B0 B1000 GX L1", Holds::kSegment, line},
         {u"n  1: B1000 B0 B1000 GX L1", Holds::kSegment, line},
         {u"[12] B1000 B0 B1000 GX L1", Holds::kSegment, line},
+        {u"1     | B1000 B0 B1000 GX L1", Holds::kSegment, line},
+        {u"No.    1 B1000 B0 B1000 GX L1", Holds::kSegment, line},
         {u"N 12 : B1000 B0 B1000 GX L1", Holds::kSegment, line},
         {u"+5 B1000 B0 B1000 GX L1", Holds::kSegment, line},
         {u"N0001B1000B0B1000GXL1", Holds::kSegment, line},
@@ -126,7 +75,9 @@ TEST(CodeElements, WhatEachLineHolds) {
         {u"\tB1000 B0 B1000 GX L1", Holds::kSegment, line},
         {u"\uFEFFB1000 B0 B1000 GX L1", Holds::kSegment, line},
         {u"\uFEFFN    1: B1000 B0 B1000 GX L1", Holds::kSegment, line},
-        // 4B values and their direction.
+        // A CR left inside a line is a blank.
+        {u"N    1: B       0\r B       0 B   20100 B   20099  GY DD  L2", Holds::kSegment, written},
+        // 4B values and their direction: D or DD after a fourth field, and only there.
         {u"N    1: L3     250 B    1000 B       0 B    1000    GX   L1 ", Holds::kSegment,
          with(line, [](Record& r) { r.fourB = -250, r.fourBForm = 4; })},
         {u"L4 7 B1000 B0 B1000 GX L1", Holds::kSegment,
@@ -135,45 +86,145 @@ TEST(CodeElements, WhatEachLineHolds) {
          with(line, [](Record& r) { r.fourB = 250, r.fourBForm = 5; })},
         {u"B    1000 B       0 B    1000 B     250  GX D   L1 ", Holds::kSegment,
          with(line, [](Record& r) { r.fourB = -250, r.fourBForm = 5; })},
-        {u"B1000 B0 B1000 B-2147483648 GX D L1", Holds::kDamaged, {}},
-        {u"L3 -2147483648 B1000 B0 B1000 GX L1", Holds::kDamaged, {}},
+        {u"B       0 B       0 B   20100 B   20099  GY DD  L2", Holds::kSegment, written},
+        {u"B1000B0B1000GX D L1", Holds::kDamaged, {}},
+        {u"B1000B0B1000GX DD L1", Holds::kDamaged, {}},
+        {u"X       0 B       0 B   20100 B   20099  GY DD  L2", Holds::kDamaged, {}},
+        {u"B10000B0B10000B5GXL1", Holds::kDamaged, {}},
+        {u"B10000B0B10000B GX DD L1", Holds::kDamaged, {}},
+        {u"B10000B0B10000B5x GX DD L1", Holds::kDamaged, {}},
+        {u"B10000B0B10000B5B6GX DD L1", Holds::kDamaged, {}},
+        {u"B1000 B0 B1000 GX DDD L1", Holds::kDamaged, {}},
         {u"L3 250 B1000 B0 B1000 B5 GX DD L1", Holds::kDamaged, {}},
         {u"L5 250 B1000 B0 B1000 GX L1", Holds::kDamaged, {}},
         {u"L3", Holds::kDamaged, {}},
         {u"L3 250 GX L1", Holds::kDamaged, {}},
-        {u"B1000 B0 B1000 GX DDD L1", Holds::kDamaged, {}},
-        // The marks of the full format: the lead mark before the comment, the reversed
-        // direction behind it.
+        // The counts are unsigned.
+        {u"B-1000B0B1000GXL1", Holds::kDamaged, {}},
+        {u"B    1000 B       0 B   -1000 GX L1", Holds::kDamaged, {}},
+        {u"B1000 B0 B1000 B-5 GX D L1", Holds::kDamaged, {}},
+        {u"L3 -250 B1000 B0 B1000 GX L1", Holds::kDamaged, {}},
+        {u"B1000 B0 B1000 B-2147483648 GX D L1", Holds::kDamaged, {}},
+        {u"B99999999999B0B1000GXL1", Holds::kDamaged, {}},
+        // Between the numbers and G only blanks: a stray character is never passed over to
+        // read the digits before it.
+        {u"B10000B0B100x0GXL3", Holds::kDamaged, {}},
+        {u"B0B1O000B10000GYL2", Holds::kDamaged, {}},
+        {u"B10000B0x1B10000GXL1", Holds::kDamaged, {}},
+        {u"B10000B0B10000xGXL1", Holds::kDamaged, {}},
+        {u"B10000B0B10000 KEEP GXL1", Holds::kDamaged, {}},
+        {u"B10000B0B10000 ;GXL1", Holds::kDamaged, {}},
+        {u"B B B 2000 GY L2", Holds::kDamaged, {}},
+        {u"B1000B0GXL1", Holds::kDamaged, {}},
+        {u"B1000B0B1000GZL1", Holds::kDamaged, {}},
+        {u"B1000B0B1000GXL5", Holds::kDamaged, {}},
+        {u"B0B10000B10000GYQ2", Holds::kDamaged, {}},
+        {u"B1000B0B1000GYNR", Holds::kDamaged, {}},
+        // After the kind only blanks, the lead mark and a comment; the writer puts the mark of a
+        // value cut on the other side behind its position note.
+        {u"B1000B0B1000GXL1  /J ;  1.000,  0.000", Holds::kSegment,
+         with(line, [](Record& r) { r.lead = true; })},
         {u"N    3: B 1000 B 0 B 1000 GX L1   /J ;   1.000,   0.000", Holds::kSegment,
          with(line, [](Record& r) { r.lead = true; })},
         {u"N    3: B 1000 B 0 B 1000 GX L1  ;   1.000,   0.000  /-", Holds::kSegment,
          with(line, [](Record& r) { r.reversed = true; })},
+        {u"B 1000 B 0 B 1000 GX L1  ;   1.000,   0.000 R:   1.000  /-", Holds::kSegment,
+         with(line, [](Record& r) { r.reversed = true; })},
+        {u"B 1000 B 0 B 1000 GX L1 ; \u6CE8\u91CA Round=0.25,Offset=0.13", Holds::kSegment, line},
+        {u"B 1000 B 0 B 1000 GX L1 ; \u6CE8\u91CA /-", Holds::kSegment,
+         with(line, [](Record& r) { r.reversed = true; })},
+        {u"B 1000 B 0 B 1000 GX L1  ;   1.000,   0.000   -", Holds::kDamaged, {}},
+        {u"B 1000 B 0 B 1000 GX L1  ;   1.000,   0.000  x-", Holds::kDamaged, {}},
+        {u"B 1000 B 0 B 1000 GX L1  ;   1.000,   0.000  /", Holds::kDamaged, {}},
+        {u"B 1000 B 0 B 1000 GX L1  ;   1.000,   0.000  /J", Holds::kDamaged, {}},
+        {u"B 1000 B 0 B 1000 GX L1 /-  ;   1.000,   0.000", Holds::kDamaged, {}},
+        {u"B 1000 B 0 B 1000 GX L1 /S", Holds::kDamaged, {}},
         {u"B 1000 B 0 B 1000 GX L1 /X", Holds::kDamaged, {}},
-        // Pauses, a step pause, the end line.
-        {u"D", Holds::kPause, {}},
-        {u"N    2: D      ////\u672C\u6761\u6682\u505C", Holds::kPause, {}},
-        {u"        D      ////\u672C\u6761\u6682\u505C  /S", Holds::kPause,
-         with(Record{}, [](Record& r) { r.stepPause = true; })},
-        {u"DD // \u5168\u90E8\u7A0B\u5E8F\u7ED3\u675F", Holds::kEnd, {}},
-        // A record the reader cannot read whole, also behind a word or a mark of its own.
-        {u"B10000B0B100x0GXL3", Holds::kDamaged, {}},
-        {u"B0B1O000B10000GYL2", Holds::kDamaged, {}},
-        {u"B0B10000B10000GYQ2", Holds::kDamaged, {}},
-        {u"B B B 2000 GY L2", Holds::kDamaged, {}},
+        {u"B 1000 B 0 B 1000 GX L1 J", Holds::kDamaged, {}},
+        {u"B 1000 B 0 B 1000 GX L1;  /J ;   1.000,   0.000", Holds::kDamaged, {}},
+        {u"B 1000 B 0 B 1000 GX L1   ;J ;   1.000,   0.000", Holds::kDamaged, {}},
+        {u"B 1000 B 0 B 1000 GX L1 ; \u6CE8\u91CA ;   1.000,   0.000", Holds::kDamaged, {}},
+        {u"B1000B0B1000GXL1B1000B0B1000GXL1", Holds::kDamaged, {}},
+        {u"B1000B0B1000GXL1 B1000B0B1000GXL1", Holds::kDamaged, {}},
+        {u"B1000B0B1000GYNR12", Holds::kDamaged, {}},
+        // The words of a line number hold no digits: a stray character does not make a field's
+        // number the line's.
+        {u"0002 X          0 B          0 B      20100    GY   L2", Holds::kDamaged, {}},
+        {u"0002            0 B          0 B      20100    GY   L2", Holds::kDamaged, {}},
+        {u" 4     120 B    3000 B    4000 B    4000    GY   L2", Holds::kDamaged, {}},
+        {u"X    3000 B    4000 B    4000 B     120  GY DD  L2", Holds::kDamaged, {}},
         {u"X B1000B0B1000GXL1", Holds::kDamaged, {}},
         {u"Line 3: B1000B0B1000GXL1", Holds::kDamaged, {}},
         {u"\u6CE8\u91CA B1000B0B1000GXL1", Holds::kDamaged, {}},
         {u"N1 N2 N3 B1000B0B1000GXL1", Holds::kDamaged, {}},
-        // No record: the header, the head line, comments, blank lines.
+        // A UTF-8 mark read as ANSI: its last byte and the B behind it make one character.
+        {u"\u9A9E\u7A42       0 B       0 B   20100 B   20099  GY DD  L2", Holds::kDamaged, {}},
+        // Records in small letters are no records.
+        {u"b1000b0b1000gxl1", Holds::kDamaged, {}},
+        {u"n    1: b 1000 b 0 b 1000 gx l1", Holds::kDamaged, {}},
+        {u"B1000B0B1000GXl1", Holds::kDamaged, {}},
+        {u"B1000B0B1000gXL1", Holds::kDamaged, {}},
+        // Pauses, a step pause, the end line.
+        {u"D", Holds::kPause, {}},
+        {u"N    2: D      ////\u672C\u6761\u6682\u505C", Holds::kPause, {}},
+        {u"D//\u672C\u6761\u6682\u505C", Holds::kPause, {}},
+        {u"D /S", Holds::kPause, stepPause},
+        {u"        D      ////\u672C\u6761\u6682\u505C\uFF0C\u8BF7\u5728\u6B64\u6267\u884C\u5B8C"
+         u"\u5FC5\u8981\u7684\u8F85\u52A9\u64CD\u4F5C  /S",
+         Holds::kPause, stepPause},
+        {u"D // \u6CE8\u91CA /S", Holds::kPause, stepPause},
+        {u"DD // \u5168\u90E8\u7A0B\u5E8F\u7ED3\u675F", Holds::kEnd, {}},
+        {u"DD", Holds::kEnd, {}},
+        {u"DD//", Holds::kEnd, {}},
+        // A pause or end line of no form: told, not passed over or read as the other.
+        {u"N    1D B1000B0B1000GXL1", Holds::kDamaged, {}},
+        {u"D    2: B1000B0B1000GXL1", Holds::kDamaged, {}},
+        {u"0012 D       0 B       0 B   20100 B   20099  GY DD  L2", Holds::kDamaged, {}},
+        {u"Do B1000B0B1000GXL1", Holds::kDamaged, {}},
+        {u"D      x///\u672C\u6761\u6682\u505C", Holds::kDamaged, {}},
+        {u"        D      ////\u672C\u6761\u6682\u505C\uFF0C\u8BF7\u5728\u6B64\u6267\u884C\u5B8C"
+         u"\u5FC5\u8981\u7684\u8F85\u52A9\u64CD\u4F5C   S",
+         Holds::kDamaged,
+         {}},
+        {u"D  // \u5168\u90E8\u7A0B\u5E8F\u7ED3\u675F", Holds::kDamaged, {}},
+        {u"D      /S//\u672C\u6761\u6682\u505C", Holds::kDamaged, {}},
+        {u"DD     ////\u672C\u6761\u6682\u505C\uFF0C\u8BF7\u5728\u6B64\u6267\u884C\u5B8C"
+         u"\u5FC5\u8981\u7684\u8F85\u52A9\u64CD\u4F5C",
+         Holds::kDamaged,
+         {}},
+        {u"d", Holds::kDamaged, {}},
+        {u"dd // \u5168\u90E8\u7A0B\u5E8F\u7ED3\u675F", Holds::kDamaged, {}},
+        // The writer's header block and head line, whatever its path holds; a line that begins
+        // as one of them and is not holds no record passed over as the header.
         {u"***************************************************", Holds::kNothing, {}},
-        {u"JQ_Full  /home/Dora/B-Teile/LD 12.3b", Holds::kNothing, {}},
-        {u"Round=0.25,Offset=0.13;Size=10.00\u00D710.00;EffLen=40.00", Holds::kNothing, {}},
+        {u"JQ_Full  /home/Dora/B12 L3/LD 12.3b", Holds::kNothing, {}},
+        {u"Round=0.25,Offset=-0.13;Size=10.00\u00D710.00;EffLen=40.00", Holds::kNothing, {}},
         {u"Start Point  =      0.000,      0.000  ;", Holds::kNothing, {}},
-        {u"\u6CE8\u91CA B1000", Holds::kNothing, {}},
+        {u"Round=0 B1000B0B1000GXL1", Holds::kDamaged, {}},
+        {u"Round=0.25,Offset=0.13;Size=10.00\u00D710.00;EffLen=40.00 B1000B0B1000GXL1",
+         Holds::kDamaged,
+         {}},
+        {u"JQ_FullB1000B0B1000GXL1", Holds::kDamaged, {}},
+        {u"**** B1000B0B1000GXL1", Holds::kDamaged, {}},
+        {u"Start Point  =      0.000,      0.000  ; B1000B0B1000GXL1", Holds::kDamaged, {}},
+        {u"Round=0.25,Offset=0.1x;Size=10.00\u00D710.00;EffLen=40.00", Holds::kNothing, {}},
+        // Comments, a record commented out among them, and lines with no piece of code.
+        {u"; B1000B0B1000GXL1", Holds::kNothing, {}},
+        {u"  // B1000B0B1000GXL1", Holds::kNothing, {}},
+        {u"; 1 B       0 B       0 B   20100 B   20099  GY DD  L2", Holds::kNothing, {}},
+        {u"\u6CE8\u91CA 1000", Holds::kNothing, {}},
+        {u"\u6CE8\u91CA B1000", Holds::kDamaged, {}},
         {u"Done", Holds::kNothing, {}},
+        {u"Speed 5", Holds::kNothing, {}},
         {u"A", Holds::kNothing, {}},
         {u"   ", Holds::kNothing, {}},
         {u"", Holds::kNothing, {}},
+        // A line of no form with a piece of code in it, in either case.
+        {u"x GY", Holds::kDamaged, {}},
+        {u"L2", Holds::kDamaged, {}},
+        {u"SR4", Holds::kDamaged, {}},
+        {u"nr1", Holds::kDamaged, {}},
+        {u"b 12", Holds::kDamaged, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.line.begin(), c.line.end()));
@@ -189,14 +240,15 @@ TEST(CodeElements, HeaderMeasures) {
     double round = 1.0;
     double offset = 2.0;
     EXPECT_FALSE(ReadHeaderMeasures(u"N    1: B1000 B0 B1000 GX L1", round, offset));
+    // Only the writer's size line: not a record's comment, not a line that begins like it.
+    EXPECT_FALSE(ReadHeaderMeasures(u"B1000B0B1000GXL1 ;Round=0.5,Offset=0.5", round, offset));
+    EXPECT_FALSE(ReadHeaderMeasures(u"Round=0.5,Offset=0.5", round, offset));
+    EXPECT_EQ(round, 1.0);
+    EXPECT_EQ(offset, 2.0);
     EXPECT_TRUE(
         ReadHeaderMeasures(u"Round=0.25,Offset=-0.13;Size=1.00\u00D72.00;EffLen=4", round, offset));
     EXPECT_EQ(round, 0.25);
     EXPECT_EQ(offset, -0.13);
-    // A value that cannot be read keeps what was there.
-    EXPECT_TRUE(ReadHeaderMeasures(u"Round=x,Offset=0.5", round, offset));
-    EXPECT_EQ(round, 0.25);
-    EXPECT_EQ(offset, 0.5);
 }
 
 TEST(CodeElements, LineRecordsMoveThePen) {
@@ -352,9 +404,11 @@ TEST(CodeElements, TheCodeTextIsReadLineByLine) {
          u"Start Point  =      0.000,      0.000  ;\r\n"
          u"N    1: B          0 B          0 B      10000    GX   L1  ;\r\n"
          u"N    2: D      ////\u672C\u6761\u6682\u505C\r\n\r\n\n"
-         u"N    3: B          0 B          0 B       5000    GY   L2\r"
+         u"N    3: B          0 B          0 B       5000    GY   L2\r\n"
          u"DD // \u5168\u90E8\u7A0B\u5E8F\u7ED3\u675F",
          2, 0, 0, 10},
+        // A line ends at LF; a CR inside it ends nothing, it reads as a blank.
+        {"a stray CR", u"B10000\rB0B10000GXL1\nB0B5000\rB5000GYL2\r\n", 2, 0, 0, 10},
         // A comment in Chinese is passed over like any other line that is no record.
         {"a comment in Chinese",
          u"B10000B0B10000GXL1\r\n\u6CE8\u91CA\r\nB0B5000B5000GYL2\r\nB10000B0B10000GXL1\r\n", 3, 0,
@@ -404,7 +458,7 @@ TEST(CodeElements, LinesThatBeginAsRecordsButCannotBeReadAreTold) {
         {"a short pause", u"D", 0},
         {"the end line", u"DD // \u5168\u90E8\u7A0B\u5E8F\u7ED3\u675F", 0},
         {"the start point", u"Start Point  =      0.000,      0.000  ;", 0},
-        {"a comment", u"\u6CE8\u91CA B1000", 0},
+        {"a comment", u"\u6CE8\u91CA 1000", 0},
         {"a lead", u"A", 0},
     };
     for (const auto& c : cases) {

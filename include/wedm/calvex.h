@@ -17,15 +17,6 @@ namespace jq {
 struct PRINTINFO;
 }
 
-// Code kinds.
-namespace wedm::code_kind {
-inline constexpr int32_t k3B = 3;
-inline constexpr int32_t kL4B = 4;
-inline constexpr int32_t kD4B = 5;
-inline constexpr int32_t kIso = 6;
-inline constexpr int32_t kD4BHang = 7;
-}  // namespace wedm::code_kind
-
 // Bits of the GetMainString flags word, in 2-bit groups.
 namespace wedm::code_flags {
 inline constexpr uint32_t kAnnotate = 0x1;          // prefix, long pause text, lead mark, comment

@@ -1,11 +1,11 @@
 #pragma once
 // The one reading of 3B/4B machining code, for every reader of it: the code loader, the main
 // program's open, the preview and the link program's typed line. ReadCodeLine says what a line
-// holds and gives its record with its 4B value and marks; what a reader does with the record is
-// its own. ReadCodeText reads the whole code back as the drawing it cuts: every line and arc
-// record becomes a line or an arc, chained from the origin; every other line of the code (head,
-// end, pauses, comments) is passed over. The caller hands the file's text, decoded
-// (wedm::DecodeText: by its byte order mark, ANSI without one).
+// holds by the form it has and gives its record with its 4B value and marks; what a reader does
+// with the record is its own. ReadCodeText reads the whole code back as the drawing it cuts:
+// every line and arc record becomes a line or an arc, chained from the origin; every other line
+// of the code (head, end, pauses, comments) is passed over. The caller hands the file's text,
+// decoded (wedm::DecodeText: by its byte order mark, ANSI without one).
 //
 // Values are the record's unsigned micrometre counts; the current point is in millimetres. A
 // line that holds a record that cannot be read whole, and a record that cannot describe a line or
@@ -21,10 +21,11 @@
 #include <string>
 #include <string_view>
 
+#include "wedm/ascii_case.h"
+#include "wedm/code_record.h"
 #include "wedm/drawable.h"
 #include "wedm/element_sink.h"
 #include "wedm/real_text.h"
-#include "wedm/text_scanner.h"
 #include "wedm/vector_angle.h"
 
 namespace wedm::code3b {
@@ -41,9 +42,9 @@ struct Record {
     char quadrant = 0;
     // The 4B value with its direction: L4 and DD positive, L3 and D negative; 0 without one.
     std::int32_t fourB = 0;
-    // How the 4B value was written: 4 before the B fields (L4B), 5 as a fourth B field (D4B),
-    // 0 not at all.
-    char fourBForm = 0;
+    // The code kind whose form wrote the 4B value: code_kind::kL4B before the B fields,
+    // code_kind::kD4B as a fourth B field; 0 without one.
+    std::int32_t fourBForm = 0;
     // Marks of a full-format line: "/J" a lead line, "/S" a pause that opens a generation step,
     // "/-" a 4B value cut on the other side.
     bool lead = false;
@@ -55,7 +56,8 @@ struct Record {
 
 // What one line of code text holds.
 enum class Holds {
-    // No record: head and header lines, comments, blank lines.
+    // No record: blank lines, comments, the writer's header and head lines, and lines of no
+    // known form that hold no piece of code.
     kNothing,
     // A line or arc record, read whole.
     kSegment,
@@ -63,18 +65,24 @@ enum class Holds {
     kPause,
     // The end line ("DD").
     kEnd,
-    // A record that cannot be read whole: it must be told, never read in part or passed over.
+    // A line of no known form that holds a piece of code: it must be told, never read in part
+    // or passed over.
     kDamaged,
 };
 
 namespace detail {
 
+// A stray CR inside a line is white space, as the record's numbers are read.
 inline bool IsBlank(char16_t c) {
-    return c == u' ' || c == u'\t';
+    return c == u' ' || c == u'\t' || c == u'\r';
 }
 
 inline bool IsDigit(char16_t c) {
     return c >= u'0' && c <= u'9';
+}
+
+inline bool IsLetter(char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
 
 inline std::u16string_view DropBlanks(std::u16string_view text) {
@@ -91,44 +99,115 @@ inline std::u16string_view DropTrailingBlanks(std::u16string_view text) {
     return text;
 }
 
+inline std::u16string_view DropDigits(std::u16string_view text) {
+    while (!text.empty() && IsDigit(text.front())) {
+        text.remove_prefix(1);
+    }
+    return text;
+}
+
 inline bool IsQuadrant(char16_t c) {
     return c >= u'1' && c <= u'4';
 }
 
-// A mark ("/J", "/S", "/-") standing by itself at the end of the line, after blanks: a comment
-// may come before it.
-inline bool EndsWithMark(std::u16string_view line, std::u16string_view mark) {
-    line = DropTrailingBlanks(line);
-    return line.size() > mark.size() && line.ends_with(mark) &&
-           IsBlank(line[line.size() - mark.size() - 1]);
+// A mark ("/J", "/S", "/-") standing by itself at the end of a comment, after blanks.
+inline bool EndsWithMark(std::u16string_view text, std::u16string_view mark) {
+    text = DropTrailingBlanks(text);
+    return text.size() > mark.size() && text.ends_with(mark) &&
+           IsBlank(text[text.size() - mark.size() - 1]);
 }
 
-// What may follow a record's kind: blanks and the marks, then a comment after ";". Anything
-// else (a second record run on, a stray field) makes the line no record that can be read.
+// What follows the writer's own note in a comment: the one mark it puts there, or text that
+// cannot be that mark broken by one character (no "/", not ending in the mark's letter).
+inline bool TailIsMark(std::u16string_view tail, std::u16string_view mark, bool& marked) {
+    marked = EndsWithMark(tail, mark);
+    tail = DropTrailingBlanks(tail);
+    return marked || (tail.find(u'/') == std::u16string_view::npos && !tail.ends_with(mark.back()));
+}
+
+// A number as the writer's "%.nlf" spells it, blanks before it; false when none starts here.
+inline bool TakeFixed(std::u16string_view& text) {
+    text = DropBlanks(text);
+    if (text.starts_with(u'-')) {
+        text.remove_prefix(1);
+    }
+    for (const std::u16string_view word : {u"inf", u"nan"}) {
+        if (text.starts_with(word)) {
+            text.remove_prefix(word.size());
+            return true;
+        }
+    }
+    const std::size_t before = text.size();
+    text = DropDigits(text);
+    if (text.size() == before) {
+        return false;
+    }
+    if (text.starts_with(u'.')) {
+        text = DropDigits(text.substr(1));
+    }
+    return true;
+}
+
+inline bool TakeWord(std::u16string_view& text, std::u16string_view word) {
+    text = DropBlanks(text);
+    if (!text.starts_with(word)) {
+        return false;
+    }
+    text.remove_prefix(word.size());
+    return true;
+}
+
+// The position the full format writes after a record (" ;%8.3lf,%8.3lf", " R:%8.3lf" after an
+// arc's): false for any other comment; `tail` is what stands after it.
+inline bool IsPositionNote(std::u16string_view note, std::u16string_view& tail) {
+    if (!TakeFixed(note) || !TakeWord(note, u",") || !TakeFixed(note)) {
+        return false;
+    }
+    std::u16string_view radius = note;
+    if (TakeWord(radius, u"R:") && TakeFixed(radius)) {
+        note = radius;
+    }
+    tail = note;
+    return true;
+}
+
+// What may follow a record's kind: blanks, the lead mark, then a comment after ";". The writer's
+// comment is its position note, after which it puts the mark of a value cut on the other side;
+// behind a comment of another hand that mark is read where it stands at the end. Anything else
+// (a second record run on, a stray field, the writer's note behind anything but the lead mark)
+// makes the line no record that can be read.
 inline bool EndsTheRecord(std::u16string_view rest, Record& record) {
-    for (rest = DropBlanks(rest); rest.size() >= 2 && rest.front() == u'/';
-         rest = DropBlanks(rest.substr(2))) {
-        if (rest[1] == u'J') {
-            record.lead = true;
-        } else if (rest[1] == u'-') {
-            record.reversed = true;
-        } else {
+    const std::size_t first = rest.find(u';');
+    std::u16string_view before = DropBlanks(rest.substr(0, first));
+    if (before.starts_with(u"/J")) {
+        record.lead = true;
+        before = DropBlanks(before.substr(2));
+    }
+    if (!before.empty()) {
+        return false;
+    }
+    if (first == std::u16string_view::npos) {
+        return true;
+    }
+    const std::u16string_view comment = rest.substr(first + 1);
+    std::u16string_view tail;
+    if (IsPositionNote(comment, tail)) {
+        return TailIsMark(tail, u"/-", record.reversed);
+    }
+    for (std::size_t at = comment.find(u';'); at != std::u16string_view::npos;
+         at = comment.find(u';', at + 1)) {
+        if (IsPositionNote(comment.substr(at + 1), tail)) {
             return false;
         }
     }
-    if (!rest.empty() && rest.front() != u';') {
-        return false;
-    }
-    // The writer puts the marks that came after the lead mark behind the comment.
-    record.lead = record.lead || EndsWithMark(rest, u"/J");
-    record.reversed = record.reversed || EndsWithMark(rest, u"/-");
+    record.reversed = EndsWithMark(comment, u"/-");
     return true;
 }
 
 // A line number before the record, as a line-number format makes it: blanks alone (the blank
-// prefixes of pauses and of the concise 4B file), or a number with a word before it and one after
-// it ("N    1: ", "0001 ", "1: ", "[12] "), blanks around each. It cannot hold B, D or L: the
-// record starts at the first of these.
+// prefixes of pauses and of the concise 4B file), or a number with a word before it, one after
+// it or both ("N    1: ", "0001 ", "1: ", "[12] "), blanks around each. Neither word holds a
+// digit: a stray character beside a field's number would make that number the line's.
 inline bool IsLineNumber(std::u16string_view prefix) {
     prefix = DropBlanks(prefix);
     if (prefix.empty()) {
@@ -141,27 +220,72 @@ inline bool IsLineNumber(std::u16string_view prefix) {
     if (prefix.empty() || !IsDigit(prefix.front())) {
         return false;
     }
-    while (!prefix.empty() && IsDigit(prefix.front())) {
-        prefix.remove_prefix(1);
-    }
-    prefix = DropBlanks(prefix);
+    prefix = DropBlanks(DropDigits(prefix));
     while (!prefix.empty() && !IsBlank(prefix.front())) {
+        if (IsDigit(prefix.front())) {
+            return false;
+        }
         prefix.remove_prefix(1);
     }
     return DropBlanks(prefix).empty();
 }
 
+// Reads the fields of a record as " B%ld" reads them (white space before each), without a sign:
+// the code counts unsigned micrometres.
+class FieldCursor {
+  public:
+    explicit FieldCursor(std::u16string_view text) : text_(text) {}
+
+    bool Literal(char16_t c) {
+        SkipWhiteSpace();
+        if (text_.empty() || text_.front() != c) {
+            return false;
+        }
+        text_.remove_prefix(1);
+        return true;
+    }
+    bool Count(std::int32_t& value) {
+        SkipWhiteSpace();
+        if (text_.starts_with(u'+')) {
+            text_.remove_prefix(1);
+        }
+        if (text_.empty() || !IsDigit(text_.front())) {
+            return false;
+        }
+        std::int64_t read = 0;
+        for (; !text_.empty() && IsDigit(text_.front()); text_.remove_prefix(1)) {
+            read = read * 10 + (text_.front() - u'0');
+            if (read > std::numeric_limits<std::int32_t>::max()) {
+                return false;
+            }
+        }
+        value = static_cast<std::int32_t>(read);
+        return true;
+    }
+    std::u16string_view Rest() const { return text_; }
+
+  private:
+    void SkipWhiteSpace() {
+        while (!text_.empty() && (IsBlank(text_.front()) || text_.front() == u'\n' ||
+                                  text_.front() == u'\v' || text_.front() == u'\f')) {
+            text_.remove_prefix(1);
+        }
+    }
+
+    std::u16string_view text_;
+};
+
 // The B fields, count axis, direction mark and kind of a record, from its first B.
 inline bool ReadFields(std::u16string_view text, Record& record) {
-    TextScanner scanner(text);
-    if (!scanner.Literal(u'B') || !scanner.Int32(record.x) || !scanner.Literal(u'B') ||
-        !scanner.Int32(record.y) || !scanner.Literal(u'B') || !scanner.Int32(record.j)) {
+    FieldCursor scanner(text);
+    if (!scanner.Literal(u'B') || !scanner.Count(record.x) || !scanner.Literal(u'B') ||
+        !scanner.Count(record.y) || !scanner.Literal(u'B') || !scanner.Count(record.j)) {
         return false;
     }
     std::int32_t fourB = 0;
     const bool withFourB = scanner.Literal(u'B');
     // The 4B value comes either before the B fields or as the fourth, never both.
-    if (withFourB && (record.fourBForm != 0 || !scanner.Int32(fourB))) {
+    if (withFourB && (record.fourBForm != 0 || !scanner.Count(fourB))) {
         return false;
     }
     if (!scanner.Literal(u'G')) {
@@ -173,20 +297,18 @@ inline bool ReadFields(std::u16string_view text, Record& record) {
     }
     record.count = static_cast<char>(afterG.front());
     std::u16string_view rest = DropBlanks(afterG.substr(1));
-    // The direction mark: DD the value as it stands, D negated.
+    // The direction mark of a fourth field, and only of one: DD the value as it stands, D
+    // negated.
     std::size_t marks = 0;
     while (marks < rest.size() && rest[marks] == u'D') {
         ++marks;
     }
-    if (marks > 2 || (withFourB && marks == 0)) {
+    if (marks > 2 || withFourB != (marks > 0)) {
         return false;
     }
     if (withFourB) {
-        if (marks == 1 && fourB == std::numeric_limits<std::int32_t>::min()) {
-            return false;
-        }
         record.fourB = marks == 2 ? fourB : -fourB;
-        record.fourBForm = 5;
+        record.fourBForm = code_kind::kD4B;
     }
     rest = DropBlanks(rest.substr(marks));
     if (rest.size() >= 2 && rest[0] == u'L' && IsQuadrant(rest[1])) {
@@ -194,7 +316,8 @@ inline bool ReadFields(std::u16string_view text, Record& record) {
         record.quadrant = static_cast<char>(rest[1]);
         return EndsTheRecord(rest.substr(2), record);
     }
-    if (rest.size() >= 3 && (rest[0] == u'N' || rest[0] == u'S') && IsQuadrant(rest[2])) {
+    if (rest.size() >= 3 && (rest[0] == u'N' || rest[0] == u'S') &&
+        (rest[1] == u'R' || IsBlank(rest[1])) && IsQuadrant(rest[2])) {
         record.kind = static_cast<char>(rest[0]);
         record.quadrant = static_cast<char>(rest[2]);
         return EndsTheRecord(rest.substr(3), record);
@@ -205,116 +328,206 @@ inline bool ReadFields(std::u16string_view text, Record& record) {
 // A record from its first letter: B, or L and the direction digit of a value before the B
 // fields ("L3 250 B ..." negative, "L4" positive).
 inline bool ReadSegment(std::u16string_view body, Record& record) {
-    if (body.front() == u'L') {
-        if (body.size() < 2 || (body[1] != u'3' && body[1] != u'4')) {
-            return false;
-        }
-        TextScanner scanner(body.substr(2));
-        std::int32_t value = 0;
-        if (!scanner.Int32(value) || value == std::numeric_limits<std::int32_t>::min()) {
-            return false;
-        }
-        const std::u16string_view fields = DropBlanks(scanner.Rest());
-        if (fields.empty() || fields.front() != u'B') {
-            return false;
-        }
-        record.fourB = body[1] == u'4' ? value : -value;
-        record.fourBForm = 4;
-        return ReadFields(fields, record);
+    if (body.front() != u'L') {
+        return ReadFields(body, record);
     }
-    return ReadFields(body, record);
+    if (body.size() < 2 || (body[1] != u'3' && body[1] != u'4')) {
+        return false;
+    }
+    FieldCursor scanner(body.substr(2));
+    std::int32_t value = 0;
+    if (!scanner.Count(value)) {
+        return false;
+    }
+    const std::u16string_view fields = DropBlanks(scanner.Rest());
+    if (fields.empty() || fields.front() != u'B') {
+        return false;
+    }
+    record.fourB = body[1] == u'4' ? value : -value;
+    record.fourBForm = code_kind::kL4B;
+    return ReadFields(fields, record);
 }
 
-// Pauses and the end line: D or DD standing alone, or followed by blanks or the comment "//".
-inline Holds ReadPauseOrEnd(std::u16string_view body, Record& record) {
+// A pause: D alone, or with blanks, the step mark "/S" and a comment after "//"; the end line:
+// DD, blanks and a comment. The writer's note of one kind of line in the other is no form of
+// either: one letter made that line the other kind.
+inline bool ReadPauseOrEnd(std::u16string_view body, Holds& holds, Record& record) {
     const bool end = body.starts_with(u"DD");
-    const std::u16string_view after = body.substr(end ? 2 : 1);
-    if (!after.empty() && !IsBlank(after.front()) && after.front() != u'/') {
-        return Holds::kNothing;
+    std::u16string_view rest = body.substr(end ? 2 : 1);
+    if (!rest.empty() && !IsBlank(rest.front()) && rest.front() != u'/') {
+        return false;
     }
+    rest = DropBlanks(rest);
+    if (!end && rest.starts_with(u"/S") && (rest.size() == 2 || IsBlank(rest[2]))) {
+        record.stepPause = true;
+        rest = DropBlanks(rest.substr(2));
+    }
+    if (!rest.empty() && !rest.starts_with(u"//")) {
+        return false;
+    }
+    const std::u16string_view comment = rest.empty() ? rest : rest.substr(2);
+    const std::u16string_view otherNote = end ? code_notes::kPause : code_notes::kEnd;
+    if (comment.find(otherNote) != std::u16string_view::npos) {
+        return false;
+    }
+    holds = end ? Holds::kEnd : Holds::kPause;
     if (end) {
-        return Holds::kEnd;
+        return true;
     }
-    record.stepPause = EndsWithMark(after, u"/S");
-    return Holds::kPause;
+    constexpr std::u16string_view ownNote = code_notes::kPause;
+    const std::size_t note = comment.find(ownNote);
+    if (note != std::u16string_view::npos) {
+        bool marked = false;
+        if (!TailIsMark(comment.substr(note + ownNote.size()), u"/S", marked)) {
+            return false;
+        }
+        record.stepPause = record.stepPause || marked;
+        return true;
+    }
+    record.stepPause = record.stepPause || EndsWithMark(comment, u"/S");
+    return true;
+}
+
+// The writer's header block and head line: a line of asterisks, "JQ_Full" and the file's
+// path, the measures, the start point. A line that begins as one of them is one of them or no
+// form at all: a record behind "Round=" is not passed over as the header.
+enum class HeaderForm { kNone, kWhole, kBroken };
+
+inline bool IsSizeLine(std::u16string_view line) {
+    return TakeWord(line, u"Round=") && TakeFixed(line) && TakeWord(line, u",Offset=") &&
+           TakeFixed(line) && TakeWord(line, u";Size=") && TakeFixed(line) &&
+           TakeWord(line, u"\u00D7") && TakeFixed(line) && TakeWord(line, u";EffLen=") &&
+           TakeFixed(line) && line.empty();
+}
+
+inline HeaderForm HeaderOf(std::u16string_view line) {
+    if (line.starts_with(u'*')) {
+        return line.find_first_not_of(u'*') == std::u16string_view::npos ? HeaderForm::kWhole
+                                                                         : HeaderForm::kBroken;
+    }
+    if (line.starts_with(u"JQ_Full")) {
+        const std::u16string_view path = line.substr(7);
+        return path.empty() || IsBlank(path.front()) ? HeaderForm::kWhole : HeaderForm::kBroken;
+    }
+    if (line.starts_with(u"Round=")) {
+        return IsSizeLine(line) ? HeaderForm::kWhole : HeaderForm::kBroken;
+    }
+    if (line.starts_with(u"Start Point")) {
+        std::u16string_view rest = line.substr(11);
+        return TakeWord(rest, u"=") && TakeFixed(rest) && TakeWord(rest, u",") && TakeFixed(rest) &&
+                       TakeWord(rest, u";") && rest.empty()
+                   ? HeaderForm::kWhole
+                   : HeaderForm::kBroken;
+    }
+    return HeaderForm::kNone;
+}
+
+// Where a letter stands at the start of a word: not right after another letter.
+inline bool StartsWord(std::u16string_view line, std::size_t at) {
+    return at == 0 || !IsLetter(line[at - 1]);
+}
+
+// A piece of code, in either letter case, each at the start of a word (so that "Speed 5" holds
+// none): B, D or L before a number, D or DD standing alone, G before X or Y, an arc kind NR1 to
+// SR4.
+inline bool HoldsCode(std::u16string_view line) {
+    const auto at = [&](std::size_t i) { return i < line.size() ? AsciiLower(line[i]) : u'\0'; };
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char16_t c = at(i);
+        if (!StartsWord(line, i)) {
+            continue;
+        }
+        if (c == u'b' || c == u'd' || c == u'l') {
+            std::size_t next = i + 1;
+            while (next < line.size() && IsBlank(line[next])) {
+                ++next;
+            }
+            if (at(next) == u'+' || at(next) == u'-') {
+                ++next;
+            }
+            if (IsDigit(at(next))) {
+                return true;
+            }
+        }
+        if (c == u'd') {
+            const std::size_t next = at(i + 1) == u'd' ? i + 2 : i + 1;
+            if (!IsLetter(at(next)) && !IsDigit(at(next))) {
+                return true;
+            }
+        }
+        if (c == u'g' && (at(i + 1) == u'x' || at(i + 1) == u'y')) {
+            return true;
+        }
+        if ((c == u'n' || c == u's') && at(i + 1) == u'r' && IsQuadrant(at(i + 2))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace detail
 
-// What one line of 3B/4B code holds, and its record. A record starts at the line's first B, D or
-// L; what stands before it must be a line number (detail::IsLineNumber) or blanks, after a byte
-// order mark that files joined from marked parts carry on each line. From there:
-// - B: "B x B y B j", optionally the D4B value as a fourth B field, then the count axis right
-//   after G, then the direction mark D or DD (required after a fourth field), then the kind; only
-//   blanks between the fields: a stray character inside a number or a word before G would have
-//   the record read from the digits before it. The kind is L and a quadrant digit, or N or S, any
-//   second letter, and the digit: "NR2" and "N 2" are the same arc; after it only blanks, the
-//   marks /J and /-, and a comment after ";".
-// - L3 or L4 and the L4B value, then the B fields as above.
-// - D alone (a pause, "/S" at its end a step pause), DD the end line.
-// Every line that starts as a record this way and fails is damaged; so is a line that holds a
-// whole record behind something that is no line number. Every other line holds nothing.
+// What one line of 3B/4B code holds, and its record, by the form the line has (after the byte
+// order marks that files joined from marked parts carry on each line; blanks at its end do not
+// count):
+// - blank;
+// - a comment: its first character that is not blank is ";" or "//" (a record commented out
+//   holds nothing);
+// - the writer's header block and head line (detail::HeaderOf);
+// - a record: a line number or blanks (detail::IsLineNumber), then "B x B y B j", the D4B value
+//   as a fourth B field or the L4B value before the fields ("L3 250" negative, "L4" positive),
+//   the count axis right after G, the direction mark D or DD after a fourth field and only
+//   there, the kind (L and a quadrant digit, or N or S, R or a blank, and the digit: "NR2" and
+//   "N 2" are the same arc), then only blanks, the lead mark /J and a comment after ";".
+//   Between the fields only blanks: a stray character inside a number or before G would have
+//   the record read from the digits before it;
+// - a pause: a line number or blanks, D, then blanks, the step mark /S and a comment after "//";
+// - the end line: DD, blanks and a comment.
+// Every other line is damaged when it holds a piece of code (detail::HoldsCode) and holds
+// nothing otherwise.
 inline Holds ReadCodeLine(std::u16string_view line, Record& record) {
     record = Record{};
     while (!line.empty() && line.front() == u'\uFEFF') {
         line.remove_prefix(1);
     }
-    const std::size_t start = line.find_first_of(u"BDL");
-    if (start == std::u16string_view::npos) {
+    line = detail::DropTrailingBlanks(line);
+    const std::u16string_view text = detail::DropBlanks(line);
+    if (text.empty() || text.starts_with(u';') || text.starts_with(u"//")) {
         return Holds::kNothing;
     }
-    const std::u16string_view body = line.substr(start);
-    if (detail::IsLineNumber(line.substr(0, start))) {
-        if (body.front() == u'D') {
-            const Holds holds = detail::ReadPauseOrEnd(body, record);
-            if (holds != Holds::kNothing) {
-                return holds;
-            }
-        } else if (body.front() == u'B' || (body.size() >= 2 && detail::IsDigit(body[1]))) {
-            return detail::ReadSegment(body, record) ? Holds::kSegment : Holds::kDamaged;
+    const detail::HeaderForm header = detail::HeaderOf(line);
+    if (header == detail::HeaderForm::kWhole) {
+        return Holds::kNothing;
+    }
+    const std::size_t start = line.find_first_of(u"BDL");
+    if (header == detail::HeaderForm::kNone && start != std::u16string_view::npos &&
+        detail::IsLineNumber(line.substr(0, start))) {
+        const std::u16string_view body = line.substr(start);
+        Holds holds = Holds::kNothing;
+        if (body.front() == u'D' && detail::ReadPauseOrEnd(body, holds, record)) {
+            return holds;
         }
+        if (body.front() != u'D' && detail::ReadSegment(body, record)) {
+            return Holds::kSegment;
+        }
+        record = Record{};
     }
-    // A record behind a word, a comment or a second record: not read, but not passed over.
-    const std::size_t b = line.find(u'B');
-    Record behind;
-    if (b != std::u16string_view::npos && detail::ReadSegment(line.substr(b), behind)) {
-        return Holds::kDamaged;
-    }
-    return Holds::kNothing;
+    return detail::HoldsCode(line) ? Holds::kDamaged : Holds::kNothing;
 }
 
-// The record of one code line: true only for a line or arc record read whole.
-inline bool ReadRecord(std::u16string_view line, Record& record) {
-    return ReadCodeLine(line, record) == Holds::kSegment;
-}
-
-// A line the code means as a line or arc record, read whole or not. Head, end, pause and
-// comment lines are not.
-inline bool BeginsAsRecord(std::u16string_view line) {
-    Record record;
-    const Holds holds = ReadCodeLine(line, record);
-    return holds == Holds::kSegment || holds == Holds::kDamaged;
-}
-
-// The corner radius and the offset of a full-format header ("Round=0.25,Offset=0.13;Size=..."):
-// false for every other line; a value that cannot be read leaves its variable as it was.
+// The corner radius and the offset of the writer's header ("Round=0.25,Offset=0.13;Size=..."):
+// false for every other line.
 inline bool ReadHeaderMeasures(std::u16string_view line, double& round, double& offset) {
-    if (!line.starts_with(u"Round=")) {
+    if (!detail::IsSizeLine(line)) {
         return false;
     }
     const auto value = [&](std::u16string_view name, double& into) {
-        const std::size_t at = line.find(name);
-        if (at == std::u16string_view::npos) {
-            return;
-        }
-        // The number alone: a real may be spelled with letters, and the next name follows.
+        std::u16string_view rest = line.substr(line.find(name) + name.size());
         std::string number;
-        for (const char16_t c : line.substr(at + name.size())) {
-            if (!(detail::IsDigit(c) || c == u'.' || c == u'-' || c == u'+') ||
-                number.size() > 32) {
-                break;
-            }
-            number.push_back(static_cast<char>(c));
+        while (!rest.empty() && rest.front() != u',' && rest.front() != u';' &&
+               rest.front() != u'\u00D7') {
+            number.push_back(static_cast<char>(rest.front()));
+            rest.remove_prefix(1);
         }
         double read = 0.0;
         if (ReadReal(number, read) > 0 && std::isfinite(read)) {
@@ -324,6 +537,18 @@ inline bool ReadHeaderMeasures(std::u16string_view line, double& round, double& 
     value(u"Round=", round);
     value(u"Offset=", offset);
     return true;
+}
+
+// The next line of the code text, from `text` on, and `text` after it: a line ends at LF, a CR
+// before the LF goes with it. A CR elsewhere ends no line: the text the line holds reads on.
+inline std::u16string_view NextCodeLine(std::u16string_view& text) {
+    const std::size_t end = text.find(u'\n');
+    std::u16string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::u16string_view::npos ? text.size() : end + 1);
+    if (line.ends_with(u'\r')) {
+        line.remove_suffix(1);
+    }
+    return line;
 }
 
 // Where the code has taken the wire, in millimetres.
@@ -531,15 +756,13 @@ inline void ArcFrom3B(Pen& pen, const Record& r, ElementSink& sink) {
     pen.y = endY;
 }
 
-// The whole code text, line by line (a line ends at CR or LF); reading ends early when the sink
+// The whole code text, line by line (NextCodeLine); reading ends early when the sink
 // asks to stop. A damaged line is left out; the pen stays: where its record would have taken the
 // wire is not known.
 inline void ReadCodeText(std::u16string_view text, ElementSink& sink) {
     Pen pen;
     while (!text.empty() && !sink.Stop()) {
-        const std::size_t end = text.find_first_of(u"\r\n");
-        const std::u16string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::u16string_view::npos ? text.size() : end + 1);
+        const std::u16string_view line = NextCodeLine(text);
         Record record;
         const Holds holds = ReadCodeLine(line, record);
         if (holds == Holds::kDamaged) {

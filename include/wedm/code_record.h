@@ -3,8 +3,25 @@
 // CBCode derives from it, so a record is handed to Calvex without copying.
 
 #include <cstdint>
+#include <string_view>
 
 namespace wedm {
+
+// Code kinds.
+namespace code_kind {
+inline constexpr int32_t k3B = 3;
+inline constexpr int32_t kL4B = 4;
+inline constexpr int32_t kD4B = 5;
+inline constexpr int32_t kIso = 6;
+inline constexpr int32_t kD4BHang = 7;
+}  // namespace code_kind
+
+// The notes the code writer puts in the comments of its pause and end lines: each belongs to its
+// own line, which the readers hold it to.
+namespace code_notes {
+inline constexpr std::u16string_view kPause = u"本条暂停，请在此执行完必要的辅助操作";
+inline constexpr std::u16string_view kEnd = u"全部程序结束";
+}  // namespace code_notes
 
 struct CodeRecord {
     int32_t Bx = 0;  // micrometres

@@ -9,23 +9,18 @@
 
 #include "platform/testing/temp_folder.h"
 #include "platform/text_codec.h"
+#include "wedm/code_elements.h"
 
 namespace wedm {
 namespace {
 
 namespace fs = std::filesystem;
 
-// The whole text split at CR LF, LF or a lone CR, as a reader of the whole decoded text splits.
+// The whole text split as a reader of the whole decoded code text splits it.
 std::vector<std::u16string> WholeLines(std::u16string_view text) {
     std::vector<std::u16string> lines;
-    while (!text.empty()) {
-        const std::size_t end = text.find_first_of(u"\r\n");
-        lines.emplace_back(text.substr(0, end));
-        if (end == std::u16string_view::npos)
-            break;
-        const bool pair = text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n';
-        text.remove_prefix(end + (pair ? 2 : 1));
-    }
+    while (!text.empty())
+        lines.emplace_back(code3b::NextCodeLine(text));
     return lines;
 }
 

@@ -129,6 +129,10 @@ TEST_F(WrittenCodeReadsBack, DamagedLinesAreToldAlikeByEveryReader) {
         {"no segment kind", 1, "B0B10000B10000GYQ2", true},
         {"a fourth value without its direction mark", 1, "B0B10000B10000B5GYL2", true},
         {"a word before the record", 2, "X B10000B0B10000GXL3", true},
+        // The last byte of a UTF-8 mark read as ANSI takes the B after it into one character:
+        // what is left is no record, not a shorter one.
+        {"a UTF-8 mark inside the file", 2, "\xEF\xBB\xBF" "B10000 B0 B10000 B5 GX DD L3", true},
+        {"a stray CR inside the line", 2, "B10000\rB0\rB10000GXL3", false},
         {"a blank before B", 2, " B10000B0B10000GXL3", false},
         {"a line number", 2, "1: B10000B0B10000GXL3", false},
         {"a tab", 2, "\tB10000B0B10000GXL3", false},
@@ -166,7 +170,7 @@ TEST_F(WrittenCodeReadsBack, DamagedLinesAreToldAlikeByEveryReader) {
         if (c.damaged) {
             ASSERT_EQ(report.firstDamaged.size(), 1u);
             EXPECT_EQ(report.firstDamaged[0].first, c.line + 1);
-            EXPECT_EQ(report.firstDamaged[0].second, wedm::Utf8ToUtf16(c.text));
+            EXPECT_EQ(report.firstDamaged[0].second, wedm::AnsiToUtf16(c.text));
         } else {
             EXPECT_NEAR(loaded.CurPt.x, 0.0, 1e-9);
             EXPECT_NEAR(loaded.CurPt.y, 0.0, 1e-9);

@@ -191,6 +191,68 @@ TEST_F(CodeFiles, ReaderVariants) {
     EXPECT_EQ(report.firstDamaged, named);
 }
 
+// Lines read by their form alone: the header is only the writer's size line, whatever a record's
+// comment or a line's start holds; a pause may carry its comment right after the D; a record
+// behind a word is told, also when the word starts with D.
+TEST_F(CodeFiles, TheLoaderReadsEachLineByItsForm) {
+    testing::CodeWorkspace ws;
+    const struct {
+        const char* what;
+        const char16_t* line;
+        std::size_t records;
+        char16_t g;
+        std::size_t damaged;
+        double round;
+    } cases[] = {
+        {"the writer's size line", u"Round=0.25,Offset=0.13;Size=1.00\u00D72.00;EffLen=3.00", 0, 0,
+         0, 0.25},
+        {"a record whose comment holds the size line",
+         u"N    1: B 1000 B 0 B 1000 GX L1 ;Round=0.25,Offset=0.13;Size=1.00\u00D72.00;EffLen=3.00",
+         1, u'X', 0, 0.0},
+        {"a record behind Round=", u"Round=0 B1000B0B1000GXL1", 0, 0, 1, 0.0},
+        {"a pause with its comment right after the D", u"D//pause", 1, u'D', 0, 0.0},
+        {"a record behind a word that starts with D", u"Do B1000B0B1000GXL1", 0, 0, 1, 0.0},
+        {"a D4B record cut short of its fourth field", u"B 0 B 20100 B 20099 GY DD L2", 0, 0, 1,
+         0.0},
+        {"the record in small letters", u"b 0 b 0 b 20100 gy l2", 0, 0, 1, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::u16string path = PathOf("form.3b");
+        std::ofstream(wedm::Utf16ToUtf8(path), std::ios::binary)
+            << wedm::Utf16ToAnsi(c.line) << "\r\nDD\r\n";
+        CBCodeList list;
+        const CodeFileReport report = list.ReadCodeFile(path);
+        ASSERT_EQ(list.records.size(), c.records);
+        if (c.records > 0) {
+            EXPECT_EQ(list.records.front().G, c.g);
+        }
+        EXPECT_EQ(report.damaged, c.damaged);
+        EXPECT_EQ(list.CornerRadius, c.round);
+    }
+}
+
+// Every damaged line is counted; the box names the first five by number and text.
+TEST_F(CodeFiles, TheBoxNamesTheFirstFiveDamagedLines) {
+    testing::CodeWorkspace ws;
+    const std::u16string path = PathOf("many.3b");
+    {
+        std::ofstream out(wedm::Utf16ToUtf8(path), std::ios::binary);
+        for (int i = 1; i <= 7; ++i) {
+            out << "B1000B0B1000GXL1\r\nB1000B0B10x" << i << "GXL1\r\n";
+        }
+    }
+    CBCodeList list;
+    const CodeFileReport report = list.ReadCodeFile(path);
+    EXPECT_EQ(report.damaged, 7u);
+    EXPECT_EQ(list.records.size(), 7u);
+    EXPECT_EQ(DamagedLinesText(report),
+              u"代码文件中有7行代码无法完整读入："
+              u"\n第2行：B1000B0B10x1GXL1\n第4行：B1000B0B10x2GXL1\n第6行：B1000B0B10x3GXL1"
+              u"\n第8行：B1000B0B10x4GXL1\n第10行：B1000B0B10x5GXL1\n……"
+              u"\n\n这些行不会载入，其后的代码将从错误的位置切割。\n仍然载入其余的代码吗？");
+}
+
 // A line-number format stored before the settings page refused those whose numbers read as part
 // of a record ("L001 B..." as an L4B value): the default numbers are written, and the file loads
 // back whole.

@@ -78,8 +78,8 @@ TEST_F(CodeAsDrawingTest, CodeFormatsGiveTheirGeometry) {
          "B       0 B       0 B    5000 B      12  GY D   L2 \r\n"
          // The concise L4B file's blank prefix of a record without its 4B value: read.
          "           B    5000 B       0 B   10000    GY   NR1\r\n"},
-        {"packed blocks and a D before the kind",
-         "B10000B0B10000GXL1\nB0B5000B5000GY D L2\nB5000B0B10000GYNR1\n"},
+        {"packed blocks and a D4B mark before the kind",
+         "B10000B0B10000GXL1\nB0B5000B5000B12GY D L2\nB5000B0B10000GYNR1\n"},
         // A comment line in Chinese (GBK) is passed over like any other; "N 1" is NR1.
         {"a comment in Chinese and an arc spelled apart",
          "B10000B0B10000GXL1\r\n\xD7\xA2\xCA\xCD\r\nB0B5000B5000GYL2\r\nB5000B0B10000GYN 1\r\n"},

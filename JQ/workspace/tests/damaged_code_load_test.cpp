@@ -10,10 +10,12 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <new>
 #include <string>
 
@@ -119,6 +121,50 @@ TEST_F(DamagedCodeLoad, TheBoxNamesTheLineAndTheOperatorDecides) {
         }
         EXPECT_EQ(code.CodeFileName, c.records > 0 ? fs::path(path).u16string() : before);
     }
+}
+
+// Code written by "代码存盘" (D4B, full format) with one character changed, as a slip of the hand
+// makes it: the first B of a record made X, which once read the rest of the line as a shorter
+// record. The box names the line; with 否 nothing is loaded and the code file is again the one
+// written before, not the changed one.
+TEST_F(DamagedCodeLoad, AWrittenLineWithOneCharacterChangedIsNamed) {
+    CBCodeList& code = View().codeList;
+    code.DropCodeForLoad();
+    code.CodeType = 5;
+    code.AddCodeWith4B(10000, 0, 10000, 0, u'X', wedm::SegmentKind('L', 1));
+    code.AddCodeWith4B(0, 0, 20100, 20099, u'Y', wedm::SegmentKind('L', 2));
+    code.AddCodeWith4B(10000, 0, 10000, 0, u'X', wedm::SegmentKind('L', 3));
+    const fs::path written = folder / "written.4b";
+    testing::AnswerFileDialog(Q(written));
+    ChooseFromMenu(QStringLiteral("加工(&M)"), QStringLiteral("代码存盘"));
+    ASSERT_EQ(code.CodeFileName, written.u16string());
+
+    std::string bytes;
+    {
+        std::ifstream in(written, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::string record = "B       0 B       0 B   20100 B   20099  GY DD  L2";
+    const std::size_t at = bytes.find(record);
+    ASSERT_NE(at, std::string::npos) << bytes;
+    bytes[at] = 'X';
+    const std::size_t lineStart = bytes.rfind('\n', at) + 1;
+    const std::string changedLine = bytes.substr(lineStart, bytes.find('\r', at) - lineStart);
+    const std::size_t lineNumber =
+        static_cast<std::size_t>(std::count(bytes.begin(), bytes.begin() + at, '\n')) + 1;
+    const fs::path changed = folder / "changed.4b";
+    std::ofstream(changed, std::ios::binary) << bytes;
+
+    code.DropCodeForLoad();
+    const QString told = Load(changed, wedm::kIdNo, "");
+    EXPECT_TRUE(told.contains(QStringLiteral("代码文件中有1行代码无法完整读入")))
+        << told.toStdString();
+    const QString named = QStringLiteral("第%1行：%2")
+                              .arg(lineNumber)
+                              .arg(QString::fromStdString(changedLine).trimmed());
+    EXPECT_TRUE(told.contains(named)) << told.toStdString() << "\n" << named.toStdString();
+    EXPECT_TRUE(code.records.empty());
+    EXPECT_EQ(code.CodeFileName, written.u16string());
 }
 
 // A code file larger than the memory the program can still get (a real start, then a hole: a

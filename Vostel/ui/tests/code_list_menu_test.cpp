@@ -207,6 +207,35 @@ TEST(CodeListMenuTest, EachCommandActsOnTheLineChosen) {
     EXPECT_TRUE(job.link.notifier.shown.empty());
 }
 
+// 编辑 from the menu refuses a written line with one character changed, as the code loader
+// tells it, and a line with junk or a second record after its kind: the line and its record
+// stay as they were.
+TEST(CodeListMenuTest, EditRefusesALineOfNoRecordForm) {
+    Job job;
+    CVostelDlg& dialog = job.Dialog();
+    CBCodeList& records = dialog.CodeList();
+    const QString before = job.Line(1);
+    const int32_t count = records.records[1]->J;
+    const char16_t* typed[] = {
+        u"X       0 B       0 B   20100 B   20099  GY DD  L2",
+        u"B       0 B   20100 B   20099  GY DD  L2",
+        u"B       0 B       0 B  -20100 B   20099  GY DD  L2",
+        u"; 1 B       0 B       0 B   20100 B   20099  GY DD  L2",
+        u"B7000 B0 B7000 GX L3 x",
+        u"B7000 B0 B7000 GX L3 B7000 B0 B7000 GX L3",
+    };
+    for (const char16_t* text : typed) {
+        SCOPED_TRACE(QString::fromUtf16(text).toStdString());
+        job.link.notifier.shown.clear();
+        TypeIntoCodeEdit(QString::fromUtf16(text));
+        ChooseOnLine(dialog, 1, command::kEditLine);
+        ASSERT_EQ(job.link.notifier.shown.size(), 1u);
+        EXPECT_EQ(job.link.notifier.shown[0].first, u"代码格式错误！ ");
+        EXPECT_EQ(job.Line(1), before);
+        EXPECT_EQ(records.records[1]->J, count);
+    }
+}
+
 // Over a serial line, as a controller reads it: the line skipped from the menu does not
 // arrive, the line inserted from the menu arrives in its place, nothing else changes.
 TEST(CodeListMenuTest, SkippedAndInsertedLinesAreExactlyWhatArrives) {
