@@ -571,7 +571,9 @@ std::u16string FileNameFromProfileText(std::u16string_view text) {
 
 std::u16string Utf16LeToUtf16(std::string_view bytes) {
     std::u16string out(bytes.size() / 2, u'\0');
-    std::memcpy(out.data(), bytes.data(), out.size() * 2);
+    // An empty view may have no data at all.
+    if (!out.empty())
+        std::memcpy(out.data(), bytes.data(), out.size() * 2);
     return out;
 }
 
