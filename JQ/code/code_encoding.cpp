@@ -254,7 +254,7 @@ bool CBCodeList::DecodedArcMove(std::int32_t bx, std::int32_t by, std::int32_t b
     record.BJ = bj;
     record.G = g;
     record.Z = z;
-    if (!DecodeArc(record))
+    if (Decode(record) != wedm::code3b::Cut::kSegment)
         return false;
     moveX = std::llround(record.Dx * 1000.0);
     moveY = std::llround(record.Dy * 1000.0);

@@ -16,15 +16,14 @@
 
 namespace {
 
-using wedm::code3b::ArcFrom3B;
 using wedm::code3b::Holds;
-using wedm::code3b::LineFrom3B;
 using wedm::code3b::Pen;
 using wedm::code3b::ReadCodeLine;
 using wedm::code3b::ReadCodeText;
 using wedm::code3b::ReadHeaderMeasures;
 using wedm::code3b::ReadRecord;
 using wedm::code3b::Record;
+using wedm::code3b::SegmentFrom3B;
 using wedm::testing::Given;
 using wedm::testing::RecordingSink;
 
@@ -221,7 +220,7 @@ TEST(CodeElements, LineRecordsMoveThePen) {
         SCOPED_TRACE(testing::Message() << c.bx << " " << c.by << " " << c.j << c.count);
         Pen pen{1.0, 2.0};
         RecordingSink sink;
-        LineFrom3B(pen, {c.bx, c.by, c.j, c.count, 'L', c.quadrant}, sink);
+        SegmentFrom3B(pen, {c.bx, c.by, c.j, c.count, 'L', c.quadrant}, sink);
         EXPECT_NEAR(pen.x, 1.0 + c.dx, 1e-12);
         EXPECT_NEAR(pen.y, 2.0 + c.dy, 1e-12);
         EXPECT_EQ(sink.Count(Given::kLeftOut), 0u);
@@ -251,7 +250,7 @@ TEST(CodeElements, RefusedLineRecordsAreLeftOutAndLeaveThePenAlone) {
         SCOPED_TRACE(testing::Message() << c.bx << " " << c.by << " " << c.j << c.quadrant);
         Pen pen{1.0, 2.0};
         RecordingSink sink;
-        LineFrom3B(pen, {c.bx, c.by, c.j, c.count, 'L', c.quadrant}, sink);
+        SegmentFrom3B(pen, {c.bx, c.by, c.j, c.count, 'L', c.quadrant}, sink);
         EXPECT_EQ(sink.Texts(), std::vector<std::string>{"-"});
         EXPECT_EQ(pen.x, 1.0);
         EXPECT_EQ(pen.y, 2.0);
@@ -285,7 +284,7 @@ TEST(CodeElements, ArcRecordsRebuildTheArc) {
         SCOPED_TRACE(c.what);
         Pen pen{10.0, 20.0};
         RecordingSink sink;
-        ArcFrom3B(pen, {c.bx, c.by, c.j, c.count, c.direction, c.quadrant}, sink);
+        SegmentFrom3B(pen, {c.bx, c.by, c.j, c.count, c.direction, c.quadrant}, sink);
         EXPECT_EQ(sink.Count(Given::kLeftOut), 0u);
         ASSERT_EQ(sink.given.size(), c.arcs);
         const Given& arc = sink.given.back();
@@ -305,7 +304,7 @@ TEST(CodeElements, ACountRoundedBehindTheStartIsNoSweep) {
     // circle. An arc whose ends meet is told, as in every format.
     Pen pen;
     RecordingSink sink;
-    ArcFrom3B(pen, {3001, 4000, 0, 'Y', 'N', '1'}, sink);
+    SegmentFrom3B(pen, {3001, 4000, 0, 'Y', 'N', '1'}, sink);
     EXPECT_EQ(sink.Texts(), std::vector<std::string>{"-"});
 }
 
@@ -323,7 +322,7 @@ TEST(CodeElements, RefusedArcRecordsAreLeftOutAndLeaveThePenAlone) {
         SCOPED_TRACE(c.what);
         Pen pen{1.0, 2.0};
         RecordingSink sink;
-        ArcFrom3B(pen, {c.bx, c.by, c.j, 'X', c.direction, c.quadrant}, sink);
+        SegmentFrom3B(pen, {c.bx, c.by, c.j, 'X', c.direction, c.quadrant}, sink);
         EXPECT_EQ(sink.Texts(), std::vector<std::string>{"-"});
         EXPECT_EQ(pen.x, 1.0);
         EXPECT_EQ(pen.y, 2.0);
@@ -333,7 +332,7 @@ TEST(CodeElements, RefusedArcRecordsAreLeftOutAndLeaveThePenAlone) {
 TEST(CodeElements, LargestValuesStayFinite) {
     Pen pen;
     RecordingSink sink;
-    ArcFrom3B(pen, {kMax, kMax, kMax, 'Y', 'S', '3'}, sink);
+    SegmentFrom3B(pen, {kMax, kMax, kMax, 'Y', 'S', '3'}, sink);
     ASSERT_EQ(sink.given.size(), 1u);
     const Given& arc = sink.given[0];
     EXPECT_TRUE(std::isfinite(arc.v[3]) && std::isfinite(arc.v[4]) && std::isfinite(pen.x) &&
