@@ -203,6 +203,12 @@ int CBCodeList::FitArcCount(std::int32_t bx, std::int32_t by, std::int32_t& bj, 
             cx = -cx;
         if (only == nullptr && (qe == 3 || qe == 4) && cy > 0)
             cy = -cy;
+        // An end that makes the count 0 or carries it past a full turn gives a record no reader
+        // of code can cut.
+        const long long count =
+            std::llabs(cx) > std::llabs(cy) ? sumY + std::llabs(y - cy) : sumX + std::llabs(x - cx);
+        if (count == 0 || count > 4 * R)
+            continue;
         const double M = FitDx - static_cast<double>(cx - bx);
         const double N = FitDy - static_cast<double>(cy - by);
         double penalty = 0.0;
@@ -219,7 +225,7 @@ int CBCodeList::FitArcCount(std::int32_t bx, std::int32_t by, std::int32_t& bj, 
             keptY = cy;
         }
     }
-    if (!(keptScore < BestScore))
+    if (!retained || !(keptScore < BestScore))
         return 0;
     BestScore = keptScore;
     long long count = 0;

@@ -154,6 +154,33 @@ TEST(ArcEncoding, RandomRoundTripsEndOnTheWantedPoint) {
     EXPECT_LE(worst, 0.0025);
 }
 
+// Whole circles and nearly whole ones, large and a few micrometres small, make records every
+// reader of code can cut: never a count past a full turn, of 0, or an arc shorter than 1 µm.
+TEST(ArcEncoding, EveryArcMakesARecordThatCanBeCut) {
+    testing::CodeWorkspace ws;
+    std::mt19937 rng(20261216);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int i = 0; i < 3000; ++i) {
+        CBCodeList list;
+        list.CurPt = {unit(rng) * 100 - 50, unit(rng) * 100 - 50};
+        const double r = i % 3 == 0 ? 0.002 + unit(rng) * 0.02 : 0.05 + unit(rng) * 200;
+        const double a = unit(rng) * 2 * kPiT;
+        const double s = i % 2 == 0 ? 2 * kPiT : 2 * kPiT - unit(rng) * 0.01;
+        const char kind = i % 4 < 2 ? 'N' : 'S';
+        const double startAngle = kind == 'N' ? a : a + s;
+        CTrack arc = CodeArc(kind, list.CurPt.x - r * std::cos(startAngle),
+                             list.CurPt.y - r * std::sin(startAngle), r, a, a + s);
+        if (s == 2 * kPiT)
+            arc.flags |= 1;
+        ASSERT_NE(list.AddArcCode(arc), nullptr) << i;
+        for (const CBCode& record : list.records) {
+            CBCode again = record;
+            EXPECT_EQ(CBCodeList::Decode(again), wedm::code3b::Cut::kSegment) << i;
+        }
+    }
+    EXPECT_TRUE(ws.boxes.empty());
+}
+
 TEST(ArcEncoding, LargeArcsBecomeChordsWithinPrecision) {
     testing::CodeWorkspace ws;
     struct Case {
