@@ -15,8 +15,11 @@
 #include "JQ/code/track_list.h"
 #include "JQ/model/workspace_services.h"
 #include "wedm/code_record.h"
-#include "wedm/code_segment.h"
 #include "wedm/operation_control.h"
+
+namespace wedm::code3b {
+enum class Cut;
+}
 
 namespace jq {
 

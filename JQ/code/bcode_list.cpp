@@ -5,6 +5,7 @@
 #include "JQ/code/bcode.h"
 #include "JQ/model/geometry.h"
 #include "JQ/model/workspace_services.h"
+#include "wedm/code_segment.h"
 
 namespace jq {
 

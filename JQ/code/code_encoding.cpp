@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "JQ/code/bcode.h"
+#include "wedm/code_segment.h"
 
 namespace jq {
 

@@ -12,6 +12,7 @@
 #include "platform/file_bytes.h"
 #include "platform/text_codec.h"
 #include "wedm/code_elements.h"
+#include "wedm/code_segment.h"
 
 namespace jq {
 

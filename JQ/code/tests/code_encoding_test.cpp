@@ -6,6 +6,7 @@
 #include <random>
 
 #include "JQ/code/tests/code_test_support.h"
+#include "wedm/code_segment.h"
 
 namespace jq {
 namespace {
