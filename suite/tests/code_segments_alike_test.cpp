@@ -1,6 +1,6 @@
 // A record becomes one segment by one rule: the decoding gives the segment or says why it cannot
-// be cut, "载入代码" keeps that segment or names the line in its box, and opening the same file
-// draws the very segment or tells it left out, bit for bit alike.
+// be cut, "载入代码" keeps that segment or names the line in its box, and opening or previewing
+// the same file draws the very segment or tells it left out, bit for bit alike.
 
 #include <gtest/gtest.h>
 
@@ -150,6 +150,13 @@ TEST_F(CodeSegmentsAlike, EveryRecordIsOneSegmentOrToldByAll) {
         for (const std::string& difference : LoadAndOpenDiffer(path)) {
             ADD_FAILURE() << difference;
         }
+        // The preview draws what the open draws and leaves out what it tells.
+        for (const std::string& difference : DrawingsThatDiffer(path)) {
+            ADD_FAILURE() << difference;
+        }
+        BothReads both;
+        ReadBoth(path, both);
+        EXPECT_EQ(both.model.leftOut, told ? 1u : 0u);
         EXPECT_TRUE(workspace_.shownMessages.empty());
     }
 }
