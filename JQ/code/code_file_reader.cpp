@@ -30,6 +30,13 @@ std::u16string ShownLine(std::u16string_view line) {
     return shown;
 }
 
+// Counts the line (numbered from 1) among the damaged ones, and names it among the first.
+void TellDamaged(CodeFileReport& report, std::size_t number, std::u16string_view line) {
+    ++report.damaged;
+    if (report.firstDamaged.size() < CodeFileReport::kLinesNamed)
+        report.firstDamaged.push_back({number, ShownLine(line)});
+}
+
 }  // namespace
 
 void CBCodeList::ReadHeaderMeasures(const std::u16string& line) {
@@ -95,9 +102,7 @@ CodeFileReport CBCodeList::ReadCodeText(const std::u16string& path) {
             case wedm::code3b::Holds::kEnd:
                 continue;
             case wedm::code3b::Holds::kDamaged:
-                ++report.damaged;
-                if (report.firstDamaged.size() < CodeFileReport::kLinesNamed)
-                    report.firstDamaged.push_back({number, ShownLine(line)});
+                TellDamaged(report, number, line);
                 continue;
             case wedm::code3b::Holds::kPause:
                 AddPause(r.stepPause ? 1 : 0);
@@ -119,9 +124,7 @@ CodeFileReport CBCodeList::ReadCodeText(const std::u16string& path) {
             continue;
         }
         if (cut != wedm::code3b::Cut::kSegment) {
-            ++report.damaged;
-            if (report.firstDamaged.size() < CodeFileReport::kLinesNamed)
-                report.firstDamaged.push_back({number, ShownLine(line)});
+            TellDamaged(report, number, line);
             continue;
         }
         if (r.fourBForm != 0)
