@@ -366,6 +366,10 @@ CBCode* CBCodeList::AddArcCode(TrackGeometry& element, bool exactEnd) {
             keptBx = exactBx, keptBy = exactBy, keptBj = exactBj, keptZ = exactZ, keptG = exactG;
         }
     }
+    // An arc too short to be cut as an arc (under a micrometre along it) is cut straight.
+    long long movedX = 0, movedY = 0;
+    if (found && !DecodedArcMove(keptBx, keptBy, keptBj, keptG, keptZ, movedX, movedY))
+        found = false;
     if (!found) {
         // No fit on the grid: a straight cut to the arc's end keeps the code continuous.
         TrackGeometry chord;
