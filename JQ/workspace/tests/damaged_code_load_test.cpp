@@ -132,7 +132,8 @@ TEST_F(DamagedCodeLoad, ARecordThatCannotBeCutIsNamedInTheBox) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.record);
         View().codeList.DropCodeForLoad();
-        const QString told = Load(WriteDamagedSquare(c.record), c.answer, "");
+        const QString told = Load(WriteDamagedSquare(c.record), c.answer,
+                                  c.answer == wedm::kIdYes ? "uncuttable_code_load" : "");
         EXPECT_TRUE(told.contains(QStringLiteral("代码文件中有1行代码无法完整读入")))
             << told.toStdString();
         EXPECT_TRUE(told.contains(QStringLiteral("第3行：") + QString::fromUtf8(c.record)))
