@@ -299,9 +299,9 @@ TEST(CodeElements, ArcRecordsRebuildTheArc) {
     }
 }
 
-TEST(CodeElements, ACountRoundedBehindTheStartIsNoSweep) {
-    // The rounded end lies a micrometre behind the start; it must not become a nearly full
-    // circle. An arc whose ends meet is told, as in every format.
+TEST(CodeElements, ACountOfZeroIsNoSweep) {
+    // The rounded end would lie a micrometre behind the start; it must not become a nearly full
+    // circle. An arc of count 0 turns nowhere and is told.
     Pen pen;
     RecordingSink sink;
     SegmentFrom3B(pen, {3001, 4000, 0, 'Y', 'N', '1'}, sink);

@@ -197,7 +197,6 @@ inline Cut DecodeArc(std::int32_t x, std::int32_t y, std::int32_t j, char count,
         firstSpan -= kTwoPi;
     }
     std::int64_t w = j;
-    bool endInFirstQuadrant = false;
     // At most five quadrants: the count never exceeds one turn.
     for (int passed = 0; passed < 5; ++passed) {
         const std::int64_t d = CountToQuadrantEnd(q, px, py, ri, countX);
@@ -207,7 +206,6 @@ inline Cut DecodeArc(std::int32_t x, std::int32_t y, std::int32_t j, char count,
             w = j;
             b = u;
             q = QuadrantOf(px, py);
-            endInFirstQuadrant = true;
             break;
         }
         w -= d;
@@ -234,13 +232,9 @@ inline Cut DecodeArc(std::int32_t x, std::int32_t y, std::int32_t j, char count,
     if (endAngle < reducedB) {
         endAngle += kTwoPi;
     }
-    double h = b + (endAngle - reducedB);
-    // Rounding can put an end found in the first quadrant a hair behind the start: that is no
-    // sweep, not nearly a full turn.
-    if (endInFirstQuadrant && h - u > kPi) {
-        h = u;
-    }
-    const double sweep = h - u;
+    // A count of at least 1 moves the end ahead of the start along the count axis, so an end
+    // found in the start's quadrant never lies behind the start.
+    const double sweep = b + (endAngle - reducedB) - u;
     if (sweep * exactRadius < 1.0) {
         return Cut::kTooShort;
     }
