@@ -82,8 +82,7 @@ bool ParseCodeText(std::u16string_view typed, CBCode& record) {
     parsed.v = read.fourB;
     parsed.letter = static_cast<char16_t>(read.count);
     parsed.kind = SegmentKind(read.kind, read.quadrant - '0');
-    const int decoded = parsed.IsLine() ? DecodeLineRecord(parsed) : DecodeArcRecord(parsed);
-    if (!decoded)
+    if (!DecodeSegmentRecord(parsed))
         return false;
     record = parsed;
     return true;

@@ -11,9 +11,9 @@ double VectorDirection(double dx, double dy);
 // Counter-clockwise sweep from angle a to angle b, in [0, 2pi).
 double CcwSweep(double a, double b);
 
-// Both return 1 when the record's geometry was decoded, 0 when the record is unusable.
-int DecodeLineRecord(CBCode& record);
-int DecodeArcRecord(CBCode& record);
+// 1 when the line or arc record's geometry was decoded, by the decoding every code reader
+// shares; 0 when the record cannot be cut as written.
+int DecodeSegmentRecord(CBCode& record);
 
 struct Extents {
     double minX = 1e10, minY = 1e10, maxX = -1e10, maxY = -1e10;

@@ -47,14 +47,8 @@ CBCode* CBCodeList::AddIntegerRecord(int32_t x, int32_t y, int32_t J, char16_t l
     record->J = J;
     record->letter = letter;
     record->kind = kind;
-    int decoded = 1;
-    if (record->IsLine()) {
-        decoded = DecodeLineRecord(*record);
-    } else if (record->IsArc()) {
-        decoded = DecodeArcRecord(*record);
-    }
     // A dropped record leaves the totals untouched.
-    if (!decoded)
+    if ((record->IsLine() || record->IsArc()) && !DecodeSegmentRecord(*record))
         return nullptr;
     return Append(std::move(record));
 }

@@ -71,6 +71,11 @@ int main(int argc, char** argv) {
     const std::vector<std::string> code = {Code3BPlate(),           Code3BGbkComment(),
                                            Code3BArcSpelledApart(), Code3BUnreadableRecords(),
                                            Code3BPlateMarked(),     Code3BStrayCharacters()};
+    // Records that read whole but cannot be cut as written, among ones that can.
+    std::vector<std::string> codeToCut = code;
+    codeToCut.push_back(
+        "B10000B0B10000GXL1\r\nB1000B0B4008GYNR1\r\nB120B10000B0GYNR1\r\nB1000B0B4000GYNR1\r\n"
+        "B2B1B2147483647GXL1\r\nB1B0B3GYNR1\r\nB0B0B0GXL1\r\nB3000B4000B20000GXSR3\r\n");
     const std::vector<std::string> native = {FrozenViewDrawing(),     OldestNativeDrawing(),
                                              LongTitleDrawing(),      CutInsideItsInfoDrawing(),
                                              NearlyWholeArcDrawing(), TinyCircleDrawing()};
@@ -97,6 +102,7 @@ int main(int argc, char** argv) {
         {"pikmor_matches_open_gra_fuzz", gra},
         {"pikmor_matches_open_dxf_fuzz", dxf},
         {"pikmor_matches_open_3b_fuzz", code},
+        {"code_load_matches_open_fuzz", codeToCut},
     };
     for (const auto& t : targets) {
         const fs::path folder = fs::path(argv[1]) / t.target;

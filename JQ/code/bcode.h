@@ -19,6 +19,10 @@
 #include "wedm/code_record.h"
 #include "wedm/operation_control.h"
 
+namespace wedm::code3b {
+enum class Cut;
+}
+
 namespace jq {
 
 class CBCode : public wedm::CodeRecord {};
@@ -76,6 +80,9 @@ class CBCodeList {
     CBCode* AddCodeWith4B(std::int32_t bx, std::int32_t by, std::int32_t bj, std::int32_t r,
                           char16_t g, std::int32_t z);
     CBCode* AddPause(std::int32_t z) { return AddCode(0, 0, 0, u'D', z); }
+    // The geometry of a line or arc record by the one decoding every reader of code shares, or
+    // why the record cannot be cut as written.
+    static wedm::code3b::Cut Decode(CBCode& record);
     void ClearCode();
     void ClearPaths();
     void DropCompensation();
@@ -190,8 +197,8 @@ class CBCodeList {
     CodeFileReport ReadCodeText(const std::u16string& path);
     CBCode* CopyArc(const CBCode& source, TrackPoint start, TrackPoint end, TrackPoint centre,
                     char kind);
-    bool DecodeLine(CBCode& record) const;
-    bool DecodeArc(CBCode& record) const;
+    // Appends a decoded record and moves the code point to its end.
+    CBCode* Append(const CBCode& decoded);
     // The move of the arc record (bx, by, bj, g, z) in micrometres; false when it decodes not.
     bool DecodedArcMove(std::int32_t bx, std::int32_t by, std::int32_t bj, char16_t g,
                         std::int32_t z, long long& moveX, long long& moveY) const;

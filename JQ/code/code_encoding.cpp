@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "JQ/code/bcode.h"
+#include "wedm/code_segment.h"
 
 namespace jq {
 
@@ -203,6 +204,12 @@ int CBCodeList::FitArcCount(std::int32_t bx, std::int32_t by, std::int32_t& bj, 
             cx = -cx;
         if (only == nullptr && (qe == 3 || qe == 4) && cy > 0)
             cy = -cy;
+        // An end that makes the count 0 or carries it past a full turn gives a record no reader
+        // of code can cut.
+        const long long count =
+            std::llabs(cx) > std::llabs(cy) ? sumY + std::llabs(y - cy) : sumX + std::llabs(x - cx);
+        if (count == 0 || count > 4 * R)
+            continue;
         const double M = FitDx - static_cast<double>(cx - bx);
         const double N = FitDy - static_cast<double>(cy - by);
         double penalty = 0.0;
@@ -219,7 +226,7 @@ int CBCodeList::FitArcCount(std::int32_t bx, std::int32_t by, std::int32_t& bj, 
             keptY = cy;
         }
     }
-    if (!(keptScore < BestScore))
+    if (!retained || !(keptScore < BestScore))
         return 0;
     BestScore = keptScore;
     long long count = 0;
@@ -254,7 +261,7 @@ bool CBCodeList::DecodedArcMove(std::int32_t bx, std::int32_t by, std::int32_t b
     record.BJ = bj;
     record.G = g;
     record.Z = z;
-    if (!DecodeArc(record))
+    if (Decode(record) != wedm::code3b::Cut::kSegment)
         return false;
     moveX = std::llround(record.Dx * 1000.0);
     moveY = std::llround(record.Dy * 1000.0);
@@ -359,6 +366,10 @@ CBCode* CBCodeList::AddArcCode(TrackGeometry& element, bool exactEnd) {
             keptBx = exactBx, keptBy = exactBy, keptBj = exactBj, keptZ = exactZ, keptG = exactG;
         }
     }
+    // An arc too short to be cut as an arc (under a micrometre along it) is cut straight.
+    long long movedX = 0, movedY = 0;
+    if (found && !DecodedArcMove(keptBx, keptBy, keptBj, keptG, keptZ, movedX, movedY))
+        found = false;
     if (!found) {
         // No fit on the grid: a straight cut to the arc's end keeps the code continuous.
         TrackGeometry chord;

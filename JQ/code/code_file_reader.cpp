@@ -13,6 +13,7 @@
 #include "platform/file_bytes.h"
 #include "platform/text_codec.h"
 #include "wedm/code_elements.h"
+#include "wedm/code_segment.h"
 
 namespace jq {
 
@@ -28,6 +29,13 @@ std::u16string ShownLine(std::u16string_view line) {
     if (line.size() > kShownLineChars)
         shown += u"…";
     return shown;
+}
+
+// Counts the line (numbered from 1) among the damaged ones, and names it among the first.
+void TellDamaged(CodeFileReport& report, std::size_t number, std::u16string_view line) {
+    ++report.damaged;
+    if (report.firstDamaged.size() < CodeFileReport::kLinesNamed)
+        report.firstDamaged.push_back({number, ShownLine(line)});
 }
 
 }  // namespace
@@ -89,9 +97,7 @@ CodeFileReport CBCodeList::ReadCodeText(const std::u16string& path) {
             case wedm::code3b::Holds::kEnd:
                 continue;
             case wedm::code3b::Holds::kDamaged:
-                ++report.damaged;
-                if (report.firstDamaged.size() < CodeFileReport::kLinesNamed)
-                    report.firstDamaged.push_back({number, ShownLine(line)});
+                TellDamaged(report, number, line);
                 continue;
             case wedm::code3b::Holds::kPause:
                 AddPause(r.stepPause ? 1 : 0);
@@ -99,24 +105,36 @@ CodeFileReport CBCodeList::ReadCodeText(const std::u16string& path) {
             case wedm::code3b::Holds::kSegment:
                 break;
         }
+        // A record that reads whole but cannot be cut as written is told as a damaged line is:
+        // keeping the rest would cut it from another point than the file says.
+        CBCode record;
+        record.Bx = r.x;
+        record.By = r.y;
+        record.BJ = r.j;
+        record.G = static_cast<char16_t>(r.count);
+        record.Z = wedm::SegmentKind(r.kind, r.quadrant - '0');
+        const wedm::code3b::Cut cut = Decode(record);
+        if (cut == wedm::code3b::Cut::kPause) {
+            AddPause(0);
+            continue;
+        }
+        if (cut != wedm::code3b::Cut::kSegment) {
+            TellDamaged(report, number, line);
+            continue;
+        }
         if (r.fourBForm != 0)
             CodeType = static_cast<std::uint8_t>(r.fourBForm);
-        const std::int32_t z = wedm::SegmentKind(r.kind, r.quadrant - '0');
-        std::int32_t bx = r.x, by = r.y;
         // An axis-parallel line written without its B values: the count is its length.
-        if (r.kind == 'L' && bx == 0 && by == 0) {
+        if (r.kind == 'L' && record.Bx == 0 && record.By == 0) {
             if (r.count == 'X')
-                bx = r.j;
+                record.Bx = r.j;
             else
-                by = r.j;
+                record.By = r.j;
         }
-        if (bx == 0 && by == 0 && r.j == 0) {
-            AddPause(0);
-        } else if (CBCode* record = AddCodeWith4B(bx, by, r.j, r.fourB, r.count, z)) {
-            record->IsLead = r.lead ? 1 : 0;
-            if (r.reversed)
-                record->Signed4B = -record->R4B;
-        }
+        CBCode& kept = *Append(record);
+        kept.R4B = r.fourB;
+        kept.Signed4B = r.reversed ? -r.fourB : r.fourB;
+        kept.IsLead = r.lead ? 1 : 0;
     }
     if (bytes.Damaged()) {
         report = {};

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
+#include <string>
 
 #include "Vostel/code_edit.h"
 #include "Vostel/code_line_text.h"
@@ -102,6 +104,42 @@ TEST(CodeEditTest, TypedThreeAndFourBLines) {
             EXPECT_NEAR(record.dx, c.dx, 1e-9);
             EXPECT_NEAR(record.dy, c.dy, 1e-9);
         }
+    }
+}
+
+// A typed record that reads whole but cannot be cut as written is refused, as the code loader
+// and the open tell it: an arc of count 0 or beyond a full turn, a sign, a line past the 32-bit
+// values, an arc shorter than 1 µm, all three values 0.
+TEST(CodeEditTest, TypedRecordsThatCannotBeCutAreRefused) {
+    for (const char16_t* text :
+         {u"B120 B10000 B0 GY NR1", u"B10000 B0 B0 GY NR1", u"B1000 B0 B4008 GY NR1",
+          u"B0 B20100 B-20100 GY L2", u"B2 B1 B2147483647 GX L1", u"B0 B2 B1 GX NR1",
+          u"B1000 B0 B0 GX L1", u"B0 B0 B0 GX L1"}) {
+        CBCode record;
+        record.x = 11;
+        record.kind = L(4);
+        EXPECT_FALSE(ParseCodeText(text, record)) << std::string(text, text + 24);
+        EXPECT_EQ(record.x, 11);
+        EXPECT_EQ(record.kind, L(4));
+    }
+}
+
+// A typed arc gets the geometry every reader of code decodes: a full turn ends where it starts.
+TEST(CodeEditTest, TypedArcsTurnAsEveryReaderDecodesThem) {
+    const struct {
+        const char16_t* text;
+        double dx, dy, sweep;
+    } cases[] = {
+        {u"B3000 B4000 B20000 GX NR1", 0, 0, 2 * std::numbers::pi},
+        {u"B10000 B0 B10000 GY SR1", -10, -10, std::numbers::pi / 2},
+        {u"B1 B0 B3 GY NR1", -0.001, -0.001, 1.5 * std::numbers::pi},
+    };
+    for (const auto& c : cases) {
+        CBCode record;
+        ASSERT_TRUE(ParseCodeText(c.text, record));
+        EXPECT_EQ(record.dx, c.dx);
+        EXPECT_EQ(record.dy, c.dy);
+        EXPECT_NEAR(record.endAngle - record.startAngle, c.sweep, 1e-12);
     }
 }
 

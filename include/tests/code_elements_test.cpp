@@ -16,14 +16,13 @@
 
 namespace {
 
-using wedm::code3b::ArcFrom3B;
 using wedm::code3b::Holds;
-using wedm::code3b::LineFrom3B;
 using wedm::code3b::Pen;
 using wedm::code3b::ReadCodeLine;
 using wedm::code3b::ReadCodeText;
 using wedm::code3b::ReadHeaderMeasures;
 using wedm::code3b::Record;
+using wedm::code3b::SegmentFrom3B;
 using wedm::testing::Given;
 using wedm::testing::RecordingSink;
 
@@ -273,7 +272,7 @@ TEST(CodeElements, LineRecordsMoveThePen) {
         SCOPED_TRACE(testing::Message() << c.bx << " " << c.by << " " << c.j << c.count);
         Pen pen{1.0, 2.0};
         RecordingSink sink;
-        LineFrom3B(pen, {c.bx, c.by, c.j, c.count, 'L', c.quadrant}, sink);
+        SegmentFrom3B(pen, {c.bx, c.by, c.j, c.count, 'L', c.quadrant}, sink);
         EXPECT_NEAR(pen.x, 1.0 + c.dx, 1e-12);
         EXPECT_NEAR(pen.y, 2.0 + c.dy, 1e-12);
         EXPECT_EQ(sink.Count(Given::kLeftOut), 0u);
@@ -303,7 +302,7 @@ TEST(CodeElements, RefusedLineRecordsAreLeftOutAndLeaveThePenAlone) {
         SCOPED_TRACE(testing::Message() << c.bx << " " << c.by << " " << c.j << c.quadrant);
         Pen pen{1.0, 2.0};
         RecordingSink sink;
-        LineFrom3B(pen, {c.bx, c.by, c.j, c.count, 'L', c.quadrant}, sink);
+        SegmentFrom3B(pen, {c.bx, c.by, c.j, c.count, 'L', c.quadrant}, sink);
         EXPECT_EQ(sink.Texts(), std::vector<std::string>{"-"});
         EXPECT_EQ(pen.x, 1.0);
         EXPECT_EQ(pen.y, 2.0);
@@ -337,7 +336,7 @@ TEST(CodeElements, ArcRecordsRebuildTheArc) {
         SCOPED_TRACE(c.what);
         Pen pen{10.0, 20.0};
         RecordingSink sink;
-        ArcFrom3B(pen, {c.bx, c.by, c.j, c.count, c.direction, c.quadrant}, sink);
+        SegmentFrom3B(pen, {c.bx, c.by, c.j, c.count, c.direction, c.quadrant}, sink);
         EXPECT_EQ(sink.Count(Given::kLeftOut), 0u);
         ASSERT_EQ(sink.given.size(), c.arcs);
         const Given& arc = sink.given.back();
@@ -352,12 +351,12 @@ TEST(CodeElements, ArcRecordsRebuildTheArc) {
     }
 }
 
-TEST(CodeElements, ACountRoundedBehindTheStartIsNoSweep) {
-    // The rounded end lies a micrometre behind the start; it must not become a nearly full
-    // circle. An arc whose ends meet is told, as in every format.
+TEST(CodeElements, ACountOfZeroIsNoSweep) {
+    // The rounded end would lie a micrometre behind the start; it must not become a nearly full
+    // circle. An arc of count 0 turns nowhere and is told.
     Pen pen;
     RecordingSink sink;
-    ArcFrom3B(pen, {3001, 4000, 0, 'Y', 'N', '1'}, sink);
+    SegmentFrom3B(pen, {3001, 4000, 0, 'Y', 'N', '1'}, sink);
     EXPECT_EQ(sink.Texts(), std::vector<std::string>{"-"});
 }
 
@@ -375,7 +374,7 @@ TEST(CodeElements, RefusedArcRecordsAreLeftOutAndLeaveThePenAlone) {
         SCOPED_TRACE(c.what);
         Pen pen{1.0, 2.0};
         RecordingSink sink;
-        ArcFrom3B(pen, {c.bx, c.by, c.j, 'X', c.direction, c.quadrant}, sink);
+        SegmentFrom3B(pen, {c.bx, c.by, c.j, 'X', c.direction, c.quadrant}, sink);
         EXPECT_EQ(sink.Texts(), std::vector<std::string>{"-"});
         EXPECT_EQ(pen.x, 1.0);
         EXPECT_EQ(pen.y, 2.0);
@@ -385,7 +384,7 @@ TEST(CodeElements, RefusedArcRecordsAreLeftOutAndLeaveThePenAlone) {
 TEST(CodeElements, LargestValuesStayFinite) {
     Pen pen;
     RecordingSink sink;
-    ArcFrom3B(pen, {kMax, kMax, kMax, 'Y', 'S', '3'}, sink);
+    SegmentFrom3B(pen, {kMax, kMax, kMax, 'Y', 'S', '3'}, sink);
     ASSERT_EQ(sink.given.size(), 1u);
     const Given& arc = sink.given[0];
     EXPECT_TRUE(std::isfinite(arc.v[3]) && std::isfinite(arc.v[4]) && std::isfinite(pen.x) &&

@@ -8,11 +8,8 @@
 // decoded (wedm::DecodeText: by its byte order mark, ANSI without one).
 //
 // Values are the record's unsigned micrometre counts; the current point is in millimetres. A
-// line that holds a record that cannot be read whole, and a record that cannot describe a line or
-// an arc (negative values, a count axis that does not fit its B values, a zero radius, a count
-// beyond one full turn, a quadrant digit other than 1 to 4), makes nothing, leaves the current
-// point where it was and is left out. An element whose numbers cannot be drawn, or an arc whose
-// ends meet, is left out too, and the current point still moves to its end.
+// damaged line, and a record that cannot be cut as written (DecodeSegment says why), makes
+// nothing, leaves the current point where it was and is left out.
 
 #include <cmath>
 #include <cstdint>
@@ -23,6 +20,7 @@
 
 #include "wedm/ascii_case.h"
 #include "wedm/code_record.h"
+#include "wedm/code_segment.h"
 #include "wedm/drawable.h"
 #include "wedm/element_sink.h"
 #include "wedm/real_text.h"
@@ -557,200 +555,45 @@ struct Pen {
     double y = 0.0;
 };
 
-// The line of a line record from the pen, which moves to its end, also when the line is too
-// short to be drawn.
-inline void LineFrom3B(Pen& pen, const Record& r, ElementSink& sink) {
-    if (r.x < 0 || r.y < 0 || r.j < 0 || !detail::IsQuadrant(r.quadrant)) {
+// The segment of a record, or why it cannot be cut as written (wedm/code_segment.h).
+inline Cut DecodeSegment(const Record& r, Segment& segment) {
+    return DecodeSegment(r.x, r.y, r.j, r.count, r.kind, r.quadrant, segment);
+}
+
+// The line or arc of a record from the pen, which moves to its end, also when the segment is
+// too short to be drawn. A record that cannot be cut is left out and the pen stays; a pause
+// (all B values 0) makes nothing. A full turn is two half arcs.
+inline void SegmentFrom3B(Pen& pen, const Record& r, ElementSink& sink) {
+    Segment s;
+    const Cut cut = DecodeSegment(r, s);
+    if (cut == Cut::kPause) {
+        return;
+    }
+    if (cut != Cut::kSegment) {
         sink.LeftOut();
         return;
     }
-    double dx = r.x;
-    double dy = r.y;
-    if (r.count == 'X' || r.count == 'Y') {
-        const bool countX = r.count == 'X';
-        const double along = countX ? r.x : r.y;
-        const double across = countX ? r.y : r.x;
-        // A slope with no run along the count axis has no end.
-        if (along == 0.0 && across != 0.0) {
+    const double endX = pen.x + s.moveX / 1000.0;
+    const double endY = pen.y + s.moveY / 1000.0;
+    if (!s.arc) {
+        if (AllDrawable({pen.x, pen.y, endX, endY})) {
+            sink.Line(pen.x, pen.y, endX, endY);
+        } else {
             sink.LeftOut();
-            return;
         }
-        const double ratio = across == 0.0 ? 0.0 : across / along;
-        const double other = std::trunc(r.j * ratio + 0.5);
-        if (other > std::numeric_limits<std::int32_t>::max()) {
+    } else {
+        constexpr double kPi = std::numbers::pi;
+        const double cx = pen.x - s.startX / 1000.0;
+        const double cy = pen.y - s.startY / 1000.0;
+        const double radius = s.radius / 1000.0;
+        if (!AllDrawable({cx, cy, endX, endY})) {
             sink.LeftOut();
-            return;
+        } else if (std::fabs(s.sweep - 2.0 * kPi) < 1e-10) {
+            GiveArcByAngles(sink, cx, cy, radius, 0.0, kPi);
+            GiveArcByAngles(sink, cx, cy, radius, kPi, 2.0 * kPi);
+        } else {
+            GiveArcByAngles(sink, cx, cy, radius, s.startAngle, s.startAngle + s.sweep);
         }
-        dx = countX ? r.j : other;
-        dy = countX ? other : r.j;
-    }
-    if (r.quadrant == '2' || r.quadrant == '3') {
-        dx = -dx;
-    }
-    if (r.quadrant == '3' || r.quadrant == '4') {
-        dy = -dy;
-    }
-    const double ex = pen.x + dx / 1000.0;
-    const double ey = pen.y + dy / 1000.0;
-    if (AllDrawable({pen.x, pen.y, ex, ey})) {
-        sink.Line(pen.x, pen.y, ex, ey);
-    } else {
-        sink.LeftOut();
-    }
-    pen.x = ex;
-    pen.y = ey;
-}
-
-namespace detail {
-
-// Counter-clockwise quadrant of a point off the origin; points on an axis belong to the quadrant
-// they start.
-inline int QuadrantOf(std::int64_t px, std::int64_t py) {
-    if (px > 0 && py >= 0) {
-        return 1;
-    }
-    if (px <= 0 && py > 0) {
-        return 2;
-    }
-    if (px < 0 && py <= 0) {
-        return 3;
-    }
-    return 4;
-}
-
-// What reaching the end of quadrant q from P uses along the count axis.
-inline std::int64_t CountToQuadrantEnd(int q, std::int64_t px, std::int64_t py, std::int64_t ri,
-                                       bool countX) {
-    if (countX) {
-        switch (q) {
-            case 1:
-                return px;
-            case 2:
-                return px + ri;
-            case 3:
-                return -px;
-            default:
-                return ri - px;
-        }
-    }
-    switch (q) {
-        case 1:
-            return ri - py;
-        case 2:
-            return py;
-        case 3:
-            return py + ri;
-        default:
-            return -py;
-    }
-}
-
-inline std::int64_t RoundedRoot(std::int64_t ri, std::int64_t v) {
-    const double radicand = static_cast<double>(ri) * ri - static_cast<double>(v) * v;
-    return static_cast<std::int64_t>(std::sqrt(radicand > 0.0 ? radicand : 0.0) + 0.5);
-}
-
-}  // namespace detail
-
-// The arc of an arc record from the pen, which moves to its end. A full turn is two half arcs.
-inline void ArcFrom3B(Pen& pen, const Record& r, ElementSink& sink) {
-    constexpr double kPi = std::numbers::pi;
-    constexpr double kHalfPi = kPi / 2.0;
-    constexpr double kTwoPi = 2.0 * kPi;
-    if (r.x < 0 || r.y < 0 || r.j < 0 || (r.x == 0 && r.y == 0) ||
-        !detail::IsQuadrant(r.quadrant) || (r.kind != 'N' && r.kind != 'S')) {
-        sink.LeftOut();
-        return;
-    }
-    const double exactRadius = std::hypot(static_cast<double>(r.x), static_cast<double>(r.y));
-    const std::int64_t ri = static_cast<std::int64_t>(exactRadius + 0.5);
-    // One turn counts four radii along either axis.
-    if (r.j > 4 * ri) {
-        sink.LeftOut();
-        return;
-    }
-    const int digit = r.quadrant - '0';
-    const std::int64_t sx = (digit == 2 || digit == 3) ? -std::int64_t{r.x} : r.x;
-    const std::int64_t sy = (digit == 3 || digit == 4) ? -std::int64_t{r.y} : r.y;
-    const double cx = pen.x - sx / 1000.0;
-    const double cy = pen.y - sy / 1000.0;
-    const double radius = exactRadius / 1000.0;
-    const bool clockwise = r.kind == 'S';
-    const bool countX = r.count == 'X';
-
-    // The walk runs counter-clockwise; a clockwise arc is walked mirrored in x.
-    const std::int64_t startX = clockwise ? -sx : sx;
-    const std::int64_t startY = sy;
-    std::int64_t px = startX;
-    std::int64_t py = startY;
-    int q = clockwise ? detail::QuadrantOf(px, py) : digit;
-    const double u = VectorAngle(static_cast<double>(px), static_cast<double>(py));
-    double b = u;
-    // A start on the +x axis taken as quadrant 4 has no span left in it.
-    double firstSpan = q * kHalfPi - u;
-    if (firstSpan > kHalfPi + 1e-9) {
-        firstSpan -= kTwoPi;
-    }
-    std::int64_t w = r.j;
-    bool endInFirstQuadrant = false;
-    // At most five quadrants: the count never exceeds one turn.
-    for (int passed = 0; passed < 5; ++passed) {
-        const std::int64_t d = detail::CountToQuadrantEnd(q, px, py, ri, countX);
-        if (w - d < 0) {
-            px = startX;
-            py = startY;
-            w = r.j;
-            b = u;
-            q = detail::QuadrantOf(px, py);
-            endInFirstQuadrant = true;
-            break;
-        }
-        w -= d;
-        b += passed == 0 ? firstSpan : kHalfPi;
-        px = (q == 2) ? -ri : (q == 4) ? ri : 0;
-        py = (q == 1) ? ri : (q == 3) ? -ri : 0;
-        q = q % 4 + 1;
-        if (!(w > ri)) {
-            break;
-        }
-    }
-
-    std::int64_t ex = 0;
-    std::int64_t ey = 0;
-    if (countX) {
-        ex = (q == 1 || q == 2) ? px - w : px + w;
-        ey = (q == 1 || q == 2) ? detail::RoundedRoot(ri, ex) : -detail::RoundedRoot(ri, ex);
-    } else {
-        ey = (q == 2 || q == 3) ? py - w : py + w;
-        ex = (q == 2 || q == 3) ? -detail::RoundedRoot(ri, ey) : detail::RoundedRoot(ri, ey);
-    }
-    const double reducedB = std::fmod(b, kTwoPi);
-    double endAngle = VectorAngle(static_cast<double>(ex), static_cast<double>(ey));
-    if (endAngle < reducedB) {
-        endAngle += kTwoPi;
-    }
-    double h = b + (endAngle - reducedB);
-    // Rounding can put an end found in the first quadrant a hair behind the start: that is no
-    // sweep, not nearly a full turn.
-    if (endInFirstQuadrant && h - u > kPi) {
-        h = u;
-    }
-    const double sweep = h - u;
-
-    double a1 = u;
-    if (clockwise) {
-        ex = -ex;
-        a1 = VectorAngle(static_cast<double>(ex), static_cast<double>(ey));
-    }
-    const double endX = pen.x + (ex - sx) / 1000.0;
-    const double endY = pen.y + (ey - sy) / 1000.0;
-    if (!AllDrawable({cx, cy, endX, endY})) {
-        sink.LeftOut();
-    } else if (std::fabs(sweep - kTwoPi) < 1e-10) {
-        GiveArcByAngles(sink, cx, cy, radius, 0.0, kPi);
-        GiveArcByAngles(sink, cx, cy, radius, kPi, kTwoPi);
-    } else {
-        GiveArcByAngles(sink, cx, cy, radius, a1, a1 + sweep);
     }
     pen.x = endX;
     pen.y = endY;
@@ -767,10 +610,8 @@ inline void ReadCodeText(std::u16string_view text, ElementSink& sink) {
         const Holds holds = ReadCodeLine(line, record);
         if (holds == Holds::kDamaged) {
             sink.LeftOut();
-        } else if (holds == Holds::kSegment && record.kind == 'L') {
-            LineFrom3B(pen, record, sink);
         } else if (holds == Holds::kSegment) {
-            ArcFrom3B(pen, record, sink);
+            SegmentFrom3B(pen, record, sink);
         }
     }
 }

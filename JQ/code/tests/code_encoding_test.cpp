@@ -6,6 +6,7 @@
 #include <random>
 
 #include "JQ/code/tests/code_test_support.h"
+#include "wedm/code_segment.h"
 
 namespace jq {
 namespace {
@@ -152,6 +153,43 @@ TEST(ArcEncoding, RandomRoundTripsEndOnTheWantedPoint) {
     }
     EXPECT_GT(list.RecordCount, 500);
     EXPECT_LE(worst, 0.0025);
+}
+
+// Whole circles and nearly whole ones, large and a few micrometres small, make records every
+// reader of code can cut: never a count past a full turn, of 0, or an arc shorter than 1 µm. An
+// arc too short to cut as an arc is cut as the straight line to its end, without a word.
+TEST(ArcEncoding, EveryArcMakesARecordThatCanBeCut) {
+    testing::CodeWorkspace ws;
+    std::mt19937 rng(20261216);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int i = 0; i < 4000; ++i) {
+        CBCodeList list;
+        list.CurPt = {unit(rng) * 100 - 50, unit(rng) * 100 - 50};
+        const bool tiny = i % 4 == 3;
+        const double r = tiny         ? 0.0015 + unit(rng) * 0.003
+                         : i % 3 == 0 ? 0.002 + unit(rng) * 0.02
+                                      : 0.05 + unit(rng) * 200;
+        const double a = unit(rng) * 2 * kPiT;
+        const double s = tiny         ? 0.1 + unit(rng) * 0.5
+                         : i % 2 == 0 ? 2 * kPiT
+                                      : 2 * kPiT - unit(rng) * 0.01;
+        const char kind = i % 8 < 4 ? 'N' : 'S';
+        const double startAngle = kind == 'N' ? a : a + s;
+        CTrack arc = CodeArc(kind, list.CurPt.x - r * std::cos(startAngle),
+                             list.CurPt.y - r * std::sin(startAngle), r, a, a + s);
+        if (s == 2 * kPiT)
+            arc.flags |= 1;
+        const TrackPoint end = arc.TravelEnd();
+        const CBCode* made = list.AddArcCode(arc);
+        if (!tiny)
+            ASSERT_NE(made, nullptr) << i;
+        for (const CBCode& record : list.records) {
+            CBCode again = record;
+            EXPECT_EQ(CBCodeList::Decode(again), wedm::code3b::Cut::kSegment) << i;
+        }
+        EXPECT_LE(std::hypot(list.CurPt.x - end.x, list.CurPt.y - end.y), 0.0025) << i;
+    }
+    EXPECT_TRUE(ws.boxes.empty());
 }
 
 TEST(ArcEncoding, LargeArcsBecomeChordsWithinPrecision) {

@@ -47,7 +47,8 @@ class CodeFiles : public ::testing::Test {
         list.AddPause(1);
         CTrack ccw = testing::CodeArc('N', 0, 3.5, 5, 0, kPiT / 2);
         list.AddArcCode(ccw);
-        CTrack cw = testing::CodeArc('S', 0, 11.5, 3, 3 * kPiT / 2, 2 * kPiT);
+        // Clockwise from the code point (its stored end) a quarter round to (-3, 11.5).
+        CTrack cw = testing::CodeArc('S', 0, 11.5, 3, kPiT, 3 * kPiT / 2);
         cw.x2 = 0;
         cw.y2 = 8.5;
         list.AddArcCode(cw);

@@ -47,13 +47,13 @@ class DamagedCodeLoad : public testing::ProgramFixture {
         return shots;
     }
 
-    // A 10 mm square whose third record has a letter inside its count.
-    fs::path WriteDamagedSquare() {
+    // A 10 mm square whose third record is `third` (by default, with a letter inside its count).
+    fs::path WriteDamagedSquare(const char* third = "B10000B0B100x0GXL3") {
         const fs::path path = folder / "square.3b";
         std::ofstream out(path, std::ios::binary);
         out << "B10000B0B10000GXL1\r\n"
             << "B0B10000B10000GYL2\r\n"
-            << "B10000B0B100x0GXL3\r\n"
+            << third << "\r\n"
             << "B0B10000B10000GYL4\r\n"
             << "DD\r\n";
         return path;
@@ -165,6 +165,33 @@ TEST_F(DamagedCodeLoad, AWrittenLineWithOneCharacterChangedIsNamed) {
     EXPECT_TRUE(told.contains(named)) << told.toStdString() << "\n" << named.toStdString();
     EXPECT_TRUE(code.records.empty());
     EXPECT_EQ(code.CodeFileName, written.u16string());
+}
+
+// A record that reads whole but cannot be cut as written is no per-line error beside a load that
+// goes on: the same box names it, and the operator decides.
+TEST_F(DamagedCodeLoad, ARecordThatCannotBeCutIsNamedInTheBox) {
+    const struct {
+        const char* record;
+        int answer;
+        std::size_t records;
+    } cases[] = {
+        {"B120B10000B0GYNR1", wedm::kIdYes, 3},  // an arc of count 0
+        {"B1000B0B4008GYNR1", wedm::kIdNo, 0},   // an arc beyond a full turn
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.record);
+        View().codeList.DropCodeForLoad();
+        const QString told = Load(WriteDamagedSquare(c.record), c.answer,
+                                  c.answer == wedm::kIdYes ? "uncuttable_code_load" : "");
+        EXPECT_TRUE(told.contains(QStringLiteral("代码文件中有1行代码无法完整读入")))
+            << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("第3行：") + QString::fromUtf8(c.record)))
+            << told.toStdString();
+        EXPECT_EQ(View().codeList.records.size(), c.records);
+        for (const CBCode& record : View().codeList.records) {
+            EXPECT_NE(wedm::SegmentLetter(record.Z), 'N');
+        }
+    }
 }
 
 // A code file larger than the memory the program can still get (a real start, then a hole: a
