@@ -354,7 +354,7 @@ TEST_F(DorvelDialogInProgram, AClickChoosesTheEntryAndADoubleClickOpensIt) {
     QString askedAtSave = QStringLiteral("(not saved)");
     bool saveClosed = false;
     app->settings.modified = 0;
-    WhenModal([&](QWidget* dialog) {
+    WhenFileDialog([&](QWidget* dialog) {
         PreviewRow(dialog, QStringLiteral("a.jq"), QStringLiteral("尺寸:40.00"));
         statusBefore = LookBeside(dialog).status;
         TypeName(dialog, QStringLiteral("mine"));

@@ -51,6 +51,34 @@ namespace jq::testing {
 
 namespace fs = std::filesystem;
 
+inline const QString kLoading = QStringLiteral("正在加载目录项，请稍等...");
+
+// Waits until the dialog's list holds the entries of the folder it was last sent to: a folder
+// is read on a worker, and its entries come a moment after it is chosen. False when they did
+// not come in time.
+inline bool ListRead(QWidget* dialog) {
+    auto* status = dialog->findChild<QLabel*>(QStringLiteral("3034"));
+    return status == nullptr ||
+           QTest::qWaitFor([status] { return !status->text().contains(kLoading); }, 20000);
+}
+
+// Waits until the list shows the folder: the folder combo names it and its entries are listed.
+inline bool ListShows(QWidget* dialog, const QString& folder) {
+    auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("3025"));
+    return combo != nullptr &&
+           QTest::qWaitFor([combo, folder] { return combo->currentData().toString() == folder; },
+                           20000) &&
+           ListRead(dialog);
+}
+
+// The suite's file dialog when it comes up, `act` run on it once the list holds its folder.
+inline void WhenFileDialog(std::function<void(QWidget*)> act) {
+    wedm::WhenModal([act = std::move(act)](QWidget* dialog) {
+        EXPECT_TRUE(ListRead(dialog)) << "the start folder was not listed";
+        act(dialog);
+    });
+}
+
 // A drawing of one line with its drawing info.
 inline void WriteDrawing(const fs::path& path, double length, const DrawingInfo& info) {
     CLayerList drawing;
@@ -76,7 +104,7 @@ class DorvelDialog : public FrameFixture {
     // Answers the next file dialog with a path typed into its name field; `edit` may change
     // the dialog's info fields first. The dialog's title and type list are kept.
     void Answer(const QString& path, std::function<void(QWidget*)> edit = {}) {
-        WhenModal([this, path, edit](QWidget* dialog) {
+        WhenFileDialog([this, path, edit](QWidget* dialog) {
             auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("3037"));
             auto* types = dialog->findChild<QComboBox*>(QStringLiteral("3028"));
             if (dialog->objectName() != QStringLiteral("3000") || name == nullptr ||
@@ -204,6 +232,7 @@ inline void ChooseFromRowMenu(QWidget* dialog, const QString& label, const QStri
                               const fs::path& shot) {
     auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("3026"));
     ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(ListRead(dialog));
     const auto rows = list->findItems(label, Qt::MatchExactly);
     ASSERT_EQ(rows.size(), 1) << label.toStdString();
     ChooseFromMenuAt(dialog, list, EntryMiddle(list, rows.first()), entry, shot);
@@ -253,6 +282,7 @@ inline QString NameOf(const std::string& bytes) {
 }
 
 inline QTreeWidget* ListOf(QWidget* dialog) {
+    EXPECT_TRUE(ListRead(dialog)) << "the list's folder was not listed";
     return dialog->findChild<QTreeWidget*>(QStringLiteral("3026"));
 }
 
@@ -276,9 +306,12 @@ inline QStringList Rows(QWidget* dialog) {
 inline void ClickButton(QWidget* dialog, int id) {
     auto* button = dialog->findChild<QAbstractButton*>(QString::number(id));
     ASSERT_NE(button, nullptr) << id;
+    // What the button acts on is the folder shown, once its entries are listed.
+    ASSERT_TRUE(ListRead(dialog));
     ASSERT_TRUE(button->isEnabled()) << id;
     QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
     QApplication::processEvents();
+    ListRead(dialog);
 }
 
 // Clicks the entry at the middle of its row with the keys held; double-clicks it when `twice`.
@@ -385,7 +418,7 @@ class DorvelDialogInProgram : public ProgramFixture {
     void FromTheFileMenu(const QString& entry, std::function<void(QWidget*)> act) {
         // The drawings written for the test marked the program's drawing changed.
         app->settings.modified = 0;
-        WhenModal(std::move(act));
+        WhenFileDialog(std::move(act));
         ChooseFromMenu(QStringLiteral("文件(&F)"), entry);
     }
     void OpenFromTheFileMenu(std::function<void(QWidget*)> act) {
@@ -432,6 +465,7 @@ struct BesideTheList {
 };
 
 inline BesideTheList LookBeside(QWidget* dialog) {
+    ListRead(dialog);
     BesideTheList seen;
     const auto text = [dialog](int id) {
         auto* label = dialog->findChild<QLabel*>(QString::number(id));

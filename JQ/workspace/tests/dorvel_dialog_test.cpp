@@ -143,7 +143,7 @@ TEST_F(DorvelDialog, FavouriteAndWayBackKeepAFolderWhoseNameIsNoUtf8) {
     // The first dialog: into the folder, which is added to the favourites; then cancelled.
     QStringList firstRows;
     QStringList firstMenu;
-    WhenModal([&](QWidget* dialog) {
+    WhenFileDialog([&](QWidget* dialog) {
         OpenRow(dialog, gbkLabel);
         firstRows = Rows(dialog);
         firstMenu =
@@ -173,7 +173,7 @@ TEST_F(DorvelDialog, FavouriteAndWayBackKeepAFolderWhoseNameIsNoUtf8) {
     QStringList upRows;
     QStringList backRows;
     QString backCombo;
-    WhenModal([&](QWidget* dialog) {
+    WhenFileDialog([&](QWidget* dialog) {
         startRows = Rows(dialog);
         secondMenu = ChooseFavourite(dialog, gbkPath, "favourite_menu_gbk.png");
         favouriteRows = Rows(dialog);
@@ -202,7 +202,7 @@ TEST_F(DorvelDialog, FavouriteAndWayBackKeepAFolderWhoseNameIsNoUtf8) {
     Restart();
     QStringList thirdRows;
     QStringList thirdMenu;
-    WhenModal([&](QWidget* dialog) {
+    WhenFileDialog([&](QWidget* dialog) {
         thirdRows = Rows(dialog);
         thirdMenu = ChooseFavourite(dialog, QString(), "favourite_remove_gbk.png");
         ClickButton(dialog, 2);
@@ -231,7 +231,7 @@ TEST_F(DorvelDialogInProgram, ANameTypedOverTheChosenFileStaysWhileTheFolderChan
     QStringList rowsAfter;
     QString askedAtSave = QStringLiteral("(not clicked)");
     bool closed = false;
-    WhenModal([&](QWidget* dialog) {
+    WhenFileDialog([&](QWidget* dialog) {
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("3037"));
         proposed = name->text();
         ClickRow(dialog, QStringLiteral("a.jq"));
@@ -326,7 +326,7 @@ TEST_F(DorvelDialogInProgram, ARefusedOpenOrSaveStillFollowsTheFolder) {
         BesideTheList seen;
         QStringList rows;
         QString chosen;
-        WhenModal([&](QWidget* dialog) {
+        WhenFileDialog([&](QWidget* dialog) {
             if (c.chooseB) {
                 PreviewRow(dialog, QStringLiteral("b.jq"), QStringLiteral("尺寸:20.00"));
             }
@@ -396,7 +396,7 @@ TEST_F(DorvelDialogInProgram, ANewFolderIsNamedAndSavedInto) {
     QString nameInside;
     QString askedAtSave = QStringLiteral("(not saved)");
     app->settings.modified = 0;
-    WhenModal([&](QWidget* dialog) {
+    WhenFileDialog([&](QWidget* dialog) {
         TypeName(dialog, QStringLiteral("part"));
         MarkRows(dialog);
         ClickButton(dialog, 3030);  // 创建新文件夹

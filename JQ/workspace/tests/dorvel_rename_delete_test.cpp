@@ -18,7 +18,7 @@ TEST_F(DorvelDialog, RowMenuOfTheOpenDialogActsOnTheClickedFileInADeepFolder) {
     const fs::path shotFolder = shots != nullptr ? fs::path(shots) : folder;
     QString comboText;
     QString renameSelection;
-    WhenModal([&](QWidget* dialog) {
+    WhenFileDialog([&](QWidget* dialog) {
         auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("3025"));
         comboText = combo->currentText().trimmed();
         ChooseFromRowMenu(dialog, QStringLiteral("b.jq"), QStringLiteral("删除"),

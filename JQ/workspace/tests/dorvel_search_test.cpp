@@ -25,7 +25,7 @@ TEST_F(DorvelDialog, NewFolderAndRefreshOverSearchResultsShowTheFolderAgain) {
     QStringList afterRefresh;
     QString chosenAfterRefresh;
     bool afterRefreshAsNames = false;
-    WhenModal([&](QWidget* dialog) {
+    WhenFileDialog([&](QWidget* dialog) {
         SearchFromTheTab(dialog);
         found = Rows(dialog);
         foundAsReport = HeaderShown(dialog);
