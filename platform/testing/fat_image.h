@@ -68,8 +68,13 @@ class FatImage {
         // The keeper lets the drive answer, unmounts it and ends fusefat.
         if (alive_ >= 0)
             close(alive_);
-        if (keeper_ > 0)
-            waitpid(keeper_, nullptr, 0);
+        // The keeper holds the other end until it has done.
+        if (done_ >= 0) {
+            char byte;
+            while (read(done_, &byte, 1) > 0) {
+            }
+            close(done_);
+        }
         std::error_code error;
         std::filesystem::remove(image_, error);
         if (!IsMounted())
@@ -122,11 +127,15 @@ class FatImage {
             close(alive[1]);
             return;
         }
-        keeper_ = fork();
-        if (keeper_ == 0) {
+        // A keeper that is no child of the program, so that what ends the program's tree (a
+        // runner's time limit) spares it.
+        const pid_t between = fork();
+        if (between == 0) {
             close(alive[1]);
             close(report[0]);
             setsid();
+            if (fork() != 0)
+                _exit(0);
             const int none = open("/dev/null", O_RDWR | O_CLOEXEC);
             dup2(none, 0);
             dup2(none, 1);
@@ -157,14 +166,16 @@ class FatImage {
         }
         close(alive[0]);
         close(report[1]);
-        if (keeper_ > 0) {
+        if (between > 0) {
+            waitpid(between, nullptr, 0);
             alive_ = alive[1];
-            if (read(report[0], &fuse_, sizeof fuse_) != sizeof fuse_)
+            done_ = report[0];
+            if (read(done_, &fuse_, sizeof fuse_) != sizeof fuse_)
                 fuse_ = -1;
         } else {
             close(alive[1]);
+            close(report[0]);
         }
-        close(report[0]);
     }
 
     // Neither ended nor waiting to be reaped.
@@ -236,9 +247,9 @@ class FatImage {
     std::filesystem::path image_;
     std::filesystem::path root_;
     std::string why_;
-    pid_t keeper_ = -1;
     pid_t fuse_ = -1;
     int alive_ = -1;
+    int done_ = -1;
     bool mounted_ = false;
 };
 

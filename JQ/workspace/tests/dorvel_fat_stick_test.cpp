@@ -116,46 +116,182 @@ TEST_F(DorvelOnAStick, OnAFatStickAFolderReachedInAnotherCaseIsTheSameFolder) {
     EXPECT_FALSE(back);
 }
 
+// The stick stops answering, as one whose FUSE process hangs, while this lives. Should the
+// program wait on it, a watch lets the stick answer again after a while, so that the test ends
+// and tells it. The stick answers again at the end, whatever the outcome.
+class StoppedStick {
+  public:
+    explicit StoppedStick(wedm::FatImage& stick) : stick_(stick) {
+        stick_.Pause();
+        watch_ = std::thread([this] {
+            std::unique_lock lock(mutex_);
+            if (!wake_.wait_for(lock, std::chrono::seconds(30), [this] { return released_; })) {
+                waited_ = true;
+                stick_.Resume();
+            }
+        });
+    }
+    ~StoppedStick() { Release(); }
+    StoppedStick(const StoppedStick&) = delete;
+    StoppedStick& operator=(const StoppedStick&) = delete;
+
+    // The stick answers again; whether the program had to be let go on by the watch first.
+    bool Release() {
+        {
+            std::lock_guard lock(mutex_);
+            released_ = true;
+        }
+        wake_.notify_all();
+        if (watch_.joinable()) {
+            watch_.join();
+        }
+        stick_.Resume();
+        return waited_;
+    }
+
+  private:
+    wedm::FatImage& stick_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool released_ = false;
+    bool waited_ = false;
+    std::thread watch_;
+};
+
+const QString kReading = QStringLiteral("正在读取…");
+
+// The list's word that its folder is being read, once it shows; empty when it never did.
+QString ReadingShown(QWidget* dialog) {
+    auto* page = dialog->findChild<QLabel*>(QStringLiteral("reading"));
+    const bool shown =
+        page != nullptr && QTest::qWaitFor([page] { return page->isVisible(); }, 10000);
+    return shown ? page->text() : QString();
+}
+
+// 取消 clicked, or Escape pressed where the focus is; whether the dialog closed.
+bool Cancel(QWidget* dialog, bool escape) {
+    if (escape) {
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused != nullptr ? focused : dialog, Qt::Key_Escape);
+    } else {
+        auto* cancel = dialog->findChild<QAbstractButton*>(QStringLiteral("2"));
+        QTest::mouseClick(cancel, Qt::LeftButton, Qt::NoModifier, cancel->rect().center());
+    }
+    return QTest::qWaitFor([dialog] { return !dialog->isVisible(); }, 10000);
+}
+
 // A stick whose FUSE process hangs holds nothing up: the dialog opens on the drawings, shows
-// 我的电脑 with the system's drive, and closes. Should it wait on the stick, a watch lets the
-// stick answer again after a while, so that the test ends and tells it.
+// 我的电脑 with the system's drive, and closes.
 TEST_F(DorvelOnAStick, AStickThatStopsAnsweringHoldsTheDialogNotUp) {
     FreshFolder(drawings, View(), [&] { WriteDrawing(drawings / "a.jq", 20, {}); });
-    std::mutex mutex;
-    std::condition_variable wake;
-    bool shown = false;
-    bool woken = false;
-    stick->Pause();
-    std::thread watch([&] {
-        std::unique_lock lock(mutex);
-        if (!wake.wait_for(lock, std::chrono::seconds(30), [&] { return shown; })) {
-            woken = true;
-            stick->Resume();
-        }
-    });
     QStringList rows;
     QStringList drives;
-    OpenFromTheFileMenu([&](QWidget* dialog) {
-        {
-            std::lock_guard lock(mutex);
-            shown = true;
-        }
-        wake.notify_all();
-        rows = Rows(dialog);
-        ChooseFromFolderCombo(dialog, QStringLiteral("\\^-PC"));
-        drives = Rows(dialog);
-        ClickButton(dialog, 2);
-    });
+    bool waited = true;
     {
-        std::lock_guard lock(mutex);
-        shown = true;
+        StoppedStick stopped(*stick);
+        OpenFromTheFileMenu([&](QWidget* dialog) {
+            waited = stopped.Release();
+            rows = Rows(dialog);
+            ChooseFromFolderCombo(dialog, QStringLiteral("\\^-PC"));
+            drives = Rows(dialog);
+            ClickButton(dialog, 2);
+        });
     }
-    wake.notify_all();
-    watch.join();
-    stick->Resume();
-    EXPECT_FALSE(woken) << "the dialog waited on the stick";
+    EXPECT_FALSE(waited) << "the dialog waited on the stick";
     EXPECT_EQ(rows, QStringList({QStringLiteral("a.jq")}));
     EXPECT_TRUE(drives.contains(QStringLiteral("文件系统 (/)"))) << drives.join(u',').toStdString();
+}
+
+// The drawing open is on the stick when it stops answering: 文件 → 打开 shows the dialog at once
+// on the drawing's folder, whose list says it is being read; 取消, or Escape, closes it at once.
+TEST_F(DorvelOnAStick, OpenOnAStoppedStickOpensAtOnceAndCancelAnswers) {
+    const fs::path jobs = stick->Root() / "jobs";
+    fs::create_directories(jobs);
+    FreshFolder(drawings, View(), [&] { WriteDrawing(drawings / "a.jq", 20, {}); });
+    std::ofstream(jobs / "a.jq", std::ios::binary) << Bytes(drawings / "a.jq");
+    app->settings.modified = 0;
+    Widget().OpenDrawingFile(Q(jobs / "a.jq"));
+    LetEventsRun();
+    ASSERT_EQ(View().layers.path, (jobs / "a.jq").u16string());
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "取消");
+        QString reading;
+        QString combo;
+        bool closed = false;
+        bool waited = true;
+        {
+            StoppedStick stopped(*stick);
+            app->settings.modified = 0;
+            WhenModal([&](QWidget* dialog) {
+                reading = ReadingShown(dialog);
+                combo =
+                    dialog->findChild<QComboBox*>(QStringLiteral("3025"))->currentData().toString();
+                dialog->grab().save(ShotPath(escape ? "dorvel_stopped_stick_open_escape.png"
+                                                    : "dorvel_stopped_stick_open.png"));
+                closed = Cancel(dialog, escape);
+            });
+            ChooseFromMenu(QStringLiteral("文件(&F)"), kOpen);
+            waited = stopped.Release();
+        }
+        EXPECT_FALSE(waited) << "the program waited on the stick";
+        EXPECT_EQ(reading, kReading);
+        EXPECT_EQ(combo, Q(jobs));
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(View().layers.path, (jobs / "a.jq").u16string());
+    }
+}
+
+// In the dialog showing a folder on the stick, the stick stops answering and the folder above it
+// is chosen in 查找范围: the list says it is being read, and 取消 or Escape closes the dialog at
+// once; or the stick answers again, and the list fills with the folder's entries.
+TEST_F(DorvelOnAStick, AStoppedStickChosenInTheFolderComboIsReadWhenItAnswers) {
+    const fs::path jobs = stick->Root() / "jobs";
+    fs::create_directories(jobs / "sub");
+    FreshFolder(drawings, View(), [&] { WriteDrawing(drawings / "a.jq", 20, {}); });
+    std::ofstream(jobs / "a.jq", std::ios::binary) << Bytes(drawings / "a.jq");
+    std::ofstream(jobs / "sub" / "b.jq", std::ios::binary) << Bytes(drawings / "a.jq");
+    struct Case {
+        const char* name;
+        bool answers;  // the stick answers again while the dialog is open
+        bool escape;
+    };
+    const Case cases[] = {
+        {"取消", false, false}, {"Escape", false, true}, {"answers", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        View().currentFolder = (jobs / "sub").u16string() + u"/";
+        QStringList before;
+        QString reading;
+        bool closed = false;
+        bool listed = false;
+        QStringList after;
+        bool waited = true;
+        OpenFromTheFileMenu([&](QWidget* dialog) {
+            before = Rows(dialog);
+            StoppedStick stopped(*stick);
+            ChooseFromFolderCombo(dialog, Q(jobs));
+            reading = ReadingShown(dialog);
+            dialog->grab().save(ShotPath("dorvel_stopped_stick_combo.png"));
+            if (c.answers) {
+                waited = stopped.Release();
+                listed = ListShows(dialog, Q(jobs));
+                after = Rows(dialog);
+                ClickButton(dialog, 2);
+            } else {
+                closed = Cancel(dialog, c.escape);
+                waited = stopped.Release();
+            }
+        });
+        EXPECT_FALSE(waited) << "the program waited on the stick";
+        EXPECT_EQ(before, QStringList({QStringLiteral("b.jq")}));
+        EXPECT_EQ(reading, kReading);
+        if (c.answers) {
+            EXPECT_TRUE(listed);
+            EXPECT_EQ(after, QStringList({QStringLiteral("sub"), QStringLiteral("a.jq")}));
+        } else {
+            EXPECT_TRUE(closed);
+        }
+    }
 }
 
 // On a FAT stick, searched from its top: the recycle bin Windows made there is passed over,
