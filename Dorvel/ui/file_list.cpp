@@ -388,12 +388,7 @@ void CFileList::LoadFolder(const std::u16string& folder, const std::u16string& p
     readFolder_ = false;
     sameAsBefore_ = false;
     shownFavourite_ = -1;
-    ++readGeneration_;
-    if (readStop_) {
-        *readStop_ = 1;
-    }
-    reading_ = false;
-    readingTimer_.stop();
+    StopReading();
     if (folder == kComputerPath) {
         for (const Mount& drive : places_.drives) {
             AddEntry(true, drive.path, drive.name, 0, DriveIcon());
@@ -410,8 +405,20 @@ void CFileList::LoadFolder(const std::u16string& folder, const std::u16string& p
     FillEnded();
 }
 
+void CFileList::StopReading() {
+    // A listing still to come is left when it comes.
+    ++readGeneration_;
+    if (readStop_) {
+        *readStop_ = 1;
+    }
+    reading_ = false;
+    readingTimer_.stop();
+    stack_->unsetCursor();
+}
+
 void CFileList::StartReading(const std::u16string& before, const std::u16string& patterns) {
     reading_ = true;
+    stack_->setCursor(Qt::BusyCursor);
     readingTimer_.start();
     readStop_ = std::make_shared<std::atomic<int>>(0);
     const FolderRequest request{folder_, patterns, before, favourites_};
@@ -439,6 +446,7 @@ void CFileList::TakeListing(unsigned generation, const FolderListing& listing) {
     }
     reading_ = false;
     readingTimer_.stop();
+    stack_->unsetCursor();
     ShowAsList(true);
     if (listing.error != 0) {
         FillEnded();
@@ -556,6 +564,7 @@ void CFileList::FindAsYouType(const QString& typed) {
 }
 
 void CFileList::BeginSearch() {
+    StopReading();
     idle = 0;
     searchResults = 1;
     ForgetFoundFolders();

@@ -132,6 +132,7 @@ class CFileList : public QTreeWidget {
                                qint64 time, const QIcon& icon);
     QTreeWidgetItem* AddEntry(bool folder, const std::u16string& path, const std::u16string& name,
                               qint64 time, const QIcon& icon);
+    void StopReading();
     void StartReading(const std::u16string& folder, const std::u16string& patterns);
     void TakeListing(unsigned generation, const FolderListing& listing);
     void FillEnded();

@@ -54,12 +54,18 @@ namespace fs = std::filesystem;
 inline const QString kLoading = QStringLiteral("正在加载目录项，请稍等...");
 
 // Waits until the dialog's list holds the entries of the folder it was last sent to: a folder
-// is read on a worker, and its entries come a moment after it is chosen. False when they did
-// not come in time.
+// is read on a worker, and its entries come a moment after it is chosen; meanwhile the pointer
+// over the list is busy. False when they did not come in time.
 inline bool ListRead(QWidget* dialog) {
+    auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("3026"));
     auto* status = dialog->findChild<QLabel*>(QStringLiteral("3034"));
-    return status == nullptr ||
-           QTest::qWaitFor([status] { return !status->text().contains(kLoading); }, 20000);
+    return list == nullptr || status == nullptr ||
+           QTest::qWaitFor(
+               [list, status] {
+                   return list->parentWidget()->cursor().shape() != Qt::BusyCursor &&
+                          !status->text().contains(kLoading);
+               },
+               20000);
 }
 
 // Waits until the list shows the folder: the folder combo names it and its entries are listed.

@@ -171,7 +171,7 @@ QString ReadingShown(QWidget* dialog) {
 // 取消 clicked, or Escape pressed where the focus is; whether the dialog closed.
 bool Cancel(QWidget* dialog, bool escape) {
     if (escape) {
-        QWidget* focused = QApplication::focusWidget();
+        QWidget* focused = dialog->focusWidget();
         QTest::keyClick(focused != nullptr ? focused : dialog, Qt::Key_Escape);
     } else {
         auto* cancel = dialog->findChild<QAbstractButton*>(QStringLiteral("2"));
