@@ -77,7 +77,15 @@ void Screenshot(QWidget& widget, const char* name) {
     widget.grab().save(ScreenshotPath(name));
 }
 
+// Waits until the list holds the entries of the folder it was last sent to: a folder is read on
+// a worker, its entries come a moment later.
+void Read(CDlgFile& dialog) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.List()->Reading(); }, 20000));
+}
+
 QTreeWidgetItem* Row(CFileList& list, const QString& label) {
+    // The list's folder is read on a worker: its entries come a moment after it is shown.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !list.Reading(); }, 20000));
     const auto found = list.findItems(label, Qt::MatchExactly);
     return found.isEmpty() ? nullptr : found.first();
 }
@@ -147,7 +155,7 @@ MenuSeen OpenMenu(CDlgFile& dialog, const std::function<void()>& open, const QSt
 MenuSeen RightClick(CDlgFile& dialog, QPoint at, const QString& choose = {},
                     const char* shot = nullptr) {
     SCOPED_TRACE(::testing::Message() << "right click at " << at.x() << "," << at.y());
-    return OpenMenu(
+    const MenuSeen seen = OpenMenu(
         dialog,
         [&] {
             // Through the window, as the window system delivers it: the press opens the menu.
@@ -156,6 +164,9 @@ MenuSeen RightClick(CDlgFile& dialog, QPoint at, const QString& choose = {},
                               viewport->mapTo(&dialog, at));
         },
         choose, shot, true);
+    // An entry of the menu may have sent the list to read its folder again.
+    Read(dialog);
+    return seen;
 }
 
 class DialogTest : public ::testing::Test {
@@ -207,10 +218,12 @@ class DialogTest : public ::testing::Test {
         dialog->resize(700, 480);
         dialog->show();
         QApplication::processEvents();
+        Read(*dialog);
         return dialog;
     }
 
     std::vector<std::u16string> Labels(CDlgFile& dialog) {
+        Read(dialog);
         std::vector<std::u16string> labels;
         for (int i = 0; i < dialog.List()->topLevelItemCount(); ++i) {
             labels.push_back(U(dialog.List()->topLevelItem(i)->text(0)));
@@ -219,6 +232,7 @@ class DialogTest : public ::testing::Test {
     }
 
     void Select(CDlgFile& dialog, const std::u16string& name) {
+        Read(dialog);
         ASSERT_GE(dialog.List()->SelectByName(name), 0) << wedm::Utf16ToUtf8(name);
         QApplication::processEvents();
         ASSERT_TRUE(dialog.WaitForPreview());
@@ -275,14 +289,18 @@ TEST_F(DialogTest, OpenNavigatesFiltersPreviewsAndReturnsThePath) {
     // Into the subfolder by the name field, up, and back.
     dialog->NameField()->setText(QStringLiteral("sub"));
     dialog->accept();
+    Read(*dialog);
     EXPECT_EQ(dialog->Folder(), folder.Text() + u"/sub");
     EXPECT_EQ(Labels(*dialog), (std::vector<std::u16string>{u"inner.jq"}));
     EXPECT_TRUE(dialog->isVisible());
     QTest::mouseClick(dialog->Tools()->up, Qt::LeftButton);
+    Read(*dialog);
     EXPECT_EQ(dialog->List()->Folder(), folder.Text());
     QTest::mouseClick(dialog->Tools()->back, Qt::LeftButton);
+    Read(*dialog);
     EXPECT_EQ(dialog->List()->Folder(), folder.Text() + u"/sub");
     QTest::mouseClick(dialog->Tools()->back, Qt::LeftButton);
+    Read(*dialog);
     EXPECT_EQ(dialog->List()->Folder(), folder.Text());
     EXPECT_FALSE(dialog->Tools()->back->isEnabled());
 
@@ -291,7 +309,9 @@ TEST_F(DialogTest, OpenNavigatesFiltersPreviewsAndReturnsThePath) {
     QTreeWidgetItem* sub = dialog->List()->currentItem();
     const QPoint at = dialog->List()->EntryRect(sub).center();
     QTest::mouseClick(dialog->List()->ShownView()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    Read(*dialog);
     QTest::mouseDClick(dialog->List()->ShownView()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    Read(*dialog);
     EXPECT_EQ(dialog->Folder(), folder.Text() + u"/sub");
     EXPECT_EQ(dialog->FolderCombo()->currentText().trimmed(), QStringLiteral("sub"));
     dialog->FolderCombo()->showPopup();
@@ -299,13 +319,16 @@ TEST_F(DialogTest, OpenNavigatesFiltersPreviewsAndReturnsThePath) {
     Screenshot(*dialog->FolderCombo()->view()->window(), "dorvel_folders.png");
     dialog->FolderCombo()->hidePopup();
     dialog->Back();
+    Read(*dialog);
 
     // Another type lists its files only.
     dialog->TypeCombo()->setCurrentIndex(2);
     dialog->ChooseType(2);
+    Read(*dialog);
     EXPECT_EQ(Labels(*dialog), (std::vector<std::u16string>{u"desk", u"sub", u"outline.dxf"}));
     dialog->TypeCombo()->setCurrentIndex(0);
     dialog->ChooseType(0);
+    Read(*dialog);
 
     // Selecting a drawing previews it and shows its info; open mode edits nothing.
     Select(*dialog, u"flange.jq");
@@ -321,6 +344,7 @@ TEST_F(DialogTest, OpenNavigatesFiltersPreviewsAndReturnsThePath) {
     Screenshot(*dialog, "dorvel_open.png");
 
     dialog->accept();
+    Read(*dialog);
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(dialog->ChosenPath(), folder.Text() + u"/flange.jq");
     // Nothing goes back to the caller in open mode.
@@ -333,11 +357,13 @@ TEST_F(DialogTest, TypedNamesAndCancel) {
     // A missing file is refused with the message and the dialog stays.
     dialog->NameField()->setText(QStringLiteral("nothing"));
     dialog->accept();
+    Read(*dialog);
     EXPECT_EQ(notifier.LastText(), u"文件不存在，请检查所给的文件名是否正确。");
     EXPECT_TRUE(dialog->isVisible());
     // The typed name without its extension finds the drawing.
     dialog->NameField()->setText(QStringLiteral("plate"));
     dialog->accept();
+    Read(*dialog);
     EXPECT_EQ(dialog->ChosenPath(), folder.Text() + u"/plate.jq");
 
     auto cancelled = Open(true);
@@ -381,11 +407,13 @@ TEST_F(DialogTest, SaveAsAsksOnceAndGivesBackTheEditedInfo) {
     notifier.Answer({wedm::kIdNo});
     dialog->NameField()->setText(QStringLiteral("flange.JQ"));
     dialog->accept();
+    Read(*dialog);
     ASSERT_EQ(notifier.shown.size(), 1u);
     EXPECT_EQ(notifier.LastText(), u"文件已存在，要覆盖原文件吗？");
     EXPECT_TRUE(dialog->ChosenPath().empty());
     dialog->NameField()->setText(QStringLiteral("part"));
     dialog->accept();
+    Read(*dialog);
     EXPECT_EQ(notifier.shown.size(), 1u);
     EXPECT_EQ(dialog->ChosenPath(), folder.Text() + u"/part.jq");
     EXPECT_EQ(info.title, u"图");
@@ -401,10 +429,13 @@ TEST_F(DialogTest, SaveWithoutEditsKeepsInfoAndHistories) {
     // A non-native type cannot carry drawing info.
     dialog->TypeCombo()->setCurrentIndex(1);
     dialog->ChooseType(1);
+    Read(*dialog);
     EXPECT_TRUE(dialog->Info()->ReadOnly());
     dialog->TypeCombo()->setCurrentIndex(0);
     dialog->ChooseType(0);
+    Read(*dialog);
     dialog->accept();
+    Read(*dialog);
     EXPECT_EQ(dialog->ChosenPath(), folder.Text() + u"/part.jq");
     EXPECT_EQ(info.writer, u"王工");
     EXPECT_TRUE(ReadProfileString(profile, u"Writer").empty());
@@ -413,6 +444,7 @@ TEST_F(DialogTest, SaveWithoutEditsKeepsInfoAndHistories) {
 TEST_F(DialogTest, PathLongerThanTheCallersBufferIsRefused) {
     auto dialog = Open(false, u"part", 10);
     dialog->accept();
+    Read(*dialog);
     EXPECT_EQ(notifier.LastText(), u"文件路径太长，请选择较短的文件夹或文件名。");
     EXPECT_TRUE(dialog->ChosenPath().empty());
     EXPECT_TRUE(dialog->isVisible());
@@ -444,6 +476,7 @@ TEST_F(DialogTest, SearchTabListsMatchingDrawingsAsFound) {
     EXPECT_EQ(labels, (std::vector<std::u16string>{u"flange.jq", u"inner.jq", u"plate.jq"}));
     // Native info fields only for the native type.
     dialog->ChooseType(2);
+    Read(*dialog);
     EXPECT_FALSE(find->writer->isEnabled());
 }
 
@@ -492,6 +525,7 @@ TEST_F(DialogTest, FolderShowsNamesInColumnsAndSearchResultsAsAReport) {
     Screenshot(*dialog, "dorvel_search_report.png");
 
     QTest::mouseClick(dialog->Tools()->up, Qt::LeftButton);
+    Read(*dialog);
     EXPECT_NE(list->ShownView(), static_cast<QAbstractItemView*>(list));
     EXPECT_TRUE(list->ShownView()->isAncestorOf(seenAtTop()));
     EXPECT_EQ(list->searchResults, 0);
@@ -593,6 +627,7 @@ TEST_F(DialogTest, StopAndCancelEndARunningSearch) {
     QTest::mouseClick(find->button, Qt::LeftButton);
     ASSERT_TRUE(find->Searching());
     dialog->reject();
+    Read(*dialog);
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
     EXPECT_FALSE(find->Searching());
 }
@@ -632,6 +667,7 @@ TEST_F(DialogTest, WithoutThreadsTheDialogWorksAndSaysWhyThereIsNoPreviewOrSearc
     Select(*dialog, u"plate.jq");
     EXPECT_EQ(Text(*dialog, 3034), QStringLiteral(" 内存不足，无法预览。"));
     dialog->accept();
+    Read(*dialog);
     EXPECT_EQ(dialog->ChosenPath(), folder.Text() + u"/plate.jq");
 }
 
@@ -647,6 +683,7 @@ TEST_F(DialogTest, ARefusedOpenEndsARunningSearchAsAStop) {
         ASSERT_TRUE(find->Searching());
         dialog->NameField()->setText(Q(typed));
         dialog->accept();
+        Read(*dialog);
         // What the stopped worker posted last changes nothing.
         QApplication::processEvents();
         EXPECT_TRUE(dialog->isVisible());
@@ -665,28 +702,36 @@ TEST_F(DialogTest, PseudoFoldersSortingAndMounts) {
     auto dialog = Open(true);
     // The desktop shows the places among its folders (sorted by path), folders before files.
     dialog->GoToFolder(places.desktop, u"*.jq");
+    Read(*dialog);
     EXPECT_EQ(Labels(*dialog),
               (std::vector<std::u16string>{u"我的文档", u"网上邻居", u"我的电脑", u"d.jq"}));
     EXPECT_FALSE(dialog->Tools()->up->isEnabled());
     // The computer lists its drives; a drive plugged in shows at once; the network its shares.
     dialog->GoToFolder(kComputerPath, u"*.jq");
+    Read(*dialog);
     EXPECT_EQ(Labels(*dialog), (std::vector<std::u16string>{u"/"}));
     dialog->MountsChanged({{u"/", u"/"}, {u"usb", folder.Text()}}, places.shares);
     EXPECT_EQ(Labels(*dialog), (std::vector<std::u16string>{u"/", u"usb"}));
     dialog->GoToFolder(kNetworkPath, u"*.jq");
+    Read(*dialog);
     EXPECT_EQ(Labels(*dialog), (std::vector<std::u16string>{u"nas"}));
     // A visit to a pseudo-folder is not recorded for the way back.
     dialog->GoToFolder(folder.Text() + u"/sub", u"*.jq");
+    Read(*dialog);
     dialog->Back();
+    Read(*dialog);
     EXPECT_EQ(dialog->Folder(), places.desktop);
 
     // By time: folders first and by name, then the newest file first.
     dialog->GoToFolder(folder.Text(), u"*.jq");
+    Read(*dialog);
     const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
     fs::last_write_time(folder.path / "plate.jq", old - std::chrono::hours(1));
     fs::last_write_time(folder.path / "flange.jq", old);
     dialog->RefreshList();
+    Read(*dialog);
     QTest::mouseClick(dialog->Tools()->byTime, Qt::LeftButton);
+    Read(*dialog);
     EXPECT_EQ(Labels(*dialog),
               (std::vector<std::u16string>{u"desk", u"sub", u"flange.jq", u"plate.jq"}));
     EXPECT_TRUE(dialog->Tools()->byTime->isChecked());
@@ -694,6 +739,7 @@ TEST_F(DialogTest, PseudoFoldersSortingAndMounts) {
     WriteRealDrawing("zz.jq", {}, 5);
     fs::last_write_time(folder.path / "zz.jq", old - std::chrono::hours(5));
     dialog->RefreshList();
+    Read(*dialog);
     EXPECT_EQ(Labels(*dialog),
               (std::vector<std::u16string>{u"desk", u"sub", u"flange.jq", u"plate.jq", u"zz.jq"}));
 
@@ -709,16 +755,19 @@ TEST_F(DialogTest, FavouritesAddGoAndRemove) {
     auto dialog = Open(true);
     dialog->AddOrRemoveFavourite();
     dialog->GoToFolder(folder.Text() + u"/sub", u"*.jq");
+    Read(*dialog);
     dialog->AddOrRemoveFavourite();
     EXPECT_EQ(dialog->Favourites(),
               (std::vector<std::u16string>{folder.Text() + u"/sub", folder.Text()}));
     dialog->GoToFavourite(1);
+    Read(*dialog);
     EXPECT_EQ(dialog->Folder(), folder.Text());
     dialog->AddOrRemoveFavourite();
     EXPECT_EQ(dialog->Favourites(), (std::vector<std::u16string>{folder.Text() + u"/sub"}));
     // A favourite that is gone is dropped when chosen.
     fs::rename(folder.path / "sub", folder.path / "moved");
     dialog->GoToFavourite(0);
+    Read(*dialog);
     EXPECT_TRUE(dialog->Favourites().empty());
     EXPECT_TRUE(dialog->FavouritesChanged());
 }
@@ -756,16 +805,20 @@ TEST_F(DialogTest, ListOperationsAskBeforeReplacingAnything) {
     list->SelectByName(u"plate.jq");
     list->CopySelectionToClipboard(false);
     dialog->GoToFolder(folder.Text() + u"/sub", u"*.jq");
+    Read(*dialog);
     list->Paste();
+    Read(*dialog);
     EXPECT_TRUE(fs::exists(folder.path / "sub" / "plate.jq"));
     notifier.Answer({wedm::kIdNo});
     const std::size_t before = notifier.shown.size();
     list->Paste();
+    Read(*dialog);
     EXPECT_EQ(notifier.shown.size(), before + 1);
 
     // Delete goes to the trash, not away for good.
     list->SelectByName(u"plate.jq");
     list->DeleteSelection();
+    Read(*dialog);
     QApplication::processEvents();
     EXPECT_FALSE(fs::exists(folder.path / "sub" / "plate.jq"));
     const fs::path trash = fs::path(std::getenv("XDG_DATA_HOME")) / "Trash" / "files";
@@ -775,11 +828,14 @@ TEST_F(DialogTest, ListOperationsAskBeforeReplacingAnything) {
     // Cut and paste moves; onto an existing file "yes" sends the old one to the trash.
     std::ofstream(folder.path / "sub" / "flange.jq") << "older";
     dialog->GoToFolder(folder.Text(), u"*.jq");
+    Read(*dialog);
     list->SelectByName(u"flange.jq");
     list->CopySelectionToClipboard(true);
     dialog->GoToFolder(folder.Text() + u"/sub", u"*.jq");
+    Read(*dialog);
     notifier.Answer({wedm::kIdYes});
     list->Paste();
+    Read(*dialog);
     EXPECT_FALSE(fs::exists(folder.path / "flange.jq"));
     wedm::DrawingInfoTexts moved;
     ASSERT_TRUE(ReadDrawingHeader(folder.path / "sub" / "flange.jq", moved));
@@ -878,6 +934,7 @@ TEST_F(DialogTest, FileRenamedBeforeItsPreviewIsReadIsPreviewedByItsNewName) {
     Screenshot(*dialog, "dorvel_renamed_preview.png");
     // Open takes it by the new name.
     dialog->accept();
+    Read(*dialog);
     EXPECT_EQ(dialog->ChosenPath(), folder.Text() + u"/bolt.jq");
 }
 
@@ -889,6 +946,7 @@ TEST_F(DialogTest, DeepFolderShowsWholeInTheFolderCombo) {
     const QSize size = dialog->size();
     dialog->NameField()->setText(QString::fromStdString(deep.string()));
     dialog->accept();
+    Read(*dialog);
     ASSERT_EQ(dialog->Folder(), wedm::Utf8ToUtf16(deep.string()));
     QApplication::processEvents();
     EXPECT_EQ(dialog->size(), size);
@@ -947,6 +1005,7 @@ TEST_F(DialogTest, FolderChangeClearsThePreviewAndInfo) {
     // A preview still being drawn when the folder changes is not shown either.
     click("inner.jq", false);
     QTest::mouseClick(dialog->Tools()->up, Qt::LeftButton);
+    Read(*dialog);
     ASSERT_TRUE(dialog->WaitForPreview());
     ASSERT_EQ(dialog->Folder(), folder.Text());
     EXPECT_EQ(InfoText(*dialog, 3027), QString());
@@ -1014,6 +1073,7 @@ TEST_F(DialogTest, AFolderChosenAfterADrawingShowsNoPreview) {
         {"the new folder",
          [](CDlgFile& dialog) {
              QTest::mouseClick(dialog.Tools()->newFolder, Qt::LeftButton);
+             Read(dialog);
              QApplication::processEvents();
          },
          QStringLiteral("新文件夹 (1)"), false, QStringLiteral("新文件夹 (1)")},
@@ -1081,6 +1141,7 @@ TEST_F(DialogTest, AFolderChosenAfterADrawingShowsNoPreview) {
             *dialog,
             (std::string("dorvel_chosen_after_") + std::to_string(&c - cases) + ".png").c_str());
         dialog->reject();
+        Read(*dialog);
     }
 }
 
@@ -1099,6 +1160,7 @@ TEST_F(DialogTest, RefreshKeepsANameTypedOverTheChosenEntry) {
         for (const char* added : {"added.jq", "hidden.txt"}) {
             std::ofstream(folder.path / added) << "x";
             dialog->RefreshList();
+            Read(*dialog);
             ASSERT_TRUE(dialog->WaitForPreview());
             EXPECT_EQ(name->text(), QStringLiteral("typed")) << added;
             const auto selected = dialog->List()->selectedItems();
@@ -1107,6 +1169,7 @@ TEST_F(DialogTest, RefreshKeepsANameTypedOverTheChosenEntry) {
             fs::remove(folder.path / added);
         }
         dialog->NewFolder();
+        Read(*dialog);
         EXPECT_EQ(name->text(), QStringLiteral("新文件夹 (1)"));
         fs::remove_all(folder.path / "新文件夹 (1)");
     }
@@ -1204,6 +1267,7 @@ TEST_F(DialogTest, DamagedAutopDrawingsPreviewWhatTheOpenReads) {
     auto dialog = Open(true);
     dialog->TypeCombo()->setCurrentIndex(1);
     dialog->ChooseType(1);
+    Read(*dialog);
     CFileList* list = dialog->List();
     for (const char* name : {"joined.dat", "lonely.dat", "taken.dat"}) {
         SCOPED_TRACE(name);
@@ -1295,6 +1359,7 @@ TEST_F(DialogTest, DxfPreviewsShowWhatTheImportReads) {
     auto dialog = Open(true);
     dialog->TypeCombo()->setCurrentIndex(2);
     dialog->ChooseType(2);
+    Read(*dialog);
     CFileList* list = dialog->List();
     // Dark pixels of the preview in the top and the bottom third of what is drawn.
     struct Thirds {
@@ -1400,6 +1465,7 @@ TEST_F(DialogTest, DxfPreviewsOfWritersFilesMatchTheImport) {
     auto dialog = Open(true);
     dialog->TypeCombo()->setCurrentIndex(2);
     dialog->ChooseType(2);
+    Read(*dialog);
     CFileList* list = dialog->List();
     for (const auto& file : files) {
         SCOPED_TRACE(file.name);

@@ -29,6 +29,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "Dorvel/folder_reading.h"
 #include "Dorvel/ui/file_list.h"
 #include "Dorvel/ui/panels.h"
 #include "Dorvel/ui/qt_text.h"
@@ -335,16 +336,21 @@ CDlgFile::CDlgFile(const DialogRequest& request, wedm::Notifier& notifier,
         name_ = request.name.empty() ? std::u16string(u"无标题") : request.name;
         ownName_ = name_;
     }
-    folder_ = IsDirectory(request.folder) ? request.folder : places_.documents;
+    // Whether the folder is there is asked by its reading, not here: its drive may not answer.
+    folder_ = request.folder.empty() ? places_.documents : request.folder;
     while (folder_.size() > 1 && folder_.back() == u'/') {
         folder_.pop_back();
     }
     if (combo_->SelectPath(folder_) < 0) {
         folder_ = U(QDir::currentPath());
     }
+    startFolder_ = folder_;
     if (request.host != nullptr) {
         favourites_ = ReadFavourites(*request.host);
     }
+    list_->SetFavourites(favourites_);
+    connect(list_, &CFileList::Loaded, this, &CDlgFile::FolderRead);
+    connect(list_, &CFileList::ReadFailed, this, &CDlgFile::FolderNotRead);
     for (const FileType& type : ParseFilter(request.filter)) {
         types_->addItem(Q(type.description), Q(type.patterns));
     }
@@ -358,7 +364,9 @@ CDlgFile::CDlgFile(const DialogRequest& request, wedm::Notifier& notifier,
         nameField_->setText(Q(name_));
         info_->ShowGivenInfo();
     }
-    list_->SelectByName(name_);
+    // The proposed name is chosen when the folder lists it.
+    afterRead_ = {};
+    afterRead_.select = true;
     nameField_->setFocus();
 
     for (const auto& mounts : {places_.drives, places_.shares}) {
@@ -409,9 +417,14 @@ void CDlgFile::GoToFolder(const std::u16string& folder, const std::u16string& pa
                           bool record) {
     lastSelected_ = QPersistentModelIndex();
     list_->SetStatusText(nullptr);
-    if (record && !SameFile(list_->Folder(), folder) && IsDirectory(list_->Folder())) {
-        history_.push_back(list_->Folder());
+    // The folder left is recorded once the new one is read: the reading tells whether the two
+    // are one folder by different paths.
+    if (!record) {
+        leaving_.clear();
+    } else if (list_->ShowsReadFolder() && list_->Folder() != folder) {
+        leaving_ = list_->Folder();
     }
+    afterRead_ = {};
     tool_->back->setEnabled(!history_.empty());
     folder_ = folder;
     combo_->SelectPath(folder_);
@@ -465,7 +478,7 @@ void CDlgFile::Up() {
 
 void CDlgFile::GoToComboFolder() {
     const std::u16string folder = combo_->SelectedPath();
-    if (!SameFile(folder, list_->Folder()) || list_->searchResults != 0) {
+    if (folder != list_->Folder() || list_->searchResults != 0) {
         GoToFolder(folder, pattern_);
     }
 }
@@ -481,7 +494,7 @@ void CDlgFile::EnterFolder(const std::u16string& folder) {
 }
 
 void CDlgFile::NewFolder() {
-    if (!IsDirectory(list_->Folder())) {
+    if (!list_->ShowsReadFolder()) {
         return;
     }
     const auto made = MakeNewFolder(list_->Folder());
@@ -491,9 +504,8 @@ void CDlgFile::NewFolder() {
     }
     name_ = *made;
     // The new folder is chosen, and named in the name field: OK goes into it.
-    if (Reload(true) >= 0) {
-        nameField_->setText(Q(*made));
-    }
+    Reload(true);
+    afterRead_.nameField = *made;
     list_->setFocus();
 }
 
@@ -501,25 +513,71 @@ void CDlgFile::RefreshList() {
     Reload(true);
 }
 
-int CDlgFile::Reload(bool keepNameField) {
+void CDlgFile::Reload(bool keepNameField) {
     // Over search results too: the shown folder comes back in place of the results.
-    // The rows are new: the entry chosen is looked for by its name.
-    const bool chosen = lastSelected_.isValid();
+    // The rows are new: the entry chosen is looked for by its name once they come. A reload
+    // over one still reading keeps what that one was to do.
+    AfterRead after = afterRead_;
+    after.select = true;
+    after.chosen = after.chosen || lastSelected_.isValid();
+    after.keepNameField = keepNameField;
     lastSelected_ = QPersistentModelIndex();
     list_->LoadFolder(list_->Folder(), list_->Pattern());
+    afterRead_ = after;
+}
+
+void CDlgFile::FolderRead() {
+    if (!leaving_.empty() && !list_->SameAsBefore()) {
+        history_.push_back(leaving_);
+    }
+    leaving_.clear();
+    tool_->back->setEnabled(!history_.empty());
+    startFolder_.clear();
+    const AfterRead after = afterRead_;
+    afterRead_ = {};
+    if (!after.select) {
+        return;
+    }
     // The entry chosen comes back chosen and shown as choosing it shows it; one that is not
     // listed now (deleted, renamed or moved, here or by another program) has left.
-    keepNameField_ = keepNameField;
+    keepNameField_ = after.keepNameField;
     const int found = list_->SelectByName(name_);
     keepNameField_ = false;
     if (found < 0) {
-        if (chosen) {
+        if (after.chosen) {
             ChosenEntryLeft();
         } else {
             BlankPreview();
         }
+    } else if (!after.nameField.empty()) {
+        nameField_->setText(Q(after.nameField));
     }
-    return found;
+}
+
+void CDlgFile::FolderNotRead(int error) {
+    leaving_.clear();
+    const AfterRead after = afterRead_;
+    afterRead_ = {};
+    if (after.chosen) {
+        ChosenEntryLeft();
+    }
+    const std::u16string shown = list_->Folder();
+    // A start folder that is not there: the documents; a favourite that is not: it goes.
+    if (IsMissingFolder(error) && shown == startFolder_ && shown != places_.documents) {
+        startFolder_.clear();
+        GoToFolder(places_.documents, pattern_, false);
+        return;
+    }
+    startFolder_.clear();
+    if (IsMissingFolder(error)) {
+        const auto at = std::find(favourites_.begin(), favourites_.end(), shown);
+        if (at != favourites_.end() && shown == favouriteTried_) {
+            favourites_.erase(at);
+            list_->SetFavourites(favourites_);
+            favouritesChanged_ = true;
+        }
+    }
+    favouriteTried_.clear();
 }
 
 bool CDlgFile::NamesEntry(const std::u16string& name, const QTreeWidgetItem* item) const {
@@ -796,8 +854,8 @@ bool CDlgFile::WaitForPreview() {
 
 void CDlgFile::ShowFavouritesMenu() {
     QMenu menu(this);
-    const bool listed = std::any_of(favourites_.begin(), favourites_.end(),
-                                    [&](const std::u16string& f) { return SameFile(f, folder_); });
+    // Which favourite the shown folder is was found out while it was read.
+    const bool listed = list_->ShownFavourite() >= 0;
     menu.addAction(listed ? QStringLiteral("从收藏中移除") : QStringLiteral("添加到收藏夹"), this,
                    &CDlgFile::AddOrRemoveFavourite);
     menu.addSeparator();
@@ -818,13 +876,15 @@ void CDlgFile::AddOrRemoveFavourite() {
     if (IsPseudo(folder_)) {
         return;
     }
-    const auto at = std::find_if(favourites_.begin(), favourites_.end(),
-                                 [&](const std::u16string& f) { return SameFile(f, folder_); });
-    if (at != favourites_.end()) {
-        favourites_.erase(at);
+    const int shown = list_->ShownFavourite();
+    if (shown >= 0 && shown < static_cast<int>(favourites_.size())) {
+        favourites_.erase(favourites_.begin() + shown);
+        list_->SetShownFavourite(-1);
     } else {
         favourites_.insert(favourites_.begin(), folder_);
+        list_->SetShownFavourite(0);
     }
+    list_->SetFavourites(favourites_);
     favouritesChanged_ = true;
 }
 
@@ -832,13 +892,10 @@ void CDlgFile::GoToFavourite(std::size_t index) {
     if (index >= favourites_.size()) {
         return;
     }
+    // One that is not there goes from the favourites when its reading says so.
     const std::u16string folder = favourites_[index];
-    if (IsDirectory(folder)) {
-        GoToFolder(folder, pattern_);
-    } else {
-        favourites_.erase(favourites_.begin() + static_cast<std::ptrdiff_t>(index));
-        favouritesChanged_ = true;
-    }
+    GoToFolder(folder, pattern_);
+    favouriteTried_ = folder;
 }
 
 void CDlgFile::MountsChanged(const std::vector<Mount>& drives, const std::vector<Mount>& shares) {

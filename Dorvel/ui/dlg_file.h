@@ -127,7 +127,10 @@ class CDlgFile : public QDialog {
     void EnterFolder(const std::u16string& folder);
     void GoToComboFolder();
     void ChosenEntryLeft();
-    int Reload(bool keepNameField);
+    void Reload(bool keepNameField);
+    // The list's folder came, or could not be read.
+    void FolderRead();
+    void FolderNotRead(int error);
     void ShowAgain();
     void PreviewLoop();
     void ShowFavouritesMenu();
@@ -156,6 +159,21 @@ class CDlgFile : public QDialog {
     std::u16string name_;
     std::u16string chosen_;
     std::vector<std::u16string> history_;
+    // The folder left for the one being read, recorded in the history once that is read.
+    std::u16string leaving_;
+    // The folder the dialog started in while it is read: when it is not there, the documents.
+    std::u16string startFolder_;
+    // A favourite gone to: when it is not there it goes from the favourites.
+    std::u16string favouriteTried_;
+    // What is done once the list's folder is read: the entry named chosen (again), and the name
+    // field named.
+    struct AfterRead {
+        bool select = false;
+        bool chosen = false;
+        bool keepNameField = false;
+        std::u16string nameField;
+    };
+    AfterRead afterRead_;
     std::vector<std::u16string> favourites_;
     bool favouritesChanged_ = false;
     // Saving: the info panel shows a previewed file's texts instead of those being saved.

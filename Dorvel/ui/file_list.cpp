@@ -12,6 +12,7 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QLocale>
@@ -24,8 +25,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 #include <vector>
 
@@ -67,20 +68,6 @@ bool MoveToTrash(const QString& path) {
 // GNOME and KDE mark a cut with this format; its first line is "cut" or "copy".
 constexpr char kCutFormat[] = "x-special/gnome-copied-files";
 
-// Seconds since 1970 of the last change of what the entry leads to (of the link itself
-// when that is gone).
-qint64 ModifiedSeconds(const fs::path& path) {
-    std::error_code error;
-    auto time = fs::last_write_time(path, error);
-    if (error) {
-        struct stat own {};
-        return ::lstat(path.c_str(), &own) == 0 ? static_cast<qint64>(own.st_mtime) : 0;
-    }
-    return std::chrono::duration_cast<std::chrono::seconds>(
-               std::chrono::file_clock::to_sys(time).time_since_epoch())
-        .count();
-}
-
 // The names' list hands its context menu to the file list.
 class NameView : public QListView {
   public:
@@ -103,8 +90,17 @@ class CFileList::Entry : public QTreeWidgetItem {
     }
 };
 
+struct CFileList::ReadPost {
+    std::mutex mutex;
+    CFileList* list = nullptr;
+};
+
 CFileList::CFileList(wedm::Notifier& notifier, QWidget* parent)
-    : QTreeWidget(nullptr), notifier_(notifier), stack_(new QStackedWidget(parent)) {
+    : QTreeWidget(nullptr),
+      post_(std::make_shared<ReadPost>()),
+      notifier_(notifier),
+      stack_(new QStackedWidget(parent)) {
+    post_->list = this;
     setObjectName(QStringLiteral("3026"));
     setRootIsDecorated(false);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -172,7 +168,29 @@ CFileList::CFileList(wedm::Notifier& notifier, QWidget* parent)
     }
     stack_->addWidget(names_);
     stack_->addWidget(this);
+    // A folder whose drive is slow to answer: the list says so in place of its entries.
+    readingPage_ = new QLabel(QStringLiteral("正在读取…"), stack_);
+    readingPage_->setObjectName(QStringLiteral("reading"));
+    readingPage_->setAlignment(Qt::AlignCenter);
+    readingPage_->setAutoFillBackground(true);
+    readingPage_->setBackgroundRole(QPalette::Base);
+    stack_->addWidget(readingPage_);
+    readingTimer_.setSingleShot(true);
+    readingTimer_.setInterval(200);
+    connect(&readingTimer_, &QTimer::timeout, this, [this] {
+        if (reading_) {
+            stack_->setCurrentWidget(readingPage_);
+        }
+    });
     ShowAsList(true);
+}
+
+CFileList::~CFileList() {
+    std::lock_guard lock(post_->mutex);
+    post_->list = nullptr;
+    if (readStop_) {
+        *readStop_ = 1;
+    }
 }
 
 QWidget* CFileList::Pages() const {
@@ -246,7 +264,7 @@ void CFileList::StopWatching() {
 
 void CFileList::ResumeWatching() {
     watchingPaused_ = false;
-    Watch(folder_);
+    Watch(readFolder_ ? folder_ : std::u16string());
     if (!changedFolders_.isEmpty()) {
         foundTimer_.start();
     }
@@ -354,14 +372,13 @@ void CFileList::LoadFolder(const std::u16string& folder, const std::u16string& p
     while (idle == 0) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     const QString loading = QStringLiteral("正在加载目录项，请稍等...");
     SetStatusText(&loading);
-    idle = 0;
+    // The folder shown before, when it was read, is compared with the new one on the worker.
+    const std::u16string before = readFolder_ ? folder_ : std::u16string();
     folder_ = folder;
-    Watch(folder);
+    Watch(u"");
     ForgetFoundFolders();
-    stack_->setUpdatesEnabled(false);
     clear();
     ShowAsList(true);
     stop = 0;
@@ -369,6 +386,10 @@ void CFileList::LoadFolder(const std::u16string& folder, const std::u16string& p
     pattern_ = patterns;
     renaming_ = nullptr;
     folderCount_ = 0;
+    readFolder_ = false;
+    sameAsBefore_ = false;
+    shownFavourite_ = -1;
+    StopReading();
     if (folder == kComputerPath) {
         for (const Mount& drive : places_.drives) {
             AddEntry(true, drive.path, drive.name, 0, DriveIcon());
@@ -378,17 +399,84 @@ void CFileList::LoadFolder(const std::u16string& folder, const std::u16string& p
             AddEntry(true, share.path, share.name, 0, NetworkIcon());
         }
     } else {
-        if (folder == places_.desktop) {
-            AddEntry(true, places_.documents, u"我的文档", 0, FolderIcon());
-            AddEntry(true, kComputerPath, u"我的电脑", 0, DriveIcon());
-            AddEntry(true, kNetworkPath, u"网上邻居", 0, NetworkIcon());
+        StartReading(before, patterns);
+        return;
+    }
+    folderCount_ = topLevelItemCount();
+    FillEnded();
+}
+
+void CFileList::StopReading() {
+    // A listing still to come is left when it comes.
+    ++readGeneration_;
+    if (readStop_) {
+        *readStop_ = 1;
+    }
+    reading_ = false;
+    readingTimer_.stop();
+    stack_->unsetCursor();
+}
+
+void CFileList::StartReading(const std::u16string& before, const std::u16string& patterns) {
+    reading_ = true;
+    stack_->setCursor(Qt::BusyCursor);
+    readingTimer_.start();
+    readStop_ = std::make_shared<std::atomic<int>>(0);
+    const FolderRequest request{folder_, patterns, before, favourites_};
+    const std::function<void()> read = [request, post = post_, stop = readStop_,
+                                        generation = readGeneration_] {
+        const FolderListing listing = ReadFolder(request, *stop);
+        std::lock_guard lock(post->mutex);
+        if (post->list != nullptr) {
+            CFileList* list = post->list;
+            QMetaObject::invokeMethod(
+                list, [list, generation, listing] { list->TakeListing(generation, listing); },
+                Qt::QueuedConnection);
         }
-        folderCount_ = topLevelItemCount();
-        ScanFolder(folder, patterns);
+    };
+    // Without a thread to spare the folder is read here, as before there were workers.
+    if (!RunUnwaited(read)) {
+        read();
     }
-    if (folder == kComputerPath || folder == kNetworkPath) {
-        folderCount_ = topLevelItemCount();
+}
+
+void CFileList::TakeListing(unsigned generation, const FolderListing& listing) {
+    // A listing of a folder no longer shown, or shown again since, is left.
+    if (generation != readGeneration_ || !reading_) {
+        return;
     }
+    reading_ = false;
+    readingTimer_.stop();
+    stack_->unsetCursor();
+    ShowAsList(true);
+    if (listing.error != 0) {
+        FillEnded();
+        emit ReadFailed(listing.error);
+        return;
+    }
+    readFolder_ = true;
+    sameAsBefore_ = listing.sameAsBefore;
+    shownFavourite_ = listing.favourite;
+    stack_->setUpdatesEnabled(false);
+    if (folder_ == places_.desktop) {
+        AddEntry(true, places_.documents, u"我的文档", 0, FolderIcon());
+        AddEntry(true, kComputerPath, u"我的电脑", 0, DriveIcon());
+        AddEntry(true, kNetworkPath, u"网上邻居", 0, NetworkIcon());
+    }
+    folderCount_ = topLevelItemCount();
+    for (const ListedEntry& entry : listing.entries) {
+        AddEntry(entry.folder, JoinPath(folder_, entry.name), entry.name, entry.modified,
+                 entry.folder ? FolderIcon() : FileIcon());
+        folderCount_ += entry.folder ? 1 : 0;
+    }
+    // The drive answered just now: the watch is set while what it said is fresh.
+    Watch(folder_);
+    stack_->setUpdatesEnabled(true);
+    FillEnded();
+    emit Loaded();
+}
+
+void CFileList::FillEnded() {
     SortEntries();
     // Every column of names is as wide as the widest name with room for its icon.
     int nameWidth = 0;
@@ -402,44 +490,12 @@ void CFileList::LoadFolder(const std::u16string& folder, const std::u16string& p
         names_->setGridSize(QSize(nameWidth, rowHeight));
     }
     names_->scrollToTop();
-    idle = 1;
-    stack_->setUpdatesEnabled(true);
     const int count = topLevelItemCount();
     const QString status = QStringLiteral("%1个项目（包含%2个文件夹和%3个匹配文件）")
                                .arg(count)
                                .arg(folderCount_)
                                .arg(count - folderCount_);
     SetStatusText(&status);
-    QApplication::restoreOverrideCursor();
-}
-
-void CFileList::ScanFolder(const std::u16string& folder, const std::u16string& patterns) {
-    const std::vector<std::u16string> wanted = SplitPatterns(patterns);
-    // Read by the bytes of the names, which Qt's names would not keep where they are no
-    // UTF-8; hidden entries are left out.
-    std::error_code error;
-    fs::directory_iterator entries(wedm::Utf16ToFileName(folder), error);
-    for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
-        if (stop != 0) {
-            break;
-        }
-        const std::string bytes = entries->path().filename().native();
-        if (bytes.empty() || bytes[0] == '.') {
-            continue;
-        }
-        const std::u16string name = wedm::FileNameToUtf16(bytes);
-        const std::u16string path = JoinPath(folder, name);
-        // Links to folders are listed as the folders they lead to.
-        std::error_code statusError;
-        const bool isFolder = entries->is_directory(statusError);
-        const qint64 time = ModifiedSeconds(entries->path());
-        if (isFolder) {
-            AddEntry(true, path, name, time, FolderIcon());
-            ++folderCount_;
-        } else if (MatchesAny(name, wanted)) {
-            AddEntry(false, path, name, time, FileIcon());
-        }
-    }
 }
 
 bool CFileList::SortsBefore(const QTreeWidgetItem& a, const QTreeWidgetItem& b) const {
@@ -509,6 +565,7 @@ void CFileList::FindAsYouType(const QString& typed) {
 }
 
 void CFileList::BeginSearch() {
+    StopReading();
     idle = 0;
     searchResults = 1;
     ForgetFoundFolders();

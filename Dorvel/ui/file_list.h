@@ -15,11 +15,14 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "Dorvel/dir_tree.h"
 #include "Dorvel/dorvel_core.h"
+#include "Dorvel/folder_reading.h"
 
+class QLabel;
 class QListView;
 class QStackedWidget;
 
@@ -40,8 +43,22 @@ class CFileList : public QTreeWidget {
   public:
     CFileList(wedm::Notifier& notifier, QWidget* parent = nullptr);
 
+    ~CFileList() override;
     void SetPlaces(const Places& places) { places_ = places; }
+    void SetFavourites(const std::vector<std::u16string>& favourites) { favourites_ = favourites; }
+    // Shows the folder: its entries are read on a worker and fill the list when they come
+    // (Loaded, or ReadFailed); until then the list is empty and, after a moment, says that it
+    // is reading. A pseudo-folder is filled at once.
     void LoadFolder(const std::u16string& folder, const std::u16string& patterns);
+    // The folder's entries are still to come.
+    bool Reading() const { return reading_; }
+    // The list shows a folder that was read (no pseudo-folder, none that failed).
+    bool ShowsReadFolder() const { return readFolder_; }
+    // Of the last read: the folder shown before was this one by another spelling or path, and
+    // which favourite is this folder (-1: none).
+    bool SameAsBefore() const { return sameAsBefore_; }
+    int ShownFavourite() const { return shownFavourite_; }
+    void SetShownFavourite(int index) { shownFavourite_ = index; }
     int SelectByName(const std::u16string& name);
     void SetStatusText(const QString* text);
     void SortBy(int mode);
@@ -89,6 +106,9 @@ class CFileList : public QTreeWidget {
     void StatusChanged(const QString& text);
     void RefreshRequested();
     void SortChanged(int mode);
+    // The folder's entries came and are listed; or the folder could not be read (errno value).
+    void Loaded();
+    void ReadFailed(int error);
     // The entry double-clicked, or 选定 from its menu; none: the dialog's OK as it stands.
     void OpenRequested(QTreeWidgetItem* item);
     void ItemChosen(QTreeWidgetItem* item);
@@ -112,7 +132,10 @@ class CFileList : public QTreeWidget {
                                qint64 time, const QIcon& icon);
     QTreeWidgetItem* AddEntry(bool folder, const std::u16string& path, const std::u16string& name,
                               qint64 time, const QIcon& icon);
-    void ScanFolder(const std::u16string& folder, const std::u16string& patterns);
+    void StopReading();
+    void StartReading(const std::u16string& folder, const std::u16string& patterns);
+    void TakeListing(unsigned generation, const FolderListing& listing);
+    void FillEnded();
     void ShowAsList(bool list);
     void ScrollTo(const QTreeWidgetItem* item, QAbstractItemView::ScrollHint hint);
     void ShowMenu(QAbstractItemView& view, QContextMenuEvent* event);
@@ -121,6 +144,20 @@ class CFileList : public QTreeWidget {
     void Rename(QTreeWidgetItem* item, const QString& text);
     bool Ask(const std::u16string& text);
     void Watch(const std::u16string& folder);
+
+    // Where a reader hands its listing over: the list while it lives. A reader that comes
+    // back after the list is gone finds nobody and leaves its listing.
+    struct ReadPost;
+    std::shared_ptr<ReadPost> post_;
+    std::shared_ptr<std::atomic<int>> readStop_;
+    unsigned readGeneration_ = 0;
+    bool reading_ = false;
+    bool readFolder_ = false;
+    bool sameAsBefore_ = false;
+    int shownFavourite_ = -1;
+    std::vector<std::u16string> favourites_;
+    QLabel* readingPage_;
+    QTimer readingTimer_;
 
     wedm::Notifier& notifier_;
     Places places_;

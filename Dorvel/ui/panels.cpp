@@ -84,8 +84,8 @@ void CDirCB::Rebuild() {
 }
 
 int CDirCB::SelectPath(const std::u16string& path) {
-    const bool folder = IsFolderPath(path);
-    const int index = tree_.SelectPath(path, folder);
+    // Only folders are selected; whether one is there is asked by reading it, not here.
+    const int index = tree_.SelectPath(path, true);
     Rebuild();
     return index;
 }

@@ -96,8 +96,14 @@ class CodePreview : public testing::ProgramFixture {
                 dialog->close();
                 return;
             }
-            const QList<QTreeWidgetItem*> items =
-                list->findItems(Q(path.filename()), Qt::MatchExactly, 0);
+            // The folder is read on a worker: its entries come a moment after the dialog shows.
+            QList<QTreeWidgetItem*> items;
+            static_cast<void>(QTest::qWaitFor(
+                [&] {
+                    items = list->findItems(Q(path.filename()), Qt::MatchExactly, 0);
+                    return items.size() == 1;
+                },
+                20000));
             if (items.size() != 1) {
                 ADD_FAILURE() << "not listed: " << path;
                 dialog->close();

@@ -1,40 +1,89 @@
 #pragma once
-// What the file dialog's program tests share: drawings written for them, the program started
-// on a drawings folder of the test's own, and the operator's ways into the dialog: its list's
-// rows and menus clicked at their pixels, its buttons, the search tab, and the message boxes
-// it brings up answered.
+// The suite's file dialog as JQ runs it, for the dialog's test programs: JQ with its frame, or
+// started as its main starts it, with a folder of drawings; and the operator's ways with the
+// dialog: rows clicked, menus chosen, names typed, messages answered, and what shows beside the
+// list.
 
 #include <QAbstractButton>
-#include <QAbstractItemView>
-#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
-#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
+#include <mutex>
+#include <optional>
 #include <set>
-#include <string>
+#include <thread>
 
+#include "Dorvel/tests/dialog_probes.h"
 #include "JQ/model/element_factory.h"
+#include "JQ/model/testing/drawing_bytes.h"
+#include "JQ/workspace/engine/commands/wire_cut_commands.h"
+#include "JQ/workspace/menu_layout.h"
+#include "JQ/workspace/tests/frame_fixture.h"
 #include "JQ/workspace/tests/program_fixture.h"
+#include "platform/file_bytes.h"
+#include "platform/testing/fat_image.h"
+#include "platform/testing/no_new_threads.h"
+#include "platform/text_codec.h"
 
 namespace jq::testing {
 
 namespace fs = std::filesystem;
+
+inline const QString kLoading = QStringLiteral("正在加载目录项，请稍等...");
+
+// Waits until the dialog's list holds the entries of the folder it was last sent to: a folder
+// is read on a worker, and its entries come a moment after it is chosen; meanwhile the pointer
+// over the list is busy. False when they did not come in time.
+inline bool ListRead(QWidget* dialog) {
+    auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("3026"));
+    auto* status = dialog->findChild<QLabel*>(QStringLiteral("3034"));
+    return list == nullptr || status == nullptr ||
+           QTest::qWaitFor(
+               [list, status] {
+                   return list->parentWidget()->cursor().shape() != Qt::BusyCursor &&
+                          !status->text().contains(kLoading);
+               },
+               20000);
+}
+
+// Waits until the list shows the folder: the folder combo names it and its entries are listed.
+inline bool ListShows(QWidget* dialog, const QString& folder) {
+    auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("3025"));
+    return combo != nullptr &&
+           QTest::qWaitFor([combo, folder] { return combo->currentData().toString() == folder; },
+                           20000) &&
+           ListRead(dialog);
+}
+
+// The suite's file dialog when it comes up, `act` run on it once the list holds its folder.
+inline void WhenFileDialog(std::function<void(QWidget*)> act) {
+    wedm::WhenModal([act = std::move(act)](QWidget* dialog) {
+        EXPECT_TRUE(ListRead(dialog)) << "the start folder was not listed";
+        act(dialog);
+    });
+}
 
 // A drawing of one line with its drawing info.
 inline void WriteDrawing(const fs::path& path, double length, const DrawingInfo& info) {
@@ -44,6 +93,89 @@ inline void WriteDrawing(const fs::path& path, double length, const DrawingInfo&
     NewLine(0, length, 0, layer->lines, 0, 0);
     ASSERT_EQ(drawing.SaveDrawingByType(path.u16string()), 1);
 }
+
+class DorvelDialog : public FrameFixture {
+  protected:
+    void SetUp() override {
+        FrameFixture::SetUp();
+        programFolder = PrepareProgramFolder(
+            std::string("dorvel_") +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name(),
+            false);
+        // No scripted runner: the view loads the library.
+        frame->View().SetFileDialogRunner(nullptr);
+        watchdog = std::make_unique<ModalWatchdog>();
+    }
+
+    // Answers the next file dialog with a path typed into its name field; `edit` may change
+    // the dialog's info fields first. The dialog's title and type list are kept.
+    void Answer(const QString& path, std::function<void(QWidget*)> edit = {}) {
+        WhenFileDialog([this, path, edit](QWidget* dialog) {
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("3037"));
+            auto* types = dialog->findChild<QComboBox*>(QStringLiteral("3028"));
+            if (dialog->objectName() != QStringLiteral("3000") || name == nullptr ||
+                types == nullptr) {
+                ADD_FAILURE() << "not the file dialog: " << DialogTexts(dialog);
+                dialog->close();
+                return;
+            }
+            titles.push_back(dialog->windowTitle());
+            firstTypes.push_back(types->itemText(0));
+            if (edit) {
+                edit(dialog);
+            }
+            if (path.isEmpty()) {
+                QMetaObject::invokeMethod(dialog, "reject");
+                return;
+            }
+            name->setText(path);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+    }
+
+    void TearDown() override {
+        // The window goes before the profile it writes to.
+        frame.reset();
+    }
+
+    // The program ends, its window closed, and starts again on the profile the disk holds.
+    void Restart() {
+        settings.modified = 0;
+        frame->close();
+        frame.reset();
+        // A new process reads the profile afresh; Qt keeps what this one wrote in memory
+        // until the file changes on the disk.
+        const fs::path file = wedm::ProfileStore::FilePath("JQ");
+        fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(2));
+        restartedProfile = std::make_unique<wedm::ProfileStore>("JQ");
+        frame = std::make_unique<CMainFrame>(settings, notifier, *restartedProfile);
+        frame->show();
+        frame->View().OnInitialUpdate(*restartedProfile, u"");
+        frame->View().SetFileDialogRunner(nullptr);
+        LetEventsRun();
+    }
+
+    // Clicks the File menu's title in the menu bar, then the command's entry in the menu.
+    void ChooseFromFileMenu(std::int32_t id) {
+        QMenuBar* bar = frame->menuBar();
+        QAction* fileTitle = bar->actions().front();
+        ASSERT_EQ(fileTitle->text(), QStringLiteral("文件(&F)"));
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(fileTitle).center());
+        LetEventsRun();
+        QMenu* fileMenu = fileTitle->menu();
+        ASSERT_TRUE(fileMenu->isVisible());
+        QAction* entry = frame->Action(id);
+        ASSERT_TRUE(fileMenu->actions().contains(entry)) << id;
+        QTest::mouseClick(fileMenu, Qt::LeftButton, {}, fileMenu->actionGeometry(entry).center());
+        LetEventsRun();
+    }
+
+    fs::path programFolder;
+    std::unique_ptr<ModalWatchdog> watchdog;
+    std::unique_ptr<wedm::ProfileStore> restartedProfile;
+    std::vector<QString> titles;
+    std::vector<QString> firstTypes;
+};
 
 // The dialog as shown, with the popup drawn over it where it opened.
 inline void Shoot(QWidget* window, QWidget* popup, const fs::path& path) {
@@ -106,9 +238,43 @@ inline void ChooseFromRowMenu(QWidget* dialog, const QString& label, const QStri
                               const fs::path& shot) {
     auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("3026"));
     ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(ListRead(dialog));
     const auto rows = list->findItems(label, Qt::MatchExactly);
     ASSERT_EQ(rows.size(), 1) << label.toStdString();
     ChooseFromMenuAt(dialog, list, EntryMiddle(list, rows.first()), entry, shot);
+}
+
+// The editor open on the row of that label in the shown view, if one is.
+inline QLineEdit* RowEditor(QWidget* dialog, const QString& label) {
+    auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("3026"));
+    const auto rows = list->findItems(label, Qt::MatchExactly);
+    if (rows.size() != 1) {
+        return nullptr;
+    }
+    QAbstractItemView* view = ShownView(list);
+    const QModelIndex index = view->model()->index(list->indexOfTopLevelItem(rows.first()), 0);
+    auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(index));
+    return editor != nullptr && editor->isVisible() ? editor : nullptr;
+}
+
+// 重命名 from the row's menu, until the row's editor is open: a reload of the list (a change on
+// the disk, told late on a busy machine) may take the editor away as the menu closes, and the
+// command is then given again. The editor, or none.
+inline QLineEdit* OpenRowEditor(QWidget* dialog, const QString& label, const fs::path& shot) {
+    QLineEdit* editor = nullptr;
+    for (int attempt = 0; attempt < 3 && editor == nullptr; ++attempt) {
+        ChooseFromRowMenu(dialog, label, QStringLiteral("重命名(&M)"), shot);
+        editor = RowEditor(dialog, label);
+    }
+    return editor;
+}
+
+// Enter in the row's editor. The view takes the text on the next turn of its loop, then closes
+// the editor: the rename is done when the editor is gone.
+inline void EnterInEditor(QLineEdit* editor) {
+    const QPointer<QLineEdit> open(editor);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return open.isNull(); }, 10000)) << "the editor stayed";
 }
 
 inline QString ShotPath(const char* name) {
@@ -117,7 +283,12 @@ inline QString ShotPath(const char* name) {
     return Q(shots / name);
 }
 
+inline QString NameOf(const std::string& bytes) {
+    return QString::fromStdU16String(wedm::FileNameToUtf16(bytes));
+}
+
 inline QTreeWidget* ListOf(QWidget* dialog) {
+    EXPECT_TRUE(ListRead(dialog)) << "the list's folder was not listed";
     return dialog->findChild<QTreeWidget*>(QStringLiteral("3026"));
 }
 
@@ -141,9 +312,12 @@ inline QStringList Rows(QWidget* dialog) {
 inline void ClickButton(QWidget* dialog, int id) {
     auto* button = dialog->findChild<QAbstractButton*>(QString::number(id));
     ASSERT_NE(button, nullptr) << id;
+    // What the button acts on is the folder shown, once its entries are listed.
+    ASSERT_TRUE(ListRead(dialog));
     ASSERT_TRUE(button->isEnabled()) << id;
     QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
     QApplication::processEvents();
+    ListRead(dialog);
 }
 
 // Clicks the entry at the middle of its row with the keys held; double-clicks it when `twice`.
@@ -172,6 +346,49 @@ inline void OpenRow(QWidget* dialog, const QString& label) {
     ClickRow(dialog, label, true);
 }
 
+// Opens the favourites menu with its tool button and clicks the entry of that text; the
+// menu's entries as it showed them, shot over the dialog.
+inline QStringList ChooseFavourite(QWidget* dialog, const QString& entry, const char* shot) {
+    QStringList entries;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr) {
+            return;
+        }
+        QPixmap picture = dialog->grab();
+        QPainter painter(&picture);
+        painter.drawPixmap(menu->mapToGlobal(QPoint()) - dialog->mapToGlobal(QPoint()),
+                           menu->grab());
+        painter.end();
+        picture.save(ShotPath(shot));
+        QAction* chosen = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (!action->isSeparator()) {
+                entries.append(action->text());
+            }
+            if (action->text() == entry) {
+                chosen = action;
+            }
+        }
+        if (chosen == nullptr) {
+            menu->close();
+            return;
+        }
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
+                          menu->actionGeometry(chosen).center());
+    });
+    ClickButton(dialog, 3033);
+    return entries;
+}
+
+// What the operator sees at the list's top left corner: the report's header over search
+// results, the names themselves over a folder.
+inline bool HeaderShown(QWidget* dialog) {
+    QTreeWidget* list = ListOf(dialog);
+    QWidget* seen = dialog->childAt(list->parentWidget()->mapTo(dialog, QPoint(8, 6)));
+    return seen != nullptr && list->header()->isAncestorOf(seen);
+}
+
 // Searches the shown folder from the search tab, clicked at their pixels, until done.
 inline void SearchFromTheTab(QWidget* dialog) {
     auto* tabs = dialog->findChild<QTabWidget*>(QStringLiteral("3013"));
@@ -183,11 +400,15 @@ inline void SearchFromTheTab(QWidget* dialog) {
         QTest::qWaitFor([start] { return start->text() == QStringLiteral("开始搜索"); }, 20000));
 }
 
-// JQ started as its main starts it, with a folder of drawings that 文件 → 打开 shows.
-// The File menu's entries that bring up the dialog.
+inline QString SelectedLabel(QWidget* dialog) {
+    const auto selected = ListOf(dialog)->selectedItems();
+    return selected.size() == 1 ? selected.first()->text(0) : QString();
+}
+
 inline const QString kOpen = QStringLiteral("打开(&O)...");
 inline const QString kSaveAs = QStringLiteral("另存为(&A)...");
 
+// JQ started as its main starts it, with a folder of drawings that 文件 → 打开 shows.
 class DorvelDialogInProgram : public ProgramFixture {
   protected:
     DorvelDialogInProgram() : ProgramFixture("dorvel_program_") {}
@@ -203,7 +424,7 @@ class DorvelDialogInProgram : public ProgramFixture {
     void FromTheFileMenu(const QString& entry, std::function<void(QWidget*)> act) {
         // The drawings written for the test marked the program's drawing changed.
         app->settings.modified = 0;
-        WhenModal(std::move(act));
+        WhenFileDialog(std::move(act));
         ChooseFromMenu(QStringLiteral("文件(&F)"), entry);
     }
     void OpenFromTheFileMenu(std::function<void(QWidget*)> act) {
@@ -237,6 +458,69 @@ inline std::string Bytes(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// What the dialog shows beside the list: the status line, the preview's type and date, the
+// name field, the drawing's title and the preview as drawn.
+struct BesideTheList {
+    QString status;
+    QString type;
+    QString date;
+    QString name;
+    QString title;
+    QImage preview;
+    int ink = 0;
+};
+
+inline BesideTheList LookBeside(QWidget* dialog) {
+    ListRead(dialog);
+    BesideTheList seen;
+    const auto text = [dialog](int id) {
+        auto* label = dialog->findChild<QLabel*>(QString::number(id));
+        return label != nullptr ? label->text() : QStringLiteral("(none)");
+    };
+    seen.status = text(3034);
+    seen.type = text(3035);
+    seen.date = text(3036);
+    seen.name = dialog->findChild<QLineEdit*>(QStringLiteral("3037"))->text();
+    // The info panel holds the writer combo (the search form has a field 3019 too).
+    QWidget* panel = dialog->findChild<QComboBox*>(QStringLiteral("3019"))->parentWidget();
+    seen.title = panel->findChild<QLineEdit*>(QStringLiteral("3027"))->text();
+    // The preview's place: the plain widget 3022 (fields of the panels bear that number too).
+    for (QWidget* widget : dialog->findChildren<QWidget*>(QStringLiteral("3022"))) {
+        if (widget->metaObject() == &QWidget::staticMetaObject) {
+            seen.preview = widget->grab().toImage();
+            seen.ink = dorvel::DarkPixels(*widget);
+        }
+    }
+    return seen;
+}
+
+// Waits until a drawing of that size is previewed, its size on the status line, and, where a
+// title is given, its title beside it: the texts are shown a moment after the picture.
+inline bool Previewed(QWidget* dialog, const QString& size, const QString& title = QString()) {
+    return QTest::qWaitFor(
+        [&] {
+            const BesideTheList seen = LookBeside(dialog);
+            return seen.ink > 20 && seen.status.contains(size) &&
+                   (title.isEmpty() || seen.title == title);
+        },
+        20000);
+}
+
+// Clicks the row of a drawing and waits until its preview is drawn, its size on the status line.
+inline void PreviewRow(QWidget* dialog, const QString& label, const QString& size,
+                       const QString& title = QString()) {
+    ClickRow(dialog, label);
+    EXPECT_TRUE(Previewed(dialog, size, title)) << label.toStdString();
+}
+
+inline void ExpectNoPreview(const BesideTheList& seen, const QString& status) {
+    EXPECT_EQ(seen.status, status);
+    EXPECT_EQ(seen.type, QString());
+    EXPECT_EQ(seen.date, QString());
+    EXPECT_EQ(seen.title, QString());
+    EXPECT_EQ(seen.ink, 0);
+}
+
 // Types over the name field as the operator does: a click into it, Ctrl+A, the text.
 inline void TypeName(QWidget* dialog, const QString& text) {
     auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("3037"));
@@ -246,6 +530,24 @@ inline void TypeName(QWidget* dialog, const QString& text) {
     QTest::keyClick(name, Qt::Key_Backspace);
     QTest::keyClicks(name, text);
     ASSERT_EQ(name->text(), text);
+}
+
+// Marks the list's rows; a reload of the list makes new rows, which bear no mark.
+inline constexpr int kMarkRole = Qt::UserRole + 100;
+inline void MarkRows(QWidget* dialog) {
+    QTreeWidget* list = ListOf(dialog);
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        list->topLevelItem(i)->setData(0, kMarkRole, true);
+    }
+}
+inline bool RowsReloaded(QWidget* dialog) {
+    QTreeWidget* list = ListOf(dialog);
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        if (list->topLevelItem(i)->data(0, kMarkRole).toBool()) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // Does `act` on the dialog and answers the message box it brings up with the button `answer`,
@@ -285,6 +587,13 @@ inline QString ActAndAnswer(QWidget* dialog, const std::function<void()>& act, i
     return asked;
 }
 
+// Clicks the button of that number on the dialog and answers the message box it brings up.
+inline QString ClickAndAnswer(QWidget* dialog, int button, int answer,
+                              const std::function<void()>& meanwhile = {}) {
+    return ActAndAnswer(
+        dialog, [&] { ClickButton(dialog, button); }, answer, meanwhile);
+}
+
 // A fresh drawings folder holding the drawings written by `write`, shown by the next dialog;
 // the program's drawing has no drawing info.
 inline void FreshFolder(const fs::path& drawings, CJQWedmView& view,
@@ -296,47 +605,32 @@ inline void FreshFolder(const fs::path& drawings, CJQWedmView& view,
     view.layers.info = {};
 }
 
-// The names of a folder as its own listing gives them.
-inline QStringList Listed(const fs::path& folder) {
-    QStringList names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.append(Q(entry.path().filename()));
+// Clicks the dialog's 打开 or 保存 and answers the overwrite question with `answer` (0: none
+// is asked); closes a dialog that stays open. The question asked, and whether the button closed
+// the dialog.
+inline std::pair<QString, bool> PressOk(QWidget* dialog, int answer) {
+    const QString asked = ClickAndAnswer(dialog, 1, answer);
+    const bool closed = !dialog->isVisible();
+    if (!closed) {
+        ClickButton(dialog, 2);
     }
-    names.sort();
-    return names;
+    return {asked, closed};
 }
 
-// The editor open on the row of that label in the shown view, if one is.
-inline QLineEdit* RowEditor(QWidget* dialog, const QString& label) {
-    auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("3026"));
-    const auto rows = list->findItems(label, Qt::MatchExactly);
-    if (rows.size() != 1) {
-        return nullptr;
-    }
-    QAbstractItemView* view = ShownView(list);
-    const QModelIndex index = view->model()->index(list->indexOfTopLevelItem(rows.first()), 0);
-    auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(index));
-    return editor != nullptr && editor->isVisible() ? editor : nullptr;
-}
+inline const QString kOverwrite = QStringLiteral("文件已存在，要覆盖原文件吗？");
 
-// 重命名 from the row's menu, until the row's editor is open: a reload of the list (a change on
-// the disk, told late on a busy machine) may take the editor away as the menu closes, and the
-// command is then given again. The editor, or none.
-inline QLineEdit* OpenRowEditor(QWidget* dialog, const QString& label, const fs::path& shot) {
-    QLineEdit* editor = nullptr;
-    for (int attempt = 0; attempt < 3 && editor == nullptr; ++attempt) {
-        ChooseFromRowMenu(dialog, label, QStringLiteral("重命名(&M)"), shot);
-        editor = RowEditor(dialog, label);
+// The found file of that name in that folder, or none.
+inline QTreeWidgetItem* FoundRow(QWidget* dialog, const QString& name, const fs::path& folder) {
+    QTreeWidget* list = ListOf(dialog);
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = list->topLevelItem(i);
+        std::error_code error;
+        if (item->text(0) == name &&
+            fs::equivalent(fs::path(item->text(1).toStdString()), folder, error)) {
+            return item;
+        }
     }
-    return editor;
-}
-
-// Enter in the row's editor. The view takes the text on the next turn of its loop, then closes
-// the editor: the rename is done when the editor is gone.
-inline void EnterInEditor(QLineEdit* editor) {
-    const QPointer<QLineEdit> open(editor);
-    QTest::keyClick(editor, Qt::Key_Return);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return open.isNull(); }, 10000)) << "the editor stayed";
+    return nullptr;
 }
 
 // Renames the row of that label from its menu: the text typed over the part the editor offers
@@ -353,6 +647,37 @@ inline QString RenameRow(QWidget* dialog, const QString& label, const QString& t
     // The question comes while the rename is done, and is answered while it is waited for.
     return ActAndAnswer(
         dialog, [&] { EnterInEditor(edit); }, answer);
+}
+
+// The names of a folder as its own listing gives them.
+inline QStringList Listed(const fs::path& folder) {
+    QStringList names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.append(Q(entry.path().filename()));
+    }
+    names.sort();
+    return names;
+}
+
+// Opens the folder combo with a click and clicks the entry of that path in its list.
+inline void ChooseFromFolderCombo(QWidget* dialog, const QString& path) {
+    auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("3025"));
+    QTest::mouseClick(combo, Qt::LeftButton, Qt::NoModifier, combo->rect().center());
+    QAbstractItemView* list = combo->view();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 10000));
+    const QModelIndex entry = list->model()->index(combo->findData(path), 0);
+    ASSERT_TRUE(entry.isValid()) << path.toStdString();
+    list->scrollTo(entry);
+    // The list lets a click through only a moment after it opened (the double-click time), as
+    // the button that opened it may still come up: the click is given until the list takes it.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              list->visualRect(entry).center());
+            return !list->isVisible();
+        },
+        10000));
+    QApplication::processEvents();
 }
 
 }  // namespace jq::testing

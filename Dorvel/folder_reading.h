@@ -1,0 +1,48 @@
+#pragma once
+// Reading a folder for the file dialog's list, off the window's thread: a drive that stops
+// answering (a hung FUSE process, a lost network folder) holds up only the reader that asked it.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace dorvel {
+
+struct ListedEntry {
+    std::u16string name;
+    bool folder = false;
+    std::int64_t modified = 0;  // seconds since the epoch
+};
+
+// What a folder held, or why it could not be read (an errno value; 0 when it was read).
+struct FolderListing {
+    int error = 0;
+    std::vector<ListedEntry> entries;
+    // The folder is the one the request named as shown before, by another spelling or path.
+    bool sameAsBefore = false;
+    // The index of the favourite that is this folder, or -1.
+    int favourite = -1;
+};
+
+struct FolderRequest {
+    std::u16string folder;
+    std::u16string patterns;  // ";"-separated; files matching none are left out
+    std::u16string before;    // the folder shown before, to compare with
+    std::vector<std::u16string> favourites;
+};
+
+// Reads the folder: its subfolders (links to folders as the folders they lead to) and its
+// files that match the patterns, hidden entries left out. Ends early when stop becomes
+// nonzero. Every file-system call takes its error.
+FolderListing ReadFolder(const FolderRequest& request, const std::atomic<int>& stop);
+
+// The read failed because nothing is there, or no folder is.
+bool IsMissingFolder(int error);
+
+// Runs the work on a thread of its own that nobody waits for: one stuck on a drive costs only
+// itself. False when no thread could be started; the caller then does the work itself.
+bool RunUnwaited(const std::function<void()>& work);
+
+}  // namespace dorvel

@@ -1,0 +1,323 @@
+// In the suite's file dialog of JQ: a FAT stick mounted through FUSE, which ignores letter
+// case, and one whose FUSE process stops answering.
+
+#include "JQ/workspace/tests/dorvel_dialog_fixture.h"
+#include "platform/testing/temp_folder.h"
+
+namespace jq::testing {
+namespace {
+
+// One FAT image, mounted once for all the tests here (a mount takes seconds on a busy machine),
+// emptied before each test.
+class DorvelOnAStick : public DorvelDialogInProgram {
+  protected:
+    static void SetUpTestSuite() {
+        place = std::make_unique<wedm::test::TempFolder>();
+        stick = std::make_unique<wedm::FatImage>(place->path);
+    }
+    static void TearDownTestSuite() {
+        stick.reset();
+        place.reset();
+    }
+    void SetUp() override {
+        if (!stick->Mounted()) {
+            GTEST_SKIP() << "no FAT image mounted: " << stick->Why();
+        }
+        stick->Resume();
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(stick->Root(), error)) {
+            fs::remove_all(entry.path(), error);
+        }
+        DorvelDialogInProgram::SetUp();
+    }
+
+    static inline std::unique_ptr<wedm::test::TempFolder> place;
+    static inline std::unique_ptr<wedm::FatImage> stick;
+};
+
+// On a FAT stick, which ignores case: a.jq renamed A.jq and the folder sub renamed SUB from
+// their rows' menus are renamed, asking nothing, with what they hold; nothing goes to the
+// stick's trash. c.jq copied or cut, then pasted into its own folder reached as W for w, stays
+// where it is, asking and telling nothing. The same paste on this system's disk, the folder
+// reached through a link to it, does the same.
+TEST_F(DorvelOnAStick, OnAFatStickOneFileUnderAnyCaseIsOneFile) {
+    const fs::path m = stick->Root();
+    // Drawings written here first: the stick takes their bytes.
+    FreshFolder(drawings, View(), [&] {
+        WriteDrawing(drawings / "a.jq", 20, {});
+        WriteDrawing(drawings / "b.jq", 30, {});
+        WriteDrawing(drawings / "c.jq", 40, {});
+    });
+    const std::string a = Bytes(drawings / "a.jq");
+    const std::string b = Bytes(drawings / "b.jq");
+    const std::string c = Bytes(drawings / "c.jq");
+    fs::create_directories(m / "sub");
+    fs::create_directories(m / "w");
+    std::ofstream(m / "a.jq", std::ios::binary) << a;
+    std::ofstream(m / "sub" / "b.jq", std::ios::binary) << b;
+    std::ofstream(m / "w" / "c.jq", std::ios::binary) << c;
+    View().currentFolder = m.u16string() + u"/";
+    QString askedFile = QStringLiteral("(not renamed)");
+    QString askedFolder = QStringLiteral("(not renamed)");
+    QStringList rows;
+    std::vector<QString> pasted;
+    OpenFromTheFileMenu([&](QWidget* dialog) {
+        askedFile = RenameRow(dialog, QStringLiteral("a.jq"), QStringLiteral("A"), 0);
+        askedFolder = RenameRow(dialog, QStringLiteral("sub"), QStringLiteral("SUB"), 0);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                rows = Rows(dialog);
+                return rows.contains(QStringLiteral("A.jq")) &&
+                       rows.contains(QStringLiteral("SUB"));
+            },
+            10000));
+        dialog->grab().save(ShotPath("dorvel_fat_case_renamed.png"));
+        for (const char* entry : {"复制(&C)", "剪切(&T)"}) {
+            OpenRow(dialog, QStringLiteral("w"));
+            ChooseFromRowMenu(dialog, QStringLiteral("c.jq"), QString::fromUtf8(entry),
+                              fs::path(ShotPath("dorvel_fat_copy_menu.png").toStdString()));
+            TypeName(dialog, Q(m / "W"));
+            ClickButton(dialog, 1);
+            pasted.push_back(ActAndAnswer(
+                dialog, [&] { PasteIntoShownFolder(dialog, "dorvel_fat_paste_menu.png"); }, 0));
+            ClickButton(dialog, 3029);  // up
+        }
+        ClickButton(dialog, 2);
+    });
+    EXPECT_EQ(askedFile, QString());
+    EXPECT_EQ(askedFolder, QString());
+    EXPECT_EQ(Listed(m),
+              QStringList({QStringLiteral("A.jq"), QStringLiteral("SUB"), QStringLiteral("w")}));
+    EXPECT_EQ(Bytes(m / "A.jq"), a);
+    EXPECT_EQ(Bytes(m / "SUB" / "b.jq"), b);
+    EXPECT_EQ(pasted, std::vector<QString>(2));
+    EXPECT_EQ(Listed(m / "w"), QStringList({QStringLiteral("c.jq")}));
+    EXPECT_EQ(Bytes(m / "w" / "c.jq"), c);
+    EXPECT_FALSE(fs::exists(m / ".Trash-0"));
+}
+
+// On a FAT stick the folder w reached as W is the folder w: the favourites offer to remove it,
+// and the way back does not lead to it.
+TEST_F(DorvelOnAStick, OnAFatStickAFolderReachedInAnotherCaseIsTheSameFolder) {
+    const fs::path m = stick->Root();
+    fs::create_directories(m / "w");
+    View().currentFolder = (m / "w").u16string() + u"/";
+    QStringList menu;
+    bool back = true;
+    OpenFromTheFileMenu([&](QWidget* dialog) {
+        ChooseFavourite(dialog, QStringLiteral("添加到收藏夹"), "dorvel_fat_favourite_add.png");
+        TypeName(dialog, Q(m / "W"));
+        ClickButton(dialog, 1);
+        menu = ChooseFavourite(dialog, QString(), "dorvel_fat_favourite_menu.png");
+        back = dialog->findChild<QAbstractButton*>(QStringLiteral("3021"))->isEnabled();
+        ClickButton(dialog, 2);
+    });
+    EXPECT_EQ(menu, QStringList({QStringLiteral("从收藏中移除"), Q(m / "w")}));
+    EXPECT_FALSE(back);
+}
+
+// The stick stops answering, as one whose FUSE process hangs, while this lives. Should the
+// program wait on it, a watch lets the stick answer again after a while, so that the test ends
+// and tells it. The stick answers again at the end, whatever the outcome.
+class StoppedStick {
+  public:
+    explicit StoppedStick(wedm::FatImage& stick) : stick_(stick) {
+        stick_.Pause();
+        watch_ = std::thread([this] {
+            std::unique_lock lock(mutex_);
+            if (!wake_.wait_for(lock, std::chrono::seconds(30), [this] { return released_; })) {
+                waited_ = true;
+                stick_.Resume();
+            }
+        });
+    }
+    ~StoppedStick() { Release(); }
+    StoppedStick(const StoppedStick&) = delete;
+    StoppedStick& operator=(const StoppedStick&) = delete;
+
+    // The stick answers again; whether the program had to be let go on by the watch first.
+    bool Release() {
+        {
+            std::lock_guard lock(mutex_);
+            released_ = true;
+        }
+        wake_.notify_all();
+        if (watch_.joinable()) {
+            watch_.join();
+        }
+        stick_.Resume();
+        return waited_;
+    }
+
+  private:
+    wedm::FatImage& stick_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool released_ = false;
+    bool waited_ = false;
+    std::thread watch_;
+};
+
+const QString kReading = QStringLiteral("正在读取…");
+
+// The list's word that its folder is being read, once it shows; empty when it never did.
+QString ReadingShown(QWidget* dialog) {
+    auto* page = dialog->findChild<QLabel*>(QStringLiteral("reading"));
+    const bool shown =
+        page != nullptr && QTest::qWaitFor([page] { return page->isVisible(); }, 10000);
+    return shown ? page->text() : QString();
+}
+
+// 取消 clicked, or Escape pressed where the focus is; whether the dialog closed.
+bool Cancel(QWidget* dialog, bool escape) {
+    if (escape) {
+        QWidget* focused = dialog->focusWidget();
+        QTest::keyClick(focused != nullptr ? focused : dialog, Qt::Key_Escape);
+    } else {
+        auto* cancel = dialog->findChild<QAbstractButton*>(QStringLiteral("2"));
+        QTest::mouseClick(cancel, Qt::LeftButton, Qt::NoModifier, cancel->rect().center());
+    }
+    return QTest::qWaitFor([dialog] { return !dialog->isVisible(); }, 10000);
+}
+
+// A stick whose FUSE process hangs holds nothing up: the dialog opens on the drawings, shows
+// 我的电脑 with the system's drive, and closes.
+TEST_F(DorvelOnAStick, AStickThatStopsAnsweringHoldsTheDialogNotUp) {
+    FreshFolder(drawings, View(), [&] { WriteDrawing(drawings / "a.jq", 20, {}); });
+    QStringList rows;
+    QStringList drives;
+    bool waited = true;
+    {
+        StoppedStick stopped(*stick);
+        OpenFromTheFileMenu([&](QWidget* dialog) {
+            waited = stopped.Release();
+            rows = Rows(dialog);
+            ChooseFromFolderCombo(dialog, QStringLiteral("\\^-PC"));
+            drives = Rows(dialog);
+            ClickButton(dialog, 2);
+        });
+    }
+    EXPECT_FALSE(waited) << "the dialog waited on the stick";
+    EXPECT_EQ(rows, QStringList({QStringLiteral("a.jq")}));
+    EXPECT_TRUE(drives.contains(QStringLiteral("文件系统 (/)"))) << drives.join(u',').toStdString();
+}
+
+// The drawing open is on the stick when it stops answering: 文件 → 打开 shows the dialog at once
+// on the drawing's folder, whose list says it is being read; 取消, or Escape, closes it at once.
+TEST_F(DorvelOnAStick, OpenOnAStoppedStickOpensAtOnceAndCancelAnswers) {
+    const fs::path jobs = stick->Root() / "jobs";
+    fs::create_directories(jobs);
+    FreshFolder(drawings, View(), [&] { WriteDrawing(drawings / "a.jq", 20, {}); });
+    std::ofstream(jobs / "a.jq", std::ios::binary) << Bytes(drawings / "a.jq");
+    app->settings.modified = 0;
+    Widget().OpenDrawingFile(Q(jobs / "a.jq"));
+    LetEventsRun();
+    ASSERT_EQ(View().layers.path, (jobs / "a.jq").u16string());
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "取消");
+        QString reading;
+        QString combo;
+        bool closed = false;
+        bool waited = true;
+        {
+            StoppedStick stopped(*stick);
+            app->settings.modified = 0;
+            WhenModal([&](QWidget* dialog) {
+                reading = ReadingShown(dialog);
+                combo =
+                    dialog->findChild<QComboBox*>(QStringLiteral("3025"))->currentData().toString();
+                dialog->grab().save(ShotPath(escape ? "dorvel_stopped_stick_open_escape.png"
+                                                    : "dorvel_stopped_stick_open.png"));
+                closed = Cancel(dialog, escape);
+            });
+            ChooseFromMenu(QStringLiteral("文件(&F)"), kOpen);
+            waited = stopped.Release();
+        }
+        EXPECT_FALSE(waited) << "the program waited on the stick";
+        EXPECT_EQ(reading, kReading);
+        EXPECT_EQ(combo, Q(jobs));
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(View().layers.path, (jobs / "a.jq").u16string());
+    }
+}
+
+// In the dialog showing a folder on the stick, the stick stops answering and the folder above it
+// is chosen in 查找范围: the list says it is being read, and 取消 or Escape closes the dialog at
+// once; or the stick answers again, and the list fills with the folder's entries.
+TEST_F(DorvelOnAStick, AStoppedStickChosenInTheFolderComboIsReadWhenItAnswers) {
+    const fs::path jobs = stick->Root() / "jobs";
+    fs::create_directories(jobs / "sub");
+    FreshFolder(drawings, View(), [&] { WriteDrawing(drawings / "a.jq", 20, {}); });
+    std::ofstream(jobs / "a.jq", std::ios::binary) << Bytes(drawings / "a.jq");
+    std::ofstream(jobs / "sub" / "b.jq", std::ios::binary) << Bytes(drawings / "a.jq");
+    struct Case {
+        const char* name;
+        bool answers;  // the stick answers again while the dialog is open
+        bool escape;
+    };
+    const Case cases[] = {
+        {"取消", false, false}, {"Escape", false, true}, {"answers", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        View().currentFolder = (jobs / "sub").u16string() + u"/";
+        QStringList before;
+        QString reading;
+        bool closed = false;
+        bool listed = false;
+        QStringList after;
+        bool waited = true;
+        OpenFromTheFileMenu([&](QWidget* dialog) {
+            before = Rows(dialog);
+            StoppedStick stopped(*stick);
+            ChooseFromFolderCombo(dialog, Q(jobs));
+            reading = ReadingShown(dialog);
+            dialog->grab().save(ShotPath("dorvel_stopped_stick_combo.png"));
+            if (c.answers) {
+                waited = stopped.Release();
+                listed = ListShows(dialog, Q(jobs));
+                after = Rows(dialog);
+                ClickButton(dialog, 2);
+            } else {
+                closed = Cancel(dialog, c.escape);
+                waited = stopped.Release();
+            }
+        });
+        EXPECT_FALSE(waited) << "the program waited on the stick";
+        EXPECT_EQ(before, QStringList({QStringLiteral("b.jq")}));
+        EXPECT_EQ(reading, kReading);
+        if (c.answers) {
+            EXPECT_TRUE(listed);
+            EXPECT_EQ(after, QStringList({QStringLiteral("sub"), QStringLiteral("a.jq")}));
+        } else {
+            EXPECT_TRUE(closed);
+        }
+    }
+}
+
+// On a FAT stick, searched from its top: the recycle bin Windows made there is passed over,
+// though the list shows it, and a folder of that kind of name below the top is searched.
+TEST_F(DorvelOnAStick, OnAFatStickTheSearchPassesOverTheBinAtItsTopOnly) {
+    const fs::path m = stick->Root();
+    // Written here first: the stick takes their bytes.
+    FreshFolder(drawings, View(), [&] { WriteDrawing(drawings / "a.jq", 20, {}); });
+    const std::string a = Bytes(drawings / "a.jq");
+    for (const char* name : {"d.jq", "$RECYCLE.BIN/r.jq", "parts/Recycled/p.jq"}) {
+        fs::create_directories((m / name).parent_path());
+        std::ofstream(m / name, std::ios::binary) << a;
+    }
+    View().currentFolder = m.u16string() + u"/";
+    QStringList listed;
+    QStringList found;
+    OpenFromTheFileMenu([&](QWidget* dialog) {
+        listed = Rows(dialog);
+        SearchFromTheTab(dialog);
+        found = Rows(dialog);
+        ClickButton(dialog, 2);
+    });
+    EXPECT_TRUE(listed.contains(QStringLiteral("$RECYCLE.BIN")));
+    found.sort();
+    EXPECT_EQ(found, QStringList({QStringLiteral("d.jq"), QStringLiteral("p.jq")}));
+}
+
+}  // namespace
+}  // namespace jq::testing
