@@ -35,6 +35,7 @@
 #include "JQ/model/workspace_services.h"
 #include "Pikmor/readers.h"
 #include "bench/processor_limit.h"
+#include "bench/self_run.h"
 #include "platform/processors.h"
 #include "platform/text_codec.h"
 #include "wedm/calvex.h"
@@ -134,32 +135,8 @@ struct Peak {
 
 Peak LoadPeak(const fs::path& path) {
     Peak peak;
-    int out[2];
-    if (pipe2(out, O_CLOEXEC) != 0)
-        return peak;
-    std::string self = "/proc/self/exe", flag = "--load-once", file = path.string();
-    char* argv[] = {self.data(), flag.data(), file.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    char text[128] = {};
-    std::size_t got = 0;
-    while (spawned == 0 && got + 1 < sizeof text) {
-        const ssize_t n = read(out[0], text + got, sizeof text - 1 - got);
-        if (n <= 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    close(out[0]);
-    if (spawned == 0) {
-        int status = 0;
-        waitpid(child, &status, 0);
-    }
-    std::sscanf(text, "%lf %zu %zu", &peak.kb, &peak.records, &peak.damaged);
+    const std::string text = bench::RunSelfOnce("--load-once", path);
+    std::sscanf(text.c_str(), "%lf %zu %zu", &peak.kb, &peak.records, &peak.damaged);
     return peak;
 }
 

@@ -43,6 +43,7 @@
 #include "bench/large_dxf.h"
 #include "bench/mixed_dxf.h"
 #include "bench/processor_limit.h"
+#include "bench/self_run.h"
 #include "platform/folders.h"
 #include "platform/processors.h"
 #include "platform/text_codec.h"
@@ -222,37 +223,8 @@ double ImportSeconds(const fs::path& path, const jq::CSysSettings& settings, int
 Figure ColdImport(const fs::path& path, int runs) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
-        int out[2];
-        if (pipe2(out, O_CLOEXEC) != 0) {
-            break;
-        }
-        std::string self = "/proc/self/exe";
-        std::string flag = "--import-once";
-        std::string file = path.string();
-        char* argv[] = {self.data(), flag.data(), file.data(), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        pid_t child = 0;
-        const int spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        char text[64] = {};
-        std::size_t got = 0;
-        while (spawned == 0 && got + 1 < sizeof text) {
-            const ssize_t n = read(out[0], text + got, sizeof text - 1 - got);
-            if (n <= 0) {
-                break;
-            }
-            got += static_cast<std::size_t>(n);
-        }
-        close(out[0]);
-        if (spawned == 0) {
-            int status = 0;
-            waitpid(child, &status, 0);
-        }
         double seconds = 0.0;
-        if (std::sscanf(text, "%lf", &seconds) == 1) {
+        if (std::sscanf(bench::RunSelfOnce("--import-once", path).c_str(), "%lf", &seconds) == 1) {
             times.push_back(seconds);
         }
     }
