@@ -361,6 +361,35 @@ TEST_F(DorvelOnAStick, APreviewWaitingOnAStoppedStickHoldsNotUpCancel) {
     }
 }
 
+// The stick stops answering while the dialog shows its folder, and a search of it is started:
+// the search waits on the stick. 取消 closes the dialog at once all the same.
+TEST_F(DorvelOnAStick, ASearchWaitingOnAStoppedStickHoldsNotUpCancel) {
+    const fs::path jobs = stick->Root() / "jobs";
+    fs::create_directories(jobs / "sub");
+    View().currentFolder = jobs.u16string() + u"/";
+    QStringList rows;
+    bool searching = false;
+    bool closed = false;
+    // The stick answers again once the dialog has gone.
+    std::optional<StoppedStick> stopped;
+    OpenFromTheFileMenu([&](QWidget* dialog) {
+        rows = Rows(dialog);
+        stopped.emplace(*stick);
+        auto* tabs = dialog->findChild<QTabWidget*>(QStringLiteral("3013"));
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
+        auto* start = dialog->findChild<QWidget*>(QStringLiteral("3002"))
+                          ->findChild<QPushButton*>(QStringLiteral("1"));
+        QTest::mouseClick(start, Qt::LeftButton, {}, start->rect().center());
+        searching = start->text() == QStringLiteral("停止搜索");
+        closed = Cancel(dialog, false);
+    });
+    const bool waited = stopped.has_value() && stopped->Release();
+    EXPECT_FALSE(waited) << "the program waited on the stick";
+    EXPECT_EQ(rows, QStringList({QStringLiteral("sub")}));
+    EXPECT_TRUE(searching);
+    EXPECT_TRUE(closed);
+}
+
 // On a FAT stick, searched from its top: the recycle bin Windows made there is passed over,
 // though the list shows it, and a folder of that kind of name below the top is searched.
 TEST_F(DorvelOnAStick, OnAFatStickTheSearchPassesOverTheBinAtItsTopOnly) {
