@@ -199,10 +199,10 @@ CDlgFile::CDlgFile(const DialogRequest& request, wedm::Notifier& notifier,
     previewFrame->setFrameShape(QFrame::StyledPanel);
     auto* frameLayout = new QVBoxLayout(previewFrame);
     frameLayout->setContentsMargins(1, 1, 1, 1);
-    preview_ = new QWidget(previewFrame);
-    preview_->setObjectName(QStringLiteral("3022"));
-    preview_->setMinimumSize(180, 150);
-    frameLayout->addWidget(preview_);
+    previewHolder_ = new QWidget(previewFrame);
+    previewHolder_->setObjectName(QStringLiteral("3022"));
+    previewHolder_->setMinimumSize(180, 150);
+    frameLayout->addWidget(previewHolder_);
     info_ = new CDlgInfo(previewPage);
     previewColumn->addWidget(previewFrame, 1);
     previewColumn->addWidget(info_);
@@ -325,8 +325,13 @@ CDlgFile::CDlgFile(const DialogRequest& request, wedm::Notifier& notifier,
         boxWidget_ = box_->widget;
         box_->silent = 0;
         box_->stop = 0;
+        auto work = std::make_shared<PreviewWork>();
+        work->receiver = this;
+        work->draw = pikmor_.draw;
+        work->box = box_;
         try {
-            previewThread_ = std::thread([this] { PreviewLoop(); });
+            std::thread([work] { PreviewLoop(work); }).detach();
+            preview_ = work;
         } catch (const std::system_error&) {
             // No memory for the worker's stack: the dialog works, without previews.
         }
@@ -395,17 +400,19 @@ CDlgFile::CDlgFile(const DialogRequest& request, wedm::Notifier& notifier,
 
 CDlgFile::~CDlgFile() {
     find_->Abort();
-    {
-        std::lock_guard lock(previewMutex_);
-        previewQuit_ = true;
+    if (preview_ != nullptr) {
+        std::lock_guard lock(preview_->mutex);
+        preview_->quit = true;
+        preview_->receiver = nullptr;
+        preview_->wake.notify_all();
     }
-    previewWake_.notify_all();
     if (box_ != nullptr && boxWidget_ != nullptr) {
         box_->stop = 1;
         box_->mode = wedm::kBoxEmpty;
-    }
-    if (previewThread_.joinable()) {
-        previewThread_.join();
+        // The box is the process's and outlives the dialog: going with it, it would wait for
+        // a drawing stuck on a drive that stopped answering.
+        boxWidget_->hide();
+        boxWidget_->setParent(nullptr);
     }
 }
 
@@ -436,10 +443,10 @@ void CDlgFile::GoToFolder(const std::u16string& folder, const std::u16string& pa
 
 void CDlgFile::BlankPreview() {
     // A preview of a file no longer chosen, drawn or still on its way, is not shown.
-    {
-        std::lock_guard lock(previewMutex_);
-        previewPending_ = false;
-        ++previewGeneration_;
+    if (preview_ != nullptr) {
+        std::lock_guard lock(preview_->mutex);
+        preview_->pending = false;
+        ++preview_->generation;
     }
     for (const char* id : {"3035", "3036"}) {
         if (QLabel* text = findChild<QLabel*>(QString::fromLatin1(id))) {
@@ -778,69 +785,70 @@ void CDlgFile::StartPreview(const std::u16string& path) {
     if (box_ == nullptr) {
         return;
     }
-    if (!previewThread_.joinable()) {
+    if (preview_ == nullptr) {
         // Where the preview would tell the file's size, it tells why there is none.
         status_->setText(QStringLiteral(" 内存不足，无法预览。"));
         return;
     }
-    {
-        std::lock_guard lock(previewMutex_);
-        previewPath_ = path;
-        previewPending_ = true;
-    }
-    previewWake_.notify_all();
+    std::lock_guard lock(preview_->mutex);
+    preview_->path = path;
+    preview_->pending = true;
+    preview_->wake.notify_all();
 }
 
-void CDlgFile::PreviewLoop() {
+void CDlgFile::PreviewLoop(const std::shared_ptr<PreviewWork>& work) {
     while (true) {
         std::u16string path;
         unsigned generation = 0;
         {
-            std::unique_lock lock(previewMutex_);
-            previewWake_.wait(lock, [this] { return previewQuit_ || previewPending_; });
-            if (previewQuit_) {
+            std::unique_lock lock(work->mutex);
+            work->wake.wait(lock, [&work] { return work->quit || work->pending; });
+            if (work->quit) {
                 return;
             }
-            path = previewPath_;
-            generation = previewGeneration_;
-            previewPending_ = false;
-            previewBusy_ = true;
+            path = work->path;
+            generation = work->generation;
+            work->pending = false;
+            work->busy = true;
         }
-        pikmor_.draw(path.c_str());
+        work->draw(path.c_str());
         // A newer selection is drawn next; only the last one's texts are shown.
-        std::unique_lock lock(previewMutex_);
-        if (!previewPending_ && !previewQuit_ && box_->stop == 0) {
-            const wedm::DrawingInfoTexts texts{box_->title, box_->writer, box_->user,
-                                               box_->material, box_->remark};
+        std::unique_lock lock(work->mutex);
+        if (!work->pending && !work->quit && work->box->stop == 0 && work->receiver != nullptr) {
+            const wedm::DrawingInfoTexts texts{work->box->title, work->box->writer, work->box->user,
+                                               work->box->material, work->box->remark};
+            // Posted under the lock: the dialog, which clears the receiver under it when it
+            // goes, is there until the post is queued, and a queued call dies with it.
+            auto* dialog = static_cast<CDlgFile*>(work->receiver);
             QMetaObject::invokeMethod(
-                this,
-                [this, texts, generation] {
+                dialog,
+                [dialog, work, texts, generation] {
                     {
-                        std::lock_guard lock(previewMutex_);
-                        if (generation != previewGeneration_) {
+                        std::lock_guard lock(work->mutex);
+                        if (generation != work->generation) {
                             return;
                         }
                     }
                     // The texts being saved stay; a preview only shows what a file holds.
-                    if (request_.openMode || info_->ReadOnly()) {
-                        info_->ShowTexts(texts);
-                        infoShowsFile_ = !request_.openMode;
+                    if (dialog->request_.openMode || dialog->info_->ReadOnly()) {
+                        dialog->info_->ShowTexts(texts);
+                        dialog->infoShowsFile_ = !dialog->request_.openMode;
                     }
                 },
                 Qt::QueuedConnection);
         }
-        previewBusy_ = false;
-        previewWake_.notify_all();
+        work->busy = false;
+        work->wake.notify_all();
     }
 }
 
 bool CDlgFile::WaitForPreview() {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    bool done = false;
+    bool done = preview_ == nullptr;
     while (!done && std::chrono::steady_clock::now() < until) {
         {
-            std::lock_guard lock(previewMutex_);
-            done = !previewPending_ && !previewBusy_ && (box_ == nullptr || box_->idle == 1);
+            std::lock_guard lock(preview_->mutex);
+            done = !preview_->pending && !preview_->busy && (box_ == nullptr || box_->idle == 1);
         }
         if (!done) {
             QThread::msleep(5);
@@ -924,10 +932,16 @@ bool CDlgFile::StopAll(const QString& text) {
         box_->mode = wedm::kBoxEmpty;
         box_->stop = 1;
     }
+    // The preview is not waited for: what it draws now is dropped, as its box is stopped and
+    // its texts are of an older generation.
+    if (preview_ != nullptr) {
+        std::lock_guard lock(preview_->mutex);
+        preview_->pending = false;
+        ++preview_->generation;
+    }
     bool idle = false;
     for (int i = 0; i < 600 && !idle; ++i) {
-        std::lock_guard lock(previewMutex_);
-        idle = list_->idle == 1 && !previewBusy_ && (box_ == nullptr || box_->idle == 1);
+        idle = list_->idle == 1;
         if (!idle) {
             QThread::msleep(10);
         }

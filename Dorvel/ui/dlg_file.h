@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -99,7 +100,7 @@ class CDlgFile : public QDialog {
     QLineEdit* NameField() const { return nameField_; }
     QComboBox* TypeCombo() const { return types_; }
     QTabWidget* Tabs() const { return tabs_; }
-    QWidget* Preview() const { return preview_; }
+    QWidget* Preview() const { return previewHolder_; }
     const std::vector<std::u16string>& Favourites() const { return favourites_; }
     bool FavouritesChanged() const { return favouritesChanged_; }
     const std::vector<std::u16string>& BackHistory() const { return history_; }
@@ -132,7 +133,6 @@ class CDlgFile : public QDialog {
     void FolderRead();
     void FolderNotRead(int error);
     void ShowAgain();
-    void PreviewLoop();
     void ShowFavouritesMenu();
     void EnableUp();
 
@@ -150,7 +150,7 @@ class CDlgFile : public QDialog {
     CDlgFind* find_;
     CDlgTool* tool_;
     CDlgInfo* info_;
-    QWidget* preview_;
+    QWidget* previewHolder_;
     QLineEdit* nameField_;
     QPushButton* ok_;
     QLabel* status_;
@@ -199,17 +199,26 @@ class CDlgFile : public QDialog {
     std::vector<std::u16string> mountPaths_;
 
     // The preview worker draws the newest requested path; a request made while it draws
-    // is taken up when that drawing ends.
-    std::thread previewThread_;
-    std::mutex previewMutex_;
-    std::condition_variable previewWake_;
-    std::u16string previewPath_;
-    bool previewPending_ = false;
-    bool previewBusy_ = false;
-    bool previewQuit_ = false;
-    // Counts blankings (a folder shown or chosen): a preview begun before the latest one is
-    // not shown.
-    unsigned previewGeneration_ = 0;
+    // is taken up when that drawing ends. The worker owns what it touches: a drawing stuck on
+    // a drive that stopped answering holds up neither the window nor the dialog's closing, and
+    // the worker ends by itself once the drive answers.
+    struct PreviewWork {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::u16string path;
+        bool pending = false;
+        bool busy = false;
+        bool quit = false;
+        // Counts blankings (a folder shown or chosen, a stop): a preview begun before the
+        // latest one is not shown.
+        unsigned generation = 0;
+        // The dialog, while it lives; the worker posts the drawing's texts to it.
+        QObject* receiver = nullptr;
+        ThumbDrawFunction draw = nullptr;
+        wedm::PicBoxHead* box = nullptr;
+    };
+    static void PreviewLoop(const std::shared_ptr<PreviewWork>& work);
+    std::shared_ptr<PreviewWork> preview_;
 };
 
 // Runs the dialog modally; 1 with the chosen path, 0 when cancelled.

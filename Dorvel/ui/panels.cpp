@@ -320,6 +320,7 @@ void CDlgFind::OnSearchButton() {
     if (Searching()) {
         stopRequested_ = 1;
         list_.stop = 1;
+        work_->stop = 1;
         return;
     }
     list_.stop = 0;
@@ -350,23 +351,28 @@ void CDlgFind::OnSearchButton() {
     }
     stopRequested_ = 0;
     aborted_ = false;
-    done_ = 0;
-    folders_ = 0;
+    auto work = std::make_shared<SearchWork>();
+    work->receiver = this;
     // The worker starts first; the form and the list change while it runs.
     try {
-        worker_ = std::thread([this, criteria, patterns, starts = starts_] {
+        std::thread([work, criteria, patterns, starts = starts_] {
             SearchFolders(
-                starts, patterns, criteria, list_.stop,
-                [this](FoundFile&& file) {
-                    std::lock_guard lock(mutex_);
-                    pending_.push_back(std::move(file));
+                starts, patterns, criteria, work->stop,
+                [&work](FoundFile&& file) {
+                    std::lock_guard lock(work->mutex);
+                    work->pending.push_back(std::move(file));
                 },
-                [this](const std::u16string&) { ++folders_; });
-            done_ = 1;
-            // The last results and the end show at once, not at the next tick.
-            QMetaObject::invokeMethod(
-                this, [this] { Drain(); }, Qt::QueuedConnection);
-        });
+                [&work](const std::u16string&) { ++work->folders; });
+            work->done = 1;
+            // The last results and the end show at once, not at the next tick. Posted under
+            // the lock: the form, which lets go of the search under it, is there till then.
+            std::lock_guard lock(work->mutex);
+            if (CDlgFind* form = work->receiver; form != nullptr) {
+                QMetaObject::invokeMethod(
+                    form, [form] { form->Drain(); }, Qt::QueuedConnection);
+            }
+        }).detach();
+        work_ = work;
     } catch (const std::system_error&) {
         // No memory for the worker's stack: the form stays as it was.
         const QString refused = QStringLiteral("内存不足，无法开始搜索。");
@@ -384,24 +390,29 @@ void CDlgFind::OnSearchButton() {
 }
 
 void CDlgFind::Drain() {
+    // The worker's last call may come after a stop ended the search here: it tells nothing.
+    if (!active_ || work_ == nullptr) {
+        return;
+    }
     std::vector<FoundFile> batch;
     {
-        std::lock_guard lock(mutex_);
-        batch.swap(pending_);
+        std::lock_guard lock(work_->mutex);
+        batch.swap(work_->pending);
     }
     if (!batch.empty()) {
         list_.AddFound(batch);
     }
-    // The worker's last call may come after a stop ended the search here: it tells nothing.
-    if (!active_) {
-        return;
+    // A stop asked by the list (a folder to be shown) ends the search here at once: the worker
+    // ends at its next entry, or once its drive answers.
+    if (list_.stop != 0) {
+        work_->stop = 1;
     }
-    if (done_ != 0) {
+    if (work_->done != 0 || work_->stop != 0) {
         Finish();
         return;
     }
     const QString searching = QStringLiteral("正在搜索中,请等待... (%1个文件夹，%2个匹配文件)")
-                                  .arg(folders_.load())
+                                  .arg(work_->folders.load())
                                   .arg(list_.topLevelItemCount());
     list_.SetStatusText(&searching);
 }
@@ -409,9 +420,7 @@ void CDlgFind::Drain() {
 void CDlgFind::Finish() {
     active_ = false;
     drainTimer_.stop();
-    if (worker_.joinable()) {
-        worker_.join();
-    }
+    LeaveSearch();
     list_.EndSearch();
     // A search stopped by the dialog's OK or Cancel leaves the closing dialog alone.
     if (stopRequested_ != 0 || list_.stop == 0) {
@@ -437,15 +446,20 @@ void CDlgFind::EndAbortedSearch() {
 }
 
 void CDlgFind::Abort() {
-    if (!worker_.joinable()) {
+    if (!active_) {
         return;
     }
     list_.stop = 1;
-    worker_.join();
     Drain();
-    if (active_) {
-        Finish();
+}
+
+void CDlgFind::LeaveSearch() {
+    if (work_ == nullptr) {
+        return;
     }
+    work_->stop = 1;
+    std::lock_guard lock(work_->mutex);
+    work_->receiver = nullptr;
 }
 
 }  // namespace dorvel

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -140,17 +141,26 @@ class CDlgFind : public QWidget {
     void Finish();
     void ShowEnded();
 
+    // What a search's worker shares, owned by it too: a search stuck on a drive that stopped
+    // answering is left behind, and ends by itself once the drive answers.
+    struct SearchWork {
+        std::atomic<int> stop{0};
+        std::atomic<int> done{0};
+        std::atomic<int> folders{0};
+        std::mutex mutex;
+        std::vector<FoundFile> pending;
+        // The form, while it lives and this is its search.
+        CDlgFind* receiver = nullptr;
+    };
+    void LeaveSearch();
+
     CFileList& list_;
     std::vector<std::u16string> starts_;
     std::atomic<int> stopRequested_{0};
-    std::atomic<int> done_{0};
-    std::atomic<int> folders_{0};
     bool active_ = false;
     // Stopped by the dialog's closing, with the form left as it was.
     bool aborted_ = false;
-    std::thread worker_;
-    std::mutex mutex_;
-    std::vector<FoundFile> pending_;
+    std::shared_ptr<SearchWork> work_;
     QTimer drainTimer_;
 };
 

@@ -1,7 +1,10 @@
 // In the suite's file dialog of JQ: a FAT stick mounted through FUSE, which ignores letter
 // case, and one whose FUSE process stops answering.
 
+#include <optional>
+
 #include "JQ/workspace/tests/dorvel_dialog_fixture.h"
+#include "Pikmor/ui/pic_box.h"
 #include "platform/testing/temp_folder.h"
 
 namespace jq::testing {
@@ -292,6 +295,99 @@ TEST_F(DorvelOnAStick, AStoppedStickChosenInTheFolderComboIsReadWhenItAnswers) {
             EXPECT_TRUE(closed);
         }
     }
+}
+
+// The preview box in the dialog's preview place; null when there is none.
+wedm::PicBoxHead* PreviewBox(QWidget* dialog) {
+    for (QWidget* place : dialog->findChildren<QWidget*>(QStringLiteral("3022"))) {
+        if (place->metaObject() == &QWidget::staticMetaObject) {
+            if (auto* box = place->findChild<QWidget*>(); box != nullptr) {
+                return static_cast<pikmor::CPicBox*>(box);
+            }
+        }
+    }
+    return nullptr;
+}
+
+// The stick stops answering while the dialog shows its folder, and a drawing there is clicked:
+// its preview starts reading it and waits on the stick. 取消, or Escape, closes the dialog at
+// once all the same, and the drawing, read once the stick answers, is not shown in the next
+// dialog.
+TEST_F(DorvelOnAStick, APreviewWaitingOnAStoppedStickHoldsNotUpCancel) {
+    const fs::path jobs = stick->Root() / "jobs";
+    fs::create_directories(jobs);
+    FreshFolder(drawings, View(), [&] { WriteDrawing(drawings / "a.jq", 20, {}); });
+    std::ofstream(jobs / "a.jq", std::ios::binary) << Bytes(drawings / "a.jq");
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "取消");
+        View().currentFolder = jobs.u16string() + u"/";
+        QStringList rows;
+        bool reading = false;
+        bool closed = false;
+        bool waited = true;
+        // The stick answers again once the dialog has gone.
+        std::optional<StoppedStick> stopped;
+        OpenFromTheFileMenu([&](QWidget* dialog) {
+            rows = Rows(dialog);
+            wedm::PicBoxHead* box = PreviewBox(dialog);
+            ASSERT_NE(box, nullptr);
+            stopped.emplace(*stick);
+            ClickRow(dialog, QStringLiteral("a.jq"));
+            reading = QTest::qWaitFor([box] { return box->idle == 0; }, 10000);
+            closed = Cancel(dialog, escape);
+        });
+        // The next dialog opens on the drawings here; the stick answers, and the drawing read
+        // for the closed dialog is not shown in it.
+        View().currentFolder = drawings.u16string() + u"/";
+        int blank = -1;
+        int after = -1;
+        bool ended = false;
+        OpenFromTheFileMenu([&](QWidget* dialog) {
+            wedm::PicBoxHead* box = PreviewBox(dialog);
+            ASSERT_NE(box, nullptr);
+            blank = LookBeside(dialog).ink;
+            waited = stopped.has_value() && stopped->Release();
+            ended = QTest::qWaitFor([box] { return box->idle == 1; }, 10000);
+            LetEventsRun();
+            after = LookBeside(dialog).ink;
+            ClickButton(dialog, 2);
+        });
+        EXPECT_FALSE(waited) << "the program waited on the stick";
+        EXPECT_EQ(rows, QStringList({QStringLiteral("a.jq")}));
+        EXPECT_TRUE(reading);
+        EXPECT_TRUE(closed);
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(after, blank);
+    }
+}
+
+// The stick stops answering while the dialog shows its folder, and a search of it is started:
+// the search waits on the stick. 取消 closes the dialog at once all the same.
+TEST_F(DorvelOnAStick, ASearchWaitingOnAStoppedStickHoldsNotUpCancel) {
+    const fs::path jobs = stick->Root() / "jobs";
+    fs::create_directories(jobs / "sub");
+    View().currentFolder = jobs.u16string() + u"/";
+    QStringList rows;
+    bool searching = false;
+    bool closed = false;
+    // The stick answers again once the dialog has gone.
+    std::optional<StoppedStick> stopped;
+    OpenFromTheFileMenu([&](QWidget* dialog) {
+        rows = Rows(dialog);
+        stopped.emplace(*stick);
+        auto* tabs = dialog->findChild<QTabWidget*>(QStringLiteral("3013"));
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
+        auto* start = dialog->findChild<QWidget*>(QStringLiteral("3002"))
+                          ->findChild<QPushButton*>(QStringLiteral("1"));
+        QTest::mouseClick(start, Qt::LeftButton, {}, start->rect().center());
+        searching = start->text() == QStringLiteral("停止搜索");
+        closed = Cancel(dialog, false);
+    });
+    const bool waited = stopped.has_value() && stopped->Release();
+    EXPECT_FALSE(waited) << "the program waited on the stick";
+    EXPECT_EQ(rows, QStringList({QStringLiteral("sub")}));
+    EXPECT_TRUE(searching);
+    EXPECT_TRUE(closed);
 }
 
 // On a FAT stick, searched from its top: the recycle bin Windows made there is passed over,
