@@ -131,7 +131,10 @@ TEST_F(WrittenCodeReadsBack, DamagedLinesAreToldAlikeByEveryReader) {
         {"a word before the record", 2, "X B10000B0B10000GXL3", true},
         // The last byte of a UTF-8 mark read as ANSI takes the B after it into one character:
         // what is left is no record, not a shorter one.
-        {"a UTF-8 mark inside the file", 2, "\xEF\xBB\xBF" "B10000 B0 B10000 B5 GX DD L3", true},
+        {"a UTF-8 mark inside the file", 2,
+         "\xEF\xBB\xBF"
+         "B10000 B0 B10000 B5 GX DD L3",
+         true},
         {"a stray CR inside the line", 2, "B10000\rB0\rB10000GXL3", false},
         {"a blank before B", 2, " B10000B0B10000GXL3", false},
         {"a line number", 2, "1: B10000B0B10000GXL3", false},
