@@ -90,17 +90,11 @@ class CFileList::Entry : public QTreeWidgetItem {
     }
 };
 
-struct CFileList::ReadPost {
-    std::mutex mutex;
-    CFileList* list = nullptr;
-};
-
 CFileList::CFileList(wedm::Notifier& notifier, QWidget* parent)
     : QTreeWidget(nullptr),
-      post_(std::make_shared<ReadPost>()),
+      answers_(this),
       notifier_(notifier),
       stack_(new QStackedWidget(parent)) {
-    post_->list = this;
     setObjectName(QStringLiteral("3026"));
     setRootIsDecorated(false);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -186,8 +180,7 @@ CFileList::CFileList(wedm::Notifier& notifier, QWidget* parent)
 }
 
 CFileList::~CFileList() {
-    std::lock_guard lock(post_->mutex);
-    post_->list = nullptr;
+    answers_.Close();
     if (readStop_) {
         *readStop_ = 1;
     }
@@ -423,21 +416,10 @@ void CFileList::StartReading(const std::u16string& before, const std::u16string&
     readingTimer_.start();
     readStop_ = std::make_shared<std::atomic<int>>(0);
     const FolderRequest request{folder_, patterns, before, favourites_};
-    const std::function<void()> read = [request, post = post_, stop = readStop_,
-                                        generation = readGeneration_] {
-        const FolderListing listing = ReadFolder(request, *stop);
-        std::lock_guard lock(post->mutex);
-        if (post->list != nullptr) {
-            CFileList* list = post->list;
-            QMetaObject::invokeMethod(
-                list, [list, generation, listing] { list->TakeListing(generation, listing); },
-                Qt::QueuedConnection);
-        }
-    };
-    // Without a thread to spare the folder is read here, as before there were workers.
-    if (!RunUnwaited(read)) {
-        read();
-    }
+    answers_.Run([request, stop = readStop_] { return ReadFolder(request, *stop); },
+                 [this, generation = readGeneration_](const FolderListing& listing) {
+                     TakeListing(generation, listing);
+                 });
 }
 
 void CFileList::TakeListing(unsigned generation, const FolderListing& listing) {

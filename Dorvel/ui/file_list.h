@@ -21,6 +21,7 @@
 #include "Dorvel/dir_tree.h"
 #include "Dorvel/dorvel_core.h"
 #include "Dorvel/folder_reading.h"
+#include "Dorvel/ui/answer_post.h"
 
 class QLabel;
 class QListView;
@@ -145,10 +146,8 @@ class CFileList : public QTreeWidget {
     bool Ask(const std::u16string& text);
     void Watch(const std::u16string& folder);
 
-    // Where a reader hands its listing over: the list while it lives. A reader that comes
-    // back after the list is gone finds nobody and leaves its listing.
-    struct ReadPost;
-    std::shared_ptr<ReadPost> post_;
+    // Where the workers asking the disk hand their answers over.
+    AnswerPost answers_;
     std::shared_ptr<std::atomic<int>> readStop_;
     unsigned readGeneration_ = 0;
     bool reading_ = false;
