@@ -409,10 +409,6 @@ CDlgFile::~CDlgFile() {
     if (box_ != nullptr && boxWidget_ != nullptr) {
         box_->stop = 1;
         box_->mode = wedm::kBoxEmpty;
-        // The box is the process's and outlives the dialog: going with it, it would wait for
-        // a drawing stuck on a drive that stopped answering.
-        boxWidget_->hide();
-        boxWidget_->setParent(nullptr);
     }
 }
 

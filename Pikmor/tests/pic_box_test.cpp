@@ -400,7 +400,7 @@ TEST_F(PicBoxTest, OnlyTheLastOfABurstLoads) {
     head->stop = 0;
 }
 
-TEST_F(PicBoxTest, NewerRequestStopsTheOlderAndClosingTheHostWaitsForIt) {
+TEST_F(PicBoxTest, NewerRequestStopsTheOlderAndANewHostTheOnesBefore) {
     wedm::PicBoxHead* head = Bind(QSize(106, 56));
     // A drawing large enough to be still loading when the next request comes.
     std::string big = "0\nSECTION\n2\nENTITIES\n";
@@ -429,15 +429,16 @@ TEST_F(PicBoxTest, NewerRequestStopsTheOlderAndClosingTheHostWaitsForIt) {
     EXPECT_EQ(early + later, 1);
     EXPECT_EQ(head->title, later == 1 ? u"small.dxf" : u"large.dxf");
 
-    // The host goes away while a load runs: the box waits for the load to give up.
+    // The host goes away while a load runs, waiting for nothing; the next host gets the box
+    // empty, and the load begun for the one before shows nothing in it.
     std::thread loading([&] { draw(large.c_str()); });
     WaitForLoadStart(head);
     host.reset();
+    wedm::PicBoxHead* again = Bind(QSize(106, 56));
     loading.join();
     QApplication::processEvents();
-    // A new host gets a new box.
-    wedm::PicBoxHead* again = Bind(QSize(106, 56));
     EXPECT_EQ(again->mode, wedm::kBoxEmpty);
+    EXPECT_EQ(again->title, u"small.dxf");
 }
 
 }  // namespace

@@ -87,6 +87,14 @@ void Bind(CPicBox& box, QWidget* holder) {
     box.setParent(holder);
     holder->layout()->addWidget(&box);
     box.show();
+    // The box is the process's and outlives its holder: going with a closing dialog, it would
+    // wait for a drawing still stuck on a drive that stopped answering. Qt tells of the
+    // holder's end before its children go.
+    QObject::disconnect(box.holderGone);
+    box.holderGone = QObject::connect(holder, &QObject::destroyed, &box, [&box] {
+        box.hide();
+        box.setParent(nullptr);
+    });
 }
 
 bool IsBlack(const QImage& image, int x, int y) {
@@ -105,6 +113,15 @@ using pikmor::Module;
 
 PIKMOR_EXPORT wedm::PicBoxHead* ThumbDDX(QWidget* dialog, std::int32_t controlId) {
     CPicBox* box = pikmor::GlobalBox();
+    // The box outlives its hosts; bound anew it is as a new one, and what was still loading
+    // for a host before is dropped.
+    {
+        pikmor::PikmorModule& module = Module();
+        std::lock_guard lock(module.mutex);
+        ++module.requestCount;
+    }
+    box->stop = 0;
+    box->silent = 1;
     box->mode = wedm::kBoxEmpty;
     box->width = 0;
     QWidget* holder = dialog ? dialog->findChild<QWidget*>(QString::number(controlId)) : nullptr;

@@ -53,6 +53,8 @@ class CPicBox : public wedm::PicBoxHead, public QWidget {
     double yMax = 0.0;
     std::int32_t pictureHeight = 0;
     std::int32_t pictureWidth = 0;
+    // The watch on the widget the box is bound into.
+    QMetaObject::Connection holderGone;
 
     const PreviewModel& Model() const { return *model_; }
     const QImage& Picture() const { return picture_; }

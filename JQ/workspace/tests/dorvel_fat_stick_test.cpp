@@ -3,6 +3,8 @@
 
 #include <optional>
 
+#include "JQ/code/ui/system_setting.h"
+#include "JQ/workspace/menu_layout.h"
 #include "JQ/workspace/tests/dorvel_dialog_fixture.h"
 #include "Pikmor/ui/pic_box.h"
 #include "platform/testing/temp_folder.h"
@@ -359,6 +361,41 @@ TEST_F(DorvelOnAStick, APreviewWaitingOnAStoppedStickHoldsNotUpCancel) {
         EXPECT_TRUE(ended);
         EXPECT_EQ(after, blank);
     }
+}
+
+// A preview still waiting on a stopped stick after its dialog closed holds up no other window
+// that shows the process's preview box: 系统设置 opens with its pick-box sample and closes at
+// once, from 取消.
+TEST_F(DorvelOnAStick, APreviewLeftWaitingOnAStoppedStickHoldsNotUpTheSettings) {
+    const fs::path jobs = stick->Root() / "jobs";
+    fs::create_directories(jobs);
+    FreshFolder(drawings, View(), [&] { WriteDrawing(drawings / "a.jq", 20, {}); });
+    std::ofstream(jobs / "a.jq", std::ios::binary) << Bytes(drawings / "a.jq");
+    View().currentFolder = jobs.u16string() + u"/";
+    std::optional<StoppedStick> stopped;
+    bool reading = false;
+    OpenFromTheFileMenu([&](QWidget* dialog) {
+        wedm::PicBoxHead* box = PreviewBox(dialog);
+        ASSERT_NE(box, nullptr);
+        stopped.emplace(*stick);
+        ClickRow(dialog, QStringLiteral("a.jq"));
+        reading = QTest::qWaitFor([box] { return box->idle == 0; }, 10000);
+        Cancel(dialog, false);
+    });
+    ASSERT_TRUE(reading);
+    bool sample = false;
+    bool waited = true;
+    wedm::WhenModal([&](QWidget* dialog) {
+        auto* page = dialog->findChild<QWidget*>(QString::number(CStdSetting::kIdcPickBoxSample));
+        sample = page != nullptr && page->findChild<pikmor::CPicBox*>() != nullptr;
+        ClickButton(dialog, CSetting::kIdCancel);
+    });
+    FromMenu(frame_command::kSettings);
+    // Closed by now, unless its end waited for the stick.
+    waited = stopped->Release();
+    EXPECT_TRUE(sample);
+    EXPECT_FALSE(waited) << "the settings dialog waited on the stick";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 // The stick stops answering while the dialog shows its folder, and a search of it is started:

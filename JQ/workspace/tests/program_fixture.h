@@ -166,6 +166,19 @@ class ProgramFixture : public ::testing::Test {
         LetEventsRun();
     }
 
+    // The command's entry in the menu bar: its menu opened by a click, the entry clicked.
+    void FromMenu(std::int32_t id) {
+        QAction* action = frame->Action(id);
+        ASSERT_NE(action, nullptr) << id;
+        for (QAction* heading : frame->menuBar()->actions()) {
+            if (heading->menu() != nullptr && heading->menu()->actions().contains(action)) {
+                ChooseFromMenu(heading->text(), action->text());
+                return;
+            }
+        }
+        FAIL() << "no menu holds " << id;
+    }
+
     // Opens the menu titled `title` by a click on the menu bar and clicks its entry `text`,
     // each at its pixel. With `shot`, the window with the open menu is kept as that picture.
     void ChooseFromMenu(const QString& title, const QString& text,

@@ -226,19 +226,6 @@ class SettingsTakeEffect : public testing::ProgramFixture,
   public:
     // ---- the operator's ways into the program ----
 
-    // The command's entry in the menu bar: its menu opened by a click, the entry clicked.
-    void FromMenu(std::int32_t id) {
-        QAction* action = frame->Action(id);
-        ASSERT_NE(action, nullptr) << id;
-        for (QAction* heading : frame->menuBar()->actions()) {
-            if (heading->menu() != nullptr && heading->menu()->actions().contains(action)) {
-                ChooseFromMenu(heading->text(), action->text());
-                return;
-            }
-        }
-        FAIL() << "no menu holds " << id;
-    }
-
     // "系统设置" from its menu: the page's tab clicked, the entries made, OK clicked.
     void ChangeSettings(int page, const std::vector<Entry>& entries) {
         OnSettingsPage(page, [&](QWidget* dialog, QWidget* shown, QPushButton* ok) {
