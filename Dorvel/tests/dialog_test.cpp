@@ -743,9 +743,12 @@ TEST_F(DialogTest, PseudoFoldersSortingAndMounts) {
     EXPECT_EQ(Labels(*dialog),
               (std::vector<std::u16string>{u"desk", u"sub", u"flange.jq", u"plate.jq", u"zz.jq"}));
 
-    // The properties box tells size, dates, owner and the drawing's info.
+    // The properties box tells size, dates, owner and the drawing's info, once the drive
+    // answered.
     dialog->List()->SelectByName(u"flange.jq");
     dialog->List()->ShowProperties();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return notifier.LastText().find(u"所有者：") != std::u16string::npos; }, 10000));
     EXPECT_NE(notifier.LastText().find(u"大小："), std::u16string::npos);
     EXPECT_NE(notifier.LastText().find(u"所有者："), std::u16string::npos);
     EXPECT_NE(notifier.LastText().find(u"制图：张工"), std::u16string::npos);

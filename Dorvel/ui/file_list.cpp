@@ -65,6 +65,32 @@ bool MoveToTrash(const QString& path) {
     return QFile::moveToTrash(path);
 }
 
+// What 属性 tells of the entry: its sizes, dates and owner, and a drawing's information.
+std::u16string PropertiesText(const std::u16string& path) {
+    const QFileInfo info(Q(path));
+    const QLocale locale(QLocale::Chinese, QLocale::China);
+    const auto when = [&](const QDateTime& time) {
+        return time.isValid() ? locale.toString(time, QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                              : QStringLiteral("-");
+    };
+    QString text = QStringLiteral("名称：%1\n位置：%2\n").arg(info.fileName(), info.absolutePath());
+    if (info.isDir()) {
+        text += QStringLiteral("类型：文件夹\n");
+    } else {
+        text += QStringLiteral("大小：%1 字节\n").arg(info.size());
+    }
+    text += QStringLiteral("创建时间：%1\n修改时间：%2\n访问时间：%3\n所有者：%4")
+                .arg(when(info.birthTime()), when(info.lastModified()), when(info.lastRead()),
+                     info.owner());
+    wedm::DrawingInfoTexts drawing;
+    if (!info.isDir() && ReadDrawingHeader(wedm::Utf16ToFileName(path), drawing)) {
+        text += QStringLiteral("\n\n图名：%1\n制图：%2\n用户：%3\n材料：%4\n备注：%5")
+                    .arg(Q(drawing.title), Q(drawing.writer), Q(drawing.user), Q(drawing.material),
+                         Q(drawing.remark));
+    }
+    return U(text);
+}
+
 // GNOME and KDE mark a cut with this format; its first line is "cut" or "copy".
 constexpr char kCutFormat[] = "x-special/gnome-copied-files";
 
@@ -783,29 +809,10 @@ void CFileList::ShowProperties() {
     if (path.empty() || path[0] != u'/') {
         return;
     }
-    const QFileInfo info(Q(path));
-    const QLocale locale(QLocale::Chinese, QLocale::China);
-    const auto when = [&](const QDateTime& time) {
-        return time.isValid() ? locale.toString(time, QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                              : QStringLiteral("-");
-    };
-    QString text = QStringLiteral("名称：%1\n位置：%2\n").arg(info.fileName(), info.absolutePath());
-    if (info.isDir()) {
-        text += QStringLiteral("类型：文件夹\n");
-    } else {
-        text += QStringLiteral("大小：%1 字节\n").arg(info.size());
-    }
-    text += QStringLiteral("创建时间：%1\n修改时间：%2\n访问时间：%3\n所有者：%4")
-                .arg(when(info.birthTime()), when(info.lastModified()), when(info.lastRead()),
-                     info.owner());
-    wedm::DrawingInfoTexts drawing;
-    if (!info.isDir() &&
-        ReadDrawingHeader(std::filesystem::path(info.absoluteFilePath().toStdString()), drawing)) {
-        text += QStringLiteral("\n\n图名：%1\n制图：%2\n用户：%3\n材料：%4\n备注：%5")
-                    .arg(Q(drawing.title), Q(drawing.writer), Q(drawing.user), Q(drawing.material),
-                         Q(drawing.remark));
-    }
-    notifier_.Show(U(text), wedm::kMbIconInformation);
+    // The box comes when the drive has answered.
+    answers_.Run(
+        [path] { return PropertiesText(path); },
+        [this](const std::u16string& text) { notifier_.Show(text, wedm::kMbIconInformation); });
 }
 
 void CFileList::contextMenuEvent(QContextMenuEvent* event) {

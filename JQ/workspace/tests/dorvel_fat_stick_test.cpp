@@ -398,6 +398,30 @@ TEST_F(DorvelOnAStick, APreviewLeftWaitingOnAStoppedStickHoldsNotUpTheSettings) 
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+// 属性 of a drawing on a stick that has stopped answering holds nothing up: 取消 closes the
+// dialog at once, and the answer that comes later is left.
+TEST_F(DorvelOnAStick, PropertiesOfADrawingOnAStoppedStickHoldNotUpCancel) {
+    const fs::path jobs = stick->Root() / "jobs";
+    fs::create_directories(jobs);
+    FreshFolder(drawings, View(), [&] { WriteDrawing(drawings / "a.jq", 20, {}); });
+    std::ofstream(jobs / "a.jq", std::ios::binary) << Bytes(drawings / "a.jq");
+    View().currentFolder = jobs.u16string() + u"/";
+    std::optional<StoppedStick> stopped;
+    bool closed = false;
+    OpenFromTheFileMenu([&](QWidget* dialog) {
+        wedm::PicBoxHead* box = PreviewBox(dialog);
+        ASSERT_NE(box, nullptr);
+        ClickRow(dialog, QStringLiteral("a.jq"));
+        ASSERT_TRUE(QTest::qWaitFor([box] { return box->idle == 1; }, 10000));
+        stopped.emplace(*stick);
+        ChooseFromRowMenu(dialog, QStringLiteral("a.jq"), QStringLiteral("属性(&R)"), {});
+        closed = Cancel(dialog, false);
+    });
+    const bool waited = stopped.has_value() && stopped->Release();
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(waited) << "the window waited on the stick";
+}
+
 // The stick stops answering while the dialog shows its folder, and a search of it is started:
 // the search waits on the stick. 取消 closes the dialog at once all the same.
 TEST_F(DorvelOnAStick, ASearchWaitingOnAStoppedStickHoldsNotUpCancel) {
