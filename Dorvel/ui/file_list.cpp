@@ -131,7 +131,12 @@ CFileList::CFileList(wedm::Notifier& notifier, QWidget* parent)
     refreshTimer_.setSingleShot(true);
     refreshTimer_.setInterval(150);
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] {
-        if (searchResults == 0) {
+        if (searchResults != 0) {
+            return;
+        }
+        if (watchingPaused_) {
+            changedWhilePaused_ = true;
+        } else {
             refreshTimer_.start();
         }
     });
@@ -271,19 +276,20 @@ void CFileList::Watch(const std::u16string& folder) {
 }
 
 void CFileList::StopWatching() {
+    // The watches stay: set again on resuming, they would ask a drive that may have stopped
+    // answering meanwhile. What changes in the pause is looked at on resuming.
+    changedWhilePaused_ = refreshTimer_.isActive();
     refreshTimer_.stop();
-    if (!watcher_.directories().isEmpty()) {
-        watcher_.removePaths(watcher_.directories());
-    }
-    // The found files' folders stay watched: what changes there meanwhile is looked at on
-    // resuming.
     watchingPaused_ = true;
     foundTimer_.stop();
 }
 
 void CFileList::ResumeWatching() {
     watchingPaused_ = false;
-    Watch(readFolder_ ? folder_ : std::u16string());
+    if (changedWhilePaused_) {
+        changedWhilePaused_ = false;
+        refreshTimer_.start();
+    }
     if (!changedFolders_.isEmpty()) {
         foundTimer_.start();
     }
@@ -397,6 +403,8 @@ void CFileList::LoadFolder(const std::u16string& folder, const std::u16string& p
     const std::u16string before = readFolder_ ? folder_ : std::u16string();
     folder_ = folder;
     Watch(u"");
+    refreshTimer_.stop();
+    changedWhilePaused_ = false;
     ForgetFoundFolders();
     clear();
     ShowAsList(true);

@@ -174,6 +174,7 @@ class CFileList : public QTreeWidget {
     QSet<QString> changedFolders_;
     QTimer foundTimer_;
     bool watchingPaused_ = false;
+    bool changedWhilePaused_ = false;
     QCollator collator_;
     QStackedWidget* stack_;
     // The names' view shares the report's entries and selection while it is shown, and

@@ -120,8 +120,14 @@ class FatImage {
             if (std::string(*entry).rfind("WEDM_STARTED_BY_TESTS_OF_", 0) != 0)
                 environment.emplace_back(*entry);
         }
-        const std::vector<std::string> mount = {fusefat,         "-f",          "-s", "-o", "rw+",
-                                                image_.string(), root_.string()};
+        const std::vector<std::string> mount = {
+            fusefat,
+            "-f",
+            "-s",
+            "-o",
+            "rw+,attr_timeout=0,entry_timeout=0,negative_timeout=0",
+            image_.string(),
+            root_.string()};
         const std::vector<std::string> unmount = {fusermount, "-u", "-z", root_.string()};
         std::vector<char*> envp = Pointers(environment);
         std::vector<char*> mountArgv = Pointers(mount);

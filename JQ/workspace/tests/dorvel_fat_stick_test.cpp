@@ -422,6 +422,30 @@ TEST_F(DorvelOnAStick, PropertiesOfADrawingOnAStoppedStickHoldNotUpCancel) {
     EXPECT_FALSE(waited) << "the window waited on the stick";
 }
 
+// The dialog shows a folder of the stick, and the stick stops answering: OK with nothing named
+// leaves the dialog as it was, and 取消 closes it at once.
+TEST_F(DorvelOnAStick, OkWithNothingNamedOnAStoppedStickHoldsNotUpCancel) {
+    const fs::path jobs = stick->Root() / "jobs";
+    fs::create_directories(jobs / "sub");
+    View().currentFolder = jobs.u16string() + u"/";
+    std::optional<StoppedStick> stopped;
+    bool stayed = false;
+    bool closed = false;
+    OpenFromTheFileMenu([&](QWidget* dialog) {
+        ASSERT_TRUE(ListRead(dialog));
+        stopped.emplace(*stick);
+        auto* ok = dialog->findChild<QAbstractButton*>(QStringLiteral("1"));
+        QTest::mouseClick(ok, Qt::LeftButton, Qt::NoModifier, ok->rect().center());
+        QApplication::processEvents();
+        stayed = dialog->isVisible();
+        closed = Cancel(dialog, false);
+    });
+    const bool waited = stopped.has_value() && stopped->Release();
+    EXPECT_TRUE(stayed);
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(waited) << "the window waited on the stick";
+}
+
 // The stick stops answering while the dialog shows its folder, and a search of it is started:
 // the search waits on the stick. 取消 closes the dialog at once all the same.
 TEST_F(DorvelOnAStick, ASearchWaitingOnAStoppedStickHoldsNotUpCancel) {
