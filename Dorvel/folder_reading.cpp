@@ -6,7 +6,6 @@
 #include <chrono>
 #include <filesystem>
 #include <system_error>
-#include <thread>
 
 #include "Dorvel/dorvel_core.h"
 #include "platform/text_codec.h"
@@ -69,15 +68,6 @@ FolderListing ReadFolder(const FolderRequest& request, const std::atomic<int>& s
 
 bool IsMissingFolder(int error) {
     return error == ENOENT || error == ENOTDIR;
-}
-
-bool RunUnwaited(const std::function<void()>& work) {
-    try {
-        std::thread(work).detach();
-        return true;
-    } catch (const std::system_error&) {
-        return false;
-    }
 }
 
 }  // namespace dorvel

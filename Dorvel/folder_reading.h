@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/parallel.h"
+
 namespace dorvel {
 
 struct ListedEntry {
@@ -41,8 +43,6 @@ FolderListing ReadFolder(const FolderRequest& request, const std::atomic<int>& s
 // The read failed because nothing is there, or no folder is.
 bool IsMissingFolder(int error);
 
-// Runs the work on a thread of its own that nobody waits for: one stuck on a drive costs only
-// itself. False when no thread could be started; the caller then does the work itself.
-bool RunUnwaited(const std::function<void()>& work);
+using wedm::RunUnwaited;
 
 }  // namespace dorvel

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -55,6 +56,15 @@ void RunTasks(std::size_t count, const std::function<void(std::size_t)>& task, u
     }
     if (failure) {
         std::rethrow_exception(failure);
+    }
+}
+
+bool RunUnwaited(const std::function<void()>& work) {
+    try {
+        std::thread(work).detach();
+        return true;
+    } catch (const std::system_error&) {
+        return false;
     }
 }
 

@@ -14,4 +14,8 @@ namespace wedm {
 void RunTasks(std::size_t count, const std::function<void(std::size_t)>& task,
               unsigned threads = 0);
 
+// Runs the work on a thread of its own that nobody waits for: one stuck on a drive costs only
+// itself. False when no thread could be started; the caller then does the work itself.
+bool RunUnwaited(const std::function<void()>& work);
+
 }  // namespace wedm

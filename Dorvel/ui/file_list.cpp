@@ -130,7 +130,7 @@ CFileList::CFileList(wedm::Notifier& notifier, QWidget* parent)
     setColumnWidth(0, 160);
     refreshTimer_.setSingleShot(true);
     refreshTimer_.setInterval(150);
-    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] {
+    connect(&watcher_, &FolderWatcher::directoryChanged, this, [this] {
         if (searchResults != 0) {
             return;
         }
@@ -147,8 +147,7 @@ CFileList::CFileList(wedm::Notifier& notifier, QWidget* parent)
     });
     foundTimer_.setSingleShot(true);
     foundTimer_.setInterval(150);
-    connect(&foundWatcher_, &QFileSystemWatcher::directoryChanged, this,
-            &CFileList::RecheckFoundIn);
+    connect(&foundWatcher_, &FolderWatcher::directoryChanged, this, &CFileList::RecheckFoundIn);
     connect(&foundTimer_, &QTimer::timeout, this, &CFileList::DropGoneInChangedFolders);
     collator_.setLocale(QLocale::system());
     collator_.setCaseSensitivity(Qt::CaseInsensitive);
@@ -266,12 +265,10 @@ void CFileList::ScrollTo(const QTreeWidgetItem* item, QAbstractItemView::ScrollH
 }
 
 void CFileList::Watch(const std::u16string& folder) {
-    if (!watcher_.directories().isEmpty()) {
-        watcher_.removePaths(watcher_.directories());
-    }
+    watcher_.Clear();
     // Pseudo-folders have nothing on disk to watch.
     if (!folder.empty() && folder[0] == u'/') {
-        watcher_.addPath(Q(folder));
+        watcher_.Add({Q(folder)});
     }
 }
 
@@ -296,9 +293,7 @@ void CFileList::ResumeWatching() {
 }
 
 void CFileList::ForgetFoundFolders() {
-    if (!foundWatcher_.directories().isEmpty()) {
-        foundWatcher_.removePaths(foundWatcher_.directories());
-    }
+    foundWatcher_.Clear();
     foundFolders_.clear();
     changedFolders_.clear();
     foundTimer_.stop();
@@ -609,7 +604,7 @@ void CFileList::AddFound(const std::vector<FoundFile>& files) {
     addTopLevelItems(items);
     // Where a folder cannot be watched, a file removed there leaves when it is chosen.
     if (!newFolders.isEmpty()) {
-        foundWatcher_.addPaths(newFolders);
+        foundWatcher_.Add(newFolders);
     }
 }
 

@@ -8,7 +8,6 @@
 // entries are offered to assistive tools.
 
 #include <QCollator>
-#include <QFileSystemWatcher>
 #include <QSet>
 #include <QTimer>
 #include <QTreeWidget>
@@ -22,6 +21,7 @@
 #include "Dorvel/dorvel_core.h"
 #include "Dorvel/folder_reading.h"
 #include "Dorvel/ui/answer_post.h"
+#include "Dorvel/ui/folder_watcher.h"
 
 class QLabel;
 class QListView;
@@ -165,11 +165,11 @@ class CFileList : public QTreeWidget {
     int folderCount_ = 0;
     int sortMode_ = 0;
     QString status_;
-    QFileSystemWatcher watcher_;
+    FolderWatcher watcher_;
     QTimer refreshTimer_;
     // Over search results the folders of the found files are watched; a change there sends
     // the files found in it to be looked at, a moment later, all at once.
-    QFileSystemWatcher foundWatcher_;
+    FolderWatcher foundWatcher_;
     QSet<QString> foundFolders_;
     QSet<QString> changedFolders_;
     QTimer foundTimer_;

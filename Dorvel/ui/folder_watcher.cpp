@@ -1,0 +1,36 @@
+#include "Dorvel/ui/folder_watcher.h"
+
+#include <string>
+#include <vector>
+
+#include "Dorvel/ui/qt_text.h"
+#include "platform/text_codec.h"
+
+namespace dorvel {
+
+void FolderWatcher::Add(const QStringList& folders) {
+    std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(folders.size()));
+    for (const QString& folder : folders) {
+        names.push_back(wedm::Utf16ToFileName(U(folder)));
+    }
+    watch_.Add(names);
+    const int descriptor = watch_.Descriptor();
+    if (descriptor < 0 || (notifier_ && notifier_->socket() == descriptor)) {
+        return;
+    }
+    notifier_ = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
+    connect(notifier_.get(), &QSocketNotifier::activated, this, [this] {
+        for (const std::string& folder : watch_.TakeChanged()) {
+            emit directoryChanged(Q(wedm::FileNameToUtf16(folder)));
+        }
+    });
+}
+
+void FolderWatcher::Clear() {
+    // The notifier goes before the descriptor it waits on is closed.
+    notifier_.reset();
+    watch_.Clear();
+}
+
+}  // namespace dorvel
