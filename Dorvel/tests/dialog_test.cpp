@@ -77,10 +77,13 @@ void Screenshot(QWidget& widget, const char* name) {
     widget.grab().save(ScreenshotPath(name));
 }
 
-// Waits until the list holds the entries of the folder it was last sent to: a folder is read on
-// a worker, its entries come a moment later.
+// Waits until the list holds the entries of the folder it was last sent to, and OK has its
+// answer: a folder is read, and what OK acts on looked up, on a worker, and each comes a moment
+// later; meanwhile the pointer is busy.
 void Read(CDlgFile& dialog) {
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.List()->Reading(); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !dialog.List()->Reading() && dialog.cursor().shape() != Qt::BusyCursor; },
+        20000));
 }
 
 QTreeWidgetItem* Row(CFileList& list, const QString& label) {
@@ -1073,6 +1076,10 @@ TEST_F(DialogTest, AFolderChosenAfterADrawingShowsNoPreview) {
         {"the new folder",
          [](CDlgFile& dialog) {
              QTest::mouseClick(dialog.Tools()->newFolder, Qt::LeftButton);
+             // The folder is made by a worker; the list is read again once it is there.
+             ASSERT_TRUE(QTest::qWaitFor(
+                 [&] { return dialog.NameField()->text() == QStringLiteral("新文件夹 (1)"); },
+                 20000));
              Read(dialog);
              QApplication::processEvents();
          },
@@ -1169,8 +1176,10 @@ TEST_F(DialogTest, RefreshKeepsANameTypedOverTheChosenEntry) {
             fs::remove(folder.path / added);
         }
         dialog->NewFolder();
+        // The folder is made by a worker; the list is read again once it is there.
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return name->text() == QStringLiteral("新文件夹 (1)"); }, 20000));
         Read(*dialog);
-        EXPECT_EQ(name->text(), QStringLiteral("新文件夹 (1)"));
         fs::remove_all(folder.path / "新文件夹 (1)");
     }
 }
@@ -1206,7 +1215,7 @@ TEST_F(DialogTest, AClickOrADoubleClickTakesTheEntryOverATypedName) {
         const QPoint at = list.EntryRect(Row(list, QStringLiteral("plate.jq"))).center();
         QTest::mouseClick(list.ShownView()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         QTest::mouseDClick(list.ShownView()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-        QApplication::processEvents();
+        Read(*dialog);
         EXPECT_EQ(dialog->result(), QDialog::Accepted);
         EXPECT_EQ(dialog->ChosenPath(), folder.Text() + u"/plate.jq");
         if (openMode) {
