@@ -376,6 +376,49 @@ TEST_F(DialogTest, TypedNamesAndCancel) {
     EXPECT_TRUE(cancelled->ChosenPath().empty());
 }
 
+// OK looks a typed name up on a worker; what the operator does before its answer comes goes
+// first: another name typed, another entry chosen or another folder shown leaves the answer,
+// and the file named is not opened. A later OK, for a name not there, is answered as always.
+TEST_F(DialogTest, AnOkGonePastIsLeftWhenItsAnswerComes) {
+    struct Case {
+        const char* name;
+        std::function<void(CDlgFile&)> act;
+    };
+    const Case cases[] = {
+        {"typed again",
+         [](CDlgFile& dialog) { QTest::keyClicks(dialog.NameField(), QStringLiteral("x")); }},
+        {"another entry chosen",
+         [](CDlgFile& dialog) {
+             CFileList& list = *dialog.List();
+             QTest::mouseClick(
+                 list.ShownView()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                 list.EntryRect(list.findItems("flange.jq", Qt::MatchExactly).first()).center());
+         }},
+        {"another folder shown",
+         [this](CDlgFile& dialog) { dialog.GoToFolder(folder.Text() + u"/sub", u"*.jq"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        notifier.shown.clear();
+        auto dialog = Open(true);
+        dialog->NameField()->setText(QStringLiteral("plate"));
+        // The answer may be on its way or here; it is taken only once the events run.
+        dialog->accept();
+        c.act(*dialog);
+        // A later OK, whose answer the wait below takes: the first one's, asked first of the
+        // same disk, has come by then.
+        dialog->NameField()->setText(QStringLiteral("nosuch"));
+        dialog->accept();
+        Read(*dialog);
+        QApplication::processEvents();
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_NE(dialog->result(), QDialog::Accepted);
+        EXPECT_TRUE(dialog->ChosenPath().empty());
+        EXPECT_EQ(notifier.shown.size(), 1u);
+        EXPECT_EQ(notifier.LastText(), u"文件不存在，请检查所给的文件名是否正确。");
+    }
+}
+
 TEST_F(DialogTest, NewestSelectionIsPreviewedWhenTheLoadEnds) {
     auto dialog = Open(true);
     // Three selections in a row: whatever finishes first, the last one's texts stay.
