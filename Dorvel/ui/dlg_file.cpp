@@ -45,6 +45,8 @@ namespace {
 constexpr int kMinimumWidth = 585;
 constexpr int kMinimumHeight = 455;
 constexpr int kFavouriteMenuBase = 3201;
+// The status line's word while OK stops the dialog's work, or waits for the disk.
+const char16_t kOpening[] = u"正在打开文件,请稍等...";
 
 bool IsPseudo(const std::u16string& path) {
     return path == kComputerPath || path == kNetworkPath;
@@ -399,7 +401,7 @@ CDlgFile::CDlgFile(const DialogRequest& request, wedm::Notifier& notifier,
     connect(&okSlow_, &QTimer::timeout, this, [this] {
         if (okAwaited_) {
             statusBeforeWait_ = status_->text();
-            status_->setText(QStringLiteral(" 正在打开文件,请稍等..."));
+            status_->setText(u' ' + QString::fromUtf16(kOpening));
         }
     });
 }
@@ -1023,7 +1025,7 @@ void CDlgFile::EndOkWait() {
     }
     okAwaited_ = false;
     unsetCursor();
-    if (!okSlow_.isActive() && status_->text() == QStringLiteral(" 正在打开文件,请稍等...")) {
+    if (!okSlow_.isActive() && status_->text() == u' ' + QString::fromUtf16(kOpening)) {
         status_->setText(statusBeforeWait_);
     }
     okSlow_.stop();
@@ -1043,7 +1045,7 @@ void CDlgFile::TakeOkAnswer(unsigned generation, const OkQuestion& question, con
         return;
     }
     EndOkWait();
-    if (!StopAll(QStringLiteral("正在打开文件,请稍等..."))) {
+    if (!StopAll(QString::fromUtf16(kOpening))) {
         QMetaObject::invokeMethod(
             this,
             [this, generation, question, facts] { TakeOkAnswer(generation, question, facts); },
