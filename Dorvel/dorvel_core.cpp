@@ -214,6 +214,41 @@ std::u16string ChosenPathFor(bool openMode, const std::u16string& folder,
     return JoinPath(folder, base + extensions);
 }
 
+OkFacts AskDiskForOk(const OkQuestion& question) {
+    OkFacts facts;
+    const std::u16string& name = question.name;
+    if (question.hasEntry) {
+        facts.namesEntry =
+            name == question.entryLabel ||
+            (name.find(u'/') == std::u16string::npos &&
+             SameFile(JoinPath(ParentOf(question.entryPath), name), question.entryPath));
+        if (facts.namesEntry) {
+            // The list tells whether the entry is a folder; a folder is entered, not looked at.
+            facts.chosen = question.entryPath;
+            facts.chosenIsFolder = question.entryIsFolder;
+            facts.chosenExists = !question.entryIsFolder && PathExists(facts.chosen);
+            return facts;
+        }
+    }
+    std::u16string typed =
+        name.empty() || name[0] == u'/'
+            ? name
+            : JoinPath(IsFolderPath(question.folder) ? question.folder : question.currentFolder,
+                       name);
+    while (typed.size() > 1 && typed.back() == u'/') {
+        typed.pop_back();
+    }
+    facts.chosen = PathExists(typed)
+                       ? typed
+                       : ChosenPathFor(question.openMode, ParentOf(typed), FileNameOf(typed),
+                                       question.patterns,
+                                       [](const std::u16string& p) { return PathExists(p); });
+    // A name that names a folder, as given or with the type's extension, enters it.
+    facts.chosenIsFolder = IsFolderPath(facts.chosen);
+    facts.chosenExists = facts.chosenIsFolder || PathExists(facts.chosen);
+    return facts;
+}
+
 bool ReadDrawingHeader(const fs::path& path, wedm::DrawingInfoTexts& info) {
     // The reader refuses a FIFO or a device, which would hold the search up for good.
     wedm::FileReader in;

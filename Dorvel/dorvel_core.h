@@ -62,6 +62,34 @@ std::u16string ChosenPathFor(bool openMode, const std::u16string& folder,
                              const std::u16string& name, std::u16string_view patterns,
                              const std::function<bool(const std::u16string&)>& exists);
 
+// What OK acts on, taken from the dialog as OK is pressed.
+struct OkQuestion {
+    bool openMode = true;
+    std::u16string name;  // the name field, without blanks around it
+    std::u16string folder;
+    // Where a typed name goes when the folder is no folder on the disk.
+    std::u16string currentFolder;
+    std::u16string patterns;
+    // The entry chosen in the list, if one is.
+    bool hasEntry = false;
+    bool entryIsFolder = false;
+    std::u16string entryPath;
+    std::u16string entryLabel;
+};
+
+// What the disk says of it: all OK decides by.
+struct OkFacts {
+    // The name is the chosen entry's, or another spelling of its file.
+    bool namesEntry = false;
+    // The path the name stands for: the entry's, or the typed name's in the folder.
+    std::u16string chosen;
+    bool chosenIsFolder = false;
+    bool chosenExists = false;
+};
+
+// Asks the disk, and may wait as long as the drive does: on a worker only.
+OkFacts AskDiskForOk(const OkQuestion& question);
+
 // Reads the drawing-info texts of a native drawing's header; false for other files.
 bool ReadDrawingHeader(const std::filesystem::path& path, wedm::DrawingInfoTexts& info);
 

@@ -66,6 +66,51 @@ TEST(DorvelTypedName, SaveAndOpenPaths) {
     EXPECT_EQ(ChosenPathFor(true, u"/d", u"z", u"*.3b;*.4b", none), u"/d/z.4b");
 }
 
+// What OK is told of the disk for a name typed, in the shown folder or where the program was
+// started when the shown folder is none on the disk, or for the entry chosen.
+TEST(DorvelTypedName, WhatTheDiskSaysForOk) {
+    TempFolder folder;
+    const std::u16string root = wedm::Utf8ToUtf16(folder.path.string());
+    std::ofstream(folder.path / "a.jq") << "x";
+    fs::create_directories(folder.path / "sub");
+    struct Case {
+        const char* what;
+        bool openMode;
+        std::u16string name;
+        std::u16string folder;
+        std::u16string entry;  // the chosen entry's path; empty: none
+        OkFacts facts;
+    };
+    const std::u16string a = root + u"/a.jq";
+    const Case cases[] = {
+        {"typed without extension", true, u"a", root, u"", {false, a, false, true}},
+        {"typed folder", true, u"sub/", root, u"", {false, root + u"/sub", true, true}},
+        {"typed path", true, a, u"/nowhere", u"", {false, a, false, true}},
+        {"not there", true, u"z", root, u"", {false, root + u"/z.jq", false, false}},
+        {"saved anew", false, u"z", root, u"", {false, root + u"/z.jq", false, false}},
+        {"shown folder none", true, u"a", kComputerPath, u"", {false, a, false, true}},
+        {"entry named", true, u"a.jq", root, a, {true, a, false, true}},
+        {"entry named over", true, u"z", root, a, {false, root + u"/z.jq", false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OkQuestion question;
+        question.openMode = c.openMode;
+        question.name = c.name;
+        question.folder = c.folder;
+        question.currentFolder = root;
+        question.patterns = u"*.jq";
+        question.hasEntry = !c.entry.empty();
+        question.entryPath = c.entry;
+        question.entryLabel = FileNameOf(c.entry);
+        const OkFacts facts = AskDiskForOk(question);
+        EXPECT_EQ(facts.namesEntry, c.facts.namesEntry);
+        EXPECT_EQ(facts.chosen, c.facts.chosen);
+        EXPECT_EQ(facts.chosenIsFolder, c.facts.chosenIsFolder);
+        EXPECT_EQ(facts.chosenExists, c.facts.chosenExists);
+    }
+}
+
 TEST(DorvelHeader, ReadsInfoOfSearchedTagsOnly) {
     TempFolder folder;
     const wedm::DrawingInfoTexts info{u"图一", u"Zhang", u"客户", u"Cr12", u"备注"};

@@ -77,10 +77,13 @@ void Screenshot(QWidget& widget, const char* name) {
     widget.grab().save(ScreenshotPath(name));
 }
 
-// Waits until the list holds the entries of the folder it was last sent to: a folder is read on
-// a worker, its entries come a moment later.
+// Waits until the list holds the entries of the folder it was last sent to, and OK has its
+// answer: a folder is read, and what OK acts on looked up, on a worker, and each comes a moment
+// later; meanwhile the pointer is busy.
 void Read(CDlgFile& dialog) {
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.List()->Reading(); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !dialog.List()->Reading() && dialog.cursor().shape() != Qt::BusyCursor; },
+        20000));
 }
 
 QTreeWidgetItem* Row(CFileList& list, const QString& label) {
@@ -371,6 +374,49 @@ TEST_F(DialogTest, TypedNamesAndCancel) {
     QTest::mouseClick(cancelled->findChild<QPushButton*>(QStringLiteral("2")), Qt::LeftButton);
     EXPECT_EQ(cancelled->result(), QDialog::Rejected);
     EXPECT_TRUE(cancelled->ChosenPath().empty());
+}
+
+// OK looks a typed name up on a worker; what the operator does before its answer comes goes
+// first: another name typed, another entry chosen or another folder shown leaves the answer,
+// and the file named is not opened. A later OK, for a name not there, is answered as always.
+TEST_F(DialogTest, AnOkGonePastIsLeftWhenItsAnswerComes) {
+    struct Case {
+        const char* name;
+        std::function<void(CDlgFile&)> act;
+    };
+    const Case cases[] = {
+        {"typed again",
+         [](CDlgFile& dialog) { QTest::keyClicks(dialog.NameField(), QStringLiteral("x")); }},
+        {"another entry chosen",
+         [](CDlgFile& dialog) {
+             CFileList& list = *dialog.List();
+             QTest::mouseClick(
+                 list.ShownView()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                 list.EntryRect(list.findItems("flange.jq", Qt::MatchExactly).first()).center());
+         }},
+        {"another folder shown",
+         [this](CDlgFile& dialog) { dialog.GoToFolder(folder.Text() + u"/sub", u"*.jq"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        notifier.shown.clear();
+        auto dialog = Open(true);
+        dialog->NameField()->setText(QStringLiteral("plate"));
+        // The answer may be on its way or here; it is taken only once the events run.
+        dialog->accept();
+        c.act(*dialog);
+        // A later OK, whose answer the wait below takes: the first one's, asked first of the
+        // same disk, has come by then.
+        dialog->NameField()->setText(QStringLiteral("nosuch"));
+        dialog->accept();
+        Read(*dialog);
+        QApplication::processEvents();
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_NE(dialog->result(), QDialog::Accepted);
+        EXPECT_TRUE(dialog->ChosenPath().empty());
+        EXPECT_EQ(notifier.shown.size(), 1u);
+        EXPECT_EQ(notifier.LastText(), u"文件不存在，请检查所给的文件名是否正确。");
+    }
 }
 
 TEST_F(DialogTest, NewestSelectionIsPreviewedWhenTheLoadEnds) {
@@ -1076,6 +1122,10 @@ TEST_F(DialogTest, AFolderChosenAfterADrawingShowsNoPreview) {
         {"the new folder",
          [](CDlgFile& dialog) {
              QTest::mouseClick(dialog.Tools()->newFolder, Qt::LeftButton);
+             // The folder is made by a worker; the list is read again once it is there.
+             ASSERT_TRUE(QTest::qWaitFor(
+                 [&] { return dialog.NameField()->text() == QStringLiteral("新文件夹 (1)"); },
+                 20000));
              Read(dialog);
              QApplication::processEvents();
          },
@@ -1172,8 +1222,10 @@ TEST_F(DialogTest, RefreshKeepsANameTypedOverTheChosenEntry) {
             fs::remove(folder.path / added);
         }
         dialog->NewFolder();
+        // The folder is made by a worker; the list is read again once it is there.
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return name->text() == QStringLiteral("新文件夹 (1)"); }, 20000));
         Read(*dialog);
-        EXPECT_EQ(name->text(), QStringLiteral("新文件夹 (1)"));
         fs::remove_all(folder.path / "新文件夹 (1)");
     }
 }
@@ -1209,7 +1261,7 @@ TEST_F(DialogTest, AClickOrADoubleClickTakesTheEntryOverATypedName) {
         const QPoint at = list.EntryRect(Row(list, QStringLiteral("plate.jq"))).center();
         QTest::mouseClick(list.ShownView()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         QTest::mouseDClick(list.ShownView()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-        QApplication::processEvents();
+        Read(*dialog);
         EXPECT_EQ(dialog->result(), QDialog::Accepted);
         EXPECT_EQ(dialog->ChosenPath(), folder.Text() + u"/plate.jq");
         if (openMode) {

@@ -45,10 +45,8 @@ namespace {
 constexpr int kMinimumWidth = 585;
 constexpr int kMinimumHeight = 455;
 constexpr int kFavouriteMenuBase = 3201;
-
-bool IsDirectory(const std::u16string& path) {
-    return IsFolderPath(path);
-}
+// The status line's word while OK stops the dialog's work, or waits for the disk.
+const char16_t kOpening[] = u"正在打开文件,请稍等...";
 
 bool IsPseudo(const std::u16string& path) {
     return path == kComputerPath || path == kNetworkPath;
@@ -299,6 +297,7 @@ CDlgFile::CDlgFile(const DialogRequest& request, wedm::Notifier& notifier,
     connect(nameField_, &QLineEdit::textEdited, this, [this](const QString& text) {
         ownName_ = U(text);
         nameTypedLast_ = true;
+        LeaveOkAnswer();
     });
     connect(types_, &QComboBox::activated, this, &CDlgFile::ChooseType);
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int) {
@@ -396,9 +395,20 @@ CDlgFile::CDlgFile(const DialogRequest& request, wedm::Notifier& notifier,
         }
     });
     mountTimer_.start();
+
+    okSlow_.setSingleShot(true);
+    okSlow_.setInterval(300);
+    connect(&okSlow_, &QTimer::timeout, this, [this] {
+        if (okAwaited_) {
+            statusBeforeWait_ = status_->text();
+            status_->setText(u' ' + QString::fromUtf16(kOpening));
+        }
+    });
 }
 
 CDlgFile::~CDlgFile() {
+    // Answers still on their way find no dialog.
+    answers_.Close();
     find_->Abort();
     if (preview_ != nullptr) {
         std::lock_guard lock(preview_->mutex);
@@ -418,6 +428,7 @@ void CDlgFile::EnableUp() {
 
 void CDlgFile::GoToFolder(const std::u16string& folder, const std::u16string& pattern,
                           bool record) {
+    LeaveOkAnswer();
     lastSelected_ = QPersistentModelIndex();
     list_->SetStatusText(nullptr);
     // The folder left is recorded once the new one is read: the reading tells whether the two
@@ -500,7 +511,20 @@ void CDlgFile::NewFolder() {
     if (!list_->ShowsReadFolder()) {
         return;
     }
-    const auto made = MakeNewFolder(list_->Folder());
+    // Made by a worker: the drive may not answer.
+    const std::u16string folder = list_->Folder();
+    answers_.Run(
+        [folder] { return MakeNewFolder(folder); },
+        [this, folder](const std::optional<std::u16string>& made) { NewFolderMade(folder, made); });
+}
+
+void CDlgFile::NewFolderMade(const std::u16string& folder,
+                             const std::optional<std::u16string>& made) {
+    // The operator has gone to another folder, or closed the dialog: the folder made is
+    // listed when its folder is shown again, and a failure is no longer about "here".
+    if (list_->Folder() != folder || !isVisible()) {
+        return;
+    }
     if (!made) {
         notifier_.Show(u"无法在此创建新文件夹。", wedm::kMbIconExclamation);
         return;
@@ -581,13 +605,6 @@ void CDlgFile::FolderNotRead(int error) {
         }
     }
     favouriteTried_.clear();
-}
-
-bool CDlgFile::NamesEntry(const std::u16string& name, const QTreeWidgetItem* item) const {
-    // The entry's label, or another spelling of it that the file system takes for it.
-    const std::u16string path = list_->PathOf(item);
-    return name == U(item->text(0)) || (name.find(u'/') == std::u16string::npos &&
-                                        SameFile(JoinPath(ParentOf(path), name), path));
 }
 
 bool CDlgFile::IsChosen(const QTreeWidgetItem* item) const {
@@ -951,12 +968,92 @@ bool CDlgFile::StopAll(const QString& text) {
     return idle;
 }
 
+OkQuestion CDlgFile::OkAsked() const {
+    OkQuestion question;
+    question.openMode = request_.openMode;
+    question.name = U(nameField_->text().trimmed());
+    question.folder = folder_;
+    question.currentFolder = U(QDir::currentPath());
+    question.patterns = pattern_;
+    // What OK acts on is the entry named, previewed and told of on the status line: the one
+    // chosen last, by its own path (found files in two folders may share a name).
+    if (const QTreeWidgetItem* selected = ChosenItem()) {
+        question.hasEntry = true;
+        question.entryIsFolder = list_->IsFolderItem(selected);
+        question.entryPath = list_->PathOf(selected);
+        question.entryLabel = U(selected->text(0));
+    }
+    return question;
+}
+
 void CDlgFile::accept() {
-    const QString waiting = QStringLiteral("正在打开文件,请稍等...");
-    if (!StopAll(waiting)) {
-        QMetaObject::invokeMethod(this, &CDlgFile::accept, Qt::QueuedConnection);
+    // An earlier OK still waiting for its answer gives way to this one.
+    LeaveOkAnswer();
+    const unsigned generation = okGeneration_;
+    const OkQuestion question = OkAsked();
+    // A folder chosen by the operator's last click or key, or named by its label, and an
+    // empty name need no look at the disk.
+    const bool folderChosen =
+        question.entryIsFolder && (!nameTypedLast_ || question.name == question.entryLabel);
+    if (question.name.empty() || folderChosen) {
+        OkFacts facts;
+        facts.namesEntry = question.hasEntry && question.name == question.entryLabel;
+        TakeOkAnswer(generation, question, facts);
         return;
     }
+    okAwaited_ = true;
+    setCursor(Qt::BusyCursor);
+    okSlow_.start();
+    answers_.Run([question] { return AskDiskForOk(question); },
+                 [this, generation, question](const OkFacts& facts) {
+                     TakeOkAnswer(generation, question, facts);
+                 });
+}
+
+void CDlgFile::LeaveOkAnswer() {
+    ++okGeneration_;
+    EndOkWait();
+}
+
+void CDlgFile::EndOkWait() {
+    if (!okAwaited_) {
+        return;
+    }
+    okAwaited_ = false;
+    unsetCursor();
+    if (!okSlow_.isActive() && status_->text() == u' ' + QString::fromUtf16(kOpening)) {
+        status_->setText(statusBeforeWait_);
+    }
+    okSlow_.stop();
+}
+
+void CDlgFile::TakeOkAnswer(unsigned generation, const OkQuestion& question, const OkFacts& facts) {
+    // Another OK, a name typed, another folder shown or the dialog closed since: left.
+    if (generation != okGeneration_) {
+        return;
+    }
+    // Another entry chosen meanwhile, or the list read again without it: the answer is of
+    // something OK no longer acts on.
+    const OkQuestion now = OkAsked();
+    if (now.name != question.name || now.hasEntry != question.hasEntry ||
+        now.entryPath != question.entryPath || now.folder != question.folder) {
+        LeaveOkAnswer();
+        return;
+    }
+    EndOkWait();
+    if (!StopAll(QString::fromUtf16(kOpening))) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, question, facts] { TakeOkAnswer(generation, question, facts); },
+            Qt::QueuedConnection);
+        return;
+    }
+    // Taken once: a second OK's answer, or this one posted again, finds a newer count.
+    ++okGeneration_;
+    DecideOk(question, facts);
+}
+
+void CDlgFile::DecideOk(const OkQuestion& question, const OkFacts& facts) {
     // The list, its watch of the folder and the preview go on when the dialog stays open; a
     // folder to be shown next is loaded by its caller.
     const auto resume = [this](bool stays) {
@@ -967,10 +1064,7 @@ void CDlgFile::accept() {
             ShowAgain();
         }
     };
-    const std::u16string name = U(nameField_->text().trimmed());
-    // What OK acts on is the entry named, previewed and told of on the status line: the one
-    // chosen last, by its own path (found files in two folders may share a name).
-    QTreeWidgetItem* selected = ChosenItem();
+    const std::u16string& name = question.name;
     const auto enter = [&](const std::u16string& folder) {
         resume(false);
         // A name that named the folder is spent; one given before stays for saving there.
@@ -981,42 +1075,30 @@ void CDlgFile::accept() {
     };
     // A folder chosen by the operator's last click or key is entered with the name given,
     // which is then saved there.
-    if (selected != nullptr && list_->IsFolderItem(selected) && !nameTypedLast_) {
+    if (question.entryIsFolder && !nameTypedLast_) {
         resume(false);
-        EnterFolder(list_->PathOf(selected));
+        EnterFolder(question.entryPath);
         return;
     }
     std::u16string chosen;
-    if (!name.empty() && selected != nullptr && NamesEntry(name, selected)) {
-        chosen = list_->PathOf(selected);
-        if (list_->IsFolderItem(selected)) {
+    if (!name.empty() && question.hasEntry && facts.namesEntry) {
+        chosen = question.entryPath;
+        if (question.entryIsFolder) {
             enter(chosen);
             return;
         }
     } else if (name.empty()) {
-        if (selected != nullptr && list_->IsFolderItem(selected)) {
-            enter(list_->PathOf(selected));
+        if (question.entryIsFolder) {
+            enter(question.entryPath);
         } else {
             resume(true);
         }
         return;
     } else {
-        std::u16string typed =
-            name[0] == u'/'
-                ? name
-                : JoinPath(IsDirectory(folder_) ? folder_ : U(QDir::currentPath()), name);
-        while (typed.size() > 1 && typed.back() == u'/') {
-            typed.pop_back();
-        }
-        if (PathExists(typed)) {
-            chosen = typed;
-        } else {
-            chosen = ChosenPathFor(request_.openMode, ParentOf(typed), FileNameOf(typed), pattern_,
-                                   [](const std::u16string& p) { return PathExists(p); });
-        }
+        chosen = facts.chosen;
         // A name that names a folder, as given or with the type's extension, enters it: a
         // folder is nothing to open or to save over.
-        if (IsDirectory(chosen)) {
+        if (facts.chosenIsFolder) {
             enter(chosen);
             return;
         }
@@ -1027,7 +1109,7 @@ void CDlgFile::accept() {
         notifier_.Show(u"文件路径太长，请选择较短的文件夹或文件名。", wedm::kMbIconExclamation);
         return;
     }
-    if (PathExists(chosen)) {
+    if (facts.chosenExists) {
         if (!request_.openMode &&
             notifier_.Show(u"文件已存在，要覆盖原文件吗？",
                            wedm::kMbYesNo | wedm::kMbIconQuestion) != wedm::kIdYes) {
@@ -1047,6 +1129,8 @@ void CDlgFile::accept() {
 }
 
 void CDlgFile::reject() {
+    // An OK still waiting for its answer is given up.
+    LeaveOkAnswer();
     const QString waiting = QStringLiteral("正在取消操作,请等待...");
     if (!StopAll(waiting)) {
         QMetaObject::invokeMethod(this, &CDlgFile::reject, Qt::QueuedConnection);

@@ -13,11 +13,14 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Dorvel/dir_tree.h"
+#include "Dorvel/dorvel_core.h"
+#include "Dorvel/ui/answer_post.h"
 #include "wedm/dorvel.h"
 #include "wedm/pikmor.h"
 
@@ -122,8 +125,15 @@ class CDlgFile : public QDialog {
     // The entry last chosen while it is still selected: the one OK acts on.
     QTreeWidgetItem* ChosenItem() const;
     void NameInField(const QTreeWidgetItem* item);
-    // The typed name is the entry's label, or another spelling of the same file.
-    bool NamesEntry(const std::u16string& name, const QTreeWidgetItem* item) const;
+    // OK in two steps: what it acts on is taken now and looked up on the disk by a worker;
+    // the answer is decided on here, unless the operator went past it meanwhile.
+    OkQuestion OkAsked() const;
+    void TakeOkAnswer(unsigned generation, const OkQuestion& question, const OkFacts& facts);
+    void DecideOk(const OkQuestion& question, const OkFacts& facts);
+    // The operator did something else while OK's answer was awaited: it is left when it comes.
+    void LeaveOkAnswer();
+    void EndOkWait();
+    void NewFolderMade(const std::u16string& folder, const std::optional<std::u16string>& made);
     void SelectionChanged(const QItemSelection& added);
     void EnterFolder(const std::u16string& folder);
     void GoToComboFolder();
@@ -194,6 +204,12 @@ class CDlgFile : public QDialog {
     // What the status line said before OK or Cancel put their waiting text there.
     QString statusBeforeStop_;
     bool stopping_ = false;
+    // Counts OKs and what goes past them; an answer of an older count is left.
+    unsigned okGeneration_ = 0;
+    bool okAwaited_ = false;
+    // A slow answer is told on the status line.
+    QTimer okSlow_;
+    QString statusBeforeWait_;
     // Drives and shares come and go: the mounts are compared now and then.
     QTimer mountTimer_;
     std::vector<std::u16string> mountPaths_;
@@ -219,6 +235,8 @@ class CDlgFile : public QDialog {
     };
     static void PreviewLoop(const std::shared_ptr<PreviewWork>& work);
     std::shared_ptr<PreviewWork> preview_;
+    // The dialog's own disk work (a new folder, OK's questions) answers through this.
+    AnswerPost answers_{this};
 };
 
 // Runs the dialog modally; 1 with the chosen path, 0 when cancelled.

@@ -165,7 +165,7 @@ TEST_F(DorvelDialogInProgram, NewFolderAfterAPreviewShowsWhatChoosingAFolderShow
         PreviewRow(dialog, QStringLiteral("a.jq"), QStringLiteral("尺寸:40.00"),
                    QStringLiteral("甲"));
         previewed = LookBeside(dialog);
-        ClickButton(dialog, 3030);  // 创建新文件夹
+        EXPECT_TRUE(NewFolderChosen(dialog, QStringLiteral("新文件夹 (1)")));
         LetEventsRun();
         afterNewFolder = LookBeside(dialog);
         chosenAfterNewFolder = SelectedLabel(dialog);

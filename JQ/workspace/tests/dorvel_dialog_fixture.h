@@ -320,6 +320,22 @@ inline void ClickButton(QWidget* dialog, int id) {
     ListRead(dialog);
 }
 
+// Clicks 创建新文件夹 and waits until the folder, made by a worker, is listed, chosen and named
+// in the name field; false when it was not in time.
+inline bool NewFolderChosen(QWidget* dialog, const QString& made) {
+    ClickButton(dialog, 3030);
+    auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("3026"));
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("3037"));
+    const bool chosen = QTest::qWaitFor(
+        [&] {
+            const auto selected = list->selectedItems();
+            return name->text() == made && selected.size() == 1 &&
+                   selected.first()->text(0) == made;
+        },
+        20000);
+    return ListRead(dialog) && chosen;
+}
+
 // Clicks the entry at the middle of its row with the keys held; double-clicks it when `twice`.
 inline void ClickEntry(QWidget* dialog, QTreeWidgetItem* item, Qt::KeyboardModifiers keys,
                        bool twice = false) {
@@ -341,9 +357,11 @@ inline void ClickRow(QWidget* dialog, const QString& label, bool twice = false) 
     ClickEntry(dialog, rows.first(), Qt::NoModifier, twice);
 }
 
-// Opens the row of that label as a double click does.
+// Opens the row of that label as a double click does: a folder is listed, a file taken once
+// the disk has told of it.
 inline void OpenRow(QWidget* dialog, const QString& label) {
     ClickRow(dialog, label, true);
+    ListRead(dialog);
 }
 
 // Opens the favourites menu with its tool button and clicks the entry of that text; the

@@ -399,7 +399,7 @@ TEST_F(DorvelDialogInProgram, ANewFolderIsNamedAndSavedInto) {
     WhenFileDialog([&](QWidget* dialog) {
         TypeName(dialog, QStringLiteral("part"));
         MarkRows(dialog);
-        ClickButton(dialog, 3030);  // 创建新文件夹
+        EXPECT_TRUE(NewFolderChosen(dialog, made));
         named = LookBeside(dialog).name;
         chosen = SelectedLabel(dialog);
         dialog->grab().save(ShotPath("dorvel_new_folder_named.png"));

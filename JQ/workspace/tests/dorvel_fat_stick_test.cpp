@@ -500,5 +500,122 @@ TEST_F(DorvelOnAStick, OnAFatStickTheSearchPassesOverTheBinAtItsTopOnly) {
     EXPECT_EQ(found, QStringList({QStringLiteral("d.jq"), QStringLiteral("p.jq")}));
 }
 
+// ---- 新建文件夹 and 打开 on a stick that stops answering ----
+
+// 新建文件夹 in a folder of the stick when it stops answering: the window answers, and 取消 or
+// Escape closes the dialog at once. Or the stick answers again and refuses the folder, which
+// is told: this stick's FUSE driver takes no name outside ASCII, and "新文件夹 (1)" is not.
+TEST_F(DorvelOnAStick, ANewFolderOnAStoppedStickHoldsNotUpTheWindow) {
+    const fs::path jobs = stick->Root() / "jobs";
+    fs::create_directories(jobs);
+    struct Case {
+        const char* name;
+        bool answers;  // the stick answers again while the dialog is open
+        bool escape;
+    };
+    const Case cases[] = {
+        {"取消", false, false}, {"Escape", false, true}, {"answers", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        View().currentFolder = jobs.u16string() + u"/";
+        bool closed = false;
+        QString told = QStringLiteral("(not answered)");
+        bool waited = true;
+        OpenFromTheFileMenu([&](QWidget* dialog) {
+            StoppedStick stopped(*stick);
+            ClickButton(dialog, 3030);  // 创建新文件夹
+            dialog->grab().save(ShotPath("dorvel_stopped_stick_new_folder.png"));
+            if (c.answers) {
+                told = ActAndAnswer(
+                    dialog, [&] { waited = stopped.Release(); }, wedm::kIdOk);
+                closed = Cancel(dialog, false);
+            } else {
+                closed = Cancel(dialog, c.escape);
+                waited = stopped.Release();
+            }
+        });
+        EXPECT_FALSE(waited) << "the program waited on the stick";
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(told, c.answers ? QStringLiteral("无法在此创建新文件夹。")
+                                  : QStringLiteral("(not answered)"));
+        EXPECT_EQ(Listed(jobs), QStringList());
+    }
+}
+
+// 打开 with a name typed, in a folder of the stick when it stops answering: the window answers,
+// the status line says the file is being opened, and 取消 or Escape closes the dialog at once,
+// opening nothing. Or the stick answers again, and the drawing named is opened; when 打开 was
+// pressed and Enter given meanwhile, it is opened once.
+TEST_F(DorvelOnAStick, OpenWithATypedNameOnAStoppedStickAnswersAndOpensOnceItAnswers) {
+    const fs::path jobs = stick->Root() / "jobs";
+    fs::create_directories(jobs);
+    FreshFolder(drawings, View(), [&] {
+        WriteDrawing(drawings / "a.jq", 20, {u"甲", u"", u"", u"", u""});
+        WriteDrawing(drawings / "b.jq", 30, {u"乙", u"", u"", u"", u""});
+    });
+    for (const char* name : {"a.jq", "b.jq"}) {
+        std::ofstream(jobs / name, std::ios::binary) << Bytes(drawings / name);
+    }
+    struct Case {
+        const char* name;
+        const char* typed;
+        bool answers;  // the stick answers again while the dialog is open
+        bool escape;
+        bool twice;  // Enter given after 打开
+    };
+    const Case cases[] = {{"取消", "a", false, false, false},
+                          {"Escape", "a", false, true, false},
+                          {"answers", "a", true, false, false},
+                          {"pressed twice", "b", true, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        View().currentFolder = jobs.u16string() + u"/";
+        const std::u16string before = View().layers.path;
+        QString status;
+        bool closed = false;
+        int finished = 0;
+        bool waited = true;
+        OpenFromTheFileMenu([&](QWidget* dialog) {
+            QObject::connect(qobject_cast<QDialog*>(dialog), &QDialog::finished, dialog,
+                             [&finished] { ++finished; });
+            TypeName(dialog, QString::fromUtf8(c.typed));
+            StoppedStick stopped(*stick);
+            // Not ClickButton: it would wait for the busy pointer, which stays while the stick
+            // does not answer.
+            auto* ok = dialog->findChild<QAbstractButton*>(QStringLiteral("1"));
+            QTest::mouseClick(ok, Qt::LeftButton, Qt::NoModifier, ok->rect().center());
+            if (c.twice) {
+                QTest::keyClick(dialog->findChild<QLineEdit*>(QStringLiteral("3037")),
+                                Qt::Key_Return);
+            }
+            auto* line = dialog->findChild<QLabel*>(QStringLiteral("3034"));
+            const QString opening = QStringLiteral(" 正在打开文件,请稍等...");
+            if (QTest::qWaitFor([&] { return line->text() == opening; }, 10000)) {
+                status = line->text();
+            }
+            dialog->grab().save(ShotPath("dorvel_stopped_stick_ok.png"));
+            if (c.answers) {
+                waited = stopped.Release();
+                closed = QTest::qWaitFor([dialog] { return !dialog->isVisible(); }, 20000);
+                if (!closed) {
+                    Cancel(dialog, false);
+                }
+            } else {
+                closed = Cancel(dialog, c.escape);
+                waited = stopped.Release();
+            }
+        });
+        EXPECT_FALSE(waited) << "the program waited on the stick";
+        EXPECT_EQ(status, QStringLiteral(" 正在打开文件,请稍等..."));
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(finished, 1);
+        if (c.answers) {
+            EXPECT_EQ(View().layers.path, (jobs / (std::string(c.typed) + ".jq")).u16string());
+        } else {
+            EXPECT_EQ(View().layers.path, before);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace jq::testing

@@ -30,7 +30,7 @@ TEST_F(DorvelDialog, NewFolderAndRefreshOverSearchResultsShowTheFolderAgain) {
         found = Rows(dialog);
         foundAsReport = HeaderShown(dialog);
         dialog->grab().save(ShotPath("dorvel_search_results.png"));
-        ClickButton(dialog, 3030);  // 创建新文件夹
+        EXPECT_TRUE(NewFolderChosen(dialog, made));
         afterNew = Rows(dialog);
         chosenAfterNew = SelectedLabel(dialog);
         afterNewAsNames = !HeaderShown(dialog);
