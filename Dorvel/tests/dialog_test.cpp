@@ -79,13 +79,20 @@ void Screenshot(QWidget& widget, const char* name) {
 
 // Waits until the list holds the entries of the folder it was last sent to: a folder is read on
 // a worker, its entries come a moment later.
+// The list's folder is read, and its paste, delete or rename done, on workers: the pointer
+// over the list is busy until they are done.
+bool Idle(CFileList& list) {
+    return QTest::qWaitFor(
+        [&] { return !list.Reading() && list.Pages()->cursor().shape() != Qt::BusyCursor; },
+        20000);
+}
+
 void Read(CDlgFile& dialog) {
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.List()->Reading(); }, 20000));
+    EXPECT_TRUE(Idle(*dialog.List()));
 }
 
 QTreeWidgetItem* Row(CFileList& list, const QString& label) {
-    // The list's folder is read on a worker: its entries come a moment after it is shown.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !list.Reading(); }, 20000));
+    EXPECT_TRUE(Idle(list));
     const auto found = list.findItems(label, Qt::MatchExactly);
     return found.isEmpty() ? nullptr : found.first();
 }
@@ -797,6 +804,7 @@ TEST_F(DialogTest, ListOperationsAskBeforeReplacingAnything) {
     edit->setText(QStringLiteral("flange.jq"));
     QTest::keyClick(edit, Qt::Key_Return);
     QApplication::processEvents();
+    Read(*dialog);
     EXPECT_EQ(notifier.LastText(),
               u"目标文件" + folder.Text() + u"/flange.jq" + u"已存在，要覆盖它吗？");
     EXPECT_TRUE(fs::exists(folder.path / "plate.jq"));
@@ -890,6 +898,7 @@ TEST_F(DialogTest, RightClickActsOnTheRowUnderThePointer) {
     QTest::keyClicks(edit, QStringLiteral("bolt"));
     QTest::keyClick(edit, Qt::Key_Return);
     QApplication::processEvents();
+    Read(*dialog);
     EXPECT_TRUE(notifier.shown.empty()) << wedm::Utf16ToUtf8(notifier.LastText());
     EXPECT_TRUE(fs::exists(folder.path / "bolt.jq"));
     EXPECT_FALSE(fs::exists(folder.path / "plate.jq"));
@@ -922,6 +931,7 @@ TEST_F(DialogTest, FileRenamedBeforeItsPreviewIsReadIsPreviewedByItsNewName) {
     edit->setText(QStringLiteral("bolt.jq"));
     QTest::keyClick(edit, Qt::Key_Return);
     QApplication::processEvents();
+    Read(*dialog);
     ASSERT_TRUE(fs::exists(folder.path / "bolt.jq"));
 
     // The renamed file is named and previewed as the file it now is.
