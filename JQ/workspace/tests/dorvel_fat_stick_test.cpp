@@ -403,8 +403,9 @@ QStringList RowsNow(QWidget* dialog) {
 // The stick stops answering while the dialog shows a folder on it, and 粘贴, 删除 or 重命名 is
 // chosen there: the worker doing it waits on the stick, the pointer over the list busy. The
 // dialog answers meanwhile: 取消 or Escape closes it, 我的电脑 is shown, a name is typed; a
-// renamed row shows its new name. Once the stick answers, the work is done, and the list that
-// still shows the folder shows it so; a dialog closed meanwhile ends with the entry under way.
+// renamed row shows its new name, and 重命名 from its menu opens no editor on it. Once the stick
+// answers, the work is done, and the list that still shows the folder shows it so; a dialog
+// closed meanwhile ends with the entry under way.
 TEST_F(DorvelOnAStick, FileOperationsWaitingOnAStoppedStickHoldNotUpTheDialog) {
     const fs::path jobs = stick->Root() / "jobs";
     enum Operation { kPaste, kDelete, kRename };
@@ -421,6 +422,7 @@ TEST_F(DorvelOnAStick, FileOperationsWaitingOnAStoppedStickHoldNotUpTheDialog) {
         {"删除, Escape", kDelete, kEscape, {}},
         {"删除, 我的电脑 shown", kDelete, kComputer, {}},
         {"重命名, a name typed", kRename, kType, {QStringLiteral("b.jq")}},
+        {"重命名, 我的电脑 shown", kRename, kComputer, {}},
     };
     FreshFolder(drawings, View(), [&] { WriteDrawing(drawings / "p.jq", 20, {}); });
     const std::string bytes = Bytes(drawings / "p.jq");
@@ -432,6 +434,7 @@ TEST_F(DorvelOnAStick, FileOperationsWaitingOnAStoppedStickHoldNotUpTheDialog) {
         View().currentFolder = drawings.u16string() + u"/";
         bool busy = false;
         QStringList rowsMeanwhile;
+        bool renamedAgain = false;
         bool answered = false;
         bool waited = true;
         QStringList after;
@@ -464,6 +467,15 @@ TEST_F(DorvelOnAStick, FileOperationsWaitingOnAStoppedStickHoldNotUpTheDialog) {
                        ->cursor()
                        .shape() == Qt::BusyCursor;
             rowsMeanwhile = RowsNow(dialog);
+            if (c.operation == kRename) {
+                auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("3026"));
+                const auto rows = list->findItems(QStringLiteral("b.jq"), Qt::MatchExactly);
+                ASSERT_EQ(rows.size(), 1);
+                ChooseFromMenuAt(
+                    dialog, list, EntryMiddle(list, rows.first()), QStringLiteral("重命名(&M)"),
+                    fs::path(ShotPath("dorvel_stopped_stick_rename_again.png").toStdString()));
+                renamedAgain = RowEditor(dialog, QStringLiteral("b.jq")) != nullptr;
+            }
             if (c.meanwhile == kCancel || c.meanwhile == kEscape) {
                 answered = Cancel(dialog, c.meanwhile == kEscape);
                 waited = stopped.Release();
@@ -492,6 +504,7 @@ TEST_F(DorvelOnAStick, FileOperationsWaitingOnAStoppedStickHoldNotUpTheDialog) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return !fs::exists(jobs / "a.jq"); }, 10000));
         } else {
             EXPECT_EQ(rowsMeanwhile, QStringList({QStringLiteral("b.jq")}));
+            EXPECT_FALSE(renamedAgain);
             EXPECT_EQ(Listed(jobs), QStringList({QStringLiteral("b.jq")}));
         }
         if (c.meanwhile == kType) {
