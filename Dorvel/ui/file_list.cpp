@@ -166,7 +166,8 @@ EntryStep DeleteEntry(const std::u16string& path, std::optional<bool> forGood) {
 
 }  // namespace
 
-// What a job keeps on the window's thread while its steps run on workers.
+// What a job keeps on the window's thread while its steps run on workers, which are handed
+// its address only: the rows it holds are let go on this thread, where their model lives.
 struct FileJob {
     virtual ~FileJob() = default;
 };
