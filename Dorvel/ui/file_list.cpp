@@ -192,6 +192,7 @@ struct DeleteJob : FileJob {
 };
 
 struct RenameJob : FileJob {
+    std::u16string folder;
     QPersistentModelIndex row;
     QString oldLabel;
     QString text;
@@ -884,6 +885,7 @@ void CFileList::Rename(QTreeWidgetItem* item, const QString& text) {
     // The row shows the new name while the entry is moved; it is held by its place in the
     // model, which a reload of the list ends.
     auto* job = Keep(std::make_unique<RenameJob>());
+    job->folder = folder_;
     job->row = QPersistentModelIndex(indexFromItem(item));
     job->oldLabel = oldLabel;
     job->text = text;
@@ -916,6 +918,11 @@ void CFileList::RenameAnswered(RenameJob* job, const EntryStep& step, bool repla
         told = job->oldPath + u"：" + step.why;
     }
     if (step.outcome != EntryStep::kDone || item == nullptr) {
+        // The list was read again meanwhile, maybe before the move, which its watch, set
+        // again only once the reading is done, did not see: the folder is read once more.
+        if (step.outcome == EntryStep::kDone && searchResults == 0 && folder_ == job->folder) {
+            emit RefreshRequested();
+        }
         Finish(job);
         if (!told.empty()) {
             notifier_.Show(told, wedm::kMbIconExclamation);

@@ -416,11 +416,14 @@ TEST_F(DorvelOnAStick, FileOperationsWaitingOnAStoppedStickHoldNotUpTheDialog) {
         Meanwhile meanwhile;
         QStringList after;  // the rows once the stick answers, when the dialog stays
     };
+    // A copy under way when the dialog closed would still be writing when the next case
+    // begins: the closing cases are those whose work on the stick is one step.
     const Case cases[] = {
-        {"粘贴, 取消", kPaste, kCancel, {}},
+        {"粘贴, 我的电脑 shown", kPaste, kComputer, {}},
         {"粘贴, a name typed", kPaste, kType, {QStringLiteral("a.jq"), QStringLiteral("p.jq")}},
-        {"删除, Escape", kDelete, kEscape, {}},
+        {"删除, 取消", kDelete, kCancel, {}},
         {"删除, 我的电脑 shown", kDelete, kComputer, {}},
+        {"重命名, Escape", kRename, kEscape, {}},
         {"重命名, a name typed", kRename, kType, {QStringLiteral("b.jq")}},
         {"重命名, 我的电脑 shown", kRename, kComputer, {}},
     };
@@ -499,10 +502,13 @@ TEST_F(DorvelOnAStick, FileOperationsWaitingOnAStoppedStickHoldNotUpTheDialog) {
         // What the worker was doing when the dialog closed is done once the stick answers.
         if (c.operation == kPaste) {
             EXPECT_EQ(rowsMeanwhile, QStringList({QStringLiteral("a.jq")}));
-            EXPECT_TRUE(QTest::qWaitFor([&] { return Bytes(jobs / "p.jq") == bytes; }, 10000));
-        } else if (c.operation == kDelete) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !fs::exists(jobs / "a.jq"); }, 10000));
+            EXPECT_EQ(Bytes(jobs / "p.jq"), bytes);
         } else {
+            std::error_code error;
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !fs::exists(jobs / "a.jq", error) && !error; },
+                                        10000));
+        }
+        if (c.operation == kRename) {
             EXPECT_EQ(rowsMeanwhile, QStringList({QStringLiteral("b.jq")}));
             EXPECT_FALSE(renamedAgain);
             EXPECT_EQ(Listed(jobs), QStringList({QStringLiteral("b.jq")}));
