@@ -234,7 +234,10 @@ CFileList::CFileList(wedm::Notifier& notifier, QWidget* parent)
         }
     });
     connect(&refreshTimer_, &QTimer::timeout, this, [this] {
-        if (idle == 1 && searchResults == 0) {
+        // A reload would take their rows from the jobs under way: it waits for them.
+        if (!jobs_.empty()) {
+            refreshHeld_ = true;
+        } else if (idle == 1 && searchResults == 0) {
             emit RefreshRequested();
         }
     });
@@ -321,6 +324,13 @@ Job* CFileList::Keep(std::unique_ptr<Job> job) {
 void CFileList::Finish(const FileJob* job) {
     std::erase_if(jobs_, [job](const std::unique_ptr<FileJob>& kept) { return kept.get() == job; });
     ShowBusy();
+    // A reading begun at a job's end shows what the held reload would.
+    if (jobs_.empty() && refreshHeld_) {
+        refreshHeld_ = false;
+        if (!reading_ && idle == 1 && searchResults == 0) {
+            emit RefreshRequested();
+        }
+    }
 }
 
 void CFileList::ShowBusy() {
@@ -469,8 +479,8 @@ void CFileList::DropWhere(const std::vector<QTreeWidgetItem*>& items,
                     gone.push_back(item);
                 }
             }
-            Finish(job);
             Drop(gone);
+            Finish(job);
         });
 }
 
@@ -542,6 +552,10 @@ void CFileList::LoadFolder(const std::u16string& folder, const std::u16string& p
     const std::u16string before = readFolder_ ? folder_ : std::u16string();
     folder_ = folder;
     Watch(u"");
+    // A reload the watch asked for, or held for the jobs, is this one: one that came after
+    // another folder is shown would take its chosen entry away.
+    refreshTimer_.stop();
+    refreshHeld_ = false;
     ForgetFoundFolders();
     clear();
     ShowAsList(true);
@@ -923,10 +937,10 @@ void CFileList::RenameAnswered(RenameJob* job, const EntryStep& step, bool repla
         if (step.outcome == EntryStep::kDone && searchResults == 0 && folder_ == job->folder) {
             emit RefreshRequested();
         }
-        Finish(job);
         if (!told.empty()) {
             notifier_.Show(told, wedm::kMbIconExclamation);
         }
+        Finish(job);
         return;
     }
     item->setData(0, kPathRole, Q(job->newPath));
@@ -942,8 +956,8 @@ void CFileList::RenameAnswered(RenameJob* job, const EntryStep& step, bool repla
             return SameFile(path, newPath);
         });
     }
-    Finish(job);
     emit Renamed(item);
+    Finish(job);
 }
 
 void CFileList::DeleteSelection() {

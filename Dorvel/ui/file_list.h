@@ -167,6 +167,7 @@ class CFileList : public QTreeWidget {
     // window's thread, with the list at the latest.
     template <class Job>
     Job* Keep(std::unique_ptr<Job> job);
+    // Call last: the reload held for the jobs may come now.
     void Finish(const FileJob* job);
     // The pointer over the list is busy while its folder is read or a job runs.
     void ShowBusy();
@@ -176,6 +177,8 @@ class CFileList : public QTreeWidget {
     // Where the workers asking the disk hand their answers over.
     AnswerPost answers_;
     std::vector<std::unique_ptr<FileJob>> jobs_;
+    // The folder changed on disk while jobs ran: it is read again when they end.
+    bool refreshHeld_ = false;
     std::shared_ptr<std::atomic<int>> readStop_;
     unsigned readGeneration_ = 0;
     bool reading_ = false;
