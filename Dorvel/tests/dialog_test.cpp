@@ -83,8 +83,7 @@ void Screenshot(QWidget& widget, const char* name) {
 // over the list is busy until they are done.
 bool Idle(CFileList& list) {
     return QTest::qWaitFor(
-        [&] { return !list.Reading() && list.Pages()->cursor().shape() != Qt::BusyCursor; },
-        20000);
+        [&] { return !list.Reading() && list.Pages()->cursor().shape() != Qt::BusyCursor; }, 20000);
 }
 
 void Read(CDlgFile& dialog) {
