@@ -1,5 +1,6 @@
 #include "Dorvel/dorvel_core.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <set>
 #include <system_error>
+#include <vector>
 
 #include "platform/file_io.h"
 #include "platform/system_error_text.h"
@@ -641,6 +643,50 @@ std::u16string RenameOneFile(const fs::path& from, const fs::path& to) {
 
 namespace {
 
+// A file's bytes into a new file, given the mode as far as the drive keeps it: FAT keeps none
+// (fusefat refuses to be asked, the kernel's driver refuses what its mount does not give), and
+// the copy is whole all the same. 0, else the error.
+int CopyFileBytes(const fs::path& from, const fs::path& to, mode_t mode) {
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        return errno;
+    }
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        return error;
+    }
+    std::vector<char> buffer(64 * 1024);
+    int error = 0;
+    while (error == 0) {
+        const ssize_t got = ::read(in, buffer.data(), buffer.size());
+        if (got == 0) {
+            break;
+        }
+        if (got < 0) {
+            error = errno != EINTR ? errno : 0;
+            continue;
+        }
+        for (ssize_t done = 0; done < got && error == 0;) {
+            const ssize_t put = ::write(out, buffer.data() + done, static_cast<size_t>(got - done));
+            if (put >= 0) {
+                done += put;
+            } else if (errno != EINTR) {
+                error = errno;
+            }
+        }
+    }
+    // The umask took its part of the mode when the file was made.
+    static_cast<void>(::fchmod(out, mode));
+    // A drive that writes behind tells its failure here.
+    if (::close(out) != 0 && error == 0) {
+        error = errno;
+    }
+    ::close(in);
+    return error;
+}
+
 // Copies one entry as lstat found it: a link as a link (a loop of links, or a link to a folder
 // above, is no tree to walk), a folder with what it holds. Empty, else why, naming the entry
 // inside the copied folder that failed.
@@ -657,9 +703,8 @@ std::u16string CopyTree(const fs::path& from, const fs::path& to, const struct s
         return error ? failed(from, WhyNot(error)) : std::u16string();
     }
     if (S_ISREG(st.st_mode)) {
-        std::error_code error;
-        fs::copy_file(from, to, fs::copy_options::none, error);
-        return error ? failed(from, WhyNot(error)) : std::u16string();
+        const int error = CopyFileBytes(from, to, st.st_mode & 07777);
+        return error != 0 ? failed(from, WhyNot(error)) : std::u16string();
     }
     if (!S_ISDIR(st.st_mode)) {
         return failed(from, u"不能复制设备或管道等特殊文件。");

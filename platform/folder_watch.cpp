@@ -35,18 +35,25 @@ struct FolderWatch::Instance {
 };
 
 void FolderWatch::Add(const std::vector<std::string>& folders) {
+    const std::function<void()> set = Adding(folders);
+    if (set && !RunUnwaited(set)) {
+        set();
+    }
+}
+
+std::function<void()> FolderWatch::Adding(const std::vector<std::string>& folders) {
     if (folders.empty()) {
-        return;
+        return {};
     }
     if (!instance_) {
         auto made = std::make_shared<Instance>();
         made->fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         if (made->fd < 0) {
-            return;
+            return {};
         }
         instance_ = made;
     }
-    const auto set = [instance = instance_, folders] {
+    return [instance = instance_, folders] {
         for (const std::string& folder : folders) {
             const int watch = ::inotify_add_watch(instance->fd, folder.c_str(), kFolderEvents);
             if (watch >= 0) {
@@ -55,9 +62,6 @@ void FolderWatch::Add(const std::vector<std::string>& folders) {
             }
         }
     };
-    if (!RunUnwaited(set)) {
-        set();
-    }
 }
 
 void FolderWatch::Clear() {

@@ -3,6 +3,7 @@
 // drive that stopped answering holds up for as long as it does not answer: it is done on a
 // thread of its own that nobody waits for, so the caller's thread never waits on a drive.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,10 @@ class FolderWatch {
 
     // Watches these folders too, from a moment later.
     void Add(const std::vector<std::string>& folders);
+    // The work that sets the watches, for a worker of the caller's to run: one that then
+    // reads the folders misses no change made after its reading began. Empty when nothing can
+    // be watched.
+    std::function<void()> Adding(const std::vector<std::string>& folders);
     // No folder is watched any more; watches still being set are dropped once they are.
     void Clear();
     // What to wait on for changes: readable when one came; -1 while nothing is watched. A new

@@ -77,18 +77,23 @@ void Screenshot(QWidget& widget, const char* name) {
     widget.grab().save(ScreenshotPath(name));
 }
 
-// Waits until the list holds the entries of the folder it was last sent to, and OK has its
-// answer: a folder is read, and what OK acts on looked up, on a worker, and each comes a moment
-// later; meanwhile the pointer is busy.
+// The list's folder is read, and its paste, delete or rename done, on workers: the pointer
+// over the list is busy until they are done.
+bool Idle(CFileList& list) {
+    return QTest::qWaitFor(
+        [&] { return !list.Reading() && list.Pages()->cursor().shape() != Qt::BusyCursor; }, 20000);
+}
+
+// Waits until the list holds the entries of the folder it was last sent to, its jobs are done,
+// and OK has its answer (what OK acts on is looked up on a worker; meanwhile the dialog's
+// pointer is busy).
 void Read(CDlgFile& dialog) {
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return !dialog.List()->Reading() && dialog.cursor().shape() != Qt::BusyCursor; },
-        20000));
+    EXPECT_TRUE(Idle(*dialog.List()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.cursor().shape() != Qt::BusyCursor; }, 20000));
 }
 
 QTreeWidgetItem* Row(CFileList& list, const QString& label) {
-    // The list's folder is read on a worker: its entries come a moment after it is shown.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !list.Reading(); }, 20000));
+    EXPECT_TRUE(Idle(list));
     const auto found = list.findItems(label, Qt::MatchExactly);
     return found.isEmpty() ? nullptr : found.first();
 }
@@ -846,6 +851,7 @@ TEST_F(DialogTest, ListOperationsAskBeforeReplacingAnything) {
     edit->setText(QStringLiteral("flange.jq"));
     QTest::keyClick(edit, Qt::Key_Return);
     QApplication::processEvents();
+    Read(*dialog);
     EXPECT_EQ(notifier.LastText(),
               u"目标文件" + folder.Text() + u"/flange.jq" + u"已存在，要覆盖它吗？");
     EXPECT_TRUE(fs::exists(folder.path / "plate.jq"));
@@ -939,6 +945,7 @@ TEST_F(DialogTest, RightClickActsOnTheRowUnderThePointer) {
     QTest::keyClicks(edit, QStringLiteral("bolt"));
     QTest::keyClick(edit, Qt::Key_Return);
     QApplication::processEvents();
+    Read(*dialog);
     EXPECT_TRUE(notifier.shown.empty()) << wedm::Utf16ToUtf8(notifier.LastText());
     EXPECT_TRUE(fs::exists(folder.path / "bolt.jq"));
     EXPECT_FALSE(fs::exists(folder.path / "plate.jq"));
@@ -971,6 +978,7 @@ TEST_F(DialogTest, FileRenamedBeforeItsPreviewIsReadIsPreviewedByItsNewName) {
     edit->setText(QStringLiteral("bolt.jq"));
     QTest::keyClick(edit, Qt::Key_Return);
     QApplication::processEvents();
+    Read(*dialog);
     ASSERT_TRUE(fs::exists(folder.path / "bolt.jq"));
 
     // The renamed file is named and previewed as the file it now is.

@@ -28,7 +28,9 @@ class AnswerPost {
     }
 
     // work() on a worker, then done(result) on the receiver's thread. Both are copied to the
-    // worker; done may use the receiver, which lives when it runs.
+    // worker and their copies end there: they hold no objects of the window's thread (a
+    // model's persistent index would change the model as it goes). done may use the
+    // receiver, which lives when it runs.
     template <class Work, class Done>
     void Run(const Work& work, const Done& done) const {
         const auto task = [state = state_, work, done] {

@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -104,7 +105,130 @@ class NameView : public QListView {
     void contextMenuEvent(QContextMenuEvent* event) override { onMenu(event); }
 };
 
+// A row being renamed on the disk: it is not renamed again meanwhile.
+constexpr int kMovingRole = Qt::UserRole + 3;
+
 }  // namespace
+
+// What a worker did with one entry of a paste, a rename or a delete, or what stopped it.
+struct EntryStep {
+    enum Outcome {
+        kDone,
+        kInside,      // the folder to be replaced holds what is pasted
+        kLinkInto,    // the link pasted or renamed leads into what it would replace
+        kExists,      // something is there: the operator is asked whether to replace it
+        kNotTrashed,  // what was to go to the trash could not
+        kFailed,
+    };
+    Outcome outcome = kDone;
+    std::u16string why;  // of a failure
+};
+
+namespace {
+
+EntryStep Placed(const std::u16string& why) {
+    return {why.empty() ? EntryStep::kDone : EntryStep::kFailed, why};
+}
+
+// The source pasted as the target, unless the operator is to be told or asked first.
+EntryStep PasteEntry(const std::u16string& source, const std::u16string& target, bool move) {
+    // Onto itself, reached by whatever spelling, or onto what the link pasted leads to: it is
+    // there already.
+    if (PastesOntoItself(source, target)) {
+        return {};
+    }
+    if (!EntryGone(target)) {
+        if (FolderHolds(target, source)) {
+            return {EntryStep::kInside, {}};
+        }
+        if (LeadsInto(target, source)) {
+            return {EntryStep::kLinkInto, {}};
+        }
+        return {EntryStep::kExists, {}};
+    }
+    return Placed(move ? MoveEntry(source, target) : CopyEntry(source, target));
+}
+
+// The entry renamed, unless the operator is to be told or asked first. Another spelling of the
+// entry itself (on a drive that ignores case) replaces nothing, nor does a link named as what
+// it leads to: the move refuses it.
+EntryStep RenameEntry(const std::u16string& oldPath, const std::u16string& newPath) {
+    if (!EntryGone(newPath) && !PastesOntoItself(oldPath, newPath)) {
+        return {LeadsInto(newPath, oldPath) ? EntryStep::kLinkInto : EntryStep::kExists, {}};
+    }
+    return Placed(MoveEntry(oldPath, newPath));
+}
+
+// The operator said to replace what is at `to`: it goes to the trash, then `from` takes its
+// place.
+EntryStep ReplaceEntry(const std::u16string& from, const std::u16string& to, bool move) {
+    if (!MoveToTrash(Q(to))) {
+        return {EntryStep::kNotTrashed, {}};
+    }
+    return Placed(move ? MoveEntry(from, to) : CopyEntry(from, to));
+}
+
+EntryStep RemoveForGood(const std::u16string& path) {
+    std::error_code error;
+    std::filesystem::remove_all(wedm::Utf16ToFileName(path), error);
+    if (error) {
+        return {EntryStep::kFailed, wedm::SystemErrorText(error.value())};
+    }
+    return {};
+}
+
+// The entry to the trash; where it cannot go there, away for good if the operator said so,
+// and a stop to ask when he has not been asked yet.
+EntryStep DeleteEntry(const std::u16string& path, std::optional<bool> forGood) {
+    // Removed meanwhile by another program: nothing is left to trash or to ask about.
+    if (EntryGone(path) || MoveToTrash(Q(path))) {
+        return {};
+    }
+    if (!forGood) {
+        return {EntryStep::kNotTrashed, {}};
+    }
+    return *forGood ? RemoveForGood(path) : EntryStep{};
+}
+
+}  // namespace
+
+// What a job keeps on the window's thread while its steps run on workers, which are handed
+// its address only: the rows it holds are let go on this thread, where their model lives.
+struct FileJob {
+    virtual ~FileJob() = default;
+};
+
+struct PasteJob : FileJob {
+    std::u16string folder;
+    bool move = false;
+    std::vector<std::u16string> sources;
+    std::size_t next = 0;
+};
+
+// The rows are held by their places in the model, which follow them or end with them: the
+// list may be reloaded or thinned meanwhile.
+struct DeleteJob : FileJob {
+    std::u16string folder;
+    bool fromResults = false;
+    std::vector<std::u16string> paths;
+    std::vector<QPersistentModelIndex> rows;
+    std::size_t next = 0;
+    // Whether the files that cannot go to the trash go for good, once the operator was asked.
+    std::optional<bool> forGood;
+};
+
+struct RenameJob : FileJob {
+    std::u16string folder;
+    QPersistentModelIndex row;
+    QString oldLabel;
+    QString text;
+    std::u16string oldPath;
+    std::u16string newPath;
+};
+
+struct DropJob : FileJob {
+    std::vector<QPersistentModelIndex> rows;
+};
 
 // An entry sorts by the list's rules: the model's sort moves the rows, and the selection and
 // the current entry go with them.
@@ -141,7 +265,10 @@ CFileList::CFileList(wedm::Notifier& notifier, QWidget* parent)
         }
     });
     connect(&refreshTimer_, &QTimer::timeout, this, [this] {
-        if (idle == 1 && searchResults == 0) {
+        // A reload would take their rows from the jobs under way: it waits for them.
+        if (!jobs_.empty()) {
+            refreshHeld_ = true;
+        } else if (idle == 1 && searchResults == 0) {
             emit RefreshRequested();
         }
     });
@@ -216,6 +343,34 @@ CFileList::~CFileList() {
     }
 }
 
+template <class Job>
+Job* CFileList::Keep(std::unique_ptr<Job> job) {
+    Job* kept = job.get();
+    jobs_.push_back(std::move(job));
+    ShowBusy();
+    return kept;
+}
+
+void CFileList::Finish(const FileJob* job) {
+    std::erase_if(jobs_, [job](const std::unique_ptr<FileJob>& kept) { return kept.get() == job; });
+    ShowBusy();
+    // A reading begun at a job's end shows what the held reload would.
+    if (jobs_.empty() && refreshHeld_) {
+        refreshHeld_ = false;
+        if (!reading_ && idle == 1 && searchResults == 0) {
+            emit RefreshRequested();
+        }
+    }
+}
+
+void CFileList::ShowBusy() {
+    if (reading_ || !jobs_.empty()) {
+        stack_->setCursor(Qt::BusyCursor);
+    } else {
+        stack_->unsetCursor();
+    }
+}
+
 QWidget* CFileList::Pages() const {
     return stack_;
 }
@@ -262,14 +417,6 @@ QRect CFileList::EntryRect(const QTreeWidgetItem* item) const {
 
 void CFileList::ScrollTo(const QTreeWidgetItem* item, QAbstractItemView::ScrollHint hint) {
     ShownView()->scrollTo(indexFromItem(item), hint);
-}
-
-void CFileList::Watch(const std::u16string& folder) {
-    watcher_.Clear();
-    // Pseudo-folders have nothing on disk to watch.
-    if (!folder.empty() && folder[0] == u'/') {
-        watcher_.Add({Q(folder)});
-    }
 }
 
 void CFileList::StopWatching() {
@@ -321,13 +468,39 @@ void CFileList::DropGoneInChangedFolders() {
 }
 
 void CFileList::DropGone(const std::vector<QTreeWidgetItem*>& items) {
-    std::vector<QTreeWidgetItem*> gone;
-    for (QTreeWidgetItem* item : items) {
-        if (EntryGone(PathOf(item))) {
-            gone.push_back(item);
-        }
+    DropWhere(items, [](const std::u16string& path) { return EntryGone(path); });
+}
+
+void CFileList::DropWhere(const std::vector<QTreeWidgetItem*>& items,
+                          const std::function<bool(const std::u16string&)>& test) {
+    if (items.empty()) {
+        return;
     }
-    Drop(gone);
+    auto* job = Keep(std::make_unique<DropJob>());
+    std::vector<std::u16string> paths;
+    for (QTreeWidgetItem* item : items) {
+        paths.push_back(PathOf(item));
+        job->rows.emplace_back(indexFromItem(item));
+    }
+    answers_.Run(
+        [paths, test] {
+            std::vector<bool> passed;
+            for (const std::u16string& path : paths) {
+                passed.push_back(test(path));
+            }
+            return passed;
+        },
+        [this, job](const std::vector<bool>& passed) {
+            std::vector<QTreeWidgetItem*> gone;
+            for (std::size_t i = 0; i < passed.size(); ++i) {
+                QTreeWidgetItem* item = itemFromIndex(job->rows[i]);
+                if (passed[i] && item != nullptr) {
+                    gone.push_back(item);
+                }
+            }
+            Drop(gone);
+            Finish(job);
+        });
 }
 
 void CFileList::Drop(const std::vector<QTreeWidgetItem*>& items) {
@@ -397,8 +570,11 @@ void CFileList::LoadFolder(const std::u16string& folder, const std::u16string& p
     // The folder shown before, when it was read, is compared with the new one on the worker.
     const std::u16string before = readFolder_ ? folder_ : std::u16string();
     folder_ = folder;
-    Watch(u"");
+    watcher_.Clear();
+    // A reload the watch asked for, or held for the jobs, is this one: one that came after
+    // another folder is shown would take its chosen entry away.
     refreshTimer_.stop();
+    refreshHeld_ = false;
     changedWhilePaused_ = false;
     ForgetFoundFolders();
     clear();
@@ -436,19 +612,28 @@ void CFileList::StopReading() {
     }
     reading_ = false;
     readingTimer_.stop();
-    stack_->unsetCursor();
+    ShowBusy();
 }
 
 void CFileList::StartReading(const std::u16string& before, const std::u16string& patterns) {
     reading_ = true;
-    stack_->setCursor(Qt::BusyCursor);
+    ShowBusy();
     readingTimer_.start();
     readStop_ = std::make_shared<std::atomic<int>>(0);
     const FolderRequest request{folder_, patterns, before, favourites_};
-    answers_.Run([request, stop = readStop_] { return ReadFolder(request, *stop); },
-                 [this, generation = readGeneration_](const FolderListing& listing) {
-                     TakeListing(generation, listing);
-                 });
+    // The watch is set by the reader before it reads: a change made while the folder is read,
+    // or just after, is told.
+    const std::function<void()> watch = watcher_.Adding({Q(folder_)});
+    answers_.Run(
+        [request, stop = readStop_, watch] {
+            if (watch) {
+                watch();
+            }
+            return ReadFolder(request, *stop);
+        },
+        [this, generation = readGeneration_](const FolderListing& listing) {
+            TakeListing(generation, listing);
+        });
 }
 
 void CFileList::TakeListing(unsigned generation, const FolderListing& listing) {
@@ -458,7 +643,7 @@ void CFileList::TakeListing(unsigned generation, const FolderListing& listing) {
     }
     reading_ = false;
     readingTimer_.stop();
-    stack_->unsetCursor();
+    ShowBusy();
     ShowAsList(true);
     if (listing.error != 0) {
         FillEnded();
@@ -480,8 +665,6 @@ void CFileList::TakeListing(unsigned generation, const FolderListing& listing) {
                  entry.folder ? FolderIcon() : FileIcon());
         folderCount_ += entry.folder ? 1 : 0;
     }
-    // The drive answered just now: the watch is set while what it said is fresh.
-    Watch(folder_);
     stack_->setUpdatesEnabled(true);
     FillEnded();
     emit Loaded();
@@ -643,50 +826,76 @@ void CFileList::Paste() {
     if (data == nullptr || !data->hasUrls() || folder_.empty() || folder_[0] != u'/') {
         return;
     }
-    const bool move = data->data(QString::fromLatin1(kCutFormat)).startsWith("cut");
+    auto* job = Keep(std::make_unique<PasteJob>());
+    job->folder = folder_;
+    job->move = data->data(QString::fromLatin1(kCutFormat)).startsWith("cut");
     for (const QUrl& url : data->urls()) {
         // Only files of this computer can be pasted.
-        if (!url.isLocalFile()) {
-            continue;
-        }
-        const std::u16string source = U(QDir::cleanPath(url.toLocalFile()));
-        const auto target = PasteDestination(folder_, source);
-        // Onto itself, reached by whatever spelling, or onto what the link pasted leads to: it
-        // is there already.
-        if (!target || PastesOntoItself(source, *target)) {
-            continue;
-        }
-        if (!EntryGone(*target)) {
-            if (FolderHolds(*target, source)) {
-                notifier_.Show(u"无法替换" + *target + u"：要粘贴的文件在它里面。",
-                               wedm::kMbIconExclamation);
-                continue;
-            }
-            if (LeadsInto(*target, source)) {
-                notifier_.Show(u"无法替换" + *target + u"：要粘贴的链接指向它里面。",
-                               wedm::kMbIconExclamation);
-                continue;
-            }
-            if (!Ask(u"目标文件" + *target + u"已存在，要覆盖它吗？")) {
-                continue;
-            }
-            if (!MoveToTrash(Q(*target))) {
-                notifier_.Show(u"无法替换" + *target, wedm::kMbIconExclamation);
-                continue;
-            }
-        }
-        const std::u16string why = move ? MoveEntry(source, *target) : CopyEntry(source, *target);
-        if (!why.empty()) {
-            notifier_.Show(source + u"：" + why, wedm::kMbIconExclamation);
+        if (url.isLocalFile()) {
+            job->sources.push_back(U(QDir::cleanPath(url.toLocalFile())));
         }
     }
-    emit RefreshRequested();
+    PasteNext(job);
+}
+
+void CFileList::PasteNext(PasteJob* job) {
+    while (job->next < job->sources.size()) {
+        const std::u16string source = job->sources[job->next++];
+        const auto target = PasteDestination(job->folder, source);
+        if (!target) {
+            continue;
+        }
+        answers_.Run([source, target = *target,
+                      move = job->move] { return PasteEntry(source, target, move); },
+                     [this, job, source, target = *target](const EntryStep& step) {
+                         PasteAnswered(job, source, target, step);
+                     });
+        return;
+    }
+    // The folder pasted into is listed again, if the list still shows it.
+    if (searchResults == 0 && folder_ == job->folder) {
+        emit RefreshRequested();
+    }
+    Finish(job);
+}
+
+void CFileList::PasteAnswered(PasteJob* job, const std::u16string& source,
+                              const std::u16string& target, const EntryStep& step) {
+    switch (step.outcome) {
+        case EntryStep::kInside:
+            notifier_.Show(u"无法替换" + target + u"：要粘贴的文件在它里面。",
+                           wedm::kMbIconExclamation);
+            break;
+        case EntryStep::kLinkInto:
+            notifier_.Show(u"无法替换" + target + u"：要粘贴的链接指向它里面。",
+                           wedm::kMbIconExclamation);
+            break;
+        case EntryStep::kExists:
+            if (Ask(u"目标文件" + target + u"已存在，要覆盖它吗？")) {
+                answers_.Run([source, target,
+                              move = job->move] { return ReplaceEntry(source, target, move); },
+                             [this, job, source, target](const EntryStep& replaced) {
+                                 PasteAnswered(job, source, target, replaced);
+                             });
+                return;
+            }
+            break;
+        case EntryStep::kNotTrashed:
+            notifier_.Show(u"无法替换" + target, wedm::kMbIconExclamation);
+            break;
+        case EntryStep::kFailed:
+            notifier_.Show(source + u"：" + step.why, wedm::kMbIconExclamation);
+            break;
+        case EntryStep::kDone:
+            break;
+    }
+    PasteNext(job);
 }
 
 void CFileList::StartRename() {
     QTreeWidgetItem* item = currentItem();
     if (item == nullptr || !item->isSelected() || PathOf(item).empty() || PathOf(item)[0] != u'/' ||
-        folder_.empty() || folder_[0] != u'/') {
+        folder_.empty() || folder_[0] != u'/' || item->data(0, kMovingRole).toBool()) {
         return;
     }
     renaming_ = item;
@@ -714,96 +923,120 @@ void CFileList::Rename(QTreeWidgetItem* item, const QString& text) {
         notifier_.Show(u"不允许改变文件扩展名", wedm::kMbIconExclamation);
         return;
     }
-    // Another spelling of the entry itself (on a drive that ignores case) replaces nothing, nor
-    // does a link named as what it leads to: the move below refuses it.
-    bool replaced = false;
-    if (!EntryGone(newPath) && !PastesOntoItself(oldPath, newPath)) {
-        if (LeadsInto(newPath, oldPath)) {
-            item->setText(0, oldLabel);
-            notifier_.Show(u"无法替换" + newPath + u"：要重命名的链接指向它里面。",
-                           wedm::kMbIconExclamation);
-            return;
-        }
-        if (!Ask(u"目标文件" + newPath + u"已存在，要覆盖它吗？")) {
-            item->setText(0, oldLabel);
-            return;
-        }
-        if (!MoveToTrash(Q(newPath))) {
-            item->setText(0, oldLabel);
-            notifier_.Show(u"无法替换" + newPath, wedm::kMbIconExclamation);
-            return;
-        }
-        replaced = true;
-    }
-    const std::u16string why = MoveEntry(oldPath, newPath);
-    if (!why.empty()) {
-        item->setText(0, oldLabel);
-        notifier_.Show(oldPath + u"：" + why, wedm::kMbIconExclamation);
+    // The row shows the new name while the entry is moved; it is held by its place in the
+    // model, which a reload of the list ends.
+    auto* job = Keep(std::make_unique<RenameJob>());
+    job->folder = folder_;
+    job->row = QPersistentModelIndex(indexFromItem(item));
+    job->oldLabel = oldLabel;
+    job->text = text;
+    job->oldPath = oldPath;
+    job->newPath = newPath;
+    item->setData(0, kMovingRole, true);
+    answers_.Run([oldPath, newPath] { return RenameEntry(oldPath, newPath); },
+                 [this, job](const EntryStep& step) { RenameAnswered(job, step, false); });
+}
+
+void CFileList::RenameAnswered(RenameJob* job, const EntryStep& step, bool replaced) {
+    if (step.outcome == EntryStep::kExists &&
+        Ask(u"目标文件" + job->newPath + u"已存在，要覆盖它吗？")) {
+        answers_.Run(
+            [from = job->oldPath, to = job->newPath] { return ReplaceEntry(from, to, true); },
+            [this, job](const EntryStep& done) { RenameAnswered(job, done, true); });
         return;
     }
-    item->setText(0, text);
-    item->setData(0, kPathRole, Q(newPath));
+    QTreeWidgetItem* item = itemFromIndex(job->row);
+    if (item != nullptr) {
+        item->setData(0, kMovingRole, QVariant());
+        item->setText(0, step.outcome == EntryStep::kDone ? job->text : job->oldLabel);
+    }
+    std::u16string told;
+    if (step.outcome == EntryStep::kLinkInto) {
+        told = u"无法替换" + job->newPath + u"：要重命名的链接指向它里面。";
+    } else if (step.outcome == EntryStep::kNotTrashed) {
+        told = u"无法替换" + job->newPath;
+    } else if (step.outcome == EntryStep::kFailed) {
+        told = job->oldPath + u"：" + step.why;
+    }
+    if (step.outcome != EntryStep::kDone || item == nullptr) {
+        // The list was read again meanwhile, maybe before the move, which its watch, set
+        // again only once the reading is done, did not see: the folder is read once more.
+        if (step.outcome == EntryStep::kDone && searchResults == 0 && folder_ == job->folder) {
+            emit RefreshRequested();
+        }
+        if (!told.empty()) {
+            notifier_.Show(told, wedm::kMbIconExclamation);
+        }
+        Finish(job);
+        return;
+    }
+    item->setData(0, kPathRole, Q(job->newPath));
     // Among search results the file replaced leaves with its row.
     if (replaced && searchResults != 0) {
-        std::vector<QTreeWidgetItem*> gone;
+        std::vector<QTreeWidgetItem*> others;
         for (int i = 0; i < topLevelItemCount(); ++i) {
-            QTreeWidgetItem* other = topLevelItem(i);
-            if (other != item && SameFile(PathOf(other), newPath)) {
-                gone.push_back(other);
+            if (topLevelItem(i) != item) {
+                others.push_back(topLevelItem(i));
             }
         }
-        Drop(gone);
+        DropWhere(others, [newPath = job->newPath](const std::u16string& path) {
+            return SameFile(path, newPath);
+        });
     }
     emit Renamed(item);
+    Finish(job);
 }
 
 void CFileList::DeleteSelection() {
-    // The question below lets the list be reloaded or thinned meanwhile: the entries are
-    // held by their places in the model, which follow them or end with them.
-    std::vector<std::u16string> paths;
-    std::vector<QPersistentModelIndex> entries;
+    auto* job = Keep(std::make_unique<DeleteJob>());
+    job->folder = folder_;
+    job->fromResults = searchResults != 0;
     for (QTreeWidgetItem* item : selectedItems()) {
         const std::u16string path = PathOf(item);
         if (!path.empty() && path[0] == u'/') {
-            paths.push_back(path);
-            entries.emplace_back(indexFromItem(item));
+            job->paths.push_back(path);
+            job->rows.emplace_back(indexFromItem(item));
         }
     }
-    bool askedPermanent = false;
-    bool permanent = false;
-    for (const std::u16string& path : paths) {
-        // Removed meanwhile by another program: nothing is left to trash or to ask about.
-        if (EntryGone(path)) {
-            continue;
-        }
-        if (MoveToTrash(Q(path))) {
-            continue;
-        }
-        // Without a trash the files would be gone for good: ask once.
-        if (!askedPermanent) {
-            askedPermanent = true;
-            permanent = Ask(u"无法把文件移到回收站。要永久删除所选的文件吗？");
-        }
-        if (permanent) {
-            std::error_code error;
-            std::filesystem::remove_all(wedm::Utf16ToFileName(path), error);
-            if (error) {
-                notifier_.Show(u"无法删除" + path + u"：" + wedm::SystemErrorText(error.value()),
-                               wedm::kMbIconExclamation);
-            }
-        }
+    DeleteNext(job);
+}
+
+void CFileList::DeleteNext(DeleteJob* job) {
+    if (job->next < job->paths.size()) {
+        const std::u16string path = job->paths[job->next++];
+        answers_.Run([path, forGood = job->forGood] { return DeleteEntry(path, forGood); },
+                     [this, job, path](const EntryStep& step) { DeleteAnswered(job, path, step); });
+        return;
     }
-    if (searchResults != 0) {
+    if (job->fromResults) {
         std::vector<QTreeWidgetItem*> items;
-        for (const QPersistentModelIndex& entry : entries) {
-            if (QTreeWidgetItem* item = itemFromIndex(entry)) {
+        for (const QPersistentModelIndex& row : job->rows) {
+            if (QTreeWidgetItem* item = itemFromIndex(row)) {
                 items.push_back(item);
             }
         }
         DropGone(items);
-    } else {
+    } else if (searchResults == 0 && folder_ == job->folder) {
         emit RefreshRequested();
     }
+    Finish(job);
+}
+
+void CFileList::DeleteAnswered(DeleteJob* job, const std::u16string& path, const EntryStep& step) {
+    if (step.outcome == EntryStep::kNotTrashed) {
+        // Without a trash the files would be gone for good: asked once.
+        job->forGood = Ask(u"无法把文件移到回收站。要永久删除所选的文件吗？");
+        if (*job->forGood) {
+            answers_.Run([path] { return RemoveForGood(path); },
+                         [this, job, path](const EntryStep& removed) {
+                             DeleteAnswered(job, path, removed);
+                         });
+            return;
+        }
+    } else if (step.outcome == EntryStep::kFailed) {
+        notifier_.Show(u"无法删除" + path + u"：" + step.why, wedm::kMbIconExclamation);
+    }
+    DeleteNext(job);
 }
 
 void CFileList::ShowProperties() {

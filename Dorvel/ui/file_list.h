@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Dorvel/dir_tree.h"
 #include "Dorvel/dorvel_core.h"
@@ -32,6 +33,13 @@ class Notifier;
 }
 
 namespace dorvel {
+
+struct EntryStep;
+struct FileJob;
+struct PasteJob;
+struct DeleteJob;
+struct RenameJob;
+struct DropJob;
 
 // Roles of the item data.
 inline constexpr int kFolderRole = Qt::UserRole;
@@ -90,7 +98,9 @@ class CFileList : public QTreeWidget {
     QAbstractItemView* ShownView() const;
     QRect EntryRect(const QTreeWidgetItem* item) const;
 
-    // File operations of the list's menu.
+    // File operations of the list's menu. Paste, delete and rename ask the disk on workers,
+    // one entry at a time, and their questions when the answers come; the list goes on
+    // answering meanwhile, its pointer busy. A list gone ends them after the entry under way.
     void CopySelectionToClipboard(bool cut);
     void Paste();
     void StartRename();
@@ -124,6 +134,10 @@ class CFileList : public QTreeWidget {
   private:
     class Entry;
     bool SortsBefore(const QTreeWidgetItem& a, const QTreeWidgetItem& b) const;
+    // The rows whose paths pass the test, asked on a worker, leave the results when the
+    // answer comes, those still there.
+    void DropWhere(const std::vector<QTreeWidgetItem*>& items,
+                   const std::function<bool(const std::u16string&)>& test);
     void DropGone(const std::vector<QTreeWidgetItem*>& items);
     // The found files' rows leave the results.
     void Drop(const std::vector<QTreeWidgetItem*>& items);
@@ -143,11 +157,27 @@ class CFileList : public QTreeWidget {
     void SortEntries();
     void EmptyHiddenReport();
     void Rename(QTreeWidgetItem* item, const QString& text);
+    void RenameAnswered(RenameJob* job, const EntryStep& step, bool replaced);
+    void PasteNext(PasteJob* job);
+    void PasteAnswered(PasteJob* job, const std::u16string& source, const std::u16string& target,
+                       const EntryStep& step);
+    void DeleteNext(DeleteJob* job);
+    void DeleteAnswered(DeleteJob* job, const std::u16string& path, const EntryStep& step);
+    // A job is the list's from its start to its end: what it holds of the list ends on the
+    // window's thread, with the list at the latest.
+    template <class Job>
+    Job* Keep(std::unique_ptr<Job> job);
+    // Call last: the reload held for the jobs may come now.
+    void Finish(const FileJob* job);
+    // The pointer over the list is busy while its folder is read or a job runs.
+    void ShowBusy();
     bool Ask(const std::u16string& text);
-    void Watch(const std::u16string& folder);
 
     // Where the workers asking the disk hand their answers over.
     AnswerPost answers_;
+    std::vector<std::unique_ptr<FileJob>> jobs_;
+    // The folder changed on disk while jobs ran: it is read again when they end.
+    bool refreshHeld_ = false;
     std::shared_ptr<std::atomic<int>> readStop_;
     unsigned readGeneration_ = 0;
     bool reading_ = false;

@@ -6,6 +6,7 @@
 #include <QSocketNotifier>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 #include "platform/folder_watch.h"
@@ -18,6 +19,8 @@ class FolderWatcher : public QObject {
   public:
     explicit FolderWatcher(QObject* parent = nullptr) : QObject(parent) {}
     void Add(const QStringList& folders);
+    // The work that sets the watches, for a worker to run before it reads the folders.
+    std::function<void()> Adding(const QStringList& folders);
     void Clear();
 
   signals:

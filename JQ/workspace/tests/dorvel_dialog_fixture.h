@@ -55,7 +55,8 @@ inline const QString kLoading = QStringLiteral("正在加载目录项，请稍�
 
 // Waits until the dialog's list holds the entries of the folder it was last sent to: a folder
 // is read on a worker, and its entries come a moment after it is chosen; meanwhile the pointer
-// over the list is busy. False when they did not come in time.
+// over the list is busy, as it is while a paste, delete or rename of the list runs. False when
+// they did not come in time.
 inline bool ListRead(QWidget* dialog) {
     auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("3026"));
     auto* status = dialog->findChild<QLabel*>(QStringLiteral("3034"));
@@ -570,7 +571,8 @@ inline bool RowsReloaded(QWidget* dialog) {
 
 // Does `act` on the dialog and answers the message box it brings up with the button `answer`,
 // after `meanwhile` ran while the box is up; the box's text, or nothing when none came up.
-// With `answer` 0 no box is waited for, and one that comes up fails the test.
+// With `answer` 0 no box is waited for, and one that comes up fails the test. The list's file
+// operation that `act` started has ended when it returns.
 inline QString ActAndAnswer(QWidget* dialog, const std::function<void()>& act, int answer,
                             const std::function<void()>& meanwhile = {}) {
     QString asked;
@@ -602,6 +604,9 @@ inline QString ActAndAnswer(QWidget* dialog, const std::function<void()>& act, i
     // A busy list may put the dialog's answer off to the next turn of its loop.
     static_cast<void>(
         QTest::qWaitFor([&] { return answered || !dialog->isVisible() || answer == 0; }, 10000));
+    if (dialog->isVisible()) {
+        ListRead(dialog);
+    }
     return asked;
 }
 

@@ -475,6 +475,135 @@ TEST_F(DorvelOnAStick, ASearchWaitingOnAStoppedStickHoldsNotUpCancel) {
     EXPECT_TRUE(closed);
 }
 
+// The labels of the list's rows as they are now, however busy it is.
+QStringList RowsNow(QWidget* dialog) {
+    QStringList rows;
+    auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("3026"));
+    for (int i = 0; list != nullptr && i < list->topLevelItemCount(); ++i) {
+        rows.append(list->topLevelItem(i)->text(0));
+    }
+    return rows;
+}
+
+// The stick stops answering while the dialog shows a folder on it, and 粘贴, 删除 or 重命名 is
+// chosen there: the worker doing it waits on the stick, the pointer over the list busy. The
+// dialog answers meanwhile: 取消 or Escape closes it, 我的电脑 is shown, a name is typed; a
+// renamed row shows its new name, and 重命名 from its menu opens no editor on it. Once the stick
+// answers, the work is done, and the list that still shows the folder shows it so; a dialog
+// closed meanwhile ends with the entry under way.
+TEST_F(DorvelOnAStick, FileOperationsWaitingOnAStoppedStickHoldNotUpTheDialog) {
+    const fs::path jobs = stick->Root() / "jobs";
+    enum Operation { kPaste, kDelete, kRename };
+    enum Meanwhile { kCancel, kEscape, kComputer, kType };
+    struct Case {
+        const char* name;
+        Operation operation;
+        Meanwhile meanwhile;
+        QStringList after;  // the rows once the stick answers, when the dialog stays
+    };
+    // A copy under way when the dialog closed would still be writing when the next case
+    // begins: the closing cases are those whose work on the stick is one step.
+    const Case cases[] = {
+        {"粘贴, 我的电脑 shown", kPaste, kComputer, {}},
+        {"粘贴, a name typed", kPaste, kType, {QStringLiteral("a.jq"), QStringLiteral("p.jq")}},
+        {"删除, 取消", kDelete, kCancel, {}},
+        {"删除, 我的电脑 shown", kDelete, kComputer, {}},
+        {"重命名, Escape", kRename, kEscape, {}},
+        {"重命名, a name typed", kRename, kType, {QStringLiteral("b.jq")}},
+        {"重命名, 我的电脑 shown", kRename, kComputer, {}},
+    };
+    FreshFolder(drawings, View(), [&] { WriteDrawing(drawings / "p.jq", 20, {}); });
+    const std::string bytes = Bytes(drawings / "p.jq");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(jobs);
+        fs::create_directories(jobs);
+        std::ofstream(jobs / "a.jq", std::ios::binary) << bytes;
+        View().currentFolder = drawings.u16string() + u"/";
+        bool busy = false;
+        QStringList rowsMeanwhile;
+        bool renamedAgain = false;
+        bool answered = false;
+        bool waited = true;
+        QStringList after;
+        OpenFromTheFileMenu([&](QWidget* dialog) {
+            ChooseFromRowMenu(dialog, QStringLiteral("p.jq"), QStringLiteral("复制(&C)"),
+                              fs::path(ShotPath("dorvel_stopped_stick_copy.png").toStdString()));
+            TypeName(dialog, Q(jobs));
+            ClickButton(dialog, 1);
+            ASSERT_TRUE(ListShows(dialog, Q(jobs)));
+            QLineEdit* editor = nullptr;
+            if (c.operation == kRename) {
+                editor = OpenRowEditor(
+                    dialog, QStringLiteral("a.jq"),
+                    fs::path(ShotPath("dorvel_stopped_stick_rename.png").toStdString()));
+                ASSERT_NE(editor, nullptr);
+            }
+            StoppedStick stopped(*stick);
+            if (c.operation == kPaste) {
+                PasteIntoShownFolder(dialog, "dorvel_stopped_stick_paste.png");
+            } else if (c.operation == kDelete) {
+                ChooseFromRowMenu(
+                    dialog, QStringLiteral("a.jq"), QStringLiteral("删除"),
+                    fs::path(ShotPath("dorvel_stopped_stick_delete.png").toStdString()));
+            } else {
+                QTest::keyClicks(editor, QStringLiteral("b"));
+                EnterInEditor(editor);
+            }
+            busy = dialog->findChild<QTreeWidget*>(QStringLiteral("3026"))
+                       ->parentWidget()
+                       ->cursor()
+                       .shape() == Qt::BusyCursor;
+            rowsMeanwhile = RowsNow(dialog);
+            if (c.operation == kRename) {
+                auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("3026"));
+                const auto rows = list->findItems(QStringLiteral("b.jq"), Qt::MatchExactly);
+                ASSERT_EQ(rows.size(), 1);
+                ChooseFromMenuAt(
+                    dialog, list, EntryMiddle(list, rows.first()), QStringLiteral("重命名(&M)"),
+                    fs::path(ShotPath("dorvel_stopped_stick_rename_again.png").toStdString()));
+                renamedAgain = RowEditor(dialog, QStringLiteral("b.jq")) != nullptr;
+            }
+            if (c.meanwhile == kCancel || c.meanwhile == kEscape) {
+                answered = Cancel(dialog, c.meanwhile == kEscape);
+                waited = stopped.Release();
+                return;
+            }
+            if (c.meanwhile == kComputer) {
+                ChooseFromFolderCombo(dialog, QStringLiteral("\\^-PC"));
+                answered = RowsNow(dialog).contains(QStringLiteral("文件系统 (/)"));
+            } else {
+                TypeName(dialog, QStringLiteral("x.jq"));
+                answered = true;
+            }
+            waited = stopped.Release();
+            EXPECT_TRUE(ListRead(dialog));
+            after = RowsNow(dialog);
+            ClickButton(dialog, 2);
+        });
+        EXPECT_FALSE(waited) << "the program waited on the stick";
+        EXPECT_TRUE(busy);
+        EXPECT_TRUE(answered);
+        // What the worker was doing when the dialog closed is done once the stick answers.
+        if (c.operation == kPaste) {
+            EXPECT_EQ(rowsMeanwhile, QStringList({QStringLiteral("a.jq")}));
+            EXPECT_EQ(Bytes(jobs / "p.jq"), bytes);
+        } else {
+            std::error_code error;
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !fs::exists(jobs / "a.jq", error) && !error; },
+                                        10000));
+        }
+        if (c.operation == kRename) {
+            EXPECT_EQ(rowsMeanwhile, QStringList({QStringLiteral("b.jq")}));
+            EXPECT_FALSE(renamedAgain);
+            EXPECT_EQ(Listed(jobs), QStringList({QStringLiteral("b.jq")}));
+        }
+        if (c.meanwhile == kType) {
+            EXPECT_EQ(after, c.after);
+        }
+    }
+}
+
 // On a FAT stick, searched from its top: the recycle bin Windows made there is passed over,
 // though the list shows it, and a folder of that kind of name below the top is searched.
 TEST_F(DorvelOnAStick, OnAFatStickTheSearchPassesOverTheBinAtItsTopOnly) {

@@ -30,7 +30,8 @@ TEST_F(DorvelDialog, RowMenuOfTheOpenDialogActsOnTheClickedFileInADeepFolder) {
             QTest::keyClicks(edit, QStringLiteral("d"));
             EnterInEditor(edit);
         }
-        QApplication::processEvents();
+        // The rename is done on a worker.
+        EXPECT_TRUE(ListRead(dialog));
         Shoot(dialog, nullptr, shotFolder / "jq_open_after.png");
         dialog->findChild<QLineEdit*>(QStringLiteral("3037"))->setText(QStringLiteral("a.jq"));
         QMetaObject::invokeMethod(dialog, "accept");
