@@ -424,6 +424,19 @@ TEST_F(DialogTest, AnOkGonePastIsLeftWhenItsAnswerComes) {
     }
 }
 
+// The folder changes on disk while OK asks about the chosen drawing: the list is read again,
+// chooses the drawing again, and OK opens it.
+TEST_F(DialogTest, AnOkWhileTheFolderIsReadAgainOpensTheEntryChosenAgain) {
+    auto dialog = Open(true);
+    dialog->List()->SelectByName(u"plate.jq");
+    QApplication::processEvents();
+    dialog->accept();
+    dialog->RefreshList();
+    Read(*dialog);
+    QApplication::processEvents();
+    EXPECT_EQ(dialog->ChosenPath(), folder.Text() + u"/plate.jq");
+}
+
 TEST_F(DialogTest, NewestSelectionIsPreviewedWhenTheLoadEnds) {
     auto dialog = Open(true);
     // Three selections in a row: whatever finishes first, the last one's texts stay.

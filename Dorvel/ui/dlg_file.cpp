@@ -1032,6 +1032,14 @@ void CDlgFile::TakeOkAnswer(unsigned generation, const OkQuestion& question, con
     if (generation != okGeneration_) {
         return;
     }
+    // The folder read again meanwhile (it changed on disk) chooses the entry again when its
+    // rows come: the answer waits for them.
+    if (list_->Reading()) {
+        QTimer::singleShot(20, this, [this, generation, question, facts] {
+            TakeOkAnswer(generation, question, facts);
+        });
+        return;
+    }
     // Another entry chosen meanwhile, or the list read again without it: the answer is of
     // something OK no longer acts on.
     const OkQuestion now = OkAsked();

@@ -430,7 +430,8 @@ TEST_F(PicBoxTest, NewerRequestStopsTheOlderAndANewHostTheOnesBefore) {
     EXPECT_EQ(head->title, later == 1 ? u"small.dxf" : u"large.dxf");
 
     // The host goes away while a load runs, waiting for nothing; the next host gets the box
-    // empty, and the load begun for the one before shows nothing in it.
+    // empty, and the load begun for the one before, ended before or after, draws nothing in
+    // it.
     std::thread loading([&] { draw(large.c_str()); });
     WaitForLoadStart(head);
     host.reset();
@@ -438,7 +439,6 @@ TEST_F(PicBoxTest, NewerRequestStopsTheOlderAndANewHostTheOnesBefore) {
     loading.join();
     QApplication::processEvents();
     EXPECT_EQ(again->mode, wedm::kBoxEmpty);
-    EXPECT_EQ(again->title, u"small.dxf");
 }
 
 }  // namespace

@@ -29,11 +29,23 @@ class DorvelOnAStick : public DorvelDialogInProgram {
             GTEST_SKIP() << "no FAT image mounted: " << stick->Why();
         }
         stick->Resume();
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(stick->Root(), error)) {
-            fs::remove_all(entry.path(), error);
-        }
+        // A worker an earlier test left waiting on the stick may still hold a folder of it
+        // open, which the stick will not remove meanwhile.
+        ASSERT_TRUE(QTest::qWaitFor([] { return Emptied(stick->Root()); }, 20000))
+            << "the stick could not be emptied";
         DorvelDialogInProgram::SetUp();
+    }
+
+    // Removes what the folder holds; whether all of it went.
+    static bool Emptied(const fs::path& folder) {
+        std::error_code error;
+        bool all = true;
+        for (const auto& entry : fs::directory_iterator(folder, error)) {
+            std::error_code removing;
+            fs::remove_all(entry.path(), removing);
+            all = all && !removing;
+        }
+        return all && !error;
     }
 
     static inline std::unique_ptr<wedm::test::TempFolder> place;
@@ -516,7 +528,7 @@ TEST_F(DorvelOnAStick, FileOperationsWaitingOnAStoppedStickHoldNotUpTheDialog) {
     const std::string bytes = Bytes(drawings / "p.jq");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove_all(jobs);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Emptied(stick->Root()); }, 20000));
         fs::create_directories(jobs);
         std::ofstream(jobs / "a.jq", std::ios::binary) << bytes;
         View().currentFolder = drawings.u16string() + u"/";
