@@ -1032,19 +1032,12 @@ void CDlgFile::TakeOkAnswer(unsigned generation, const OkQuestion& question, con
     if (generation != okGeneration_) {
         return;
     }
-    // The folder read again meanwhile (it changed on disk) chooses the entry again when its
-    // rows come: the answer waits for them.
-    if (list_->Reading()) {
-        QTimer::singleShot(20, this, [this, generation, question, facts] {
-            TakeOkAnswer(generation, question, facts);
-        });
-        return;
-    }
-    // Another entry chosen meanwhile, or the list read again without it: the answer is of
-    // something OK no longer acts on.
+    // Another entry chosen meanwhile: the answer is of something OK no longer acts on. An
+    // entry no longer chosen though none other was (the list sorted or read again) is still
+    // the one OK was pressed for.
     const OkQuestion now = OkAsked();
-    if (now.name != question.name || now.hasEntry != question.hasEntry ||
-        now.entryPath != question.entryPath || now.folder != question.folder) {
+    if (now.name != question.name || now.folder != question.folder ||
+        (now.hasEntry && now.entryPath != question.entryPath)) {
         LeaveOkAnswer();
         return;
     }

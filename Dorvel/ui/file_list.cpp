@@ -275,6 +275,12 @@ CFileList::CFileList(wedm::Notifier& notifier, QWidget* parent)
     foundTimer_.setSingleShot(true);
     foundTimer_.setInterval(150);
     connect(&foundWatcher_, &FolderWatcher::directoryChanged, this, &CFileList::RecheckFoundIn);
+    // What left a found file's folder before its watch was set is looked at once.
+    connect(&foundWatcher_, &FolderWatcher::Set, this, [this](const QStringList& folders) {
+        for (const QString& folder : folders) {
+            RecheckFoundIn(folder);
+        }
+    });
     connect(&foundTimer_, &QTimer::timeout, this, &CFileList::DropGoneInChangedFolders);
     collator_.setLocale(QLocale::system());
     collator_.setCaseSensitivity(Qt::CaseInsensitive);

@@ -4,16 +4,21 @@
 #include <vector>
 
 #include "Dorvel/ui/qt_text.h"
-#include "platform/parallel.h"
 #include "platform/text_codec.h"
 
 namespace dorvel {
 
 void FolderWatcher::Add(const QStringList& folders) {
     const std::function<void()> set = Adding(folders);
-    if (set && !wedm::RunUnwaited(set)) {
-        set();
+    if (!set) {
+        return;
     }
+    answers_.Run(
+        [set] {
+            set();
+            return true;
+        },
+        [this, folders](bool) { emit Set(folders); });
 }
 
 std::function<void()> FolderWatcher::Adding(const QStringList& folders) {
