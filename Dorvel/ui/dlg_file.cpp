@@ -727,16 +727,22 @@ void CDlgFile::OnItemSelected(QTreeWidgetItem* item) {
     if (IsChosen(item)) {
         return;
     }
-    // A found file another program removed before the watch of its folder told: nothing of
-    // it is shown or named, and it leaves the results.
-    if (list_->searchResults != 0 && !list_->IsFolderItem(item) && EntryGone(list_->PathOf(item))) {
-        if (lastSelected_.isValid()) {
-            ChosenEntryLeft();
-        } else {
-            ShowNoFile();
-        }
-        list_->RecheckFoundIn(item->text(1));
-        return;
+    // A found file another program removed before the watch of its folder told: once the
+    // drive says so, nothing of it is shown or named, and it leaves the results.
+    if (list_->searchResults != 0 && !list_->IsFolderItem(item)) {
+        const std::u16string path = list_->PathOf(item);
+        const QString folder = item->text(1);
+        answers_.Run([path] { return EntryGone(path); },
+                     [this, path, folder](bool gone) {
+                         if (!gone) {
+                             return;
+                         }
+                         const QTreeWidgetItem* chosen = ChosenItem();
+                         if (chosen != nullptr && list_->PathOf(chosen) == path) {
+                             ChosenEntryLeft();
+                         }
+                         list_->RecheckFoundIn(folder);
+                     });
     }
     // A file chosen, among search results too, is shown on the preview tab.
     if (tabs_->currentIndex() == 1) {

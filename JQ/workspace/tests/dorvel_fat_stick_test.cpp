@@ -434,6 +434,30 @@ TEST_F(DorvelOnAStick, PropertiesOfADrawingOnAStoppedStickHoldNotUpCancel) {
     EXPECT_FALSE(waited) << "the window waited on the stick";
 }
 
+// A drawing found on the stick is clicked after the stick stopped answering: whether it is still
+// there is asked off the window, and 取消 closes the dialog at once.
+TEST_F(DorvelOnAStick, AFoundDrawingClickedOnAStoppedStickHoldsNotUpCancel) {
+    const fs::path jobs = stick->Root() / "jobs";
+    fs::create_directories(jobs);
+    FreshFolder(drawings, View(), [&] { WriteDrawing(drawings / "a.jq", 20, {}); });
+    std::ofstream(jobs / "f.jq", std::ios::binary) << Bytes(drawings / "a.jq");
+    View().currentFolder = jobs.u16string() + u"/";
+    std::optional<StoppedStick> stopped;
+    QStringList found;
+    bool closed = false;
+    OpenFromTheFileMenu([&](QWidget* dialog) {
+        SearchFromTheTab(dialog);
+        found = Rows(dialog);
+        stopped.emplace(*stick);
+        ClickRow(dialog, QStringLiteral("f.jq"));
+        closed = Cancel(dialog, false);
+    });
+    const bool waited = stopped.has_value() && stopped->Release();
+    EXPECT_EQ(found, QStringList({QStringLiteral("f.jq")}));
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(waited) << "the window waited on the stick";
+}
+
 // The dialog shows a folder of the stick, and the stick stops answering: OK with nothing named
 // leaves the dialog as it was, and 取消 closes it at once.
 TEST_F(DorvelOnAStick, OkWithNothingNamedOnAStoppedStickHoldsNotUpCancel) {

@@ -145,6 +145,12 @@ TEST_F(DorvelDialogInProgram, AFoundFileRemovedByAnotherProgramLeavesTheResults)
                     }
                 },
                 0);
+            // What the dialog shows once the drive told it the file is gone.
+            if (c.afterRemoval) {
+                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("3037"));
+                EXPECT_TRUE(QTest::qWaitFor(
+                    [name] { return name->text() != QStringLiteral("c.jq"); }, 10000));
+            }
             rightAfter = LookBeside(dialog);
             EXPECT_TRUE(QTest::qWaitFor(
                 [&] { return !Rows(dialog).contains(QStringLiteral("c.jq")); }, 10000));
