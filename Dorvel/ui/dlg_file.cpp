@@ -1038,12 +1038,11 @@ void CDlgFile::TakeOkAnswer(unsigned generation, const OkQuestion& question, con
     if (generation != okGeneration_) {
         return;
     }
-    // Another entry chosen meanwhile: the answer is of something OK no longer acts on. An
-    // entry no longer chosen though none other was (the list sorted or read again) is still
-    // the one OK was pressed for.
+    // Another entry chosen meanwhile: the answer is of something OK no longer acts on. (A name
+    // typed or another folder shown has left it already.) What the list did by itself, read
+    // the folder again or sorted it, leaves OK acting on what it was pressed for.
     const OkQuestion now = OkAsked();
-    if (now.name != question.name || now.folder != question.folder ||
-        (now.hasEntry && now.entryPath != question.entryPath)) {
+    if (now.hasEntry && now.entryPath != question.entryPath) {
         LeaveOkAnswer();
         return;
     }
