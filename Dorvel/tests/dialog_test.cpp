@@ -1005,7 +1005,10 @@ TEST_F(DialogTest, FileRenamedBeforeItsPreviewIsReadIsPreviewedByItsNewName) {
     // Open takes it by the new name.
     dialog->accept();
     Read(*dialog);
-    EXPECT_EQ(dialog->ChosenPath(), folder.Text() + u"/bolt.jq");
+    EXPECT_EQ(dialog->ChosenPath(), folder.Text() + u"/bolt.jq")
+        << "told: " << wedm::Utf16ToUtf8(notifier.LastText())
+        << "; name: " << dialog->NameField()->text().toStdString()
+        << "; status: " << Text(*dialog, 3034).toStdString();
 }
 
 TEST_F(DialogTest, DeepFolderShowsWholeInTheFolderCombo) {

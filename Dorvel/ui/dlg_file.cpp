@@ -997,6 +997,8 @@ void CDlgFile::accept() {
     LeaveOkAnswer();
     const unsigned generation = okGeneration_;
     const OkQuestion question = OkAsked();
+    okListings_ = list_->Listings();
+    okWhileReading_ = list_->Reading();
     // A folder chosen by the operator's last click or key, or named by its label, and an
     // empty name need no look at the disk.
     const bool folderChosen =
@@ -1039,10 +1041,11 @@ void CDlgFile::TakeOkAnswer(unsigned generation, const OkQuestion& question, con
         return;
     }
     // Another entry chosen meanwhile: the answer is of something OK no longer acts on. (A name
-    // typed or another folder shown has left it already.) What the list did by itself, read
-    // the folder again or sorted it, leaves OK acting on what it was pressed for.
+    // typed or another folder shown has left it already.) Rows the list read again by itself
+    // (the folder changed on disk) are chosen again by it: OK acts on what it was pressed for.
+    const bool reread = okWhileReading_ || list_->Reading() || list_->Listings() != okListings_;
     const OkQuestion now = OkAsked();
-    if (now.hasEntry && now.entryPath != question.entryPath) {
+    if (!reread && (now.hasEntry != question.hasEntry || now.entryPath != question.entryPath)) {
         LeaveOkAnswer();
         return;
     }

@@ -129,6 +129,9 @@ class CDlgFile : public QDialog {
     // the answer is decided on here, unless the operator went past it meanwhile.
     OkQuestion OkAsked() const;
     void TakeOkAnswer(unsigned generation, const OkQuestion& question, const OkFacts& facts);
+    // The list's readings when OK was pressed, and whether one was under way.
+    unsigned okListings_ = 0;
+    bool okWhileReading_ = false;
     void DecideOk(const OkQuestion& question, const OkFacts& facts);
     // The operator did something else while OK's answer was awaited: it is left when it comes.
     void LeaveOkAnswer();

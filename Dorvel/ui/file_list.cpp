@@ -576,6 +576,7 @@ void CFileList::LoadFolder(const std::u16string& folder, const std::u16string& p
     // The folder shown before, when it was read, is compared with the new one on the worker.
     const std::u16string before = readFolder_ ? folder_ : std::u16string();
     folder_ = folder;
+    ++listings_;
     watcher_.Clear();
     // A reload the watch asked for, or held for the jobs, is this one: one that came after
     // another folder is shown would take its chosen entry away.
@@ -647,6 +648,7 @@ void CFileList::TakeListing(unsigned generation, const FolderListing& listing) {
     if (generation != readGeneration_ || !reading_) {
         return;
     }
+    ++listings_;
     reading_ = false;
     readingTimer_.stop();
     ShowBusy();

@@ -61,6 +61,8 @@ class CFileList : public QTreeWidget {
     void LoadFolder(const std::u16string& folder, const std::u16string& patterns);
     // The folder's entries are still to come.
     bool Reading() const { return reading_; }
+    // Counts the folder readings begun and ended: rows the list replaced by itself.
+    unsigned Listings() const { return listings_; }
     // The list shows a folder that was read (no pseudo-folder, none that failed).
     bool ShowsReadFolder() const { return readFolder_; }
     // Of the last read: the folder shown before was this one by another spelling or path, and
@@ -181,6 +183,7 @@ class CFileList : public QTreeWidget {
     std::shared_ptr<std::atomic<int>> readStop_;
     unsigned readGeneration_ = 0;
     bool reading_ = false;
+    unsigned listings_ = 0;
     bool readFolder_ = false;
     bool sameAsBefore_ = false;
     int shownFavourite_ = -1;
