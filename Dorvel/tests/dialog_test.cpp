@@ -427,14 +427,22 @@ TEST_F(DialogTest, AnOkGonePastIsLeftWhenItsAnswerComes) {
 // The folder changes on disk while OK asks about the chosen drawing: the list is read again,
 // chooses the drawing again, and OK opens it.
 TEST_F(DialogTest, AnOkWhileTheFolderIsReadAgainOpensTheEntryChosenAgain) {
-    auto dialog = Open(true);
-    dialog->List()->SelectByName(u"plate.jq");
-    QApplication::processEvents();
-    dialog->accept();
-    dialog->RefreshList();
-    Read(*dialog);
-    QApplication::processEvents();
-    EXPECT_EQ(dialog->ChosenPath(), folder.Text() + u"/plate.jq");
+    for (const bool readFirst : {false, true}) {
+        SCOPED_TRACE(readFirst ? "OK while the rows are still coming" : "read again after OK");
+        auto dialog = Open(true);
+        dialog->List()->SelectByName(u"plate.jq");
+        QApplication::processEvents();
+        if (readFirst) {
+            dialog->RefreshList();
+        }
+        dialog->accept();
+        if (!readFirst) {
+            dialog->RefreshList();
+        }
+        Read(*dialog);
+        QApplication::processEvents();
+        EXPECT_EQ(dialog->ChosenPath(), folder.Text() + u"/plate.jq");
+    }
 }
 
 TEST_F(DialogTest, NewestSelectionIsPreviewedWhenTheLoadEnds) {
