@@ -228,6 +228,7 @@ struct RenameJob : FileJob {
 
 struct DropJob : FileJob {
     std::vector<QPersistentModelIndex> rows;
+    std::vector<std::u16string> paths;
 };
 
 // An entry sorts by the list's rules: the model's sort moves the rows, and the selection and
@@ -488,6 +489,7 @@ void CFileList::DropWhere(const std::vector<QTreeWidgetItem*>& items,
         paths.push_back(PathOf(item));
         job->rows.emplace_back(indexFromItem(item));
     }
+    job->paths = paths;
     answers_.Run(
         [paths, test] {
             std::vector<bool> passed;
@@ -499,8 +501,10 @@ void CFileList::DropWhere(const std::vector<QTreeWidgetItem*>& items,
         [this, job](const std::vector<bool>& passed) {
             std::vector<QTreeWidgetItem*> gone;
             for (std::size_t i = 0; i < passed.size(); ++i) {
+                // A row renamed meanwhile, or being renamed, is no longer what was looked at.
                 QTreeWidgetItem* item = itemFromIndex(job->rows[i]);
-                if (passed[i] && item != nullptr) {
+                if (passed[i] && item != nullptr && PathOf(item) == job->paths[i] &&
+                    !item->data(0, kMovingRole).toBool()) {
                     gone.push_back(item);
                 }
             }
