@@ -45,6 +45,10 @@ inline void AnswerFileDialog(const QString& path, std::function<void()> then = n
         }
         edit->setText(path);
         QMetaObject::invokeMethod(dialog, "accept");
+        // OK asks the disk on a worker: the answer is given once the dialog has taken it, which
+        // on a busy machine may be a while.
+        const QPointer<QWidget> shown(dialog);
+        QTest::qWaitFor([&shown] { return shown.isNull() || !shown->isVisible(); }, 20000);
         if (then) {
             then();
         }
