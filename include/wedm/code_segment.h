@@ -182,6 +182,27 @@ inline Cut DecodeArc(std::int32_t x, std::int32_t y, std::int32_t j, char count,
     }
     const std::int64_t sx = (digit == 2 || digit == 3) ? -std::int64_t{x} : x;
     const std::int64_t sy = (digit == 3 || digit == 4) ? -std::int64_t{y} : y;
+    const auto keep = [&](std::int64_t ex, std::int64_t ey, double startAngle, double sweep) {
+        s.arc = true;
+        s.clockwise = clockwise;
+        s.startX = sx;
+        s.startY = sy;
+        s.endX = ex;
+        s.endY = ey;
+        s.moveX = ex - sx;
+        s.moveY = ey - sy;
+        s.radius = exactRadius;
+        s.rounded = ri;
+        s.startAngle = startAngle;
+        s.sweep = sweep;
+        return Cut::kSegment;
+    };
+    // Four radii are the whole circle, back to the start. The walk below would not get there:
+    // it goes round the whole-micrometre circle, and from a start off that circle within
+    // rounding of an axis the end it finds lies past the start, a turn and a sliver.
+    if (j == 4 * ri) {
+        return keep(sx, sy, VectorAngle(static_cast<double>(sx), static_cast<double>(sy)), kTwoPi);
+    }
     const bool countX = count == 'X';
 
     const std::int64_t startX = clockwise ? -sx : sx;
@@ -243,19 +264,7 @@ inline Cut DecodeArc(std::int32_t x, std::int32_t y, std::int32_t j, char count,
         ex = -ex;
         a1 = VectorAngle(static_cast<double>(ex), static_cast<double>(ey));
     }
-    s.arc = true;
-    s.clockwise = clockwise;
-    s.startX = sx;
-    s.startY = sy;
-    s.endX = ex;
-    s.endY = ey;
-    s.moveX = ex - sx;
-    s.moveY = ey - sy;
-    s.radius = exactRadius;
-    s.rounded = ri;
-    s.startAngle = a1;
-    s.sweep = sweep;
-    return Cut::kSegment;
+    return keep(ex, ey, a1, sweep);
 }
 
 }  // namespace segment_detail

@@ -6,11 +6,14 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "JQ/code/bcode.h"
 #include "JQ/model/testing/fake_workspace.h"
@@ -90,6 +93,26 @@ TEST_F(CodeSegmentsAlike, EveryRecordIsOneSegmentOrToldByAll) {
          0,
          0,
          2 * kPi},
+        // Off the whole-micrometre circle within rounding of an axis: still back at the start.
+        {"a full turn from 0.1 mm off the top",
+         {100, 10000, 40000, 'Y', 'N', '1'},
+         Cut::kSegment,
+         0,
+         0,
+         2 * kPi},
+        {"a full turn of 5 mm from 5 µm off the bottom",
+         {5, 5000, 20000, 'Y', 'N', '3'},
+         Cut::kSegment,
+         0,
+         0,
+         2 * kPi},
+        // The writer makes this one: a start on the +y axis belongs to the second quadrant.
+        {"a start on +y counter-clockwise, counted along y",
+         {0, 1000, 500, 'Y', 'N', '2'},
+         Cut::kSegment,
+         -866,
+         -500,
+         std::atan2(500.0, -866.0) - kPi / 2},
         {"a turn and 8 µm", {1000, 0, 4008, 'Y', 'N', '1'}, Cut::kBeyondTurn},
         {"a turn and 1 µm", {3000, 4000, 20001, 'X', 'N', '1'}, Cut::kBeyondTurn},
         {"count 0, the start off its whole-µm circle",
@@ -158,6 +181,52 @@ TEST_F(CodeSegmentsAlike, EveryRecordIsOneSegmentOrToldByAll) {
         ReadBoth(path, both);
         EXPECT_EQ(both.model.leftOut, told ? 1u : 0u);
         EXPECT_TRUE(workspace_.shownMessages.empty());
+    }
+}
+
+// A count of four radii is one whole turn back to the start, wherever the start lies: on the
+// whole-micrometre circle or off it, on an axis or a few micrometres from it, in every quadrant,
+// counted along either axis, both ways. A count short of it stays short of a turn; one beyond it
+// is told.
+TEST(CodeSegmentsDecoding, FourRadiiAreOneTurnWhereverTheStartLies) {
+    // Starts on an axis and up to 6 µm off it, on, inside and outside the whole-µm circle.
+    std::vector<std::pair<std::int32_t, std::int32_t>> starts;
+    for (const std::int32_t radius : {3, 1000, 5000, 10000, 123457}) {
+        for (std::int32_t off = 0; off <= 6; ++off) {
+            for (const std::int32_t along : {radius - 1, radius, radius + 1}) {
+                starts.emplace_back(off, along);
+                starts.emplace_back(along, off);
+            }
+        }
+    }
+    for (const auto& [x, y] : starts) {
+        const auto j = static_cast<std::int32_t>(
+            4 * std::int64_t(std::hypot(static_cast<double>(x), static_cast<double>(y)) + 0.5));
+        for (const char kind : {'N', 'S'}) {
+            for (const char count : {'X', 'Y'}) {
+                for (const char quadrant : {'1', '2', '3', '4'}) {
+                    const Fields f{x, y, j, count, kind, quadrant};
+                    SCOPED_TRACE(f.Line());
+                    wedm::code3b::Segment s;
+                    ASSERT_EQ(wedm::code3b::DecodeSegment(x, y, j, count, kind, quadrant, s),
+                              Cut::kSegment);
+                    EXPECT_EQ(s.moveX, 0);
+                    EXPECT_EQ(s.moveY, 0);
+                    EXPECT_EQ(s.endX, s.startX);
+                    EXPECT_EQ(s.endY, s.startY);
+                    EXPECT_EQ(s.sweep, 2 * kPi);
+                    EXPECT_EQ(s.clockwise, kind == 'S');
+                    for (std::int32_t shorter = 1; shorter <= 3 && shorter < j; ++shorter) {
+                        if (wedm::code3b::DecodeSegment(x, y, j - shorter, count, kind, quadrant,
+                                                        s) == Cut::kSegment) {
+                            EXPECT_LT(s.sweep, 2 * kPi) << "4R less " << shorter;
+                        }
+                    }
+                    EXPECT_EQ(wedm::code3b::DecodeSegment(x, y, j + 1, count, kind, quadrant, s),
+                              Cut::kBeyondTurn);
+                }
+            }
+        }
     }
 }
 
