@@ -92,6 +92,38 @@ bool WriteMarks(const CMarkList& marks) {
     return true;
 }
 
+// The file holds an arc by its ends, counter-clockwise from the start to the end: an arc of a
+// turn or more would come back as what lies beyond its last turn, a sliver or nothing. Such an
+// arc is written as pieces of at most half a turn, end to end, so that it keeps its whole sweep
+// (up to a bound far beyond any drawing's arcs, which keeps the file's size in hand).
+void WriteArc(const CArc& a, SectionBuffer& o) {
+    constexpr double kHalfTurn = 3.14159265358979323846;
+    constexpr double kMostPieces = 4096;
+    const double sweep = a.a2 - a.a1;
+    const int pieces = sweep >= 2 * kHalfTurn
+                           ? static_cast<int>(std::min(std::ceil(sweep / kHalfTurn), kMostPieces))
+                           : 1;
+    double sx = a.x1;
+    double sy = a.y1;
+    for (int i = 1; i <= pieces; ++i) {
+        double ex = a.x2;
+        double ey = a.y2;
+        if (i < pieces) {
+            const double angle = a.a1 + sweep * i / pieces;
+            ex = a.cx + a.r * std::cos(angle);
+            ey = a.cy + a.r * std::sin(angle);
+        }
+        o.Double(a.cx);
+        o.Double(a.cy);
+        o.Double(sx);
+        o.Double(sy);
+        o.Double(ex);
+        o.Double(ey);
+        sx = ex;
+        sy = ey;
+    }
+}
+
 bool WriteLayer(const CLayer& layer) {
     SectionBuffer out;
     bool ok = BookMark(0) && WriteStdText(layer.name.c_str()) && BookMark(1);
@@ -116,14 +148,7 @@ bool WriteLayer(const CLayer& layer) {
              o.Double(c.cy);
              o.Double(c.r);
          });
-    ok = ok && BookMark(2) && WriteVisible(layer.arcs, out, [](const CArc& a, SectionBuffer& o) {
-             o.Double(a.cx);
-             o.Double(a.cy);
-             o.Double(a.x1);
-             o.Double(a.y1);
-             o.Double(a.x2);
-             o.Double(a.y2);
-         });
+    ok = ok && BookMark(2) && WriteVisible(layer.arcs, out, WriteArc);
     ok = ok && BookMark(2);
     for (const auto& refer : layer.refers) {
         if (!refer->hidden && !refer->axis) {

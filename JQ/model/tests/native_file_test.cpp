@@ -260,6 +260,89 @@ TEST_F(NativeFileTest, WrittenDrawingReadsBackAsItWas) {
     EXPECT_EQ(b.refers.GetTail()->angle, 0.75);
 }
 
+// The file holds an arc by its centre and ends, counter-clockwise from start to end; every arc
+// the drawing can hold comes back with its whole sweep, from the shortest to more than a turn,
+// starting anywhere: one record, or pieces of one that end to end sweep as far from the same
+// start.
+TEST_F(NativeFileTest, EveryArcKeepsItsSweep) {
+    constexpr double kPi = 3.14159265358979323846;
+    struct Case {
+        double r, sweep;
+        // Made by the factory at half the sweep, then given its end: the factory makes no arc
+        // of exactly a turn, but an arc can come to one.
+        bool stretched = false;
+    };
+    const Case cases[] = {
+        {10, 0.0002},
+        {10, 0.01},
+        {0.5, 0.01},
+        {10, kPi - 1e-9},
+        {10, kPi},
+        {10, kPi + 1e-9},
+        {10, 2 * kPi - 0.0003},
+        {10, 2 * kPi - 0.01},
+        {0.0015, 2 * kPi - 3},
+        {10, 2 * kPi + 0.0003},
+        {10, 2 * kPi + 0.01},
+        {0.0015, 2 * kPi + 3},
+        {10, 3 * kPi},
+        {10, 4 * kPi - 0.01},
+        {10, 4 * kPi + 0.01},
+        {1000, 2 * kPi + 1e-5},
+        {10, 7 * kPi},
+        {10, 2 * kPi, true},
+    };
+    for (const Case& c : cases) {
+        for (const double a1 : {0.0, 1.0, kPi / 2, 5.5, -1.0}) {
+            SCOPED_TRACE("radius " + std::to_string(c.r) + " sweep " + std::to_string(c.sweep) +
+                         " from " + std::to_string(a1));
+            CLayerList source;
+            CLayer* layer = source.AddLayer(u"0", 1, 0xFFFFFF, 0);
+            CArc* made = NewArcByAngles(0, c.r, a1, a1 + c.sweep / (c.stretched ? 2 : 1),
+                                        layer->arcs, 3, -4);
+            if (made != nullptr && c.stretched) {
+                made->a2 = a1 + c.sweep;
+                made->x2 = made->x1;
+                made->y2 = made->y1;
+            }
+            if (made == nullptr) {
+                ADD_FAILURE() << "no arc";
+                continue;
+            }
+            const std::u16string path = Path("sweep.jq");
+            ASSERT_EQ(source.WriteDrawingFile(path), 1);
+            CLayerList copy;
+            ASSERT_EQ(copy.ReadDrawingFile(path, 0), 1);
+            const CLayer& read = *copy.GetHead();
+            EXPECT_EQ(read.circles.GetCount(), 0u);
+            if (read.arcs.GetCount() == 0) {
+                ADD_FAILURE() << "no arc read";
+                continue;
+            }
+            double swept = 0.0;
+            const CArc* previous = nullptr;
+            for (const auto& arc : read.arcs) {
+                EXPECT_NEAR(arc->cx, 3, 1e-9);
+                EXPECT_NEAR(arc->cy, -4, 1e-9);
+                EXPECT_NEAR(arc->r, c.r, 1e-9);
+                EXPECT_LT(arc->a2 - arc->a1, 2 * kPi);
+                if (previous != nullptr) {
+                    EXPECT_EQ(arc->x1, previous->x2);
+                    EXPECT_EQ(arc->y1, previous->y2);
+                }
+                swept += arc->a2 - arc->a1;
+                previous = arc.get();
+            }
+            // An end within 1e-6 of an axis through the centre takes the axis's angle.
+            EXPECT_NEAR(swept, c.sweep, 2e-6 / c.r);
+            EXPECT_EQ(read.arcs.GetHead()->x1, made->x1);
+            EXPECT_EQ(read.arcs.GetHead()->y1, made->y1);
+            EXPECT_EQ(read.arcs.GetTail()->x2, made->x2);
+            EXPECT_EQ(read.arcs.GetTail()->y2, made->y2);
+        }
+    }
+}
+
 TEST_F(NativeFileTest, DamagedSectionsKeepWhatCameBefore) {
     const std::string good = VersionFile(kVersions[11]);
     struct Case {
