@@ -41,10 +41,11 @@ struct WrittenCodeSettings {
 };
 
 // Line-number formats of every form: the default, zero-filled, a bare number with a colon, a
-// small letter, brackets, a number left-aligned before a bar, a short conversion.
+// small letter, brackets, a number left-aligned before a bar, a word with a dot before a signed
+// number.
 inline const std::vector<std::u16string>& WrittenLineNumberFormats() {
     static const std::vector<std::u16string> formats = {u"N%5d:", u"%04d",  u"%d:",   u"n%3d:",
-                                                        u"[%d]",  u"%-6d|", u"No.%hd"};
+                                                        u"[%d]",  u"%-6d|", u"No.%+d"};
     return formats;
 }
 

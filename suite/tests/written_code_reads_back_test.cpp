@@ -87,6 +87,12 @@ void ExpectTheCodesGeometry(const std::vector<Element>& opened, jq::CBCodeList& 
 }
 
 TEST_F(WrittenCodeReadsBack, EveryWrittenFileReadsBackWholeThreeWays) {
+    // The writer numbers lines by the default format in place of one it would not use: such a
+    // format would try nothing of its own.
+    for (const std::u16string& format : WrittenLineNumberFormats()) {
+        EXPECT_EQ(jq::CheckLineNumberFormat(format), jq::LineNumberFormatCheck::kUsable)
+            << wedm::Utf16ToUtf8(format);
+    }
     jq::CBCodeList written;
     FillWrittenCode(written);
     for (const WrittenCodeSettings& s : EveryWrittenCodeSetting()) {
