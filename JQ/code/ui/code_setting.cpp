@@ -35,11 +35,16 @@ std::u16string_view LineNumberFormatRefusal(std::u16string_view format) {
             break;
         case LineNumberFormatCheck::kTooLong:
             return u"代码序号格式请输入不超过 19 个字符。";
+        // Broken into lines: the box is as wide as its longest line, and one line of these
+        // would stretch it over the dialog's OK and Cancel.
         case LineNumberFormatCheck::kNoNumberFormat:
-            return u"代码序号格式须为文字加一个整数序号，如 N%5d:。序号只能写作 %d，"
-                   u"可带 -、+、0 或空格及不超过 20 的宽度；文字中的 % 写作 %%。";
+            return u"代码序号格式须为文字加一个整数序号，如 N%5d:。\n"
+                   u"序号只能写作 %d，\n"
+                   u"可带 -、+、0 或空格及不超过 20 的宽度；\n"
+                   u"文字中的 % 写作 %%。";
         case LineNumberFormatCheck::kReadsAsCode:
-            return u"这个代码序号格式写出的行号会被当作代码的一部分，存盘的代码将无法读回。"
+            return u"这个代码序号格式写出的行号会被当作代码的一部分，\n"
+                   u"存盘的代码将无法读回。\n"
                    u"请改用其他格式（例如 N%5d:）。";
     }
     return {};

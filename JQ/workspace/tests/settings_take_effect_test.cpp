@@ -655,17 +655,21 @@ TEST_P(SettingsTakeEffect, FromTheNextCommandOn) {
 
 // A line-number format the code file writer would not use, and one longer than the setting
 // holds, are told on OK as they are typed, and the dialog stays open; the format then typed is
-// stored and numbers the code from the next command on.
+// stored and numbers the code from the next command on. The box leaves the dialog's OK and
+// Cancel in sight.
 TEST_F(SettingsTakeEffect, LineNumberFormatsTheWriterWouldNotUseAreToldAndTheDialogStaysOpen) {
     UseLineNumberFormat(false);
     QStringList told;
     OnSettingsPage(kCodePage, [&](QWidget* dialog, QWidget* page, QPushButton* ok) {
-        for (const QString& format :
-             {QStringLiteral("%s"), QStringLiteral("N%5d:--------------=")}) {
+        auto* cancel = dialog->findChild<QPushButton*>(QString::number(CSetting::kIdCancel));
+        ASSERT_NE(cancel, nullptr);
+        int shot = 0;
+        for (const QString& format : {QStringLiteral("%s"), QStringLiteral("B%d"),
+                                      QStringLiteral("N%5d:--------------=")}) {
             SCOPED_TRACE(format.toStdString());
             jq::Type(CCodeSetting::kIdcLineNumberFormat, format)(page);
             WhenModal(
-                [&told](QWidget* box) {
+                [&told, &shot, dialog, ok, cancel](QWidget* box) {
                     auto* text = box->findChild<QLabel*>(QStringLiteral("2023"));
                     auto* answer = box->findChild<QPushButton*>(QString::number(wedm::kIdOk));
                     told << (text != nullptr ? text->text() : QString());
@@ -674,6 +678,32 @@ TEST_F(SettingsTakeEffect, LineNumberFormatsTheWriterWouldNotUseAreToldAndTheDia
                         box->close();
                         return;
                     }
+                    LetEventsRun();
+                    // The box stands in the middle of the screen, the dialog where its window
+                    // is put: wherever that is in height, the box stays off the columns of the
+                    // dialog's OK and Cancel.
+                    const QRect boxArea = box->frameGeometry();
+                    for (QPushButton* button : {ok, cancel}) {
+                        const int left = button->mapToGlobal(QPoint()).x();
+                        EXPECT_TRUE(boxArea.right() < left ||
+                                    boxArea.left() > left + button->width() - 1)
+                            << button->text().toStdString() << " under the box";
+                    }
+                    // The dialog and the box over it, where each stands on the screen.
+                    const QRect dialogArea = dialog->frameGeometry();
+                    const QRect both = dialogArea.united(boxArea);
+                    QPixmap picture(both.size());
+                    picture.fill(Qt::darkGray);
+                    QPainter painter(&picture);
+                    painter.drawPixmap(dialog->mapToGlobal(QPoint()) - both.topLeft(),
+                                       dialog->grab());
+                    painter.drawPixmap(box->mapToGlobal(QPoint()) - both.topLeft(), box->grab());
+                    painter.end();
+                    const fs::path shots =
+                        fs::path(std::getenv("WEDM_TEST_BIN_DIR")).parent_path() / "screenshots";
+                    fs::create_directories(shots);
+                    picture.save(
+                        Q(shots / ("line_number_format_told_" + std::to_string(++shot) + ".png")));
                     ClickMiddle(answer);
                 },
                 QStringLiteral("CDlgMsg"));
@@ -684,11 +714,14 @@ TEST_F(SettingsTakeEffect, LineNumberFormatsTheWriterWouldNotUseAreToldAndTheDia
         jq::Type(CCodeSetting::kIdcLineNumberFormat, QStringLiteral("n%03d"))(page);
         ClickMiddle(ok);
     });
-    EXPECT_EQ(told,
-              (QStringList{
-                  QStringLiteral("代码序号格式须为文字加一个整数序号，如 N%5d:。序号只能写作 "
-                                 "%d，可带 -、+、0 或空格及不超过 20 的宽度；文字中的 % 写作 %%。"),
-                  QStringLiteral("代码序号格式请输入不超过 19 个字符。")}));
+    EXPECT_EQ(told, (QStringList{QStringLiteral("代码序号格式须为文字加一个整数序号，如 N%5d:。\n"
+                                                "序号只能写作 %d，\n"
+                                                "可带 -、+、0 或空格及不超过 20 的宽度；\n"
+                                                "文字中的 % 写作 %%。"),
+                                 QStringLiteral("这个代码序号格式写出的行号会被当作代码的一部分，\n"
+                                                "存盘的代码将无法读回。\n"
+                                                "请改用其他格式（例如 N%5d:）。"),
+                                 QStringLiteral("代码序号格式请输入不超过 19 个字符。")}));
     EXPECT_EQ(app->settings.od, u"n%03d");
     UseLineNumberFormat(true);
 }

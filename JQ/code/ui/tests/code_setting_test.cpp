@@ -227,10 +227,13 @@ TEST_F(CodeSettingTest, EntriesThatAreNoNumberOrTooLongStoreNothing) {
 // record. Any other is refused with what is wrong with it, and nothing is stored.
 TEST_F(CodeSettingTest, LineNumberFormatsTheWriterWouldNotUseAreRefused) {
     const std::u16string noNumber =
-        u"代码序号格式须为文字加一个整数序号，如 N%5d:。序号只能写作 %d，"
-        u"可带 -、+、0 或空格及不超过 20 的宽度；文字中的 % 写作 %%。";
+        u"代码序号格式须为文字加一个整数序号，如 N%5d:。\n"
+        u"序号只能写作 %d，\n"
+        u"可带 -、+、0 或空格及不超过 20 的宽度；\n"
+        u"文字中的 % 写作 %%。";
     const std::u16string readsAsCode =
-        u"这个代码序号格式写出的行号会被当作代码的一部分，存盘的代码将无法读回。"
+        u"这个代码序号格式写出的行号会被当作代码的一部分，\n"
+        u"存盘的代码将无法读回。\n"
         u"请改用其他格式（例如 N%5d:）。";
     const struct {
         const char16_t* format;
