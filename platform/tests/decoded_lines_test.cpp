@@ -66,5 +66,30 @@ TEST(DecodedLinesTest, GiveTheLinesOfTheWholeText) {
     }
 }
 
+// In UTF-16 a line end is the unit LF, not any unit whose low byte is LF: 上 (U+4E0A) is 0A 4E.
+// A line of them across the first piece's border is one line, not split there.
+TEST(DecodedLinesTest, AUtf16CharacterWhoseLowByteIsALineEndDoesNotEndTheLine) {
+    test::TempFolder folder(true);
+    const fs::path path = folder.path / "lines.3b";
+    const std::u16string record = u"B  1000 B 0 B  1000 GX L1\r\n";
+    std::u16string text;
+    while ((text.size() + 16) * 2 < DecodedLines::kPieceBytes)
+        text += record;
+    const std::u16string note = u"; 上料" + std::u16string(64, u'上');
+    text += note + u"\r\n" + record;
+    const std::string bytes = Utf16ToUtf16Le(text, true);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    FileBytes file;
+    ASSERT_EQ(file.Read(path), FileBytes::Result::kRead);
+    DecodedLines lines(file);
+    std::vector<std::u16string> read;
+    std::u16string_view line;
+    while (lines.Next(line))
+        read.emplace_back(line);
+    EXPECT_EQ(read, WholeLines(DecodeText(bytes)));
+    ASSERT_GE(read.size(), 2u);
+    EXPECT_EQ(read[read.size() - 2], note);
+}
+
 }  // namespace
 }  // namespace wedm
