@@ -131,6 +131,9 @@ TEST(CodeEditTest, TypedArcsTurnAsEveryReaderDecodesThem) {
         double dx, dy, sweep;
     } cases[] = {
         {u"B3000 B4000 B20000 GX NR1", 0, 0, 2 * std::numbers::pi},
+        // Starts off the whole-micrometre circle, near an axis: still one turn, not more.
+        {u"B100 B10000 B40000 GY NR1", 0, 0, 2 * std::numbers::pi},
+        {u"B5 B5000 B20000 GY NR3", 0, 0, 2 * std::numbers::pi},
         {u"B10000 B0 B10000 GY SR1", -10, -10, std::numbers::pi / 2},
         {u"B1 B0 B3 GY NR1", -0.001, -0.001, 1.5 * std::numbers::pi},
     };
