@@ -1,6 +1,8 @@
 // In the suite's file dialog of JQ: a FAT stick mounted through FUSE, which ignores letter
 // case, and one whose FUSE process stops answering.
 
+#include <QMessageBox>
+
 #include <optional>
 
 #include "JQ/code/ui/system_setting.h"
@@ -780,6 +782,163 @@ TEST_F(DorvelOnAStick, OpenWithATypedNameOnAStoppedStickAnswersAndOpensOnceItAns
             EXPECT_EQ(View().layers.path, before);
         }
     }
+}
+
+// ---- file jobs that take their turn, and leaving the program while one runs ----
+
+// The shown folder's menu, 粘贴 chosen at once: the list may be busy with a job already.
+void PasteNow(QWidget* dialog, const char* shot) {
+    auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("3026"));
+    ChooseFromMenuAt(dialog, list, ShownView(list)->viewport()->rect().center(),
+                     QStringLiteral("粘贴(&P)"), fs::path(ShotPath(shot).toStdString()));
+}
+
+// The dialog shows a folder of the stick, with p.jq of the drawings folder copied.
+void CopyAndShow(QWidget* dialog, const fs::path& folder) {
+    ChooseFromRowMenu(dialog, QStringLiteral("p.jq"), QStringLiteral("复制(&C)"),
+                      fs::path(ShotPath("dorvel_turns_copy.png").toStdString()));
+    TypeName(dialog, Q(folder));
+    ClickButton(dialog, 1);
+    ASSERT_TRUE(ListShows(dialog, Q(folder)));
+}
+
+// p.jq pasted twice into a folder of the stick, the second time while the first paste waits on
+// the stick: the second waits its turn, then finds the drawing there and asks before replacing
+// it; 否 keeps it whole, and nothing else is told.
+TEST_F(DorvelOnAStick, TwoPastesAtOnceTakeTheirTurn) {
+    const fs::path jobs = stick->Root() / "jobs";
+    fs::create_directories(jobs);
+    FreshFolder(drawings, View(), [&] { WriteDrawing(drawings / "p.jq", 20, {}); });
+    const std::string bytes = Bytes(drawings / "p.jq");
+    QString asked = QStringLiteral("(not asked)");
+    bool waited = true;
+    OpenFromTheFileMenu([&](QWidget* dialog) {
+        CopyAndShow(dialog, jobs);
+        StoppedStick stopped(*stick);
+        PasteNow(dialog, "dorvel_turns_paste.png");
+        PasteNow(dialog, "dorvel_turns_paste_again.png");
+        asked = ActAndAnswer(
+            dialog, [&] { waited = stopped.Release(); }, wedm::kIdNo);
+        EXPECT_TRUE(ListRead(dialog));
+        ClickButton(dialog, 2);
+    });
+    EXPECT_FALSE(waited) << "the program waited on the stick";
+    EXPECT_EQ(asked, QStringLiteral("目标文件%1已存在，要覆盖它吗？").arg(Q(jobs / "p.jq")));
+    EXPECT_EQ(Listed(jobs), QStringList({QStringLiteral("p.jq")}));
+    EXPECT_EQ(Bytes(jobs / "p.jq"), bytes);
+}
+
+// 取消 closes the dialog while a paste into a folder of the stick waits on it; then 退出: the
+// program says that files are still being copied and waits, its window open; 取消 there keeps it
+// open. 退出 again, and the stick answers: the box goes by itself once the paste is done, the
+// window closes, and the drawing on the stick is whole.
+TEST_F(DorvelOnAStick, QuittingWhileAPasteRunsSaysSoAndWaits) {
+    const fs::path jobs = stick->Root() / "jobs";
+    fs::create_directories(jobs);
+    FreshFolder(drawings, View(), [&] { WriteDrawing(drawings / "p.jq", 20, {}); });
+    const std::string bytes = Bytes(drawings / "p.jq");
+    const QString quit = QStringLiteral("退出(&X)");
+    const QString wait = QStringLiteral("FileJobsWait");
+    std::optional<StoppedStick> stopped;
+    bool cancelled = false;
+    OpenFromTheFileMenu([&](QWidget* dialog) {
+        CopyAndShow(dialog, jobs);
+        stopped.emplace(*stick);
+        PasteIntoShownFolder(dialog, "dorvel_turns_paste.png");
+        cancelled = Cancel(dialog, false);
+    });
+    ASSERT_TRUE(cancelled);
+    const auto text = [](QWidget* box) {
+        auto* message = qobject_cast<QMessageBox*>(box);
+        return message != nullptr ? message->text() : QStringLiteral("(no message box)");
+    };
+    QString told;
+    bool openMeanwhile = false;
+    WhenModal(
+        [&](QWidget* box) {
+            told = text(box);
+            openMeanwhile = frame->isVisible();
+            box->grab().save(ShotPath("dorvel_quit_while_pasting.png"));
+            for (auto* button : box->findChildren<QPushButton*>()) {
+                if (button->text() == QStringLiteral("取消")) {
+                    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+                }
+            }
+        },
+        wait);
+    ChooseFromMenu(QStringLiteral("文件(&F)"), quit);
+    EXPECT_EQ(told, QStringLiteral("文件正在复制、移动或删除，请稍候。完成后程序将自动退出。"));
+    EXPECT_TRUE(openMeanwhile);
+    EXPECT_TRUE(frame->isVisible());
+    told.clear();
+    bool waited = true;
+    bool wentByItself = false;
+    WhenModal(
+        [&](QWidget* box) {
+            told = text(box);
+            waited = stopped->Release();
+            const QPointer<QWidget> shown(box);
+            wentByItself =
+                QTest::qWaitFor([&] { return shown.isNull() || !shown->isVisible(); }, 20000);
+        },
+        wait);
+    ChooseFromMenu(QStringLiteral("文件(&F)"), quit);
+    EXPECT_FALSE(told.isEmpty());
+    EXPECT_FALSE(waited) << "the program waited on the stick";
+    EXPECT_TRUE(wentByItself);
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_EQ(Bytes(jobs / "p.jq"), bytes);
+}
+
+// The dialog shows a folder of the stick, a.jq chosen; the stick stops answering, and 打开 asks
+// it about a.jq. A click on b.jq before the answer leaves that OK at once, the pointer no longer
+// busy; once the stick answers, nothing is opened, and b.jq stays chosen.
+TEST_F(DorvelOnAStick, AnOkGonePastByAClickOnAStoppedStickIsLeft) {
+    const fs::path jobs = stick->Root() / "jobs";
+    fs::create_directories(jobs);
+    FreshFolder(drawings, View(), [&] {
+        WriteDrawing(drawings / "a.jq", 20, {});
+        WriteDrawing(drawings / "b.jq", 30, {});
+    });
+    for (const char* name : {"a.jq", "b.jq"}) {
+        std::ofstream(jobs / name, std::ios::binary) << Bytes(drawings / name);
+    }
+    View().currentFolder = jobs.u16string() + u"/";
+    const std::u16string before = View().layers.path;
+    bool busyAfterOk = false;
+    bool busyAfterClick = true;
+    bool waited = true;
+    bool open = false;
+    QString chosen;
+    OpenFromTheFileMenu([&](QWidget* dialog) {
+        ClickRow(dialog, QStringLiteral("a.jq"));
+        auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("3026"));
+        QTreeWidgetItem* b = list->findItems(QStringLiteral("b.jq"), Qt::MatchExactly).first();
+        StoppedStick stopped(*stick);
+        // Not ClickButton: it would wait for the busy pointer, which stays while the stick does
+        // not answer.
+        auto* ok = dialog->findChild<QAbstractButton*>(QStringLiteral("1"));
+        QTest::mouseClick(ok, Qt::LeftButton, Qt::NoModifier, ok->rect().center());
+        busyAfterOk = dialog->cursor().shape() == Qt::BusyCursor;
+        QTest::mouseClick(ShownView(list)->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          EntryMiddle(list, b));
+        busyAfterClick = dialog->cursor().shape() == Qt::BusyCursor;
+        waited = stopped.Release();
+        // The preview of b.jq, asked of the stick after OK's question, has its answer.
+        EXPECT_TRUE(Previewed(dialog, QStringLiteral("30.00")));
+        QApplication::processEvents();
+        open = dialog->isVisible();
+        chosen = SelectedLabel(dialog);
+        if (open) {
+            ClickButton(dialog, 2);
+        }
+    });
+    EXPECT_FALSE(waited) << "the program waited on the stick";
+    EXPECT_TRUE(busyAfterOk);
+    EXPECT_FALSE(busyAfterClick) << "OK's answer is still awaited";
+    EXPECT_TRUE(open);
+    EXPECT_EQ(chosen, QStringLiteral("b.jq"));
+    EXPECT_EQ(View().layers.path, before);
 }
 
 }  // namespace
