@@ -802,15 +802,24 @@ void CopyAndShow(QWidget* dialog, const fs::path& folder) {
     ASSERT_TRUE(ListShows(dialog, Q(folder)));
 }
 
-// p.jq pasted twice into a folder of the stick, the second time while the first paste waits on
-// the stick: the second waits its turn, then finds the drawing there and asks before replacing
-// it; 否 keeps it whole, and nothing else is told.
+// p.jq, a drawing of some megabytes, pasted twice into a folder of the stick, the second time
+// while the first paste waits on the stick: the second waits its turn, then finds the drawing
+// there, whole, and asks before replacing it; 否 keeps it whole, and nothing else is told.
 TEST_F(DorvelOnAStick, TwoPastesAtOnceTakeTheirTurn) {
     const fs::path jobs = stick->Root() / "jobs";
     fs::create_directories(jobs);
-    FreshFolder(drawings, View(), [&] { WriteDrawing(drawings / "p.jq", 20, {}); });
+    FreshFolder(drawings, View(), [&] {
+        CLayerList drawing;
+        CLayer* layer = drawing.AddLayer(u"0", 1, 0xFFFFFF, 0);
+        for (int i = 0; i < 40000; ++i) {
+            NewLine(0, i % 200, i / 200, layer->lines, 0, 0);
+        }
+        ASSERT_EQ(drawing.SaveDrawingByType((drawings / "p.jq").u16string()), 1);
+    });
     const std::string bytes = Bytes(drawings / "p.jq");
+    ASSERT_GT(bytes.size(), 1000000u);
     QString asked = QStringLiteral("(not asked)");
+    bool wholeWhenAsked = false;
     bool waited = true;
     OpenFromTheFileMenu([&](QWidget* dialog) {
         CopyAndShow(dialog, jobs);
@@ -818,12 +827,14 @@ TEST_F(DorvelOnAStick, TwoPastesAtOnceTakeTheirTurn) {
         PasteNow(dialog, "dorvel_turns_paste.png");
         PasteNow(dialog, "dorvel_turns_paste_again.png");
         asked = ActAndAnswer(
-            dialog, [&] { waited = stopped.Release(); }, wedm::kIdNo);
+            dialog, [&] { waited = stopped.Release(); }, wedm::kIdNo,
+            [&] { wholeWhenAsked = Bytes(jobs / "p.jq") == bytes; });
         EXPECT_TRUE(ListRead(dialog));
         ClickButton(dialog, 2);
     });
     EXPECT_FALSE(waited) << "the program waited on the stick";
     EXPECT_EQ(asked, QStringLiteral("目标文件%1已存在，要覆盖它吗？").arg(Q(jobs / "p.jq")));
+    EXPECT_TRUE(wholeWhenAsked) << "the second paste did not wait for the first";
     EXPECT_EQ(Listed(jobs), QStringList({QStringLiteral("p.jq")}));
     EXPECT_EQ(Bytes(jobs / "p.jq"), bytes);
 }
