@@ -558,6 +558,7 @@ bool CMainFrame::FileJobsEnded() {
                     QStringLiteral("文件正在复制、移动或删除，请稍候。完成后程序将自动退出。"),
                     QMessageBox::NoButton, this);
     box.setObjectName(QStringLiteral("FileJobsWait"));
+    box.setInformativeText(QStringLiteral("立即退出会中断正在进行的操作。"));
     QPushButton* now = box.addButton(QStringLiteral("立即退出"), QMessageBox::DestructiveRole);
     box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
     QTimer poll;
