@@ -561,15 +561,17 @@ bool CMainFrame::FileJobsEnded() {
     box.setInformativeText(QStringLiteral("立即退出会中断正在进行的操作。"));
     QPushButton* now = box.addButton(QStringLiteral("立即退出"), QMessageBox::DestructiveRole);
     box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+    bool ended = false;
     QTimer poll;
-    connect(&poll, &QTimer::timeout, &box, [&box] {
+    connect(&poll, &QTimer::timeout, &box, [&box, &ended] {
         if (!DorvelFileJobsRunning()) {
-            box.done(QMessageBox::Ok);
+            ended = true;
+            box.done(QDialog::Accepted);
         }
     });
     poll.start(100);
     box.exec();
-    return box.result() == QMessageBox::Ok || box.clickedButton() == now;
+    return ended || box.clickedButton() == now;
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

@@ -839,66 +839,93 @@ TEST_F(DorvelOnAStick, TwoPastesAtOnceTakeTheirTurn) {
     EXPECT_EQ(Bytes(jobs / "p.jq"), bytes);
 }
 
-// 取消 closes the dialog while a paste into a folder of the stick waits on it; then 退出: the
-// program says that files are still being copied and waits, its window open; 取消 there keeps it
-// open. 退出 again, and the stick answers: the box goes by itself once the paste is done, the
-// window closes, and the drawing on the stick is whole.
-TEST_F(DorvelOnAStick, QuittingWhileAPasteRunsSaysSoAndWaits) {
-    const fs::path jobs = stick->Root() / "jobs";
-    fs::create_directories(jobs);
-    FreshFolder(drawings, View(), [&] { WriteDrawing(drawings / "p.jq", 20, {}); });
-    const std::string bytes = Bytes(drawings / "p.jq");
-    const QString quit = QStringLiteral("退出(&X)");
-    const QString wait = QStringLiteral("FileJobsWait");
-    std::optional<StoppedStick> stopped;
-    bool cancelled = false;
-    OpenFromTheFileMenu([&](QWidget* dialog) {
-        CopyAndShow(dialog, jobs);
-        stopped.emplace(*stick);
-        PasteIntoShownFolder(dialog, "dorvel_turns_paste.png");
-        cancelled = Cancel(dialog, false);
-    });
-    ASSERT_TRUE(cancelled);
-    const auto text = [](QWidget* box) {
-        auto* message = qobject_cast<QMessageBox*>(box);
-        return message != nullptr ? message->text() : QStringLiteral("(no message box)");
-    };
-    QString told;
-    bool openMeanwhile = false;
-    WhenModal(
-        [&](QWidget* box) {
-            told = text(box);
-            openMeanwhile = frame->isVisible();
-            box->grab().save(ShotPath("dorvel_quit_while_pasting.png"));
-            for (auto* button : box->findChildren<QPushButton*>()) {
-                if (button->text() == QStringLiteral("取消")) {
-                    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-                }
+// JQ while a paste into a folder of the stick waits on the stick, its dialog closed by 取消.
+class QuittingWhileAPasteWaits : public DorvelOnAStick {
+  protected:
+    void SetUp() override {
+        DorvelOnAStick::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        jobs = stick->Root() / "jobs";
+        fs::create_directories(jobs);
+        FreshFolder(drawings, View(), [&] { WriteDrawing(drawings / "p.jq", 20, {}); });
+        bytes = Bytes(drawings / "p.jq");
+        bool cancelled = false;
+        OpenFromTheFileMenu([&](QWidget* dialog) {
+            CopyAndShow(dialog, jobs);
+            stopped.emplace(*stick);
+            PasteIntoShownFolder(dialog, "dorvel_turns_paste.png");
+            cancelled = Cancel(dialog, false);
+        });
+        ASSERT_TRUE(cancelled);
+    }
+
+    // 退出 from the File menu; `answer` runs on the box that says the program waits, and the
+    // box's text is kept in `told`.
+    void Quit(const std::function<void(QWidget*)>& answer) {
+        told.clear();
+        WhenModal(
+            [&](QWidget* box) {
+                auto* message = qobject_cast<QMessageBox*>(box);
+                told = message != nullptr ? message->text() : QStringLiteral("(no message box)");
+                answer(box);
+            },
+            QStringLiteral("FileJobsWait"));
+        ChooseFromMenu(QStringLiteral("文件(&F)"), QStringLiteral("退出(&X)"));
+    }
+
+    static void Click(QWidget* box, const QString& text) {
+        for (auto* button : box->findChildren<QPushButton*>()) {
+            if (button->text() == text) {
+                QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
             }
-        },
-        wait);
-    ChooseFromMenu(QStringLiteral("文件(&F)"), quit);
-    EXPECT_EQ(told, QStringLiteral("文件正在复制、移动或删除，请稍候。完成后程序将自动退出。"));
+        }
+    }
+
+    fs::path jobs;
+    std::string bytes;
+    std::optional<StoppedStick> stopped;
+    QString told;
+};
+
+const QString kJobsWaitText =
+    QStringLiteral("文件正在复制、移动或删除，请稍候。完成后程序将自动退出。");
+
+// 退出: the program says that files are still being copied and waits, its window open; 取消
+// there keeps it open. 退出 again, and the stick answers: the box goes by itself once the paste
+// is done, the window closes, and the drawing on the stick is whole.
+TEST_F(QuittingWhileAPasteWaits, ItSaysSoAndWaits) {
+    bool openMeanwhile = false;
+    Quit([&](QWidget* box) {
+        openMeanwhile = frame->isVisible();
+        box->grab().save(ShotPath("dorvel_quit_while_pasting.png"));
+        Click(box, QStringLiteral("取消"));
+    });
+    EXPECT_EQ(told, kJobsWaitText);
     EXPECT_TRUE(openMeanwhile);
     EXPECT_TRUE(frame->isVisible());
-    told.clear();
     bool waited = true;
     bool wentByItself = false;
-    WhenModal(
-        [&](QWidget* box) {
-            told = text(box);
-            waited = stopped->Release();
-            const QPointer<QWidget> shown(box);
-            wentByItself =
-                QTest::qWaitFor([&] { return shown.isNull() || !shown->isVisible(); }, 20000);
-        },
-        wait);
-    ChooseFromMenu(QStringLiteral("文件(&F)"), quit);
-    EXPECT_FALSE(told.isEmpty());
+    Quit([&](QWidget* box) {
+        waited = stopped->Release();
+        const QPointer<QWidget> shown(box);
+        wentByItself =
+            QTest::qWaitFor([&] { return shown.isNull() || !shown->isVisible(); }, 20000);
+    });
+    EXPECT_EQ(told, kJobsWaitText);
     EXPECT_FALSE(waited) << "the program waited on the stick";
     EXPECT_TRUE(wentByItself);
     EXPECT_FALSE(frame->isVisible());
     EXPECT_EQ(Bytes(jobs / "p.jq"), bytes);
+}
+
+// A stick that does not answer may hold the paste for good: 立即退出 closes the window at once.
+TEST_F(QuittingWhileAPasteWaits, ItQuitsAtOnceWhenTold) {
+    Quit([&](QWidget* box) { Click(box, QStringLiteral("立即退出")); });
+    EXPECT_EQ(told, kJobsWaitText);
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_FALSE(stopped->Release()) << "the program waited on the stick";
 }
 
 // The dialog shows a folder of the stick, a.jq chosen; the stick stops answering, and 打开 asks
