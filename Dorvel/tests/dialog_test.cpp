@@ -381,35 +381,46 @@ TEST_F(DialogTest, TypedNamesAndCancel) {
     EXPECT_TRUE(cancelled->ChosenPath().empty());
 }
 
-// OK looks a typed name up on a worker; what the operator does before its answer comes goes
-// first: another name typed, another entry chosen or another folder shown leaves the answer,
-// and the file named is not opened. A later OK, for a name not there, is answered as always.
+// OK looks a typed name, or the chosen entry, up on a worker; what the operator does before its
+// answer comes goes first: another name typed, another entry chosen (by a click or a key) or
+// another folder shown leaves the answer at once, the dialog's pointer no longer busy, and the
+// file named is not opened. A later OK, for a name not there, is answered as always.
 TEST_F(DialogTest, AnOkGonePastIsLeftWhenItsAnswerComes) {
     struct Case {
         const char* name;
+        bool entryChosen;  // plate.jq chosen in the list, else its name typed
         std::function<void(CDlgFile&)> act;
     };
+    const auto clickFlange = [](CDlgFile& dialog) {
+        CFileList& list = *dialog.List();
+        QTest::mouseClick(
+            list.ShownView()->viewport(), Qt::LeftButton, Qt::NoModifier,
+            list.EntryRect(list.findItems("flange.jq", Qt::MatchExactly).first()).center());
+    };
     const Case cases[] = {
-        {"typed again",
+        {"typed again", false,
          [](CDlgFile& dialog) { QTest::keyClicks(dialog.NameField(), QStringLiteral("x")); }},
-        {"another entry chosen",
-         [](CDlgFile& dialog) {
-             CFileList& list = *dialog.List();
-             QTest::mouseClick(
-                 list.ShownView()->viewport(), Qt::LeftButton, Qt::NoModifier,
-                 list.EntryRect(list.findItems("flange.jq", Qt::MatchExactly).first()).center());
-         }},
-        {"another folder shown",
+        {"another entry chosen", false, clickFlange},
+        {"another folder shown", false,
          [this](CDlgFile& dialog) { dialog.GoToFolder(folder.Text() + u"/sub", u"*.jq"); }},
+        {"another entry clicked over the chosen one", true, clickFlange},
+        {"another entry reached by a key", true,
+         [](CDlgFile& dialog) { QTest::keyClick(dialog.List()->ShownView(), Qt::Key_Up); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         notifier.shown.clear();
         auto dialog = Open(true);
-        dialog->NameField()->setText(QStringLiteral("plate"));
+        if (c.entryChosen) {
+            Select(*dialog, u"plate.jq");
+        } else {
+            dialog->NameField()->setText(QStringLiteral("plate"));
+        }
         // The answer may be on its way or here; it is taken only once the events run.
         dialog->accept();
+        EXPECT_EQ(dialog->cursor().shape(), Qt::BusyCursor);
         c.act(*dialog);
+        EXPECT_NE(dialog->cursor().shape(), Qt::BusyCursor) << "OK's answer is still awaited";
         // A later OK, whose answer the wait below takes: the first one's, asked first of the
         // same disk, has come by then.
         dialog->NameField()->setText(QStringLiteral("nosuch"));

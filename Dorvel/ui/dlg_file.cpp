@@ -568,7 +568,9 @@ void CDlgFile::FolderRead() {
     // The entry chosen comes back chosen and shown as choosing it shows it; one that is not
     // listed now (deleted, renamed or moved, here or by another program) has left.
     keepNameField_ = after.keepNameField;
+    listChoosing_ = true;
     const int found = list_->SelectByName(name_);
+    listChoosing_ = false;
     keepNameField_ = false;
     if (found < 0) {
         if (after.chosen) {
@@ -726,6 +728,11 @@ void CDlgFile::OnItemSelected(QTreeWidgetItem* item) {
     }
     if (IsChosen(item)) {
         return;
+    }
+    // The operator chose another entry than the one an awaited OK acts on (a click, a key, a
+    // menu): he went past that OK, and its answer is left, whatever the list did meanwhile.
+    if (okAwaited_ && !listChoosing_ && (!okEntry_ || *okEntry_ != list_->PathOf(item))) {
+        LeaveOkAnswer();
     }
     // A found file another program removed before the watch of its folder told: once the
     // drive says so, nothing of it is shown or named, and it leaves the results.
@@ -1010,6 +1017,10 @@ void CDlgFile::accept() {
         return;
     }
     okAwaited_ = true;
+    okEntry_.reset();
+    if (question.hasEntry) {
+        okEntry_ = question.entryPath;
+    }
     setCursor(Qt::BusyCursor);
     okSlow_.start();
     answers_.Run([question] { return AskDiskForOk(question); },
@@ -1040,12 +1051,12 @@ void CDlgFile::TakeOkAnswer(unsigned generation, const OkQuestion& question, con
     if (generation != okGeneration_) {
         return;
     }
-    // Another entry chosen meanwhile: the answer is of something OK no longer acts on. (A name
-    // typed or another folder shown has left it already.) Rows the list read again by itself
-    // (the folder changed on disk) are chosen again by it: OK acts on what it was pressed for.
+    // The entry OK acts on left the choice: the answer is of something OK no longer acts on.
+    // (Another entry chosen, a name typed or another folder shown has left it already.) Rows
+    // the list read again by itself (the folder changed on disk) are chosen again by it: OK
+    // acts on what it was pressed for.
     const bool reread = okWhileReading_ || list_->Reading() || list_->Listings() != okListings_;
-    const OkQuestion now = OkAsked();
-    if (!reread && (now.hasEntry != question.hasEntry || now.entryPath != question.entryPath)) {
+    if (!reread && OkAsked().hasEntry != question.hasEntry) {
         LeaveOkAnswer();
         return;
     }

@@ -204,12 +204,17 @@ class CDlgFile : public QDialog {
     bool nameTypedLast_ = false;
     // Set while a reload chooses the chosen entry again: the name field is the operator's.
     bool keepNameField_ = false;
+    // Set while the list, read again, chooses by itself the entry chosen before: that is no
+    // choice of the operator's.
+    bool listChoosing_ = false;
     // What the status line said before OK or Cancel put their waiting text there.
     QString statusBeforeStop_;
     bool stopping_ = false;
     // Counts OKs and what goes past them; an answer of an older count is left.
     unsigned okGeneration_ = 0;
     bool okAwaited_ = false;
+    // The entry the awaited OK acts on, by its path; none when it acts on a typed name.
+    std::optional<std::u16string> okEntry_;
     // A slow answer is told on the status line.
     QTimer okSlow_;
     QString statusBeforeWait_;

@@ -3,9 +3,11 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "Dorvel/ui/dlg_file.h"
+#include "Dorvel/ui/file_job_turns.h"
 #include "wedm/calvex_notifier.h"
 #include "wedm/dorvel.h"
 
@@ -38,4 +40,13 @@ DORVEL_EXPORT std::int32_t OpenFileDialog(std::int32_t openMode, const char16_t*
     std::copy(chosen.begin(), chosen.end(), path);
     path[chosen.size()] = u'\0';
     return 1;
+}
+
+DORVEL_EXPORT std::int32_t DorvelFileJobsRunning() {
+    return dorvel::FileJobTurns::Process().Running() ? 1 : 0;
+}
+
+DORVEL_EXPORT std::int32_t DorvelWaitForFileJobs(std::int32_t milliseconds) {
+    const auto limit = std::chrono::milliseconds(std::max(milliseconds, 0));
+    return dorvel::FileJobTurns::Process().WaitUntilIdle(limit) ? 1 : 0;
 }

@@ -196,6 +196,8 @@ EntryStep DeleteEntry(const std::u16string& path, std::optional<bool> forGood) {
 // its address only: the rows it holds are let go on this thread, where their model lives.
 struct FileJob {
     virtual ~FileJob() = default;
+    // Empty until the job's turn comes.
+    FileJobTurns::Turn turn;
 };
 
 struct PasteJob : FileJob {
@@ -345,6 +347,8 @@ CFileList::CFileList(wedm::Notifier& notifier, QWidget* parent)
 
 CFileList::~CFileList() {
     answers_.Close();
+    // Jobs still waiting for their turn are not started; the steps under way end on their own.
+    FileJobTurns::Process().Forget(this);
     if (readStop_) {
         *readStop_ = 1;
     }
@@ -356,6 +360,19 @@ Job* CFileList::Keep(std::unique_ptr<Job> job) {
     jobs_.push_back(std::move(job));
     ShowBusy();
     return kept;
+}
+
+template <class Job, class Go>
+void CFileList::WhenTurnComes(Job* job, const Go& go) {
+    FileJobTurns::Process().Request(this, [job, go](FileJobTurns::Turn turn) {
+        job->turn = std::move(turn);
+        go();
+    });
+}
+
+template <class Work, class Done>
+void CFileList::RunStep(const FileJob* job, const Work& work, const Done& done) {
+    answers_.Run([turn = job->turn, work] { return work(); }, done);
 }
 
 void CFileList::Finish(const FileJob* job) {
@@ -847,7 +864,7 @@ void CFileList::Paste() {
             job->sources.push_back(U(QDir::cleanPath(url.toLocalFile())));
         }
     }
-    PasteNext(job);
+    WhenTurnComes(job, [this, job] { PasteNext(job); });
 }
 
 void CFileList::PasteNext(PasteJob* job) {
@@ -857,11 +874,14 @@ void CFileList::PasteNext(PasteJob* job) {
         if (!target) {
             continue;
         }
-        answers_.Run([source, target = *target,
-                      move = job->move] { return PasteEntry(source, target, move); },
-                     [this, job, source, target = *target](const EntryStep& step) {
-                         PasteAnswered(job, source, target, step);
-                     });
+        RunStep(
+            job,
+            [source, target = *target, move = job->move] {
+                return PasteEntry(source, target, move);
+            },
+            [this, job, source, target = *target](const EntryStep& step) {
+                PasteAnswered(job, source, target, step);
+            });
         return;
     }
     // The folder pasted into is listed again, if the list still shows it.
@@ -884,11 +904,14 @@ void CFileList::PasteAnswered(PasteJob* job, const std::u16string& source,
             break;
         case EntryStep::kExists:
             if (Ask(u"目标文件" + target + u"已存在，要覆盖它吗？")) {
-                answers_.Run([source, target,
-                              move = job->move] { return ReplaceEntry(source, target, move); },
-                             [this, job, source, target](const EntryStep& replaced) {
-                                 PasteAnswered(job, source, target, replaced);
-                             });
+                RunStep(
+                    job,
+                    [source, target, move = job->move] {
+                        return ReplaceEntry(source, target, move);
+                    },
+                    [this, job, source, target](const EntryStep& replaced) {
+                        PasteAnswered(job, source, target, replaced);
+                    });
                 return;
             }
             break;
@@ -945,15 +968,18 @@ void CFileList::Rename(QTreeWidgetItem* item, const QString& text) {
     job->oldPath = oldPath;
     job->newPath = newPath;
     item->setData(0, kMovingRole, true);
-    answers_.Run([oldPath, newPath] { return RenameEntry(oldPath, newPath); },
-                 [this, job](const EntryStep& step) { RenameAnswered(job, step, false); });
+    WhenTurnComes(job, [this, job, oldPath, newPath] {
+        RunStep(
+            job, [oldPath, newPath] { return RenameEntry(oldPath, newPath); },
+            [this, job](const EntryStep& step) { RenameAnswered(job, step, false); });
+    });
 }
 
 void CFileList::RenameAnswered(RenameJob* job, const EntryStep& step, bool replaced) {
     if (step.outcome == EntryStep::kExists &&
         Ask(u"目标文件" + job->newPath + u"已存在，要覆盖它吗？")) {
-        answers_.Run(
-            [from = job->oldPath, to = job->newPath] { return ReplaceEntry(from, to, true); },
+        RunStep(
+            job, [from = job->oldPath, to = job->newPath] { return ReplaceEntry(from, to, true); },
             [this, job](const EntryStep& done) { RenameAnswered(job, done, true); });
         return;
     }
@@ -1010,14 +1036,15 @@ void CFileList::DeleteSelection() {
             job->rows.emplace_back(indexFromItem(item));
         }
     }
-    DeleteNext(job);
+    WhenTurnComes(job, [this, job] { DeleteNext(job); });
 }
 
 void CFileList::DeleteNext(DeleteJob* job) {
     if (job->next < job->paths.size()) {
         const std::u16string path = job->paths[job->next++];
-        answers_.Run([path, forGood = job->forGood] { return DeleteEntry(path, forGood); },
-                     [this, job, path](const EntryStep& step) { DeleteAnswered(job, path, step); });
+        RunStep(
+            job, [path, forGood = job->forGood] { return DeleteEntry(path, forGood); },
+            [this, job, path](const EntryStep& step) { DeleteAnswered(job, path, step); });
         return;
     }
     if (job->fromResults) {
@@ -1039,10 +1066,11 @@ void CFileList::DeleteAnswered(DeleteJob* job, const std::u16string& path, const
         // Without a trash the files would be gone for good: asked once.
         job->forGood = Ask(u"无法把文件移到回收站。要永久删除所选的文件吗？");
         if (*job->forGood) {
-            answers_.Run([path] { return RemoveForGood(path); },
-                         [this, job, path](const EntryStep& removed) {
-                             DeleteAnswered(job, path, removed);
-                         });
+            RunStep(
+                job, [path] { return RemoveForGood(path); },
+                [this, job, path](const EntryStep& removed) {
+                    DeleteAnswered(job, path, removed);
+                });
             return;
         }
     } else if (step.outcome == EntryStep::kFailed) {

@@ -22,6 +22,7 @@
 #include "Dorvel/dorvel_core.h"
 #include "Dorvel/folder_reading.h"
 #include "Dorvel/ui/answer_post.h"
+#include "Dorvel/ui/file_job_turns.h"
 #include "Dorvel/ui/folder_watcher.h"
 
 class QLabel;
@@ -103,6 +104,7 @@ class CFileList : public QTreeWidget {
     // File operations of the list's menu. Paste, delete and rename ask the disk on workers,
     // one entry at a time, and their questions when the answers come; the list goes on
     // answering meanwhile, its pointer busy. A list gone ends them after the entry under way.
+    // One asked for while another runs, of this list or any other, waits for it.
     void CopySelectionToClipboard(bool cut);
     void Paste();
     void StartRename();
@@ -169,6 +171,12 @@ class CFileList : public QTreeWidget {
     // window's thread, with the list at the latest.
     template <class Job>
     Job* Keep(std::unique_ptr<Job> job);
+    // Paste, delete and rename begin when no such job of any list runs (`go` on the window's
+    // thread); each step of theirs on a worker holds their turn until it ends.
+    template <class Job, class Go>
+    void WhenTurnComes(Job* job, const Go& go);
+    template <class Work, class Done>
+    void RunStep(const FileJob* job, const Work& work, const Done& done);
     // Call last: the reload held for the jobs may come now.
     void Finish(const FileJob* job);
     // The pointer over the list is busy while its folder is read or a job runs.

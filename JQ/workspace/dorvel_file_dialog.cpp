@@ -18,13 +18,17 @@ constexpr char16_t kOpenFailed[] = u"未知错误，打开文件失败！";
 // The dialog's path buffer, terminator included.
 constexpr std::size_t kPathCapacity = 260;
 
+std::string LibraryPath() {
+    return (wedm::ProgramFolder() / wedm::kDorvelLibrary).string();
+}
+
 }  // namespace
 
 int RunDorvelFileDialog(int mode, const std::u16string& folder, const std::u16string& filter,
                         std::u16string& path, CProfileHost* host, DrawingInfo& info,
                         wedm::Notifier& notifier) {
     // Loaded by path from the program folder and kept loaded: Qt code is not unloaded.
-    const std::string library = (wedm::ProgramFolder() / wedm::kDorvelLibrary).string();
+    const std::string library = LibraryPath();
     void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         notifier.Show(kOpenFailed, wedm::kMbIconExclamation);
@@ -50,6 +54,21 @@ int RunDorvelFileDialog(int mode, const std::u16string& folder, const std::u16st
         info = {texts.title, texts.writer, texts.user, texts.material, texts.remark};
     }
     return 1;
+}
+
+bool DorvelFileJobsRunning() {
+    // Only a library the program loaded can have begun a job; it is not loaded here for that.
+    const std::string library = LibraryPath();
+    void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+    if (handle == nullptr) {
+        return false;
+    }
+    const auto running =
+        reinterpret_cast<DorvelFileJobsRunningFunction>(dlsym(handle, "DorvelFileJobsRunning"));
+    const bool runs = running != nullptr && running() != 0;
+    // Kept loaded as when it was loaded: this only drops the count the look-up added.
+    dlclose(handle);
+    return runs;
 }
 
 }  // namespace jq

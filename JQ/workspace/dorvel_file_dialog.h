@@ -21,4 +21,8 @@ int RunDorvelFileDialog(int mode, const std::u16string& folder, const std::u16st
                         std::u16string& path, CProfileHost* host, DrawingInfo& info,
                         wedm::Notifier& notifier);
 
+// A paste, delete or rename begun in the dialog still runs (it goes on after the dialog
+// closed) or waits for its turn. False when the library was never loaded.
+bool DorvelFileJobsRunning();
+
 }  // namespace jq

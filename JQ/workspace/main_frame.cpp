@@ -10,7 +10,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -22,6 +24,7 @@
 #include "JQ/model/layer.h"
 #include "JQ/settings/sys_settings.h"
 #include "JQ/workspace/command_icons.h"
+#include "JQ/workspace/dorvel_file_dialog.h"
 #include "JQ/workspace/frame_style.h"
 #include "JQ/workspace/jq_wedm_app.h"
 #include "JQ/workspace/jq_wedm_doc.h"
@@ -544,6 +547,33 @@ void CMainFrame::OnActiveCommand(int id, int running) {
     }
 }
 
+bool CMainFrame::FileJobsEnded() {
+    if (!DorvelFileJobsRunning()) {
+        return true;
+    }
+    // A copy cut short by the program's end would leave the file half there: the program
+    // waits for the job, answering meanwhile. A drive that stopped answering may hold it for
+    // good; the operator may then quit anyway, or stay.
+    QMessageBox box(QMessageBox::Information, windowTitle(),
+                    QStringLiteral("文件正在复制、移动或删除，请稍候。完成后程序将自动退出。"),
+                    QMessageBox::NoButton, this);
+    box.setObjectName(QStringLiteral("FileJobsWait"));
+    box.setInformativeText(QStringLiteral("立即退出会中断正在进行的操作。"));
+    QPushButton* now = box.addButton(QStringLiteral("立即退出"), QMessageBox::DestructiveRole);
+    box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+    bool ended = false;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &box, [&box, &ended] {
+        if (!DorvelFileJobsRunning()) {
+            ended = true;
+            box.done(QDialog::Accepted);
+        }
+    });
+    poll.start(100);
+    box.exec();
+    return ended || box.clickedButton() == now;
+}
+
 void CMainFrame::closeEvent(QCloseEvent* event) {
     if (settings_.modified != 0) {
         switch (notifier_.Show(kSaveQuestion, wedm::kMbYesNoCancel | wedm::kMbIconExclamation)) {
@@ -560,6 +590,10 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
             default:
                 break;
         }
+    }
+    if (!FileJobsEnded()) {
+        event->ignore();
+        return;
     }
     if (!destroyed_) {
         view_->OnDestroy(profile_);

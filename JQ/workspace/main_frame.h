@@ -65,6 +65,8 @@ class CMainFrame : public QMainWindow {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // No file job of the file dialog runs any more, or the operator chose to quit anyway.
+    bool FileJobsEnded();
     void BuildMenuBar();
     void BuildToolBars();
     void BuildStatusBar();

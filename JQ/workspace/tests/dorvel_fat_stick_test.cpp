@@ -1,6 +1,8 @@
 // In the suite's file dialog of JQ: a FAT stick mounted through FUSE, which ignores letter
 // case, and one whose FUSE process stops answering.
 
+#include <QMessageBox>
+
 #include <optional>
 
 #include "JQ/code/ui/system_setting.h"
@@ -780,6 +782,201 @@ TEST_F(DorvelOnAStick, OpenWithATypedNameOnAStoppedStickAnswersAndOpensOnceItAns
             EXPECT_EQ(View().layers.path, before);
         }
     }
+}
+
+// ---- file jobs that take their turn, and leaving the program while one runs ----
+
+// The shown folder's menu, 粘贴 chosen at once: the list may be busy with a job already.
+void PasteNow(QWidget* dialog, const char* shot) {
+    auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("3026"));
+    ChooseFromMenuAt(dialog, list, ShownView(list)->viewport()->rect().center(),
+                     QStringLiteral("粘贴(&P)"), fs::path(ShotPath(shot).toStdString()));
+}
+
+// The dialog shows a folder of the stick, with p.jq of the drawings folder copied.
+void CopyAndShow(QWidget* dialog, const fs::path& folder) {
+    ChooseFromRowMenu(dialog, QStringLiteral("p.jq"), QStringLiteral("复制(&C)"),
+                      fs::path(ShotPath("dorvel_turns_copy.png").toStdString()));
+    TypeName(dialog, Q(folder));
+    ClickButton(dialog, 1);
+    ASSERT_TRUE(ListShows(dialog, Q(folder)));
+}
+
+// p.jq, a drawing of some megabytes, pasted twice into a folder of the stick, the second time
+// while the first paste waits on the stick: the second waits its turn, then finds the drawing
+// there, whole, and asks before replacing it; 否 keeps it whole, and nothing else is told.
+TEST_F(DorvelOnAStick, TwoPastesAtOnceTakeTheirTurn) {
+    const fs::path jobs = stick->Root() / "jobs";
+    fs::create_directories(jobs);
+    FreshFolder(drawings, View(), [&] {
+        CLayerList drawing;
+        CLayer* layer = drawing.AddLayer(u"0", 1, 0xFFFFFF, 0);
+        for (int i = 0; i < 40000; ++i) {
+            NewLine(0, i % 200, i / 200, layer->lines, 0, 0);
+        }
+        ASSERT_EQ(drawing.SaveDrawingByType((drawings / "p.jq").u16string()), 1);
+    });
+    const std::string bytes = Bytes(drawings / "p.jq");
+    ASSERT_GT(bytes.size(), 1000000u);
+    QString asked = QStringLiteral("(not asked)");
+    bool wholeWhenAsked = false;
+    bool waited = true;
+    OpenFromTheFileMenu([&](QWidget* dialog) {
+        CopyAndShow(dialog, jobs);
+        StoppedStick stopped(*stick);
+        PasteNow(dialog, "dorvel_turns_paste.png");
+        PasteNow(dialog, "dorvel_turns_paste_again.png");
+        asked = ActAndAnswer(
+            dialog, [&] { waited = stopped.Release(); }, wedm::kIdNo,
+            [&] { wholeWhenAsked = Bytes(jobs / "p.jq") == bytes; });
+        EXPECT_TRUE(ListRead(dialog));
+        ClickButton(dialog, 2);
+    });
+    EXPECT_FALSE(waited) << "the program waited on the stick";
+    EXPECT_EQ(asked, QStringLiteral("目标文件%1已存在，要覆盖它吗？").arg(Q(jobs / "p.jq")));
+    EXPECT_TRUE(wholeWhenAsked) << "the second paste did not wait for the first";
+    EXPECT_EQ(Listed(jobs), QStringList({QStringLiteral("p.jq")}));
+    EXPECT_EQ(Bytes(jobs / "p.jq"), bytes);
+}
+
+// JQ while a paste into a folder of the stick waits on the stick, its dialog closed by 取消.
+class QuittingWhileAPasteWaits : public DorvelOnAStick {
+  protected:
+    void SetUp() override {
+        DorvelOnAStick::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        jobs = stick->Root() / "jobs";
+        fs::create_directories(jobs);
+        FreshFolder(drawings, View(), [&] { WriteDrawing(drawings / "p.jq", 20, {}); });
+        bytes = Bytes(drawings / "p.jq");
+        bool cancelled = false;
+        OpenFromTheFileMenu([&](QWidget* dialog) {
+            CopyAndShow(dialog, jobs);
+            stopped.emplace(*stick);
+            PasteIntoShownFolder(dialog, "dorvel_turns_paste.png");
+            cancelled = Cancel(dialog, false);
+        });
+        ASSERT_TRUE(cancelled);
+    }
+
+    // 退出 from the File menu; `answer` runs on the box that says the program waits, and the
+    // box's text is kept in `told`.
+    void Quit(const std::function<void(QWidget*)>& answer) {
+        told.clear();
+        WhenModal(
+            [&](QWidget* box) {
+                auto* message = qobject_cast<QMessageBox*>(box);
+                told = message != nullptr ? message->text() : QStringLiteral("(no message box)");
+                answer(box);
+            },
+            QStringLiteral("FileJobsWait"));
+        ChooseFromMenu(QStringLiteral("文件(&F)"), QStringLiteral("退出(&X)"));
+    }
+
+    static void Click(QWidget* box, const QString& text) {
+        for (auto* button : box->findChildren<QPushButton*>()) {
+            if (button->text() == text) {
+                QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+            }
+        }
+    }
+
+    fs::path jobs;
+    std::string bytes;
+    std::optional<StoppedStick> stopped;
+    QString told;
+};
+
+const QString kJobsWaitText =
+    QStringLiteral("文件正在复制、移动或删除，请稍候。完成后程序将自动退出。");
+
+// 退出: the program says that files are still being copied and waits, its window open; 取消
+// there keeps it open. 退出 again, and the stick answers: the box goes by itself once the paste
+// is done, the window closes, and the drawing on the stick is whole.
+TEST_F(QuittingWhileAPasteWaits, ItSaysSoAndWaits) {
+    bool openMeanwhile = false;
+    Quit([&](QWidget* box) {
+        openMeanwhile = frame->isVisible();
+        box->grab().save(ShotPath("dorvel_quit_while_pasting.png"));
+        Click(box, QStringLiteral("取消"));
+    });
+    EXPECT_EQ(told, kJobsWaitText);
+    EXPECT_TRUE(openMeanwhile);
+    EXPECT_TRUE(frame->isVisible());
+    bool waited = true;
+    bool wentByItself = false;
+    Quit([&](QWidget* box) {
+        waited = stopped->Release();
+        const QPointer<QWidget> shown(box);
+        wentByItself =
+            QTest::qWaitFor([&] { return shown.isNull() || !shown->isVisible(); }, 20000);
+    });
+    EXPECT_EQ(told, kJobsWaitText);
+    EXPECT_FALSE(waited) << "the program waited on the stick";
+    EXPECT_TRUE(wentByItself);
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_EQ(Bytes(jobs / "p.jq"), bytes);
+}
+
+// A stick that does not answer may hold the paste for good: 立即退出 closes the window at once.
+TEST_F(QuittingWhileAPasteWaits, ItQuitsAtOnceWhenTold) {
+    Quit([&](QWidget* box) { Click(box, QStringLiteral("立即退出")); });
+    EXPECT_EQ(told, kJobsWaitText);
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_FALSE(stopped->Release()) << "the program waited on the stick";
+}
+
+// The dialog shows a folder of the stick, a.jq chosen; the stick stops answering, and 打开 asks
+// it about a.jq. A click on b.jq before the answer leaves that OK at once, the pointer no longer
+// busy; once the stick answers, nothing is opened, and b.jq stays chosen.
+TEST_F(DorvelOnAStick, AnOkGonePastByAClickOnAStoppedStickIsLeft) {
+    const fs::path jobs = stick->Root() / "jobs";
+    fs::create_directories(jobs);
+    FreshFolder(drawings, View(), [&] {
+        WriteDrawing(drawings / "a.jq", 20, {});
+        WriteDrawing(drawings / "b.jq", 30, {});
+    });
+    for (const char* name : {"a.jq", "b.jq"}) {
+        std::ofstream(jobs / name, std::ios::binary) << Bytes(drawings / name);
+    }
+    View().currentFolder = jobs.u16string() + u"/";
+    const std::u16string before = View().layers.path;
+    bool busyAfterOk = false;
+    bool busyAfterClick = true;
+    bool waited = true;
+    bool open = false;
+    QString chosen;
+    OpenFromTheFileMenu([&](QWidget* dialog) {
+        ClickRow(dialog, QStringLiteral("a.jq"));
+        auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("3026"));
+        QTreeWidgetItem* b = list->findItems(QStringLiteral("b.jq"), Qt::MatchExactly).first();
+        StoppedStick stopped(*stick);
+        // Not ClickButton: it would wait for the busy pointer, which stays while the stick does
+        // not answer.
+        auto* ok = dialog->findChild<QAbstractButton*>(QStringLiteral("1"));
+        QTest::mouseClick(ok, Qt::LeftButton, Qt::NoModifier, ok->rect().center());
+        busyAfterOk = dialog->cursor().shape() == Qt::BusyCursor;
+        QTest::mouseClick(ShownView(list)->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          EntryMiddle(list, b));
+        busyAfterClick = dialog->cursor().shape() == Qt::BusyCursor;
+        waited = stopped.Release();
+        // The preview of b.jq, asked of the stick after OK's question, has its answer.
+        EXPECT_TRUE(Previewed(dialog, QStringLiteral("30.00")));
+        QApplication::processEvents();
+        open = dialog->isVisible();
+        chosen = SelectedLabel(dialog);
+        if (open) {
+            ClickButton(dialog, 2);
+        }
+    });
+    EXPECT_FALSE(waited) << "the program waited on the stick";
+    EXPECT_TRUE(busyAfterOk);
+    EXPECT_FALSE(busyAfterClick) << "OK's answer is still awaited";
+    EXPECT_TRUE(open);
+    EXPECT_EQ(chosen, QStringLiteral("b.jq"));
+    EXPECT_EQ(View().layers.path, before);
 }
 
 }  // namespace
