@@ -573,10 +573,10 @@ bool Listed(const fs::path& folder, const std::string& name) {
 // Moves what a folder holds into a new folder, entry by entry, and removes the emptied one:
 // where a drive cannot rename the folder itself. What fails midway leaves each entry whole in
 // one of the two folders. 0, else the error number.
-int MoveFolderByEntries(const fs::path& from, const fs::path& to) {
-    if (::mkdir(to.c_str(), 0777) != 0) {
-        return errno;
-    }
+int MoveFolderByEntries(const fs::path& from, const fs::path& to);
+
+// Moves what a folder holds into the empty folder `to`, and removes the emptied one.
+int MoveEntriesInto(const fs::path& from, const fs::path& to) {
     for (const std::string& name : wedm::RealFileSystem().List(from)) {
         struct stat st {};
         if (::lstat((from / name).c_str(), &st) != 0) {
@@ -591,6 +591,13 @@ int MoveFolderByEntries(const fs::path& from, const fs::path& to) {
         }
     }
     return ::rmdir(from.c_str()) == 0 ? 0 : errno;
+}
+
+int MoveFolderByEntries(const fs::path& from, const fs::path& to) {
+    if (::mkdir(to.c_str(), 0777) != 0) {
+        return errno;
+    }
+    return MoveEntriesInto(from, to);
 }
 
 int Relabel(const fs::path& from, const fs::path& to, bool folder) {
@@ -657,10 +664,20 @@ bool RenamesFolders(const fs::path& folder) {
 }
 
 // Gives an entry a new name, never over another entry there. 0, else the error number.
-int PlaceNew(const fs::path& from, const fs::path& to, bool folder) {
+int PlaceNew(const fs::path& from, const fs::path& to, bool folder, bool copy = false) {
     if (folder && !RenamesFolders(to.parent_path())) {
-        // Its first step makes the new folder, which a taken name refuses.
-        return MoveFolderByEntries(from, to);
+        // A taken name refuses the new folder.
+        if (::mkdir(to.c_str(), 0777) != 0) {
+            return errno;
+        }
+        const int error = MoveEntriesInto(from, to);
+        // A copy's folder that stopped halfway: what it moved is its own and goes, as the rest
+        // goes with its temporary.
+        if (error != 0 && copy) {
+            std::error_code ignored;
+            fs::remove_all(to, ignored);
+        }
+        return error;
     }
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
         return 0;
@@ -690,14 +707,14 @@ int PlaceNew(const fs::path& from, const fs::path& to, bool folder) {
 // folder takes part, the old entry steps aside under a temporary name first, and comes back
 // when the new one cannot take its place. 0, else the error number; `aside` names the old
 // entry when it could not come back.
-int PlaceOver(const fs::path& from, const fs::path& to, fs::path& aside) {
+int PlaceOver(const fs::path& from, const fs::path& to, fs::path& aside, bool copy = false) {
     struct stat newFacts {};
     struct stat oldFacts {};
     if (::lstat(from.c_str(), &newFacts) != 0) {
         return errno;
     }
     if (::lstat(to.c_str(), &oldFacts) != 0) {
-        return errno == ENOENT ? PlaceNew(from, to, S_ISDIR(newFacts.st_mode)) : errno;
+        return errno == ENOENT ? PlaceNew(from, to, S_ISDIR(newFacts.st_mode), copy) : errno;
     }
     if (!S_ISDIR(newFacts.st_mode) && !S_ISDIR(oldFacts.st_mode)) {
         return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
@@ -713,7 +730,7 @@ int PlaceOver(const fs::path& from, const fs::path& to, fs::path& aside) {
     if (const int error = PlaceNew(to, free, S_ISDIR(oldFacts.st_mode)); error != 0) {
         return error;
     }
-    if (const int error = PlaceNew(from, to, S_ISDIR(newFacts.st_mode)); error != 0) {
+    if (const int error = PlaceNew(from, to, S_ISDIR(newFacts.st_mode), copy); error != 0) {
         if (PlaceNew(free, to, S_ISDIR(oldFacts.st_mode)) != 0) {
             aside = free;
         }
@@ -892,8 +909,8 @@ std::u16string CopyWhole(const std::u16string& from, const std::u16string& to, b
     if (!why.empty()) {
         return why;
     }
-    const int error = replace ? PlaceOver(temporary, target, aside)
-                              : PlaceNew(temporary, target, S_ISDIR(st.st_mode));
+    const int error = replace ? PlaceOver(temporary, target, aside, true)
+                              : PlaceNew(temporary, target, S_ISDIR(st.st_mode), true);
     ::close(held);
     if (error != 0) {
         // Another job or program took the name meanwhile: what it made stays.
