@@ -718,19 +718,30 @@ TEST(DorvelFileOperations, OnAStickThatRunsFullTheOldFileStays) {
 }
 
 // Two copies, or two moves, of one file into one folder at once: the file is there whole, and
-// a move's source is gone only with it there; neither removes what the other made.
+// a move's source is gone only with it there; neither removes what the other made. The moves
+// come from another drive where there is one (the shared memory's), as a copy and a removal.
 TEST(DorvelFileOperations, TwoCopiesAtOnceLeaveOneWholeFile) {
     TempFolder from;
     TempFolder to;
+    std::string shared = "/dev/shm/test-XXXXXX";
+    struct Removed {
+        fs::path path;
+        ~Removed() {
+            std::error_code ignored;
+            fs::remove_all(path, ignored);
+        }
+    } elsewhere{::mkdtemp(shared.data()) != nullptr ? fs::path(shared) : from.path};
     WriteBytes(from.path / "source.jq", 8 << 20, 's');
     const std::string bytes = Bytes(from.path / "source.jq");
     const std::u16string target = to.Text() + u"/a.jq";
     for (const bool move : {false, true}) {
         for (int round = 0; round < 10; ++round) {
             SCOPED_TRACE(testing::Message() << "move " << move << " round " << round);
-            const std::u16string source = from.Text() + u"/" + (move ? u"moved.jq" : u"source.jq");
+            const fs::path moved = elsewhere.path / "moved.jq";
+            const std::u16string source =
+                wedm::Utf8ToUtf16(move ? moved.string() : (from.path / "source.jq").string());
             if (move) {
-                fs::copy_file(from.path / "source.jq", from.path / "moved.jq");
+                fs::copy_file(from.path / "source.jq", moved);
             }
             std::u16string said[2];
             std::thread other(
@@ -740,7 +751,7 @@ TEST(DorvelFileOperations, TwoCopiesAtOnceLeaveOneWholeFile) {
             EXPECT_TRUE(said[0].empty() || said[1].empty()) << wedm::Utf16ToUtf8(said[0]);
             EXPECT_EQ(Names(to.path), std::set<std::string>{"a.jq"});
             EXPECT_TRUE(Bytes(to.path / "a.jq") == bytes);
-            EXPECT_FALSE(fs::exists(from.path / "moved.jq"));
+            EXPECT_FALSE(fs::exists(moved));
             fs::remove(to.path / "a.jq");
         }
     }
