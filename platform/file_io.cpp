@@ -402,7 +402,8 @@ bool SafeFileWriter::Commit() {
     if (fd_ < 0)
         return false;
     bool ok = Flush() && !failed_;
-    ok = ok && fchmod(fd_, mode_) == 0;
+    // A drive that keeps no modes (FAT) refuses to be asked; the save is whole all the same.
+    ok = ok && (fchmod(fd_, mode_) == 0 || errno == ENOSYS || errno == EPERM || errno == ENOTSUP);
     ok = ok && fsync(fd_) == 0;
     // Renamed while still open and locked, so no other save takes it for a stale one.
     ok = ok && rename(temporary_.c_str(), target_.c_str()) == 0;
