@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -358,6 +359,10 @@ std::size_t SearchFolders(const std::vector<std::u16string>& starts, std::u16str
         for (; !error && entries != fs::directory_iterator() && stop.load() == 0;
              entries.increment(error)) {
             const fs::directory_entry& entry = *entries;
+            // A save or copy that is not whole, or was cut short, is no drawing to find.
+            if (wedm::IsTemporaryName(entry.path().filename().native())) {
+                continue;
+            }
             std::error_code statError;
             // Links to folders are followed: is_directory looks through them.
             if (entry.is_directory(statError)) {
@@ -568,10 +573,10 @@ bool Listed(const fs::path& folder, const std::string& name) {
 // Moves what a folder holds into a new folder, entry by entry, and removes the emptied one:
 // where a drive cannot rename the folder itself. What fails midway leaves each entry whole in
 // one of the two folders. 0, else the error number.
-int MoveFolderByEntries(const fs::path& from, const fs::path& to) {
-    if (::mkdir(to.c_str(), 0777) != 0) {
-        return errno;
-    }
+int MoveFolderByEntries(const fs::path& from, const fs::path& to);
+
+// Moves what a folder holds into the empty folder `to`, and removes the emptied one.
+int MoveEntriesInto(const fs::path& from, const fs::path& to) {
     for (const std::string& name : wedm::RealFileSystem().List(from)) {
         struct stat st {};
         if (::lstat((from / name).c_str(), &st) != 0) {
@@ -586,6 +591,13 @@ int MoveFolderByEntries(const fs::path& from, const fs::path& to) {
         }
     }
     return ::rmdir(from.c_str()) == 0 ? 0 : errno;
+}
+
+int MoveFolderByEntries(const fs::path& from, const fs::path& to) {
+    if (::mkdir(to.c_str(), 0777) != 0) {
+        return errno;
+    }
+    return MoveEntriesInto(from, to);
 }
 
 int Relabel(const fs::path& from, const fs::path& to, bool folder) {
@@ -643,19 +655,99 @@ std::u16string RenameOneFile(const fs::path& from, const fs::path& to) {
 
 namespace {
 
-// A file's bytes into a new file, given the mode as far as the drive keeps it: FAT keeps none
-// (fusefat refuses to be asked, the kernel's driver refuses what its mount does not give), and
-// the copy is whole all the same. 0, else the error.
-int CopyFileBytes(const fs::path& from, const fs::path& to, mode_t mode) {
+// FUSE FAT empties a folder it renames, wherever to: on a FUSE drive a folder moves entry by
+// entry.
+bool RenamesFolders(const fs::path& folder) {
+    constexpr decltype(statfs::f_type) kFuseMagic = 0x65735546;
+    struct statfs facts {};
+    return ::statfs(folder.c_str(), &facts) != 0 || facts.f_type != kFuseMagic;
+}
+
+// Gives an entry a new name, never over another entry there. 0, else the error number.
+int PlaceNew(const fs::path& from, const fs::path& to, bool folder, bool copy = false) {
+    if (folder && !RenamesFolders(to.parent_path())) {
+        // A taken name refuses the new folder.
+        if (::mkdir(to.c_str(), 0777) != 0) {
+            return errno;
+        }
+        const int error = MoveEntriesInto(from, to);
+        // A copy's folder that stopped halfway: what it moved is its own and goes, as the rest
+        // goes with its temporary.
+        if (error != 0 && copy) {
+            std::error_code ignored;
+            fs::remove_all(to, ignored);
+        }
+        return error;
+    }
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return errno;
+    }
+    // A drive that cannot be asked so: a second link never replaces; where there are no links,
+    // the name is looked at first.
+    if (!folder) {
+        if (::link(from.c_str(), to.c_str()) == 0) {
+            ::unlink(from.c_str());
+            return 0;
+        }
+        if (errno == EEXIST) {
+            return EEXIST;
+        }
+    }
+    struct stat st {};
+    if (::lstat(to.c_str(), &st) == 0) {
+        return EEXIST;
+    }
+    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+// Gives an entry the name of another, which goes: a file over a file in one step; where a
+// folder takes part, the old entry steps aside under a temporary name first, and comes back
+// when the new one cannot take its place. 0, else the error number; `aside` names the old
+// entry when it could not come back.
+int PlaceOver(const fs::path& from, const fs::path& to, fs::path& aside, bool copy = false) {
+    struct stat newFacts {};
+    struct stat oldFacts {};
+    if (::lstat(from.c_str(), &newFacts) != 0) {
+        return errno;
+    }
+    if (::lstat(to.c_str(), &oldFacts) != 0) {
+        return errno == ENOENT ? PlaceNew(from, to, S_ISDIR(newFacts.st_mode), copy) : errno;
+    }
+    if (!S_ISDIR(newFacts.st_mode) && !S_ISDIR(oldFacts.st_mode)) {
+        return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+    }
+    // A free temporary name, taken by the old entry.
+    fs::path free;
+    const int held = wedm::MakeTemporaryFile(to, free);
+    if (held < 0) {
+        return errno;
+    }
+    ::unlink(free.c_str());
+    ::close(held);
+    if (const int error = PlaceNew(to, free, S_ISDIR(oldFacts.st_mode)); error != 0) {
+        return error;
+    }
+    if (const int error = PlaceNew(from, to, S_ISDIR(newFacts.st_mode), copy); error != 0) {
+        if (PlaceNew(free, to, S_ISDIR(oldFacts.st_mode)) != 0) {
+            aside = free;
+        }
+        return error;
+    }
+    std::error_code ignored;
+    fs::remove_all(free, ignored);
+    return 0;
+}
+
+// A file's bytes into the open new file, given the mode as far as the drive keeps it: FAT keeps
+// none (fusefat refuses to be asked, the kernel's driver refuses what its mount does not give),
+// and the copy is whole all the same. 0, else the error.
+int CopyFileBytes(const fs::path& from, int out, mode_t mode) {
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
         return errno;
-    }
-    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (out < 0) {
-        const int error = errno;
-        ::close(in);
-        return error;
     }
     std::vector<char> buffer(64 * 1024);
     int error = 0;
@@ -677,22 +769,20 @@ int CopyFileBytes(const fs::path& from, const fs::path& to, mode_t mode) {
             }
         }
     }
-    // The umask took its part of the mode when the file was made.
-    static_cast<void>(::fchmod(out, mode));
-    // A drive that writes behind tells its failure here.
-    if (::close(out) != 0 && error == 0) {
-        error = errno;
-    }
     ::close(in);
+    // The umask, or the temporary's own making, took its part of the mode.
+    static_cast<void>(::fchmod(out, mode));
     return error;
 }
 
-// Copies one entry as lstat found it: a link as a link (a loop of links, or a link to a folder
-// above, is no tree to walk), a folder with what it holds. Empty, else why, naming the entry
-// inside the copied folder that failed.
-std::u16string CopyTree(const fs::path& from, const fs::path& to, const struct stat& st, bool top) {
+// Copies one entry as lstat found it to a new name: a link as a link (a loop of links, or a link
+// to a folder above, is no tree to walk), a folder with what it holds. The new entries are
+// made only inside a folder the copy made itself. Empty, else why, naming the entry inside the
+// copied folder that failed.
+std::u16string CopyInto(const fs::path& from, const fs::path& to, const struct stat& st,
+                        const fs::path& top, bool made = false) {
     const auto failed = [&](const fs::path& at, const std::u16string& why) {
-        return at == from && top ? why : u"复制" + TextOf(at) + u"时出错：" + why;
+        return at == top ? why : u"复制" + TextOf(at) + u"时出错：" + why;
     };
     if (S_ISLNK(st.st_mode)) {
         std::error_code error;
@@ -703,16 +793,21 @@ std::u16string CopyTree(const fs::path& from, const fs::path& to, const struct s
         return error ? failed(from, WhyNot(error)) : std::u16string();
     }
     if (S_ISREG(st.st_mode)) {
-        const int error = CopyFileBytes(from, to, st.st_mode & 07777);
+        const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        int error = out < 0 ? errno : CopyFileBytes(from, out, st.st_mode & 07777);
+        if (out >= 0 && ::close(out) != 0 && error == 0) {
+            error = errno;
+        }
         return error != 0 ? failed(from, WhyNot(error)) : std::u16string();
     }
     if (!S_ISDIR(st.st_mode)) {
         return failed(from, u"不能复制设备或管道等特殊文件。");
     }
     // Writable by its owner while it is filled; its own permissions come last.
-    if (::mkdir(to.c_str(), (st.st_mode & 07777) | S_IRWXU) != 0) {
+    if (!made && ::mkdir(to.c_str(), (st.st_mode & 07777) | S_IRWXU) != 0) {
         return failed(from, WhyNot(errno));
     }
+    std::u16string why;
     std::error_code error;
     fs::directory_iterator entries(from, error);
     for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
@@ -721,7 +816,7 @@ std::u16string CopyTree(const fs::path& from, const fs::path& to, const struct s
         if (::lstat(entry.c_str(), &inner) != 0) {
             return failed(entry, WhyNot(errno));
         }
-        std::u16string why = CopyTree(entry, to / entry.filename(), inner, false);
+        why = CopyInto(entry, to / entry.filename(), inner, top);
         if (!why.empty()) {
             return why;
         }
@@ -733,15 +828,74 @@ std::u16string CopyTree(const fs::path& from, const fs::path& to, const struct s
     return {};
 }
 
-}  // namespace
+// Copies the entry, whole, to a temporary of the target's, which stands beside the target
+// hidden; its descriptor stays open and locked until the caller closes `held`, so that no other
+// copy's clean-up takes it for stale. Empty, else why; a temporary that failed is removed.
+std::u16string CopyToTemporary(const fs::path& from, const fs::path& to, const struct stat& st,
+                               fs::path& temporary, int& held) {
+    if (!S_ISLNK(st.st_mode) && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        return u"不能复制设备或管道等特殊文件。";
+    }
+    const bool folder = S_ISDIR(st.st_mode);
+    held =
+        folder ? wedm::MakeTemporaryFolder(to, temporary) : wedm::MakeTemporaryFile(to, temporary);
+    if (held < 0) {
+        return WhyNot(errno);
+    }
+    std::u16string why;
+    if (folder) {
+        why = CopyInto(from, temporary, st, from, true);
+        // Left writable until it is in place: a drive that moves a folder entry by entry takes
+        // them out of it.
+        ::chmod(temporary.c_str(), (st.st_mode & 07777) | S_IRWXU);
+    } else if (S_ISLNK(st.st_mode)) {
+        // The name is kept free for the link, which is whole as it is made.
+        ::unlink(temporary.c_str());
+        why = CopyInto(from, temporary, st, from);
+    } else {
+        int error = CopyFileBytes(from, held, st.st_mode & 07777);
+        // A drive that writes behind tells its failure here.
+        if (error == 0 && ::fsync(held) != 0 && errno != EINVAL) {
+            error = errno;
+        }
+        why = error != 0 ? WhyNot(error) : std::u16string();
+    }
+    if (!why.empty()) {
+        std::error_code ignored;
+        fs::remove_all(temporary, ignored);
+        ::close(held);
+        held = -1;
+    }
+    return why;
+}
 
-std::u16string CopyEntry(const std::u16string& from, const std::u16string& to) {
+std::u16string Exists(int error) {
+    return error == EEXIST || error == ENOTEMPTY ? u"目标已存在。" : WhyNot(error);
+}
+
+// What a replace that failed left at the target: the old entry, under its name or the one it
+// stepped aside to.
+std::u16string Kept(const fs::path& target, const fs::path& aside) {
+    if (!aside.empty()) {
+        return u"\n原有的" + TextOf(target) + u"未能放回，现名为" + TextOf(aside) + u"。";
+    }
+    return u"\n" + TextOf(target) + u"未被替换，原有的文件仍在。";
+}
+
+bool OnOneDrive(const fs::path& from, const fs::path& to) {
+    struct stat a {};
+    struct stat b {};
+    return ::lstat(from.c_str(), &a) == 0 && ::stat(to.parent_path().c_str(), &b) == 0 &&
+           a.st_dev == b.st_dev;
+}
+
+// The source copied, whole, over the target; on `replace` what is there goes once the copy is
+// whole, else a name taken meanwhile refuses it.
+std::u16string CopyWhole(const std::u16string& from, const std::u16string& to, bool replace,
+                         fs::path& aside) {
     const fs::path target = PathOf(to);
     const fs::path source = PathOf(from);
     struct stat st {};
-    if (::lstat(target.c_str(), &st) == 0) {
-        return u"目标已存在。";
-    }
     if (::lstat(source.c_str(), &st) != 0) {
         return WhyNot(errno);
     }
@@ -749,39 +903,97 @@ std::u16string CopyEntry(const std::u16string& from, const std::u16string& to) {
     if (S_ISDIR(st.st_mode) && FolderHolds(from, to)) {
         return u"不能把文件夹复制到它自己里面。";
     }
-    std::u16string why = CopyTree(source, target, st, true);
+    fs::path temporary;
+    int held = -1;
+    std::u16string why = CopyToTemporary(source, target, st, temporary, held);
     if (!why.empty()) {
-        // The target was not there before: all at it is this copy's.
-        std::error_code error;
-        fs::remove_all(target, error);
+        return why;
     }
-    return why;
+    const int error = replace ? PlaceOver(temporary, target, aside, true)
+                              : PlaceNew(temporary, target, S_ISDIR(st.st_mode), true);
+    ::close(held);
+    if (error != 0) {
+        // Another job or program took the name meanwhile: what it made stays.
+        std::error_code ignored;
+        fs::remove_all(temporary, ignored);
+        return replace ? WhyNot(error) : Exists(error);
+    }
+    if (S_ISDIR(st.st_mode)) {
+        ::chmod(target.c_str(), st.st_mode & 07777);
+    }
+    return {};
+}
+
+}  // namespace
+
+std::u16string CopyEntry(const std::u16string& from, const std::u16string& to) {
+    struct stat st {};
+    // A link there, even one that leads nowhere, is something there.
+    if (::lstat(PathOf(to).c_str(), &st) == 0) {
+        return u"目标已存在。";
+    }
+    fs::path aside;
+    return CopyWhole(from, to, false, aside);
 }
 
 std::u16string MoveEntry(const std::u16string& from, const std::u16string& to) {
-    std::error_code error;
     const fs::path target = PathOf(to);
-    if (fs::exists(fs::symlink_status(target, error))) {
+    const fs::path source = PathOf(from);
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) == 0) {
         if (!SameFile(from, to)) {
             return u"目标已存在。";
         }
-        return RenameOneFile(PathOf(from), target);
+        return RenameOneFile(source, target);
     }
-    fs::rename(PathOf(from), target, error);
-    if (!error) {
-        return {};
+    if (::lstat(source.c_str(), &st) != 0) {
+        return WhyNot(errno);
     }
-    if (error != std::errc::cross_device_link) {
-        return WhyNot(error);
+    if (OnOneDrive(source, target)) {
+        const int error = PlaceNew(source, target, S_ISDIR(st.st_mode));
+        if (error != EXDEV) {
+            return error != 0 ? Exists(error) : std::u16string();
+        }
     }
-    std::u16string why = CopyEntry(from, to);
+    fs::path aside;
+    std::u16string why = CopyWhole(from, to, false, aside);
     if (why.empty()) {
-        fs::remove_all(PathOf(from), error);
+        std::error_code error;
+        fs::remove_all(source, error);
         if (error) {
             why = WhyNot(error);
         }
     }
     return why;
+}
+
+std::u16string CopyOver(const std::u16string& from, const std::u16string& to) {
+    fs::path aside;
+    const std::u16string why = CopyWhole(from, to, true, aside);
+    return why.empty() ? why : why + Kept(PathOf(to), aside);
+}
+
+std::u16string MoveOver(const std::u16string& from, const std::u16string& to) {
+    const fs::path target = PathOf(to);
+    const fs::path source = PathOf(from);
+    if (OnOneDrive(source, target)) {
+        fs::path aside;
+        const int error = PlaceOver(source, target, aside);
+        if (error == 0) {
+            return {};
+        }
+        if (error != EXDEV) {
+            return WhyNot(error) + Kept(target, aside);
+        }
+    }
+    fs::path aside;
+    std::u16string why = CopyWhole(from, to, true, aside);
+    if (!why.empty()) {
+        return why + Kept(target, aside);
+    }
+    std::error_code error;
+    fs::remove_all(source, error);
+    return error ? u"已替换" + to + u"，但无法删除源文件：" + WhyNot(error) : std::u16string();
 }
 
 std::size_t ExtensionStart(const std::u16string& label) {

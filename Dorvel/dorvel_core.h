@@ -160,12 +160,19 @@ bool LeadsInto(const std::u16string& folder, const std::u16string& path);
 // or, for a link, the file or folder the link leads to.
 bool PastesOntoItself(const std::u16string& source, const std::u16string& target);
 // Copies a file or a folder tree, its links as links; moves by renaming, or by copying and
-// removing across file systems. Never replaces another file; a move onto the file itself gives
-// it the new name (another case of its letters, on a drive that ignores case). Empty text on
-// success, else why, in Chinese, naming the file inside a folder that failed; a copy that fails
-// leaves nothing of itself.
+// removing across file systems. Never replaces another file, nor removes one it did not make; a
+// move onto the file itself gives it the new name (another case of its letters, on a drive that
+// ignores case). A copy is made whole under a hidden temporary name beside the target (see
+// wedm::IsTemporaryName) and takes its name only then. Empty text on success, else why, in
+// Chinese, naming the file inside a folder that failed; a copy that fails leaves nothing of
+// itself.
 std::u16string CopyEntry(const std::u16string& from, const std::u16string& to);
 std::u16string MoveEntry(const std::u16string& from, const std::u16string& to);
+// The same in the place of what is at the target, which the operator agreed to lose: it stays
+// under its name until the new entry is whole beside it, and goes as that takes its name. A
+// failure tells what is left at the target.
+std::u16string CopyOver(const std::u16string& from, const std::u16string& to);
+std::u16string MoveOver(const std::u16string& from, const std::u16string& to);
 
 // Where a label's extension begins: its last "." unless that is the first character; the
 // label's length when it has none.

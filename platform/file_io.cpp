@@ -64,9 +64,9 @@ bool MadeByMkstemp(std::string_view letters) {
                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
 
-// Removes the temporaries that saves of the same target left behind when they were killed:
-// regular files of this user named as our saves name them, which no save holds locked any
-// more (a running save locks its temporary until it is renamed).
+// Removes the temporaries that saves and copies of the same target left behind when they were
+// killed or cut short: files and folders of this user named as ours are named, which no save or
+// copy holds locked any more (a running one locks its temporary until it is renamed).
 void RemoveStaleTemporaries(const std::filesystem::path& folder, const std::string& prefix) {
     DIR* dir = opendir(folder.c_str());
     if (dir == nullptr)
@@ -83,12 +83,18 @@ void RemoveStaleTemporaries(const std::filesystem::path& folder, const std::stri
             continue;
         struct stat held {};
         struct stat named {};
-        // Removed by name only while that name still stands for the file found unlocked.
-        if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == geteuid() &&
-            flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        // Removed by name only while that name still stands for the entry found unlocked.
+        if (fstat(fd, &held) == 0 && (S_ISREG(held.st_mode) || S_ISDIR(held.st_mode)) &&
+            held.st_uid == geteuid() && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
             fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-            named.st_dev == held.st_dev && named.st_ino == held.st_ino)
-            unlinkat(dirFd, entry->d_name, 0);
+            named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+            if (S_ISDIR(held.st_mode)) {
+                std::error_code ignored;
+                std::filesystem::remove_all(folder / entry->d_name, ignored);
+            } else {
+                unlinkat(dirFd, entry->d_name, 0);
+            }
+        }
         close(fd);
     }
     closedir(dir);
@@ -106,7 +112,60 @@ bool LockedAsNamed(int fd, const std::string& name) {
            named.st_dev == held.st_dev && named.st_ino == held.st_ino;
 }
 
+// A new temporary beside the target, made by `make` from a mkstemp pattern, opened and locked.
+template <typename Make>
+int MakeTemporary(const std::filesystem::path& target, std::filesystem::path& temporary,
+                  Make make) {
+    std::filesystem::path folder = target.parent_path();
+    if (folder.empty())
+        folder = ".";
+    const std::string prefix = TemporaryPrefix(target.filename().string());
+    RemoveStaleTemporaries(folder, prefix);
+    // Another clean-up may take a temporary for stale in the moment before it is locked: then
+    // it is made again.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        std::string pattern = (folder / (prefix + "XXXXXX")).string();
+        const int fd = make(pattern);
+        if (fd < 0)
+            return -1;
+        if (LockedAsNamed(fd, pattern)) {
+            temporary = pattern;
+            return fd;
+        }
+        close(fd);
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 }  // namespace
+
+bool IsTemporaryName(std::string_view name) {
+    constexpr std::string_view tag(kTemporaryTag, sizeof kTemporaryTag - 1);
+    if (name.size() < 1 + tag.size() + kTemporaryLetters || name[0] != '.')
+        return false;
+    const std::string_view end = name.substr(name.size() - kTemporaryLetters - tag.size());
+    return end.starts_with(tag) && MadeByMkstemp(end.substr(tag.size()));
+}
+
+int MakeTemporaryFile(const std::filesystem::path& target, std::filesystem::path& temporary) {
+    return MakeTemporary(target, temporary,
+                         [](std::string& pattern) { return mkostemp(pattern.data(), O_CLOEXEC); });
+}
+
+int MakeTemporaryFolder(const std::filesystem::path& target, std::filesystem::path& temporary) {
+    return MakeTemporary(target, temporary, [](std::string& pattern) {
+        if (mkdtemp(pattern.data()) == nullptr)
+            return -1;
+        const int fd = open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            const int error = errno;
+            rmdir(pattern.c_str());
+            errno = error;
+        }
+        return fd;
+    });
+}
 
 void IgnoreFileSizeSignal() {
     struct sigaction action {};
@@ -267,25 +326,7 @@ bool SafeFileWriter::Open(const std::filesystem::path& target) {
     } else {
         return false;
     }
-    std::filesystem::path folder = real.parent_path();
-    if (folder.empty())
-        folder = ".";
-    const std::string prefix = TemporaryPrefix(real.filename().string());
-    RemoveStaleTemporaries(folder, prefix);
-    // Another save's clean-up may take a temporary for stale in the moment before it is
-    // locked: then it is made again.
-    for (int attempt = 0; attempt < 8 && fd_ < 0; ++attempt) {
-        std::string pattern = (folder / (prefix + "XXXXXX")).string();
-        const int fd = mkostemp(pattern.data(), O_CLOEXEC);
-        if (fd < 0)
-            return false;
-        if (LockedAsNamed(fd, pattern)) {
-            fd_ = fd;
-            temporary_ = pattern;
-        } else {
-            close(fd);
-        }
-    }
+    fd_ = MakeTemporaryFile(real, temporary_);
     if (fd_ < 0)
         return false;
     target_ = real;
@@ -361,7 +402,8 @@ bool SafeFileWriter::Commit() {
     if (fd_ < 0)
         return false;
     bool ok = Flush() && !failed_;
-    ok = ok && fchmod(fd_, mode_) == 0;
+    // A drive that keeps no modes (FAT) refuses to be asked; the save is whole all the same.
+    ok = ok && (fchmod(fd_, mode_) == 0 || errno == ENOSYS || errno == EPERM || errno == ENOTSUP);
     ok = ok && fsync(fd_) == 0;
     // Renamed while still open and locked, so no other save takes it for a stale one.
     ok = ok && rename(temporary_.c_str(), target_.c_str()) == 0;

@@ -107,6 +107,18 @@ class SafeFileWriter {
 // block for ever.
 bool ExistsButNotRegular(const std::filesystem::path& path);
 
+// The temporaries of saves and copies: "." + the target's name + ".trevan-" + six letters or
+// digits, in the target's folder. Hidden, and never a drawing to list or to find.
+bool IsTemporaryName(std::string_view name);
+// A new temporary file for the target, made with owner-only permissions and locked for as long
+// as the descriptor is open, the mark of a save or copy that is not stale; the stale ones of the
+// same target, left by a save or copy that was killed or cut short, are removed first. The
+// descriptor, or -1 with errno set.
+int MakeTemporaryFile(const std::filesystem::path& target, std::filesystem::path& temporary);
+// The same for a folder: the descriptor is the new folder's, opened and locked; a stale folder
+// goes with what it holds.
+int MakeTemporaryFolder(const std::filesystem::path& target, std::filesystem::path& temporary);
+
 // Reads up to count bytes of the open descriptor from its start; fewer when it ends sooner
 // (or shrinks meanwhile) or a read fails. Returns how many were read.
 size_t ReadFromStart(int fd, void* out, size_t count);

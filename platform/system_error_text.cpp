@@ -37,7 +37,8 @@ std::u16string SystemErrorText(int error) {
             return u"所需的资源正在使用中。";
         case EINVAL:
             return u"参数错误。";
-        // A stick pulled out, or a drive whose program ended.
+        // A stick pulled out (exFAT tells ECONNABORTED), or a drive whose program ended.
+        case ECONNABORTED:
         case ENOTCONN:
         case ENODEV:
         case ENXIO:

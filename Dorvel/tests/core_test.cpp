@@ -1,18 +1,25 @@
 // The dialog's rules without windows: filter, typed names, drawing headers, histories,
 // favourites, folder tree, search and the file operations' destinations.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "Dorvel/dir_tree.h"
 #include "Dorvel/dorvel_core.h"
+#include "Dorvel/folder_reading.h"
 #include "dorvel_test_support.h"
+#include "platform/file_io.h"
 #include "platform/memory_profile.h"
 #include "platform/testing/fat_image.h"
 
@@ -582,6 +589,320 @@ TEST(DorvelSearch, PassesOverRecycleBinsAtTheTopOfADriveOnly) {
             found.insert(fs::path(wedm::Utf16ToFileName(file.path)).lexically_relative(m).string());
         });
     EXPECT_EQ(found, (std::set<std::string>{"d.jq", "parts/Recycled/p.jq", "parts/RECYCLER/q.jq"}));
+}
+
+// What `fill` bytes make: a file of that size whose bytes tell their place.
+void WriteBytes(const fs::path& path, std::size_t size, char fill) {
+    std::string bytes(size, fill);
+    for (std::size_t i = 0; i < size; i += 4096) {
+        bytes[i] = static_cast<char>(i / 4096);
+    }
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Each entry of the folder, a folder's as "name/" followed by what it holds, a link's as
+// "name->target", a file's as "name=bytes".
+std::set<std::string> Tree(const fs::path& folder, const std::string& under = "") {
+    std::set<std::string> tree;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = under + entry.path().filename().string();
+        if (entry.is_symlink()) {
+            tree.insert(name + "->" + fs::read_symlink(entry.path()).string());
+        } else if (entry.is_directory()) {
+            tree.insert(name + "/");
+            tree.merge(Tree(entry.path(), name + "/"));
+        } else {
+            tree.insert(name + "=" + Bytes(entry.path()));
+        }
+    }
+    return tree;
+}
+
+// A replace takes the target's name with the whole new entry, whatever either is, and leaves
+// nothing else beside it; a copy keeps its source, a move not.
+TEST(DorvelFileOperations, AReplacePutsTheWholeNewEntryInTheOldOnesPlace) {
+    enum Kind { kFile, kFolder, kLink };
+    const auto make = [](const fs::path& path, Kind kind, const std::string& mark) {
+        if (kind == kFile) {
+            std::ofstream(path) << mark;
+        } else if (kind == kFolder) {
+            fs::create_directories(path / "inner");
+            std::ofstream(path / "inner" / "f.jq") << mark;
+        } else {
+            fs::create_symlink(mark, path);
+        }
+    };
+    const struct {
+        Kind from;
+        Kind to;
+        std::set<std::string> result;
+    } cases[] = {
+        {kFile, kFile, {"t.jq=new"}},
+        {kFolder, kFile, {"t.jq/", "t.jq/inner/", "t.jq/inner/f.jq=new"}},
+        {kFile, kFolder, {"t.jq=new"}},
+        {kFolder, kFolder, {"t.jq/", "t.jq/inner/", "t.jq/inner/f.jq=new"}},
+        {kLink, kFile, {"t.jq->new"}},
+        {kFile, kLink, {"t.jq=new"}},
+    };
+    for (const bool move : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << "move " << move << " " << c.from << " over " << c.to);
+            TempFolder folder;
+            fs::create_directories(folder.path / "s");
+            fs::create_directories(folder.path / "d");
+            make(folder.path / "s" / "n.jq", c.from, "new");
+            make(folder.path / "d" / "t.jq", c.to, "old");
+            const std::u16string from = folder.Text() + u"/s/n.jq";
+            const std::u16string to = folder.Text() + u"/d/t.jq";
+            EXPECT_EQ(move ? MoveOver(from, to) : CopyOver(from, to), u"");
+            EXPECT_EQ(Tree(folder.path / "d"), c.result);
+            EXPECT_EQ(fs::exists(fs::symlink_status(folder.path / "s" / "n.jq")), !move);
+        }
+    }
+}
+
+// A replace that fails leaves the old entry whole under its name, and says so: a folder that
+// holds a pipe, a source that is gone.
+TEST(DorvelFileOperations, AReplaceThatFailsKeepsTheOldEntryAndSaysSo) {
+    TempFolder folder;
+    const std::u16string root = folder.Text();
+    fs::create_directories(folder.path / "s" / "inner");
+    std::ofstream(folder.path / "s" / "a.jq") << "a";
+    ASSERT_EQ(mkfifo((folder.path / "s" / "inner" / "pipe").c_str(), 0600), 0);
+    fs::create_directories(folder.path / "d");
+    std::ofstream(folder.path / "d" / "t.jq") << "old";
+    const std::u16string kept = u"\n" + root + u"/d/t.jq未被替换，原有的文件仍在。";
+    EXPECT_EQ(CopyOver(root + u"/s", root + u"/d/t.jq"),
+              u"复制" + root + u"/s/inner/pipe时出错：不能复制设备或管道等特殊文件。" + kept);
+    EXPECT_EQ(CopyOver(root + u"/gone.jq", root + u"/d/t.jq"),
+              u"系统找不到指定的文件或路径。" + kept);
+    EXPECT_EQ(MoveOver(root + u"/gone.jq", root + u"/d/t.jq"),
+              u"系统找不到指定的文件或路径。" + kept);
+    EXPECT_EQ(Tree(folder.path / "d"), (std::set<std::string>{"t.jq=old"}));
+}
+
+// On a stick that runs full the copy fails and leaves nothing of itself, a replace the old file
+// whole. A folder copied onto the stick, and moved on it, keeps what it holds (the drive's
+// program empties a folder it renames).
+TEST(DorvelFileOperations, OnAStickThatRunsFullTheOldFileStays) {
+    TempFolder folder;
+    wedm::FatImage stick(folder.path);
+    if (!stick.Mounted()) {
+        GTEST_SKIP() << "no FAT image mounted: " << stick.Why();
+    }
+    const fs::path& m = stick.Root();
+    const std::u16string root = wedm::FileNameToUtf16(m.native());
+    const std::u16string local = folder.Text();
+    WriteBytes(m / "big.jq", 3 << 20, 'o');
+    WriteBytes(folder.path / "big.jq", 6 << 20, 'n');
+    const std::string old = Bytes(m / "big.jq");
+    // The drive's program answers the write it has no room for "not permitted".
+    const std::u16string kept = u"\n" + root + u"/big.jq未被替换，原有的文件仍在。";
+    const std::u16string replacing = CopyOver(local + u"/big.jq", root + u"/big.jq");
+    EXPECT_TRUE(replacing.ends_with(kept) && replacing.size() > kept.size())
+        << wedm::Utf16ToUtf8(replacing);
+    EXPECT_NE(CopyEntry(local + u"/big.jq", root + u"/other.jq"), u"");
+    EXPECT_EQ(Names(m), (std::set<std::string>{"big.jq"}));
+    EXPECT_TRUE(Bytes(m / "big.jq") == old);
+
+    fs::create_directories(folder.path / "proj" / "sub");
+    std::ofstream(folder.path / "proj" / "a.jq") << "a";
+    std::ofstream(folder.path / "proj" / "sub" / "b.jq") << "b";
+    fs::create_directories(m / "to");
+    EXPECT_EQ(CopyEntry(local + u"/proj", root + u"/proj"), u"");
+    EXPECT_EQ(MoveEntry(root + u"/proj", root + u"/to/proj"), u"");
+    EXPECT_EQ(Tree(m / "to"),
+              (std::set<std::string>{"proj/", "proj/a.jq=a", "proj/sub/", "proj/sub/b.jq=b"}));
+    EXPECT_EQ(Names(m), (std::set<std::string>{"big.jq", "to"}));
+}
+
+// Two copies, or two moves, of one file into one folder at once: the file is there whole, and
+// a move's source is gone only with it there; neither removes what the other made. The moves
+// come from another drive where there is one (the shared memory's), as a copy and a removal.
+TEST(DorvelFileOperations, TwoCopiesAtOnceLeaveOneWholeFile) {
+    TempFolder from;
+    TempFolder to;
+    std::string shared = "/dev/shm/test-XXXXXX";
+    struct Removed {
+        fs::path path;
+        ~Removed() {
+            std::error_code ignored;
+            fs::remove_all(path, ignored);
+        }
+    } elsewhere{::mkdtemp(shared.data()) != nullptr ? fs::path(shared) : from.path};
+    WriteBytes(from.path / "source.jq", 8 << 20, 's');
+    const std::string bytes = Bytes(from.path / "source.jq");
+    const std::u16string target = to.Text() + u"/a.jq";
+    for (const bool move : {false, true}) {
+        for (int round = 0; round < 10; ++round) {
+            SCOPED_TRACE(testing::Message() << "move " << move << " round " << round);
+            const fs::path moved = elsewhere.path / "moved.jq";
+            const std::u16string source =
+                wedm::Utf8ToUtf16(move ? moved.string() : (from.path / "source.jq").string());
+            if (move) {
+                fs::copy_file(from.path / "source.jq", moved);
+            }
+            std::u16string said[2];
+            std::thread other(
+                [&] { said[1] = move ? MoveEntry(source, target) : CopyEntry(source, target); });
+            said[0] = move ? MoveEntry(source, target) : CopyEntry(source, target);
+            other.join();
+            EXPECT_TRUE(said[0].empty() || said[1].empty()) << wedm::Utf16ToUtf8(said[0]);
+            EXPECT_EQ(Names(to.path), std::set<std::string>{"a.jq"});
+            EXPECT_TRUE(Bytes(to.path / "a.jq") == bytes);
+            EXPECT_FALSE(fs::exists(moved));
+            fs::remove(to.path / "a.jq");
+        }
+    }
+}
+
+// A link at the target that leads nowhere is something there: a copy or a move onto it is
+// refused and the link stays.
+TEST(DorvelFileOperations, ALinkThatLeadsNowhereIsATargetThere) {
+    TempFolder folder;
+    const std::u16string root = folder.Text();
+    std::ofstream(folder.path / "a.jq") << "a";
+    fs::create_directories(folder.path / "p");
+    std::ofstream(folder.path / "p" / "f.jq") << "f";
+    fs::create_symlink("missing.jq", folder.path / "link.jq");
+    for (const char16_t* source : {u"/a.jq", u"/p"}) {
+        EXPECT_EQ(CopyEntry(root + source, root + u"/link.jq"), u"目标已存在。");
+        EXPECT_EQ(MoveEntry(root + source, root + u"/link.jq"), u"目标已存在。");
+    }
+    EXPECT_EQ(Tree(folder.path),
+              (std::set<std::string>{"a.jq=a", "link.jq->missing.jq", "p/", "p/f.jq=f"}));
+}
+
+// A copy keeps the mode of each file and folder, whatever the umask takes away, replacing or not.
+TEST(DorvelFileOperations, ACopyKeepsTheModes) {
+    TempFolder folder;
+    const std::u16string root = folder.Text();
+    const mode_t modes[] = {0754, 0444, 0600, 0775, 0555};
+    for (const mode_t mode : modes) {
+        SCOPED_TRACE(mode);
+        const std::string name = std::to_string(mode);
+        std::ofstream(folder.path / (name + ".jq")) << "m";
+        ASSERT_EQ(::chmod((folder.path / (name + ".jq")).c_str(), mode), 0);
+        fs::create_directories(folder.path / (name + ".dir"));
+        ASSERT_EQ(::chmod((folder.path / (name + ".dir")).c_str(), mode | S_IWUSR), 0);
+        std::ofstream(folder.path / (name + ".old")) << "o";
+        const std::u16string from = root + u"/" + wedm::Utf8ToUtf16(name);
+        EXPECT_EQ(CopyEntry(from + u".jq", from + u".copy"), u"");
+        EXPECT_EQ(CopyOver(from + u".jq", from + u".old"), u"");
+        EXPECT_EQ(CopyEntry(from + u".dir", from + u".dircopy"), u"");
+        struct stat st {};
+        for (const char* made : {".copy", ".old"}) {
+            ASSERT_EQ(::stat((folder.path / (name + made)).c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, mode) << made;
+        }
+        ASSERT_EQ(::stat((folder.path / (name + ".dircopy")).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode | S_IWUSR);
+    }
+}
+
+// A plain user copies a read-only folder that holds a read-only folder: the copy is whole and
+// read-only as they are.
+TEST(DorvelFileOperations, APlainUserCopiesAReadOnlyFolder) {
+    // As the system's administrator the copy runs as the user nobody, who owns the work folder,
+    // in the system's temporary folder, which every user can reach.
+    const bool root = ::geteuid() == 0;
+    std::string pattern =
+        ((root ? fs::path("/tmp") : fs::temp_directory_path()) / "test-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    struct Removed {
+        fs::path path;
+        ~Removed() {
+            std::error_code ignored;
+            fs::remove_all(path, ignored);
+        }
+    } folder{pattern};
+    const fs::path work = folder.path / "work";
+    fs::create_directories(work / "ro" / "sub");
+    std::ofstream(work / "ro" / "sub" / "f.jq") << "f";
+    ::chmod((work / "ro" / "sub" / "f.jq").c_str(), 0444);
+    ::chmod((work / "ro" / "sub").c_str(), 0555);
+    ::chmod((work / "ro").c_str(), 0555);
+    if (root) {
+        ::chmod(folder.path.c_str(), 0755);
+        for (const fs::path& path :
+             {work, work / "ro", work / "ro" / "sub", work / "ro" / "sub" / "f.jq"}) {
+            ASSERT_EQ(::lchown(path.c_str(), 65534, 65534), 0);
+        }
+    }
+    const std::u16string from = wedm::Utf8ToUtf16((work / "ro").string());
+    const std::u16string to = wedm::Utf8ToUtf16((work / "copy").string());
+    const pid_t child = fork();
+    if (child == 0) {
+        if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+            _exit(3);
+        }
+        _exit(CopyEntry(from, to).empty() ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Bytes(work / "copy" / "sub" / "f.jq"), "f");
+    struct stat st {};
+    for (const char* made : {"copy", "copy/sub"}) {
+        ASSERT_EQ(::stat((work / made).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0555u) << made;
+    }
+    // Writable again, for the test folder's removal by a plain user.
+    for (const char* made : {"ro", "ro/sub", "copy", "copy/sub"}) {
+        ::chmod((work / made).c_str(), 0755);
+    }
+}
+
+// What a copy cut short by a kill leaves is a hidden temporary: no listing of the folder and no
+// search shows it, nor what a folder's temporary holds; the next copy to that name removes it,
+// but never one that a running copy holds.
+TEST(DorvelFileOperations, ACopyCutShortLeavesAHiddenTemporaryThatTheNextCopyRemoves) {
+    const struct {
+        const char* name;
+        bool temporary;
+    } names[] = {
+        {".big.jq.trevan-Ab12Cd", true},
+        {".x.trevan-000000", true},
+        {"big.jq.trevan-Ab12Cd", false},
+        {".big.jq.trevan-Ab12C", false},
+        {".big.jq.trevan-Ab12C!", false},
+        {".big.jq", false},
+        {"big.jq", false},
+    };
+    for (const auto& n : names) {
+        EXPECT_EQ(wedm::IsTemporaryName(n.name), n.temporary) << n.name;
+    }
+
+    TempFolder folder;
+    const std::u16string root = folder.Text();
+    std::ofstream(folder.path / "big.jq") << "whole";
+    fs::create_directories(folder.path / "proj");
+    std::ofstream(folder.path / "proj" / "p.jq") << "p";
+    fs::create_directories(folder.path / "to");
+    std::ofstream(folder.path / "to" / ".big.jq.trevan-Ab12Cd") << "half";
+    fs::create_directories(folder.path / "to" / ".proj.trevan-Xy34Zw");
+    std::ofstream(folder.path / "to" / ".proj.trevan-Xy34Zw" / "p.jq") << "p";
+    // A copy still running holds its temporary locked.
+    const fs::path running = folder.path / "to" / ".big.jq.trevan-Run999";
+    const int held = ::open(running.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    std::atomic<int> stop{0};
+    EXPECT_TRUE(ReadFolder({root + u"/to", u"*.*", u"", {}}, stop).entries.empty());
+    std::set<std::u16string> found;
+    SearchFolders({root + u"/to"}, u"*", MakeFindData(u"", u"", u"", true), stop,
+                  [&](FoundFile&& file) { found.insert(file.name); });
+    EXPECT_TRUE(found.empty());
+
+    EXPECT_EQ(CopyEntry(root + u"/big.jq", root + u"/to/big.jq"), u"");
+    EXPECT_EQ(CopyEntry(root + u"/proj", root + u"/to/proj"), u"");
+    ::close(held);
+    EXPECT_EQ(Names(folder.path / "to"),
+              (std::set<std::string>{"big.jq", "proj", ".big.jq.trevan-Run999"}));
+    EXPECT_EQ(Bytes(folder.path / "to" / "big.jq"), "whole");
 }
 
 }  // namespace

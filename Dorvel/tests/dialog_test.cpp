@@ -30,6 +30,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <set>
 #include <thread>
 
 #include "Dorvel/ui/dlg_file.h"
@@ -912,8 +913,17 @@ TEST_F(DialogTest, ListOperationsAskBeforeReplacingAnything) {
     EXPECT_TRUE(fs::exists(trash / "plate.jq"));
     EXPECT_TRUE(fs::exists(folder.path / "plate.jq"));
 
-    // Cut and paste moves; onto an existing file "yes" sends the old one to the trash.
+    // Cut and paste moves; onto an existing file "yes" puts it in the old one's place, as the
+    // shell's paste overwrites: the old one is not kept in the trash.
     std::ofstream(folder.path / "sub" / "flange.jq") << "older";
+    const auto trashed = [&trash] {
+        std::set<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(trash)) {
+            files.insert(entry.path());
+        }
+        return files;
+    };
+    const std::set<fs::path> trashedBefore = trashed();
     dialog->GoToFolder(folder.Text(), u"*.jq");
     Read(*dialog);
     list->SelectByName(u"flange.jq");
@@ -927,7 +937,7 @@ TEST_F(DialogTest, ListOperationsAskBeforeReplacingAnything) {
     wedm::DrawingInfoTexts moved;
     ASSERT_TRUE(ReadDrawingHeader(folder.path / "sub" / "flange.jq", moved));
     EXPECT_EQ(moved.title, u"法兰");
-    EXPECT_TRUE(fs::exists(trash / "flange.jq"));
+    EXPECT_EQ(trashed(), trashedBefore);
     EXPECT_NE(dialog->List()->SelectByName(u"flange.jq"), -1);
 }
 

@@ -159,13 +159,10 @@ EntryStep RenameEntry(const std::u16string& oldPath, const std::u16string& newPa
     return Placed(MoveEntry(oldPath, newPath));
 }
 
-// The operator said to replace what is at `to`: it goes to the trash, then `from` takes its
-// place.
+// The operator said to replace what is at `to`: `from` takes its place once whole, as the
+// shell's copy overwrites (a trash on the same full drive would free nothing).
 EntryStep ReplaceEntry(const std::u16string& from, const std::u16string& to, bool move) {
-    if (!MoveToTrash(Q(to))) {
-        return {EntryStep::kNotTrashed, {}};
-    }
-    return Placed(move ? MoveEntry(from, to) : CopyEntry(from, to));
+    return Placed(move ? MoveOver(from, to) : CopyOver(from, to));
 }
 
 EntryStep RemoveForGood(const std::u16string& path) {

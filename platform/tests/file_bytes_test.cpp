@@ -286,8 +286,8 @@ TEST_F(FileBytesTest, AReaderInOrderHoldsLittleOfTheFile) {
 TEST_F(FileBytesTest, ControlGroupRoomCountsThePageCacheItCanHaveBack) {
     struct Group {
         const char* max;
-        const char* current;
-        const char* stat;  // nullptr: no memory.stat
+        const char* current;  // nullptr: no memory.current
+        const char* stat;     // nullptr: no memory.stat
     };
     struct Case {
         const char* name;
@@ -313,6 +313,11 @@ TEST_F(FileBytesTest, ControlGroupRoomCountsThePageCacheItCanHaveBack) {
          150000000},
         {"no limit", {"max", "5000000000", nullptr}, {"max", "4000000000", cached}, UINT64_MAX},
         {"more held than the limit", {"max", "1", nullptr}, {"1000", "3000", nullptr}, 0},
+        // A group whose count cannot be read is no group without room.
+        {"an unread count leaves the group unweighed",
+         {"3000000000", "2900000000", "inactive_file 50000000\n"},
+         {"2147483648", nullptr, cached},
+         150000000},
         {"the own group leaves less than the one above",
          {"5000000000", "1000000000", nullptr},
          {"2147483648", "2040109466", nullptr},
@@ -329,7 +334,9 @@ TEST_F(FileBytesTest, ControlGroupRoomCountsThePageCacheItCanHaveBack) {
         std::ofstream(root / "memory.stat") << "inactive_file 99999999999\n";
         for (const auto& [folder, group] : groups) {
             std::ofstream(folder / "memory.max") << group.max << "\n";
-            std::ofstream(folder / "memory.current") << group.current << "\n";
+            if (group.current) {
+                std::ofstream(folder / "memory.current") << group.current << "\n";
+            }
             if (group.stat) {
                 std::ofstream(folder / "memory.stat") << group.stat;
             }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/fat_image.h"
 #include "platform/testing/temp_folder.h"
 
 namespace wedm {
@@ -139,6 +140,24 @@ TEST_F(FileIoTest, WriterKeepsTheTargetsMode) {
     struct stat st {};
     ASSERT_EQ(stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// A stick's FAT keeps no modes, and its drive's program refuses to be asked: the save is made
+// all the same, twice, the second over the first.
+TEST_F(FileIoTest, WriterSavesOntoAStickThatKeepsNoModes) {
+    FatImage stick(folder_);
+    if (!stick.Mounted()) {
+        GTEST_SKIP() << "no FAT image mounted: " << stick.Why();
+    }
+    const fs::path target = stick.Root() / "plate.jq";
+    for (const std::string text : {"first", "second"}) {
+        SafeFileWriter w;
+        ASSERT_TRUE(w.Open(target));
+        ASSERT_TRUE(w.Write(text.data(), text.size()));
+        EXPECT_TRUE(w.Commit()) << text;
+        EXPECT_EQ(Get(target), text);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(stick.Root()), {}), 1);
 }
 
 TEST_F(FileIoTest, SavingThroughALinkUpdatesTheLinkedFile) {

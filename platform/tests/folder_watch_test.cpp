@@ -1,10 +1,13 @@
 #include "platform/folder_watch.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -79,6 +82,30 @@ TEST(FolderWatch, TellsEachFolderWhoseEntriesChangedAndNothingOnceCleared) {
     EXPECT_EQ(watch.Descriptor(), -1);
     std::ofstream(a / "after") << "z";
     EXPECT_TRUE(watch.TakeChanged().empty());
+}
+
+// A file's mode or time changed in a watched folder is told: the list shows its time, and a
+// file that became unreadable is told when opened.
+TEST(FolderWatch, TellsAFileWhoseModeOrTimeChanged) {
+    test::TempFolder scratch;
+    const fs::path a = scratch.path / "a";
+    fs::create_directories(a);
+    std::ofstream(a / "f.jq") << "f";
+    FolderWatch watch;
+    watch.Add({a.string()});
+    const auto told = TellsOnceSet(
+        watch,
+        [&](int round) {
+            fs::permissions(a / "f.jq", round % 2 == 0 ? fs::perms(0600) : fs::perms(0644));
+        },
+        1);
+    EXPECT_EQ(told, std::vector<std::string>{a.string()});
+    static_cast<void>(watch.TakeChanged());
+    // Both times, as touch sets them.
+    const timespec yesterday[2] = {{::time(nullptr) - 86400, 0}, {::time(nullptr) - 86400, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (a / "f.jq").c_str(), yesterday, 0), 0);
+    EXPECT_EQ(ChangedSoon(watch, 1, std::chrono::seconds(10)),
+              std::vector<std::string>{a.string()});
 }
 
 // A folder on a drive that stopped answering costs the caller nothing: the watch is set once
