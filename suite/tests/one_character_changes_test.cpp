@@ -175,10 +175,19 @@ bool IsComment(std::u16string_view line) {
            (line.substr(first).starts_with(u';') || line.substr(first).starts_with(u"//"));
 }
 
-// The concise format's pause: one letter, which any change of it leaves no piece of code in.
-bool IsConcisePause(std::u16string_view line) {
+// The text of a line without the blanks around it.
+std::u16string_view Trimmed(std::u16string_view line) {
     const std::size_t first = line.find_first_not_of(u" \t");
-    return first != std::u16string_view::npos && line.substr(first) == u"D";
+    if (first == std::u16string_view::npos) {
+        return {};
+    }
+    return line.substr(first, line.find_last_not_of(u" \t") + 1 - first);
+}
+
+// The concise format's pause: one letter, which no reader can doubt lost when it is made a blank
+// line or another letter.
+bool IsConcisePause(std::u16string_view line) {
+    return Trimmed(line) == u"D";
 }
 
 // The link program's typed line: a record read whole is taken as the rule reads it, anything
@@ -249,7 +258,8 @@ Outcome OutcomeOf(const Written& written, std::u16string_view text, std::size_t&
     const code3b::Holds held =
         written.readings.empty() ? code3b::Holds::kNothing : written.readings.front().holds;
     if (changed.holds == code3b::Holds::kNothing) {
-        return held == code3b::Holds::kEnd || IsComment(line) || IsConcisePause(was)
+        return held == code3b::Holds::kEnd || IsComment(line) ||
+                       (IsConcisePause(was) && Trimmed(line).size() <= 1)
                    ? Outcome::kNothing
                    : Outcome::kOther;
     }

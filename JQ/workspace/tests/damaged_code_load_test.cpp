@@ -214,7 +214,7 @@ TEST_F(DamagedCodeLoad, TwoWrittenLinesJoinedAreNamed) {
         std::ofstream(changed, std::ios::binary) << joined;
 
         code.DropCodeForLoad();
-        const QString told = Load(changed, c.answer, "");
+        const QString told = Load(changed, c.answer, &c == cases ? "joined_code_load" : "");
         EXPECT_TRUE(told.contains(QStringLiteral("代码文件中有1行代码无法完整读入")))
             << told.toStdString();
         const QString named =
