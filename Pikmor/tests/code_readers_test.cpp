@@ -25,18 +25,22 @@ TEST_F(CodeReadersTest, ThreeBLinesAndArcsMoveFromTheOrigin) {
     EXPECT_NEAR(model.lines[0].x2, 1.0, 1e-12);
     EXPECT_NEAR(model.lines[0].y2, 2.0, 1e-12);
 
-    // The direction mark of the fourth value is passed over; the quarter arc about (-10, 0)
-    // ends at (-10, 10), where the next record starts.
-    model = Read("b.3B", "B10000B0B10000B5GYDNR1\r\nB1000B0B1000GXL1\r\n");
-    ASSERT_EQ(model.arcs.size(), 1u);
-    const CArc& arc = model.arcs[0];
-    EXPECT_NEAR(arc.cx, -10.0, 1e-12);
-    EXPECT_NEAR(arc.cy, 0.0, 1e-12);
-    EXPECT_NEAR(arc.a1, 0.0, 1e-12);
-    EXPECT_NEAR(arc.a2, kPi / 2, 1e-12);
-    ASSERT_EQ(model.lines.size(), 1u);
-    EXPECT_NEAR(model.lines[0].x1, -10.0, 1e-9);
-    EXPECT_NEAR(model.lines[0].y1, 10.0, 1e-9);
+    // The direction mark of the fourth value is passed over, and a D before the kind of a
+    // record of three fields; the quarter arc about (-10, 0) ends at (-10, 10), where the next
+    // record starts.
+    for (const char* arcRecord : {"B10000B0B10000B5GYDNR1", "B10000B0B10000GYDNR1"}) {
+        SCOPED_TRACE(arcRecord);
+        model = Read("b.3B", std::string(arcRecord) + "\r\nB1000B0B1000GXL1\r\n");
+        ASSERT_EQ(model.arcs.size(), 1u);
+        const CArc& arc = model.arcs[0];
+        EXPECT_NEAR(arc.cx, -10.0, 1e-12);
+        EXPECT_NEAR(arc.cy, 0.0, 1e-12);
+        EXPECT_NEAR(arc.a1, 0.0, 1e-12);
+        EXPECT_NEAR(arc.a2, kPi / 2, 1e-12);
+        ASSERT_EQ(model.lines.size(), 1u);
+        EXPECT_NEAR(model.lines[0].x1, -10.0, 1e-9);
+        EXPECT_NEAR(model.lines[0].y1, 10.0, 1e-9);
+    }
 }
 
 TEST_F(CodeReadersTest, AxisParallelLinesWithoutTheirBValuesArePreviewed) {

@@ -86,8 +86,19 @@ TEST(CodeElements, WhatEachLineHolds) {
         {u"B    1000 B       0 B    1000 B     250  GX D   L1 ", Holds::kSegment,
          with(line, [](Record& r) { r.fourB = -250, r.fourBForm = 5; })},
         {u"B       0 B       0 B   20100 B   20099  GY DD  L2", Holds::kSegment, written},
-        {u"B1000B0B1000GX D L1", Holds::kDamaged, {}},
+        // A D before the kind of a record of three fields, as other programs write it, where
+        // nothing stands before the first B: a D4B line that lost its first B still has
+        // something there.
+        {u"B1000B0B1000GX D L1", Holds::kSegment, line},
         {u"B1000B0B1000GX DD L1", Holds::kDamaged, {}},
+        {u"B10000B0B10000GYDNR1", Holds::kSegment, {10000, 0, 10000, 'Y', 'N', '1'}},
+        {u" B1000B0B1000GX D L1", Holds::kDamaged, {}},
+        {u"N    1: B1000B0B1000GX D L1", Holds::kDamaged, {}},
+        {u"    1000 B       0 B    1000 B     250  GX D   L1", Holds::kDamaged, {}},
+        {u"L3 250 B1000 B0 B1000 GX D L1", Holds::kDamaged, {}},
+        // Three marks are none.
+        {u"B0B0B20100B20099GYDDDL2", Holds::kDamaged, {}},
+        {u"B1000B0B1000GX DDD L1", Holds::kDamaged, {}},
         {u"X       0 B       0 B   20100 B   20099  GY DD  L2", Holds::kDamaged, {}},
         {u"B10000B0B10000B5GXL1", Holds::kDamaged, {}},
         {u"B10000B0B10000B GX DD L1", Holds::kDamaged, {}},
@@ -132,6 +143,29 @@ TEST(CodeElements, WhatEachLineHolds) {
         {u"B 1000 B 0 B 1000 GX L1 ; \u6CE8\u91CA Round=0.25,Offset=0.13", Holds::kSegment, line},
         {u"B 1000 B 0 B 1000 GX L1 ; \u6CE8\u91CA /-", Holds::kSegment,
          with(line, [](Record& r) { r.reversed = true; })},
+        // After the writer's note only blanks and its mark: the next line run on, a mark with no
+        // blank before it, any other text.
+        {u"N    3: B 1000 B 0 B 1000 GX L1  ;   1.000,   0.000N    4: B 1000 B 0 B 1000 GX L1",
+         Holds::kDamaged,
+         {}},
+        {u"B 1000 B 0 B 1000 GX L1  ;   1.000,   0.000 B 1000 B 0 B 1000 GX L1",
+         Holds::kDamaged,
+         {}},
+        {u"B 1000 B 0 B 1000 GX L1  ;   1.000,   0.000\rN 4: D", Holds::kDamaged, {}},
+        {u"B 1000 B 0 B 1000 GX L1  ;   1.000,   0.000  x", Holds::kDamaged, {}},
+        {u"B 1000 B 0 B 1000 GX L1  ;   1.000,   0.000/-", Holds::kDamaged, {}},
+        {u"B 1000 B 0 B 1000 GX L1  ;   1.000,   0.000 x /-", Holds::kDamaged, {}},
+        // A comment of another hand: its mark needs a blank before it; another mark there, or the
+        // pause note, belongs to another line.
+        {u"B 1000 B 0 B 1000 GX L1 ;note/-", Holds::kDamaged, {}},
+        {u"B 1000 B 0 B 1000 GX L1 ; \u6CE8\u91CA /S", Holds::kDamaged, {}},
+        {u"B 1000 B 0 B 1000 GX L1 ; \u6CE8\u91CA /J", Holds::kDamaged, {}},
+        {u"B 1000 B 0 B 1000 GX L1 ; a /- b /-", Holds::kDamaged, {}},
+        {u"B 1000 B 0 B 1000 GX L1 ; "
+         u"\u672C\u6761\u6682\u505C\uFF0C\u8BF7\u5728\u6B64\u6267\u884C\u5B8C"
+         u"\u5FC5\u8981\u7684\u8F85\u52A9\u64CD\u4F5C",
+         Holds::kDamaged,
+         {}},
         {u"B 1000 B 0 B 1000 GX L1  ;   1.000,   0.000   -", Holds::kDamaged, {}},
         {u"B 1000 B 0 B 1000 GX L1  ;   1.000,   0.000  x-", Holds::kDamaged, {}},
         {u"B 1000 B 0 B 1000 GX L1  ;   1.000,   0.000  /", Holds::kDamaged, {}},
@@ -187,6 +221,79 @@ TEST(CodeElements, WhatEachLineHolds) {
          {}},
         {u"D  // \u5168\u90E8\u7A0B\u5E8F\u7ED3\u675F", Holds::kDamaged, {}},
         {u"D      /S//\u672C\u6761\u6682\u505C", Holds::kDamaged, {}},
+        // Nothing follows the pause's note but its mark: not the next line, not a second pause.
+        {u"N   15: D      ////\u672C\u6761\u6682\u505C\uFF0C\u8BF7\u5728\u6B64\u6267\u884C\u5B8C"
+         u"\u5FC5\u8981\u7684\u8F85\u52A9\u64CD\u4F5CN   16: B1000B0B1000GXL1",
+         Holds::kDamaged,
+         {}},
+        {u"D      ////\u672C\u6761\u6682\u505C\uFF0C\u8BF7\u5728\u6B64\u6267\u884C\u5B8C"
+         u"\u5FC5\u8981\u7684\u8F85\u52A9\u64CD\u4F5CD      "
+         u"////\u672C\u6761\u6682\u505C\uFF0C\u8BF7\u5728\u6B64\u6267\u884C\u5B8C"
+         u"\u5FC5\u8981\u7684\u8F85\u52A9\u64CD\u4F5C  /S",
+         Holds::kDamaged,
+         {}},
+        {u"D      ////\u672C\u6761\u6682\u505C\uFF0C\u8BF7\u5728\u6B64\u6267\u884C\u5B8C"
+         u"\u5FC5\u8981\u7684\u8F85\u52A9\u64CD\u4F5Cx  /S",
+         Holds::kDamaged,
+         {}},
+        {u"D      ////\u672C\u6761\u6682\u505C\uFF0C\u8BF7\u5728\u6B64\u6267\u884C\u5B8C"
+         u"\u5FC5\u8981\u7684\u8F85\u52A9\u64CD\u4F5C/S",
+         Holds::kDamaged,
+         {}},
+        {u"D      ////\u672C\u6761\u6682\u505C\uFF0C\u8BF7\u5728\u6B64\u6267\u884C\u5B8C"
+         u"\u5FC5\u8981\u7684\u8F85\u52A9\u64CD\u4F5C  /-",
+         Holds::kDamaged,
+         {}},
+        {u"D // \u6CE8\u91CA /-", Holds::kDamaged, {}},
+        {u"D      //// /S\u672C\u6761\u6682\u505C\uFF0C\u8BF7\u5728\u6B64\u6267\u884C\u5B8C"
+         u"\u5FC5\u8981\u7684\u8F85\u52A9\u64CD\u4F5C",
+         Holds::kDamaged,
+         {}},
+        {u"DD // \u5168\u90E8\u7A0B\u5E8F\u7ED3\u675F /S", Holds::kDamaged, {}},
+        // What is left of a pause is told: its note, its mark or its line number without it, a
+        // D run into a letter or into the end line.
+        {u"N    4:       ////\u672C\u6761\u6682\u505C\uFF0C\u8BF7\u5728\u6B64\u6267\u884C\u5B8C"
+         u"\u5FC5\u8981\u7684\u8F85\u52A9\u64CD\u4F5C",
+         Holds::kDamaged,
+         {}},
+        {u"0004 X      ////\u672C\u6761\u6682\u505C\uFF0C\u8BF7\u5728\u6B64\u6267\u884C\u5B8C"
+         u"\u5FC5\u8981\u7684\u8F85\u52A9\u64CD\u4F5C",
+         Holds::kDamaged,
+         {}},
+        {u"N    4:DD      ////\u672C\u6761\u6682\u505C\uFF0C\u8BF7\u5728\u6B64\u6267\u884C\u5B8C"
+         u"\u5FC5\u8981\u7684\u8F85\u52A9\u64CD\u4F5C",
+         Holds::kDamaged,
+         {}},
+        {u"////\u672C\u6761\u6682\u505C\uFF0C\u8BF7\u5728\u6B64\u6267\u884C\u5B8C"
+         u"\u5FC5\u8981\u7684\u8F85\u52A9\u64CD\u4F5C",
+         Holds::kDamaged,
+         {}},
+        {u"\u672C\u6761\u6682\u505C\uFF0C\u8BF7\u5728\u6B64\u6267\u884C\u5B8C"
+         u"\u5FC5\u8981\u7684\u8F85\u52A9\u64CD\u4F5C  /S",
+         Holds::kDamaged,
+         {}},
+        {u"  /S", Holds::kDamaged, {}},
+        {u"/J ;   5.000,   0.000", Holds::kDamaged, {}},
+        {u"  /-", Holds::kDamaged, {}},
+        {u"N    4:", Holds::kDamaged, {}},
+        {u"0004 ", Holds::kDamaged, {}},
+        {u"[12]", Holds::kDamaged, {}},
+        {u"\u6CE8\u91CA 1000", Holds::kDamaged, {}},
+        {u"Speed 5", Holds::kDamaged, {}},
+        {u"XD", Holds::kDamaged, {}},
+        {u"BD", Holds::kDamaged, {}},
+        {u"Do", Holds::kDamaged, {}},
+        {u"0004 DX", Holds::kDamaged, {}},
+        {u"DDD // \u5168\u90E8\u7A0B\u5E8F\u7ED3\u675F", Holds::kDamaged, {}},
+        // A pause, a record or the end line commented out holds nothing, marks and all.
+        {u";        D      ////\u672C\u6761\u6682\u505C\uFF0C\u8BF7\u5728\u6B64\u6267\u884C\u5B8C"
+         u"\u5FC5\u8981\u7684\u8F85\u52A9\u64CD\u4F5C  /S",
+         Holds::kNothing,
+         {}},
+        {u"//D /S", Holds::kNothing, {}},
+        {u"; N    3: B 1000 B 0 B 1000 GX L1  ;   1.000,   0.000  /-", Holds::kNothing, {}},
+        {u";DD // \u5168\u90E8\u7A0B\u5E8F\u7ED3\u675F", Holds::kNothing, {}},
+        {u"; \u6CE8\u91CA /-", Holds::kDamaged, {}},
         {u"DD     ////\u672C\u6761\u6682\u505C\uFF0C\u8BF7\u5728\u6B64\u6267\u884C\u5B8C"
          u"\u5FC5\u8981\u7684\u8F85\u52A9\u64CD\u4F5C",
          Holds::kDamaged,
@@ -211,10 +318,10 @@ TEST(CodeElements, WhatEachLineHolds) {
         {u"; B1000B0B1000GXL1", Holds::kNothing, {}},
         {u"  // B1000B0B1000GXL1", Holds::kNothing, {}},
         {u"; 1 B       0 B       0 B   20100 B   20099  GY DD  L2", Holds::kNothing, {}},
-        {u"\u6CE8\u91CA 1000", Holds::kNothing, {}},
+        {u"\u6CE8\u91CA \u957F 1000", Holds::kNothing, {}},
         {u"\u6CE8\u91CA B1000", Holds::kDamaged, {}},
         {u"Done", Holds::kNothing, {}},
-        {u"Speed 5", Holds::kNothing, {}},
+        {u"Feed speed 5", Holds::kNothing, {}},
         {u"A", Holds::kNothing, {}},
         {u"   ", Holds::kNothing, {}},
         {u"", Holds::kNothing, {}},
@@ -457,7 +564,7 @@ TEST(CodeElements, LinesThatBeginAsRecordsButCannotBeReadAreTold) {
         {"a short pause", u"D", 0},
         {"the end line", u"DD // \u5168\u90E8\u7A0B\u5E8F\u7ED3\u675F", 0},
         {"the start point", u"Start Point  =      0.000,      0.000  ;", 0},
-        {"a comment", u"\u6CE8\u91CA 1000", 0},
+        {"a comment", u"\u6CE8\u91CA \u957F 1000", 0},
         {"a lead", u"A", 0},
     };
     for (const auto& c : cases) {

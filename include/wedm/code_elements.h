@@ -115,12 +115,43 @@ inline bool EndsWithMark(std::u16string_view text, std::u16string_view mark) {
            IsBlank(text[text.size() - mark.size() - 1]);
 }
 
-// What follows the writer's own note in a comment: the one mark it puts there, or text that
-// cannot be that mark broken by one character (no "/", not ending in the mark's letter).
+// Any of the marks, wherever it stands.
+inline bool HoldsMark(std::u16string_view text) {
+    for (std::size_t at = text.find(u'/'); at != std::u16string_view::npos && at + 1 < text.size();
+         at = text.find(u'/', at + 1)) {
+        const char16_t c = text[at + 1];
+        if (c == u'-' || c == u'S' || c == u'J') {
+            return true;
+        }
+    }
+    return false;
+}
+
+inline bool HoldsPauseNote(std::u16string_view text) {
+    return text.find(code_notes::kPause) != std::u16string_view::npos;
+}
+
+// What follows the writer's own note in a comment: blanks, and the one mark it puts there. A line
+// end lost behind the note leaves the next line there, one added moves the mark to a line of its
+// own: neither is passed over.
 inline bool TailIsMark(std::u16string_view tail, std::u16string_view mark, bool& marked) {
-    marked = EndsWithMark(tail, mark);
     tail = DropTrailingBlanks(tail);
-    return marked || (tail.find(u'/') == std::u16string_view::npos && !tail.ends_with(mark.back()));
+    marked = EndsWithMark(tail, mark);
+    if (marked) {
+        tail.remove_suffix(mark.size());
+    }
+    return DropBlanks(tail).empty();
+}
+
+// A comment of another hand: the line's own mark may end it; any other mark, or the writer's
+// pause note, belongs to a line that is not this one.
+inline bool OtherCommentMark(std::u16string_view comment, std::u16string_view mark, bool& marked) {
+    comment = DropTrailingBlanks(comment);
+    marked = EndsWithMark(comment, mark);
+    if (marked) {
+        comment.remove_suffix(mark.size());
+    }
+    return !HoldsMark(comment) && !HoldsPauseNote(comment);
 }
 
 // A number as the writer's "%.nlf" spells it, blanks before it; false when none starts here.
@@ -198,8 +229,7 @@ inline bool EndsTheRecord(std::u16string_view rest, Record& record) {
             return false;
         }
     }
-    record.reversed = EndsWithMark(comment, u"/-");
-    return true;
+    return OtherCommentMark(comment, u"/-", record.reversed);
 }
 
 // A line number before the record, as a line-number format makes it: blanks alone (the blank
@@ -273,8 +303,9 @@ class FieldCursor {
     std::u16string_view text_;
 };
 
-// The B fields, count axis, direction mark and kind of a record, from its first B.
-inline bool ReadFields(std::u16string_view text, Record& record) {
+// The B fields, count axis, direction mark and kind of a record, from its first B; `bare` when
+// nothing stands before that B.
+inline bool ReadFields(std::u16string_view text, Record& record, bool bare) {
     FieldCursor scanner(text);
     if (!scanner.Literal(u'B') || !scanner.Count(record.x) || !scanner.Literal(u'B') ||
         !scanner.Count(record.y) || !scanner.Literal(u'B') || !scanner.Count(record.j)) {
@@ -295,13 +326,16 @@ inline bool ReadFields(std::u16string_view text, Record& record) {
     }
     record.count = static_cast<char>(afterG.front());
     std::u16string_view rest = DropBlanks(afterG.substr(1));
-    // The direction mark of a fourth field, and only of one: DD the value as it stands, D
-    // negated.
+    // The direction mark of a fourth field: DD the value as it stands, D negated. Other programs
+    // put a D before the kind of a record of three fields too ("B1000B0B1000GX D L1"), where it
+    // means nothing; that form is taken only where nothing stands before the first B, as a D4B
+    // line that lost its first B keeps something there.
     std::size_t marks = 0;
     while (marks < rest.size() && rest[marks] == u'D') {
         ++marks;
     }
-    if (marks > 2 || withFourB != (marks > 0)) {
+    if (marks > 2 || (withFourB && marks == 0) ||
+        (!withFourB && marks > 0 && (marks > 1 || !bare || record.fourBForm != 0))) {
         return false;
     }
     if (withFourB) {
@@ -325,9 +359,9 @@ inline bool ReadFields(std::u16string_view text, Record& record) {
 
 // A record from its first letter: B, or L and the direction digit of a value before the B
 // fields ("L3 250 B ..." negative, "L4" positive).
-inline bool ReadSegment(std::u16string_view body, Record& record) {
+inline bool ReadSegment(std::u16string_view body, Record& record, bool bare) {
     if (body.front() != u'L') {
-        return ReadFields(body, record);
+        return ReadFields(body, record, bare);
     }
     if (body.size() < 2 || (body[1] != u'3' && body[1] != u'4')) {
         return false;
@@ -343,7 +377,7 @@ inline bool ReadSegment(std::u16string_view body, Record& record) {
     }
     record.fourB = body[1] == u'4' ? value : -value;
     record.fourBForm = code_kind::kL4B;
-    return ReadFields(fields, record);
+    return ReadFields(fields, record, false);
 }
 
 // A pause: D alone, or with blanks, the step mark "/S" and a comment after "//"; the end line:
@@ -370,19 +404,20 @@ inline bool ReadPauseOrEnd(std::u16string_view body, Holds& holds, Record& recor
     }
     holds = end ? Holds::kEnd : Holds::kPause;
     if (end) {
-        return true;
+        return !HoldsMark(comment);
     }
     constexpr std::u16string_view ownNote = code_notes::kPause;
     const std::size_t note = comment.find(ownNote);
+    bool marked = false;
     if (note != std::u16string_view::npos) {
-        bool marked = false;
-        if (!TailIsMark(comment.substr(note + ownNote.size()), u"/S", marked)) {
+        if (HoldsMark(comment.substr(0, note)) ||
+            !TailIsMark(comment.substr(note + ownNote.size()), u"/S", marked)) {
             return false;
         }
-        record.stepPause = record.stepPause || marked;
-        return true;
+    } else if (!OtherCommentMark(comment, u"/S", marked)) {
+        return false;
     }
-    record.stepPause = record.stepPause || EndsWithMark(comment, u"/S");
+    record.stepPause = record.stepPause || marked;
     return true;
 }
 
@@ -425,9 +460,9 @@ inline bool StartsWord(std::u16string_view line, std::size_t at) {
     return at == 0 || !IsLetter(line[at - 1]);
 }
 
-// A piece of code, in either letter case, each at the start of a word (so that "Speed 5" holds
-// none): B, D or L before a number, D or DD standing alone, G before X or Y, an arc kind NR1 to
-// SR4.
+// A piece of code, in either letter case, each at the start of a word (so that "Feed speed 5"
+// holds none): B, D or L before a number, D or a run of Ds standing alone, G before X or Y, an
+// arc kind NR1 to SR4.
 inline bool HoldsCode(std::u16string_view line) {
     const auto at = [&](std::size_t i) { return i < line.size() ? AsciiLower(line[i]) : u'\0'; };
     for (std::size_t i = 0; i < line.size(); ++i) {
@@ -448,7 +483,10 @@ inline bool HoldsCode(std::u16string_view line) {
             }
         }
         if (c == u'd') {
-            const std::size_t next = at(i + 1) == u'd' ? i + 2 : i + 1;
+            std::size_t next = i + 1;
+            while (at(next) == u'd') {
+                ++next;
+            }
             if (!IsLetter(at(next)) && !IsDigit(at(next))) {
                 return true;
             }
@@ -463,54 +501,94 @@ inline bool HoldsCode(std::u16string_view line) {
     return false;
 }
 
+// A pause's D with a letter beside it ("XD", "Do"), where a pause stands: alone or after a line
+// number.
+inline bool IsLetteredPause(std::u16string_view line) {
+    const std::size_t blank = line.find_last_of(u" \t\r");
+    const std::size_t from = blank == std::u16string_view::npos ? 0 : blank + 1;
+    const std::u16string_view word = line.substr(from);
+    if (word.size() < 2 || word.size() > 3 || word.find(u'D') == std::u16string_view::npos) {
+        return false;
+    }
+    for (const char16_t c : word) {
+        if (!IsLetter(c)) {
+            return false;
+        }
+    }
+    return IsLineNumber(line.substr(0, from));
+}
+
+// A line that is no comment, by its form.
+inline Holds ReadUncommented(std::u16string_view line, Record& record) {
+    const HeaderForm header = HeaderOf(line);
+    if (header == HeaderForm::kWhole) {
+        return Holds::kNothing;
+    }
+    const std::size_t start = line.find_first_of(u"BDL");
+    if (header == HeaderForm::kNone && start != std::u16string_view::npos &&
+        IsLineNumber(line.substr(0, start))) {
+        const std::u16string_view body = line.substr(start);
+        Holds holds = Holds::kNothing;
+        if (body.front() == u'D' && ReadPauseOrEnd(body, holds, record)) {
+            return holds;
+        }
+        if (body.front() != u'D' && ReadSegment(body, record, start == 0)) {
+            return Holds::kSegment;
+        }
+        record = Record{};
+    }
+    // What is left of a pause or a record: a line number alone, the pause's note or a mark
+    // without them, a D run into a letter.
+    if (header == HeaderForm::kNone && (IsLineNumber(line) || IsLetteredPause(line))) {
+        return Holds::kDamaged;
+    }
+    return HoldsCode(line) || HoldsMark(line) || HoldsPauseNote(line) ? Holds::kDamaged
+                                                                      : Holds::kNothing;
+}
+
 }  // namespace detail
 
 // What one line of 3B/4B code holds, and its record, by the form the line has (after the byte
 // order marks that files joined from marked parts carry on each line; blanks at its end do not
 // count):
 // - blank;
-// - a comment: its first character that is not blank is ";" or "//" (a record commented out
-//   holds nothing);
+// - a comment: its first character that is not blank is ";" or "//" (a record, pause or end line
+//   commented out holds nothing);
 // - the writer's header block and head line (detail::HeaderOf);
 // - a record: a line number or blanks (detail::IsLineNumber), then "B x B y B j", the D4B value
 //   as a fourth B field or the L4B value before the fields ("L3 250" negative, "L4" positive),
-//   the count axis right after G, the direction mark D or DD after a fourth field and only
-//   there, the kind (L and a quadrant digit, or N or S, R or a blank, and the digit: "NR2" and
-//   "N 2" are the same arc), then only blanks, the lead mark /J and a comment after ";".
-//   Between the fields only blanks: a stray character inside a number or before G would have
-//   the record read from the digits before it;
+//   the count axis right after G, the direction mark D or DD after a fourth field (or a D after
+//   the third on a line that begins with its first B), the kind (L and a quadrant digit, or N or S,
+//   R or a blank, and the digit: "NR2" and "N 2" are the same arc), then only blanks, the lead
+//   mark /J and a comment after ";". Between the fields only blanks: a stray character inside a
+//   number or before G would have the record read from the digits before it;
 // - a pause: a line number or blanks, D, then blanks, the step mark /S and a comment after "//";
 // - the end line: DD, blanks and a comment.
-// Every other line is damaged when it holds a piece of code (detail::HoldsCode) and holds
-// nothing otherwise.
+// After the writer's own note of a record or pause only blanks and the line's mark may stand.
+// Every other line is damaged when it holds a piece of code (detail::HoldsCode), a mark, the
+// writer's pause note, a line number alone or a D run into a letter, and holds nothing
+// otherwise: what a pause or a mark was is not lost in silence. A comment that holds a mark or
+// the pause note is damaged too, unless it is a whole line commented out.
 inline Holds ReadCodeLine(std::u16string_view line, Record& record) {
     record = Record{};
     while (!line.empty() && line.front() == u'\uFEFF') {
         line.remove_prefix(1);
     }
     line = detail::DropTrailingBlanks(line);
-    const std::u16string_view text = detail::DropBlanks(line);
-    if (text.empty() || text.starts_with(u';') || text.starts_with(u"//")) {
+    std::u16string_view text = detail::DropBlanks(line);
+    if (text.empty()) {
         return Holds::kNothing;
     }
-    const detail::HeaderForm header = detail::HeaderOf(line);
-    if (header == detail::HeaderForm::kWhole) {
-        return Holds::kNothing;
+    if (!text.starts_with(u';') && !text.starts_with(u"//")) {
+        return detail::ReadUncommented(line, record);
     }
-    const std::size_t start = line.find_first_of(u"BDL");
-    if (header == detail::HeaderForm::kNone && start != std::u16string_view::npos &&
-        detail::IsLineNumber(line.substr(0, start))) {
-        const std::u16string_view body = line.substr(start);
-        Holds holds = Holds::kNothing;
-        if (body.front() == u'D' && detail::ReadPauseOrEnd(body, holds, record)) {
-            return holds;
-        }
-        if (body.front() != u'D' && detail::ReadSegment(body, record)) {
-            return Holds::kSegment;
-        }
-        record = Record{};
+    while (text.starts_with(u';') || text.starts_with(u"//")) {
+        text = detail::DropBlanks(text.substr(text.front() == u';' ? 1 : 2));
     }
-    return detail::HoldsCode(line) ? Holds::kDamaged : Holds::kNothing;
+    Record commented;
+    const bool lost = detail::ReadUncommented(text, commented) == Holds::kDamaged &&
+                      (detail::HoldsMark(text) || detail::HoldsPauseNote(text));
+    return lost ? Holds::kDamaged : Holds::kNothing;
 }
 
 // The corner radius and the offset of the writer's header ("Round=0.25,Offset=0.13;Size=..."):

@@ -1,10 +1,12 @@
 // Every line "代码存盘" writes, of every code kind and setting, with any one character replaced by
-// a printable ASCII character or deleted: no reader takes it as other code in silence. The line
-// is told as damaged, or reads as the records it held, or as another record that differs only in
-// what no reader can doubt (a number, the count axis, the arc's direction, the direction of its
-// 4B value), or as nothing: a record only commented out, another line also with no piece of code
-// left in it (a concise pause "D" made another letter). And the four readers take it alike:
-// "载入代码", the open, the preview, and the link program's typed line.
+// a printable ASCII character, deleted or inserted, or a line end inserted anywhere in it; and
+// every two lines it writes one after the other with the line end between them lost or made a
+// blank: no reader takes it as other code in silence. A line is told as damaged, or the lines
+// read as the records they held, or one line as another record that differs only in what no
+// reader can doubt (a number, the count axis, the arc's direction, the direction of its 4B
+// value), or as nothing: a line only commented out, the end line, a concise pause "D" made
+// another letter or doubled into the end line. And the four readers take it alike: "载入代码",
+// the open, the preview, and the link program's typed line.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -70,14 +73,21 @@ std::u16string Shape(std::u16string_view line) {
     return shape;
 }
 
-// The lines of the written files, one of each shape: the header block and head line, the first
-// round of records (lines and arcs with and without 4B values, a lead, a value cut on the other
-// side, a pause and a step pause) and the end line.
-std::vector<std::u16string> RepresentativeLines(jq::PlainWorkspaceServices& workspace,
-                                                const std::filesystem::path& folder) {
-    constexpr std::size_t kFirstRound = 11;
+// The lines of the written files, one of each shape, and every two lines written one after the
+// other, one of each pair of shapes: the header block and head line, the first two rounds of
+// records (lines and arcs with and without 4B values, a lead, a value cut on the other side, a
+// pause and a step pause) and the end line.
+struct WrittenLines {
     std::vector<std::u16string> lines;
+    std::vector<std::pair<std::u16string, std::u16string>> pairs;
+};
+
+WrittenLines RepresentativeLines(jq::PlainWorkspaceServices& workspace,
+                                 const std::filesystem::path& folder) {
+    constexpr std::size_t kFirstRound = 11;
+    WrittenLines written;
     std::set<std::u16string> shapes;
+    std::set<std::u16string> pairShapes;
     for (const auto& [s, every] : RepresentativeSettings()) {
         const std::u16string path = WriteCodeFile(workspace, s, folder);
         wedm::FileBytes bytes;
@@ -102,11 +112,22 @@ std::vector<std::u16string> RepresentativeLines(jq::PlainWorkspaceServices& work
         }
         for (const std::size_t i : taken) {
             if (i < all.size() && shapes.insert(Shape(all[i])).second) {
-                lines.push_back(all[i]);
+                written.lines.push_back(all[i]);
+            }
+        }
+        std::vector<std::size_t> firsts;
+        for (std::size_t i = 0; i < head + 2 * kFirstRound; ++i) {
+            firsts.push_back(i);
+        }
+        firsts.push_back(all.size() - 2);
+        for (const std::size_t i : firsts) {
+            if (i + 1 < all.size() &&
+                pairShapes.insert(Shape(all[i]) + u"\n" + Shape(all[i + 1])).second) {
+                written.pairs.emplace_back(all[i], all[i + 1]);
             }
         }
     }
-    return lines;
+    return written;
 }
 
 enum class Outcome { kTold, kSame, kValues, kNothing, kOther };
@@ -114,12 +135,23 @@ enum class Outcome { kTold, kSame, kValues, kNothing, kOther };
 struct Reading {
     code3b::Holds holds;
     code3b::Record record;
+
+    bool operator==(const Reading&) const = default;
 };
 
 Reading Read(std::u16string_view line) {
     Reading r;
     r.holds = code3b::ReadCodeLine(line, r.record);
     return r;
+}
+
+// The lines of a changed text, split as every reader splits them.
+std::vector<std::u16string_view> LinesOf(std::u16string_view text) {
+    std::vector<std::u16string_view> lines;
+    do {
+        lines.push_back(code3b::NextCodeLine(text));
+    } while (!text.empty());
+    return lines;
 }
 
 // What no reader can doubt: the numbers, the count axis, the arc's direction, the direction of
@@ -136,53 +168,178 @@ bool DiffersOnlyInValues(code3b::Record a, code3b::Record b) {
     return a == b;
 }
 
-// A record holds nothing only commented out.
+// A line holds nothing only commented out.
 bool IsComment(std::u16string_view line) {
     const std::size_t first = line.find_first_not_of(u" \t");
     return first != std::u16string_view::npos &&
            (line.substr(first).starts_with(u';') || line.substr(first).starts_with(u"//"));
 }
 
-Outcome OutcomeOf(const Reading& written, const std::u16string& line, const Reading& changed) {
-    if (changed.holds == code3b::Holds::kDamaged) {
+// The text of a line without the blanks around it.
+std::u16string_view Trimmed(std::u16string_view line) {
+    const std::size_t first = line.find_first_not_of(u" \t");
+    if (first == std::u16string_view::npos) {
+        return {};
+    }
+    return line.substr(first, line.find_last_not_of(u" \t") + 1 - first);
+}
+
+// The concise format's pause: one letter, which no reader can doubt lost when it is made a blank
+// line or another letter.
+bool IsConcisePause(std::u16string_view line) {
+    return Trimmed(line) == u"D";
+}
+
+// The link program's typed line: a record read whole is taken as the rule reads it, anything
+// else refused.
+struct Typed {
+    bool taken = false;
+    vostel::CBCode record;
+};
+
+Typed Type(std::u16string_view line) {
+    Typed typed;
+    typed.taken = vostel::ParseCodeText(line, typed.record);
+    return typed;
+}
+
+// Lines as written, one or two, and what they hold.
+struct Written {
+    std::vector<std::u16string> lines;
+    // What they hold but nothing.
+    std::vector<Reading> readings;
+    // The one record among them, as the link program takes it typed.
+    Typed typed;
+
+    explicit Written(std::vector<std::u16string> written) : lines(std::move(written)) {
+        std::size_t segments = 0;
+        for (const std::u16string& line : lines) {
+            const Reading r = Read(line);
+            EXPECT_NE(r.holds, code3b::Holds::kDamaged) << wedm::Utf16ToUtf8(line);
+            if (r.holds != code3b::Holds::kNothing) {
+                readings.push_back(r);
+            }
+            if (r.holds == code3b::Holds::kSegment && ++segments == 1) {
+                typed = Type(line);
+            }
+        }
+        if (segments != 1) {
+            typed = {};
+        }
+    }
+};
+
+// One change of the written lines: `damaged` of its lines are damaged.
+Outcome OutcomeOf(const Written& written, std::u16string_view text, std::size_t& damaged) {
+    const std::vector<std::u16string_view> lines = LinesOf(text);
+    std::vector<Reading> readings;
+    damaged = 0;
+    for (const std::u16string_view line : lines) {
+        const Reading r = Read(line);
+        if (r.holds == code3b::Holds::kDamaged) {
+            ++damaged;
+        } else if (r.holds != code3b::Holds::kNothing) {
+            readings.push_back(r);
+        }
+    }
+    if (damaged > 0) {
         return Outcome::kTold;
     }
-    if (changed.holds == code3b::Holds::kNothing) {
-        return written.holds != code3b::Holds::kSegment || IsComment(line) ? Outcome::kNothing
-                                                                           : Outcome::kOther;
-    }
-    if (changed.holds == written.holds && changed.record == written.record) {
+    if (readings == written.readings) {
         return Outcome::kSame;
     }
-    if (changed.holds == code3b::Holds::kSegment && written.holds == code3b::Holds::kSegment &&
-        DiffersOnlyInValues(changed.record, written.record)) {
+    if (lines.size() != 1 || written.lines.size() != 1) {
+        return Outcome::kOther;
+    }
+    // One line changed, and read otherwise.
+    const std::u16string_view line = lines.front();
+    const std::u16string& was = written.lines.front();
+    const Reading changed = Read(line);
+    const code3b::Holds held =
+        written.readings.empty() ? code3b::Holds::kNothing : written.readings.front().holds;
+    if (changed.holds == code3b::Holds::kNothing) {
+        return held == code3b::Holds::kEnd || IsComment(line) ||
+                       (IsConcisePause(was) && Trimmed(line).size() <= 1)
+                   ? Outcome::kNothing
+                   : Outcome::kOther;
+    }
+    if (changed.holds == code3b::Holds::kEnd && IsConcisePause(was)) {
+        return Outcome::kNothing;
+    }
+    if (changed.holds == code3b::Holds::kSegment && held == code3b::Holds::kSegment &&
+        DiffersOnlyInValues(changed.record, written.readings.front().record)) {
         return Outcome::kValues;
     }
     return Outcome::kOther;
 }
 
-// Every line one character away: each position replaced by each printable ASCII character, and
-// deleted.
-std::vector<std::u16string> Changes(const std::u16string& line) {
+// The link program takes the changed text typed as one line (a line end inserted stays in it)
+// as the rule reads it: the written record, other numbers, or refused.
+std::string TypedOtherwise(std::u16string_view text, const Written& written) {
+    const Reading reading = Read(text);
+    const bool oneRecord =
+        written.readings.size() == 1 && written.readings.front().holds == code3b::Holds::kSegment;
+    if (oneRecord && reading.holds == code3b::Holds::kSegment &&
+        !(reading.record == written.readings.front().record) &&
+        DiffersOnlyInValues(reading.record, written.readings.front().record)) {
+        return {};
+    }
+    vostel::CBCode typed;
+    const bool taken = vostel::ParseCodeText(text, typed);
+    const vostel::CBCode& expected = written.typed.record;
+    const bool expectTaken = reading.holds == code3b::Holds::kSegment && written.typed.taken;
+    if (taken == expectTaken &&
+        (!taken || (typed.x == expected.x && typed.y == expected.y && typed.J == expected.J &&
+                    typed.v == expected.v && typed.letter == expected.letter &&
+                    typed.kind == expected.kind))) {
+        return {};
+    }
+    return "  typed " + wedm::Utf16ToUtf8(text) + (taken ? ": taken\n" : ": refused\n");
+}
+
+// Every line one character away: each position replaced by each printable ASCII character,
+// deleted, and each printable ASCII character inserted before each position and at the end.
+std::vector<std::u16string> OneCharacterChanged(const std::vector<std::u16string>& written) {
+    const std::u16string& line = written.front();
     std::vector<std::u16string> changes;
-    for (std::size_t at = 0; at < line.size(); ++at) {
+    for (std::size_t at = 0; at <= line.size(); ++at) {
         for (char16_t c = 0x20; c < 0x7F; ++c) {
-            if (c != line[at]) {
+            if (at < line.size() && c != line[at]) {
                 std::u16string changed = line;
                 changed[at] = c;
                 changes.push_back(std::move(changed));
             }
+            changes.push_back(line.substr(0, at) + c + line.substr(at));
         }
-        changes.push_back(line.substr(0, at) + line.substr(at + 1));
+        if (at < line.size()) {
+            changes.push_back(line.substr(0, at) + line.substr(at + 1));
+        }
     }
     return changes;
 }
 
-// A code file as the writer writes it, one line a text.
+// A line end inserted at each position of one line; or the line end between two lines lost
+// (CR LF, or LF alone), or made a blank.
+std::vector<std::u16string> LineEndChanged(const std::vector<std::u16string>& written) {
+    std::vector<std::u16string> changes;
+    if (written.size() == 1) {
+        const std::u16string& line = written.front();
+        for (std::size_t at = 0; at <= line.size(); ++at) {
+            changes.push_back(line.substr(0, at) + u'\n' + line.substr(at));
+        }
+        return changes;
+    }
+    for (const std::u16string_view between : {u"", u"\r", u" "}) {
+        changes.push_back(written[0] + std::u16string(between) + written[1]);
+    }
+    return changes;
+}
+
+// A code file as the writer writes it, each text ended by CR LF.
 std::u16string WriteLines(const std::filesystem::path& file,
-                          const std::vector<std::u16string>& lines) {
+                          const std::vector<std::u16string_view>& lines) {
     std::string bytes;
-    for (const std::u16string& line : lines) {
+    for (const std::u16string_view line : lines) {
         wedm::AppendAnsi(line, bytes);
         bytes += "\r\n";
     }
@@ -211,15 +368,15 @@ void ReadEveryWay(const std::u16string& path, FileReadings& read) {
     ReadBoth(path, read.both);
 }
 
-// The changes of one outcome as the three readers of files take them, beside the lines as
-// written where they must read as those.
-struct Batch {
-    Outcome outcome;
-    std::vector<std::u16string> changed;
-    std::vector<std::u16string> written;
+// The changes of one outcome, as the three readers of files take them.
+struct Change {
+    std::u16string text;
+    // The lines as written, among the test's.
+    std::size_t written;
+    std::size_t damaged;
 };
 
-class OneCharacterChanges : public ::testing::Test {
+class WrittenCodeChanges : public ::testing::Test {
   protected:
     void SetUp() override {
         folder_ = std::filesystem::temp_directory_path() /
@@ -229,21 +386,36 @@ class OneCharacterChanges : public ::testing::Test {
     void TearDown() override { std::filesystem::remove_all(folder_); }
 
     // The first `count` changes of the batch in one file, read by the loader, the open and the
-    // preview: told as many as there are lines, or read as the lines as written, or nothing.
-    bool ReadAlike(const Batch& batch, std::size_t count) {
-        const auto first = [count](const std::vector<std::u16string>& lines) {
-            return std::vector<std::u16string>(lines.begin(),
-                                               lines.begin() + static_cast<std::ptrdiff_t>(count));
-        };
-        FileReadings changed;
-        ReadEveryWay(WriteLines(folder_ / "changed.3b", first(batch.changed)), changed);
-        FileReadings expected;
-        if (batch.outcome == Outcome::kSame) {
-            ReadEveryWay(WriteLines(folder_ / "written.3b", first(batch.written)), expected);
+    // preview: its damaged lines told, and read otherwise as the lines as written (a change that
+    // reads the same), as nothing, or as the lines of the changes that are not damaged.
+    bool ReadAlike(Outcome outcome, const std::vector<Change>& batch, std::size_t count) {
+        std::vector<std::u16string_view> changedLines;
+        std::vector<std::u16string_view> expectedLines;
+        std::size_t damaged = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            const Change& change = batch[i];
+            damaged += change.damaged;
+            changedLines.push_back(change.text);
+            if (outcome == Outcome::kSame) {
+                for (const std::u16string& line : written_[change.written].lines) {
+                    expectedLines.push_back(line);
+                }
+            } else if (outcome == Outcome::kTold) {
+                for (const std::u16string_view line : LinesOf(change.text)) {
+                    if (Read(line).holds != code3b::Holds::kDamaged) {
+                        expectedLines.push_back(line);
+                    }
+                }
+            }
         }
-        const std::size_t told = batch.outcome == Outcome::kTold ? count : 0;
-        return changed.loaderTold == told && changed.both.told == told &&
-               changed.both.model.leftOut == told && changed.loaded == expected.loaded &&
+        FileReadings changed;
+        ReadEveryWay(WriteLines(folder_ / "changed.3b", changedLines), changed);
+        FileReadings expected;
+        ReadEveryWay(WriteLines(folder_ / "expected.3b", expectedLines), expected);
+        return changed.loaderTold == expected.loaderTold + damaged &&
+               changed.both.told == expected.both.told + damaged &&
+               changed.both.model.leftOut == expected.both.model.leftOut + damaged &&
+               changed.loaded == expected.loaded &&
                ElementsThatDiffer(PreviewElements(changed.both.model),
                                   PreviewElements(expected.both.model))
                    .empty() &&
@@ -254,98 +426,90 @@ class OneCharacterChanges : public ::testing::Test {
 
     // All changes of one outcome in one file; when the readers differ, the first change they
     // take otherwise, found by halving.
-    void ExpectFileReadersAlike(const Batch& batch) {
-        if (batch.changed.empty() || ReadAlike(batch, batch.changed.size())) {
+    void ExpectFileReadersAlike(Outcome outcome, const std::vector<Change>& batch) {
+        if (batch.empty() || ReadAlike(outcome, batch, batch.size())) {
             return;
         }
         std::size_t alike = 0;
-        std::size_t differs = batch.changed.size();
+        std::size_t differs = batch.size();
         while (differs - alike > 1) {
             const std::size_t middle = alike + (differs - alike) / 2;
-            (ReadAlike(batch, middle) ? alike : differs) = middle;
+            (ReadAlike(outcome, batch, middle) ? alike : differs) = middle;
         }
         ADD_FAILURE() << "the readers of files take otherwise: "
-                      << wedm::Utf16ToUtf8(batch.changed[alike]);
+                      << wedm::Utf16ToUtf8(batch[alike].text);
+    }
+
+    // Every change `changes` makes of each group of written lines: told or read as written, or
+    // as what no reader can doubt, by the rule and by every reader alike.
+    std::map<Outcome, std::size_t> ExpectToldOrAsWritten(
+        const std::function<std::vector<std::u16string>(const std::vector<std::u16string>&)>&
+            changes) {
+        std::map<Outcome, std::vector<Change>> batches;
+        std::map<Outcome, std::size_t> counts;
+        for (std::size_t w = 0; w < written_.size(); ++w) {
+            const Written& written = written_[w];
+            SCOPED_TRACE(wedm::Utf16ToUtf8(written.lines.front()));
+            std::string otherCode;
+            std::string typedOtherwise;
+            for (std::u16string& text : changes(written.lines)) {
+                std::size_t damaged = 0;
+                const Outcome outcome = OutcomeOf(written, text, damaged);
+                ++counts[outcome];
+                if (outcome == Outcome::kOther && otherCode.size() < 2000) {
+                    otherCode += "  " + wedm::Utf16ToUtf8(text) + "\n";
+                }
+                if (typedOtherwise.size() < 2000) {
+                    typedOtherwise += TypedOtherwise(text, written);
+                }
+                if (outcome != Outcome::kOther && outcome != Outcome::kValues) {
+                    batches[outcome].push_back({std::move(text), w, damaged});
+                }
+            }
+            EXPECT_TRUE(otherCode.empty()) << "read as other code:\n" << otherCode;
+            EXPECT_TRUE(typedOtherwise.empty()) << typedOtherwise;
+        }
+        for (const auto& [outcome, batch] : batches) {
+            ExpectFileReadersAlike(outcome, batch);
+        }
+        return counts;
     }
 
     jq::testing::FakeWorkspace workspace_;
     std::filesystem::path folder_;
+    std::vector<Written> written_;
 };
 
-// The link program's typed line: a record read whole is taken as the rule reads it, anything
-// else refused.
-struct Typed {
-    bool taken = false;
-    vostel::CBCode record;
-};
-
-Typed Type(const std::u16string& line) {
-    Typed typed;
-    typed.taken = vostel::ParseCodeText(line, typed.record);
-    return typed;
-}
-
-std::string TypedOtherwise(const std::u16string& changed, const Reading& reading,
-                           const Typed& written, Outcome outcome) {
-    if (outcome == Outcome::kValues) {
-        return {};
-    }
-    vostel::CBCode typed;
-    const bool taken = vostel::ParseCodeText(changed, typed);
-    const vostel::CBCode& expected = written.record;
-    const bool expectTaken = reading.holds == code3b::Holds::kSegment && written.taken;
-    if (taken == expectTaken &&
-        (!taken || (typed.x == expected.x && typed.y == expected.y && typed.J == expected.J &&
-                    typed.v == expected.v && typed.letter == expected.letter &&
-                    typed.kind == expected.kind))) {
-        return {};
-    }
-    return "  typed " + wedm::Utf16ToUtf8(changed) + (taken ? ": taken\n" : ": refused\n");
-}
-
-TEST_F(OneCharacterChanges, AreToldOrReadAsWrittenAlikeByEveryReader) {
-    const std::vector<std::u16string> lines = RepresentativeLines(workspace_, folder_);
+TEST_F(WrittenCodeChanges, OneCharacterChangedIsToldOrReadAsWrittenAlikeByEveryReader) {
+    const std::vector<std::u16string> lines = RepresentativeLines(workspace_, folder_).lines;
     ASSERT_GT(lines.size(), 40u);
+    for (const std::u16string& line : lines) {
+        written_.emplace_back(std::vector<std::u16string>{line});
+    }
+    std::map<Outcome, std::size_t> counts = ExpectToldOrAsWritten(OneCharacterChanged);
     std::size_t changesMade = 0;
-    std::map<Outcome, Batch> batches;
-    for (const Outcome outcome : {Outcome::kTold, Outcome::kSame, Outcome::kNothing}) {
-        batches[outcome].outcome = outcome;
-    }
-    std::size_t values = 0;
-    for (const std::u16string& written : lines) {
-        SCOPED_TRACE(wedm::Utf16ToUtf8(written));
-        const Reading original = Read(written);
-        const Typed typedAsWritten = Type(written);
-        ASSERT_NE(original.holds, code3b::Holds::kDamaged);
-        std::string otherCode;
-        std::string typedOtherwise;
-        for (std::u16string& changed : Changes(written)) {
-            const Reading reading = Read(changed);
-            const Outcome outcome = OutcomeOf(original, changed, reading);
-            ++changesMade;
-            if (outcome == Outcome::kOther && otherCode.size() < 2000) {
-                otherCode += "  " + wedm::Utf16ToUtf8(changed) + "\n";
-            }
-            if (typedOtherwise.size() < 2000) {
-                typedOtherwise += TypedOtherwise(changed, reading, typedAsWritten, outcome);
-            }
-            if (outcome == Outcome::kValues) {
-                ++values;
-            } else if (outcome != Outcome::kOther) {
-                batches[outcome].changed.push_back(std::move(changed));
-                batches[outcome].written.push_back(written);
-            }
-        }
-        EXPECT_TRUE(otherCode.empty()) << "read as other code:\n" << otherCode;
-        EXPECT_TRUE(typedOtherwise.empty()) << typedOtherwise;
-    }
-    for (const auto& [outcome, batch] : batches) {
-        ExpectFileReadersAlike(batch);
+    for (const auto& [outcome, count] : counts) {
+        changesMade += count;
     }
     // Most changes break the form; some are only other numbers.
-    EXPECT_GT(batches[Outcome::kTold].changed.size(), changesMade / 2);
-    EXPECT_GT(values, 0u);
+    EXPECT_GT(counts[Outcome::kTold], changesMade / 2);
+    EXPECT_GT(counts[Outcome::kValues], 0u);
     RecordProperty("changes", std::to_string(changesMade));
+}
+
+TEST_F(WrittenCodeChanges, ALineEndLostOrAddedIsToldOrReadAsWrittenAlikeByEveryReader) {
+    const WrittenLines lines = RepresentativeLines(workspace_, folder_);
+    ASSERT_GT(lines.pairs.size(), 40u);
+    for (const std::u16string& line : lines.lines) {
+        written_.emplace_back(std::vector<std::u16string>{line});
+    }
+    for (const auto& [first, second] : lines.pairs) {
+        written_.emplace_back(std::vector<std::u16string>{first, second});
+    }
+    std::map<Outcome, std::size_t> counts = ExpectToldOrAsWritten(LineEndChanged);
+    // Two lines run together are told; a line end inserted mostly breaks a line.
+    EXPECT_GT(counts[Outcome::kTold], 3 * lines.pairs.size());
+    EXPECT_GT(counts[Outcome::kSame], 0u);
 }
 
 }  // namespace

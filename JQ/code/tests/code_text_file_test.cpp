@@ -161,12 +161,13 @@ TEST_F(CodeFiles, ReaderVariants) {
             << "B 99999999999 B 0 B 5 GX L1\r\n"      // out of int32: told
             << "B 0 B 0 B 0 GX L1\r\n"                // all zero: a pause
             << "D\r\n"
-            << "B 5 B 0 B 5 GX Q1\r\n";  // no segment: told
+            << "B 5 B 0 B 5 GX Q1\r\n"     // no segment: told
+            << "B1000B0B1000GX D L1\r\n";  // a D before the kind of three fields
     }
     CBCodeList list;
     list.AddPause(1);
     const CodeFileReport report = list.ReadCodeFile(path);
-    ASSERT_EQ(list.RecordCount, 7);
+    ASSERT_EQ(list.RecordCount, 8);
     auto it = list.records.begin();
     EXPECT_EQ(it->Bx, 1000);
     EXPECT_DOUBLE_EQ(it->Dx, 1);
@@ -183,6 +184,10 @@ TEST_F(CodeFiles, ReaderVariants) {
     EXPECT_EQ(it->G, u'D');
     ++it;
     EXPECT_EQ(it->G, u'D');
+    ++it;
+    EXPECT_EQ(it->Bx, 1000);
+    EXPECT_EQ(it->R4B, 0);
+    EXPECT_EQ(it->Z, wedm::SegmentKind('L', 1));
     EXPECT_EQ(list.CodeType, 5);
     // The lines that hold a record that cannot be read whole are reported, not shown one by one.
     EXPECT_TRUE(ws.boxes.empty());

@@ -80,6 +80,9 @@ TEST_F(CodeAsDrawingTest, CodeFormatsGiveTheirGeometry) {
          "           B    5000 B       0 B   10000    GY   NR1\r\n"},
         {"packed blocks and a D4B mark before the kind",
          "B10000B0B10000GXL1\nB0B5000B5000B12GY D L2\nB5000B0B10000GYNR1\n"},
+        // Other programs' D before the kind of a record of three fields means nothing.
+        {"a D before the kind of three fields",
+         "B10000B0B10000GX D L1\r\nB0B5000B5000GYDL2\r\nB5000B0B10000GYDNR1\r\n"},
         // A comment line in Chinese (GBK) is passed over like any other; "N 1" is NR1.
         {"a comment in Chinese and an arc spelled apart",
          "B10000B0B10000GXL1\r\n\xD7\xA2\xCA\xCD\r\nB0B5000B5000GYL2\r\nB5000B0B10000GYN 1\r\n"},

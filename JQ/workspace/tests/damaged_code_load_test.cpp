@@ -167,6 +167,65 @@ TEST_F(DamagedCodeLoad, AWrittenLineWithOneCharacterChangedIsNamed) {
     EXPECT_EQ(code.CodeFileName, written.u16string());
 }
 
+// Code written by "代码存盘" (D4B, full format) with the line end after a record, or after a
+// pause's note, lost: the next record runs on behind the writer's note, and was once passed over
+// with it. The box names the joined line once; 否 loads nothing, 是 every record but the two.
+TEST_F(DamagedCodeLoad, TwoWrittenLinesJoinedAreNamed) {
+    CBCodeList& code = View().codeList;
+    code.DropCodeForLoad();
+    code.CodeType = 5;
+    code.AddCodeWith4B(10000, 0, 10000, 0, u'X', wedm::SegmentKind('L', 1));
+    code.AddCodeWith4B(0, 0, 20100, 20099, u'Y', wedm::SegmentKind('L', 2));
+    code.AddPause(0);
+    code.AddCodeWith4B(10000, 0, 10000, 0, u'X', wedm::SegmentKind('L', 3));
+    code.AddCodeWith4B(0, 0, 20100, -20099, u'Y', wedm::SegmentKind('L', 4));
+    const std::size_t written = code.records.size();
+    const fs::path path = folder / "written.4b";
+    testing::AnswerFileDialog(Q(path));
+    ChooseFromMenu(QStringLiteral("加工(&M)"), QStringLiteral("代码存盘"));
+    ASSERT_EQ(code.CodeFileName, path.u16string());
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    const struct {
+        const char* line;  // how the line whose end is lost begins after its number
+        const char* lineEnd;
+        int answer;
+        std::size_t records;
+    } cases[] = {
+        {"B       0 B       0 B   20100 B   20099  GY DD  L2", "", wedm::kIdNo, 0},
+        {"B       0 B       0 B   20100 B   20099  GY DD  L2", " ", wedm::kIdYes, written - 2},
+        {"D      ////", "", wedm::kIdYes, written - 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.line) + "|" + c.lineEnd + "|");
+        const std::size_t at = bytes.find(c.line);
+        ASSERT_NE(at, std::string::npos) << bytes;
+        const std::size_t lineStart = bytes.rfind('\n', at) + 1;
+        const std::size_t end = bytes.find("\r\n", at);
+        std::string joined = bytes;
+        joined.replace(end, 2, c.lineEnd);
+        const std::size_t lineNumber =
+            static_cast<std::size_t>(std::count(bytes.begin(), bytes.begin() + at, '\n')) + 1;
+        const fs::path changed = folder / "joined.4b";
+        std::ofstream(changed, std::ios::binary) << joined;
+
+        code.DropCodeForLoad();
+        const QString told = Load(changed, c.answer, &c == cases ? "joined_code_load" : "");
+        EXPECT_TRUE(told.contains(QStringLiteral("代码文件中有1行代码无法完整读入")))
+            << told.toStdString();
+        const QString named =
+            QStringLiteral("第%1行：%2")
+                .arg(lineNumber)
+                .arg(QString::fromStdString(bytes.substr(lineStart, at - lineStart) + c.line));
+        EXPECT_TRUE(told.contains(named)) << told.toStdString() << "\n" << named.toStdString();
+        EXPECT_EQ(code.records.size(), c.records);
+    }
+}
+
 // A record that reads whole but cannot be cut as written is no per-line error beside a load that
 // goes on: the same box names it, and the operator decides.
 TEST_F(DamagedCodeLoad, ARecordThatCannotBeCutIsNamedInTheBox) {

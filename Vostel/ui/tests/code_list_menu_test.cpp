@@ -208,8 +208,8 @@ TEST(CodeListMenuTest, EachCommandActsOnTheLineChosen) {
 }
 
 // 编辑 from the menu refuses a written line with one character changed, as the code loader
-// tells it, and a line with junk or a second record after its kind: the line and its record
-// stay as they were.
+// tells it, a line with junk or a second record after its kind, and two written lines joined:
+// the line and its record stay as they were.
 TEST(CodeListMenuTest, EditRefusesALineOfNoRecordForm) {
     Job job;
     CVostelDlg& dialog = job.Dialog();
@@ -223,6 +223,11 @@ TEST(CodeListMenuTest, EditRefusesALineOfNoRecordForm) {
         u"; 1 B       0 B       0 B   20100 B   20099  GY DD  L2",
         u"B7000 B0 B7000 GX L3 x",
         u"B7000 B0 B7000 GX L3 B7000 B0 B7000 GX L3",
+        // Two written lines joined, the line end lost or made a blank.
+        u"N    2: B       0 B       0 B   20100 B   20099  GY DD  L2  ;   0.000,  20.100"
+        u"N    3: B    7000 B       0 B    7000            GX     L3  ;  -7.000,  20.100",
+        u"N    2: B       0 B       0 B   20100 B   20099  GY DD  L2  ;   0.000,  20.100 "
+        u"N    3: D      ////本条暂停，请在此执行完必要的辅助操作",
     };
     for (const char16_t* text : typed) {
         SCOPED_TRACE(QString::fromUtf16(text).toStdString());
