@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <system_error>
@@ -703,10 +704,28 @@ int PlaceNew(const fs::path& from, const fs::path& to, bool folder, bool copy = 
     return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
-// Gives an entry the name of another, which goes: a file over a file in one step; where a
-// folder takes part, the old entry steps aside under a temporary name first, and comes back
-// when the new one cannot take its place. 0, else the error number; `aside` names the old
-// entry when it could not come back.
+// A free name beside the target for the old entry while the new one takes its place. It is no
+// temporary of ours: a replace killed midway leaves the old entry there, and no later save or
+// copy may take it for a stale temporary and remove it. -1 with errno, else 0.
+int FreeAsideName(const fs::path& to, fs::path& aside) {
+    const std::string name = to.filename().string();
+    std::string pattern =
+        (to.parent_path() / ("." + name.substr(0, 200) + ".trevan-old-XXXXXX")).string();
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) {
+        return -1;
+    }
+    ::unlink(pattern.c_str());
+    ::close(fd);
+    aside = pattern;
+    return 0;
+}
+
+// Gives an entry the name of another, which goes: a file over a file in one step. Where a
+// folder takes part, the two trade names in one step where the drive can, and the old entry
+// goes after; elsewhere the old entry steps aside first, and comes back when the new one cannot
+// take its place. 0, else the error number; `aside` names the old entry when it could not come
+// back.
 int PlaceOver(const fs::path& from, const fs::path& to, fs::path& aside, bool copy = false) {
     struct stat newFacts {};
     struct stat oldFacts {};
@@ -719,14 +738,18 @@ int PlaceOver(const fs::path& from, const fs::path& to, fs::path& aside, bool co
     if (!S_ISDIR(newFacts.st_mode) && !S_ISDIR(oldFacts.st_mode)) {
         return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
     }
-    // A free temporary name, taken by the old entry.
+    // A copy's temporary and the old entry trade names: the old one then stands under the
+    // temporary's name, which a clean-up may take, as the new one is whole under its own.
+    if (copy && RenamesFolders(to.parent_path()) &&
+        ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
+        std::error_code ignored;
+        fs::remove_all(from, ignored);
+        return 0;
+    }
     fs::path free;
-    const int held = wedm::MakeTemporaryFile(to, free);
-    if (held < 0) {
+    if (FreeAsideName(to, free) != 0) {
         return errno;
     }
-    ::unlink(free.c_str());
-    ::close(held);
     if (const int error = PlaceNew(to, free, S_ISDIR(oldFacts.st_mode)); error != 0) {
         return error;
     }
