@@ -25,6 +25,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -105,6 +106,16 @@ class NameView : public QListView {
     void contextMenuEvent(QContextMenuEvent* event) override { onMenu(event); }
 };
 
+// The word that the folder is being read stands in the list's place, and so does its menu.
+class ReadingPage : public QLabel {
+  public:
+    using QLabel::QLabel;
+    std::function<void(QContextMenuEvent*)> onMenu;
+
+  protected:
+    void contextMenuEvent(QContextMenuEvent* event) override { onMenu(event); }
+};
+
 // A row being renamed on the disk: it is not renamed again meanwhile.
 constexpr int kMovingRole = Qt::UserRole + 3;
 
@@ -125,6 +136,12 @@ struct EntryStep {
 };
 
 namespace {
+
+// A step on a worker; when none can start, the step is told as failed, not done.
+template <class Work, class Done>
+void RunStep(const AnswerPost& answers, const Work& work, const Done& done) {
+    answers.Run(work, done, [done] { done(EntryStep{EntryStep::kFailed, kNotStarted}); });
+}
 
 EntryStep Placed(const std::u16string& why) {
     return {why.empty() ? EntryStep::kDone : EntryStep::kFailed, why};
@@ -256,7 +273,7 @@ CFileList::CFileList(wedm::Notifier& notifier, QWidget* parent)
     refreshTimer_.setSingleShot(true);
     refreshTimer_.setInterval(150);
     connect(&watcher_, &FolderWatcher::directoryChanged, this, [this] {
-        if (searchResults != 0) {
+        if (searchResults_) {
             return;
         }
         if (watchingPaused_) {
@@ -269,7 +286,7 @@ CFileList::CFileList(wedm::Notifier& notifier, QWidget* parent)
         // A reload would take their rows from the jobs under way: it waits for them.
         if (!jobs_.empty()) {
             refreshHeld_ = true;
-        } else if (idle == 1 && searchResults == 0) {
+        } else if (!searching_ && !searchResults_) {
             emit RefreshRequested();
         }
     });
@@ -302,7 +319,7 @@ CFileList::CFileList(wedm::Notifier& notifier, QWidget* parent)
     names_->setIconSize(QSize(16, 16));
     names_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     names_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    names->onMenu = [this](QContextMenuEvent* event) { ShowMenu(*names_, event); };
+    names->onMenu = [this](QContextMenuEvent* event) { ShowMenu(names_, event); };
     connect(names_, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (QTreeWidgetItem* item = itemFromIndex(index)) {
             emit itemClicked(item, 0);
@@ -327,7 +344,9 @@ CFileList::CFileList(wedm::Notifier& notifier, QWidget* parent)
     stack_->addWidget(names_);
     stack_->addWidget(this);
     // A folder whose drive is slow to answer: the list says so in place of its entries.
-    readingPage_ = new QLabel(QStringLiteral("正在读取…"), stack_);
+    auto* reading = new ReadingPage(QStringLiteral("正在读取…"), stack_);
+    reading->onMenu = [this](QContextMenuEvent* event) { ShowMenu(nullptr, event); };
+    readingPage_ = reading;
     readingPage_->setObjectName(QStringLiteral("reading"));
     readingPage_->setAlignment(Qt::AlignCenter);
     readingPage_->setAutoFillBackground(true);
@@ -364,7 +383,7 @@ void CFileList::Finish(const FileJob* job) {
     // A reading begun at a job's end shows what the held reload would.
     if (jobs_.empty() && refreshHeld_) {
         refreshHeld_ = false;
-        if (!reading_ && idle == 1 && searchResults == 0) {
+        if (!reading_ && !searching_ && !searchResults_) {
             emit RefreshRequested();
         }
     }
@@ -462,7 +481,7 @@ void CFileList::RecheckFoundIn(const QString& folder) {
 
 void CFileList::DropGoneInChangedFolders() {
     std::vector<QTreeWidgetItem*> looked;
-    if (searchResults != 0) {
+    if (searchResults_) {
         for (int i = 0; i < topLevelItemCount(); ++i) {
             QTreeWidgetItem* item = topLevelItem(i);
             if (changedFolders_.contains(item->text(1))) {
@@ -510,7 +529,9 @@ void CFileList::DropWhere(const std::vector<QTreeWidgetItem*>& items,
             }
             Drop(gone);
             Finish(job);
-        });
+        },
+        // Not looked at: the rows stay.
+        [this, job] { Finish(job); });
 }
 
 void CFileList::Drop(const std::vector<QTreeWidgetItem*>& items) {
@@ -522,7 +543,7 @@ void CFileList::Drop(const std::vector<QTreeWidgetItem*>& items) {
         delete item;
     }
     // A search still running tells its own count as it goes.
-    if (!items.empty() && idle == 1) {
+    if (!items.empty() && !searching_) {
         ShowFoundCount();
     }
 }
@@ -570,10 +591,10 @@ void CFileList::SetStatusText(const QString* text) {
 }
 
 void CFileList::LoadFolder(const std::u16string& folder, const std::u16string& patterns) {
-    // A running search or load ends first.
-    stop = 1;
-    while (idle == 0) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    // A running search ends first, here and now; a reading under way is left below.
+    if (searching_) {
+        emit SearchEndAsked();
+        searching_ = false;
     }
     const QString loading = QStringLiteral("正在加载目录项，请稍等...");
     SetStatusText(&loading);
@@ -590,8 +611,7 @@ void CFileList::LoadFolder(const std::u16string& folder, const std::u16string& p
     ForgetFoundFolders();
     clear();
     ShowAsList(true);
-    stop = 0;
-    searchResults = 0;
+    searchResults_ = false;
     pattern_ = patterns;
     renaming_ = nullptr;
     folderCount_ = 0;
@@ -635,16 +655,17 @@ void CFileList::StartReading(const std::u16string& before, const std::u16string&
     // The watch is set by the reader before it reads: a change made while the folder is read,
     // or just after, is told.
     const std::function<void()> watch = watcher_.Adding({Q(folder_)});
-    answers_.Run(
-        [request, stop = readStop_, watch] {
-            if (watch) {
-                watch();
-            }
-            return ReadFolder(request, *stop);
-        },
-        [this, generation = readGeneration_](const FolderListing& listing) {
-            TakeListing(generation, listing);
-        });
+    const auto take = [this, generation = readGeneration_](const FolderListing& listing) {
+        TakeListing(generation, listing);
+    };
+    // A folder whose reading still waits on its drive is read by that reading's worker once
+    // it is done; refreshing it costs no thread.
+    if (!ReadFolderUnwaited({request, readStop_, watch, answers_.Answer<FolderListing>(take)})) {
+        FolderListing refused;
+        refused.error = EAGAIN;
+        refused.notStarted = true;
+        answers_.Post([take, refused] { take(refused); });
+    }
 }
 
 void CFileList::TakeListing(unsigned generation, const FolderListing& listing) {
@@ -659,6 +680,10 @@ void CFileList::TakeListing(unsigned generation, const FolderListing& listing) {
     ShowAsList(true);
     if (listing.error != 0) {
         FillEnded();
+        if (listing.notStarted) {
+            const QString refused = QString::fromUtf16(kNotStarted);
+            SetStatusText(&refused);
+        }
         emit ReadFailed(listing.error);
         return;
     }
@@ -750,7 +775,7 @@ int CFileList::SelectByName(const std::u16string& name) {
 
 void CFileList::FindAsYouType(const QString& typed) {
     const QString text = typed.trimmed();
-    if (text.isEmpty() || sortMode_ != 0 || searchResults != 0 || topLevelItemCount() <= 11) {
+    if (text.isEmpty() || sortMode_ != 0 || searchResults_ || topLevelItemCount() <= 11) {
         return;
     }
     // Scroll towards the first file whose name does not sort before the typed text.
@@ -772,8 +797,8 @@ void CFileList::FindAsYouType(const QString& typed) {
 
 void CFileList::BeginSearch() {
     StopReading();
-    idle = 0;
-    searchResults = 1;
+    searching_ = true;
+    searchResults_ = true;
     ForgetFoundFolders();
     renaming_ = nullptr;
     clear();
@@ -857,15 +882,18 @@ void CFileList::PasteNext(PasteJob* job) {
         if (!target) {
             continue;
         }
-        answers_.Run([source, target = *target,
-                      move = job->move] { return PasteEntry(source, target, move); },
-                     [this, job, source, target = *target](const EntryStep& step) {
-                         PasteAnswered(job, source, target, step);
-                     });
+        RunStep(
+            answers_,
+            [source, target = *target, move = job->move] {
+                return PasteEntry(source, target, move);
+            },
+            [this, job, source, target = *target](const EntryStep& step) {
+                PasteAnswered(job, source, target, step);
+            });
         return;
     }
     // The folder pasted into is listed again, if the list still shows it.
-    if (searchResults == 0 && folder_ == job->folder) {
+    if (!searchResults_ && folder_ == job->folder) {
         emit RefreshRequested();
     }
     Finish(job);
@@ -884,11 +912,14 @@ void CFileList::PasteAnswered(PasteJob* job, const std::u16string& source,
             break;
         case EntryStep::kExists:
             if (Ask(u"目标文件" + target + u"已存在，要覆盖它吗？")) {
-                answers_.Run([source, target,
-                              move = job->move] { return ReplaceEntry(source, target, move); },
-                             [this, job, source, target](const EntryStep& replaced) {
-                                 PasteAnswered(job, source, target, replaced);
-                             });
+                RunStep(
+                    answers_,
+                    [source, target, move = job->move] {
+                        return ReplaceEntry(source, target, move);
+                    },
+                    [this, job, source, target](const EntryStep& replaced) {
+                        PasteAnswered(job, source, target, replaced);
+                    });
                 return;
             }
             break;
@@ -945,14 +976,16 @@ void CFileList::Rename(QTreeWidgetItem* item, const QString& text) {
     job->oldPath = oldPath;
     job->newPath = newPath;
     item->setData(0, kMovingRole, true);
-    answers_.Run([oldPath, newPath] { return RenameEntry(oldPath, newPath); },
-                 [this, job](const EntryStep& step) { RenameAnswered(job, step, false); });
+    RunStep(
+        answers_, [oldPath, newPath] { return RenameEntry(oldPath, newPath); },
+        [this, job](const EntryStep& step) { RenameAnswered(job, step, false); });
 }
 
 void CFileList::RenameAnswered(RenameJob* job, const EntryStep& step, bool replaced) {
     if (step.outcome == EntryStep::kExists &&
         Ask(u"目标文件" + job->newPath + u"已存在，要覆盖它吗？")) {
-        answers_.Run(
+        RunStep(
+            answers_,
             [from = job->oldPath, to = job->newPath] { return ReplaceEntry(from, to, true); },
             [this, job](const EntryStep& done) { RenameAnswered(job, done, true); });
         return;
@@ -973,7 +1006,7 @@ void CFileList::RenameAnswered(RenameJob* job, const EntryStep& step, bool repla
     if (step.outcome != EntryStep::kDone || item == nullptr) {
         // The list was read again meanwhile, maybe before the move, which its watch, set
         // again only once the reading is done, did not see: the folder is read once more.
-        if (step.outcome == EntryStep::kDone && searchResults == 0 && folder_ == job->folder) {
+        if (step.outcome == EntryStep::kDone && !searchResults_ && folder_ == job->folder) {
             emit RefreshRequested();
         }
         if (!told.empty()) {
@@ -984,7 +1017,7 @@ void CFileList::RenameAnswered(RenameJob* job, const EntryStep& step, bool repla
     }
     item->setData(0, kPathRole, Q(job->newPath));
     // Among search results the file replaced leaves with its row.
-    if (replaced && searchResults != 0) {
+    if (replaced && searchResults_) {
         std::vector<QTreeWidgetItem*> others;
         for (int i = 0; i < topLevelItemCount(); ++i) {
             if (topLevelItem(i) != item) {
@@ -1002,7 +1035,7 @@ void CFileList::RenameAnswered(RenameJob* job, const EntryStep& step, bool repla
 void CFileList::DeleteSelection() {
     auto* job = Keep(std::make_unique<DeleteJob>());
     job->folder = folder_;
-    job->fromResults = searchResults != 0;
+    job->fromResults = searchResults_;
     for (QTreeWidgetItem* item : selectedItems()) {
         const std::u16string path = PathOf(item);
         if (!path.empty() && path[0] == u'/') {
@@ -1016,8 +1049,9 @@ void CFileList::DeleteSelection() {
 void CFileList::DeleteNext(DeleteJob* job) {
     if (job->next < job->paths.size()) {
         const std::u16string path = job->paths[job->next++];
-        answers_.Run([path, forGood = job->forGood] { return DeleteEntry(path, forGood); },
-                     [this, job, path](const EntryStep& step) { DeleteAnswered(job, path, step); });
+        RunStep(
+            answers_, [path, forGood = job->forGood] { return DeleteEntry(path, forGood); },
+            [this, job, path](const EntryStep& step) { DeleteAnswered(job, path, step); });
         return;
     }
     if (job->fromResults) {
@@ -1028,7 +1062,7 @@ void CFileList::DeleteNext(DeleteJob* job) {
             }
         }
         DropGone(items);
-    } else if (searchResults == 0 && folder_ == job->folder) {
+    } else if (!searchResults_ && folder_ == job->folder) {
         emit RefreshRequested();
     }
     Finish(job);
@@ -1039,10 +1073,11 @@ void CFileList::DeleteAnswered(DeleteJob* job, const std::u16string& path, const
         // Without a trash the files would be gone for good: asked once.
         job->forGood = Ask(u"无法把文件移到回收站。要永久删除所选的文件吗？");
         if (*job->forGood) {
-            answers_.Run([path] { return RemoveForGood(path); },
-                         [this, job, path](const EntryStep& removed) {
-                             DeleteAnswered(job, path, removed);
-                         });
+            RunStep(
+                answers_, [path] { return RemoveForGood(path); },
+                [this, job, path](const EntryStep& removed) {
+                    DeleteAnswered(job, path, removed);
+                });
             return;
         }
     } else if (step.outcome == EntryStep::kFailed) {
@@ -1060,23 +1095,28 @@ void CFileList::ShowProperties() {
     // The box comes when the drive has answered.
     answers_.Run(
         [path] { return PropertiesText(path); },
-        [this](const std::u16string& text) { notifier_.Show(text, wedm::kMbIconInformation); });
+        [this](const std::u16string& text) { notifier_.Show(text, wedm::kMbIconInformation); },
+        [this] { notifier_.Show(kNotStarted, wedm::kMbIconExclamation); });
 }
 
 void CFileList::contextMenuEvent(QContextMenuEvent* event) {
-    ShowMenu(*this, event);
+    ShowMenu(this, event);
 }
 
-void CFileList::ShowMenu(QAbstractItemView& view, QContextMenuEvent* event) {
+void CFileList::ShowMenu(QAbstractItemView* view, QContextMenuEvent* event) {
     // A click's menu acts on the entry under the pointer; the menu key's on the current one.
+    // Without a view (the folder is being read) there is no entry.
     QTreeWidgetItem* item = nullptr;
     QPoint at = event->globalPos();
-    QWidget* area = view.viewport();
-    if (event->reason() == QContextMenuEvent::Mouse) {
-        item = itemFromIndex(view.indexAt(area->mapFromGlobal(event->globalPos())));
-    } else {
-        item = currentItem() != nullptr && currentItem()->isSelected() ? currentItem() : nullptr;
-        at = area->mapToGlobal(item != nullptr ? EntryRect(item).center() : QPoint());
+    if (view != nullptr) {
+        QWidget* area = view->viewport();
+        if (event->reason() == QContextMenuEvent::Mouse) {
+            item = itemFromIndex(view->indexAt(area->mapFromGlobal(event->globalPos())));
+        } else {
+            item =
+                currentItem() != nullptr && currentItem()->isSelected() ? currentItem() : nullptr;
+            at = area->mapToGlobal(item != nullptr ? EntryRect(item).center() : QPoint());
+        }
     }
     if (item != nullptr && !item->isSelected()) {
         clearSelection();
