@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>

@@ -14,7 +14,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <system_error>
 
 #include "Dorvel/ui/file_list.h"
 #include "Dorvel/ui/qt_text.h"
