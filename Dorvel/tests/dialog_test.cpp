@@ -713,6 +713,13 @@ TEST_F(DialogTest, WithoutThreadsTheDialogSaysWhyItsWorkIsNotDone) {
     const QString notDone = QString::fromUtf16(kNotStarted);
     auto dialog = Open(true);
     CDlgFind* find = dialog->Find();
+    for (const char* name : {"flange.jq", "plate.jq"}) {
+        dialog->List()
+            ->findItems(QString::fromUtf8(name), Qt::MatchExactly)
+            .first()
+            ->setSelected(true);
+    }
+    dialog->List()->CopySelectionToClipboard(false);
     {
         wedm::test::NoNewThreads noThreads;
         Select(*dialog, u"flange.jq");
@@ -733,8 +740,19 @@ TEST_F(DialogTest, WithoutThreadsTheDialogSaysWhyItsWorkIsNotDone) {
         dialog->RefreshList();
         EXPECT_EQ(Labels(*dialog), std::vector<std::u16string>());
         EXPECT_EQ(Text(*dialog, 3034), u' ' + notDone);
+
+        // A paste of the two files is told once, and pastes neither.
+        dialog->GoToFolder(folder.Text() + u"/sub", u"*.jq");
+        Read(*dialog);
+        const std::size_t told = notifier.shown.size();
+        dialog->List()->Paste();
+        Read(*dialog);
+        EXPECT_EQ(notifier.shown.size(), told + 1);
+        EXPECT_EQ(notifier.LastText(), kNotStarted);
+        EXPECT_FALSE(fs::exists(folder.path / "sub" / "flange.jq"));
+        EXPECT_FALSE(fs::exists(folder.path / "sub" / "plate.jq"));
     }
-    dialog->RefreshList();
+    dialog->GoToFolder(folder.Text(), u"*.jq");
     EXPECT_EQ(Labels(*dialog),
               (std::vector<std::u16string>{u"desk", u"sub", u"flange.jq", u"plate.jq"}));
     dialog->Tabs()->setCurrentIndex(1);

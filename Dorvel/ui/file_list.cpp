@@ -130,6 +130,7 @@ struct EntryStep {
         kExists,      // something is there: the operator is asked whether to replace it
         kNotTrashed,  // what was to go to the trash could not
         kFailed,
+        kNotStarted,  // no worker could start: the job ends here, told once
     };
     Outcome outcome = kDone;
     std::u16string why;  // of a failure
@@ -137,10 +138,10 @@ struct EntryStep {
 
 namespace {
 
-// A step on a worker; when none can start, the step is told as failed, not done.
+// A step on a worker; when none can start, the step is told as not started, not done.
 template <class Work, class Done>
 void RunStep(const AnswerPost& answers, const Work& work, const Done& done) {
-    answers.Run(work, done, [done] { done(EntryStep{EntryStep::kFailed, kNotStarted}); });
+    answers.Run(work, done, [done] { done(EntryStep{EntryStep::kNotStarted, kNotStarted}); });
 }
 
 EntryStep Placed(const std::u16string& why) {
@@ -929,6 +930,11 @@ void CFileList::PasteAnswered(PasteJob* job, const std::u16string& source,
         case EntryStep::kFailed:
             notifier_.Show(source + u"：" + step.why, wedm::kMbIconExclamation);
             break;
+        case EntryStep::kNotStarted:
+            // The files after it would not start either.
+            notifier_.Show(step.why, wedm::kMbIconExclamation);
+            job->next = job->sources.size();
+            break;
         case EntryStep::kDone:
             break;
     }
@@ -1000,7 +1006,7 @@ void CFileList::RenameAnswered(RenameJob* job, const EntryStep& step, bool repla
         told = u"无法替换" + job->newPath + u"：要重命名的链接指向它里面。";
     } else if (step.outcome == EntryStep::kNotTrashed) {
         told = u"无法替换" + job->newPath;
-    } else if (step.outcome == EntryStep::kFailed) {
+    } else if (step.outcome == EntryStep::kFailed || step.outcome == EntryStep::kNotStarted) {
         told = job->oldPath + u"：" + step.why;
     }
     if (step.outcome != EntryStep::kDone || item == nullptr) {
@@ -1082,6 +1088,10 @@ void CFileList::DeleteAnswered(DeleteJob* job, const std::u16string& path, const
         }
     } else if (step.outcome == EntryStep::kFailed) {
         notifier_.Show(u"无法删除" + path + u"：" + step.why, wedm::kMbIconExclamation);
+    } else if (step.outcome == EntryStep::kNotStarted) {
+        // The files after it would not start either.
+        notifier_.Show(step.why, wedm::kMbIconExclamation);
+        job->next = job->paths.size();
     }
     DeleteNext(job);
 }
