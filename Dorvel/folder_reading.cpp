@@ -4,7 +4,10 @@
 
 #include <cerrno>
 #include <chrono>
+#include <deque>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <system_error>
 
 #include "Dorvel/dorvel_core.h"
@@ -68,6 +71,73 @@ FolderListing ReadFolder(const FolderRequest& request, const std::atomic<int>& s
 
 bool IsMissingFolder(int error) {
     return error == ENOENT || error == ENOTDIR;
+}
+
+namespace {
+
+// The readings waiting for their turn, by folder; a folder is here while its worker runs.
+struct Readings {
+    std::mutex mutex;
+    std::map<std::u16string, std::deque<FolderReading>> waiting;
+};
+
+// Never destroyed: a worker stuck on a drive may outlive everything else.
+Readings& TheReadings() {
+    static auto* readings = new Readings;
+    return *readings;
+}
+
+void LeaveStopped(std::deque<FolderReading>& waiting) {
+    std::erase_if(waiting, [](const FolderReading& reading) { return *reading.stop != 0; });
+}
+
+// The worker of one folder: its reading, then those that came for the folder meanwhile.
+void ServeFolder(const std::u16string& folder, FolderReading reading) {
+    Readings& readings = TheReadings();
+    while (true) {
+        if (*reading.stop == 0) {
+            if (reading.watch) {
+                reading.watch();
+            }
+            reading.answer(ReadFolder(reading.request, *reading.stop));
+        }
+        std::lock_guard lock(readings.mutex);
+        auto at = readings.waiting.find(folder);
+        LeaveStopped(at->second);
+        if (at->second.empty()) {
+            readings.waiting.erase(at);
+            return;
+        }
+        reading = std::move(at->second.front());
+        at->second.pop_front();
+    }
+}
+
+}  // namespace
+
+bool ReadFolderUnwaited(FolderReading reading) {
+    Readings& readings = TheReadings();
+    const std::u16string folder = reading.request.folder;
+    std::lock_guard lock(readings.mutex);
+    if (auto at = readings.waiting.find(folder); at != readings.waiting.end()) {
+        LeaveStopped(at->second);
+        at->second.push_back(std::move(reading));
+        return true;
+    }
+    // Marked as under way before the worker starts: what comes for the folder meanwhile waits.
+    readings.waiting[folder];
+    if (!wedm::RunUnwaited(
+            [folder, reading = std::move(reading)] { ServeFolder(folder, reading); })) {
+        readings.waiting.erase(folder);
+        return false;
+    }
+    return true;
+}
+
+std::size_t FoldersBeingRead() {
+    Readings& readings = TheReadings();
+    std::lock_guard lock(readings.mutex);
+    return readings.waiting.size();
 }
 
 }  // namespace dorvel

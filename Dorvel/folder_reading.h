@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct FolderListing {
     bool sameAsBefore = false;
     // The index of the favourite that is this folder, or -1.
     int favourite = -1;
+    // No worker could start to read it (error is EAGAIN then).
+    bool notStarted = false;
 };
 
 struct FolderRequest {
@@ -43,6 +46,24 @@ FolderListing ReadFolder(const FolderRequest& request, const std::atomic<int>& s
 // The read failed because nothing is there, or no folder is.
 bool IsMissingFolder(int error);
 
-using wedm::RunUnwaited;
+// A reading asked of a worker. watch runs there before the folder is read (a change made while
+// it is read is told); answer gets the listing there. Once stop is set, the reading may end
+// early, and one still waiting for its turn is not done.
+struct FolderReading {
+    FolderRequest request;
+    std::shared_ptr<const std::atomic<int>> stop;
+    std::function<void()> watch;
+    std::function<void(const FolderListing&)> answer;
+};
+
+// Reads the folder on a worker. A folder whose reading is under way (its drive may have stopped
+// answering) is not read by a second worker: the reading waits for its turn and is done by the
+// worker under way once that one's is done, so asking again for such a folder costs no thread.
+// Of the readings waiting for one folder, those stopped meanwhile are left. False when no worker
+// could start: nothing is read and answer is not called.
+bool ReadFolderUnwaited(FolderReading reading);
+
+// Folders whose reading is under way now.
+std::size_t FoldersBeingRead();
 
 }  // namespace dorvel

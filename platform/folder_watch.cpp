@@ -36,8 +36,8 @@ struct FolderWatch::Instance {
 
 void FolderWatch::Add(const std::vector<std::string>& folders) {
     const std::function<void()> set = Adding(folders);
-    if (set && !RunUnwaited(set)) {
-        set();
+    if (set) {
+        static_cast<void>(RunUnwaited(set));
     }
 }
 

@@ -16,7 +16,8 @@ class FolderWatch {
     FolderWatch(const FolderWatch&) = delete;
     FolderWatch& operator=(const FolderWatch&) = delete;
 
-    // Watches these folders too, from a moment later.
+    // Watches these folders too, from a moment later: the watches are set on a worker. Where
+    // no worker can start they are not set, never on the caller's thread in its place.
     void Add(const std::vector<std::string>& folders);
     // The work that sets the watches, for a worker of the caller's to run: one that then
     // reads the folders misses no change made after its reading began. Empty when nothing can

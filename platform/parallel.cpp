@@ -59,13 +59,32 @@ void RunTasks(std::size_t count, const std::function<void(std::size_t)>& task, u
     }
 }
 
+namespace {
+
+std::atomic<int> unwaited{0};
+
+}  // namespace
+
 bool RunUnwaited(const std::function<void()>& work) {
-    try {
-        std::thread(work).detach();
-        return true;
-    } catch (const std::system_error&) {
+    // A place is taken before the thread starts and given back as it ends.
+    if (unwaited.fetch_add(1) >= kMostUnwaited) {
+        --unwaited;
         return false;
     }
+    try {
+        std::thread([work] {
+            work();
+            --unwaited;
+        }).detach();
+        return true;
+    } catch (const std::system_error&) {
+        --unwaited;
+        return false;
+    }
+}
+
+int UnwaitedRunning() {
+    return unwaited.load();
 }
 
 }  // namespace wedm

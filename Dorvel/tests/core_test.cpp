@@ -9,9 +9,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -22,6 +24,7 @@
 #include "platform/file_io.h"
 #include "platform/memory_profile.h"
 #include "platform/testing/fat_image.h"
+#include "platform/testing/no_new_threads.h"
 
 namespace dorvel {
 namespace {
@@ -521,6 +524,75 @@ TEST(DorvelFileOperations, ACopyTakesLinksAsLinksAndLeavesNothingWhenItFails) {
               u"不能复制设备或管道等特殊文件。");
     EXPECT_EQ(CopyEntry(root + u"/gone/a.jq", root + u"/y/a.jq"), u"系统找不到指定的文件或路径。");
     EXPECT_EQ(Names(folder.path / "y"), (std::set<std::string>{"x"}));
+}
+
+// A folder on a stick that stopped answering is asked for again and again, each request
+// stopping the one before, as 刷新 does: one worker waits on it, not one per request. Once the
+// stick answers, the last request gets the folder's entries; those stopped while they waited
+// for their turn get nothing.
+TEST(DorvelFolderReading, AFolderWhoseReadingWaitsIsReadByOneWorker) {
+    TempFolder folder;
+    wedm::FatImage stick(folder.path);
+    if (!stick.Mounted()) {
+        GTEST_SKIP() << "no FAT image mounted: " << stick.Why();
+    }
+    fs::create_directories(stick.Root() / "jobs");
+    std::ofstream(stick.Root() / "jobs" / "a.jq") << "a";
+    const std::u16string jobs = wedm::FileNameToUtf16((stick.Root() / "jobs").native());
+    std::mutex mutex;
+    std::vector<std::pair<int, FolderListing>> answers;
+    const int workers = wedm::UnwaitedRunning();
+    stick.Pause();
+    std::shared_ptr<std::atomic<int>> stop;
+    const int requests = 50;
+    for (int i = 0; i < requests; ++i) {
+        if (stop) {
+            *stop = 1;
+        }
+        stop = std::make_shared<std::atomic<int>>(0);
+        ASSERT_TRUE(ReadFolderUnwaited({{jobs, u"*.jq", {}, {}},
+                                        stop,
+                                        {},
+                                        [&mutex, &answers, i](const FolderListing& listing) {
+                                            std::lock_guard lock(mutex);
+                                            answers.emplace_back(i, listing);
+                                        }}));
+    }
+    EXPECT_EQ(FoldersBeingRead(), 1u);
+    EXPECT_EQ(wedm::UnwaitedRunning(), workers + 1);
+    stick.Resume();
+    for (int i = 0; i < 20000 && FoldersBeingRead() > 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(FoldersBeingRead(), 0u);
+    std::lock_guard lock(mutex);
+    ASSERT_FALSE(answers.empty());
+    // The first was under way when it was stopped: what it read is its own.
+    for (const auto& [request, listing] : answers) {
+        EXPECT_TRUE(request == 0 || request == requests - 1) << request;
+    }
+    EXPECT_EQ(answers.back().first, requests - 1);
+    EXPECT_EQ(answers.back().second.error, 0);
+    ASSERT_EQ(answers.back().second.entries.size(), 1u);
+    EXPECT_EQ(answers.back().second.entries[0].name, u"a.jq");
+}
+
+// No worker can start: nothing is read, not on the caller's thread either, and the folder is
+// not left marked as being read.
+TEST(DorvelFolderReading, WithoutAWorkerNothingIsRead) {
+    TempFolder folder;
+    bool answered = false;
+    bool watched = false;
+    {
+        wedm::test::NoNewThreads noThreads;
+        EXPECT_FALSE(ReadFolderUnwaited({{folder.Text(), u"*.jq", {}, {}},
+                                         std::make_shared<std::atomic<int>>(0),
+                                         [&watched] { watched = true; },
+                                         [&answered](const FolderListing&) { answered = true; }}));
+    }
+    EXPECT_FALSE(answered);
+    EXPECT_FALSE(watched);
+    EXPECT_EQ(FoldersBeingRead(), 0u);
 }
 
 // On a FAT stick a.jq renamed A.jq, and the folder sub renamed SUB, keep what they hold under

@@ -612,7 +612,7 @@ TEST_F(DialogTest, FolderShowsNamesInColumnsAndSearchResultsAsAReport) {
     Read(*dialog);
     EXPECT_NE(list->ShownView(), static_cast<QAbstractItemView*>(list));
     EXPECT_TRUE(list->ShownView()->isAncestorOf(seenAtTop()));
-    EXPECT_EQ(list->searchResults, 0);
+    EXPECT_FALSE(list->ShowsSearchResults());
 }
 
 // What an assistive tool is offered of the file list is what the list shows: over a folder the
@@ -627,7 +627,7 @@ TEST_F(DialogTest, AssistiveToolsAreOfferedTheEntriesShownWhereTheyAreDrawn) {
         QStringList texts;
         for (int i = 0; i < list->topLevelItemCount(); ++i) {
             texts << list->topLevelItem(i)->text(0);
-            if (list->searchResults != 0) {
+            if (list->ShowsSearchResults()) {
                 texts << list->topLevelItem(i)->text(1);
             }
         }
@@ -688,7 +688,7 @@ TEST_F(DialogTest, AssistiveToolsAreOfferedTheEntriesShownWhereTheyAreDrawn) {
     // The empty part of the report, below its rows.
     const QPoint below = list->EntryRect(list->topLevelItem(2)).center() + QPoint(0, 60);
     RightClick(*dialog, below, QStringLiteral("刷新(&E)"));
-    ASSERT_EQ(list->searchResults, 0);
+    ASSERT_FALSE(list->ShowsSearchResults());
     expectOffered("the folder again");
     EXPECT_EQ(shownTexts(), QStringList({"desk", "sub", "flange.jq", "plate.jq"}));
 }
@@ -716,40 +716,65 @@ TEST_F(DialogTest, StopAndCancelEndARunningSearch) {
     EXPECT_FALSE(find->Searching());
 }
 
-// No thread can be started (no memory left for its stack): the dialog opens and lists the
-// folder, a chosen drawing is not previewed and a search does not begin, the status line
-// saying why each time, and the form stays usable. With threads again the search runs.
-TEST_F(DialogTest, WithoutThreadsTheDialogWorksAndSaysWhyThereIsNoPreviewOrSearch) {
-    std::unique_ptr<CDlgFile> dialog;
-    CDlgFind* find = nullptr;
+// No thread can be started (no memory left for its stack, or as many as may wait on drives
+// wait): a chosen drawing is not previewed, a search does not begin and the folder is not read
+// again, the status line saying why each time; nothing of it is done on the window's thread in
+// the workers' place, and the form stays usable. With threads again the folder is read, the
+// search runs and the drawing is previewed.
+TEST_F(DialogTest, WithoutThreadsTheDialogSaysWhyItsWorkIsNotDone) {
+    const QString notDone = QString::fromUtf16(kNotStarted);
+    auto dialog = Open(true);
+    CDlgFind* find = dialog->Find();
+    for (const char* name : {"flange.jq", "plate.jq"}) {
+        dialog->List()
+            ->findItems(QString::fromUtf8(name), Qt::MatchExactly)
+            .first()
+            ->setSelected(true);
+    }
+    dialog->List()->CopySelectionToClipboard(false);
     {
         wedm::test::NoNewThreads noThreads;
-        dialog = Open(true);
-        EXPECT_EQ(Labels(*dialog),
-                  (std::vector<std::u16string>{u"desk", u"sub", u"flange.jq", u"plate.jq"}));
         Select(*dialog, u"flange.jq");
-        EXPECT_EQ(Text(*dialog, 3034), QStringLiteral(" 内存不足，无法预览。"));
+        EXPECT_EQ(Text(*dialog, 3034), u' ' + notDone);
         EXPECT_EQ(InfoText(*dialog, 3027), QString());
         EXPECT_EQ(dialog->NameField()->text(), QStringLiteral("flange.jq"));
 
         dialog->Tabs()->setCurrentIndex(1);
-        find = dialog->Find();
         QTest::mouseClick(find->button, Qt::LeftButton);
         EXPECT_FALSE(find->Searching());
         EXPECT_EQ(find->button->text(), QStringLiteral("开始搜索"));
         EXPECT_TRUE(dialog->FolderCombo()->isEnabled());
         EXPECT_TRUE(dialog->TypeCombo()->isEnabled());
-        EXPECT_EQ(Text(*dialog, 3034), QStringLiteral(" 内存不足，无法开始搜索。"));
+        EXPECT_EQ(Text(*dialog, 3034), u' ' + notDone);
         EXPECT_EQ(Labels(*dialog),
                   (std::vector<std::u16string>{u"desk", u"sub", u"flange.jq", u"plate.jq"}));
+
+        dialog->RefreshList();
+        EXPECT_EQ(Labels(*dialog), std::vector<std::u16string>());
+        EXPECT_EQ(Text(*dialog, 3034), u' ' + notDone);
+
+        // A paste of the two files is told once, and pastes neither.
+        dialog->GoToFolder(folder.Text() + u"/sub", u"*.jq");
+        Read(*dialog);
+        const std::size_t told = notifier.shown.size();
+        dialog->List()->Paste();
+        Read(*dialog);
+        EXPECT_EQ(notifier.shown.size(), told + 1);
+        EXPECT_EQ(notifier.LastText(), kNotStarted);
+        EXPECT_FALSE(fs::exists(folder.path / "sub" / "flange.jq"));
+        EXPECT_FALSE(fs::exists(folder.path / "sub" / "plate.jq"));
     }
+    dialog->GoToFolder(folder.Text(), u"*.jq");
+    EXPECT_EQ(Labels(*dialog),
+              (std::vector<std::u16string>{u"desk", u"sub", u"flange.jq", u"plate.jq"}));
+    dialog->Tabs()->setCurrentIndex(1);
     QTest::mouseClick(find->button, Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([find] { return !find->Searching(); }, 30000));
     auto labels = Labels(*dialog);
     std::sort(labels.begin(), labels.end());
     EXPECT_EQ(labels, (std::vector<std::u16string>{u"flange.jq", u"inner.jq", u"plate.jq"}));
     Select(*dialog, u"plate.jq");
-    EXPECT_EQ(Text(*dialog, 3034), QStringLiteral(" 内存不足，无法预览。"));
+    EXPECT_EQ(InfoText(*dialog, 3027), QStringLiteral("垫板"));
     dialog->accept();
     Read(*dialog);
     EXPECT_EQ(dialog->ChosenPath(), folder.Text() + u"/plate.jq");

@@ -272,7 +272,7 @@ CDlgFile::CDlgFile(const DialogRequest& request, wedm::Notifier& notifier,
     // The list makes its first row current when it takes the focus, without selecting it:
     // that row is not chosen.
     connect(list_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
-        if (list_->idle == 1 && (item == nullptr || item->isSelected())) {
+        if (list_->Idle() && (item == nullptr || item->isSelected())) {
             OnItemSelected(item);
         }
     });
@@ -324,16 +324,9 @@ CDlgFile::CDlgFile(const DialogRequest& request, wedm::Notifier& notifier,
         boxWidget_ = box_->widget;
         box_->silent = 0;
         box_->stop = 0;
-        auto work = std::make_shared<PreviewWork>();
-        work->receiver = this;
-        work->draw = pikmor_.draw;
-        work->box = box_;
-        try {
-            std::thread([work] { PreviewLoop(work); }).detach();
-            preview_ = work;
-        } catch (const std::system_error&) {
-            // No memory for the worker's stack: the dialog works, without previews.
-        }
+        preview_ = std::make_shared<PreviewWork>();
+        preview_->draw = pikmor_.draw;
+        preview_->box = box_;
     }
     combo_->FillRoots(places_);
     if (!request.openMode) {
@@ -412,9 +405,7 @@ CDlgFile::~CDlgFile() {
     find_->Abort();
     if (preview_ != nullptr) {
         std::lock_guard lock(preview_->mutex);
-        preview_->quit = true;
-        preview_->receiver = nullptr;
-        preview_->wake.notify_all();
+        preview_->pending = false;
     }
     if (box_ != nullptr && boxWidget_ != nullptr) {
         box_->stop = 1;
@@ -492,7 +483,7 @@ void CDlgFile::Up() {
 
 void CDlgFile::GoToComboFolder() {
     const std::u16string folder = combo_->SelectedPath();
-    if (folder != list_->Folder() || list_->searchResults != 0) {
+    if (folder != list_->Folder() || list_->ShowsSearchResults()) {
         GoToFolder(folder, pattern_);
     }
 }
@@ -515,7 +506,8 @@ void CDlgFile::NewFolder() {
     const std::u16string folder = list_->Folder();
     answers_.Run(
         [folder] { return MakeNewFolder(folder); },
-        [this, folder](const std::optional<std::u16string>& made) { NewFolderMade(folder, made); });
+        [this, folder](const std::optional<std::u16string>& made) { NewFolderMade(folder, made); },
+        [this] { notifier_.Show(kNotStarted, wedm::kMbIconExclamation); });
 }
 
 void CDlgFile::NewFolderMade(const std::u16string& folder,
@@ -649,7 +641,7 @@ void CDlgFile::NameInField(const QTreeWidgetItem* item) {
 void CDlgFile::SelectionChanged(const QItemSelection& added) {
     // An entry the keyboard selects again (Ctrl+Space) is chosen as a click chooses it.
     QTreeWidgetItem* current = list_->currentItem();
-    if (list_->idle == 1 && current != nullptr && current->isSelected() && !IsChosen(current) &&
+    if (list_->Idle() && current != nullptr && current->isSelected() && !IsChosen(current) &&
         added.contains(list_->IndexOf(current))) {
         OnItemSelected(current);
         return;
@@ -686,7 +678,7 @@ void CDlgFile::ShowAgain() {
     // The stop emptied the box and took the status line, and the folder was not watched: what
     // changed in it shows now, the entry chosen is chosen and previewed again, and the status
     // line tells the list. Search results stay, with their chosen file drawn again.
-    if (list_->searchResults == 0) {
+    if (!list_->ShowsSearchResults()) {
         RefreshList();
         return;
     }
@@ -700,7 +692,7 @@ void CDlgFile::ShowAgain() {
 
 void CDlgFile::ChooseType(int index) {
     const std::u16string chosen = U(types_->itemData(index).toString());
-    if (!EqualNoCase(chosen, list_->Pattern()) || list_->searchResults != 0 ||
+    if (!EqualNoCase(chosen, list_->Pattern()) || list_->ShowsSearchResults() ||
         list_->Folder().empty()) {
         pattern_ = chosen;
         GoToFolder(folder_, pattern_);
@@ -736,7 +728,7 @@ void CDlgFile::OnItemSelected(QTreeWidgetItem* item) {
     }
     // A found file another program removed before the watch of its folder told: once the
     // drive says so, nothing of it is shown or named, and it leaves the results.
-    if (list_->searchResults != 0 && !list_->IsFolderItem(item)) {
+    if (list_->ShowsSearchResults() && !list_->IsFolderItem(item)) {
         const std::u16string path = list_->PathOf(item);
         const QString folder = item->text(1);
         answers_.Run([path] { return EntryGone(path); },
@@ -811,79 +803,86 @@ void CDlgFile::StartPreview(const std::u16string& path) {
     if (box_ == nullptr) {
         return;
     }
-    if (preview_ == nullptr) {
-        // Where the preview would tell the file's size, it tells why there is none.
-        status_->setText(QStringLiteral(" 内存不足，无法预览。"));
-        return;
+    {
+        std::lock_guard lock(preview_->mutex);
+        preview_->path = path;
+        preview_->pending = true;
+        // The worker drawing takes it up when its drawing ends.
+        if (preview_->busy) {
+            return;
+        }
+        preview_->busy = true;
     }
-    std::lock_guard lock(preview_->mutex);
-    preview_->path = path;
-    preview_->pending = true;
-    preview_->wake.notify_all();
+    ++previewsUnanswered_;
+    answers_.Run([work = preview_] { return DrawPending(work); },
+                 [this](const PreviewDrawn& drawn) {
+                     --previewsUnanswered_;
+                     ShowDrawn(drawn);
+                 },
+                 [this] {
+                     --previewsUnanswered_;
+                     {
+                         std::lock_guard lock(preview_->mutex);
+                         preview_->busy = false;
+                         preview_->pending = false;
+                     }
+                     // Where the preview would tell the file's size, it tells why there is none.
+                     status_->setText(u' ' + QString::fromUtf16(kNotStarted));
+                 });
 }
 
-void CDlgFile::PreviewLoop(const std::shared_ptr<PreviewWork>& work) {
-    while (true) {
-        std::u16string path;
-        unsigned generation = 0;
-        {
-            std::unique_lock lock(work->mutex);
-            work->wake.wait(lock, [&work] { return work->quit || work->pending; });
-            if (work->quit) {
-                return;
-            }
-            path = work->path;
-            generation = work->generation;
-            work->pending = false;
-            work->busy = true;
-        }
+CDlgFile::PreviewDrawn CDlgFile::DrawPending(const std::shared_ptr<PreviewWork>& work) {
+    PreviewDrawn drawn;
+    std::unique_lock lock(work->mutex);
+    while (work->pending) {
+        const std::u16string path = work->path;
+        const unsigned generation = work->generation;
+        work->pending = false;
+        lock.unlock();
         work->draw(path.c_str());
+        lock.lock();
         // A newer selection is drawn next; only the last one's texts are shown.
-        std::unique_lock lock(work->mutex);
-        if (!work->pending && !work->quit && work->box->stop == 0 && work->receiver != nullptr) {
-            const wedm::DrawingInfoTexts texts{work->box->title, work->box->writer, work->box->user,
-                                               work->box->material, work->box->remark};
-            // Posted under the lock: the dialog, which clears the receiver under it when it
-            // goes, is there until the post is queued, and a queued call dies with it.
-            auto* dialog = static_cast<CDlgFile*>(work->receiver);
-            QMetaObject::invokeMethod(
-                dialog,
-                [dialog, work, texts, generation] {
-                    {
-                        std::lock_guard lock(work->mutex);
-                        if (generation != work->generation) {
-                            return;
-                        }
-                    }
-                    // The texts being saved stay; a preview only shows what a file holds.
-                    if (dialog->request_.openMode || dialog->info_->ReadOnly()) {
-                        dialog->info_->ShowTexts(texts);
-                        dialog->infoShowsFile_ = !dialog->request_.openMode;
-                    }
-                },
-                Qt::QueuedConnection);
+        drawn = {};
+        if (!work->pending && work->box->stop == 0) {
+            drawn = {true,
+                     generation,
+                     {work->box->title, work->box->writer, work->box->user, work->box->material,
+                      work->box->remark}};
         }
-        work->busy = false;
-        work->wake.notify_all();
+    }
+    // Ended under the lock: a request from now on starts a worker of its own.
+    work->busy = false;
+    return drawn;
+}
+
+void CDlgFile::ShowDrawn(const PreviewDrawn& drawn) {
+    {
+        std::lock_guard lock(preview_->mutex);
+        if (!drawn.shown || drawn.generation != preview_->generation) {
+            return;
+        }
+    }
+    // The texts being saved stay; a preview only shows what a file holds.
+    if (request_.openMode || info_->ReadOnly()) {
+        info_->ShowTexts(drawn.texts);
+        infoShowsFile_ = !request_.openMode;
     }
 }
 
 bool CDlgFile::WaitForPreview() {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    bool done = preview_ == nullptr;
-    while (!done && std::chrono::steady_clock::now() < until) {
-        {
-            std::lock_guard lock(preview_->mutex);
-            done = !preview_->pending && !preview_->busy && (box_ == nullptr || box_->idle == 1);
+    const auto done = [this] {
+        if (preview_ == nullptr) {
+            return true;
         }
-        if (!done) {
-            QThread::msleep(5);
-        }
+        std::lock_guard lock(preview_->mutex);
+        return !preview_->pending && previewsUnanswered_ == 0 && box_->idle == 1;
+    };
+    while (!done() && std::chrono::steady_clock::now() < until) {
+        QCoreApplication::processEvents();
+        QThread::msleep(2);
     }
-    // The worker posts the texts before it marks itself idle: they are in the queue now.
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-    return done;
+    return done();
 }
 
 void CDlgFile::ShowFavouritesMenu() {
@@ -943,16 +942,10 @@ void CDlgFile::MountsChanged(const std::vector<Mount>& drives, const std::vector
     }
 }
 
-bool CDlgFile::StopAll(const QString& text) {
-    // A retry finds its own waiting text there.
-    if (!stopping_) {
-        statusBeforeStop_ = status_->text();
-        stopping_ = true;
-    }
+void CDlgFile::StopAll() {
+    // Nothing is waited for: the search ends here at once, and its worker, maybe stuck on a
+    // drive, is left to end by itself.
     list_->StopWatching();
-    status_->setText(u' ' + text);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    list_->stop = 1;
     find_->Abort();
     if (box_ != nullptr) {
         box_->mode = wedm::kBoxEmpty;
@@ -965,20 +958,6 @@ bool CDlgFile::StopAll(const QString& text) {
         preview_->pending = false;
         ++preview_->generation;
     }
-    bool idle = false;
-    for (int i = 0; i < 600 && !idle; ++i) {
-        idle = list_->idle == 1;
-        if (!idle) {
-            QThread::msleep(10);
-        }
-    }
-    QApplication::restoreOverrideCursor();
-    // What follows, a question or a refusal, says nothing of waiting.
-    if (idle) {
-        status_->setText(statusBeforeStop_);
-        stopping_ = false;
-    }
-    return idle;
 }
 
 OkQuestion CDlgFile::OkAsked() const {
@@ -1026,6 +1005,12 @@ void CDlgFile::accept() {
     answers_.Run([question] { return AskDiskForOk(question); },
                  [this, generation, question](const OkFacts& facts) {
                      TakeOkAnswer(generation, question, facts);
+                 },
+                 [this, generation] {
+                     if (generation == okGeneration_) {
+                         LeaveOkAnswer();
+                         notifier_.Show(kNotStarted, wedm::kMbIconExclamation);
+                     }
                  });
 }
 
@@ -1061,14 +1046,8 @@ void CDlgFile::TakeOkAnswer(unsigned generation, const OkQuestion& question, con
         return;
     }
     EndOkWait();
-    if (!StopAll(QString::fromUtf16(kOpening))) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation, question, facts] { TakeOkAnswer(generation, question, facts); },
-            Qt::QueuedConnection);
-        return;
-    }
-    // Taken once: a second OK's answer, or this one posted again, finds a newer count.
+    StopAll();
+    // Taken once: a second OK's answer finds a newer count.
     ++okGeneration_;
     DecideOk(question, facts);
 }
@@ -1077,7 +1056,6 @@ void CDlgFile::DecideOk(const OkQuestion& question, const OkFacts& facts) {
     // The list, its watch of the folder and the preview go on when the dialog stays open; a
     // folder to be shown next is loaded by its caller.
     const auto resume = [this](bool stays) {
-        list_->stop = 0;
         list_->ResumeWatching();
         find_->EndAbortedSearch();
         if (stays) {
@@ -1151,11 +1129,7 @@ void CDlgFile::DecideOk(const OkQuestion& question, const OkFacts& facts) {
 void CDlgFile::reject() {
     // An OK still waiting for its answer is given up.
     LeaveOkAnswer();
-    const QString waiting = QStringLiteral("正在取消操作,请等待...");
-    if (!StopAll(waiting)) {
-        QMetaObject::invokeMethod(this, &CDlgFile::reject, Qt::QueuedConnection);
-        return;
-    }
+    StopAll();
     QDialog::reject();
 }
 

@@ -9,13 +9,10 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <atomic>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Dorvel/dir_tree.h"
@@ -117,7 +114,8 @@ class CDlgFile : public QDialog {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
-    bool StopAll(const QString& text);
+    // OK or Cancel: the search ends, the folder's watch pauses and the preview is left.
+    void StopAll();
     void StartPreview(const std::u16string& path);
     void BlankPreview();
     void ShowNoFile();
@@ -207,9 +205,6 @@ class CDlgFile : public QDialog {
     // Set while the list, read again, chooses by itself the entry chosen before: that is no
     // choice of the operator's.
     bool listChoosing_ = false;
-    // What the status line said before OK or Cancel put their waiting text there.
-    QString statusBeforeStop_;
-    bool stopping_ = false;
     // Counts OKs and what goes past them; an answer of an older count is left.
     unsigned okGeneration_ = 0;
     bool okAwaited_ = false;
@@ -225,24 +220,29 @@ class CDlgFile : public QDialog {
     // The preview worker draws the newest requested path; a request made while it draws
     // is taken up when that drawing ends. The worker owns what it touches: a drawing stuck on
     // a drive that stopped answering holds up neither the window nor the dialog's closing, and
-    // the worker ends by itself once the drive answers.
+    // the worker ends by itself once the drive answers. One worker at most draws at a time.
     struct PreviewWork {
         std::mutex mutex;
-        std::condition_variable wake;
         std::u16string path;
         bool pending = false;
         bool busy = false;
-        bool quit = false;
         // Counts blankings (a folder shown or chosen, a stop): a preview begun before the
         // latest one is not shown.
         unsigned generation = 0;
-        // The dialog, while it lives; the worker posts the drawing's texts to it.
-        QObject* receiver = nullptr;
         ThumbDrawFunction draw = nullptr;
         wedm::PicBoxHead* box = nullptr;
     };
-    static void PreviewLoop(const std::shared_ptr<PreviewWork>& work);
+    // The texts of the last drawing a worker drew, unless another was asked for meanwhile.
+    struct PreviewDrawn {
+        bool shown = false;
+        unsigned generation = 0;
+        wedm::DrawingInfoTexts texts;
+    };
+    static PreviewDrawn DrawPending(const std::shared_ptr<PreviewWork>& work);
+    void ShowDrawn(const PreviewDrawn& drawn);
     std::shared_ptr<PreviewWork> preview_;
+    // Preview workers whose answer is still to come.
+    int previewsUnanswered_ = 0;
     // The dialog's own disk work (a new folder, OK's questions) answers through this.
     AnswerPost answers_{this};
 };

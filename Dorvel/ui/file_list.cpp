@@ -25,6 +25,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -105,6 +106,16 @@ class NameView : public QListView {
     void contextMenuEvent(QContextMenuEvent* event) override { onMenu(event); }
 };
 
+// The word that the folder is being read stands in the list's place, and so does its menu.
+class ReadingPage : public QLabel {
+  public:
+    using QLabel::QLabel;
+    std::function<void(QContextMenuEvent*)> onMenu;
+
+  protected:
+    void contextMenuEvent(QContextMenuEvent* event) override { onMenu(event); }
+};
+
 // A row being renamed on the disk: it is not renamed again meanwhile.
 constexpr int kMovingRole = Qt::UserRole + 3;
 
@@ -119,6 +130,7 @@ struct EntryStep {
         kExists,      // something is there: the operator is asked whether to replace it
         kNotTrashed,  // what was to go to the trash could not
         kFailed,
+        kNotStarted,  // no worker could start: the job ends here, told once
     };
     Outcome outcome = kDone;
     std::u16string why;  // of a failure
@@ -255,7 +267,7 @@ CFileList::CFileList(wedm::Notifier& notifier, QWidget* parent)
     refreshTimer_.setSingleShot(true);
     refreshTimer_.setInterval(150);
     connect(&watcher_, &FolderWatcher::directoryChanged, this, [this] {
-        if (searchResults != 0) {
+        if (searchResults_) {
             return;
         }
         if (watchingPaused_) {
@@ -268,7 +280,7 @@ CFileList::CFileList(wedm::Notifier& notifier, QWidget* parent)
         // A reload would take their rows from the jobs under way: it waits for them.
         if (!jobs_.empty()) {
             refreshHeld_ = true;
-        } else if (idle == 1 && searchResults == 0) {
+        } else if (!searching_ && !searchResults_) {
             emit RefreshRequested();
         }
     });
@@ -301,7 +313,7 @@ CFileList::CFileList(wedm::Notifier& notifier, QWidget* parent)
     names_->setIconSize(QSize(16, 16));
     names_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     names_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    names->onMenu = [this](QContextMenuEvent* event) { ShowMenu(*names_, event); };
+    names->onMenu = [this](QContextMenuEvent* event) { ShowMenu(names_, event); };
     connect(names_, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
         if (QTreeWidgetItem* item = itemFromIndex(index)) {
             emit itemClicked(item, 0);
@@ -326,7 +338,9 @@ CFileList::CFileList(wedm::Notifier& notifier, QWidget* parent)
     stack_->addWidget(names_);
     stack_->addWidget(this);
     // A folder whose drive is slow to answer: the list says so in place of its entries.
-    readingPage_ = new QLabel(QStringLiteral("正在读取…"), stack_);
+    auto* reading = new ReadingPage(QStringLiteral("正在读取…"), stack_);
+    reading->onMenu = [this](QContextMenuEvent* event) { ShowMenu(nullptr, event); };
+    readingPage_ = reading;
     readingPage_->setObjectName(QStringLiteral("reading"));
     readingPage_->setAlignment(Qt::AlignCenter);
     readingPage_->setAutoFillBackground(true);
@@ -367,9 +381,14 @@ void CFileList::WhenTurnComes(Job* job, const Go& go) {
     });
 }
 
+// A step on a worker holds its job's turn until it ends there. When no worker can start, the
+// step is told as not started, not done, and the turn goes with the work left undone.
 template <class Work, class Done>
 void CFileList::RunStep(const FileJob* job, const Work& work, const Done& done) {
-    answers_.Run([turn = job->turn, work] { return work(); }, done);
+    answers_.Run([turn = job->turn, work] { return work(); }, done,
+                 [done] {
+                     done(EntryStep{EntryStep::kNotStarted, kNotStarted});
+                 });
 }
 
 void CFileList::Finish(const FileJob* job) {
@@ -378,7 +397,7 @@ void CFileList::Finish(const FileJob* job) {
     // A reading begun at a job's end shows what the held reload would.
     if (jobs_.empty() && refreshHeld_) {
         refreshHeld_ = false;
-        if (!reading_ && idle == 1 && searchResults == 0) {
+        if (!reading_ && !searching_ && !searchResults_) {
             emit RefreshRequested();
         }
     }
@@ -476,7 +495,7 @@ void CFileList::RecheckFoundIn(const QString& folder) {
 
 void CFileList::DropGoneInChangedFolders() {
     std::vector<QTreeWidgetItem*> looked;
-    if (searchResults != 0) {
+    if (searchResults_) {
         for (int i = 0; i < topLevelItemCount(); ++i) {
             QTreeWidgetItem* item = topLevelItem(i);
             if (changedFolders_.contains(item->text(1))) {
@@ -524,7 +543,9 @@ void CFileList::DropWhere(const std::vector<QTreeWidgetItem*>& items,
             }
             Drop(gone);
             Finish(job);
-        });
+        },
+        // Not looked at: the rows stay.
+        [this, job] { Finish(job); });
 }
 
 void CFileList::Drop(const std::vector<QTreeWidgetItem*>& items) {
@@ -536,7 +557,7 @@ void CFileList::Drop(const std::vector<QTreeWidgetItem*>& items) {
         delete item;
     }
     // A search still running tells its own count as it goes.
-    if (!items.empty() && idle == 1) {
+    if (!items.empty() && !searching_) {
         ShowFoundCount();
     }
 }
@@ -584,10 +605,10 @@ void CFileList::SetStatusText(const QString* text) {
 }
 
 void CFileList::LoadFolder(const std::u16string& folder, const std::u16string& patterns) {
-    // A running search or load ends first.
-    stop = 1;
-    while (idle == 0) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    // A running search ends first, here and now; a reading under way is left below.
+    if (searching_) {
+        emit SearchEndAsked();
+        searching_ = false;
     }
     const QString loading = QStringLiteral("正在加载目录项，请稍等...");
     SetStatusText(&loading);
@@ -604,8 +625,7 @@ void CFileList::LoadFolder(const std::u16string& folder, const std::u16string& p
     ForgetFoundFolders();
     clear();
     ShowAsList(true);
-    stop = 0;
-    searchResults = 0;
+    searchResults_ = false;
     pattern_ = patterns;
     renaming_ = nullptr;
     folderCount_ = 0;
@@ -649,16 +669,17 @@ void CFileList::StartReading(const std::u16string& before, const std::u16string&
     // The watch is set by the reader before it reads: a change made while the folder is read,
     // or just after, is told.
     const std::function<void()> watch = watcher_.Adding({Q(folder_)});
-    answers_.Run(
-        [request, stop = readStop_, watch] {
-            if (watch) {
-                watch();
-            }
-            return ReadFolder(request, *stop);
-        },
-        [this, generation = readGeneration_](const FolderListing& listing) {
-            TakeListing(generation, listing);
-        });
+    const auto take = [this, generation = readGeneration_](const FolderListing& listing) {
+        TakeListing(generation, listing);
+    };
+    // A folder whose reading still waits on its drive is read by that reading's worker once
+    // it is done; refreshing it costs no thread.
+    if (!ReadFolderUnwaited({request, readStop_, watch, answers_.Answer<FolderListing>(take)})) {
+        FolderListing refused;
+        refused.error = EAGAIN;
+        refused.notStarted = true;
+        answers_.Post([take, refused] { take(refused); });
+    }
 }
 
 void CFileList::TakeListing(unsigned generation, const FolderListing& listing) {
@@ -673,6 +694,10 @@ void CFileList::TakeListing(unsigned generation, const FolderListing& listing) {
     ShowAsList(true);
     if (listing.error != 0) {
         FillEnded();
+        if (listing.notStarted) {
+            const QString refused = QString::fromUtf16(kNotStarted);
+            SetStatusText(&refused);
+        }
         emit ReadFailed(listing.error);
         return;
     }
@@ -764,7 +789,7 @@ int CFileList::SelectByName(const std::u16string& name) {
 
 void CFileList::FindAsYouType(const QString& typed) {
     const QString text = typed.trimmed();
-    if (text.isEmpty() || sortMode_ != 0 || searchResults != 0 || topLevelItemCount() <= 11) {
+    if (text.isEmpty() || sortMode_ != 0 || searchResults_ || topLevelItemCount() <= 11) {
         return;
     }
     // Scroll towards the first file whose name does not sort before the typed text.
@@ -786,8 +811,8 @@ void CFileList::FindAsYouType(const QString& typed) {
 
 void CFileList::BeginSearch() {
     StopReading();
-    idle = 0;
-    searchResults = 1;
+    searching_ = true;
+    searchResults_ = true;
     ForgetFoundFolders();
     renaming_ = nullptr;
     clear();
@@ -882,7 +907,7 @@ void CFileList::PasteNext(PasteJob* job) {
         return;
     }
     // The folder pasted into is listed again, if the list still shows it.
-    if (searchResults == 0 && folder_ == job->folder) {
+    if (!searchResults_ && folder_ == job->folder) {
         emit RefreshRequested();
     }
     Finish(job);
@@ -917,6 +942,11 @@ void CFileList::PasteAnswered(PasteJob* job, const std::u16string& source,
             break;
         case EntryStep::kFailed:
             notifier_.Show(source + u"：" + step.why, wedm::kMbIconExclamation);
+            break;
+        case EntryStep::kNotStarted:
+            // The files after it would not start either.
+            notifier_.Show(step.why, wedm::kMbIconExclamation);
+            job->next = job->sources.size();
             break;
         case EntryStep::kDone:
             break;
@@ -990,13 +1020,13 @@ void CFileList::RenameAnswered(RenameJob* job, const EntryStep& step, bool repla
         told = u"无法替换" + job->newPath + u"：要重命名的链接指向它里面。";
     } else if (step.outcome == EntryStep::kNotTrashed) {
         told = u"无法替换" + job->newPath;
-    } else if (step.outcome == EntryStep::kFailed) {
+    } else if (step.outcome == EntryStep::kFailed || step.outcome == EntryStep::kNotStarted) {
         told = job->oldPath + u"：" + step.why;
     }
     if (step.outcome != EntryStep::kDone || item == nullptr) {
         // The list was read again meanwhile, maybe before the move, which its watch, set
         // again only once the reading is done, did not see: the folder is read once more.
-        if (step.outcome == EntryStep::kDone && searchResults == 0 && folder_ == job->folder) {
+        if (step.outcome == EntryStep::kDone && !searchResults_ && folder_ == job->folder) {
             emit RefreshRequested();
         }
         if (!told.empty()) {
@@ -1007,7 +1037,7 @@ void CFileList::RenameAnswered(RenameJob* job, const EntryStep& step, bool repla
     }
     item->setData(0, kPathRole, Q(job->newPath));
     // Among search results the file replaced leaves with its row.
-    if (replaced && searchResults != 0) {
+    if (replaced && searchResults_) {
         std::vector<QTreeWidgetItem*> others;
         for (int i = 0; i < topLevelItemCount(); ++i) {
             if (topLevelItem(i) != item) {
@@ -1025,7 +1055,7 @@ void CFileList::RenameAnswered(RenameJob* job, const EntryStep& step, bool repla
 void CFileList::DeleteSelection() {
     auto* job = Keep(std::make_unique<DeleteJob>());
     job->folder = folder_;
-    job->fromResults = searchResults != 0;
+    job->fromResults = searchResults_;
     for (QTreeWidgetItem* item : selectedItems()) {
         const std::u16string path = PathOf(item);
         if (!path.empty() && path[0] == u'/') {
@@ -1052,7 +1082,7 @@ void CFileList::DeleteNext(DeleteJob* job) {
             }
         }
         DropGone(items);
-    } else if (searchResults == 0 && folder_ == job->folder) {
+    } else if (!searchResults_ && folder_ == job->folder) {
         emit RefreshRequested();
     }
     Finish(job);
@@ -1072,6 +1102,10 @@ void CFileList::DeleteAnswered(DeleteJob* job, const std::u16string& path, const
         }
     } else if (step.outcome == EntryStep::kFailed) {
         notifier_.Show(u"无法删除" + path + u"：" + step.why, wedm::kMbIconExclamation);
+    } else if (step.outcome == EntryStep::kNotStarted) {
+        // The files after it would not start either.
+        notifier_.Show(step.why, wedm::kMbIconExclamation);
+        job->next = job->paths.size();
     }
     DeleteNext(job);
 }
@@ -1085,23 +1119,28 @@ void CFileList::ShowProperties() {
     // The box comes when the drive has answered.
     answers_.Run(
         [path] { return PropertiesText(path); },
-        [this](const std::u16string& text) { notifier_.Show(text, wedm::kMbIconInformation); });
+        [this](const std::u16string& text) { notifier_.Show(text, wedm::kMbIconInformation); },
+        [this] { notifier_.Show(kNotStarted, wedm::kMbIconExclamation); });
 }
 
 void CFileList::contextMenuEvent(QContextMenuEvent* event) {
-    ShowMenu(*this, event);
+    ShowMenu(this, event);
 }
 
-void CFileList::ShowMenu(QAbstractItemView& view, QContextMenuEvent* event) {
+void CFileList::ShowMenu(QAbstractItemView* view, QContextMenuEvent* event) {
     // A click's menu acts on the entry under the pointer; the menu key's on the current one.
+    // Without a view (the folder is being read) there is no entry.
     QTreeWidgetItem* item = nullptr;
     QPoint at = event->globalPos();
-    QWidget* area = view.viewport();
-    if (event->reason() == QContextMenuEvent::Mouse) {
-        item = itemFromIndex(view.indexAt(area->mapFromGlobal(event->globalPos())));
-    } else {
-        item = currentItem() != nullptr && currentItem()->isSelected() ? currentItem() : nullptr;
-        at = area->mapToGlobal(item != nullptr ? EntryRect(item).center() : QPoint());
+    if (view != nullptr) {
+        QWidget* area = view->viewport();
+        if (event->reason() == QContextMenuEvent::Mouse) {
+            item = itemFromIndex(view->indexAt(area->mapFromGlobal(event->globalPos())));
+        } else {
+            item =
+                currentItem() != nullptr && currentItem()->isSelected() ? currentItem() : nullptr;
+            at = area->mapToGlobal(item != nullptr ? EntryRect(item).center() : QPoint());
+        }
     }
     if (item != nullptr && !item->isSelected()) {
         clearSelection();

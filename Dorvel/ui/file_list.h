@@ -79,7 +79,11 @@ class CFileList : public QTreeWidget {
     // The drawing search's side of the list.
     void BeginSearch();
     void AddFound(const std::vector<FoundFile>& files);
-    void EndSearch() { idle = 1; }
+    void EndSearch() { searching_ = false; }
+    // No search is filling the list.
+    bool Idle() const { return !searching_; }
+    // The list shows the search's results, not a folder.
+    bool ShowsSearchResults() const { return searchResults_; }
     // The status line tells how many found files are listed.
     void ShowFoundCount();
     // Found files in that folder that another program removed leave the results soon.
@@ -113,10 +117,6 @@ class CFileList : public QTreeWidget {
     void StopWatching();
     void ResumeWatching();
 
-    std::atomic<int> stop{0};
-    std::atomic<int> idle{1};
-    std::atomic<int> searchResults{0};
-
   signals:
     void StatusChanged(const QString& text);
     void RefreshRequested();
@@ -131,6 +131,9 @@ class CFileList : public QTreeWidget {
     void Renamed(QTreeWidgetItem* item);
     // A found file gone from the disk is about to be taken out of the search results.
     void EntryLeaving(QTreeWidgetItem* item);
+    // Another folder is to be shown while a search fills the list: the search is to end now,
+    // as its stop ends it.
+    void SearchEndAsked();
 
   protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -157,7 +160,7 @@ class CFileList : public QTreeWidget {
     void FillEnded();
     void ShowAsList(bool list);
     void ScrollTo(const QTreeWidgetItem* item, QAbstractItemView::ScrollHint hint);
-    void ShowMenu(QAbstractItemView& view, QContextMenuEvent* event);
+    void ShowMenu(QAbstractItemView* view, QContextMenuEvent* event);
     void SortEntries();
     void EmptyHiddenReport();
     void Rename(QTreeWidgetItem* item, const QString& text);
@@ -183,6 +186,9 @@ class CFileList : public QTreeWidget {
     void ShowBusy();
     bool Ask(const std::u16string& text);
 
+    // Of the window's thread only.
+    bool searching_ = false;
+    bool searchResults_ = false;
     // Where the workers asking the disk hand their answers over.
     AnswerPost answers_;
     std::vector<std::unique_ptr<FileJob>> jobs_;

@@ -14,7 +14,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <system_error>
 
 #include "Dorvel/ui/file_list.h"
 #include "Dorvel/ui/qt_text.h"
@@ -293,9 +292,11 @@ CDlgFind::CDlgFind(CFileList& list, QWidget* parent) : QWidget(parent), list_(li
     }
     drainTimer_.setInterval(40);
     connect(&drainTimer_, &QTimer::timeout, this, [this] { Drain(); });
+    connect(&list_, &CFileList::SearchEndAsked, this, [this] { End(true); });
 }
 
 CDlgFind::~CDlgFind() {
+    answers_.Close();
     Abort();
 }
 
@@ -318,19 +319,16 @@ void CDlgFind::SetNativeType(bool native) {
 
 void CDlgFind::OnSearchButton() {
     if (Searching()) {
-        stopRequested_ = 1;
-        list_.stop = 1;
-        work_->stop = 1;
+        End(true);
         return;
     }
-    list_.stop = 0;
     const FindData criteria = MakeFindData(U(writer->text().trimmed()), U(user->text().trimmed()),
                                            U(material->text().trimmed()), subfolders->isChecked());
     const std::u16string patterns = SearchPatterns(U(name->text().trimmed()), list_.Pattern());
     // The start folders: the shown folder and the folders listed in it, by the path the list
     // names them (the folder reached by another path is found under that path); a search over
     // search results keeps the earlier ones.
-    if (list_.searchResults == 0) {
+    if (!list_.ShowsSearchResults()) {
         const std::u16string& shown = list_.Folder();
         starts_.clear();
         if (!shown.empty() && shown[0] == u'/') {
@@ -349,13 +347,12 @@ void CDlgFind::OnSearchButton() {
             }
         }
     }
-    stopRequested_ = 0;
     aborted_ = false;
     auto work = std::make_shared<SearchWork>();
-    work->receiver = this;
-    // The worker starts first; the form and the list change while it runs.
-    try {
-        std::thread([work, criteria, patterns, starts = starts_] {
+    // The worker starts first; the form and the list change while it runs. Its end shows at
+    // once, with the last results, not at the next tick.
+    const bool started = answers_.Run(
+        [work, criteria, patterns, starts = starts_] {
             SearchFolders(
                 starts, patterns, criteria, work->stop,
                 [&work](FoundFile&& file) {
@@ -364,21 +361,20 @@ void CDlgFind::OnSearchButton() {
                 },
                 [&work](const std::u16string&) { ++work->folders; });
             work->done = 1;
-            // The last results and the end show at once, not at the next tick. Posted under
-            // the lock: the form, which lets go of the search under it, is there till then.
-            std::lock_guard lock(work->mutex);
-            if (CDlgFind* form = work->receiver; form != nullptr) {
-                QMetaObject::invokeMethod(
-                    form, [form] { form->Drain(); }, Qt::QueuedConnection);
+            return true;
+        },
+        [this, work](bool) {
+            if (work == work_) {
+                Drain();
             }
-        }).detach();
-        work_ = work;
-    } catch (const std::system_error&) {
-        // No memory for the worker's stack: the form stays as it was.
-        const QString refused = QStringLiteral("内存不足，无法开始搜索。");
+        });
+    if (!started) {
+        // The form stays as it was.
+        const QString refused = QString::fromUtf16(kNotStarted);
         list_.SetStatusText(&refused);
         return;
     }
+    work_ = work;
     active_ = true;
     emit SearchStarted();
     button->setText(QStringLiteral("停止搜索"));
@@ -389,11 +385,7 @@ void CDlgFind::OnSearchButton() {
     drainTimer_.start();
 }
 
-void CDlgFind::Drain() {
-    // The worker's last call may come after a stop ended the search here: it tells nothing.
-    if (!active_ || work_ == nullptr) {
-        return;
-    }
+void CDlgFind::TakeFound() {
     std::vector<FoundFile> batch;
     {
         std::lock_guard lock(work_->mutex);
@@ -402,13 +394,16 @@ void CDlgFind::Drain() {
     if (!batch.empty()) {
         list_.AddFound(batch);
     }
-    // A stop asked by the list (a folder to be shown) ends the search here at once: the worker
-    // ends at its next entry, or once its drive answers.
-    if (list_.stop != 0) {
-        work_->stop = 1;
+}
+
+void CDlgFind::Drain() {
+    // The worker's last call may come after a stop ended the search here: it tells nothing.
+    if (!active_ || work_ == nullptr) {
+        return;
     }
-    if (work_->done != 0 || work_->stop != 0) {
-        Finish();
+    TakeFound();
+    if (work_->done != 0) {
+        End(true);
         return;
     }
     const QString searching = QStringLiteral("正在搜索中,请等待... (%1个文件夹，%2个匹配文件)")
@@ -417,13 +412,19 @@ void CDlgFind::Drain() {
     list_.SetStatusText(&searching);
 }
 
-void CDlgFind::Finish() {
+void CDlgFind::End(bool shown) {
+    if (!active_) {
+        return;
+    }
+    // What was found so far is listed; the worker ends at its next entry, or once its drive
+    // answers, and what it finds then is left.
+    TakeFound();
     active_ = false;
     drainTimer_.stop();
-    LeaveSearch();
+    work_->stop = 1;
+    work_.reset();
     list_.EndSearch();
-    // A search stopped by the dialog's OK or Cancel leaves the closing dialog alone.
-    if (stopRequested_ != 0 || list_.stop == 0) {
+    if (shown) {
         ShowEnded();
     } else {
         aborted_ = true;
@@ -446,20 +447,7 @@ void CDlgFind::EndAbortedSearch() {
 }
 
 void CDlgFind::Abort() {
-    if (!active_) {
-        return;
-    }
-    list_.stop = 1;
-    Drain();
-}
-
-void CDlgFind::LeaveSearch() {
-    if (work_ == nullptr) {
-        return;
-    }
-    work_->stop = 1;
-    std::lock_guard lock(work_->mutex);
-    work_->receiver = nullptr;
+    End(false);
 }
 
 }  // namespace dorvel

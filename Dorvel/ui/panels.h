@@ -10,11 +10,11 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "Dorvel/dir_tree.h"
 #include "Dorvel/dorvel_core.h"
+#include "Dorvel/ui/answer_post.h"
 
 class CProfileHost;
 class QCheckBox;
@@ -115,7 +115,8 @@ class CDlgFind : public QWidget {
     // Starts a search, or stops the running one.
     void OnSearchButton();
     bool Searching() const { return active_; }
-    // Stops and waits for the worker (the dialog is closing).
+    // Ends the search here at once, the form left as it was (the dialog is closing); its worker
+    // ends at its next entry, or once its drive answers.
     void Abort();
     // The dialog stays open after all: a search it stopped ends as a stopped search does.
     void EndAbortedSearch();
@@ -137,10 +138,6 @@ class CDlgFind : public QWidget {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
-    void Drain();
-    void Finish();
-    void ShowEnded();
-
     // What a search's worker shares, owned by it too: a search stuck on a drive that stopped
     // answering is left behind, and ends by itself once the drive answers.
     struct SearchWork {
@@ -149,19 +146,23 @@ class CDlgFind : public QWidget {
         std::atomic<int> folders{0};
         std::mutex mutex;
         std::vector<FoundFile> pending;
-        // The form, while it lives and this is its search.
-        CDlgFind* receiver = nullptr;
     };
-    void LeaveSearch();
+
+    // The found files come into the list, and the end of the search once its worker is done.
+    void Drain();
+    void TakeFound();
+    // The search ends here: shown ended, or (the dialog closing) with the form as it was.
+    void End(bool shown);
+    void ShowEnded();
 
     CFileList& list_;
     std::vector<std::u16string> starts_;
-    std::atomic<int> stopRequested_{0};
     bool active_ = false;
     // Stopped by the dialog's closing, with the form left as it was.
     bool aborted_ = false;
     std::shared_ptr<SearchWork> work_;
     QTimer drainTimer_;
+    AnswerPost answers_{this};
 };
 
 }  // namespace dorvel

@@ -27,6 +27,7 @@
 #include "JQ/model/layer_list.h"
 #include "JQ/model/testing/damaged_drawings.h"
 #include "JQ/model/testing/fake_workspace.h"
+#include "Pikmor/request_settling.h"
 #include "platform/qt/testing/test_application.h"
 #include "reader_test_support.h"
 #include "wedm/pikmor.h"
@@ -421,13 +422,15 @@ TEST_F(PicBoxTest, NewerRequestStopsTheOlderAndANewHostTheOnesBefore) {
     EXPECT_EQ(head->title, u"small.dxf");
 
     // Reading starts at once, but a load overtaken within the settling wait still gives
-    // way as though it had waited: it returns 0 and only the newer one is shown. (A busy
-    // machine may start the two in the other order.)
+    // way as though it had waited: it returns 0 and only the newer one is shown. Which of the
+    // two is newer, and whether the second came within the first one's wait, is the busy
+    // machine's to decide (the rule itself is RequestSettlingTest's): whatever it decided,
+    // what is shown is of a request that got past its wait.
     const std::vector<std::int32_t> both = DrawTogether({large, small}, head);
-    const std::int32_t early = both[0];
-    const std::int32_t later = both[1];
-    EXPECT_EQ(early + later, 1);
-    EXPECT_EQ(head->title, later == 1 ? u"small.dxf" : u"large.dxf");
+    EXPECT_GE(both[0] + both[1], 1);
+    EXPECT_TRUE((head->title == u"large.dxf" && both[0] == 1) ||
+                (head->title == u"small.dxf" && both[1] == 1))
+        << wedm::Utf16ToUtf8(head->title);
 
     // The host goes away while a load runs, waiting for nothing; the next host gets the box
     // empty, and the load begun for the one before, ended before or after, draws nothing in
@@ -439,6 +442,32 @@ TEST_F(PicBoxTest, NewerRequestStopsTheOlderAndANewHostTheOnesBefore) {
     loading.join();
     QApplication::processEvents();
     EXPECT_EQ(again->mode, wedm::kBoxEmpty);
+}
+
+// A request gives way when the next comes within its settling time, by the clock given, and
+// only the one just before the newest is marked.
+TEST(RequestSettlingTest, ARequestIsOvertakenByOneThatComesWithinItsTime) {
+    using namespace std::chrono_literals;
+    const RequestSettling::TimePoint start{};
+    RequestSettling::TimePoint now = start;
+    RequestSettling settling(30ms, [&now] { return now; });
+    const struct {
+        std::chrono::milliseconds next;  // when the next request comes, after this one
+        bool overtaken;
+    } cases[] = {{0ms, true}, {29ms, true}, {30ms, false}, {500ms, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.next.count());
+        const RequestSettling::Request request = settling.Begin();
+        EXPECT_FALSE(settling.Settled(request));
+        now += c.next;
+        EXPECT_EQ(settling.Settled(request), !c.overtaken);
+        const RequestSettling::Request next = settling.Begin();
+        EXPECT_EQ(*request.overtaken, c.overtaken);
+        EXPECT_FALSE(*next.overtaken);
+        // The next begins the following case; it is left settled.
+        now += 30ms;
+        EXPECT_TRUE(settling.Settled(next));
+    }
 }
 
 }  // namespace

@@ -21,8 +21,6 @@ namespace pikmor {
 
 namespace {
 
-// How long a request waits for a newer one to overtake it before it shows its preview.
-constexpr std::chrono::milliseconds kSettlingTime(30);
 // The border left out of a thumbnail on every side.
 constexpr int kThumbBorder = 3;
 // A box too large for the bit block's one-byte sides gives its thumbnail at this size.
@@ -142,19 +140,12 @@ PIKMOR_EXPORT std::int32_t ThumbDraw(const char16_t* path) {
     // one overtakes within the wait gives way as though it had waited before reading, and
     // nothing it read is shown. The newer request marks it when it comes, so a read that
     // outlasts the wait still knows when it was overtaken.
-    const auto overtaken = std::make_shared<std::atomic<bool>>(false);
     std::uint32_t request = 0;
-    std::chrono::steady_clock::time_point settled;
+    pikmor::RequestSettling::Request settling;
     {
         std::lock_guard lock(module.mutex);
-        const auto now = std::chrono::steady_clock::now();
-        if (module.lastOvertaken && now < module.lastSettled) {
-            *module.lastOvertaken = true;
-        }
         request = ++module.requestCount;
-        settled = now + pikmor::kSettlingTime;
-        module.lastSettled = settled;
-        module.lastOvertaken = overtaken;
+        settling = module.settling.Begin();
     }
     const pikmor::StopRequest stop(&box->stop, &module.requestCount, request);
     if (stop()) {
@@ -162,13 +153,13 @@ PIKMOR_EXPORT std::int32_t ThumbDraw(const char16_t* path) {
     }
     pikmor::LoadInProgress inProgress(*box);
     auto loaded = pikmor::LoadPreview(path, box->silent, box->LastKnownSize(), box->Face(), stop);
-    while (std::chrono::steady_clock::now() < settled) {
+    while (!module.settling.Settled(settling)) {
         if (stop()) {
             return 0;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    if (*overtaken) {
+    if (*settling.overtaken) {
         return 0;
     }
     loaded->request = request;

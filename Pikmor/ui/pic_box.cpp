@@ -92,14 +92,20 @@ void CPicBox::FitToWindow() {
     }
     const int m = mode;
     if (m == 0 || m == 1) {
-        std::lock_guard lock(TextLock());
-        sizeText = SizeText(extents_);
-        lengthText = LengthText(extents_);
-    }
-    if (m == 0) {
-        // A file refused is told where its size would stand.
-        SetHostText(wedm::kIdcPreviewSize,
-                    model_->refusal.empty() ? StatusText(sizeText, lengthText) : model_->refusal);
+        // A loading thread replaces the head's texts under their lock: they are written under
+        // it, and the status line is made of this fit's own copies, not read back.
+        const std::u16string size = SizeText(extents_);
+        const std::u16string length = LengthText(extents_);
+        {
+            std::lock_guard lock(TextLock());
+            sizeText = size;
+            lengthText = length;
+        }
+        if (m == 0) {
+            // A file refused is told where its size would stand.
+            SetHostText(wedm::kIdcPreviewSize,
+                        model_->refusal.empty() ? StatusText(size, length) : model_->refusal);
+        }
     }
     ApplyFit(FitExtents(extents_, width, height));
     rendered_ = QImage();

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "Pikmor/preview_model.h"
+#include "Pikmor/request_settling.h"
 #include "Pikmor/ui/preview_render.h"
 #include "wedm/pikmor.h"
 
@@ -110,10 +111,9 @@ struct PikmorModule {
     std::mutex mutex;
     CPicBox* box = nullptr;
     std::atomic<std::uint32_t> requestCount{0};
-    // The last ThumbDraw request's end of its settling wait, and its mark set when the next
-    // request came before that end (both under mutex).
-    std::chrono::steady_clock::time_point lastSettled;
-    std::shared_ptr<std::atomic<bool>> lastOvertaken;
+    // How long a ThumbDraw request waits for a newer one to overtake it before it shows its
+    // preview.
+    RequestSettling settling{std::chrono::milliseconds(30)};
     // ThumbDraw calls that hold the global box.
     std::atomic<int> users{0};
     // Loads past their settling wait.

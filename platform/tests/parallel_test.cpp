@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -52,6 +55,56 @@ TEST(RunTasks, RunsEveryTaskOnTheCallerWhenNoThreadCanStart) {
     for (const std::thread::id thread : ranOn) {
         EXPECT_EQ(thread, std::this_thread::get_id());
     }
+}
+
+// Work that never ends until let go, as on a drive that stopped answering, holds its thread:
+// past the bound no more start, and none is done on the caller's thread in its place. Let go,
+// the places come back.
+TEST(RunUnwaited, StartsNoMoreThanTheBoundAndNeverRunsTheWorkOnTheCaller) {
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool letGo = false;
+    std::atomic<int> ran{0};
+    const auto stuck = [&] {
+        std::unique_lock lock(mutex);
+        wake.wait(lock, [&] { return letGo; });
+        ++ran;
+    };
+    const int before = wedm::UnwaitedRunning();
+    int started = 0;
+    for (int i = 0; i < 3 * wedm::kMostUnwaited; ++i) {
+        started += wedm::RunUnwaited(stuck) ? 1 : 0;
+    }
+    EXPECT_EQ(started, wedm::kMostUnwaited - before);
+    EXPECT_EQ(wedm::UnwaitedRunning(), wedm::kMostUnwaited);
+    EXPECT_EQ(ran.load(), 0);
+    {
+        std::lock_guard lock(mutex);
+        letGo = true;
+    }
+    wake.notify_all();
+    for (int i = 0; i < 10000 && wedm::UnwaitedRunning() > before; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(wedm::UnwaitedRunning(), before);
+    EXPECT_EQ(ran.load(), started);
+    std::atomic<bool> done{false};
+    EXPECT_TRUE(wedm::RunUnwaited([&] { done = true; }));
+    for (int i = 0; i < 10000 && !done; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(done);
+}
+
+// No thread can be started: the work is refused, not done on the caller.
+TEST(RunUnwaited, RefusesTheWorkWhenNoThreadCanStart) {
+    bool ran = false;
+    {
+        wedm::test::NoNewThreads noThreads;
+        EXPECT_FALSE(wedm::RunUnwaited([&] { ran = true; }));
+    }
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(wedm::UnwaitedRunning(), 0);
 }
 
 }  // namespace

@@ -85,18 +85,23 @@ TEST_F(DorvelDialogInProgram, ADrawingTooLargeForTheMemoryIsToldOnTheStatusLine)
     EXPECT_TRUE(found.contains(QStringLiteral("huge.jq"))) << found.join(' ').toStdString();
 }
 
-// No thread can be started (no memory left for its stack) when 文件 → 打开 is chosen: the
-// dialog opens all the same; the clicked drawing is not previewed and the search does not
-// begin, the status line saying why; 打开 then opens the drawing.
-TEST_F(DorvelDialogInProgram, WithoutThreadsTheOpenDialogSaysWhyAndOpensTheDrawing) {
+// No thread can be started (no memory left for its stack, or as many as may wait on drives
+// wait) while the dialog of 文件 → 打开 is open: the clicked drawing is not previewed, the search
+// does not begin and 打开 is not looked up on the disk, the status line or a message saying why;
+// none of it is done on the window's thread in a worker's place. With threads again, 打开 opens
+// the drawing.
+TEST_F(DorvelDialogInProgram, WithoutThreadsTheOpenDialogSaysWhyAndOpensTheDrawingLater) {
     WriteAAndB();
+    const QString notDone =
+        QStringLiteral("内存不足，或等待磁盘的操作太多，此操作未能进行。请稍后再试。");
     QString afterClick;
     QString afterSearch;
     QString searchButton;
     QStringList rows;
-    {
-        wedm::test::NoNewThreads noThreads;
-        OpenFromTheFileMenu([&](QWidget* dialog) {
+    QString told;
+    OpenFromTheFileMenu([&](QWidget* dialog) {
+        {
+            wedm::test::NoNewThreads noThreads;
             ClickRow(dialog, QStringLiteral("a.jq"));
             afterClick = LookBeside(dialog).status;
             auto* tabs = dialog->findChild<QTabWidget*>(QStringLiteral("3013"));
@@ -111,14 +116,16 @@ TEST_F(DorvelDialogInProgram, WithoutThreadsTheOpenDialogSaysWhyAndOpensTheDrawi
             rows = Rows(dialog);
             dialog->grab().save(ShotPath("dorvel_no_threads.png"));
             ClickRow(dialog, QStringLiteral("a.jq"));
-            ClickButton(dialog, 1);
-        });
-        LetEventsRun();
-    }
-    EXPECT_EQ(afterClick, QStringLiteral(" 内存不足，无法预览。"));
-    EXPECT_EQ(afterSearch, QStringLiteral(" 内存不足，无法开始搜索。"));
+            told = ClickAndAnswer(dialog, 1, wedm::kIdOk);
+        }
+        ClickButton(dialog, 1);
+    });
+    LetEventsRun();
+    EXPECT_EQ(afterClick, u' ' + notDone);
+    EXPECT_EQ(afterSearch, u' ' + notDone);
     EXPECT_EQ(searchButton, QStringLiteral("开始搜索"));
     EXPECT_EQ(rows, QStringList({"a.jq", "b.jq"}));
+    EXPECT_EQ(told, notDone);
     EXPECT_EQ(View().layers.path, (drawings / "a.jq").u16string());
     EXPECT_EQ(View().layers.info.title, u"甲");
 }

@@ -601,6 +601,28 @@ TEST_F(DorvelDialogInProgram, ATypedNameOfAFolderEntersIt) {
     }
 }
 
+// The dialog is resized again and again while previews of a.jq and b.jq, chosen in turn, load:
+// each resize refits the preview while a load replaces its texts. The drawing chosen last is
+// shown, its size on the status line and its title beside it.
+TEST_F(DorvelDialogInProgram, TheDialogResizedWhilePreviewsLoadShowsTheLastChosen) {
+    WriteAAndB();
+    bool shown = false;
+    OpenFromTheFileMenu([&](QWidget* dialog) {
+        const QSize size = dialog->size();
+        for (int i = 0; i < 20; ++i) {
+            ClickRow(dialog, i % 2 == 0 ? QStringLiteral("a.jq") : QStringLiteral("b.jq"));
+            for (int step = 1; step <= 5; ++step) {
+                dialog->resize(size + QSize(7 * step + i, 5 * step));
+                QApplication::processEvents();
+            }
+        }
+        shown = Previewed(dialog, QStringLiteral("尺寸:20.00"), QStringLiteral("乙"));
+        dialog->grab().save(ShotPath("dorvel_resized_while_previewing.png"));
+        ClickButton(dialog, 2);
+    });
+    EXPECT_TRUE(shown);
+}
+
 TEST_F(DorvelDialog, MissingLibraryIsReported) {
     fs::remove(programFolder / "libDorvel.so");
     frame->View().OnFileOpen();

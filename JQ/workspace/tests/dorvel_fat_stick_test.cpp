@@ -642,6 +642,88 @@ TEST_F(DorvelOnAStick, FileOperationsWaitingOnAStoppedStickHoldNotUpTheDialog) {
     }
 }
 
+// The threads of this program now.
+int Threads() {
+    std::error_code error;
+    int count = 0;
+    for (fs::directory_iterator it("/proc/self/task", error), end; !error && it != end;
+         it.increment(error)) {
+        ++count;
+    }
+    return count;
+}
+
+// 刷新 from the list's menu, opened by a right click where the list shows: over its entries, or
+// over its word that the folder is being read.
+void Refresh(QWidget* dialog) {
+    auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("3026"));
+    auto* stack = qobject_cast<QStackedWidget*>(list->parentWidget());
+    QWidget* shown = stack->currentWidget();
+    if (auto* view = qobject_cast<QAbstractItemView*>(shown)) {
+        shown = view->viewport();
+    }
+    bool chosen = false;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr) {
+            return;
+        }
+        QApplication::processEvents();
+        QTest::mouseRelease(menu, Qt::RightButton, Qt::NoModifier, QPoint(1, 1));
+        for (QAction* action : menu->actions()) {
+            if (action->text() == QStringLiteral("刷新(&E)")) {
+                chosen = true;
+                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
+                                  menu->actionGeometry(action).center());
+                return;
+            }
+        }
+        menu->close();
+    });
+    // Below the entries, where no entry is.
+    const QPoint at(shown->width() / 2, shown->height() - 4);
+    QTest::mousePress(dialog->windowHandle(), Qt::RightButton, Qt::NoModifier,
+                      shown->mapTo(dialog, at));
+    QApplication::processEvents();
+    EXPECT_TRUE(chosen) << "no 刷新";
+}
+
+// The stick stops answering while the dialog shows a folder on it, and the folder is refreshed a
+// hundred times: the list says it is being read, the window answers, and the program holds no
+// more than a few threads more than before, not one per 刷新. Once the stick answers, the list
+// shows the folder's entries.
+TEST_F(DorvelOnAStick, ManyRefreshesOfAStoppedStickCostAFewThreads) {
+    const fs::path jobs = stick->Root() / "jobs";
+    fs::create_directories(jobs);
+    FreshFolder(drawings, View(), [&] { WriteDrawing(drawings / "a.jq", 20, {}); });
+    std::ofstream(jobs / "a.jq", std::ios::binary) << Bytes(drawings / "a.jq");
+    View().currentFolder = jobs.u16string() + u"/";
+    int before = 0;
+    int during = 0;
+    QString reading;
+    QStringList after;
+    bool waited = true;
+    OpenFromTheFileMenu([&](QWidget* dialog) {
+        before = Threads();
+        StoppedStick stopped(*stick);
+        for (int i = 0; i < 100; ++i) {
+            Refresh(dialog);
+        }
+        reading = ReadingShown(dialog);
+        during = Threads();
+        dialog->grab().save(ShotPath("dorvel_stopped_stick_refreshed.png"));
+        waited = stopped.Release();
+        EXPECT_TRUE(ListShows(dialog, Q(jobs)));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !Rows(dialog).isEmpty(); }, 20000));
+        after = Rows(dialog);
+        ClickButton(dialog, 2);
+    });
+    EXPECT_FALSE(waited) << "the program waited on the stick";
+    EXPECT_EQ(reading, kReading);
+    EXPECT_LE(during - before, 4) << before << " threads before, " << during << " after";
+    EXPECT_EQ(after, QStringList({QStringLiteral("a.jq")}));
+}
+
 // On a FAT stick, searched from its top: the recycle bin Windows made there is passed over,
 // though the list shows it, and a folder of that kind of name below the top is searched.
 TEST_F(DorvelOnAStick, OnAFatStickTheSearchPassesOverTheBinAtItsTopOnly) {
