@@ -937,9 +937,6 @@ void CFileList::PasteAnswered(PasteJob* job, const std::u16string& source,
                 return;
             }
             break;
-        case EntryStep::kNotTrashed:
-            notifier_.Show(u"无法替换" + target, wedm::kMbIconExclamation);
-            break;
         case EntryStep::kFailed:
             notifier_.Show(source + u"：" + step.why, wedm::kMbIconExclamation);
             break;
@@ -949,6 +946,7 @@ void CFileList::PasteAnswered(PasteJob* job, const std::u16string& source,
             job->next = job->sources.size();
             break;
         case EntryStep::kDone:
+        case EntryStep::kNotTrashed:  // a paste sends nothing to the trash
             break;
     }
     PasteNext(job);
@@ -1018,8 +1016,6 @@ void CFileList::RenameAnswered(RenameJob* job, const EntryStep& step, bool repla
     std::u16string told;
     if (step.outcome == EntryStep::kLinkInto) {
         told = u"无法替换" + job->newPath + u"：要重命名的链接指向它里面。";
-    } else if (step.outcome == EntryStep::kNotTrashed) {
-        told = u"无法替换" + job->newPath;
     } else if (step.outcome == EntryStep::kFailed || step.outcome == EntryStep::kNotStarted) {
         told = job->oldPath + u"：" + step.why;
     }
