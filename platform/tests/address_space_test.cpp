@@ -3,14 +3,18 @@
 
 #include "platform/address_space.h"
 
+#include "platform/parallel.h"
+
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <iterator>
+#include <mutex>
+#include <set>
 #include <thread>
 
 namespace wedm {
@@ -84,10 +88,22 @@ TEST(AddressSpace, ThreadsStartedAfterwardsHaveModestStacksAndTheLimitBoundsThei
             limit.rlim_cur = held * 1024 + 27 * ThreadStackBytes() / 2;
             setrlimit(RLIMIT_AS, &limit);
             const unsigned limited = AffordableThreads(64);
-            std::fprintf(stderr, "modest %d unlimited %d limited %u\n", modest, unlimited, limited);
+            // Parallel work takes no more threads than that.
+            std::mutex mutex;
+            std::set<std::thread::id> ran;
+            RunTasks(
+                64,
+                [&](std::size_t) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    std::lock_guard lock(mutex);
+                    ran.insert(std::this_thread::get_id());
+                },
+                64);
+            std::fprintf(stderr, "modest %d unlimited %d limited %u ran on %zu\n", modest,
+                         unlimited, limited, ran.size());
             _exit(0);
         },
-        ::testing::ExitedWithCode(0), "modest 1 unlimited 1 limited 3");
+        ::testing::ExitedWithCode(0), "modest 1 unlimited 1 limited 3 ran on [1-3]\n");
 }
 
 }  // namespace
