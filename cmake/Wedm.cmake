@@ -40,9 +40,9 @@ function(wedm_test name)
            COMMAND sh ${WEDM_TEST_RUNNER} ${CMAKE_BINARY_DIR}/testhome ${name} $<TARGET_FILE:${name}>)
   # The sanitizers of GCC 12 may take a loaded library's thread-local block for the header an
   # old glibc put there, by where malloc placed it, and the leak check at exit then crashes.
-  # Without their watch on __tls_get_addr such blocks are scanned as heap.
-  # A test that hangs fails within minutes instead of holding the run for CTest's 25; a
-  # folder may give a test another limit after this.
+  # Without their watch on __tls_get_addr such blocks are scanned as heap. A test that hangs
+  # fails within minutes instead of holding the run for CTest's 25; a folder may give a test
+  # another limit after this.
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;WEDM_TEST_BIN_DIR=${WEDM_BIN_DIR};ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0"
     TIMEOUT ${WEDM_TEST_TIMEOUT})
