@@ -5,9 +5,12 @@
 #include <clocale>
 
 #include "Fendra/fendra_app.h"
+#include "platform/address_space.h"
 #include "platform/qt/chinese_qt_texts.h"
 
 int main(int argc, char** argv) {
+    // Before any thread starts: each takes its stack and malloc arena from the address space.
+    wedm::SpareAddressSpace();
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     wedm::InstallChineseQtTexts(app);

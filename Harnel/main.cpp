@@ -4,9 +4,12 @@
 
 #include "Harnel/harnel_app.h"
 #include "Harnel/qt_services.h"
+#include "platform/address_space.h"
 #include "platform/qt/chinese_qt_texts.h"
 
 int main(int argc, char** argv) {
+    // Before any thread starts: each takes its stack and malloc arena from the address space.
+    wedm::SpareAddressSpace();
     QApplication application(argc, argv);
     wedm::InstallChineseQtTexts(application);
     std::setlocale(LC_NUMERIC, "C");

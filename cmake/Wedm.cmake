@@ -2,6 +2,8 @@
 
 set(WEDM_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(WEDM_TEST_RUNNER ${CMAKE_CURRENT_LIST_DIR}/run_test.sh)
+# Seconds a test program may take, with every core busy, before CTest fails it.
+set(WEDM_TEST_TIMEOUT 300)
 # The leak check's exceptions for tests that show Qt windows.
 set(WEDM_QT_LSAN "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/qt_lsan.supp")
 
@@ -38,9 +40,12 @@ function(wedm_test name)
            COMMAND sh ${WEDM_TEST_RUNNER} ${CMAKE_BINARY_DIR}/testhome ${name} $<TARGET_FILE:${name}>)
   # The sanitizers of GCC 12 may take a loaded library's thread-local block for the header an
   # old glibc put there, by where malloc placed it, and the leak check at exit then crashes.
-  # Without their watch on __tls_get_addr such blocks are scanned as heap.
+  # Without their watch on __tls_get_addr such blocks are scanned as heap. A test that hangs
+  # fails within minutes instead of holding the run for CTest's 25; a folder may give a test
+  # another limit after this.
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;WEDM_TEST_BIN_DIR=${WEDM_BIN_DIR};ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;WEDM_TEST_BIN_DIR=${WEDM_BIN_DIR};ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0"
+    TIMEOUT ${WEDM_TEST_TIMEOUT})
 endfunction()
 
 # wedm_hand_run_test(<name> <test targets...>)
@@ -56,6 +61,7 @@ function(wedm_hand_run_test name)
   if(programs)
     add_test(NAME ${name} COMMAND sh ${WEDM_CMAKE_DIR}/hand_run_test.sh
                                   ${CMAKE_BINARY_DIR}/testhome/${name} ${programs})
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${WEDM_TEST_TIMEOUT})
   endif()
 endfunction()
 

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <new>
 
+#include "platform/address_space.h"
 #include "platform/text_codec.h"
 
 namespace wedm {
@@ -270,7 +271,7 @@ uint64_t CgroupMemoryRoom(const std::string& root, const std::string& group) {
 uint64_t MemoryLeft() {
     uint64_t limit = ProcKiloBytes("/proc/meminfo", "MemAvailable:");
     limit = std::min(limit, CgroupMemoryRoom("/sys/fs/cgroup", OwnCgroup()));
-    limit = std::min(limit, RlimitRoom(RLIMIT_AS, ProcKiloBytes("/proc/self/status", "VmSize:")));
+    limit = std::min(limit, AddressSpaceRoom());
     limit = std::min(limit, RlimitRoom(RLIMIT_DATA, ProcKiloBytes("/proc/self/status", "VmData:")));
     return limit;
 }

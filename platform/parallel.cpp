@@ -4,10 +4,10 @@
 #include <atomic>
 #include <exception>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <vector>
 
+#include "platform/address_space.h"
 #include "platform/processors.h"
 
 namespace wedm {
@@ -19,6 +19,7 @@ void RunTasks(std::size_t count, const std::function<void(std::size_t)>& task, u
     if (threads == 0) {
         threads = UsableProcessorCount();
     }
+    threads = AffordableThreads(threads);
     const std::size_t helpers = std::min<std::size_t>(threads, count) - 1;
     std::atomic<std::size_t> next{0};
     std::atomic<bool> failed{false};
@@ -77,7 +78,8 @@ bool RunUnwaited(const std::function<void()>& work) {
             --unwaited;
         }).detach();
         return true;
-    } catch (const std::system_error&) {
+    } catch (const std::exception&) {
+        // No thread (std::system_error) or no memory for its start (std::bad_alloc).
         --unwaited;
         return false;
     }

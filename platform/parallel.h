@@ -10,7 +10,8 @@
 namespace wedm {
 
 // `task(i)` for every i in [0, count), on at most `threads` threads (0: one per
-// usable processor). When no thread can be started the caller runs them all.
+// usable processor), fewer where an address-space limit leaves no room for their
+// stacks (AffordableThreads). When no thread can be started the caller runs them all.
 void RunTasks(std::size_t count, const std::function<void(std::size_t)>& task,
               unsigned threads = 0);
 

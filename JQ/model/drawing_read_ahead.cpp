@@ -1,6 +1,6 @@
 #include "JQ/model/drawing_read_ahead.h"
 
-#include <system_error>
+#include <exception>
 #include <utility>
 
 #include "platform/processors.h"
@@ -36,8 +36,8 @@ DrawingReadAhead::DrawingReadAhead(std::u16string path, double curveFitPrecision
             wedm::StartCleanVectorState();
             Read();
         });
-    } catch (const std::system_error&) {
-        // Finish reads it then.
+    } catch (const std::exception&) {
+        // No thread, or no memory for its start: Finish reads it then.
     }
 }
 

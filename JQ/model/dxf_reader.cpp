@@ -31,6 +31,7 @@
 #include "JQ/model/layer_list.h"
 #include "JQ/model/stage_queue.h"
 #include "JQ/model/workspace_services.h"
+#include "platform/address_space.h"
 #include "platform/file_bytes.h"
 #include "platform/processors.h"
 #include "platform/text_codec.h"
@@ -364,7 +365,8 @@ DxfLeftOut ImportOnThisThread(CLayerList& drawing, std::string_view entities,
 // Geometry threads besides the reader and the calling thread, which builds
 // too; none when those two already have a processor each.
 unsigned GeometryThreads() {
-    const unsigned cores = wedm::UsableProcessorCount();
+    // The reader and the calling thread count among what the address space affords.
+    const unsigned cores = wedm::AffordableThreads(wedm::UsableProcessorCount());
     return cores > 2 ? std::min(cores - 2, 3u) : 0u;
 }
 

@@ -1,9 +1,12 @@
 #include <QApplication>
 
 #include "JQ/workspace/jq_wedm_app.h"
+#include "platform/address_space.h"
 #include "platform/file_io.h"
 
 int main(int argc, char** argv) {
+    // Before any thread starts: each takes its stack and malloc arena from the address space.
+    wedm::SpareAddressSpace();
     wedm::IgnoreFileSizeSignal();
     QApplication application(argc, argv);
     jq::PrepareApplication(application);

@@ -6,6 +6,7 @@
 #include "Vostel/parallel_io.h"
 #include "Vostel/ui/vostel_app.h"
 #include "Vostel/zelkor_usb_pins.h"
+#include "platform/address_space.h"
 #include "platform/qt/chinese_qt_texts.h"
 #include "platform/qt/profile_store.h"
 
@@ -39,6 +40,8 @@ class SystemParallelIo : public vostel::ParallelIo {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before any thread starts: each takes its stack and malloc arena from the address space.
+    wedm::SpareAddressSpace();
     QApplication application(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     wedm::InstallChineseQtTexts(application);

@@ -96,9 +96,25 @@ inline std::string Output(std::vector<std::string> args, const std::vector<std::
     return out;
 }
 
+// Asks the process to end (SIGTERM) and waits for it; one that is still there after the grace
+// (it ignores the signal, or lost it, as Xvfb does when it comes during a reset) is killed.
+// Either way it has ended when this returns.
+inline void EndProcess(pid_t pid, std::chrono::milliseconds grace) {
+    kill(pid, SIGTERM);
+    const auto end = std::chrono::steady_clock::now() + grace;
+    while (waitpid(pid, nullptr, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= end) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            return;
+        }
+        poll(nullptr, 0, 20);
+    }
+}
+
 // A program (args[0], a path) started as its own process with the environment, with the folders
 // full where any are named, its output and error output to `output` where one is given; ended
-// by SIGTERM when this goes, if it still runs. `skipped` says why the folders could not be
+// when this goes, if it still runs (EndProcess). `skipped` says why the folders could not be
 // made full.
 class StartedProgram {
   public:
@@ -122,8 +138,7 @@ class StartedProgram {
     }
     ~StartedProgram() {
         if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
+            EndProcess(pid_, endGrace);
         }
     }
     StartedProgram(const StartedProgram&) = delete;
@@ -142,6 +157,8 @@ class StartedProgram {
     int Status() const { return status_; }
 
     std::string skipped;
+    // How long it is given to end on SIGTERM when this goes, before it is killed.
+    std::chrono::milliseconds endGrace = std::chrono::seconds(30);
 
   private:
     pid_t pid_ = -1;
@@ -183,7 +200,9 @@ inline bool Eventually(const std::function<bool()>& holds,
 }
 
 // A virtual display of our own: Xvfb picks a free display number and writes it to a pipe once
-// it accepts clients. Given a folder, Xvfb keeps its screen there.
+// it accepts clients. Given a folder, Xvfb keeps its screen there. Xvfb does not reset when its
+// last client leaves, and is killed when it does not end on being asked: a reset loses the
+// SIGTERM that comes during it.
 class VirtualDisplay {
   public:
     explicit VirtualDisplay(const std::filesystem::path& screenFolder = {}) {
@@ -193,7 +212,7 @@ class VirtualDisplay {
         }
         std::vector<std::string> args = {"Xvfb",      "-displayfd", std::to_string(ends[1]),
                                          "-screen",   "0",          "1280x1024x24",
-                                         "-nolisten", "tcp"};
+                                         "-nolisten", "tcp",        "-noreset"};
         if (!screenFolder.empty()) {
             args.insert(args.end(), {"-fbdir", screenFolder.string()});
             screen_ = screenFolder / "Xvfb_screen0";
@@ -220,8 +239,7 @@ class VirtualDisplay {
     }
     ~VirtualDisplay() {
         if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
+            EndProcess(pid_, std::chrono::seconds(5));
         }
     }
     VirtualDisplay(const VirtualDisplay&) = delete;

@@ -181,8 +181,9 @@ TEST(ArcEncoding, EveryArcMakesARecordThatCanBeCut) {
             arc.flags |= 1;
         const TrackPoint end = arc.TravelEnd();
         const CBCode* made = list.AddArcCode(arc);
-        if (!tiny)
+        if (!tiny) {
             ASSERT_NE(made, nullptr) << i;
+        }
         for (const CBCode& record : list.records) {
             CBCode again = record;
             EXPECT_EQ(CBCodeList::Decode(again), wedm::code3b::Cut::kSegment) << i;

@@ -57,7 +57,7 @@ inline const QString kLoading = QStringLiteral("正在加载目录项，请稍�
 // is read on a worker, and its entries come a moment after it is chosen; meanwhile the pointer
 // over the list is busy, as it is while a paste, delete or rename of the list runs. False when
 // they did not come in time.
-inline bool ListRead(QWidget* dialog) {
+[[nodiscard]] inline bool ListRead(QWidget* dialog) {
     auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("3026"));
     auto* status = dialog->findChild<QLabel*>(QStringLiteral("3034"));
     return list == nullptr || status == nullptr ||
@@ -70,7 +70,7 @@ inline bool ListRead(QWidget* dialog) {
 }
 
 // Waits until the list shows the folder: the folder combo names it and its entries are listed.
-inline bool ListShows(QWidget* dialog, const QString& folder) {
+[[nodiscard]] inline bool ListShows(QWidget* dialog, const QString& folder) {
     auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("3025"));
     return combo != nullptr &&
            QTest::qWaitFor([combo, folder] { return combo->currentData().toString() == folder; },
@@ -318,7 +318,7 @@ inline void ClickButton(QWidget* dialog, int id) {
     ASSERT_TRUE(button->isEnabled()) << id;
     QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
     QApplication::processEvents();
-    ListRead(dialog);
+    EXPECT_TRUE(ListRead(dialog)) << "the list was not read in time";
 }
 
 // Clicks 创建新文件夹 and waits until the folder, made by a worker, is listed, chosen and named
@@ -362,7 +362,7 @@ inline void ClickRow(QWidget* dialog, const QString& label, bool twice = false) 
 // the disk has told of it.
 inline void OpenRow(QWidget* dialog, const QString& label) {
     ClickRow(dialog, label, true);
-    ListRead(dialog);
+    EXPECT_TRUE(ListRead(dialog)) << "the list was not read in time";
 }
 
 // Opens the favourites menu with its tool button and clicks the entry of that text; the
@@ -490,7 +490,7 @@ struct BesideTheList {
 };
 
 inline BesideTheList LookBeside(QWidget* dialog) {
-    ListRead(dialog);
+    EXPECT_TRUE(ListRead(dialog)) << "the list was not read in time";
     BesideTheList seen;
     const auto text = [dialog](int id) {
         auto* label = dialog->findChild<QLabel*>(QString::number(id));
@@ -515,7 +515,8 @@ inline BesideTheList LookBeside(QWidget* dialog) {
 
 // Waits until a drawing of that size is previewed, its size on the status line, and, where a
 // title is given, its title beside it: the texts are shown a moment after the picture.
-inline bool Previewed(QWidget* dialog, const QString& size, const QString& title = QString()) {
+[[nodiscard]] inline bool Previewed(QWidget* dialog, const QString& size,
+                                    const QString& title = QString()) {
     return QTest::qWaitFor(
         [&] {
             const BesideTheList seen = LookBeside(dialog);
@@ -605,7 +606,7 @@ inline QString ActAndAnswer(QWidget* dialog, const std::function<void()>& act, i
     static_cast<void>(
         QTest::qWaitFor([&] { return answered || !dialog->isVisible() || answer == 0; }, 10000));
     if (dialog->isVisible()) {
-        ListRead(dialog);
+        EXPECT_TRUE(ListRead(dialog)) << "the list was not read in time";
     }
     return asked;
 }

@@ -188,7 +188,7 @@ QString ReadingShown(QWidget* dialog) {
 }
 
 // 取消 clicked, or Escape pressed where the focus is; whether the dialog closed.
-bool Cancel(QWidget* dialog, bool escape) {
+[[nodiscard]] bool Cancel(QWidget* dialog, bool escape) {
     if (escape) {
         QWidget* focused = dialog->focusWidget();
         QTest::keyClick(focused != nullptr ? focused : dialog, Qt::Key_Escape);
@@ -394,7 +394,7 @@ TEST_F(DorvelOnAStick, APreviewLeftWaitingOnAStoppedStickHoldsNotUpTheSettings) 
         stopped.emplace(*stick);
         ClickRow(dialog, QStringLiteral("a.jq"));
         reading = QTest::qWaitFor([box] { return box->idle == 0; }, 10000);
-        Cancel(dialog, false);
+        EXPECT_TRUE(Cancel(dialog, false));
     });
     ASSERT_TRUE(reading);
     bool sample = false;
@@ -847,7 +847,7 @@ TEST_F(DorvelOnAStick, OpenWithATypedNameOnAStoppedStickAnswersAndOpensOnceItAns
                 waited = stopped.Release();
                 closed = QTest::qWaitFor([dialog] { return !dialog->isVisible(); }, 20000);
                 if (!closed) {
-                    Cancel(dialog, false);
+                    static_cast<void>(Cancel(dialog, false));  // told as not closed
                 }
             } else {
                 closed = Cancel(dialog, c.escape);

@@ -48,7 +48,12 @@ inline void AnswerFileDialog(const QString& path, std::function<void()> then = n
         // OK asks the disk on a worker: the answer is given once the dialog has taken it, which
         // on a busy machine may be a while.
         const QPointer<QWidget> shown(dialog);
-        QTest::qWaitFor([&shown] { return shown.isNull() || !shown->isVisible(); }, 20000);
+        if (!QTest::qWaitFor([&shown] { return shown.isNull() || !shown->isVisible(); }, 20000)) {
+            ADD_FAILURE() << "the file dialog did not take " << path.toStdString() << ": "
+                          << DialogTexts(dialog);
+            shown->close();
+            return;
+        }
         if (then) {
             then();
         }

@@ -144,13 +144,13 @@ constexpr char kAppTitle[] = "JQ线切割编程系统";
 
 // JQ started on one file on the display, as a file manager starts it; with full folders, where
 // those folders have no room left (full_folders.h), and `skipped` says why when it cannot be.
+// Words `before` it start it (a program that sets its limits, then runs it).
 class ProgramOnDisplay {
   public:
     ProgramOnDisplay(const std::vector<std::string>& env, DisplayWindows& windows,
-                     const fs::path& file, const std::vector<fs::path>& fullFolders = {})
-        : windows_(windows),
-          program_({(fs::path(std::getenv("WEDM_TEST_BIN_DIR")) / "JQ").string(), file.string()},
-                   env, fullFolders) {}
+                     const fs::path& file, const std::vector<fs::path>& fullFolders = {},
+                     std::vector<std::string> before = {})
+        : windows_(windows), program_(Words(std::move(before), file), env, fullFolders) {}
 
     // The program's windows on the screen whose names hold `part`, by their names.
     std::map<std::string, std::string> Windows(const std::string& part = kAppTitle) const {
@@ -183,9 +183,17 @@ class ProgramOnDisplay {
 
     bool Running() { return program_.Running(); }
     pid_t Pid() const { return program_.Pid(); }
+    // How it ended (from waitpid), once Running said it has.
+    int Status() const { return program_.Status(); }
     const std::string& Skipped() const { return program_.skipped; }
 
   private:
+    static std::vector<std::string> Words(std::vector<std::string> before, const fs::path& file) {
+        before.push_back((fs::path(std::getenv("WEDM_TEST_BIN_DIR")) / "JQ").string());
+        before.push_back(file.string());
+        return before;
+    }
+
     DisplayWindows& windows_;
     wedm::StartedProgram program_;
 };
@@ -347,6 +355,73 @@ TEST_F(JqOnDisplay, ADrawingTooLargeForTheMemoryIsRefusedAndTheProgramGoesOn) {
         EXPECT_TRUE(windows.Answers(shown[untitled]));
         EXPECT_TRUE(jq.Running());
         fs::remove(file);
+    }
+}
+
+// Started under an address-space limit on a DXF drawing of 12 MB, it shows the drawing or says
+// in a box why it cannot, and quits when asked: it never aborts or hangs. Every thread's stack
+// and malloc arena takes address space: under 640 MiB a thread that started when none was left
+// ended the program in most runs, and the runs are several for that; under 384 MiB in every
+// run.
+TEST_F(JqOnDisplay, UnderAnAddressSpaceLimitADrawingOpensOrIsToldAndTheProgramQuits) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves terabytes of address space: no limit holds it";
+#endif
+    int found = -1;
+    std::string prlimit = wedm::Output({"sh", "-c", "command -v prlimit"}, env, found);
+    if (found != 0 || prlimit.empty()) {
+        GTEST_SKIP() << "no prlimit";
+    }
+    prlimit.pop_back();
+    DisplayWindows& windows = *displayWindows;
+    testing::DxfText dxf;
+    dxf.BeginEntities();
+    for (int i = 0; dxf.Text().size() < (std::size_t{12} << 20); ++i) {
+        const std::string x = std::to_string(i % 400 * 0.5);
+        const std::string y = std::to_string(i / 400 * 0.5);
+        dxf.Groups({{"0", "LINE"}, {"8", "0"}, {"10", x}, {"20", y}, {"11", x}, {"21", y + "1"}});
+        dxf.Groups({{"0", "ARC"},
+                    {"8", "1"},
+                    {"10", x},
+                    {"20", y},
+                    {"40", "0.2"},
+                    {"50", std::to_string(i % 360)},
+                    {"51", "270"}});
+        dxf.Groups({{"0", "CIRCLE"}, {"8", "2"}, {"10", x}, {"20", y}, {"40", "0.1"}});
+    }
+    const fs::path file = folder / "big.dxf";
+    std::ofstream(file, std::ios::binary) << dxf.End().Text();
+    const std::string title = file.string() + " - " + kAppTitle;
+    const std::string untitled = std::string("无标题 - ") + kAppTitle;
+    for (const int run : {0, 1, 2, 3}) {
+        const std::string limit = std::to_string(run < 2 ? 640 << 20 : 384 << 20);
+        SCOPED_TRACE("under " + limit + " bytes, run " + std::to_string(run));
+        ProgramOnDisplay jq(env, windows, file, {}, {prlimit, "--as=" + limit, "--"});
+        std::map<std::string, std::string> shown;
+        wedm::Eventually(
+            [&] {
+                shown = jq.Windows();
+                return !jq.Running() || shown.count(title) == 1 || shown.count(kAppTitle) == 1;
+            },
+            std::chrono::seconds(60));
+        ASSERT_TRUE(jq.Running()) << "JQ ended, status " << jq.Status();
+        if (shown.count(kAppTitle) == 1) {
+            // What it says of the drawing, or why it could not be opened.
+            EXPECT_TRUE(windows.Press(shown[kAppTitle], "Return"));
+            wedm::Eventually([&] {
+                shown = jq.Windows();
+                return shown.size() == 1;
+            });
+        }
+        const std::string window = shown.count(title) == 1 ? shown[title] : shown[untitled];
+        ASSERT_FALSE(window.empty()) << "neither the drawing nor why it cannot be opened is shown";
+        EXPECT_TRUE(windows.Answers(window));
+        // 文件 > 退出.
+        ASSERT_TRUE(windows.Press(window, "alt+f"));
+        ASSERT_TRUE(windows.Press(window, "x"));
+        ASSERT_TRUE(wedm::Eventually([&] { return !jq.Running(); }, std::chrono::seconds(60)));
+        EXPECT_TRUE(WIFEXITED(jq.Status()) && WEXITSTATUS(jq.Status()) == 0)
+            << "status " << jq.Status();
     }
 }
 

@@ -11,7 +11,7 @@ namespace wedm::test {
 
 // Waits until the event loop has dealt with all that was posted to it before: what the
 // program was to do next by itself it has done by then. False when it did not by the limit.
-inline bool EventLoopAnswers() {
+[[nodiscard]] inline bool EventLoopAnswers() {
     auto answered = std::make_shared<bool>(false);
     QMetaObject::invokeMethod(
         qApp, [answered] { *answered = true; }, Qt::QueuedConnection);

@@ -8,11 +8,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -180,6 +184,70 @@ TEST(AKilledTestProgram, LeavesNothingRunningAndNoSharedObject) {
         for (const std::string& name : ObjectsOf(scope))
             fs::remove(fs::path("/dev/shm") / name);
     }
+}
+
+// ---- a program that does not end when asked ----
+
+// Whether `end` returned within the limit. When it did not, the process it waits for (`pid`)
+// is killed, so that it returns and the test goes on.
+bool EndsWithin(const std::function<void()>& end, const std::function<pid_t()>& pid,
+                std::chrono::seconds limit) {
+    std::future<void> ending = std::async(std::launch::async, end);
+    if (ending.wait_for(limit) == std::future_status::ready)
+        return true;
+    kill(pid(), SIGKILL);
+    ending.wait();
+    return false;
+}
+
+bool Gone(pid_t pid) {
+    return kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// A program that ignores SIGTERM, as Xvfb does when the signal comes during its reset, ends
+// with the program or display that started it: killed after a grace.
+TEST(AProgramThatIgnoresSigterm, EndsWithItsTest) {
+    const fs::path noted = TestFile("ignores_sigterm");
+    fs::create_directories(noted);
+    auto program = std::make_unique<StartedProgram>(
+        std::vector<std::string>{"/bin/sh", "-c", "trap '' TERM; echo > \"$0\"; exec sleep 1000",
+                                 (noted / "ready").string()},
+        Environment({}));
+    program->endGrace = std::chrono::seconds(1);
+    const pid_t pid = program->Pid();
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(Eventually([&] { return fs::exists(noted / "ready"); }));
+    EXPECT_TRUE(
+        EndsWithin([&] { program.reset(); }, [pid] { return pid; }, std::chrono::seconds(30)));
+    EXPECT_TRUE(Gone(pid));
+}
+
+// A stand-in for Xvfb, found first on the path, that ignores SIGTERM: it notes its pid and its
+// arguments beside itself and tells the display it serves.
+TEST(AProgramThatIgnoresSigterm, AsXvfbEndsWithItsDisplay) {
+    const fs::path folder = TestFile("display_program");
+    fs::create_directories(folder);
+    {
+        std::ofstream script(folder / "Xvfb");
+        script << "#!/bin/sh\n"
+                  "trap '' TERM\n"
+                  "echo \"$*\" > \"${0%/*}/args\"\n"
+                  "echo $$ > \"${0%/*}/pid\"\n"
+                  "eval \"echo 77 >&$2\"\n"
+                  "exec sleep 1000\n";
+    }
+    fs::permissions(folder / "Xvfb", fs::perms::owner_all);
+    const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    setenv("PATH", (folder.string() + ":" + path).c_str(), 1);
+    auto display = std::make_unique<VirtualDisplay>();
+    setenv("PATH", path.c_str(), 1);
+    ASSERT_EQ(display->Name(), ":77");
+    const pid_t pid = std::stoi(FileText(folder / "pid"));
+    // Xvfb left alone resets when its last client goes, and loses a SIGTERM that comes then.
+    EXPECT_NE(FileText(folder / "args").find(" -noreset"), std::string::npos);
+    EXPECT_TRUE(
+        EndsWithin([&] { display.reset(); }, [pid] { return pid; }, std::chrono::seconds(30)));
+    EXPECT_TRUE(Gone(pid));
 }
 
 }  // namespace

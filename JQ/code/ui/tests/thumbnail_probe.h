@@ -18,7 +18,7 @@ class ThumbnailProbe {
         return std::make_unique<Probed>(MakeFeeThumbnail(), drawn_);
     }
     // True once the thumbnail was drawn; the bound is only there for a hung dialog.
-    bool WaitDrawn() {
+    [[nodiscard]] bool WaitDrawn() {
         return QTest::qWaitFor([this] { return *drawn_; }, 30000);
     }
 
