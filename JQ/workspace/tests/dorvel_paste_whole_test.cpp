@@ -82,7 +82,7 @@ QStringList CopyAndPaste(QWidget* dialog, const QString& row, const fs::path& to
                       fs::path(ShotPath("dorvel_whole_copy_menu.png").toStdString()));
     TypeName(dialog, Q(to));
     ClickButton(dialog, 1);
-    ListRead(dialog);
+    EXPECT_TRUE(ListRead(dialog));
     return AnswerEach([&] { PasteIntoShownFolder(dialog); }, answers, before);
 }
 
@@ -161,7 +161,7 @@ TEST_F(DorvelDialogInProgram, DISABLED_PastesUntilKilled) {
                           fs::path(ShotPath("dorvel_killed_copy_menu.png").toStdString()));
         TypeName(dialog, QString::fromUtf8(to));
         ClickButton(dialog, 1);
-        ListRead(dialog);
+        EXPECT_TRUE(ListRead(dialog));
         ReplyToParent("pasting " + std::to_string(::getpid()));
         PasteIntoShownFolder(dialog);
         static_cast<void>(QTest::qWaitFor([] { return false; }, 60000));
@@ -244,12 +244,12 @@ TEST_F(DorvelDialogInProgram, AProgramKilledWhilePastingLeavesNoPartUnderARealNa
             found = Rows(dialog);
             TypeName(dialog, Q(m));
             ClickButton(dialog, 1);
-            ListRead(dialog);
+            EXPECT_TRUE(ListRead(dialog));
             ChooseFromRowMenu(dialog, QStringLiteral("big.jq"), QStringLiteral("复制(&C)"),
                               fs::path(ShotPath("dorvel_whole_copy_menu.png").toStdString()));
             TypeName(dialog, Q(to));
             ClickButton(dialog, 1);
-            ListRead(dialog);
+            EXPECT_TRUE(ListRead(dialog));
             ActAndAnswer(
                 dialog, [&] { PasteIntoShownFolder(dialog); }, 0);
             EXPECT_TRUE(QTest::qWaitFor(
@@ -277,7 +277,8 @@ TEST_F(DorvelDialogInProgram, ADeleteAnsweredNoToDeletingForGoodDeletesNone) {
     for (const char* name : {"a.jq", "b.jq", "c.jq"}) {
         std::ofstream(m / name, std::ios::binary) << bytes;
     }
-    for (const std::string name : {std::string(".Trash"), ".Trash-" + std::to_string(::getuid())}) {
+    for (const std::string& name :
+         {std::string(".Trash"), ".Trash-" + std::to_string(::getuid())}) {
         std::ofstream(m / name) << "no trash";
     }
     View().currentFolder = m.u16string() + u"/";
@@ -295,7 +296,7 @@ TEST_F(DorvelDialogInProgram, ADeleteAnsweredNoToDeletingForGoodDeletesNone) {
                                   fs::path(ShotPath("dorvel_whole_delete_menu.png").toStdString()));
             },
             {wedm::kIdNo});
-        ListRead(dialog);
+        EXPECT_TRUE(ListRead(dialog));
         ClickButton(dialog, 2);
     });
     EXPECT_EQ(told,
