@@ -18,6 +18,7 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <sys/stat.h>
@@ -29,6 +30,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <optional>
@@ -202,8 +204,19 @@ inline QPoint EntryMiddle(QTreeWidget* list, QTreeWidgetItem* item) {
     return ShownView(list)->visualRect(index).center();
 }
 
-// Right-clicks the list's shown view at a point of its viewport and clicks the menu's entry.
-// The button comes up over the open menu, as the operator lets it go.
+// Where the list shows now: the shown view's viewport, or its word that the folder is being read.
+inline QWidget* ShownSurface(QTreeWidget* list) {
+    auto* stack = qobject_cast<QStackedWidget*>(list->parentWidget());
+    QWidget* shown = stack != nullptr ? stack->currentWidget() : list;
+    if (auto* view = qobject_cast<QAbstractItemView*>(shown)) {
+        return view->viewport();
+    }
+    return shown;
+}
+
+// Right-clicks where the list shows at a point of it and clicks the menu's entry. The button
+// comes up over the open menu, as the operator lets it go. A picture of the menu is kept when
+// `shot` names one.
 inline void ChooseFromMenuAt(QWidget* dialog, QTreeWidget* list, QPoint at, const QString& entry,
                              const fs::path& shot) {
     bool chosen = false;
@@ -216,7 +229,9 @@ inline void ChooseFromMenuAt(QWidget* dialog, QTreeWidget* list, QPoint at, cons
         // before choosing; it would otherwise take the focus from an editor the entry opens.
         QApplication::processEvents();
         QTest::mouseRelease(menu, Qt::RightButton, Qt::NoModifier, QPoint(1, 1));
-        Shoot(dialog, menu, shot);
+        if (!shot.empty()) {
+            Shoot(dialog, menu, shot);
+        }
         for (QAction* action : menu->actions()) {
             if (action->text() == entry) {
                 chosen = true;
@@ -229,7 +244,7 @@ inline void ChooseFromMenuAt(QWidget* dialog, QTreeWidget* list, QPoint at, cons
     });
     // Through the window, as the window system delivers it: the press opens the menu.
     QTest::mousePress(dialog->windowHandle(), Qt::RightButton, Qt::NoModifier,
-                      ShownView(list)->viewport()->mapTo(dialog, at));
+                      ShownSurface(list)->mapTo(dialog, at));
     QApplication::processEvents();
     EXPECT_TRUE(chosen) << entry.toStdString();
 }
@@ -702,6 +717,42 @@ inline void ChooseFromFolderCombo(QWidget* dialog, const QString& path) {
         },
         10000));
     QApplication::processEvents();
+}
+
+// Does `act` and answers the message boxes it brings up, one after the other, with `answers`;
+// `before` runs while the first box is up, before it is answered. Their texts.
+inline QStringList ActAndAnswerEach(const std::function<void()>& act,
+                                    const std::vector<int>& answers,
+                                    const std::function<void()>& before = {}) {
+    QStringList texts;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (texts.size() >= static_cast<qsizetype>(answers.size()) || box == nullptr ||
+            !box->isVisible() || box->objectName() != QStringLiteral("CDlgMsg") ||
+            box->property("answered").toBool()) {
+            return;
+        }
+        box->setProperty("answered", true);
+        auto* text = box->findChild<QLabel*>(QStringLiteral("2023"));
+        texts.append(text != nullptr ? text->text() : QString());
+        if (texts.size() == 1 && before) {
+            before();
+        }
+        auto* reply = box->findChild<QAbstractButton*>(QString::number(answers[texts.size() - 1]));
+        if (reply == nullptr) {
+            ADD_FAILURE() << "no button " << answers[texts.size() - 1] << ": " << DialogTexts(box);
+            box->close();
+            return;
+        }
+        QTest::mouseClick(reply, Qt::LeftButton, Qt::NoModifier, reply->rect().center());
+    });
+    watch.start(5);
+    act();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return texts.size() >= static_cast<qsizetype>(answers.size()); }, 20000))
+        << texts.join(u'|').toStdString();
+    return texts;
 }
 
 }  // namespace jq::testing

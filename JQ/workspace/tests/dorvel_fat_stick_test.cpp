@@ -653,39 +653,13 @@ int Threads() {
     return count;
 }
 
-// 刷新 from the list's menu, opened by a right click where the list shows: over its entries, or
-// over its word that the folder is being read.
+// 刷新 from the list's menu, opened by a right click where the list shows, below its entries:
+// over its entries, or over its word that the folder is being read.
 void Refresh(QWidget* dialog) {
     auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("3026"));
-    auto* stack = qobject_cast<QStackedWidget*>(list->parentWidget());
-    QWidget* shown = stack->currentWidget();
-    if (auto* view = qobject_cast<QAbstractItemView*>(shown)) {
-        shown = view->viewport();
-    }
-    bool chosen = false;
-    QTimer::singleShot(0, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (menu == nullptr) {
-            return;
-        }
-        QApplication::processEvents();
-        QTest::mouseRelease(menu, Qt::RightButton, Qt::NoModifier, QPoint(1, 1));
-        for (QAction* action : menu->actions()) {
-            if (action->text() == QStringLiteral("刷新(&E)")) {
-                chosen = true;
-                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
-                                  menu->actionGeometry(action).center());
-                return;
-            }
-        }
-        menu->close();
-    });
-    // Below the entries, where no entry is.
-    const QPoint at(shown->width() / 2, shown->height() - 4);
-    QTest::mousePress(dialog->windowHandle(), Qt::RightButton, Qt::NoModifier,
-                      shown->mapTo(dialog, at));
-    QApplication::processEvents();
-    EXPECT_TRUE(chosen) << "no 刷新";
+    const QWidget* shown = ShownSurface(list);
+    ChooseFromMenuAt(dialog, list, QPoint(shown->width() / 2, shown->height() - 4),
+                     QStringLiteral("刷新(&E)"), {});
 }
 
 // The stick stops answering while the dialog shows a folder on it, and the folder is refreshed a

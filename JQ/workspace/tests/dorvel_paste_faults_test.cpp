@@ -184,36 +184,6 @@ TEST_F(DorvelDialogInProgram, ASearchOfAFolderReachedByAnotherPathShowsThatPath)
     EXPECT_EQ(found[1], QStringList({QStringLiteral("c.jq ") + Q(drawings / "l" / "w")}));
 }
 
-// Does `act` and answers the message boxes it brings up, one after the other, with `answers`;
-// their texts.
-QStringList ActAndAnswerEach(const std::function<void()>& act, std::vector<int> answers) {
-    QStringList texts;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        QWidget* box = QApplication::activeModalWidget();
-        if (texts.size() >= static_cast<qsizetype>(answers.size()) || box == nullptr ||
-            !box->isVisible() || box->objectName() != QStringLiteral("CDlgMsg") ||
-            box->property("answered").toBool()) {
-            return;
-        }
-        box->setProperty("answered", true);
-        auto* text = box->findChild<QLabel*>(QStringLiteral("2023"));
-        texts.append(text != nullptr ? text->text() : QString());
-        auto* reply = box->findChild<QAbstractButton*>(QString::number(answers[texts.size() - 1]));
-        if (reply == nullptr) {
-            ADD_FAILURE() << "no button " << answers[texts.size() - 1] << ": " << DialogTexts(box);
-            box->close();
-            return;
-        }
-        QTest::mouseClick(reply, Qt::LeftButton, Qt::NoModifier, reply->rect().center());
-    });
-    watch.start(5);
-    act();
-    static_cast<void>(QTest::qWaitFor(
-        [&] { return texts.size() >= static_cast<qsizetype>(answers.size()); }, 10000));
-    return texts;
-}
-
 // a.jq and b.jq on a stick; a.jq copied. The stick goes away (its drive's program ends, the
 // drive stays mounted and answers "Transport endpoint is not connected"): 删除 of b.jq, asked to
 // delete it for good as it cannot go to the trash, tells why it could not; 粘贴 in the drawings

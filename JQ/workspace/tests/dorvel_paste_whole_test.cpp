@@ -39,41 +39,6 @@ void WriteBytes(const fs::path& path, std::size_t size) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// Does `act` and answers the message boxes it brings up, one after the other, with `answers`;
-// `before` runs while the first box is up, before it is answered. Their texts.
-QStringList AnswerEach(const std::function<void()>& act, const std::vector<int>& answers,
-                       const std::function<void()>& before = {}) {
-    QStringList texts;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        QWidget* box = QApplication::activeModalWidget();
-        if (texts.size() >= static_cast<qsizetype>(answers.size()) || box == nullptr ||
-            !box->isVisible() || box->objectName() != QStringLiteral("CDlgMsg") ||
-            box->property("answered").toBool()) {
-            return;
-        }
-        box->setProperty("answered", true);
-        auto* text = box->findChild<QLabel*>(QStringLiteral("2023"));
-        texts.append(text != nullptr ? text->text() : QString());
-        if (texts.size() == 1 && before) {
-            before();
-        }
-        auto* reply = box->findChild<QAbstractButton*>(QString::number(answers[texts.size() - 1]));
-        if (reply == nullptr) {
-            ADD_FAILURE() << "no button " << answers[texts.size() - 1] << ": " << DialogTexts(box);
-            box->close();
-            return;
-        }
-        QTest::mouseClick(reply, Qt::LeftButton, Qt::NoModifier, reply->rect().center());
-    });
-    watch.start(5);
-    act();
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return texts.size() >= static_cast<qsizetype>(answers.size()); }, 20000))
-        << texts.join(u'|').toStdString();
-    return texts;
-}
-
 // Copies the row from the shown folder, goes to `to` and pastes there; the boxes that brings
 // up, answered in turn.
 QStringList CopyAndPaste(QWidget* dialog, const QString& row, const fs::path& to,
@@ -83,7 +48,7 @@ QStringList CopyAndPaste(QWidget* dialog, const QString& row, const fs::path& to
     TypeName(dialog, Q(to));
     ClickButton(dialog, 1);
     EXPECT_TRUE(ListRead(dialog));
-    return AnswerEach([&] { PasteIntoShownFolder(dialog); }, answers, before);
+    return ActAndAnswerEach([&] { PasteIntoShownFolder(dialog); }, answers, before);
 }
 
 QString Kept(const fs::path& target) {
@@ -290,7 +255,7 @@ TEST_F(DorvelDialogInProgram, ADeleteAnsweredNoToDeletingForGoodDeletesNone) {
             ASSERT_EQ(rows.size(), 1);
             ClickEntry(dialog, rows.first(), Qt::ControlModifier);
         }
-        told = AnswerEach(
+        told = ActAndAnswerEach(
             [&] {
                 ChooseFromRowMenu(dialog, QStringLiteral("c.jq"), QStringLiteral("删除"),
                                   fs::path(ShotPath("dorvel_whole_delete_menu.png").toStdString()));
