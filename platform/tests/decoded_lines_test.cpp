@@ -26,6 +26,20 @@ std::vector<std::u16string> WholeLines(std::u16string_view text) {
 
 // Lines of every ending, with text of two-byte characters, long enough for several pieces; the
 // filler moves the line ends across the pieces' borders.
+// The bytes written to the file, and its lines as DecodedLines gives them; none when the file
+// cannot be read.
+std::vector<std::u16string> LinesRead(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    FileBytes file;
+    std::vector<std::u16string> read;
+    EXPECT_EQ(file.Read(path), FileBytes::Result::kRead);
+    DecodedLines lines(file);
+    std::u16string_view line;
+    while (lines.Next(line))
+        read.emplace_back(line);
+    return read;
+}
+
 std::u16string Text(std::size_t filler) {
     const std::u16string_view ends[] = {u"\r\n", u"\n", u"\r", u"\n\r", u"\r\n\r\n"};
     std::u16string text(filler, u'x');
@@ -53,15 +67,7 @@ TEST(DecodedLinesTest, GiveTheLinesOfTheWholeText) {
         for (std::size_t filler = 0; filler < 12; ++filler) {
             SCOPED_TRACE(std::string(encoding.name) + " " + std::to_string(filler));
             const std::string bytes = encoding.bytes(Text(filler));
-            std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-            FileBytes file;
-            ASSERT_EQ(file.Read(path), FileBytes::Result::kRead);
-            DecodedLines lines(file);
-            std::vector<std::u16string> read;
-            std::u16string_view line;
-            while (lines.Next(line))
-                read.emplace_back(line);
-            EXPECT_EQ(read, WholeLines(DecodeText(bytes)));
+            EXPECT_EQ(LinesRead(path, bytes), WholeLines(DecodeText(bytes)));
         }
     }
 }
@@ -78,14 +84,7 @@ TEST(DecodedLinesTest, AUtf16CharacterWhoseLowByteIsALineEndDoesNotEndTheLine) {
     const std::u16string note = u"; 上料" + std::u16string(64, u'上');
     text += note + u"\r\n" + record;
     const std::string bytes = Utf16ToUtf16Le(text, true);
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-    FileBytes file;
-    ASSERT_EQ(file.Read(path), FileBytes::Result::kRead);
-    DecodedLines lines(file);
-    std::vector<std::u16string> read;
-    std::u16string_view line;
-    while (lines.Next(line))
-        read.emplace_back(line);
+    const std::vector<std::u16string> read = LinesRead(path, bytes);
     EXPECT_EQ(read, WholeLines(DecodeText(bytes)));
     ASSERT_GE(read.size(), 2u);
     EXPECT_EQ(read[read.size() - 2], note);
