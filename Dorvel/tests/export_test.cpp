@@ -79,16 +79,12 @@ TEST_F(ExportTest, OkGivesThePathCancelNothing) {
     EXPECT_EQ(std::u16string(buffer), u"part");
 }
 
-// The host asks by name whether a file job of the dialog still runs, and may wait for it.
+// The host asks by name whether a file job of the dialog still runs.
 TEST_F(ExportTest, FileJobsAreToldByName) {
     const auto running =
         reinterpret_cast<DorvelFileJobsRunningFunction>(dlsym(library, "DorvelFileJobsRunning"));
-    const auto wait =
-        reinterpret_cast<DorvelWaitForFileJobsFunction>(dlsym(library, "DorvelWaitForFileJobs"));
     ASSERT_NE(running, nullptr);
-    ASSERT_NE(wait, nullptr);
     EXPECT_EQ(running(), 0);
-    EXPECT_EQ(wait(0), 1);
 }
 
 TEST_F(ExportTest, FavouritesLastFromOneDialogToTheNext) {

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <future>
 #include <thread>
 #include <vector>
@@ -16,8 +15,6 @@
 
 namespace dorvel {
 namespace {
-
-using namespace std::chrono_literals;
 
 TEST(FileJobTurns, AJobWaitsUntilTheOneBeforeAndItsStepsOnWorkersHaveEnded) {
     wedm::TestApplication();
@@ -48,7 +45,6 @@ TEST(FileJobTurns, AJobWaitsUntilTheOneBeforeAndItsStepsOnWorkersHaveEnded) {
     QApplication::processEvents();
     EXPECT_EQ(started, std::vector<int>{1});
     EXPECT_TRUE(turns.Running());
-    EXPECT_FALSE(turns.WaitUntilIdle(0ms));
 
     // The step ends: the turn passes, on the window's thread.
     stepEnds.set_value();
@@ -59,15 +55,14 @@ TEST(FileJobTurns, AJobWaitsUntilTheOneBeforeAndItsStepsOnWorkersHaveEnded) {
 
     // The second ends; nothing waits any more.
     second.reset();
-    EXPECT_TRUE(turns.WaitUntilIdle(0ms));
     EXPECT_FALSE(turns.Running());
     QApplication::processEvents();
     EXPECT_EQ(started, (std::vector<int>{1, 2}));
 }
 
 // The program asks from its window's thread whether a job still runs while the job's last step
-// ends on a worker: the wait sees it end.
-TEST(FileJobTurns, AWaitEndsWhenTheLastStepOnAWorkerEnds) {
+// ends on a worker: it sees the job end.
+TEST(FileJobTurns, AJobEndsWhenItsLastStepOnAWorkerEnds) {
     wedm::TestApplication();
     FileJobTurns& turns = FileJobTurns::Process();
     FileJobTurns::Turn held;
@@ -79,9 +74,9 @@ TEST(FileJobTurns, AWaitEndsWhenTheLastStepOnAWorkerEnds) {
         start.wait();
         turn.reset();
     });
-    EXPECT_FALSE(turns.WaitUntilIdle(0ms));
+    EXPECT_TRUE(turns.Running());
     go.set_value();
-    EXPECT_TRUE(turns.WaitUntilIdle(20s));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !turns.Running(); }, 20000));
     step.join();
     EXPECT_FALSE(turns.Running());
 }

@@ -3,7 +3,6 @@
 #include <QApplication>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
 
 #include "Dorvel/ui/dlg_file.h"
@@ -44,9 +43,4 @@ DORVEL_EXPORT std::int32_t OpenFileDialog(std::int32_t openMode, const char16_t*
 
 DORVEL_EXPORT std::int32_t DorvelFileJobsRunning() {
     return dorvel::FileJobTurns::Process().Running() ? 1 : 0;
-}
-
-DORVEL_EXPORT std::int32_t DorvelWaitForFileJobs(std::int32_t milliseconds) {
-    const auto limit = std::chrono::milliseconds(std::max(milliseconds, 0));
-    return dorvel::FileJobTurns::Process().WaitUntilIdle(limit) ? 1 : 0;
 }

@@ -38,17 +38,11 @@ void FileJobTurns::Request(const void* owner, std::function<void(Turn)> start) {
 void FileJobTurns::Forget(const void* owner) {
     std::lock_guard lock(mutex_);
     std::erase_if(waiting_, [owner](const Waiting& waiting) { return waiting.owner == owner; });
-    ended_.notify_all();
 }
 
 bool FileJobTurns::Running() const {
     std::lock_guard lock(mutex_);
     return held_ || !waiting_.empty();
-}
-
-bool FileJobTurns::WaitUntilIdle(std::chrono::milliseconds limit) const {
-    std::unique_lock lock(mutex_);
-    return ended_.wait_for(lock, limit, [this] { return !held_; });
 }
 
 void FileJobTurns::StartNext() {
@@ -72,7 +66,6 @@ void FileJobTurns::Release() {
         std::lock_guard lock(mutex_);
         held_ = false;
     }
-    ended_.notify_all();
     // The next job starts from the window's loop, never inside the one that ended.
     QMetaObject::invokeMethod(
         Poster(), [this] { StartNext(); }, Qt::QueuedConnection);

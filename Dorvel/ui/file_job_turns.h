@@ -5,8 +5,6 @@
 // (and its dialog) went away meanwhile; the program asks here whether one still runs before
 // it quits.
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -31,10 +29,6 @@ class FileJobTurns {
 
     // A job holds the turn or waits for it.
     bool Running() const;
-    // Waits until no job holds the turn, at most `limit`; whether none does. Jobs still
-    // waiting for their turn are started by the window's thread, which must not be the one
-    // that waits for them.
-    bool WaitUntilIdle(std::chrono::milliseconds limit) const;
 
   private:
     struct Waiting {
@@ -46,7 +40,6 @@ class FileJobTurns {
     void StartNext();
 
     mutable std::mutex mutex_;
-    mutable std::condition_variable ended_;
     bool held_ = false;
     std::deque<Waiting> waiting_;
 };

@@ -1,7 +1,6 @@
 #pragma once
 // Dorvel, the suite's file dialog library. Hosts load libDorvel.so by absolute path from
-// the program folder and bind OpenFileDialog, DorvelFileJobsRunning and DorvelWaitForFileJobs
-// by name.
+// the program folder and bind OpenFileDialog and DorvelFileJobsRunning by name.
 
 #include <cstdint>
 #include <string>
@@ -38,7 +37,4 @@ using OpenFileDialogFunction = std::int32_t (*)(std::int32_t openMode, const cha
 // A paste, delete or rename the dialog began, which goes on after the dialog closed, runs or
 // waits for its turn: 1, else 0. A program that loaded the library asks before it quits.
 using DorvelFileJobsRunningFunction = std::int32_t (*)();
-// Waits at most `milliseconds` until no such job runs; 1 when none does. Not on the window's
-// thread: the jobs answer there.
-using DorvelWaitForFileJobsFunction = std::int32_t (*)(std::int32_t milliseconds);
 }
