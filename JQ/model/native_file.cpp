@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "JQ/model/element_factory.h"
+#include "JQ/model/geometry.h"
 #include "JQ/model/import_support.h"
 #include "JQ/model/layer_element_sink.h"
 #include "JQ/model/layer_list.h"
@@ -97,12 +98,10 @@ bool WriteMarks(const CMarkList& marks) {
 // arc is written as pieces of at most half a turn, end to end, so that it keeps its whole sweep
 // (up to a bound far beyond any drawing's arcs, which keeps the file's size in hand).
 void WriteArc(const CArc& a, SectionBuffer& o) {
-    constexpr double kHalfTurn = 3.14159265358979323846;
     constexpr double kMostPieces = 4096;
     const double sweep = a.a2 - a.a1;
-    const int pieces = sweep >= 2 * kHalfTurn
-                           ? static_cast<int>(std::min(std::ceil(sweep / kHalfTurn), kMostPieces))
-                           : 1;
+    const int pieces =
+        sweep >= kTwoPi ? static_cast<int>(std::min(std::ceil(sweep / kPi), kMostPieces)) : 1;
     double sx = a.x1;
     double sy = a.y1;
     for (int i = 1; i <= pieces; ++i) {
